@@ -1,0 +1,1 @@
+palvero_add_test(tst_notifiers SOURCES tst_notifiers.cpp)
