@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/credential_store.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+
+namespace palvero::test {
+
+/// An in-memory credential store. Tests read and set `secrets` directly and can make reads or
+/// writes fail to stand for a locked or missing protected store.
+class FakeCredentialStore final : public QObject, public engine::CredentialStore {
+    Q_OBJECT
+    Q_INTERFACES(palvero::engine::CredentialStore)
+public:
+    explicit FakeCredentialStore(QObject *parent = nullptr) : QObject(parent) {}
+
+    QCoro::Task<std::optional<QString>> readSecret(QString entry) override;
+    QCoro::Task<bool> writeSecret(QString entry, QString secret) override;
+    QCoro::Task<bool> deleteSecret(QString entry) override;
+
+    QHash<QString, QString> secrets;
+    bool failReads = false;
+    bool failWrites = false;
+};
+
+} // namespace palvero::test
