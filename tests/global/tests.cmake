@@ -1,0 +1,3 @@
+palvero_add_test(tst_event_dispatcher SOURCES tst_event_dispatcher.cpp)
+palvero_add_test(tst_app_settings SOURCES tst_app_settings.cpp)
+palvero_add_test(tst_session_state SOURCES tst_session_state.cpp)

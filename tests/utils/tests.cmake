@@ -1,0 +1,4 @@
+palvero_add_test(tst_session_log SOURCES tst_session_log.cpp)
+palvero_add_test(tst_utilities SOURCES tst_utilities.cpp)
+palvero_add_test(tst_windows_shared_preferences_store SOURCES tst_windows_shared_preferences_store.cpp)
+palvero_add_test(tst_preferences_crash_safety SOURCES tst_preferences_crash_safety.cpp)
