@@ -322,6 +322,9 @@ void TestJsonReaders::timestampGrammar_data()
     // Europe/Berlin springs forward at 02:00 local on 2024-03-31.
     QTest::newRow("before the spring change") << "2024-03-31T01:30:00" << "2024-03-31 00:30:00.000000 local";
     QTest::newRow("after the spring change") << "2024-03-31T03:30:00" << "2024-03-31 01:30:00.000000 local";
+    QTest::newRow("skipped hour moves forward") << "2024-03-31T02:30:00" << "2024-03-31 01:30:00.000000 local";
+    QTest::newRow("repeated hour takes the first") << "2024-10-27T02:30:00" << "2024-10-27 00:30:00.000000 local";
+    QTest::newRow("after the repeated hour") << "2024-10-27T03:30:00" << "2024-10-27 02:30:00.000000 local";
     QTest::newRow("local midnight of the change day") << "2024-03-31" << "2024-03-30 23:00:00.000000 local";
 
     QTest::newRow("german date") << "01.03.2024" << "-";

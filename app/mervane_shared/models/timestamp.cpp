@@ -1,5 +1,6 @@
 #include "mervane_shared/models/timestamp.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace mervane_shared {
@@ -20,9 +21,38 @@ Timestamp::Timestamp(const QDateTime &dateTime, int extraMicros)
     _extraMicros = rest;
 }
 
+namespace {
+
+/// Local wall-clock time to an instant, the same way every time. QDateTime leaves a time skipped
+/// by a summer-time change invalid and resolves a repeated hour by the C library's last guess,
+/// so a round trip could move the instant by an hour.
+QDateTime resolveLocal(const QDate &date, const QTime &time)
+{
+    const QDateTime plain(date, time, Qt::LocalTime);
+    if (!date.isValid() || !time.isValid())
+        return plain;
+    const QDateTime dayBefore(date.addDays(-1), time, Qt::LocalTime);
+    const QDateTime dayAfter(date.addDays(1), time, Qt::LocalTime);
+    if (!dayBefore.isValid() || !dayAfter.isValid())
+        return plain;
+    const QDateTime wall(date, time, Qt::UTC);
+    const int earlier = std::max(dayBefore.offsetFromUtc(), dayAfter.offsetFromUtc());
+    const int later = std::min(dayBefore.offsetFromUtc(), dayAfter.offsetFromUtc());
+    // A repeated hour takes its first occurrence.
+    for (const int offset : {earlier, later}) {
+        const QDateTime candidate = wall.addSecs(-offset).toLocalTime();
+        if (candidate.date() == date && candidate.time() == time)
+            return candidate;
+    }
+    // A skipped hour is read with the offset in force before the change: 02:30 becomes 03:30.
+    return wall.addSecs(-dayBefore.offsetFromUtc()).toLocalTime();
+}
+
+} // namespace
+
 Timestamp Timestamp::fromLocal(const QDate &date, const QTime &time, int extraMicros)
 {
-    return Timestamp(QDateTime(date, time, Qt::LocalTime), extraMicros);
+    return Timestamp(resolveLocal(date, time), extraMicros);
 }
 
 Timestamp Timestamp::fromUtc(const QDate &date, const QTime &time, int extraMicros)
