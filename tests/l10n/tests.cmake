@@ -1,0 +1,1 @@
+palvero_add_test(tst_app_localizations SOURCES tst_app_localizations.cpp)
