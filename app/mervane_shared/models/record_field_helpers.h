@@ -1,0 +1,51 @@
+#pragma once
+
+// More building blocks for the accounting records, beside record_support.h: narrowing the
+// 64-bit reader results into `int` fields, truncating strict numbers, and writers for numbers
+// and timestamps that may be none.
+
+#include "mervane_shared/models/json_readers.h"
+#include "mervane_shared/models/record_support.h"
+
+#include <limits>
+#include <optional>
+
+namespace mervane_shared::detail {
+
+/// The value when it fits an `int`; a value beyond that range counts as unreadable.
+inline std::optional<int> narrowToInt(std::optional<qint64> value)
+{
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+inline std::optional<int> readIntField(const Json &value) { return narrowToInt(readInt(value)); }
+inline int readIntFieldOr(const Json &value, int fallback)
+{
+    return readIntField(value).value_or(fallback);
+}
+
+/// A JSON number truncated toward zero; none when it does not fit 64 bits (or is no number).
+std::optional<qint64> truncateNumber(const Json &number);
+
+inline Json numberOrNull(const std::optional<Json> &number) { return number ? *number : Json(nullptr); }
+
+inline void putTimestampIfSet(Json &out, const char *key, const std::optional<Timestamp> &timestamp)
+{
+    if (timestamp)
+        out[key] = jsonText(formatTimestamp(*timestamp));
+}
+inline void putNumberIfSet(Json &out, const char *key, const std::optional<Json> &number)
+{
+    if (number)
+        out[key] = *number;
+}
+template <typename T>
+void putValueIfSet(Json &out, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        out[key] = *value;
+}
+
+} // namespace mervane_shared::detail
