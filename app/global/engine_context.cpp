@@ -1,13 +1,18 @@
 #include "global/engine_context.h"
 
+#include "database/database_provider.h"
+#include "api/api.h"
 #include "engine/plugin_registrar.h"
 #include "global/app_settings.h"
+#include "global/app_theme.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
+#include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
 #include "utils/windows_shared_preferences_store.h"
+#include "websockets/ws_handler.h"
 
 namespace palvero {
 
@@ -34,6 +39,57 @@ AppSettings &EngineContext::settings()
     if (!_settings)
         _settings = std::make_unique<AppSettings>(*this);
     return *_settings;
+}
+
+DatabaseProvider &EngineContext::databaseProvider()
+{
+    if (!_databaseProvider) {
+        // Runs on each database's worker thread, which cannot await `ensureCreated`; it makes
+        // the same folders in the same order. AppDataDirs holds nothing, so its own copy is safe.
+        auto databasesFolder = [] {
+            const AppDataDirs dirs;
+            for (const QDir &dir : {dirs.appRootDir(), dirs.configDir(), dirs.logsDir(), dirs.databasesDir()})
+                if (!QDir().mkpath(dir.absolutePath()))
+                    throw AppDataDirsError("Cannot create folder " + dir.absolutePath().toStdString());
+            return dirs.databasesDir().absolutePath();
+        };
+        _databaseProvider = std::make_unique<DatabaseProvider>(databasesFolder,
+                                                               [this] { return _clock->now(); });
+    }
+    return *_databaseProvider;
+}
+
+LocalizationScope &EngineContext::localizationScope()
+{
+    if (!_localizationScope)
+        _localizationScope = std::make_unique<LocalizationScope>(settings().localeNotifier);
+    return *_localizationScope;
+}
+
+const AppLocalizations &EngineContext::localizations()
+{
+    return localizationScope().localizations();
+}
+
+AppTheme &EngineContext::theme()
+{
+    if (!_theme)
+        _theme = std::make_unique<AppTheme>(settings().isDarkModeNotifier);
+    return *_theme;
+}
+
+Api &EngineContext::api()
+{
+    if (!_api)
+        _api = std::make_unique<Api>(*this);
+    return *_api;
+}
+
+WsHandler &EngineContext::ws()
+{
+    if (!_ws)
+        _ws = std::make_unique<WsHandler>(*this);
+    return *_ws;
 }
 
 void EngineContext::setClock(std::unique_ptr<Clock> clock)

@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include "api/backend_endpoints.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,13 +16,19 @@ class PluginRegistrar;
 
 namespace palvero {
 
+class Api;
 class AppDataDirs;
+class AppLocalizations;
+class AppTheme;
+class LocalizationScope;
 class AppSettings;
 class Clock;
+class DatabaseProvider;
 class WindowsSharedPreferencesStore;
 class EventDispatcher;
 class SessionLog;
 class SessionState;
+class WsHandler;
 
 /// One engine's globals. Every window's engine owns one; services and view models take what
 /// they need from it at construction. Nothing of the app lives in a C++ global.
@@ -44,6 +52,14 @@ public:
     const std::optional<QString> &sessionToken() const { return _sessionToken; }
     void setSessionToken(std::optional<QString> token) { _sessionToken = std::move(token); }
 
+    /// The backend's addresses per environment; tests point them at a fixture before first use.
+    const BackendEndpoints &backendEndpoints() const { return _backendEndpoints; }
+    void setBackendEndpoints(BackendEndpoints endpoints) { _backendEndpoints = std::move(endpoints); }
+    /// The engine's backend client; made on first use.
+    Api &api();
+    /// The engine's event socket; made on first use.
+    WsHandler &ws();
+
     /// Opens URLs for `openExternalUrl`; empty means the system's handler. Tests put a recorder here.
     using UrlOpener = std::function<bool(const QUrl &)>;
     const UrlOpener &urlOpener() const { return _urlOpener; }
@@ -56,17 +72,33 @@ public:
     /// The engine's settings; made on first use, with their initial values until `init`.
     AppSettings &settings();
 
+    /// The texts of the active language (follows the "locale" setting); ask again after each
+    /// `localizationScope().changed()` rather than keeping it.
+    const AppLocalizations &localizations();
+    /// The active language and its change signal, to which screens connect their `sync()`.
+    LocalizationScope &localizationScope();
+    /// The light and dark themes; follows the "isDarkMode" setting.
+    AppTheme &theme();
+    /// The engine's local database provider; made on first use, on the default file.
+    DatabaseProvider &databaseProvider();
+
 private:
     engine::PluginRegistrar *_registrar;
     std::unique_ptr<Clock> _clock;
     std::unique_ptr<AppDataDirs> _dataDirs;
     std::unique_ptr<WindowsSharedPreferencesStore> _preferences;
     std::unique_ptr<AppSettings> _settings;
+    std::unique_ptr<LocalizationScope> _localizationScope;
+    std::unique_ptr<AppTheme> _theme;
     std::unique_ptr<SessionLog> _log;
     std::unique_ptr<EventDispatcher> _events;
     std::unique_ptr<SessionState> _session;
+    BackendEndpoints _backendEndpoints = BackendEndpoints::defaults();
+    std::unique_ptr<Api> _api;
+    std::unique_ptr<WsHandler> _ws; ///< after the bus and settings it uses, so it goes first
     std::optional<QString> _sessionToken;
     UrlOpener _urlOpener;
+    std::unique_ptr<DatabaseProvider> _databaseProvider; ///< last: its databases go first
 };
 
 } // namespace palvero

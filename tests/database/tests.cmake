@@ -1,0 +1,9 @@
+palvero_add_test(tst_app_database_schema SOURCES tst_app_database_schema.cpp)
+palvero_add_test(tst_timetracking_cache SOURCES tst_timetracking_cache.cpp)
+palvero_add_test(tst_database_provider SOURCES tst_database_provider.cpp)
+palvero_add_test(tst_database_durability SOURCES tst_database_durability.cpp)
+
+# Staging and listing 10,000 queue rows; built on request, never part of the test run.
+add_executable(bench_timetracking_cache EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_timetracking_cache.cpp)
+target_link_libraries(bench_timetracking_cache PRIVATE palvero_test_support)
+target_precompile_headers(bench_timetracking_cache REUSE_FROM palvero_test_pch)
