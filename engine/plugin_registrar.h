@@ -4,6 +4,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace palvero::engine {
 
@@ -11,8 +12,17 @@ namespace palvero::engine {
 /// plug-ins here; tests register fakes. Plug-ins are owned by whoever registered them.
 class PluginRegistrar final {
 public:
-    void registerPlugin(const QString &name, QObject *plugin) { _plugins.insert(name, plugin); }
-    void unregisterPlugin(const QString &name) { _plugins.remove(name); }
+    void registerPlugin(const QString &name, QObject *plugin)
+    {
+        if (!_plugins.contains(name))
+            _order.append(name);
+        _plugins.insert(name, plugin);
+    }
+    void unregisterPlugin(const QString &name)
+    {
+        _plugins.remove(name);
+        _order.removeAll(name);
+    }
 
     QObject *plugin(const QString &name) const { return _plugins.value(name).data(); }
 
@@ -22,10 +32,12 @@ public:
         return qobject_cast<T *>(plugin(name));
     }
 
-    QStringList names() const { return _plugins.keys(); }
+    /// The registered names, in the order of their first registration.
+    QStringList names() const { return _order; }
 
 private:
     QHash<QString, QPointer<QObject>> _plugins;
+    QStringList _order;
 };
 
 } // namespace palvero::engine

@@ -1,45 +1,48 @@
-// The host program: opens the main window and embeds the root view of the application library.
+// The host program: prepares the process, opens the main window with the application's engine
+// and runs the event loop until that window is closed.
 
 #include "engine/app_entry.h"
+#include "host/main_window.h"
+#include "host/platform/console.h"
+#include "host/platform/entry_arguments.h"
+#include "host/platform/qt_window_platform.h"
+#include "host/plugins/multi_window_hub.h"
 
 #include <QtCore/QLibrary>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMainWindow>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    using namespace palvero;
+
+    host::LinuxConsolePlatform console;
+    host::prepareProcessConsole(console);
+
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Palvero Hub"));
+    // After the toolkit has taken its own options out of the vector.
+    const auto project = engine::EngineProject::besideExecutable(
+        QCoreApplication::applicationDirPath(), host::CollectEntryArguments(argc, argv));
 
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
-    const auto project = palvero::engine::EngineProject::besideExecutable(
-        QCoreApplication::applicationDirPath(), arguments);
-
+    // Stays loaded until the process ends: every engine's code lives in it.
     QLibrary library(project.appLibraryPath());
     auto entry = reinterpret_cast<PalveroEngineEntry>(library.resolve(PALVERO_ENGINE_ENTRY_SYMBOL));
-    if (!entry) {
+    if (!entry)
         std::fprintf(stderr, "Failed to load %s: %s\n", qPrintable(project.appLibraryPath()),
                      qPrintable(library.errorString()));
+
+    host::QtWindowPlatform platform;
+    host::MultiWindowHub windows(entry, project, platform);
+    host::MainWindow window(project, entry, platform, windows);
+    if (!window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720))) {
+        window.Close();
         return 1;
     }
-
-    palvero::engine::PluginRegistrar registrar;
-    const palvero::engine::EngineLaunch launch{&project, &registrar};
-    QWidget *root = entry(&launch);
-    if (!root)
-        return 1;
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Palvero Hub"));
-    window.setCentralWidget(root);
-    window.setGeometry(10, 10, 1280, 720);
-    window.show();
-    const int code = application.exec();
-    // The root view's code lives in the library; destroy it before the library can unload.
-    delete window.takeCentralWidget();
-    return code;
+    window.SetQuitWhenClosed(true);
+    application.exec();
+    window.Close();
+    windows.closeAll();
+    return 0;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/tray.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace palvero::host {
+
+/// One tray icon of the engine with its menu.
+class QtTray final : public QObject, public engine::Tray {
+    Q_OBJECT
+    Q_INTERFACES(palvero::engine::Tray)
+public:
+    explicit QtTray(QObject *parent = nullptr);
+    ~QtTray() override;
+
+    bool isAvailable() const override;
+    void setIcon(const QString &iconPath) override;
+    void setToolTip(const QString &text) override;
+    void setMenu(const QList<engine::TrayMenuItem> &items) override;
+    void show() override;
+    void destroy() override;
+    void setActivationListener(ActivationListener listener) override { _activation = std::move(listener); }
+    void setMenuListener(MenuListener listener) override { _menuListener = std::move(listener); }
+
+private:
+    QSystemTrayIcon &icon();
+
+    std::unique_ptr<QMenu> _menu;
+    QSystemTrayIcon *_icon = nullptr;
+    ActivationListener _activation;
+    MenuListener _menuListener;
+};
+
+} // namespace palvero::host

@@ -1,0 +1,89 @@
+#include "host/plugins/qt_window_manager.h"
+
+#include "host/engine_view_controller.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+namespace palvero::host {
+
+QtWindowManager::QtWindowManager(EngineViewController &controller) : QObject(&controller), _controller(controller)
+{
+    controller.addTopLevelEventHandler(this, [this](QEvent *event) { return handleWindowEvent(event); });
+}
+
+bool QtWindowManager::handleWindowEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Close || !_preventClose)
+        return false;
+    event->ignore();
+    if (_closeListener)
+        QTimer::singleShot(0, this, [this] {
+            if (_closeListener)
+                _closeListener();
+        });
+    return true;
+}
+
+void QtWindowManager::show()
+{
+    if (QWidget *window = _controller.hostWindow())
+        window->show();
+}
+
+void QtWindowManager::hide()
+{
+    if (QWidget *window = _controller.hostWindow())
+        window->hide();
+}
+
+bool QtWindowManager::isVisible() const
+{
+    const QWidget *window = _controller.hostWindow();
+    return window && window->isVisible();
+}
+
+void QtWindowManager::focus()
+{
+    if (QWidget *window = _controller.hostWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+bool QtWindowManager::isMinimized() const
+{
+    const QWidget *window = _controller.hostWindow();
+    return window && window->isMinimized();
+}
+
+void QtWindowManager::restore()
+{
+    if (QWidget *window = _controller.hostWindow())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+void QtWindowManager::setAlwaysOnTop(bool onTop)
+{
+    QWidget *window = _controller.hostWindow();
+    if (!window || isAlwaysOnTop() == onTop)
+        return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        window->show(); // changing the flags hides a shown window
+}
+
+bool QtWindowManager::isAlwaysOnTop() const
+{
+    const QWidget *window = _controller.hostWindow();
+    return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void QtWindowManager::destroy()
+{
+    _controller.destroyHostWindow();
+}
+
+} // namespace palvero::host

@@ -1,0 +1,15 @@
+# The host knows nothing of the application: its tests link the host alone.
+foreach(name tst_host_entry tst_host_engines)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE palvero_host_core Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 180)
+endforeach()
+
+find_package(X11)
+if(X11_FOUND)
+  palvero_add_test(tst_host_window SOURCES tst_host_window.cpp LIBS X11::X11)
+  target_compile_definitions(tst_host_window PRIVATE PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>")
+  add_dependencies(tst_host_window palvero-hub)
+endif()

@@ -1,0 +1,264 @@
+// The host's windows and engines with a fake application entry: plug-in registration on every
+// engine, the first-frame show, secondary windows and method calls between them.
+
+#include "engine/multi_window.h"
+#include "engine/window_manager.h"
+#include "host/engine_view_controller.h"
+#include "host/main_window.h"
+#include "host/platform/window_platform.h"
+#include "host/plugins/multi_window_hub.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QWidget>
+
+using namespace palvero;
+using namespace palvero::host;
+
+namespace {
+
+const QStringList kPluginOrder{
+    QStringLiteral("audio_player"), QStringLiteral("file_drop"),      QStringLiteral("multi_window"),
+    QStringLiteral("file_dialogs"), QStringLiteral("push_core"),      QStringLiteral("credential_store"),
+    QStringLiteral("global_hotkeys"), QStringLiteral("local_auth"),   QStringLiteral("clipboard"),
+    QStringLiteral("pdf_printer"),  QStringLiteral("screen_info"),    QStringLiteral("sqlite_library"),
+    QStringLiteral("tray"),         QStringLiteral("window_manager")};
+
+class FakeWindowPlatform final : public WindowPlatform {
+public:
+    int dpi = 96;
+    double ratio = 1.0;
+    std::optional<bool> light;
+    QList<bool> darkCalls;
+
+    int dpiNearest(QPoint) const override { return dpi; }
+    double devicePixelRatioNearest(QPoint) const override { return ratio; }
+    std::optional<bool> appsUseLightTheme() const override { return light; }
+    void setDarkTitleBar(QWidget *, bool dark) override { darkCalls.append(dark); }
+    void addThemeChangedListener(QObject *, std::function<void()> listener) override
+    {
+        listeners.push_back(std::move(listener));
+    }
+    std::vector<std::function<void()>> listeners;
+};
+
+// The application's entry as the host sees it: records what it was started with.
+QWidget *recordingEntry(const engine::EngineLaunch *launch)
+{
+    auto *root = new QWidget;
+    root->setProperty("arguments", launch->project->entrypointArguments);
+    root->setProperty("pluginsAtStart", launch->registrar->names());
+    return root;
+}
+
+QWidget *failingEntry(const engine::EngineLaunch *)
+{
+    return nullptr;
+}
+
+engine::MultiWindow *multiWindowOf(EngineViewController *controller)
+{
+    return controller->registrar().plugin<engine::MultiWindow>(engine::MultiWindow::pluginName());
+}
+
+QCoro::Task<QString> invokeAndDescribe(engine::MultiWindow *windows, qint64 id, QString method, QVariant argument)
+{
+    try {
+        auto call = windows->invokeMethod(id, std::move(method), std::move(argument));
+        const QVariant result = co_await call;
+        co_return QStringLiteral("result:") + result.toString();
+    } catch (const engine::WindowMethodError &error) {
+        co_return QStringLiteral("error:") + QString::fromStdString(error.what());
+    }
+}
+
+struct HostFixture {
+    explicit HostFixture(PalveroEngineEntry entry = recordingEntry)
+        : project{QStringLiteral("/nowhere/data"), {QStringLiteral("--autostart")}},
+          hub(entry, project, platform), window(project, entry, platform, hub)
+    {
+    }
+    engine::EngineProject project;
+    FakeWindowPlatform platform;
+    MultiWindowHub hub;
+    MainWindow window;
+};
+
+} // namespace
+
+class TestHostEngines : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mainWindowOpensScaledAndShowsAtTheFirstFrame_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("100 %") << 96 << 1.0 << QRect(10, 10, 1280, 720);
+        QTest::newRow("150 %, toolkit unscaled") << 144 << 1.0 << QRect(15, 15, 1920, 1080);
+        QTest::newRow("150 %, toolkit scales itself") << 144 << 1.5 << QRect(10, 10, 1280, 720);
+    }
+
+    void mainWindowOpensScaledAndShowsAtTheFirstFrame()
+    {
+        HostFixture host;
+        QFETCH(int, dpi);
+        QFETCH(double, ratio);
+        host.platform.dpi = dpi;
+        host.platform.ratio = ratio;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        QWidget *native = host.window.window();
+        QVERIFY(native);
+        QCOMPARE(native->windowTitle(), QStringLiteral("Palvero Hub"));
+        QTEST(native->geometry(), "geometry");
+        QVERIFY2(!native->isVisible(), "shown before the application drew a frame");
+        QTRY_VERIFY(native->isVisible());
+
+        QWidget *view = host.window.viewController()->view();
+        QCOMPARE(view->parentWidget(), native);
+        QCOMPARE(view->geometry(), native->rect());
+        QCOMPARE(view->property("arguments").toStringList(), QStringList{QStringLiteral("--autostart")});
+    }
+
+    void everyPluginIsRegisteredInOrderBeforeTheMainEngineRuns()
+    {
+        HostFixture host;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        EngineViewController *controller = host.window.viewController();
+        QCOMPARE(controller->registrar().names(), kPluginOrder);
+        QCOMPARE(controller->view()->property("pluginsAtStart").toStringList(), kPluginOrder);
+        for (const QString &name : kPluginOrder)
+            QVERIFY2(controller->registrar().plugin(name), qPrintable(name));
+    }
+
+    void withoutEngineOrViewTheWindowCannotOpen_data()
+    {
+        QTest::addColumn<bool>("libraryMissing");
+        QTest::newRow("no application library") << true;
+        QTest::newRow("entry returns no view") << false;
+    }
+
+    void withoutEngineOrViewTheWindowCannotOpen()
+    {
+        QFETCH(bool, libraryMissing);
+        HostFixture host(libraryMissing ? nullptr : failingEntry);
+        QVERIFY(!host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        host.window.Close();
+        QVERIFY(!host.window.window());
+    }
+
+    void secondaryWindowGetsItsOwnEngineWithEveryPlugin()
+    {
+        HostFixture host;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        engine::MultiWindow *mainWindows = multiWindowOf(host.window.viewController());
+        int changes = 0;
+        mainWindows->setWindowsChangedListener([&changes] { ++changes; });
+
+        const QString arguments = QStringLiteral("{\"kind\":\"quick_punch\"}");
+        const qint64 id = mainWindows->createWindow(arguments);
+        QCOMPARE(id, 1);
+        QCOMPARE(changes, 0); // told later, from the event loop
+        QTRY_COMPARE(changes, 1);
+        QCOMPARE(mainWindows->windowIds(), (QList<qint64>{0, 1}));
+
+        EngineViewController *secondary = host.hub.engineOf(id);
+        QVERIFY(secondary && secondary != host.window.viewController());
+        QCOMPARE(secondary->registrar().names(), kPluginOrder);
+        QCOMPARE(secondary->view()->property("pluginsAtStart").toStringList(), kPluginOrder);
+        QCOMPARE(secondary->view()->property("arguments").toStringList(),
+                 (QStringList{QStringLiteral("multi_window"), QStringLiteral("1"), arguments}));
+        QCOMPARE(multiWindowOf(secondary)->currentWindowId(), id);
+        QCOMPARE(multiWindowOf(secondary)->currentWindowArguments(), arguments);
+        QCOMPARE(mainWindows->currentWindowArguments(), QString());
+        QVERIFY(!secondary->hostWindow()->isVisible());
+
+        QVERIFY(mainWindows->showWindow(id));
+        QVERIFY(secondary->hostWindow()->isVisible());
+        QVERIFY(mainWindows->closeWindow(id));
+        QTRY_VERIFY(!mainWindows->windowExists(id));
+        QTRY_COMPARE(changes, 2);
+        QVERIFY(!mainWindows->showWindow(id));
+    }
+
+    void methodCallsAreDeliveredLater()
+    {
+        HostFixture host;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        engine::MultiWindow *mainWindows = multiWindowOf(host.window.viewController());
+        const qint64 id = mainWindows->createWindow(QStringLiteral("{}"));
+        engine::MultiWindow *popupWindows = multiWindowOf(host.hub.engineOf(id));
+
+        QStringList received;
+        mainWindows->setMethodHandler([&received](const QString &method, const QVariant &arguments) {
+            received << method + QLatin1Char('=') + arguments.toMap().value(QStringLiteral("company_id")).toString();
+            return QVariant(QStringLiteral("ok"));
+        });
+        auto call = invokeAndDescribe(popupWindows, engine::MultiWindow::kMainWindowId,
+                                      QStringLiteral("messenger.openChat"),
+                                      QVariantMap{{QStringLiteral("company_id"), QStringLiteral("c1")}});
+        QVERIFY(received.isEmpty());
+        QCOMPARE(QCoro::waitFor(call), QStringLiteral("result:ok"));
+        QCOMPARE(received, QStringList{QStringLiteral("messenger.openChat=c1")});
+
+        QVERIFY(QCoro::waitFor(invokeAndDescribe(mainWindows, id, QStringLiteral("bringToFront"), {}))
+                    .startsWith(QStringLiteral("error:")));
+        QVERIFY(QCoro::waitFor(invokeAndDescribe(mainWindows, 42, QStringLiteral("bringToFront"), {}))
+                    .startsWith(QStringLiteral("error:")));
+    }
+
+    void preventCloseKeepsTheWindowAndTellsTheApplication()
+    {
+        HostFixture host;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        QTRY_VERIFY(host.window.window()->isVisible());
+        auto *manager = host.window.viewController()->registrar().plugin<engine::WindowManager>(
+            engine::WindowManager::pluginName());
+        QVERIFY(manager);
+        int closeRequests = 0;
+        manager->setPreventClose(true);
+        manager->setCloseListener([&closeRequests] { ++closeRequests; });
+
+        QVERIFY(!host.window.window()->close());
+        QTRY_COMPARE(closeRequests, 1);
+        QVERIFY(host.window.window()->isVisible());
+
+        manager->setAlwaysOnTop(true);
+        QVERIFY(manager->isAlwaysOnTop());
+        QVERIFY(host.window.window()->isVisible());
+        manager->setAlwaysOnTop(false);
+
+        manager->destroy();
+        QVERIFY(host.window.window()); // never inside the caller's call
+        QTRY_VERIFY(!host.window.window());
+    }
+
+    void titleBarFollowsTheDesktopPreference_data()
+    {
+        QTest::addColumn<int>("light"); // -1: cannot be read
+        QTest::addColumn<QList<bool>>("darkCalls");
+        QTest::newRow("dark desktop") << 0 << QList<bool>{true};
+        QTest::newRow("light desktop") << 1 << QList<bool>{false};
+        QTest::newRow("unreadable") << -1 << QList<bool>{};
+    }
+
+    void titleBarFollowsTheDesktopPreference()
+    {
+        HostFixture host;
+        QFETCH(int, light);
+        if (light >= 0)
+            host.platform.light = light == 1;
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(1280, 720)));
+        QTEST(host.platform.darkCalls, "darkCalls");
+
+        host.platform.light = false;
+        host.platform.darkCalls.clear();
+        for (const auto &listener : host.platform.listeners)
+            listener();
+        QCOMPARE(host.platform.darkCalls, QList<bool>{true});
+    }
+};
+
+QTEST_MAIN(TestHostEngines)
+#include "tst_host_engines.moc"
