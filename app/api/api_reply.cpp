@@ -1,0 +1,18 @@
+#include "api/api_reply.h"
+
+namespace palvero {
+
+QByteArray ApiReply::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers)
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+Json ApiReply::json() const
+{
+    return Json::parse(body.toStdString(), nullptr, false);
+}
+
+} // namespace palvero

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mervane_shared/json.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <utility>
+
+namespace palvero {
+
+/// An HTTP response as it came from the backend, whatever its status; nothing of it is
+/// interpreted by `Api`.
+struct ApiReply {
+    int statusCode = 0;
+    /// Header fields in the order received.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    /// The body as UTF-8 text.
+    QString body;
+
+    /// The first header of this name, compared without regard to case; empty when missing.
+    QByteArray header(QByteArrayView name) const;
+    /// The body decoded as JSON; a discarded value (`is_discarded()`) when it is not JSON.
+    Json json() const;
+};
+
+} // namespace palvero

@@ -1,0 +1,1 @@
+palvero_add_test(tst_ws_handler SOURCES tst_ws_handler.cpp)
