@@ -2,7 +2,6 @@
 
 #include "database/database_provider.h"
 #include "api/api.h"
-#include "api/api.h"
 #include "engine/plugin_registrar.h"
 #include "global/app_settings.h"
 #include "global/app_theme.h"
@@ -13,7 +12,6 @@
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
 #include "utils/windows_shared_preferences_store.h"
-#include "websockets/ws_handler.h"
 #include "websockets/ws_handler.h"
 
 namespace palvero {
@@ -78,20 +76,6 @@ AppTheme &EngineContext::theme()
     if (!_theme)
         _theme = std::make_unique<AppTheme>(settings().isDarkModeNotifier);
     return *_theme;
-}
-
-Api &EngineContext::api()
-{
-    if (!_api)
-        _api = std::make_unique<Api>(*this);
-    return *_api;
-}
-
-WsHandler &EngineContext::ws()
-{
-    if (!_ws)
-        _ws = std::make_unique<WsHandler>(*this);
-    return *_ws;
 }
 
 Api &EngineContext::api()

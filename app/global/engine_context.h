@@ -6,8 +6,6 @@
 
 #include "api/backend_endpoints.h"
 
-#include "api/backend_endpoints.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +16,6 @@ class PluginRegistrar;
 
 namespace palvero {
 
-class Api;
 class Api;
 class AppDataDirs;
 class AppLocalizations;
@@ -31,7 +28,6 @@ class WindowsSharedPreferencesStore;
 class EventDispatcher;
 class SessionLog;
 class SessionState;
-class WsHandler;
 class WsHandler;
 
 /// One engine's globals. Every window's engine owns one; services and view models take what
@@ -55,14 +51,6 @@ public:
     /// The engine's bearer token; kept in memory only, never logged or written anywhere.
     const std::optional<QString> &sessionToken() const { return _sessionToken; }
     void setSessionToken(std::optional<QString> token) { _sessionToken = std::move(token); }
-
-    /// The backend's addresses per environment; tests point them at a fixture before first use.
-    const BackendEndpoints &backendEndpoints() const { return _backendEndpoints; }
-    void setBackendEndpoints(BackendEndpoints endpoints) { _backendEndpoints = std::move(endpoints); }
-    /// The engine's backend client; made on first use.
-    Api &api();
-    /// The engine's event socket; made on first use.
-    WsHandler &ws();
 
     /// The backend's addresses per environment; tests point them at a fixture before first use.
     const BackendEndpoints &backendEndpoints() const { return _backendEndpoints; }
@@ -105,9 +93,6 @@ private:
     std::unique_ptr<SessionLog> _log;
     std::unique_ptr<EventDispatcher> _events;
     std::unique_ptr<SessionState> _session;
-    BackendEndpoints _backendEndpoints = BackendEndpoints::defaults();
-    std::unique_ptr<Api> _api;
-    std::unique_ptr<WsHandler> _ws; ///< after the bus and settings it uses, so it goes first
     BackendEndpoints _backendEndpoints = BackendEndpoints::defaults();
     std::unique_ptr<Api> _api;
     std::unique_ptr<WsHandler> _ws; ///< after the bus and settings it uses, so it goes first
