@@ -1,0 +1,85 @@
+#pragma once
+
+#include "toolkit/change_notifier.h"
+#include "toolkit/theme_roles.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QPalette>
+#include <QtCore/QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace palvero {
+
+/// One of the two themes: its colour scheme (seeded, with overrides), the colours QPalette
+/// lacks, and the widget styles, rendered as a QPalette and one application style sheet.
+///
+/// Styled by property: `styleRole` = "appBar" / "appBarTitle" / "card" / "titleLarge" /
+/// "listTile" / "listTileTitle" / "listTileSubtitle" / "inputLabel"; QPushButton is the
+/// elevated button, a flat QPushButton the text button; horizontal and vertical QFrame lines
+/// are dividers.
+struct ThemeData {
+    bool dark = false;
+    QColor seed;
+    ThemeColors colors;
+    QColor pageBackground;
+    QColor bodyText;
+    QColor inputFill;
+    QColor inputLabel;
+    /// Whether a text button shows a pressed effect.
+    bool textButtonSplash = true;
+
+    static constexpr int kCardElevation = 2;
+    static constexpr int kCardMargin = 8;
+    static constexpr int kCardRadius = 16;
+    static constexpr int kInputPadding = 12;
+    static constexpr int kInputMinHeight = 40;
+    static constexpr int kInputRadius = 12;
+    static constexpr int kButtonRadius = 12;
+    static constexpr int kAppBarTitleSize = 18;
+    static constexpr int kListTileTitleSize = 16;
+
+    QPalette palette() const;
+    QString styleSheet() const;
+};
+
+/// The engine's theme: dark while the dark-mode setting is on, light otherwise (the system's
+/// preference is never followed). Each theme is built on first read and never changes.
+/// Notifies (`changed()`) after each switch.
+class AppTheme final : public ChangeNotifier {
+    Q_OBJECT
+public:
+    explicit AppTheme(const ValueNotifier<bool> &isDarkMode, QObject *parent = nullptr);
+    ~AppTheme() override;
+
+    const ThemeData &lightTheme() const;
+    const ThemeData &darkTheme() const;
+    bool isDark() const { return _dark; }
+    const ThemeData &current() const { return _dark ? darkTheme() : lightTheme(); }
+
+    /// The colour roles the toolkit's widgets read; always those of the current theme.
+    ThemeRoles &roles() { return _roles; }
+
+    /// Styles the whole application with the current theme (palette, style sheet, roles), now
+    /// and at every switch, so that every open window restyles at once. QApplication is
+    /// process-wide: only the main engine installs its theme.
+    void installOnApplication();
+    bool isInstalledOnApplication() const { return _installed; }
+
+    /// Gives a card its elevation (a soft shadow), which style sheets cannot draw.
+    static void applyCardElevation(QWidget *card, const ThemeData &theme);
+
+private:
+    void follow(bool dark);
+    void apply();
+
+    bool _dark;
+    bool _installed = false;
+    mutable std::optional<ThemeData> _light;
+    mutable std::optional<ThemeData> _darkTheme;
+    ThemeRoles _roles;
+};
+
+} // namespace palvero

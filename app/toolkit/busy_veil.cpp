@@ -1,0 +1,43 @@
+#include "toolkit/busy_veil.h"
+
+#include "toolkit/spinner.h"
+#include "toolkit/theme_roles.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+BusyVeil::BusyVeil(QWidget *target, const QString &text)
+    : InputBarrier(target), _spinner(new Spinner(this)), _label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("busyVeil"));
+    _label->setObjectName(QStringLiteral("busyVeilText"));
+    _label->setAlignment(Qt::AlignCenter);
+    _label->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+    layout->addStretch();
+    layout->addWidget(_spinner, 0, Qt::AlignHCenter);
+    layout->addWidget(_label);
+    layout->addStretch();
+    setText(text);
+    hide();
+}
+
+void BusyVeil::setText(const QString &text)
+{
+    _label->setText(text);
+    _label->setVisible(!text.isEmpty());
+}
+
+void BusyVeil::paintEvent(QPaintEvent *)
+{
+    const ThemeColors colors = ThemeRoles::of(this);
+    QColor veil = colors.surface;
+    veil.setAlphaF(0.7f);
+    QPainter(this).fillRect(rect(), veil);
+}
+
+} // namespace palvero

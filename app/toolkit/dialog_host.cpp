@@ -1,0 +1,117 @@
+#include "toolkit/dialog_host.h"
+
+#include "toolkit/theme_roles.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+
+namespace palvero {
+
+namespace {
+constexpr double kBarrierOpacity = 0.54;
+} // namespace
+
+DialogHost *DialogHost::open(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
+{
+    auto *host = new DialogHost(anchor->window(), dialog, barrierDismissible);
+    host->show();
+    // Not QDialog::open(): window modality on an embedded child would block its own window;
+    // the barrier is the modality here.
+    dialog->setResult(0);
+    dialog->show();
+    host->placeDialog();
+    if (QWidget *target = host->focusTarget())
+        target->setFocus(Qt::OtherFocusReason);
+    return host;
+}
+
+DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible)
+    : InputBarrier(window), _dialog(dialog), _dismissible(barrierDismissible)
+{
+    setObjectName(QStringLiteral("dialogHost"));
+    dialog->setParent(this, Qt::Widget);
+    dialog->setProperty("styleRole", QStringLiteral("dialogPanel"));
+    dialog->installEventFilter(this);
+    // Awaiters of `finished` (QCoro) resume through a queued call on the dialog, posted after
+    // this slot ran; deleting only after one more hop lets that call arrive first.
+    connect(dialog, &QDialog::finished, this, [this] {
+        hide();
+        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+    });
+}
+
+QWidget *DialogHost::focusTarget()
+{
+    if (!_dialog)
+        return this;
+    for (QWidget *child : _dialog->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(child); button && button->isVisibleTo(_dialog)) {
+            if (auto *push = qobject_cast<QPushButton *>(button); push && push->isDefault())
+                return push;
+        }
+    }
+    for (QWidget *child : _dialog->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(_dialog) && child->isEnabled())
+            return child;
+    }
+    return _dialog;
+}
+
+bool DialogHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _dialog) {
+        if (event->type() == QEvent::KeyPress && !_dismissible &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::LayoutRequest)
+            placeDialog();
+    }
+    return InputBarrier::eventFilter(watched, event);
+}
+
+void DialogHost::barrierPressed(const QPoint &pos)
+{
+    if (_dismissible && _dialog && !_dialog->geometry().contains(pos))
+        _dialog->reject();
+}
+
+void DialogHost::resizeEvent(QResizeEvent *event)
+{
+    InputBarrier::resizeEvent(event);
+    placeDialog();
+}
+
+void DialogHost::placeDialog()
+{
+    if (!_dialog)
+        return;
+    const QRect area = rect().adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
+    QSize size = _dialog->sizeHint().expandedTo(_dialog->minimumSizeHint()).boundedTo(area.size());
+    if (_dialog->hasHeightForWidth())
+        size.setHeight(qMin(area.height(), qMax(size.height(), _dialog->heightForWidth(size.width()))));
+    QRect geometry(QPoint(), size);
+    geometry.moveCenter(rect().center());
+    _dialog->setGeometry(geometry);
+    update();
+}
+
+void DialogHost::paintEvent(QPaintEvent *)
+{
+    const ThemeColors colors = ThemeRoles::of(this);
+    QPainter painter(this);
+    QColor barrier = colors.scrim;
+    barrier.setAlphaF(float(kBarrierOpacity));
+    painter.fillRect(rect(), barrier);
+    if (!_dialog || !_dialog->isVisible())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(_dialog->geometry()), kPanelRadius, kPanelRadius);
+    painter.fillPath(panel, colors.surfaceContainerHigh);
+}
+
+} // namespace palvero

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "toolkit/input_barrier.h"
+
+#include <QtCore/QPointer>
+
+class QDialog;
+
+namespace palvero {
+
+/// A modal barrier over a window that holds one dialog in its middle. The dialog becomes a
+/// child widget of the barrier, is opened with `open()`, and the barrier goes away with it once
+/// it finished. A click beside the dialog rejects it when the barrier is dismissible; a
+/// barrier that is not dismissible also ignores Escape.
+///
+/// The dialog gets the property `styleRole` = "dialogPanel"; the barrier paints its panel.
+class DialogHost final : public InputBarrier {
+    Q_OBJECT
+public:
+    static constexpr int kPanelRadius = 28;
+    static constexpr int kWindowMargin = 24;
+
+    /// Opens `dialog` (taking ownership) over the window of `anchor`.
+    static DialogHost *open(QWidget *anchor, QDialog *dialog, bool barrierDismissible = true);
+
+    QDialog *dialog() const { return _dialog; }
+    bool isBarrierDismissible() const { return _dismissible; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QWidget *focusTarget() override;
+    void barrierPressed(const QPoint &pos) override;
+
+private:
+    DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible);
+    void placeDialog();
+
+    QPointer<QDialog> _dialog;
+    bool _dismissible;
+};
+
+} // namespace palvero

@@ -1,0 +1,52 @@
+#include "toolkit/spinner.h"
+
+#include "toolkit/theme_roles.h"
+
+#include <QtGui/QPainter>
+
+namespace palvero {
+
+namespace {
+constexpr int kFrameMs = 16;
+constexpr int kDegreesPerFrame = 6;
+constexpr int kArcDegrees = 270;
+} // namespace
+
+Spinner::Spinner(QWidget *parent, int diameter) : QWidget(parent), _diameter(diameter)
+{
+    setObjectName(QStringLiteral("spinner"));
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _timer.setInterval(kFrameMs);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        _angle = (_angle + kDegreesPerFrame) % 360;
+        update();
+    });
+}
+
+void Spinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = qMax(2.0, _diameter / 9.0);
+    QPen pen(ThemeRoles::of(this).primary, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    // Qt counts arcs in 1/16 degree, counter-clockwise; turn clockwise.
+    painter.drawArc(ring, -_angle * 16, kArcDegrees * 16);
+}
+
+void Spinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _timer.start();
+}
+
+void Spinner::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    _timer.stop();
+}
+
+} // namespace palvero

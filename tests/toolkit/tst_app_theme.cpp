@@ -1,0 +1,177 @@
+#include "engine/plugin_registrar.h"
+#include "global/app_settings.h"
+#include "global/app_theme.h"
+#include "global/color_scheme.h"
+#include "global/engine_context.h"
+#include "tests/support/test_app_folder.h"
+#include "toolkit/spinner.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace palvero;
+
+namespace {
+
+QColor roleNamed(const ThemeData &theme, const QByteArray &name)
+{
+    const ThemeColors &c = theme.colors;
+    if (name == "surface") return c.surface;
+    if (name == "surfaceContainerHighest") return c.surfaceContainerHighest;
+    if (name == "onSurface") return c.onSurface;
+    if (name == "onSurfaceVariant") return c.onSurfaceVariant;
+    if (name == "outline") return c.outline;
+    if (name == "outlineVariant") return c.outlineVariant;
+    if (name == "pageBackground") return theme.pageBackground;
+    if (name == "window") return theme.palette().color(QPalette::Window);
+    if (name == "base") return theme.palette().color(QPalette::Base);
+    if (name == "bodyText") return theme.bodyText;
+    if (name == "inputFill") return theme.inputFill;
+    if (name == "inputLabel") return theme.inputLabel;
+    return {};
+}
+
+QColor rgba(QRgb rgb, double opacity = 1.0)
+{
+    QColor color = QColor::fromRgb(rgb);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace
+
+class TestAppTheme : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void overriddenRoles_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QColor>("expected");
+        const AppTheme theme(ValueNotifier<bool>(false));
+        const QColor darkHighest = theme.darkTheme().colors.surfaceContainerHighest;
+        const QColor darkOnSurface = theme.darkTheme().colors.onSurface;
+        QTest::newRow("light surface") << false << QByteArray("surface") << rgba(0xFFFFFF);
+        QTest::newRow("light container highest") << false << QByteArray("surfaceContainerHighest") << rgba(0xF0F2F5);
+        QTest::newRow("light on-surface") << false << QByteArray("onSurface") << rgba(0x101828);
+        QTest::newRow("light on-surface variant") << false << QByteArray("onSurfaceVariant") << rgba(0x475467);
+        QTest::newRow("light outline") << false << QByteArray("outline") << rgba(0xD0D5DD);
+        QTest::newRow("light outline variant") << false << QByteArray("outlineVariant") << rgba(0xE4E7EC);
+        QTest::newRow("light page") << false << QByteArray("window") << rgba(0xF6F7F9);
+        QTest::newRow("light views") << false << QByteArray("base") << rgba(0xFFFFFF);
+        QTest::newRow("light body text") << false << QByteArray("bodyText") << rgba(0x101828);
+        QTest::newRow("light input fill") << false << QByteArray("inputFill") << rgba(0xF0F2F5);
+        QTest::newRow("light input label") << false << QByteArray("inputLabel") << rgba(0x101828, 0.8);
+        QTest::newRow("dark surface") << true << QByteArray("surface") << rgba(0x1F1F1F);
+        QTest::newRow("dark page") << true << QByteArray("window") << rgba(0x1F1F1F);
+        QTest::newRow("dark body text") << true << QByteArray("bodyText") << rgba(0xFFFFFF, 0.7);
+        QColor fill = darkHighest;
+        fill.setAlphaF(0.35f);
+        QTest::newRow("dark input fill") << true << QByteArray("inputFill") << fill;
+        QColor label = darkOnSurface;
+        label.setAlphaF(0.9f);
+        QTest::newRow("dark input label") << true << QByteArray("inputLabel") << label;
+    }
+
+    void overriddenRoles()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QByteArray, role);
+        QFETCH(QColor, expected);
+        const AppTheme theme(ValueNotifier<bool>(false));
+        const QColor actual = roleNamed(dark ? theme.darkTheme() : theme.lightTheme(), role);
+        QCOMPARE(actual.rgb(), expected.rgb());
+        QCOMPARE(actual.alpha(), expected.alpha());
+    }
+
+    // Reference values of the colour appearance model for the sRGB primaries.
+    void hctOfKnownColours_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<double>("hue");
+        QTest::addColumn<double>("chroma");
+        QTest::addColumn<double>("tone");
+        QTest::newRow("red") << QColor(0xFF0000) << 27.408 << 113.357 << 53.233;
+        QTest::newRow("green") << QColor(0x00FF00) << 142.139 << 108.410 << 87.737;
+        QTest::newRow("blue") << QColor(0x0000FF) << 282.788 << 87.230 << 32.302;
+    }
+
+    void hctOfKnownColours()
+    {
+        QFETCH(QColor, color);
+        QFETCH(double, hue);
+        QFETCH(double, chroma);
+        QFETCH(double, tone);
+        const Hct hct = Hct::fromColor(color);
+        QVERIFY2(qAbs(hct.hue - hue) < 0.5, qPrintable(QString::number(hct.hue)));
+        QVERIFY2(qAbs(hct.chroma - chroma) < 0.5, qPrintable(QString::number(hct.chroma)));
+        QVERIFY2(qAbs(hct.tone - tone) < 0.5, qPrintable(QString::number(hct.tone)));
+        QCOMPARE(hct.toColor().rgb(), color.rgb());
+    }
+
+    // The derived roles keep the seed's hue and take their tone.
+    void schemeRolesHaveTheirToneAndTheSeedHue_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("primaryTone");
+        QTest::addColumn<double>("containerTone");
+        QTest::newRow("light") << false << 40.0 << 90.0;
+        QTest::newRow("dark") << true << 80.0 << 30.0;
+    }
+
+    void schemeRolesHaveTheirToneAndTheSeedHue()
+    {
+        QFETCH(bool, dark);
+        QFETCH(double, primaryTone);
+        QFETCH(double, containerTone);
+        const AppTheme theme(ValueNotifier<bool>(false));
+        const ThemeData &data = dark ? theme.darkTheme() : theme.lightTheme();
+        const Hct seed = Hct::fromColor(data.seed);
+        const Hct primary = Hct::fromColor(data.colors.primary);
+        const Hct container = Hct::fromColor(data.colors.primaryContainer);
+        QVERIFY2(qAbs(primary.tone - primaryTone) < 1.0, qPrintable(QString::number(primary.tone)));
+        QVERIFY2(qAbs(container.tone - containerTone) < 1.0, qPrintable(QString::number(container.tone)));
+        QVERIFY2(qAbs(primary.hue - seed.hue) < 3.0, qPrintable(QString::number(primary.hue)));
+        QVERIFY2(qAbs(primary.chroma - 36.0) < 1.5, qPrintable(QString::number(primary.chroma)));
+        QVERIFY(Hct::fromColor(data.colors.error).hue < 40.0);
+    }
+
+    void switchRestylesAnAlreadyShownWidget()
+    {
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        AppTheme &theme = context.theme();
+        theme.installOnApplication();
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *spinner = new Spinner(&window);
+        layout->addWidget(field);
+        layout->addWidget(spinner);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(0xF6F7F9));
+        QCOMPARE(field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2), QColor(0xF0F2F5));
+
+        QSignalSpy switched(&theme, &ChangeNotifier::changed);
+        QCoro::waitFor(context.settings().saveThemeMode(true));
+        QCOMPARE(switched.size(), 1);
+        QVERIFY(theme.isDark());
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(0x1F1F1F));
+        QCOMPARE(field->palette().color(QPalette::Text), theme.darkTheme().colors.onSurface);
+        QVERIFY(field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2).lightness() < 80);
+        QCOMPARE(ThemeRoles::of(spinner).primary, theme.darkTheme().colors.primary);
+
+        QCoro::waitFor(context.settings().saveThemeMode(false));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(0xF6F7F9));
+        QCOMPARE(ThemeRoles::of(spinner).primary, theme.lightTheme().colors.primary);
+    }
+};
+
+QTEST_MAIN(TestAppTheme)
+#include "tst_app_theme.moc"

@@ -1,0 +1,147 @@
+#include "tools/screenshot/screenshot_screens.h"
+
+#include "global/app_theme.h"
+#include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "toolkit/busy_veil.h"
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/progress_dialog.h"
+#include "toolkit/spinner.h"
+#include "toolkit/toast.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero::screenshot {
+
+namespace {
+
+QLabel *label(const QString &text, const char *role = nullptr)
+{
+    auto *l = new QLabel(text);
+    if (role)
+        l->setProperty("styleRole", QString::fromLatin1(role));
+    return l;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+// A page with every styled element of the theme: app bar, card, texts, fields, buttons,
+// divider, list tiles and a spinner.
+void buildThemePage(EngineContext &context, QWidget &window)
+{
+    const AppLocalizations &texts = context.localizations();
+    auto *root = new QVBoxLayout(&window);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *appBar = new QWidget;
+    appBar->setProperty("styleRole", QStringLiteral("appBar"));
+    appBar->setAttribute(Qt::WA_StyledBackground);
+    auto *barLayout = new QHBoxLayout(appBar);
+    barLayout->setContentsMargins(16, 12, 16, 12);
+    barLayout->addWidget(label(texts.accountingItemTitle(QStringLiteral("invoices")), "appBarTitle"));
+    barLayout->addStretch();
+    auto *barAction = new QPushButton(QStringLiteral("Text button"));
+    barAction->setFlat(true);
+    barLayout->addWidget(barAction);
+    root->addWidget(appBar);
+    root->addWidget(divider());
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(16, 8, 16, 16);
+    root->addLayout(body, 1);
+
+    auto *card = new QFrame;
+    card->setProperty("styleRole", QStringLiteral("card"));
+    AppTheme::applyCardElevation(card, context.theme().current());
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(10);
+    cardLayout->addWidget(label(QStringLiteral("Large title"), "titleLarge"));
+    cardLayout->addWidget(label(QStringLiteral("Body text in the theme's medium body style.")));
+    cardLayout->addWidget(label(QStringLiteral("E-Mail"), "inputLabel"));
+    auto *email = new QLineEdit;
+    email->setPlaceholderText(QStringLiteral("name@example.com"));
+    cardLayout->addWidget(email);
+    auto *password = new QLineEdit(QStringLiteral("secret"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setObjectName(QStringLiteral("focusedField"));
+    cardLayout->addWidget(password);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setFlat(true);
+    auto *disabled = new QPushButton(QStringLiteral("Disabled"));
+    disabled->setEnabled(false);
+    buttons->addWidget(new QPushButton(QStringLiteral("Anmelden")));
+    buttons->addWidget(disabled);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    cardLayout->addLayout(buttons);
+    cardLayout->addStretch();
+    body->addWidget(card, 3);
+
+    auto *side = new QVBoxLayout;
+    auto *list = new QListWidget;
+    for (const char *status : {"open", "paid", "overdue", "canceled"})
+        list->addItem(texts.statusValue(QString::fromLatin1(status)));
+    side->addWidget(list, 1);
+    auto *tile = new QWidget;
+    tile->setProperty("styleRole", QStringLiteral("listTile"));
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->addWidget(label(QStringLiteral("List tile title"), "listTileTitle"));
+    tileLayout->addWidget(label(QStringLiteral("Subtitle in on-surface variant"), "listTileSubtitle"));
+    side->addWidget(tile);
+    side->addWidget(divider());
+    side->addWidget(new Spinner, 0, Qt::AlignHCenter);
+    body->addLayout(side, 2);
+}
+
+void focusField(EngineContext &, QWidget &window)
+{
+    if (auto *field = window.findChild<QLineEdit *>(QStringLiteral("focusedField")))
+        field->setFocus();
+}
+
+} // namespace
+
+QList<Screen> screens()
+{
+    return {
+        {QStringLiteral("theme"), buildThemePage, focusField},
+        {QStringLiteral("toast"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             showSnack(&window, QStringLiteral("Changes saved. This message disappears after four seconds."),
+                       std::chrono::minutes(1));
+         }},
+        {QStringLiteral("busy-veil"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             auto *veil = new BusyVeil(&window, QStringLiteral("Loading companies…"));
+             veil->setBusy(true);
+         }},
+        {QStringLiteral("confirm-dialog"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             auto *dialog = new ConfirmDialog(QStringLiteral("Delete entry?"),
+                                              QStringLiteral("The time entry of today is removed for good."),
+                                              QStringLiteral("Delete"), QStringLiteral("Cancel"));
+             DialogHost::open(&window, dialog, true);
+         }},
+        {QStringLiteral("progress-dialog"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
+         }},
+    };
+}
+
+} // namespace palvero::screenshot
