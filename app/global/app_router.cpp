@@ -1,0 +1,268 @@
+#include "global/app_router.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "toolkit/navigator.h"
+
+#include <QtCore/QUrl>
+
+namespace palvero {
+
+namespace {
+
+/// The engine-wide values of the routing: the pending app route and the router; a child of
+/// the engine context.
+class PendingAppRoute final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::optional<QString> route;
+    QPointer<AppRouter> router;
+};
+
+PendingAppRoute &pendingOf(const EngineContext &context)
+{
+    auto &mutableContext = const_cast<EngineContext &>(context);
+    if (auto *existing = mutableContext.findChild<PendingAppRoute *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new PendingAppRoute(&mutableContext);
+}
+
+QString normalized(const QString &text)
+{
+    return text.trimmed().toLower();
+}
+
+bool hasSubAreas(const QString &category)
+{
+    return category == QLatin1String("vacation-planning") || category == QLatin1String("administration");
+}
+
+bool isSignedIn(const EngineContext &context)
+{
+    return context.session().user().has_value();
+}
+
+} // namespace
+
+void setPendingAppRoute(EngineContext &context, const QString &route)
+{
+    const QString trimmed = route.trimmed();
+    if (!trimmed.isEmpty())
+        pendingOf(context).route = trimmed;
+}
+
+std::optional<QString> pendingAppRoute(const EngineContext &context)
+{
+    return pendingOf(context).route;
+}
+
+std::optional<QString> takePendingAppRoute(EngineContext &context)
+{
+    return std::exchange(pendingOf(context).route, std::nullopt);
+}
+
+QString sanitizeRedirectTarget(const std::optional<QString> &text)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    const QString root = QStringLiteral("/");
+    if (trimmed.isEmpty())
+        return root;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || !url.scheme().isEmpty() || !url.authority().isEmpty()
+        || trimmed.startsWith(QLatin1String("//")))
+        return root;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = root;
+    else if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    if (path == QLatin1String("/login") || path == QLatin1String("/register"))
+        return root;
+    if (url.hasQuery())
+        return path + QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    return path;
+}
+
+QString canonicalTimetrackingCategory(const QString &text)
+{
+    static constexpr const char *kTable[][6] = {
+        {"bookings", "bookings", "booking", "buchungen", "buchung", nullptr},
+        {"appointments", "appointments", "appointment", "termine", "termin", nullptr},
+        {"locations", "locations", "location", "standorte", "standort", nullptr},
+        {"shift-planning", "shift-planning", "shiftplanning", "shifts", "schichtplanung", "schichten"},
+        {"vacation-planning", "vacation-planning", "vacationplanning", "vacation", "urlaubsplanung", "urlaub"},
+        {"administration", "administration", "admin", "verwaltung", nullptr, nullptr},
+    };
+    const QString key = normalized(text);
+    for (const auto &row : kTable) {
+        for (int i = 1; i < 6 && row[i]; ++i) {
+            if (key == QLatin1String(row[i]))
+                return QLatin1String(row[0]);
+        }
+    }
+    return QStringLiteral("bookings");
+}
+
+std::optional<QString> canonicalTimetrackingSub(const QString &category,
+                                                const std::optional<QString> &rawSub)
+{
+    struct Spelling {
+        const char *canonical;
+        const char *spellings[6];
+    };
+    static constexpr Spelling kVacation[] = {
+        {"requests", {"requests", "request", "antraege", "anträge", nullptr, nullptr}},
+        {"sick", {"sick", "sick_leave", "illness", "krank", "krankmeldung", nullptr}},
+        {"manage", {"manage", nullptr, nullptr, nullptr, nullptr, nullptr}},
+    };
+    static constexpr Spelling kAdministration[] = {
+        {"members", {"members", "member", "mitglieder", nullptr, nullptr, nullptr}},
+        {"departments", {"departments", "department", "abteilungen", nullptr, nullptr, nullptr}},
+        {"locations", {"locations", "location", "standorte", "standort", nullptr, nullptr}},
+        {"closing", {"closing", "close", "abschluss", "monatsabschluss", "month-closing", "monthly-closing"}},
+    };
+    const QString key = normalized(rawSub.value_or(QString()));
+    const auto lookUp = [&key](const auto &table) {
+        for (const Spelling &row : table) {
+            for (const char *spelling : row.spellings) {
+                if (spelling && key == QString::fromUtf8(spelling))
+                    return QString::fromUtf8(row.canonical);
+            }
+        }
+        return QString::fromUtf8(table[0].canonical);
+    };
+    const QString cat = normalized(category);
+    if (cat == QLatin1String("vacation-planning"))
+        return lookUp(kVacation);
+    if (cat == QLatin1String("administration"))
+        return lookUp(kAdministration);
+    return std::nullopt;
+}
+
+std::optional<QString> appTopLevelRedirect(EngineContext &context, const RouteState &state)
+{
+    const bool signedIn = isSignedIn(context);
+    const QString &path = state.path;
+    const QString root = QStringLiteral("/");
+    const QString login = QStringLiteral("/login");
+    if (signedIn && (path == root || path == login)) {
+        if (const auto pending = pendingAppRoute(context)) {
+            const QString target = sanitizeRedirectTarget(pending);
+            if (target != root && target != sanitizeRedirectTarget(state.location)) {
+                takePendingAppRoute(context);
+                return target;
+            }
+        }
+    }
+    if (path == QLatin1String("/register"))
+        return login;
+    if (signedIn && path == login) {
+        const QString pending = takePendingAppRoute(context).value_or(QString());
+        if (!pending.trimmed().isEmpty() && pending.trimmed() != login)
+            return sanitizeRedirectTarget(pending);
+        return root;
+    }
+    if (signedIn || path == login)
+        return std::nullopt;
+    const QString target = sanitizeRedirectTarget(state.location);
+    if (target != root && target != login)
+        setPendingAppRoute(context, target);
+    return login;
+}
+
+std::optional<QString> timetrackingRedirect(const RouteState &state)
+{
+    const QString activity = QStringLiteral("/activity/");
+    const bool hasRawSub = state.params.contains(QStringLiteral("sub"));
+    const QString rawCategory = normalized(state.param(QStringLiteral("category")));
+    const QString rawSub = normalized(state.param(QStringLiteral("sub")));
+    const QString category = canonicalTimetrackingCategory(rawCategory);
+    const auto withSub = [&](const std::optional<QString> &sub) {
+        return sub ? activity + category + QLatin1Char('/') + *sub : activity + category;
+    };
+    if (state.path.startsWith(QLatin1String("/timetracking"))) {
+        if (!state.params.contains(QStringLiteral("category")))
+            return QStringLiteral("/activity/bookings");
+        return withSub(canonicalTimetrackingSub(category, hasRawSub ? std::optional(rawSub) : std::nullopt));
+    }
+    if (!state.params.contains(QStringLiteral("category")))
+        return QStringLiteral("/activity/bookings");
+    if (!hasRawSub) {
+        if (const auto sub = canonicalTimetrackingSub(category, std::nullopt))
+            return withSub(sub);
+        if (!rawCategory.isEmpty() && rawCategory == category)
+            return std::nullopt;
+        return withSub(std::nullopt);
+    }
+    if (!hasSubAreas(category))
+        return withSub(std::nullopt);
+    const std::optional<QString> sub = canonicalTimetrackingSub(category, rawSub);
+    if (rawCategory == category && rawSub == *sub)
+        return std::nullopt;
+    return withSub(sub);
+}
+
+AppRouter::AppRouter(EngineContext &context, Pages pages, QObject *owner)
+    : QObject(owner), _context(context)
+{
+    pendingOf(context).router = this;
+    const auto redirectTo = [](const char *target) {
+        return Router::Redirect([target](const RouteState &) { return std::optional(QString::fromUtf8(target)); });
+    };
+    const auto categoryOr = [](const RouteState &state, const char *fallback) {
+        const QString category = normalized(state.param(QStringLiteral("category")));
+        return category.isEmpty() ? QString::fromUtf8(fallback) : category;
+    };
+    const auto timetrackingPage = [timetracking = pages.timetracking](const RouteState &state, QWidget *) {
+        const QString category = canonicalTimetrackingCategory(state.param(QStringLiteral("category")));
+        const std::optional<QString> sub = state.params.contains(QStringLiteral("sub"))
+            ? canonicalTimetrackingSub(category, state.param(QStringLiteral("sub")))
+            : std::nullopt;
+        return timetracking(category, sub);
+    };
+    QList<Router::Route> routes{
+        {QStringLiteral("/login"), [login = pages.login](const RouteState &, QWidget *) { return login(); }, {}, {}},
+        {QStringLiteral("/register"), [login = pages.login](const RouteState &, QWidget *) { return login(); }, {}, {}},
+        {QStringLiteral("/profile"), {}, redirectTo("/profile/account"), {}},
+        {QStringLiteral("/profile/:category"),
+         [profile = pages.profile, categoryOr](const RouteState &state, QWidget *) {
+             return profile(categoryOr(state, "account"));
+         },
+         {}, {}},
+        {QStringLiteral("/companySettings"), {}, redirectTo("/companySettings/company"), {}},
+        {QStringLiteral("/companySettings/:category"),
+         [company = pages.companySettings, categoryOr](const RouteState &state, QWidget *reuse) {
+             return company(categoryOr(state, "company"), reuse);
+         },
+         {}, QStringLiteral("companySettings")},
+        {QStringLiteral("/settings"), {}, redirectTo("/settings/appearance"), {}},
+        {QStringLiteral("/settings/:category"),
+         [settings = pages.settings, categoryOr](const RouteState &state, QWidget *) {
+             return settings(categoryOr(state, "appearance"));
+         },
+         {}, {}},
+        {QStringLiteral("/timetracking"), {}, redirectTo("/activity/bookings"), {}},
+        {QStringLiteral("/timetracking/:category"), {}, timetrackingRedirect, {}},
+        {QStringLiteral("/timetracking/:category/:sub"), {}, timetrackingRedirect, {}},
+        {QStringLiteral("/activity"), {}, redirectTo("/activity/bookings"), {}},
+        {QStringLiteral("/activity/:category"), timetrackingPage, timetrackingRedirect, {}},
+        {QStringLiteral("/activity/:category/:sub"), timetrackingPage, timetrackingRedirect, {}},
+        {QStringLiteral("/"), [authed = pages.authedApp](const RouteState &, QWidget *) { return authed(); }, {}, {}},
+    };
+    _router = new Router(
+        std::move(routes), [&context](const RouteState &state) { return appTopLevelRedirect(context, state); },
+        QStringLiteral("/"), this);
+    _router->setRefreshListenable(&context.session());
+}
+
+AppRouter::~AppRouter() = default;
+
+AppRouter *AppRouter::current(const EngineContext &context)
+{
+    return pendingOf(context).router;
+}
+
+} // namespace palvero
+
+#include "app_router.moc"

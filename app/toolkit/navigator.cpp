@@ -1,0 +1,89 @@
+#include "toolkit/navigator.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace palvero {
+
+/// Carries a popped page's result to its `push`; lives apart from the navigator so that the
+/// result can be delivered after the navigator has gone.
+class Navigator::Completion final : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QVariant> result;
+    void complete(std::optional<QVariant> value)
+    {
+        result = std::move(value);
+        Q_EMIT completed();
+    }
+Q_SIGNALS:
+    void completed();
+};
+
+Navigator::Navigator(RouteFactory factory, const QString &initialRoute, QWidget *parent)
+    : QStackedWidget(parent), _factory(std::move(factory))
+{
+    QWidget *root = _factory ? _factory(RouteSettings{initialRoute, {}}) : nullptr;
+    if (!root)
+        root = new QWidget;
+    addWidget(root);
+    _entries.append(Entry{root, nullptr});
+}
+
+Navigator::~Navigator()
+{
+    // Pushes still waiting complete with none, on a clean stack after this navigator is gone.
+    for (const Entry &entry : std::as_const(_entries)) {
+        if (!entry.completion)
+            continue;
+        Completion *completion = entry.completion;
+        QMetaObject::invokeMethod(
+            completion,
+            [completion] {
+                completion->complete(std::nullopt);
+                completion->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QWidget *Navigator::topPage() const
+{
+    return _entries.isEmpty() ? nullptr : _entries.last().page;
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::push(QWidget *page)
+{
+    auto *completion = new Completion;
+    addWidget(page);
+    setCurrentWidget(page);
+    _entries.append(Entry{page, completion});
+    auto waiting = qCoro(completion, &Completion::completed);
+    co_await waiting;
+    std::optional<QVariant> result = completion->result;
+    completion->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::pushNamed(QString name, QVariant arguments)
+{
+    QWidget *page = _factory ? _factory(RouteSettings{name, arguments}) : nullptr;
+    if (!page)
+        co_return std::nullopt;
+    auto pushing = push(page);
+    co_return co_await pushing;
+}
+
+void Navigator::pop(std::optional<QVariant> result)
+{
+    if (!canPop())
+        return;
+    const Entry entry = _entries.takeLast();
+    removeWidget(entry.page);
+    entry.page->deleteLater();
+    setCurrentWidget(_entries.last().page);
+    entry.completion->complete(std::move(result));
+}
+
+} // namespace palvero
+
+#include "navigator.moc"

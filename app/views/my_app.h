@@ -1,0 +1,48 @@
+#pragma once
+
+#include "global/startup_flags.h"
+
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+
+namespace palvero {
+
+class AppRouter;
+class EngineContext;
+class Navigator;
+class OpenDayRelay;
+
+/// The root of the main application's engine: the router's pages with the messenger launcher
+/// above every page, the theme and language of the settings, the open-day relay, and the hide
+/// after the first frame for a start hidden in the tray.
+class MyApp final : public QWidget {
+    Q_OBJECT
+public:
+    MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent = nullptr,
+          std::chrono::milliseconds relayTick = std::chrono::milliseconds(100));
+    ~MyApp() override;
+
+    /// The engine's router, made on the first call.
+    AppRouter &getOrCreateRouter();
+    OpenDayRelay &openDayRelay() { return *_relay; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildLoginScreen();
+    QWidget *buildAuthedAppNavigator();
+    QWidget *buildCompanySettingsPage(const QString &category, QWidget *reuse);
+    void applyThemeAndLanguage();
+
+    EngineContext &_context;
+    StartupFlags _startupFlags;
+    AppRouter *_router = nullptr;
+    QWidget *_launcher = nullptr;
+    OpenDayRelay *_relay;
+    bool _firstFrameSeen = false;
+};
+
+} // namespace palvero

@@ -1,0 +1,144 @@
+#include "global/app_router.h"
+#include "global/engine_context.h"
+#include "global/event_dispatcher.h"
+#include "global/session_state.h"
+#include "tests/support/test_app_folder.h"
+#include "toolkit/navigator.h"
+#include "toolkit/router.h"
+#include "views/my_app.h"
+#include "views/open_day_relay.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+
+#include <memory>
+
+using namespace palvero;
+
+namespace {
+
+mervane_shared::Company company(const QString &id)
+{
+    mervane_shared::Company value;
+    value.companyId = id;
+    return value;
+}
+
+QCoro::Task<> recordPush(Navigator *navigator, QWidget *page, std::optional<QVariant> *result, bool *done)
+{
+    auto pushing = navigator->push(page);
+    *result = co_await pushing;
+    *done = true;
+}
+
+} // namespace
+
+class TstMyApp final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _folder = std::make_unique<test::TestAppFolder>();
+        _context = std::make_unique<EngineContext>(nullptr);
+        _app = std::make_unique<MyApp>(*_context, StartupFlags{}, nullptr, std::chrono::milliseconds(1));
+    }
+    void cleanup()
+    {
+        _app.reset();
+        _context.reset();
+        _folder.reset();
+    }
+
+    void signedOutShowsLoginThenHome()
+    {
+        QCOMPARE(AppRouter::current(*_context), &_app->getOrCreateRouter());
+        QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
+        QVERIFY(_app->findChild<QWidget *>(QStringLiteral("DesktopLoginScope")));
+        QVERIFY(_app->findChild<QWidget *>(QStringLiteral("GlobalChatLauncher")));
+        _context->session().setUser(mervane_shared::User{});
+        QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/"));
+        QVERIFY(_app->getOrCreateRouter().appNavigator());
+        QTRY_VERIFY(_app->findChild<QWidget *>(QStringLiteral("HomeDesktop")));
+    }
+
+    void companySettingsWithoutCompany()
+    {
+        _context->session().setUser(mervane_shared::User{});
+        _app->getOrCreateRouter().go(QStringLiteral("/companySettings/billing"));
+        auto *label = _app->getOrCreateRouter().router().currentPage()->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Keine Firma ausgewählt."));
+    }
+
+    void navigatorPushCompletesWithThePoppedResult()
+    {
+        _context->session().setUser(mervane_shared::User{});
+        Navigator *navigator = _app->getOrCreateRouter().appNavigator();
+        QVERIFY(navigator);
+        QVERIFY(!navigator->canPop());
+        std::optional<QVariant> result;
+        bool done = false;
+        auto pushing = recordPush(navigator, new QWidget, &result, &done);
+        QCOMPARE(navigator->depth(), 2);
+        navigator->pop(QVariant(42));
+        QTRY_VERIFY(done);
+        QCOMPARE(result.value_or(QVariant()).toInt(), 42);
+        navigator->pop(QVariant(1)); // the bottom page stays
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void relayOpensTheDayWhenTheScreenListens()
+    {
+        _context->session().setCompanies(QList{company(QStringLiteral("c1")), company(QStringLiteral("c2"))});
+        _context->session().setUser(mervane_shared::User{});
+        QList<Json> received;
+        const Json request = {{"request_id", OpenDayRelay::kRequestId},
+                              {"payload", {{"company_id", " c2 "}, {"starts_at", "2024-05-01T08:00:00"}, {"appointment_id", "a"}}}};
+        _context->events().dispatchEvent(request);
+        QCOMPARE(_context->session().selectedCompanyId().value_or(QString()), QStringLiteral("c2"));
+        QTRY_COMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/activity/appointments"));
+        QTRY_VERIFY(_app->openDayRelay().ticks() >= 2);
+        _context->events().registerListener(QLatin1String(OpenDayRelay::kTargetId),
+                                            [&received](const Json &event) { received << event; });
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0]["payload"], request["payload"]);
+        QVERIFY(!_app->openDayRelay().isPolling());
+    }
+
+    void relayGivesUpAndASecondRequestRestarts()
+    {
+        const Json request = {{"request_id", OpenDayRelay::kRequestId}, {"payload", {{"company_id", "c1"}}}};
+        _context->events().dispatchEvent(request);
+        QTRY_VERIFY(_app->openDayRelay().ticks() >= 10);
+        _context->events().dispatchEvent(request);
+        QTRY_VERIFY(_app->openDayRelay().ticks() < 10);
+        QTRY_VERIFY(!_app->openDayRelay().isPolling());
+        QCOMPARE(_app->openDayRelay().ticks(), OpenDayRelay::kMaxTicks);
+    }
+
+    void relayWithoutCompanyDoesNothing()
+    {
+        _context->events().dispatchEvent(Json{{"request_id", OpenDayRelay::kRequestId}, {"payload", {{"company_id", "  "}}}});
+        _context->events().dispatchEvent(Json{{"request_id", OpenDayRelay::kRequestId}, {"payload", "x"}});
+        QTest::qWait(20);
+        QVERIFY(!_app->openDayRelay().isPolling());
+        QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
+    }
+
+    void startHiddenInTrayHidesAfterTheFirstFrame()
+    {
+        MyApp hidden(*_context, StartupFlags{true, true, true});
+        hidden.show();
+        QVERIFY(hidden.isVisible());
+        QTRY_VERIFY(!hidden.isVisible());
+    }
+
+private:
+    std::unique_ptr<test::TestAppFolder> _folder;
+    std::unique_ptr<EngineContext> _context;
+    std::unique_ptr<MyApp> _app;
+};
+
+QTEST_MAIN(TstMyApp)
+#include "tst_my_app.moc"
