@@ -5,11 +5,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtWidgets/QWidget>
 
 #include <memory>
 
 class QEvent;
-class QWidget;
 
 namespace palvero::host {
 
