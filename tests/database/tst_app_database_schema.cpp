@@ -82,7 +82,7 @@ private Q_SLOTS:
         // name|type|notnull|default|key position; "now" stands for the current Unix time.
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        const auto cols = [](const char *spec) { return QString::fromLatin1(spec).split(QLatin1Char(' ')); };
+        const auto cols = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
         QTest::newRow("cached_entities") << "cached_entities"
             << cols("type|TEXT|1|NULL|1 entity_id|TEXT|1|NULL|2 data_json|TEXT|1|NULL|0 updated_at|INTEGER|1|now|0");
         QTest::newRow("t_users") << "t_users"

@@ -103,7 +103,7 @@ private Q_SLOTS:
         // The row starts as a failed create: status "local", op "create", error "old".
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("expected"); // id_server status op error description
-        const auto row = [](const char *spec) { return QString::fromLatin1(spec).split(QLatin1Char('|')); };
+        const auto row = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char('|')); };
         QTest::newRow("mark pending") << int(Step::MarkPending) << row("NULL|pending|create|NULL|d");
         QTest::newRow("mark local") << int(Step::MarkLocal) << row("NULL|local|create|No response|d");
         QTest::newRow("reject") << int(Step::Reject) << row("NULL|rejected|create|HTTP 422: {}|d");
