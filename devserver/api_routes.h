@@ -1,0 +1,71 @@
+#pragma once
+
+#include "devserver/json.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QUrlQuery>
+
+namespace devserver {
+
+class Store;
+
+/// One request below "/api/", as the HTTP layer hands it over.
+struct ApiRequest {
+    QByteArray method;
+    /// The path below "/api/", without the query.
+    QString path;
+    QUrlQuery query;
+    /// The value of the "Authorization" header.
+    QByteArray authorization;
+    QByteArray body;
+};
+
+struct ApiAnswer {
+    int status = 200;
+    Json body;
+};
+
+/// The JSON API of the paths the client uses. Every path but "auth/login" needs a valid bearer
+/// token, and company-scoped requests need the caller's membership in that company.
+class ApiRoutes final {
+public:
+    explicit ApiRoutes(Store &store) : _store(store) {}
+
+    ApiAnswer handle(const ApiRequest &request);
+
+private:
+    struct Call;
+    using Handler = Json (ApiRoutes::*)(const Call &);
+    struct Route {
+        const char *method;
+        const char *path;
+        Handler handler;
+        bool needsToken = true;
+    };
+
+    Json login(const Call &call);
+    Json me(const Call &call);
+    Json completeOnboarding(const Call &call);
+    Json getPreferences(const Call &call);
+    Json updatePreferences(const Call &call);
+    Json listCompanies(const Call &call);
+    Json listCompanyUsers(const Call &call);
+    Json setDefaultCompany(const Call &call);
+    Json createTimeEntry(const Call &call);
+    Json updateTimeEntry(const Call &call);
+    Json deleteTimeEntry(const Call &call);
+
+    Json userJson(const QString &userId, const QString &token = {});
+    Json preferencesJson(const QString &userId);
+    /// The caller's role in the company; 403 when he is no member.
+    QString requireMembership(const QString &callerId, const QString &companyId);
+    /// The caller may book for `userId` in the company: himself, or any member as owner or admin.
+    void requireBookingRight(const QString &callerId, const QString &companyId, const QString &userId);
+
+    static const Route kRoutes[];
+
+    Store &_store;
+};
+
+} // namespace devserver

@@ -1,0 +1,115 @@
+#include "devserver/sql.h"
+
+#include <sqlite3.h>
+
+namespace devserver {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const char *what)
+{
+    throw SqlError(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+} // namespace
+
+Statement::Statement(sqlite3 *db, const char *sql) : _db(db)
+{
+    if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
+        fail(db, "prepare");
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(_stmt);
+}
+
+Statement &Statement::bind(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(_db, "bind");
+    return *this;
+}
+
+Statement &Statement::bind(int index, const std::optional<QString> &value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+Statement &Statement::bind(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK)
+        fail(_db, "bind");
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(_stmt, index) != SQLITE_OK)
+        fail(_db, "bind");
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(_db, "step");
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+QString Statement::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(_stmt, column)) : QString();
+}
+
+std::optional<QString> Statement::optionalText(int column) const
+{
+    if (sqlite3_column_type(_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    return text(column);
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(_stmt, column);
+}
+
+Database::Database(const QString &path)
+{
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        throw SqlError("open " + path.toStdString() + ": " + message);
+    }
+    sqlite3_busy_timeout(_db, 2000);
+    exec("PRAGMA foreign_keys = ON");
+}
+
+Database::~Database()
+{
+    sqlite3_close(_db);
+}
+
+void Database::exec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw SqlError(message);
+    }
+}
+
+} // namespace devserver

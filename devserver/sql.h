@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace devserver {
+
+/// A failure of the database; the server answers it with 500.
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const std::string &what) : std::runtime_error(what) {}
+};
+
+/// One prepared statement. Values are only ever bound, never spliced into the text.
+class Statement final {
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, const QString &value);
+    Statement &bind(int index, const std::optional<QString> &value);
+    Statement &bind(int index, qint64 value);
+    Statement &bindNull(int index);
+
+    /// True while a row is available.
+    bool step();
+    /// Runs a statement that yields no rows.
+    void run();
+
+    QString text(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    sqlite3 *_db;
+    sqlite3_stmt *_stmt = nullptr;
+};
+
+/// The database file of the server, opened for reading and writing (created when missing).
+class Database final {
+public:
+    explicit Database(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    /// Runs fixed statements (schema text written in this program, never input).
+    void exec(const char *sql);
+    Statement prepare(const char *sql) { return Statement(_db, sql); }
+
+    /// Runs `work` in one transaction; a throw rolls it back.
+    template <typename Work>
+    void transaction(Work &&work)
+    {
+        exec("BEGIN IMMEDIATE");
+        try {
+            work();
+        } catch (...) {
+            exec("ROLLBACK");
+            throw;
+        }
+        exec("COMMIT");
+    }
+
+private:
+    sqlite3 *_db = nullptr;
+};
+
+} // namespace devserver

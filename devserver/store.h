@@ -1,0 +1,105 @@
+#pragma once
+
+#include "devserver/sql.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace devserver {
+
+struct UserRow {
+    QString id;
+    QString email;
+    QString firstname;
+    QString lastname;
+    std::optional<QString> note;
+    std::optional<QString> onboardingCompletedAt;
+};
+
+/// A company as one of its members sees it.
+struct CompanyRow {
+    QString id;
+    QString name;
+    std::optional<QString> address;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> taxId;
+    std::optional<QString> vatId;
+    std::optional<qint64> countryId;
+    QString role;
+    bool isDefault = false;
+};
+
+struct MemberRow {
+    UserRow user;
+    QString role;
+};
+
+struct TimeEntryRow {
+    QString id;
+    QString userId;
+    QString companyId;
+    std::optional<QString> projectId;
+    std::optional<QString> taskId;
+    std::optional<QString> description;
+    bool billable = false;
+    QString start;
+    QString end;
+};
+
+/// The server's data in one SQLite file of its data folder: users with salted password
+/// hashes, companies and memberships, hashed bearer tokens, preferences and time entries.
+class Store final {
+public:
+    static constexpr const char *kOwnerEmail = "inhaber@demo.palvero.example";
+    static constexpr const char *kFirstMemberEmail = "anna.berger@demo.palvero.example";
+    static constexpr const char *kSecondMemberEmail = "jonas.keller@demo.palvero.example";
+
+    /// Opens (and creates) "devserver.sqlite" in `dataDir`, which must exist.
+    explicit Store(const QString &dataDir);
+
+    /// Seeds the demo company when the store holds no user yet; true when it did.
+    bool seedIfEmpty(const QString &demoPassword);
+
+    /// The user whose e-mail (compared without case) and password match.
+    std::optional<UserRow> checkPassword(const QString &email, const QString &password);
+    std::optional<UserRow> user(const QString &userId);
+
+    /// A new random bearer token for the user; only its hash is kept.
+    QString issueToken(const QString &userId);
+    std::optional<QString> userForToken(const QString &token);
+
+    /// The user's role in the company, none when he is no member.
+    std::optional<QString> roleIn(const QString &userId, const QString &companyId);
+    QList<CompanyRow> companiesOf(const QString &userId);
+    QList<MemberRow> membersOf(const QString &companyId);
+    /// Every user who shares a company with the user, the user included.
+    QStringList companionsOf(const QString &userId);
+    void setDefaultCompany(const QString &userId, const QString &companyId);
+
+    void completeOnboarding(const QString &userId);
+    /// The stored "prefs" and "last_state" objects as JSON text.
+    std::pair<QByteArray, QByteArray> preferences(const QString &userId);
+    void setPrefs(const QString &userId, const QByteArray &prefsJson);
+
+    void insertTimeEntry(const TimeEntryRow &entry);
+    void updateTimeEntry(const TimeEntryRow &entry);
+    std::optional<TimeEntryRow> timeEntry(const QString &entryId);
+    void removeTimeEntry(const QString &entryId);
+
+private:
+    void createSchema();
+    void insertUser(const UserRow &user, const QString &password);
+
+    Database _db;
+};
+
+/// The current time as UTC ISO-8601 text with milliseconds and "Z".
+QString nowText();
+/// A new random version-4 UUID text.
+QString newId();
+
+} // namespace devserver
