@@ -117,7 +117,7 @@ private:
             return;
         socket->disconnect(this);
         if (end < 0) {
-            _owner.refuseUpgrade(socket, 431, "Request Header Fields Too Large", "Request head too large");
+            _owner.refuse(socket, QString(), 431, "Request Header Fields Too Large", "Request head too large");
             return;
         }
         _owner.routeConnection(socket, head.left(end));
@@ -182,15 +182,15 @@ void DevServer::routeConnection(QTcpSocket *socket, const QByteArray &head)
     const QUrl target = QUrl::fromEncoded(requestLine.value(1));
     const QUrlQuery query(target);
     if (target.path() != QLatin1String("/ws")) {
-        refuseUpgrade(socket, 404, "Not Found", "Unknown path");
+        refuse(socket, target.path(), 404, "Not Found", "Unknown path");
         return;
     }
     if (!_store.userForToken(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded))) {
-        refuseUpgrade(socket, 401, "Unauthorized", "Missing or invalid token");
+        refuse(socket, target.path(), 401, "Unauthorized", "Missing or invalid token");
         return;
     }
     if (query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded).isEmpty()) {
-        refuseUpgrade(socket, 400, "Bad Request", "\"client_id\" must be given in the query");
+        refuse(socket, target.path(), 400, "Bad Request", "\"client_id\" must be given in the query");
         return;
     }
     logLine("GET", QStringLiteral("/ws"), 101);
@@ -198,7 +198,7 @@ void DevServer::routeConnection(QTcpSocket *socket, const QByteArray &head)
     Q_EMIT socket->readyRead();
 }
 
-void DevServer::refuseUpgrade(QTcpSocket *socket, int status, const char *reason, const char *message)
+void DevServer::refuse(QTcpSocket *socket, const QString &path, int status, const char *reason, const char *message)
 {
     const QByteArray body = errorJson(message);
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + kJsonType +
@@ -207,7 +207,7 @@ void DevServer::refuseUpgrade(QTcpSocket *socket, int status, const char *reason
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
-    logLine("GET", QStringLiteral("/ws"), status);
+    logLine("GET", path, status);
 }
 
 void DevServer::acceptWebSocket()

@@ -23,7 +23,7 @@ class Store;
  * Every connection is accepted by a front QTcpServer that reads the request head first: a
  * WebSocket upgrade of "/ws" with a valid "token" and a "client_id" goes to the QWebSocketServer,
  * a refused one gets an HTTP error reply, and every other connection is handed to the HTTP server.
- * (The HTTP server of Qt 6.4 upgrades sockets on any path and cannot refuse a handshake.)
+ * (The HTTP server of Qt 6.4 has no hook to check a handshake, the token, before it upgrades.)
  *
  * Presence: a user is online while at least one of his sockets is open; each change is pushed as
  * "chat.presence.update" to every open socket of the users who share a company with him.
@@ -44,7 +44,8 @@ private:
 
     /// The head of the first request of a connection is complete.
     void routeConnection(QTcpSocket *socket, const QByteArray &head);
-    void refuseUpgrade(QTcpSocket *socket, int status, const char *reason, const char *message);
+    /// Answers the connection with an HTTP error and closes it.
+    void refuse(QTcpSocket *socket, const QString &path, int status, const char *reason, const char *message);
     void acceptWebSocket();
     void dropWebSocket(QWebSocket *socket);
     void pushPresence(const QString &userId, bool online);
