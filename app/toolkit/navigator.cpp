@@ -81,7 +81,41 @@ void Navigator::pop(std::optional<QVariant> result)
     removeWidget(entry.page);
     entry.page->deleteLater();
     setCurrentWidget(_entries.last().page);
-    entry.completion->complete(std::move(result));
+    if (entry.completion)
+        entry.completion->complete(std::move(result));
+}
+
+void Navigator::replaceTop(QWidget *page)
+{
+    const Entry old = _entries.takeLast();
+    addWidget(page);
+    setCurrentWidget(page);
+    _entries.append(Entry{page, nullptr});
+    removeWidget(old.page);
+    // The old page may be on the call stack (its button asked for the replacement).
+    old.page->deleteLater();
+    if (old.completion)
+        old.completion->complete(std::nullopt);
+}
+
+void Navigator::popUntilFirst()
+{
+    while (canPop())
+        pop();
+}
+
+void Navigator::pushAndRemoveAll(QWidget *page)
+{
+    const QList<Entry> removed = std::exchange(_entries, {});
+    addWidget(page);
+    setCurrentWidget(page);
+    _entries.append(Entry{page, nullptr});
+    for (const Entry &entry : removed) {
+        removeWidget(entry.page);
+        entry.page->deleteLater();
+        if (entry.completion)
+            entry.completion->complete(std::nullopt);
+    }
 }
 
 } // namespace palvero

@@ -35,6 +35,13 @@ public:
     QCoro::Task<std::optional<QVariant>> pushNamed(QString name, QVariant arguments = {});
     /// Removes the top page and completes its push with the result; nothing on the bottom page.
     void pop(std::optional<QVariant> result = std::nullopt);
+    /// Puts `page` in place of the top page (the bottom page when it is the only one); the
+    /// replaced page's push completes with none.
+    void replaceTop(QWidget *page);
+    /// Pops every page above the bottom one.
+    void popUntilFirst();
+    /// Makes `page` the only page; the pushes of the removed pages complete with none.
+    void pushAndRemoveAll(QWidget *page);
     bool canPop() const { return _entries.size() > 1; }
     int depth() const { return static_cast<int>(_entries.size()); }
     QWidget *topPage() const;

@@ -116,6 +116,8 @@ QWidget *MyApp::buildCompanySettingsPage(const QString &category, QWidget *reuse
         layout->addWidget(label);
         return page;
     }
+    if (!mayOpenCompanySettings(_context.session(), companyId))
+        return companySettingsRefusedPage();
     auto *scope = reuse ? qobject_cast<CompanySettingsScope *>(reuse) : nullptr;
     if (scope && scope->companyId() == companyId && scope->companyRole() == company->companyRole) {
         if (auto *screen = scope->findChild<DesktopCompanySettingsScreen *>())

@@ -1,31 +1,29 @@
 #pragma once
 
-#include "mervane_shared/models/user.h"
 #include "mervane_shared/models/company.h"
-#include <QtWidgets/QWidget>
-#include <QtCore/QString>
-#include <optional>
+#include "mervane_shared/models/user.h"
 
-class QLabel;
+#include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace palvero {
 
+class AppShell;
+class EngineContext;
+
+/// The signed-in user's home page: an app shell with the home flag whose body is the dashboard.
 class HomeDesktop final : public QWidget {
     Q_OBJECT
 public:
-    explicit HomeDesktop(std::optional<mervane_shared::User> user, QList<mervane_shared::Company> companies, std::optional<mervane_shared::Company> selectedCompany, QWidget *parent = nullptr);
+    HomeDesktop(EngineContext &context, std::optional<mervane_shared::User> user,
+                QList<mervane_shared::Company> companies, std::optional<mervane_shared::Company> selectedCompany,
+                QWidget *parent = nullptr);
 
-    const std::optional<mervane_shared::User> &user() const { return _user; }
-    const QList<mervane_shared::Company> &companies() const { return _companies; }
-    const std::optional<mervane_shared::Company> &selectedCompany() const { return _selectedCompany; }
+    AppShell &shell() const { return *_shell; }
 
 private:
-    void sync();
-
-    QLabel *_label;
-    std::optional<mervane_shared::User> _user;
-    QList<mervane_shared::Company> _companies;
-    std::optional<mervane_shared::Company> _selectedCompany;
+    AppShell *_shell;
 };
 
 } // namespace palvero

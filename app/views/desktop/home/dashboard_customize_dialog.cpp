@@ -1,0 +1,151 @@
+#include "views/desktop/home/dashboard_customize_dialog.h"
+
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/theme_roles.h"
+#include "viewmodels/home/desktop_dashboard_prefs.h"
+#include "views/desktop/home/dashboard_registry.h"
+#include "views/desktop/shell/shell_icons.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+namespace palvero {
+
+DashboardCustomizeDialog::DashboardCustomizeDialog(EngineContext &context, QStringList selection,
+                                                   std::optional<QStringList> stored, QWidget *parent)
+    : QDialog(parent), _context(context), _selection(std::move(selection)), _stored(std::move(stored)),
+      _registryIds(dashboardRegistryIds(desktopDashboardRegistry()))
+{
+    setObjectName(QStringLiteral("dashboardCustomizeDialog"));
+    setWindowTitle(QStringLiteral("Dashboard anpassen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    auto *title = new QLabel(QStringLiteral("Dashboard anpassen"), this);
+    title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    layout->addWidget(title);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedWidth(520);
+    scroll->setMaximumHeight(520);
+    auto *content = new QWidget(scroll);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto *hint = new QLabel(QStringLiteral("Wähle aus, welche Widgets im Dashboard angezeigt werden sollen."), content);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeRoles::of(this).onSurfaceVariant.name()));
+    contentLayout->addWidget(hint);
+    _rows = new QVBoxLayout;
+    _rows->setSpacing(0);
+    contentLayout->addLayout(_rows);
+    contentLayout->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *defaults = new QPushButton(QStringLiteral("Standard"), this);
+    defaults->setObjectName(QStringLiteral("customizeDefaults"));
+    defaults->setFlat(true);
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("customizeCancel"));
+    cancel->setFlat(true);
+    auto *saveButton = new QPushButton(QStringLiteral("Speichern"), this);
+    saveButton->setObjectName(QStringLiteral("customizeSave"));
+    connect(defaults, &QPushButton::clicked, this, &DashboardCustomizeDialog::resetToDefaults);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    actions->addWidget(defaults);
+    actions->addWidget(cancel);
+    actions->addWidget(saveButton);
+    layout->addLayout(actions);
+    rebuildRows();
+}
+
+void DashboardCustomizeDialog::setChecked(const QString &id, bool checked)
+{
+    if (checked && !_selection.contains(id))
+        _selection.append(id);
+    else if (!checked)
+        _selection.removeAll(id);
+    rebuildRows();
+}
+
+void DashboardCustomizeDialog::resetToDefaults()
+{
+    _selection = defaultDashboardWidgetIds();
+    rebuildRows();
+}
+
+QCoro::Task<> DashboardCustomizeDialog::save()
+{
+    Mounted self(this);
+    const QStringList ordered = applyDashboardOrder(_selection, _stored, _registryIds);
+    try {
+        DesktopDashboardPrefs prefs(_context);
+        auto saving = prefs.saveEnabledWidgetIds(ordered);
+        co_await saving;
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (self)
+        accept();
+}
+
+void DashboardCustomizeDialog::rebuildRows()
+{
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<DashboardWidgetDef> registry = desktopDashboardRegistry();
+    QStringList order = applyDashboardOrder(_selection, _stored, _registryIds);
+    for (const QString &id : _registryIds) {
+        if (!order.contains(id))
+            order.append(id);
+    }
+    const ThemeColors c = ThemeRoles::of(this);
+    for (const QString &id : order) {
+        const auto found = std::find_if(registry.cbegin(), registry.cend(),
+                                        [&id](const DashboardWidgetDef &definition) { return definition.id == id; });
+        if (found == registry.cend())
+            continue;
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("customizeRow:") + id);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        auto *check = new QCheckBox(found->title, row);
+        check->setObjectName(QStringLiteral("customizeCheck:") + id);
+        check->setChecked(_selection.contains(id));
+        connect(check, &QCheckBox::toggled, this, [this, id](bool on) { setChecked(id, on); });
+        auto *icon = new QLabel(row);
+        icon->setPixmap(glyphIcon(found->icon, c.onSurfaceVariant).pixmap(18, 18));
+        rowLayout->addWidget(check, 1);
+        rowLayout->addWidget(icon);
+        _rows->addWidget(row);
+    }
+}
+
+QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidget *anchor)
+{
+    Mounted caller(anchor);
+    DesktopDashboardPrefs prefs(context);
+    auto reading = prefs.loadEnabledWidgetIds();
+    const std::optional<QStringList> stored = co_await reading;
+    if (!caller)
+        co_return;
+    auto *dialog = new DashboardCustomizeDialog(context, stored.value_or(defaultDashboardWidgetIds()), stored);
+    QPointer<QDialog> guard(dialog);
+    DialogHost::open(anchor, dialog, true);
+    if (!guard)
+        co_return;
+    auto closing = qCoro(dialog, &QDialog::finished);
+    co_await closing;
+}
+
+} // namespace palvero

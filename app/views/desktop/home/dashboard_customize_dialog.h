@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QStringList>
+#include <QtWidgets/QDialog>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace palvero {
+
+class DesktopDashboardPrefs;
+class EngineContext;
+
+/// Chooses which tiles the dashboard shows: selected tiles first in their saved order, then
+/// the others; "Speichern" saves the ordered selection.
+class DashboardCustomizeDialog final : public QDialog {
+    Q_OBJECT
+public:
+    DashboardCustomizeDialog(EngineContext &context, QStringList selection, std::optional<QStringList> stored,
+                             QWidget *parent = nullptr);
+
+    const QStringList &selection() const { return _selection; }
+    void setChecked(const QString &id, bool checked);
+    void resetToDefaults();
+    /// Saves, then closes; a failed save leaves the dialog open.
+    QCoro::Task<> save();
+
+private:
+    void rebuildRows();
+
+    EngineContext &_context;
+    QStringList _selection;
+    std::optional<QStringList> _stored;
+    QStringList _registryIds;
+    QVBoxLayout *_rows;
+};
+
+/// Opens the dialog over the window of `anchor`; completes when it closes.
+QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidget *anchor);
+
+} // namespace palvero

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtWidgets/QFrame>
+
+class QLabel;
+
+namespace palvero {
+
+class DashboardPresenceViewModel;
+class EngineContext;
+
+/// What the tiles read: the engine (session, events, clock) and the dashboard's presence.
+struct DashboardTileServices {
+    EngineContext &context;
+    DashboardPresenceViewModel &presence;
+};
+
+/// The common frame of a tile: a card with the icon, the bold title and the drag handle in its
+/// header, 12 px space, and the content filling the rest.
+class DashboardTile final : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr const char *kMimeType = "application/x-palvero-dashboard-tile";
+
+    DashboardTile(const QString &glyph, const QString &title, QWidget *content, double height, QWidget *parent = nullptr);
+
+    QWidget *content() const { return _content; }
+    QWidget *dragHandle() const { return _handle; }
+    double height() const { return _height; }
+
+private:
+    void applyTheme();
+
+    QString _glyph;
+    QLabel *_icon;
+    QLabel *_title;
+    QWidget *_handle;
+    QWidget *_content;
+    double _height;
+};
+
+QWidget *buildWelcomeTile(double height, const DashboardTileServices &services);
+QWidget *buildClockTile(double height, const DashboardTileServices &services);
+QWidget *buildMyProfileTile(double height, const DashboardTileServices &services);
+QWidget *buildCompanyInfoTile(double height, const DashboardTileServices &services);
+QWidget *buildMembersTile(double height, const DashboardTileServices &services);
+
+} // namespace palvero

@@ -1,0 +1,498 @@
+#include "views/desktop/shell/app_shell.h"
+
+#include "global/app_router.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "toolkit/mounted.h"
+#include "toolkit/navigator.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_roles.h"
+#include "toolkit/toast.h"
+#include "viewmodels/accounting/accounting_exit_controller.h"
+#include "viewmodels/shell/app_shell_rules.h"
+#include "viewmodels/shell/app_shell_view_model.h"
+#include "views/desktop/accounting/desktop_accounting_screen.h"
+#include "views/desktop/home/home_desktop.h"
+#include "views/desktop/plantrail/desktop_plantrail_screen.h"
+#include "views/desktop/plantrail/plantrail_scope.h"
+#include "views/desktop/shared/share_to_chat_dialog.h"
+#include "views/desktop/shell/app_shell_scope.h"
+#include "views/desktop/shell/company_selector.h"
+#include "views/desktop/shell/shell_icons.h"
+#include "views/timetracking/desktop_time_tracking_screen.h"
+#include "views/timetracking/timetracking_scope.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+using mervane_shared::Company;
+using mervane_shared::User;
+
+namespace {
+
+struct ModuleEntry {
+    const char *id;
+    const QString &glyph;
+};
+
+const ModuleEntry kModules[] = {
+    {shell::kTimetrackingModuleId, glyphs::timer},
+    {shell::kPlantrailModuleId, glyphs::clipboardPerson},
+    {shell::kAccountingModuleId, glyphs::documentScanner},
+};
+
+QCoro::Task<bool> answerTrue()
+{
+    co_return true;
+}
+
+Navigator *navigatorOf(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+/// The page of `navigator` that holds `widget`.
+QWidget *pageOf(const Navigator *navigator, QWidget *widget)
+{
+    QWidget *page = widget;
+    while (page && page->parentWidget() != navigator)
+        page = page->parentWidget();
+    return page;
+}
+
+QToolButton *iconButton(const QString &objectName, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(36, 36);
+    return button;
+}
+
+} // namespace
+
+/// The shell's body: the top bar and the page below it.
+class ShellBody final : public QWidget {
+    Q_OBJECT
+public:
+    ShellBody(EngineContext &context, AppShellViewModel &viewModel, QWidget *child, std::optional<User> user,
+              QList<Company> companies, bool isHome, std::optional<QString> moduleId, AppShell::LeaveCheck leaveCheck,
+              QWidget *parent)
+        : QWidget(parent), _context(context), _viewModel(viewModel), _child(child), _user(std::move(user)),
+          _companies(std::move(companies)), _isHome(isHome), _moduleId(std::move(moduleId)),
+          _leaveCheck(std::move(leaveCheck))
+    {
+        setObjectName(QStringLiteral("AppShellBody"));
+        buildTopBar();
+        auto *layout = static_cast<QVBoxLayout *>(this->layout());
+        if (_child) {
+            _child->setParent(this);
+            layout->addWidget(_child, 1);
+        }
+        connect(&_viewModel, &ChangeNotifier::changed, this, &ShellBody::sync);
+        if (ThemeRoles *roles = ThemeRoles::find(this))
+            connect(roles, &ChangeNotifier::changed, this, &ShellBody::applyTheme);
+        applyTheme();
+        sync();
+    }
+
+    EngineContext &_context;
+    AppShellViewModel &_viewModel;
+    QWidget *_child;
+    std::optional<User> _user;
+    QList<Company> _companies;
+    bool _isHome;
+    std::optional<QString> _moduleId;
+    AppShell::LeaveCheck _leaveCheck;
+    std::optional<int> _lastSnackId;
+
+    QToolButton *_backControl = nullptr;
+    QToolButton *_backArrow = nullptr;
+    QToolButton *_productMark = nullptr;
+    CompanySelector *_selector = nullptr;
+    QToolButton *_star = nullptr;
+    Spinner *_starBusy = nullptr;
+    QToolButton *_profile = nullptr;
+    QToolButton *_companySettings = nullptr;
+    QToolButton *_settings = nullptr;
+    QList<QToolButton *> _moduleButtons;
+    QToolButton *_share = nullptr;
+    QWidget *_topBar = nullptr;
+
+    AppShell *shell() const { return qobject_cast<AppShell *>(parentWidget() ? parentWidget()->parentWidget() : nullptr); }
+
+    void buildTopBar()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        _topBar = new QWidget(this);
+        _topBar->setObjectName(QStringLiteral("shellTopBar"));
+        _topBar->setAttribute(Qt::WA_StyledBackground);
+        auto *bar = new QVBoxLayout(_topBar);
+        bar->setContentsMargins(12, 8, 12, 8);
+        bar->setSpacing(8);
+
+        auto *first = new QHBoxLayout;
+        first->setSpacing(6);
+        _backControl = iconButton(QStringLiteral("shellBackControl"), QStringLiteral("Zurück"), _topBar);
+        connect(_backControl, &QToolButton::clicked, this, [this] { runBack(); });
+        _backArrow = iconButton(QStringLiteral("shellBackArrow"), QStringLiteral("Zurück"), _topBar);
+        connect(_backArrow, &QToolButton::clicked, this, &ShellBody::backArrowPressed);
+        _productMark = new QToolButton(_topBar);
+        _productMark->setObjectName(QStringLiteral("shellProductMark"));
+        _productMark->setAutoRaise(true);
+        _productMark->setText(QStringLiteral("Palvero Hub"));
+        _productMark->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        _productMark->setIcon(QIcon(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png")));
+        _productMark->setIconSize(QSize(28, 28));
+        connect(_productMark, &QToolButton::clicked, this, &ShellBody::goHome);
+        first->addWidget(_backControl);
+        first->addWidget(_backArrow);
+        first->addWidget(_productMark);
+        first->addStretch(1);
+        _selector = new CompanySelector([this](const Company &company) { _viewModel.setSelectedCompany(company); }, _topBar);
+        first->addWidget(_selector);
+        _star = iconButton(QStringLiteral("defaultCompanyStar"), QStringLiteral("Als Standard-Firma setzen"), _topBar);
+        connect(_star, &QToolButton::clicked, this, &ShellBody::starPressed);
+        _starBusy = new Spinner(_topBar, 18);
+        _starBusy->setObjectName(QStringLiteral("defaultCompanyBusy"));
+        first->addWidget(_star);
+        first->addWidget(_starBusy);
+        first->addStretch(1);
+        _profile = iconButton(QStringLiteral("profileButton"), QStringLiteral("Profile"), _topBar);
+        _companySettings = iconButton(QStringLiteral("companySettingsButton"), QStringLiteral("Company settings"), _topBar);
+        _settings = iconButton(QStringLiteral("settingsButton"), QStringLiteral("Settings"), _topBar);
+        connect(_profile, &QToolButton::clicked, this, [this] { pushOnRouter(QStringLiteral("/profile/account")); });
+        connect(_companySettings, &QToolButton::clicked, this,
+                [this] { pushOnRouter(QStringLiteral("/companySettings/company")); });
+        connect(_settings, &QToolButton::clicked, this, [this] { pushOnRouter(QStringLiteral("/settings/appearance")); });
+        first->addWidget(_profile);
+        first->addWidget(_companySettings);
+        first->addWidget(_settings);
+        bar->addLayout(first);
+
+        auto *divider = new QFrame(_topBar);
+        divider->setFrameShape(QFrame::HLine);
+        bar->addWidget(divider);
+
+        auto *second = new QHBoxLayout;
+        auto *scroll = new QScrollArea(_topBar);
+        scroll->setObjectName(QStringLiteral("moduleButtonRow"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        auto *row = new QWidget(scroll);
+        row->setObjectName(QStringLiteral("moduleButtons"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        for (const ModuleEntry &module : kModules) {
+            const QString id = QString::fromLatin1(module.id);
+            auto *button = new QToolButton(row);
+            button->setObjectName(QStringLiteral("moduleButton:") + id);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setIconSize(QSize(18, 18));
+            button->setProperty("active", _moduleId == id);
+            connect(button, &QToolButton::clicked, this, [this, id] { openModule(id); });
+            rowLayout->addWidget(button);
+            _moduleButtons.append(button);
+        }
+        rowLayout->addStretch(1);
+        scroll->setWidget(row);
+        scroll->setFixedHeight(44);
+        second->addWidget(scroll, 1);
+        _share = new QToolButton(_topBar);
+        _share->setObjectName(QStringLiteral("shareButton"));
+        _share->setText(QStringLiteral("Teilen"));
+        _share->setToolTip(QStringLiteral("Teilen"));
+        _share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        _share->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(_share);
+        menu->setObjectName(QStringLiteral("shareMenu"));
+        QAction *copy = menu->addAction(QStringLiteral("URL kopieren"));
+        copy->setObjectName(QStringLiteral("shareCopyUrl"));
+        QAction *share = menu->addAction(QStringLiteral("Teilen"));
+        share->setObjectName(QStringLiteral("shareToChat"));
+        connect(copy, &QAction::triggered, this, &ShellBody::copyShareUrl);
+        connect(share, &QAction::triggered, this, [this] { shareToChat(); });
+        _share->setMenu(menu);
+        second->addWidget(_share);
+        bar->addLayout(second);
+        layout->addWidget(_topBar);
+        auto *below = new QFrame(this);
+        below->setFrameShape(QFrame::HLine);
+        layout->addWidget(below);
+    }
+
+    void applyTheme()
+    {
+        const ThemeColors c = ThemeRoles::of(this);
+        const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
+        _topBar->setStyleSheet(
+            QStringLiteral("#shellTopBar { background: %1; }"
+                           "QToolButton { color: %2; border: none; border-radius: 18px; padding: 4px 8px; }"
+                           "QToolButton:hover { background: %3; }"
+                           "QToolButton#shellProductMark { font-weight: 700; font-size: 16px; }"
+                           "QToolButton#companySelectorButton { border: 1px solid %4; border-radius: 8px; text-align: left; }"
+                           "QLabel#companySelectorText { color: %2; padding: 0 8px; }"
+                           "QToolButton[active=\"true\"] { background: %5; border: 1px solid %6; font-weight: 700; }"
+                           "QToolButton#shareButton { border: 1px solid %4; }"
+                           "QToolButton#shareButton::menu-indicator { image: none; }"
+                           "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
+                .arg(css(c.surfaceContainerLow), css(c.onSurface), css(c.surfaceContainerHighest), css(c.outlineVariant),
+                     css(c.primaryContainer), css(c.primary)));
+        _backControl->setIcon(glyphIcon(glyphs::back, c.onSurface));
+        _backArrow->setIcon(glyphIcon(glyphs::back, c.onSurface));
+        _star->setIcon(glyphIcon(glyphs::star, c.primary));
+        _profile->setIcon(glyphIcon(glyphs::profile, c.onSurface));
+        _companySettings->setIcon(glyphIcon(glyphs::companySettings, c.onSurface));
+        _settings->setIcon(glyphIcon(glyphs::settings, c.onSurface));
+        _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
+        for (int i = 0; i < _moduleButtons.size(); ++i)
+            _moduleButtons[i]->setIcon(glyphIcon(kModules[i].glyph, c.onSurface));
+        if (!QIcon(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png")).availableSizes().isEmpty())
+            return;
+        _productMark->setIcon(glyphIcon(QStringLiteral("P"), c.primary, 28));
+    }
+
+    bool selectorEditable() const { return _isHome && !_moduleId; }
+
+    void sync()
+    {
+        const std::optional<Company> selected = _viewModel.selectedCompany();
+        _selector->setState(selectorEditable(), _viewModel.companies(), selected);
+        Navigator *navigator = navigatorOf(this);
+        const bool navigatorCanPop = navigator && navigator->canPop();
+        const bool starShown = !navigatorCanPop && !_moduleId && selected && selected->isDefault != true;
+        _star->setVisible(starShown && !_viewModel.isSettingDefault());
+        _starBusy->setVisible(starShown && _viewModel.isSettingDefault());
+        _companySettings->setVisible(selected && _viewModel.canEditSelectedCompany());
+        const std::optional<User> &labelUser = _viewModel.user() ? _viewModel.user() : _user;
+        for (int i = 0; i < _moduleButtons.size(); ++i)
+            _moduleButtons[i]->setText(shell::moduleLabel(QString::fromLatin1(kModules[i].id), labelUser, selected));
+        const QWidget *page = navigator ? pageOf(navigator, const_cast<ShellBody *>(this)) : nullptr;
+        _backControl->setVisible(navigator && page && navigator->indexOf(const_cast<QWidget *>(page)) > 0);
+        _backArrow->setVisible(routerCanPop() || routerPath() != QLatin1String("/"));
+        showPendingSnack();
+    }
+
+    void showPendingSnack()
+    {
+        const std::optional<SnackEvent> &snack = _viewModel.snack();
+        if (!snack || snack->id == _lastSnackId)
+            return;
+        _lastSnackId = snack->id;
+        QPointer<ShellBody> self(this);
+        const QString message = snack->message;
+        QTimer::singleShot(0, this, [self, message] {
+            if (!self)
+                return;
+            showSnack(self, message);
+            self->_viewModel.consumeSnack();
+        });
+    }
+
+    AppRouter *router() const { return AppRouter::current(_context); }
+    // The router keeps one page per location, so it never has a page to pop to.
+    bool routerCanPop() const { return false; }
+    QString routerPath() const
+    {
+        const AppRouter *appRouter = router();
+        const QString path = appRouter ? const_cast<AppRouter *>(appRouter)->router().state().path : QString();
+        return path.isEmpty() ? QStringLiteral("/") : path;
+    }
+
+    void pushOnRouter(const QString &location)
+    {
+        // Without a page stack on the router a push is a go; the router pages lead back home.
+        if (AppRouter *appRouter = router()) {
+            try {
+                appRouter->go(location);
+            } catch (...) {
+            }
+        }
+    }
+
+    void backArrowPressed() { goHome(); }
+
+    void goHome()
+    {
+        if (Navigator *navigator = navigatorOf(this); navigator && navigator->canPop())
+            navigator->popUntilFirst();
+        QPointer<ShellBody> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            AppRouter *appRouter = self->router();
+            if (!appRouter || self->routerPath() == QLatin1String("/"))
+                return;
+            try {
+                appRouter->go(QStringLiteral("/"));
+            } catch (...) {
+            }
+        });
+    }
+
+    void starPressed()
+    {
+        if (const std::optional<Company> selected = _viewModel.selectedCompany())
+            _viewModel.setDefaultCompany(*selected);
+    }
+
+    void openModule(const QString &moduleId)
+    {
+        const bool alreadyHere = _moduleId == moduleId;
+        if (alreadyHere && moduleId == QLatin1String(shell::kTimetrackingModuleId))
+            return;
+        QWidget *body = nullptr;
+        AppShell::LeaveCheck leaveCheck;
+        if (moduleId == QLatin1String(shell::kTimetrackingModuleId)) {
+            body = new TimetrackingScope(new DesktopTimeTrackingScreen(true, QStringLiteral("bookings"), std::nullopt));
+        } else if (moduleId == QLatin1String(shell::kPlantrailModuleId)) {
+            body = new PlantrailScope(new DesktopPlantrailScreen(true));
+        } else if (moduleId == QLatin1String(shell::kAccountingModuleId)) {
+            auto *controller = new AccountingExitController;
+            body = new DesktopAccountingScreen(true, controller);
+            controller->setParent(body);
+            leaveCheck = [guard = QPointer<AccountingExitController>(controller)] {
+                return guard ? guard->confirmExitIfDirty() : answerTrue();
+            };
+        } else {
+            return;
+        }
+        auto *page = new AppShell(_context, body, _user, _viewModel.companies(), _viewModel.selectedCompany(), false,
+                                  moduleId, std::move(leaveCheck));
+        Navigator *navigator = navigatorOf(this);
+        if (!navigator) {
+            // A router page (the activity page) has no navigator of its own: open from home.
+            goHomeAndPush(page);
+            return;
+        }
+        if (!_moduleId)
+            navigator->push(page);
+        else
+            navigator->replaceTop(page);
+    }
+
+    void goHomeAndPush(QWidget *page)
+    {
+        AppRouter *appRouter = router();
+        try {
+            if (appRouter)
+                appRouter->go(QStringLiteral("/"));
+        } catch (...) {
+        }
+        Navigator *navigator = appRouter ? appRouter->appNavigator() : nullptr;
+        if (!navigator) {
+            delete page;
+            return;
+        }
+        navigator->popUntilFirst();
+        navigator->push(page);
+    }
+
+    QCoro::Task<> requestBack()
+    {
+        Mounted self(this);
+        bool mayLeave = true;
+        if (_leaveCheck) {
+            AppShell::LeaveCheck check = _leaveCheck;
+            auto asking = check();
+            mayLeave = co_await asking;
+        }
+        if (!mayLeave || !self)
+            co_return;
+        Navigator *navigator = navigatorOf(this);
+        if (!navigator)
+            co_return;
+        navigator->pushAndRemoveAll(new HomeDesktop(_context, _user, _companies, _context.session().selectedCompany()));
+    }
+
+    void runBack()
+    {
+        auto running = requestBack();
+        Q_UNUSED(running)
+    }
+
+    QUrl effectiveShareUri() const
+    {
+        if (_moduleId && _viewModel.shareUri())
+            return *_viewModel.shareUri();
+        AppRouter *appRouter = router();
+        return QUrl(appRouter ? appRouter->router().location() : QStringLiteral("/"));
+    }
+
+    QUrl shareUrl() const { return shell::buildShareUrl(shell::shareBaseUri(), effectiveShareUri()); }
+
+    void copyShareUrl()
+    {
+        QGuiApplication::clipboard()->setText(shareUrl().toString(QUrl::FullyEncoded));
+        showSnack(this, QStringLiteral("URL kopiert."));
+    }
+
+    QCoro::Task<> shareToChat()
+    {
+        Mounted self(this);
+        auto dialog = showShareToChatDialog(this, shareUrl(), effectiveShareUri(), _user, _context.session().selectedCompany());
+        co_await dialog;
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        sync();
+    }
+};
+
+AppShell::AppShell(EngineContext &context, QWidget *child, std::optional<User> user, QList<Company> companies,
+                   std::optional<Company> selectedCompany, bool isHome, std::optional<QString> moduleId,
+                   LeaveCheck leaveCheck, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AppShell"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scope = new AppShellScope(context, companies, selectedCompany, this);
+    layout->addWidget(scope);
+    _body = new ShellBody(context, scope->viewModel(), child, std::move(user), std::move(companies), isHome,
+                          std::move(moduleId), std::move(leaveCheck), nullptr);
+    scope->setBody(_body);
+}
+
+AppShell::~AppShell() = default;
+
+AppShellViewModel &AppShell::viewModel() const { return _body->_viewModel; }
+const std::optional<QString> &AppShell::moduleId() const { return _body->_moduleId; }
+bool AppShell::isHome() const { return _body->_isHome; }
+QWidget *AppShell::child() const { return _body->_child; }
+void AppShell::openModule(const QString &moduleId) { _body->openModule(moduleId); }
+QCoro::Task<> AppShell::requestBack() { return _body->requestBack(); }
+void AppShell::goHome() { _body->goHome(); }
+QUrl AppShell::shareUrl() const { return _body->shareUrl(); }
+QUrl AppShell::effectiveShareUri() const { return _body->effectiveShareUri(); }
+void AppShell::copyShareUrl() { _body->copyShareUrl(); }
+QCoro::Task<> AppShell::shareToChat() { return _body->shareToChat(); }
+
+} // namespace palvero
+
+#include "app_shell.moc"

@@ -1,0 +1,108 @@
+#include "views/desktop/shell/company_selector.h"
+
+#include "toolkit/theme_roles.h"
+#include "viewmodels/shell/app_shell_rules.h"
+#include "views/desktop/shell/shell_icons.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+using mervane_shared::Company;
+
+CompanySelector::CompanySelector(std::function<void(const Company &)> onChosen, QWidget *parent)
+    : QWidget(parent), _onChosen(std::move(onChosen)), _button(new QToolButton(this)), _readOnly(new QLabel(this)),
+      _menu(new QFrame(this, Qt::Popup)), _search(new QLineEdit(_menu)), _list(new QListWidget(_menu)),
+      _empty(new QLabel(QStringLiteral("Keine Firma gefunden."), _menu))
+{
+    setObjectName(QStringLiteral("companySelector"));
+    setFixedWidth(kWidth);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _button->setObjectName(QStringLiteral("companySelectorButton"));
+    _button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _button->setMinimumHeight(36);
+    _readOnly->setObjectName(QStringLiteral("companySelectorText"));
+    layout->addWidget(_button);
+    layout->addWidget(_readOnly);
+    connect(_button, &QToolButton::clicked, this, &CompanySelector::openMenu);
+
+    _menu->setObjectName(QStringLiteral("companySelectorMenu"));
+    _menu->setFrameShape(QFrame::StyledPanel);
+    auto *menuLayout = new QVBoxLayout(_menu);
+    menuLayout->setContentsMargins(8, 8, 8, 8);
+    _search->setObjectName(QStringLiteral("companySearchField"));
+    _search->setPlaceholderText(QStringLiteral("Firma suchen…"));
+    _search->addAction(glyphIcon(glyphs::search, ThemeRoles::of(this).onSurfaceVariant), QLineEdit::LeadingPosition);
+    _list->setObjectName(QStringLiteral("companyList"));
+    _list->setMaximumHeight(kListMaxHeight);
+    _list->setTextElideMode(Qt::ElideRight);
+    _empty->setObjectName(QStringLiteral("companyEmptyText"));
+    menuLayout->addWidget(_search);
+    menuLayout->addWidget(_list);
+    menuLayout->addWidget(_empty);
+    connect(_search, &QLineEdit::textChanged, this, &CompanySelector::applyFilter);
+    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int index = item->data(Qt::UserRole).toInt();
+        if (index < 0 || index >= _offered.size())
+            return;
+        const Company chosen = _offered[index];
+        _menu->hide();
+        _onChosen(chosen);
+    });
+}
+
+void CompanySelector::setState(bool editable, const QList<Company> &companies, const std::optional<Company> &selected)
+{
+    _editable = editable;
+    _offered = shell::offeredCompanies(companies, selected);
+    const QString title = shell::selectorTitle(selected);
+    _button->setText(title + QStringLiteral("  \u25BE"));
+    _readOnly->setText(title);
+    _button->setVisible(editable);
+    _readOnly->setVisible(!editable);
+    if (!editable)
+        _menu->hide();
+    applyFilter();
+}
+
+QString CompanySelector::title() const
+{
+    return _readOnly->text();
+}
+
+void CompanySelector::openMenu()
+{
+    if (!_editable)
+        return;
+    _search->clear();
+    applyFilter();
+    _menu->setFixedWidth(kWidth);
+    _menu->move(mapToGlobal(QPoint(0, height())));
+    _menu->show();
+    _search->setFocus();
+}
+
+void CompanySelector::applyFilter()
+{
+    _list->clear();
+    for (int i = 0; i < _offered.size(); ++i) {
+        if (!shell::companyMatchesFilter(_offered[i], _search->text()))
+            continue;
+        auto *item = new QListWidgetItem(_offered[i].companyName.value_or(QString()), _list);
+        item->setData(Qt::UserRole, i);
+    }
+    const bool nothing = _list->count() == 0;
+    _list->setVisible(!nothing);
+    _empty->setVisible(nothing);
+    _list->setFixedHeight(std::min(kListMaxHeight, std::max(1, _list->count()) * 36 + 4));
+}
+
+} // namespace palvero
