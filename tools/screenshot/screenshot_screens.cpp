@@ -1,4 +1,5 @@
 #include "tools/screenshot/screenshot_screens.h"
+#include "tools/screenshot/shell_screen.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -120,6 +121,7 @@ QList<Screen> screens()
 {
     return {
         {QStringLiteral("theme"), buildThemePage, focusField},
+        {QStringLiteral("shell"), buildShellScreen, {}},
         {QStringLiteral("toast"), buildThemePage,
          [](EngineContext &, QWidget &window) {
              showSnack(&window, QStringLiteral("Changes saved. This message disappears after four seconds."),

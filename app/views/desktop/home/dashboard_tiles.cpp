@@ -445,11 +445,13 @@ public:
         texts->setSpacing(0);
         auto *title = new QLabel(displayName(member), this);
         title->setObjectName(QStringLiteral("memberName"));
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(title);
         const QString email = member.email.value_or(QString()).trimmed();
         if (!email.isEmpty()) {
             auto *subtitle = textLabel(email, 12, -1, this);
             subtitle->setObjectName(QStringLiteral("memberEmail"));
+            subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(subtitle);
         }
         row->addLayout(texts, 1);
@@ -584,6 +586,7 @@ private:
         header->setAutoRaise(true);
         header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; font-weight: 600; }"));
         header->setText(presenceLabel(group) + QStringLiteral(" (") + QString::number(members.size()) + QLatin1Char(')'));
         const bool expanded = _expanded.value(group);
         header->setChecked(expanded);

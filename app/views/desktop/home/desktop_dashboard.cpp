@@ -236,7 +236,10 @@ DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &v
     customize->setToolTip(QStringLiteral("Dashboard anpassen"));
     customize->setAutoRaise(true);
     customize->setIconSize(QSize(20, 20));
-    customize->setIcon(glyphIcon(glyphs::tune, ThemeRoles::of(this).onSurface));
+    const auto themeIcon = [customize] { customize->setIcon(glyphIcon(glyphs::tune, ThemeRoles::of(customize).onSurface)); };
+    themeIcon();
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, customize, themeIcon);
     connect(customize, &QToolButton::clicked, this,
             [this, &context] { showDesktopDashboardCustomizeDialog(context, this); });
     header->addWidget(title);

@@ -288,7 +288,8 @@ public:
         _companySettings->setVisible(selected && _viewModel.canEditSelectedCompany());
         const std::optional<User> &labelUser = _viewModel.user() ? _viewModel.user() : _user;
         for (int i = 0; i < _moduleButtons.size(); ++i)
-            _moduleButtons[i]->setText(shell::moduleLabel(QString::fromLatin1(kModules[i].id), labelUser, selected));
+            _moduleButtons[i]->setText(
+                shell::moduleLabel(QString::fromLatin1(kModules[i].id), labelUser, selected).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const QWidget *page = navigator ? pageOf(navigator, const_cast<ShellBody *>(this)) : nullptr;
         _backControl->setVisible(navigator && page && navigator->indexOf(const_cast<QWidget *>(page)) > 0);
         _backArrow->setVisible(routerCanPop() || routerPath() != QLatin1String("/"));

@@ -1,0 +1,188 @@
+#include "global/event_dispatcher.h"
+#include "tests/shell/shell_test_engine.h"
+#include "toolkit/navigator.h"
+#include "viewmodels/shell/app_shell_rules.h"
+#include "viewmodels/shell/app_shell_view_model.h"
+#include "views/desktop/home/home_desktop.h"
+#include "views/desktop/shell/app_shell.h"
+#include "views/desktop/shell/company_selector.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using mervane_shared::Company;
+using mervane_shared::CompanyRole;
+using test::company;
+
+namespace {
+
+const QString kTt = QString::fromLatin1(shell::kTimetrackingModuleId);
+const QString kPt = QString::fromLatin1(shell::kPlantrailModuleId);
+const QString kAcc = QString::fromLatin1(shell::kAccountingModuleId);
+
+QString shellModule(QWidget *page)
+{
+    auto *shell = qobject_cast<AppShell *>(page);
+    return shell && shell->moduleId() ? *shell->moduleId() : QString();
+}
+
+} // namespace
+
+class TstAppShell final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<test::ShellTestEngine>();
+        SessionState &session = _engine->context->session();
+        session.setUser(test::person("u1", "Ada", "Lovelace", QStringLiteral("ada@example.com")));
+        _companies = {company("a", "Alpha", false, CompanyRole::owner), company("b", "Beta", true, CompanyRole::user)};
+        session.setCompanies(_companies);
+        session.setSelectedCompany(_companies[0]);
+        EngineContext &context = *_engine->context;
+        _navigator = std::make_unique<Navigator>([&context](const RouteSettings &) -> QWidget * {
+            return new HomeDesktop(context, context.session().user(), context.session().companies().value_or(QList<Company>{}),
+                                   context.session().selectedCompany());
+        });
+        _navigator->resize(1000, 700);
+        _navigator->show();
+    }
+    void cleanup()
+    {
+        _navigator.reset();
+        _engine.reset();
+    }
+
+    void homeSelectorIsEditableAndExcludesTheSelected()
+    {
+        AppShell &shell = homeShell();
+        auto *selector = shell.findChild<CompanySelector *>();
+        QVERIFY(selector->isEditable());
+        QCOMPARE(selector->title(), QStringLiteral("Alpha"));
+        selector->openMenu();
+        QCOMPARE(selector->list()->count(), 1);
+        QCOMPARE(selector->list()->item(0)->text(), QStringLiteral("Beta"));
+        selector->searchField()->setText(QStringLiteral("zzz"));
+        QCOMPARE(selector->list()->count(), 0);
+        QVERIFY(selector->emptyText()->isVisibleTo(selector->menu()));
+        QCOMPARE(selector->emptyText()->text(), QStringLiteral("Keine Firma gefunden."));
+        selector->searchField()->setText(QStringLiteral("BET"));
+        QTest::mouseClick(selector->list()->viewport(), Qt::LeftButton, {},
+                          selector->list()->visualItemRect(selector->list()->item(0)).center());
+        QCOMPARE(_engine->context->session().selectedCompanyId().value_or(QString()), QStringLiteral("b"));
+        QCOMPARE(selector->title(), QStringLiteral("Beta"));
+    }
+
+    void starAndCompanySettingsFollowTheSelection()
+    {
+        AppShell &shell = homeShell();
+        auto *star = shell.findChild<QToolButton *>(QStringLiteral("defaultCompanyStar"));
+        auto *settings = shell.findChild<QToolButton *>(QStringLiteral("companySettingsButton"));
+        QVERIFY(star->isVisibleTo(&shell));
+        QVERIFY(settings->isVisibleTo(&shell));
+        _engine->context->session().setSelectedCompany(_companies[1]); // the default, role user
+        QVERIFY(!star->isVisibleTo(&shell));
+        QVERIFY(!settings->isVisibleTo(&shell));
+    }
+
+    void starShowsTheOutcomeAsASnack()
+    {
+        _engine->backend.on("PUT", "/api/company/default", test::reply(200, Json{{"ok", true}}));
+        AppShell &shell = homeShell();
+        QTest::mouseClick(shell.findChild<QToolButton *>(QStringLiteral("defaultCompanyStar")), Qt::LeftButton);
+        QTRY_VERIFY(!shell.viewModel().isSettingDefault());
+        QTRY_VERIFY(!shell.viewModel().snack()); // shown once, then consumed
+        QCOMPARE(_engine->backend.lastRequest().json(), Json({{"company_id", "a"}}));
+        QVERIFY(_engine->context->session().selectedCompany()->isDefault.value_or(false));
+        QVERIFY(!shell.findChild<QToolButton *>(QStringLiteral("defaultCompanyStar"))->isVisibleTo(&shell));
+    }
+
+    void userWithoutCompaniesSeesFixedLabels()
+    {
+        _navigator.reset();
+        _engine->context->session().setCompanies(std::nullopt);
+        _engine->context->session().setSelectedCompany(std::nullopt);
+        AppShell shell(*_engine->context, new QWidget, _engine->context->session().user(), {}, std::nullopt, true, std::nullopt);
+        QCOMPARE(shell.findChild<CompanySelector *>()->title(), QStringLiteral("Firma auswählen"));
+        QVERIFY(!shell.findChild<QToolButton *>(QStringLiteral("defaultCompanyStar"))->isVisibleTo(&shell));
+        QVERIFY(!shell.findChild<QToolButton *>(QStringLiteral("companySettingsButton"))->isVisibleTo(&shell));
+        QCOMPARE(shell.findChild<QToolButton *>(QStringLiteral("moduleButton:") + kPt)->text(), QStringLiteral("Projects && Tasks"));
+    }
+
+    void modulesArePushedFromHomeAndReplacedElsewhere()
+    {
+        homeShell().openModule(kAcc);
+        QCOMPARE(_navigator->depth(), 2);
+        QCOMPARE(shellModule(_navigator->topPage()), kAcc);
+        auto *module = qobject_cast<AppShell *>(_navigator->topPage());
+        QVERIFY(!module->findChild<CompanySelector *>()->isEditable());
+        QVERIFY(!module->findChild<QToolButton *>(QStringLiteral("defaultCompanyStar"))->isVisibleTo(module));
+        QWidget *first = _navigator->topPage();
+        module->openModule(kAcc); // same module: a fresh page, not a second one
+        QCOMPARE(_navigator->depth(), 2);
+        QVERIFY(_navigator->topPage() != first);
+        qobject_cast<AppShell *>(_navigator->topPage())->openModule(kPt);
+        QCOMPARE(_navigator->depth(), 2);
+        QCOMPARE(shellModule(_navigator->topPage()), kPt);
+        qobject_cast<AppShell *>(_navigator->topPage())->openModule(kTt);
+        QWidget *timetracking = _navigator->topPage();
+        qobject_cast<AppShell *>(timetracking)->openModule(kTt); // nothing happens
+        QCOMPARE(_navigator->topPage(), timetracking);
+        QCOMPARE(_navigator->depth(), 2);
+    }
+
+    void backRequestAsksTheLeaveCheck_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("stay") << false;
+        QTest::newRow("leave") << true;
+    }
+    void backRequestAsksTheLeaveCheck()
+    {
+        QFETCH(bool, answer);
+        int asked = 0;
+        auto *page = new AppShell(*_engine->context, new QWidget, _engine->context->session().user(), _companies,
+                                  _companies[0], false, kAcc, [&asked, answer]() -> QCoro::Task<bool> {
+                                      ++asked;
+                                      return answerWith(answer);
+                                  });
+        auto pushing = _navigator->push(page);
+        QVERIFY(QCoro::waitFor(test::finished(page->requestBack())));
+        QCOMPARE(asked, 1);
+        QCOMPARE(_navigator->depth(), answer ? 1 : 2);
+        if (answer)
+            QVERIFY(qobject_cast<HomeDesktop *>(_navigator->topPage()));
+    }
+
+    void shareUsesTheModulesUriOrTheRouterLocation()
+    {
+        AppShell module(*_engine->context, new QWidget, std::nullopt, _companies, _companies[0], false, kTt);
+        QCOMPARE(module.shareUrl().path(), QStringLiteral("/"));
+        module.viewModel().setShareUri(QUrl(QStringLiteral("/activity/bookings?view=week")));
+        QCOMPARE(module.shareUrl(), shell::buildShareUrl(shell::shareBaseUri(), QUrl(QStringLiteral("/activity/bookings?view=week"))));
+        module.copyShareUrl();
+        QCOMPARE(QGuiApplication::clipboard()->text(), module.shareUrl().toString());
+        // The home shell has no module id: the stored URI does not count.
+        homeShell().viewModel().setShareUri(QUrl(QStringLiteral("/x")));
+        QCOMPARE(homeShell().shareUrl().path(), QStringLiteral("/"));
+    }
+
+private:
+    static QCoro::Task<bool> answerWith(bool answer) { co_return answer; }
+
+    AppShell &homeShell()
+    {
+        auto *home = qobject_cast<HomeDesktop *>(_navigator->widget(0));
+        return home->shell();
+    }
+
+    std::unique_ptr<test::ShellTestEngine> _engine;
+    QList<Company> _companies;
+    std::unique_ptr<Navigator> _navigator;
+};
+
+QTEST_MAIN(TstAppShell)
+#include "tst_app_shell.moc"
