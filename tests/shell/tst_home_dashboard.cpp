@@ -1,0 +1,215 @@
+#include "global/event_dispatcher.h"
+#include "tests/shell/shell_test_engine.h"
+#include "utils/windows_shared_preferences_store.h"
+#include "viewmodels/home/dashboard_view_model.h"
+#include "viewmodels/home/desktop_dashboard_prefs.h"
+#include "views/desktop/home/dashboard_customize_dialog.h"
+#include "views/desktop/home/dashboard_scope.h"
+#include "views/desktop/home/desktop_dashboard.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using mervane_shared::Company;
+using mervane_shared::CompanyRole;
+using mervane_shared::User;
+using test::company;
+using test::person;
+
+namespace {
+
+QString labelText(const QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, double y)
+{
+    const QPointF local(10, 6);
+    const QPointF global(10, y);
+    QMouseEvent event(type, local, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TstHomeDashboard final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<test::ShellTestEngine>();
+        _engine->context->setClock(std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3))));
+        allTiles();
+        _engine->context->session().setUser(person("me", "Ada", "Lovelace", QStringLiteral("ada@example.com")));
+    }
+    void cleanup()
+    {
+        _scope.reset();
+        _engine.reset();
+    }
+
+    void tilesFallBackWithoutACompany()
+    {
+        QWidget &root = open(1000);
+        QCOMPARE(labelText(&root, "welcomeText"),
+                 QStringLiteral("You are working in your workspace.\nUse the \"+\" button to add or remove dashboard widgets."));
+        QCOMPARE(labelText(&root, "profileRole"), QStringLiteral("Role: —"));
+        QCOMPARE(labelText(&root, "profileCompany"), QStringLiteral("Company: —"));
+        for (const char *key : {"Address", "Email", "Phone", "VAT", "Tax ID"})
+            QCOMPARE(labelText(&root, QStringLiteral("companyInfo:") + QLatin1String(key)), QStringLiteral("—"));
+        QCOMPARE(labelText(&root, "companyInfoId"), QStringLiteral("Company id: —"));
+        QCOMPARE(labelText(&root, "membersCount"), QStringLiteral("0"));
+        QCOMPARE(labelText(&root, "membersRoles"), QStringLiteral("Owners: 0 · Admins: 0 · Users: 0"));
+        QCOMPARE(labelText(&root, "membersNone"), QStringLiteral("No other members"));
+        QCOMPARE(labelText(&root, "clockTime"), QStringLiteral("09:05:03"));
+        QCOMPARE(labelText(&root, "clockDate"), QStringLiteral("2026-03-07"));
+    }
+
+    void membersLeaveOutTheUserSortAndCount()
+    {
+        Company c = company("c1", "Alpha");
+        c.member = QList<User>{person("me", "Ada", "Lovelace", {}, CompanyRole::owner),
+                               person("m1", "Zoe", "Berg", QStringLiteral(" zoe@x.example "), CompanyRole::owner),
+                               person("m2", "", "Adler", {}, CompanyRole::admin),
+                               person("m3", "", "", {}, std::nullopt),
+                               person("m4", "Bert", "Adler", {}, CompanyRole::user)};
+        _engine->context->session().setCompanies(QList{c});
+        _engine->context->session().setSelectedCompany(c);
+        QWidget &root = open(1000);
+        QCOMPARE(labelText(&root, "membersCount"), QStringLiteral("4"));
+        QCOMPARE(labelText(&root, "membersRoles"), QStringLiteral("Owners: 1 · Admins: 1 · Users: 1"));
+        presence("m1", true, "online");
+        auto *offline = root.findChild<QToolButton *>(QStringLiteral("presenceSection:offline"));
+        auto *online = root.findChild<QToolButton *>(QStringLiteral("presenceSection:online"));
+        QVERIFY(online && offline);
+        QCOMPARE(online->text(), QStringLiteral("Online (1)"));
+        QVERIFY(online->isChecked());
+        QCOMPARE(offline->text(), QStringLiteral("Offline (3)"));
+        QVERIFY(!offline->isChecked());
+        QWidget *rows = root.findChild<QWidget *>(QStringLiteral("presenceRows:offline"));
+        QStringList names;
+        for (auto *row : rows->findChildren<QLabel *>(QStringLiteral("memberName")))
+            names << row->text();
+        QCOMPARE(names, (QStringList{"Unknown", "Adler", "Bert Adler"}));
+        auto *zoe = root.findChild<QWidget *>(QStringLiteral("memberRow:m1"));
+        QCOMPARE(labelText(zoe, "memberEmail"), QStringLiteral("zoe@x.example"));
+        QCOMPARE(labelText(zoe, "rolePill"), QStringLiteral("Owner"));
+        QVERIFY(!root.findChild<QWidget *>(QStringLiteral("memberRow:me")));
+
+        QList<Json> opened;
+        _engine->context->events().registerListener(QStringLiteral("ui.messenger.open_dm"),
+                                                    [&opened](const Json &event) { opened << event; });
+        QTest::mouseClick(zoe, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0], (Json{{"request_id", "ui.messenger.open_dm"}, {"payload", {{"other_user_id", "m1"}}}}));
+    }
+
+    void rowResizeIsClampedAndStoredPerColumnCount_data()
+    {
+        QTest::addColumn<double>("dragged");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("inside") << 100.0 << 400.0;
+        QTest::newRow("above") << 2000.0 << 1200.0;
+        QTest::newRow("below") << -500.0 << 140.0;
+    }
+    void rowResizeIsClampedAndStoredPerColumnCount()
+    {
+        QFETCH(double, dragged);
+        QFETCH(double, stored);
+        open(1150); // 3 columns, rows of 300 (members, company_info, my_profile) and 260
+        DashboardGrid *grid = _scope->findChild<DashboardGrid *>();
+        QCOMPARE(grid->gridLayout().columns, 3);
+        QWidget *handle = grid->handles().at(0);
+        sendMouse(handle, QEvent::MouseButtonPress, 100);
+        QVERIFY(_scope->viewModel().isResizingRow());
+        QVERIFY(!grid->tile(QStringLiteral("clock"))->property("reorderable").toBool());
+        sendMouse(handle, QEvent::MouseMove, 100 + dragged);
+        QCOMPARE(_scope->viewModel().rowHeightsByColumns().value(3), QList<double>{stored});
+        sendMouse(handle, QEvent::MouseButtonRelease, 100 + dragged);
+        QVERIFY(!_scope->viewModel().isResizingRow());
+        QCOMPARE(grid->gridLayout().rowHeights.first(), stored);
+        QTRY_COMPARE(DesktopDashboardPrefs::decodeRowHeights(
+                         QCoro::waitFor(_engine->context->preferences().getString(
+                                            QString::fromLatin1(DesktopDashboardPrefs::kRowHeightsKey)))
+                             .value_or(QString())),
+                     (RowHeightsByColumns{{3, {stored}}}));
+    }
+
+    void unchangedCustomiseSaveWritesNothing()
+    {
+        QWidget &root = open(1000);
+        ValueNotifier<int> &revision = DesktopDashboardPrefs::revision(*_engine->context);
+        QFile::remove(_engine->context->preferences().filePath());
+        auto opening = showDesktopDashboardCustomizeDialog(*_engine->context, &root);
+        auto *dialog = waitForDialog(root);
+        QVERIFY(dialog);
+        QVERIFY(QCoro::waitFor(test::finished(dialog->save())));
+        QCOMPARE(revision.value(), 0);
+        QVERIFY(!QFile::exists(_engine->context->preferences().filePath()));
+    }
+
+    void customiseOrdersNewTilesByTheRegistry()
+    {
+        _engine->context->session().setUser(std::nullopt);
+        clearEnabled();
+        QWidget &root = open(1000);
+        auto opening = showDesktopDashboardCustomizeDialog(*_engine->context, &root);
+        auto *dialog = waitForDialog(root);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selection(), (QStringList{"members", "company_info", "welcome"}));
+        dialog->findChild<QCheckBox *>(QStringLiteral("customizeCheck:clock"))->setChecked(true);
+        dialog->findChild<QCheckBox *>(QStringLiteral("customizeCheck:my_profile"))->setChecked(true);
+        QVERIFY(QCoro::waitFor(test::finished(dialog->save())));
+        QCOMPARE(DesktopDashboardPrefs::revision(*_engine->context).value(), 1);
+        QTRY_COMPARE(_scope->viewModel().enabledIds(),
+                     (QStringList{"members", "company_info", "welcome", "my_profile", "clock"}));
+    }
+
+private:
+    void allTiles()
+    {
+        QVERIFY(QCoro::waitFor(_engine->context->preferences().setStringList(
+            QString::fromLatin1(DesktopDashboardPrefs::kEnabledWidgetsKey),
+            {"members", "company_info", "my_profile", "clock", "welcome"})));
+    }
+    void clearEnabled()
+    {
+        QVERIFY(QCoro::waitFor(_engine->context->preferences().removeValue(
+            QString::fromLatin1(DesktopDashboardPrefs::kEnabledWidgetsKey))));
+    }
+    void presence(const char *id, bool online, const char *status)
+    {
+        _engine->context->events().dispatchEvent(
+            Json{{"request_id", "chat.presence.update"}, {"payload", {{"user_id", id}, {"online", online}, {"ui_status", status}}}});
+    }
+    QWidget &open(int width)
+    {
+        _scope = std::make_unique<DashboardScope>(*_engine->context);
+        _scope->resize(width + 48, 900);
+        _scope->show();
+        [this] { QTRY_VERIFY(_scope->viewModel().isLoaded()); }();
+        QCoreApplication::processEvents();
+        return *_scope;
+    }
+    DashboardCustomizeDialog *waitForDialog(QWidget &root)
+    {
+        DashboardCustomizeDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            dialog = root.window()->findChild<DashboardCustomizeDialog *>();
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    std::unique_ptr<test::ShellTestEngine> _engine;
+    std::unique_ptr<DashboardScope> _scope;
+};
+
+QTEST_MAIN(TstHomeDashboard)
+#include "tst_home_dashboard.moc"
