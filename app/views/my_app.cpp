@@ -91,7 +91,7 @@ AppRouter &MyApp::getOrCreateRouter()
 
 QWidget *MyApp::buildLoginScreen()
 {
-    return new DesktopLoginScope(new DesktopLoginScreen, _startupFlags);
+    return new DesktopLoginScope(_context, _startupFlags);
 }
 
 QWidget *MyApp::buildAuthedAppNavigator()

@@ -10,6 +10,8 @@
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toast.h"
+#include "viewmodels/login/login_view_model.h"
+#include "views/desktop/login/desktop_login_scope.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -115,6 +117,18 @@ void focusField(EngineContext &, QWidget &window)
         field->setFocus();
 }
 
+// The login page once the update check has found nothing, with a remembered e-mail.
+void buildLoginPage(EngineContext &context, QWidget &window)
+{
+    DesktopLoginScope::Timing timing;
+    timing.updateCheckDelay = std::chrono::milliseconds(10);
+    auto *scope = new DesktopLoginScope(context, StartupFlags{}, timing, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    scope->loginViewModel().emailController.setValue(QStringLiteral("max.mustermann@example.com"));
+}
+
 } // namespace
 
 QList<Screen> screens()
@@ -139,6 +153,7 @@ QList<Screen> screens()
                                               QStringLiteral("Delete"), QStringLiteral("Cancel"));
              DialogHost::open(&window, dialog, true);
          }},
+        {QStringLiteral("login"), buildLoginPage, {}},
         {QStringLiteral("progress-dialog"), buildThemePage,
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));

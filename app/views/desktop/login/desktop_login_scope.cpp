@@ -1,30 +1,98 @@
 #include "views/desktop/login/desktop_login_scope.h"
+
+#include "engine/plugin_registrar.h"
+#include "engine/window_manager.h"
+#include "global/app_settings.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "update/desktop_update_view_model.h"
+#include "utils/session_log.h"
+#include "viewmodels/login/desktop_login_coordinator_view_model.h"
+#include "viewmodels/login/login_view_model.h"
 #include "views/desktop/login/desktop_login_screen.h"
-#include <QtWidgets/QLabel>
+
+#include <QCoro/QCoroTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cstdio>
 
 namespace palvero {
 
-DesktopLoginScope::DesktopLoginScope(DesktopLoginScreen * screen, StartupFlags startupFlags, QWidget *parent)
-    : QWidget(parent), _label(new QLabel(this)), _startupFlags(std::move(startupFlags))
+namespace {
+
+/// Show, focus, always on top for a moment; any failure ends it silently.
+QCoro::Task<> focusAndShowWindow(EngineContext *context, std::chrono::milliseconds onTop)
 {
-    setObjectName(QStringLiteral("DesktopLoginScope"));
-    _label->setObjectName(QStringLiteral("DesktopLoginScopeLabel"));
-    _label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_label);
-    if (screen) {
-        screen->setParent(this);
-        layout->addWidget(screen, 1);
+    try {
+        engine::PluginRegistrar *registrar = context->registrar();
+        QPointer<QObject> plugin(registrar ? registrar->plugin(engine::WindowManager::pluginName()) : nullptr);
+        auto *window = qobject_cast<engine::WindowManager *>(plugin.data());
+        if (!window)
+            co_return;
+        window->show();
+        window->focus();
+        window->setAlwaysOnTop(true);
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(onTop);
+        co_await wait;
+        if (plugin)
+            window->setAlwaysOnTop(false);
+    } catch (...) {
     }
-    sync();
 }
 
-void DesktopLoginScope::sync()
+} // namespace
+
+DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startupFlags, QWidget *parent)
+    : DesktopLoginScope(context, startupFlags, Timing{}, parent)
 {
-    const QString details = QStringLiteral("startHiddenToTray=") + (_startupFlags.startHiddenToTray ? QStringLiteral("true") : QStringLiteral("false"));
-    _label->setText(details.isEmpty() ? QStringLiteral("DesktopLoginScope") : QStringLiteral("DesktopLoginScope ") + details);
+}
+
+DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startupFlags, Timing timing,
+                                     QWidget *parent)
+    : QWidget(parent), _context(context), _startupFlags(startupFlags)
+{
+    setObjectName(QStringLiteral("DesktopLoginScope"));
+    EngineContext *engine = &context;
+    _updateViewModel = new DesktopUpdateViewModel(
+        [engine](const QString &message) {
+            // The console line of the update check, copied into the session log.
+            const QString line = QStringLiteral("[update] ") + message;
+            QTextStream(stdout) << line << Qt::endl;
+            engine->log().info(line);
+        },
+        timing.updateCheckDelay, this);
+    // Not parented: it frees itself once its running operations have ended.
+    _loginViewModel = new LoginViewModel(context, timing.requestLimit);
+    const std::chrono::milliseconds onTop = timing.alwaysOnTop;
+    _coordinator = new DesktopLoginCoordinatorViewModel(
+        [engine, onTop] { focusAndShowWindow(engine, onTop); }, *_loginViewModel, context.session(), _startupFlags,
+        *_updateViewModel, context.settings(), this);
+
+    _screen = new DesktopLoginScreen(context, *_coordinator, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_screen);
+
+    QTimer::singleShot(0, this, [this] { _coordinator->init(); });
+    _channelListener = connect(&context.settings().updateChannelNotifier, &ChangeNotifier::changed, this,
+                               [this] { _coordinator->onUpdateChannelChanged(); });
+}
+
+DesktopLoginScope::~DesktopLoginScope()
+{
+    disconnect(_channelListener);
+    _updateViewModel->dispose();
+    _loginViewModel->deleteWhenIdle();
+    _coordinator->dispose();
+    // The screen reads the view models; it goes before them.
+    delete _screen;
+    delete _coordinator;
+    delete _updateViewModel;
 }
 
 } // namespace palvero

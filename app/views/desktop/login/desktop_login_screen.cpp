@@ -1,26 +1,614 @@
 #include "views/desktop/login/desktop_login_screen.h"
 
+#include "global/app_router.h"
+#include "global/app_theme.h"
+#include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_roles.h"
+#include "toolkit/toggle_switch.h"
+#include "update/desktop_update_view_model.h"
+#include "viewmodels/login/desktop_login_coordinator_view_model.h"
+#include "views/desktop/login/app_version_badge.h"
+#include "views/desktop/login/environment_switch.h"
+#include "views/desktop/login/full_screen_blocking_dialog.h"
+#include "views/desktop/login/mandatory_onboarding_dialog.h"
+#include "views/desktop/login/update_channel_switch.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtCore/QPropertyAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace palvero {
 
-DesktopLoginScreen::DesktopLoginScreen(QWidget *parent)
-    : QWidget(parent), _label(new QLabel(this))
+using mervane_shared::User;
+
+namespace {
+
+constexpr int kPageMargin = 16;
+constexpr int kIconSize = 20;
+constexpr double kOverlayOpacity = 0.54;
+
+QIcon paintedIcon(const QColor &color, const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(painter, QRectF(2, 2, kIconSize - 4, kIconSize - 4));
+    return QIcon(pixmap);
+}
+
+QIcon atIcon(const QColor &color)
+{
+    return paintedIcon(color, [](QPainter &p, const QRectF &r) {
+        QFont font = p.font();
+        font.setPixelSize(int(r.height()));
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("@"));
+    });
+}
+
+QIcon lockIcon(const QColor &color)
+{
+    return paintedIcon(color, [](QPainter &p, const QRectF &r) {
+        const QRectF body(r.left() + 1, r.center().y() - 1, r.width() - 2, r.height() / 2 + 1);
+        p.drawRoundedRect(body, 2, 2);
+        QPainterPath shackle;
+        shackle.moveTo(body.left() + 3, body.top());
+        shackle.lineTo(body.left() + 3, r.top() + 5);
+        shackle.arcTo(QRectF(body.left() + 3, r.top(), body.width() - 6, 9), 180, -180);
+        shackle.lineTo(body.right() - 3, body.top());
+        p.drawPath(shackle);
+    });
+}
+
+QIcon eyeIcon(const QColor &color, bool crossed)
+{
+    return paintedIcon(color, [crossed](QPainter &p, const QRectF &r) {
+        QPainterPath eye;
+        eye.moveTo(r.left(), r.center().y());
+        eye.quadTo(r.center().x(), r.top() - 2, r.right(), r.center().y());
+        eye.quadTo(r.center().x(), r.bottom() + 2, r.left(), r.center().y());
+        p.drawPath(eye);
+        p.drawEllipse(r.center(), 2.5, 2.5);
+        if (crossed)
+            p.drawLine(QPointF(r.left() + 1, r.bottom() - 1), QPointF(r.right() - 1, r.top() + 1));
+    });
+}
+
+QIcon signInIcon(const QColor &color)
+{
+    return paintedIcon(color, [](QPainter &p, const QRectF &r) {
+        const double y = r.center().y();
+        p.drawLine(QPointF(r.left(), y), QPointF(r.center().x() + 2, y));
+        p.drawLine(QPointF(r.center().x() - 2, y - 4), QPointF(r.center().x() + 2, y));
+        p.drawLine(QPointF(r.center().x() - 2, y + 4), QPointF(r.center().x() + 2, y));
+        QPainterPath door;
+        door.moveTo(r.center().x(), r.top());
+        door.lineTo(r.right(), r.top());
+        door.lineTo(r.right(), r.bottom());
+        door.lineTo(r.center().x(), r.bottom());
+        p.drawPath(door);
+    });
+}
+
+QIcon errorIcon(const QColor &color)
+{
+    return paintedIcon(color, [](QPainter &p, const QRectF &r) {
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.drawLine(QPointF(r.center().x(), r.top() + 4), QPointF(r.center().x(), r.center().y() + 1));
+        p.drawPoint(QPointF(r.center().x(), r.bottom() - 4));
+    });
+}
+
+/// The dark layer over the page while a sign-in or restore runs. Not an input barrier: the
+/// onboarding's barrier opens above it on the window and must keep the focus; the card beneath
+/// is disabled instead.
+class LoadingOverlay final : public QWidget {
+public:
+    LoadingOverlay(QWidget *page, QLabel *&text) : QWidget(page)
+    {
+        setObjectName(QStringLiteral("loginLoadingOverlay"));
+        text = new QLabel(this);
+        text->setObjectName(QStringLiteral("loginLoadingText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setSpacing(16);
+        layout->addStretch();
+        layout->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
+        layout->addWidget(text);
+        layout->addStretch();
+        page->installEventFilter(this);
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor layer(Qt::black);
+        layer.setAlphaF(float(kOverlayOpacity));
+        QPainter(this).fillRect(rect(), layer);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+};
+
+/// The centred spinner and text of the forced-update view, on the theme's surface.
+class InstallingView final : public QWidget {
+public:
+    InstallingView()
+    {
+        setObjectName(QStringLiteral("forcedUpdateView"));
+        auto *text = new QLabel(QStringLiteral("Installing mandatory update…"), this);
+        text->setObjectName(QStringLiteral("forcedUpdateText"));
+        text->setAlignment(Qt::AlignCenter);
+        auto *layout = new QVBoxLayout(this);
+        layout->setSpacing(16);
+        layout->addStretch();
+        layout->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
+        layout->addWidget(text);
+        layout->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeRoles::of(this).surface); }
+};
+
+QCoro::Task<std::optional<bool>> noAnswer()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<> nothingShown()
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<User>> keepUser(User)
+{
+    co_return std::nullopt;
+}
+
+QLabel *styledLabel(const QString &role, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setProperty("styleRole", role);
+    return label;
+}
+
+} // namespace
+
+DesktopLoginScreen::DesktopLoginScreen(EngineContext &context, DesktopLoginCoordinatorViewModel &coordinator,
+                                       QWidget *parent)
+    : QWidget(parent), _context(context), _coordinator(coordinator)
 {
     setObjectName(QStringLiteral("DesktopLoginScreen"));
-    _label->setObjectName(QStringLiteral("DesktopLoginScreenLabel"));
-    _label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_label);
+    build();
+    registerUpdateCallbacks();
+    connect(&coordinator, &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
+    connect(&context.theme(), &ChangeNotifier::changed, this, &DesktopLoginScreen::applyPageStyle);
+    applyPageStyle();
+}
+
+DesktopLoginScreen::~DesktopLoginScreen() = default;
+
+bool DesktopLoginScreen::german() const
+{
+    return _context.localizations().localeName() == u"de";
+}
+
+void DesktopLoginScreen::build()
+{
+    _card = new QFrame(this);
+    _card->setObjectName(QStringLiteral("loginCard"));
+    _card->setProperty("styleRole", QStringLiteral("card"));
+    _card->setMaximumWidth(kCardMaxWidth);
+    auto *card = new QVBoxLayout(_card);
+    card->setContentsMargins(32, 32, 32, 24);
+    card->setSpacing(12);
+
+    _title = styledLabel(QStringLiteral("titleLarge"), _card);
+    _title->setObjectName(QStringLiteral("loginTitle"));
+    QFont titleFont = _title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _subtitle = new QLabel(QStringLiteral("Please sign in to continue"), _card);
+    _subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    card->addWidget(_title);
+    card->addWidget(_subtitle);
+    card->addSpacing(8);
+
+    _errorBox = new QFrame(_card);
+    _errorBox->setObjectName(QStringLiteral("loginErrorBox"));
+    auto *errorRow = new QHBoxLayout(_errorBox);
+    errorRow->setContentsMargins(12, 10, 12, 10);
+    errorRow->setSpacing(10);
+    auto *errorGlyph = new QLabel(_errorBox);
+    errorGlyph->setObjectName(QStringLiteral("loginErrorIcon"));
+    _errorText = new QLabel(_errorBox);
+    _errorText->setObjectName(QStringLiteral("loginErrorText"));
+    _errorText->setWordWrap(true);
+    _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorRow->addWidget(errorGlyph, 0, Qt::AlignTop);
+    errorRow->addWidget(_errorText, 1);
+    _errorBox->setGraphicsEffect(new QGraphicsOpacityEffect(_errorBox));
+    _errorBox->hide();
+    card->addWidget(_errorBox);
+
+    _emailLabel = styledLabel(QStringLiteral("inputLabel"), _card);
+    _email = new QLineEdit(_card);
+    _email->setObjectName(QStringLiteral("loginEmail"));
+    _email->setPlaceholderText(QStringLiteral("name@company.com"));
+    _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    _emailIcon = _email->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _emailLabel->setBuddy(_email);
+    card->addWidget(_emailLabel);
+    card->addWidget(_email);
+
+    _passwordLabel = styledLabel(QStringLiteral("inputLabel"), _card);
+    _password = new QLineEdit(_card);
+    _password->setObjectName(QStringLiteral("loginPassword"));
+    _password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
+    _lockIcon = _password->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _obscureToggle = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    _obscureToggle->setObjectName(QStringLiteral("loginObscureToggle"));
+    _passwordLabel->setBuddy(_password);
+    card->addWidget(_passwordLabel);
+    card->addWidget(_password);
+
+    auto *rememberRow = new QHBoxLayout;
+    _remember = new ToggleSwitch(_card);
+    _remember->setObjectName(QStringLiteral("loginRememberMe"));
+    auto *rememberText = new QLabel(QStringLiteral("Remember me"), _card);
+    rememberText->setBuddy(_remember);
+    rememberRow->addWidget(_remember);
+    rememberRow->addWidget(rememberText);
+    rememberRow->addStretch();
+    card->addSpacing(4);
+    card->addLayout(rememberRow);
+    card->addSpacing(8);
+
+    _loginButton = new QPushButton(_card);
+    _loginButton->setObjectName(QStringLiteral("loginButton"));
+    _loginButton->setFixedHeight(kLoginButtonHeight);
+    _loginButton->setDefault(false);
+    _loginButton->setAutoDefault(false);
+    auto *buttonRow = new QHBoxLayout(_loginButton);
+    buttonRow->setContentsMargins(16, 0, 16, 0);
+    buttonRow->setSpacing(10);
+    _loginSpinner = new Spinner(_loginButton, 18);
+    _loginSpinner->setObjectName(QStringLiteral("loginButtonSpinner"));
+    _loginIcon = new QLabel(_loginButton);
+    _loginIcon->setObjectName(QStringLiteral("loginButtonIcon"));
+    _loginLabel = new QLabel(_loginButton);
+    _loginLabel->setObjectName(QStringLiteral("loginButtonLabel"));
+    for (QWidget *part : {static_cast<QWidget *>(_loginSpinner), static_cast<QWidget *>(_loginIcon),
+                          static_cast<QWidget *>(_loginLabel)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buttonRow->addStretch();
+    buttonRow->addWidget(_loginSpinner);
+    buttonRow->addWidget(_loginIcon);
+    buttonRow->addWidget(_loginLabel);
+    buttonRow->addStretch();
+    card->addWidget(_loginButton);
+
+    _progress = new QWidget(_card);
+    _progress->setObjectName(QStringLiteral("loginUpdateProgress"));
+    auto *progress = new QVBoxLayout(_progress);
+    progress->setContentsMargins(0, 4, 0, 0);
+    progress->setSpacing(6);
+    _progressBar = new QProgressBar(_progress);
+    _progressBar->setObjectName(QStringLiteral("loginUpdateProgressBar"));
+    _progressBar->setTextVisible(false);
+    _progressBar->setFixedHeight(6);
+    _progressText = new QLabel(_progress);
+    _progressText->setObjectName(QStringLiteral("loginUpdateProgressText"));
+    progress->addWidget(_progressBar);
+    progress->addWidget(_progressText);
+    _progress->hide();
+    card->addWidget(_progress);
+
+    _forgot = new QPushButton(QStringLiteral("Forgot password?"), _card);
+    _forgot->setObjectName(QStringLiteral("loginForgotPassword"));
+    _forgot->setFlat(true);
+    _forgot->setAutoDefault(false);
+    card->addWidget(_forgot, 0, Qt::AlignRight);
+
+    _badge = new AppVersionBadge(_context.theme().isDark(), this);
+    _channelSwitch = new UpdateChannelSwitch(_context.settings(), this);
+    _environmentSwitch = new EnvironmentSwitch(_context, this);
+    auto *corner = new QWidget(this);
+    corner->setObjectName(QStringLiteral("loginSwitches"));
+    auto *cornerColumn = new QVBoxLayout(corner);
+    cornerColumn->setContentsMargins(0, 0, 0, 0);
+    cornerColumn->setSpacing(8);
+    cornerColumn->addWidget(_channelSwitch, 0, Qt::AlignRight);
+    cornerColumn->addWidget(_environmentSwitch, 0, Qt::AlignRight);
+
+    // One cell for all: the card stays centred on the whole page whatever the corners hold.
+    auto *page = new QGridLayout(this);
+    page->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    page->addWidget(_card, 0, 0, Qt::AlignCenter);
+    page->addWidget(_badge, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    page->addWidget(corner, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    _overlay = new LoadingOverlay(this, _overlayText);
+
+    connect(_email, &QLineEdit::textChanged, this, [this](const QString &text) {
+        LoginViewModel &model = _coordinator.loginViewModel();
+        model.emailController.setValue(text);
+        model.clearError();
+    });
+    connect(_password, &QLineEdit::textChanged, this, [this](const QString &text) {
+        LoginViewModel &model = _coordinator.loginViewModel();
+        model.passwordController.setValue(text);
+        model.clearError();
+    });
+    connect(_email, &QLineEdit::returnPressed, _password, [this] { _password->setFocus(Qt::TabFocusReason); });
+    connect(_password, &QLineEdit::returnPressed, this, [this] {
+        if (_coordinator.canPressLogin())
+            _login();
+    });
+    connect(_obscureToggle, &QAction::triggered, this, [this] { _coordinator.loginViewModel().toggleObscurePassword(); });
+    connect(_remember, &QAbstractButton::clicked, this,
+            [this](bool on) { _coordinator.loginViewModel().setSaveCredentials(on); });
+    connect(_loginButton, &QPushButton::clicked, this, [this] { _login(); });
+}
+
+void DesktopLoginScreen::registerUpdateCallbacks()
+{
+    if (_updateCallbacksRegistered)
+        return;
+    _updateCallbacksRegistered = true;
+    DesktopUpdateViewModel &update = _coordinator.updateViewModel();
+    QPointer<DesktopLoginScreen> self(this);
+    update.optionalUpdatePrompt = [self](UpdateManifest manifest) {
+        return self ? self->_promptOptionalUpdate(std::move(manifest)) : noAnswer();
+    };
+    update.forcedUpdateUi = [self] { return self ? self->_showForcedUpdateBlockingUi() : nothingShown(); };
+}
+
+void DesktopLoginScreen::applyPageStyle()
+{
+    const ThemeColors &colors = _context.theme().current().colors;
+    QColor pill = colors.surface;
+    pill.setAlphaF(0.85f);
+    setStyleSheet(QStringLiteral("QFrame[styleRole=\"loginPill\"] { background: %1; border: 1px solid %2; "
+                                 "border-radius: 15px; }"
+                                 "QFrame[styleRole=\"loginPill\"] QLabel { background: transparent; border: none; }"
+                                 "QFrame#loginErrorBox { background: %3; border-radius: 12px; }"
+                                 "QLabel#loginErrorText { color: %4; background: transparent; }"
+                                 "QLabel#loginButtonLabel { color: %5; background: transparent; font-weight: 600; }"
+                                 "QPushButton:disabled QLabel#loginButtonLabel { color: %6; }")
+                      .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(),
+                           colors.errorContainer.name(), colors.onErrorContainer.name(), colors.onPrimary.name(),
+                           colors.onSurfaceVariant.name()));
+    if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
+        glyph->setPixmap(errorIcon(colors.onErrorContainer).pixmap(kIconSize, kIconSize));
+    _emailIcon->setIcon(atIcon(colors.onSurfaceVariant));
+    _lockIcon->setIcon(lockIcon(colors.onSurfaceVariant));
+    _badge->setDark(_context.theme().isDark());
     sync();
+    update();
 }
 
 void DesktopLoginScreen::sync()
 {
-    const QString details = QString();
-    _label->setText(details.isEmpty() ? QStringLiteral("DesktopLoginScreen") : QStringLiteral("DesktopLoginScreen ") + details);
+    LoginViewModel &model = _coordinator.loginViewModel();
+    const DesktopUpdateViewModel &update = _coordinator.updateViewModel();
+    const ThemeColors &colors = _context.theme().current().colors;
+    const bool de = german();
+
+    _title->setText(de ? QStringLiteral("Anmelden") : QStringLiteral("Login"));
+    _emailLabel->setText(de ? QStringLiteral("E-Mail") : QStringLiteral("Email"));
+    _passwordLabel->setText(de ? QStringLiteral("Passwort") : QStringLiteral("Password"));
+
+    if (_email->text() != model.emailController.value())
+        _email->setText(model.emailController.value());
+    if (_password->text() != model.passwordController.value())
+        _password->setText(model.passwordController.value());
+    _password->setEchoMode(model.obscurePassword() ? QLineEdit::Password : QLineEdit::Normal);
+    _obscureToggle->setToolTip(model.obscurePassword() ? QStringLiteral("Show password")
+                                                       : QStringLiteral("Hide password"));
+    _obscureToggle->setIcon(eyeIcon(colors.onSurfaceVariant, !model.obscurePassword()));
+    _remember->setChecked(model.saveCredentials());
+    syncErrorBox();
+
+    const bool checking = update.busy() && !update.totalBytes() && update.receivedBytes() <= 0;
+    const bool downloading = update.busy() && !checking;
+    _loginSpinner->setVisible(model.isLoading() || update.busy());
+    _loginIcon->setVisible(!_loginSpinner->isVisibleTo(_loginButton));
+    _loginIcon->setPixmap(signInIcon(_coordinator.canPressLogin() ? colors.onPrimary : colors.onSurfaceVariant)
+                              .pixmap(kIconSize, kIconSize));
+    if (checking)
+        _loginLabel->setText(QStringLiteral("Checking for updates"));
+    else if (downloading)
+        _loginLabel->setText(QStringLiteral("Downloading update"));
+    else
+        _loginLabel->setText(de ? QStringLiteral("Anmelden") : QStringLiteral("Login"));
+    _loginButton->setAccessibleName(_loginLabel->text());
+    _loginButton->setEnabled(_coordinator.canPressLogin());
+
+    _progress->setVisible(downloading);
+    const std::optional<qint64> total = update.totalBytes();
+    if (total && *total > 0) {
+        _progressBar->setRange(0, 1000);
+        _progressBar->setValue(int(std::clamp<qint64>(update.receivedBytes() * 1000 / *total, 0, 1000)));
+        const double percent = std::clamp(double(update.receivedBytes()) * 100.0 / double(*total), 0.0, 100.0);
+        _progressText->setText(QStringLiteral("Downloading update… %1%").arg(qRound(percent)));
+    } else {
+        _progressBar->setRange(0, 0);
+        _progressText->setText(QStringLiteral("Downloading update…"));
+    }
+
+    _forgot->setEnabled(!model.isLoading());
+    _overlayText->setText(model.loadingText());
+    _overlay->setVisible(model.isLoading());
+    _card->setEnabled(!model.isLoading());
+    _channelSwitch->setEnabled(!model.isLoading());
+    _environmentSwitch->setEnabled(!model.isLoading());
+}
+
+void DesktopLoginScreen::syncErrorBox()
+{
+    const std::optional<QString> &error = _coordinator.loginViewModel().errorText();
+    if (error)
+        _errorText->setText(*error);
+    const bool show = error.has_value();
+    if (show == _errorShown)
+        return;
+    _errorShown = show;
+    auto *effect = static_cast<QGraphicsOpacityEffect *>(_errorBox->graphicsEffect());
+    auto *fade = new QPropertyAnimation(effect, "opacity", _errorBox);
+    fade->setDuration(kErrorFadeMs);
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(show ? 1.0 : 0.0);
+    if (show) {
+        _errorBox->show();
+    } else {
+        connect(fade, &QPropertyAnimation::finished, _errorBox, [this] {
+            if (!_errorShown)
+                _errorBox->hide();
+        });
+    }
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<> DesktopLoginScreen::_login()
+{
+    if (!_coordinator.canPressLogin())
+        co_return;
+    Mounted self(this);
+    EngineContext &context = _context;
+    QPointer<DesktopLoginScreen> screen(this);
+    LoginViewModel::OnboardingCallback onboarding = [screen](User user) {
+        return screen ? screen->_runMandatoryOnboardingIfNeeded(std::move(user)) : keepUser(std::move(user));
+    };
+    auto signingIn = _coordinator.login(std::move(onboarding));
+    const std::optional<LoginOutcome> outcome = co_await signingIn;
+    if (!outcome || !self)
+        co_return;
+    if (AppRouter *router = AppRouter::current(context)) {
+        try {
+            router->go(QStringLiteral("/"));
+        } catch (...) {
+            // The router's redirect has already left the login page.
+        }
+    }
+}
+
+QCoro::Task<std::optional<User>> DesktopLoginScreen::_runMandatoryOnboardingIfNeeded(User user)
+{
+    if (user.onboardingCompleted.value_or(false))
+        co_return user;
+    auto *content = new MandatoryOnboardingDialog(_context, _coordinator.loginViewModel());
+    FullScreenBlockingDialog *dialog = FullScreenBlockingDialog::open(this, content);
+    connect(content, &MandatoryOnboardingDialog::completed, dialog,
+            [dialog](const User &completed) { dialog->closeWith(completed); });
+    QPointer<FullScreenBlockingDialog> guard(dialog);
+    auto closing = qCoro(dialog, &FullScreenBlockingDialog::finished);
+    co_await closing;
+    if (guard && guard->result().has_value()) {
+        if (const auto *completed = std::any_cast<User>(&guard->result()))
+            co_return *completed;
+    }
+    co_return user;
+}
+
+QCoro::Task<std::optional<bool>> DesktopLoginScreen::_promptOptionalUpdate(UpdateManifest manifest)
+{
+    auto *dialog = new ConfirmDialog(
+        QStringLiteral("Update available"),
+        QStringLiteral("Version ") + manifest.payload.version + QStringLiteral(" is available. Download & install now?"),
+        QStringLiteral("Install"), QStringLiteral("Later"));
+    dialog->setObjectName(QStringLiteral("optionalUpdatePrompt"));
+    DialogHost::open(this, dialog, false);
+    auto answering = qCoro(dialog, &QDialog::finished);
+    const int result = co_await answering;
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<> DesktopLoginScreen::_showForcedUpdateBlockingUi()
+{
+    FullScreenBlockingDialog::open(this, new InstallingView);
+    co_return;
+}
+
+void DesktopLoginScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _card->setFixedWidth(qMin(kCardMaxWidth, width() - 2 * kPageMargin));
+}
+
+void DesktopLoginScreen::paintEvent(QPaintEvent *)
+{
+    const bool dark = _context.theme().isDark();
+    const ThemeColors &colors = _context.theme().current().colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient diagonal(rect().topLeft(), rect().bottomRight());
+    if (dark) {
+        diagonal.setColorAt(0.0, QColor(0x0f, 0x17, 0x2a));
+        diagonal.setColorAt(0.5, QColor(0x1b, 0x22, 0x3b));
+        diagonal.setColorAt(1.0, QColor(0x12, 0x10, 0x24));
+    } else {
+        diagonal.setColorAt(0.0, colors.primaryContainer.lighter(108));
+        diagonal.setColorAt(0.5, colors.surface);
+        diagonal.setColorAt(1.0, colors.tertiaryContainer.lighter(104));
+    }
+    painter.fillRect(rect(), diagonal);
+    // Two wide, soft glows stand in for the blur over the gradient.
+    const double radius = std::max(width(), height()) * 0.55;
+    for (const auto &[centre, tint] : {std::pair{QPointF(width() * 0.18, height() * 0.2), colors.primary},
+                                       std::pair{QPointF(width() * 0.85, height() * 0.85), colors.tertiary}}) {
+        QRadialGradient glow(centre, radius);
+        QColor inner = tint;
+        inner.setAlphaF(dark ? 0.22f : 0.16f);
+        QColor outer = tint;
+        outer.setAlphaF(0.0f);
+        glow.setColorAt(0.0, inner);
+        glow.setColorAt(1.0, outer);
+        painter.fillRect(rect(), glow);
+    }
 }
 
 } // namespace palvero

@@ -1,23 +1,103 @@
 #pragma once
 
+#include "mervane_shared/models/user.h"
+#include "update/update_manifest.h"
+
+#include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
-#include <QtCore/QString>
+
 #include <optional>
 
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QAction;
 
 namespace palvero {
 
+class AppVersionBadge;
+class DesktopLoginCoordinatorViewModel;
+class EngineContext;
+class EnvironmentSwitch;
+class FullScreenBlockingDialog;
+class Spinner;
+class ToggleSwitch;
+class UpdateChannelSwitch;
+
+/**
+ * The page a signed-out user sees: the sign-in card in the middle, the version at the bottom
+ * left, the update-channel switch above the environment switch at the bottom right, and the
+ * loading overlay while a sign-in or restore runs. It also shows the update prompts of the
+ * update view model and runs the mandatory onboarding inside a sign-in.
+ *
+ * It reads the coordinator and its two view models; `sync()` follows every change of the
+ * coordinator, of the language and of the theme.
+ */
 class DesktopLoginScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit DesktopLoginScreen(QWidget *parent = nullptr);
+    static constexpr int kCardMaxWidth = 540;
+    static constexpr int kLoginButtonHeight = 48;
+    static constexpr int kErrorFadeMs = 220;
 
+    DesktopLoginScreen(EngineContext &context, DesktopLoginCoordinatorViewModel &coordinator,
+                       QWidget *parent = nullptr);
+    ~DesktopLoginScreen() override;
+
+    /// The login button's action: signs in when the coordinator lets it, then goes to "/".
+    QCoro::Task<> _login();
+    /// Runs the onboarding for a user whose record does not say it is completed.
+    QCoro::Task<std::optional<mervane_shared::User>> _runMandatoryOnboardingIfNeeded(mervane_shared::User user);
+    /// "Update available": true for "Install", false for "Later".
+    QCoro::Task<std::optional<bool>> _promptOptionalUpdate(UpdateManifest manifest);
+    /// Opens the blocking view of a mandatory update without waiting for it.
+    QCoro::Task<> _showForcedUpdateBlockingUi();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void build();
+    void registerUpdateCallbacks();
     void sync();
+    void syncErrorBox();
+    void applyPageStyle();
+    bool german() const;
 
-    QLabel *_label;
+    EngineContext &_context;
+    DesktopLoginCoordinatorViewModel &_coordinator;
+
+    QFrame *_card = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_subtitle = nullptr;
+    QFrame *_errorBox = nullptr;
+    QLabel *_errorText = nullptr;
+    QLabel *_emailLabel = nullptr;
+    QLineEdit *_email = nullptr;
+    QLabel *_passwordLabel = nullptr;
+    QLineEdit *_password = nullptr;
+    QAction *_emailIcon = nullptr;
+    QAction *_lockIcon = nullptr;
+    QAction *_obscureToggle = nullptr;
+    ToggleSwitch *_remember = nullptr;
+    QPushButton *_loginButton = nullptr;
+    Spinner *_loginSpinner = nullptr;
+    QLabel *_loginIcon = nullptr;
+    QLabel *_loginLabel = nullptr;
+    QWidget *_progress = nullptr;
+    QProgressBar *_progressBar = nullptr;
+    QLabel *_progressText = nullptr;
+    QPushButton *_forgot = nullptr;
+    AppVersionBadge *_badge = nullptr;
+    UpdateChannelSwitch *_channelSwitch = nullptr;
+    EnvironmentSwitch *_environmentSwitch = nullptr;
+    QWidget *_overlay = nullptr;
+    QLabel *_overlayText = nullptr;
+    bool _updateCallbacksRegistered = false;
+    bool _errorShown = false;
 };
 
 } // namespace palvero

@@ -1,0 +1,59 @@
+#include "views/desktop/login/full_screen_blocking_dialog.h"
+
+#include <QtGui/QPainter>
+
+namespace palvero {
+
+FullScreenBlockingDialog *FullScreenBlockingDialog::open(QWidget *anchor, QWidget *content)
+{
+    auto *dialog = new FullScreenBlockingDialog(anchor->window(), content);
+    dialog->show();
+    return dialog;
+}
+
+FullScreenBlockingDialog::FullScreenBlockingDialog(QWidget *window, QWidget *content)
+    : InputBarrier(window), _content(content)
+{
+    setObjectName(QStringLiteral("fullScreenBlockingDialog"));
+    setAccessibleName(QStringLiteral("blocking"));
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+}
+
+void FullScreenBlockingDialog::closeWith(std::any result)
+{
+    if (_finished)
+        return;
+    _finished = true;
+    _result = std::move(result);
+    hide();
+    Q_EMIT finished();
+    // Awaiters of `finished` resume through a queued call; deleting one hop later lets it arrive.
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+}
+
+QWidget *FullScreenBlockingDialog::focusTarget()
+{
+    if (!_content)
+        return this;
+    for (QWidget *child : _content->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(_content) && child->isEnabled())
+            return child;
+    }
+    return this;
+}
+
+void FullScreenBlockingDialog::resizeEvent(QResizeEvent *event)
+{
+    InputBarrier::resizeEvent(event);
+    if (_content)
+        _content->setGeometry(rect());
+}
+
+void FullScreenBlockingDialog::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+} // namespace palvero

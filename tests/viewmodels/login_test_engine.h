@@ -1,0 +1,69 @@
+#pragma once
+
+// An engine for the login tests: a temporary application folder, the fake backend at both
+// environments, a fake credential store and a started session log.
+
+#include "api/backend_endpoints.h"
+#include "engine/credential_store.h"
+#include "engine/plugin_registrar.h"
+#include "global/engine_context.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_credential_store.h"
+#include "tests/support/test_app_folder.h"
+#include "utils/app_data_dirs.h"
+#include "utils/session_log.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QFile>
+
+#include <memory>
+
+namespace palvero::test {
+
+struct LoginTestEngine {
+    LoginTestEngine()
+    {
+        registrar.registerPlugin(engine::CredentialStore::pluginName(), &credentials);
+        context = std::make_unique<EngineContext>(&registrar);
+        context->setBackendEndpoints(BackendEndpoints::sameForBoth(backend.httpBase().resolved(QUrl(QStringLiteral("api/"))),
+                                                                   backend.wsUrl()));
+        context->log().start(context->dataDirs().logsDir().absolutePath());
+    }
+
+    QString logText() const
+    {
+        QFile file(context->log().filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    TestAppFolder folder;
+    FakeBackend backend;
+    FakeCredentialStore credentials;
+    engine::PluginRegistrar registrar;
+    std::unique_ptr<EngineContext> context;
+};
+
+/// Runs a task to its end from a plain test slot; an exception becomes its text.
+template <typename T>
+QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, QString *error = nullptr)
+{
+    try {
+        co_return co_await task;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
+} // namespace palvero::test

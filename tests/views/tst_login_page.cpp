@@ -1,0 +1,441 @@
+#include "engine/window_manager.h"
+#include "global/app_settings.h"
+#include "global/session_state.h"
+#include "l10n/localization_scope.h"
+#include "tests/viewmodels/login_test_engine.h"
+#include "toolkit/toggle_switch.h"
+#include "update/desktop_update_view_model.h"
+#include "viewmodels/login/desktop_login_coordinator_view_model.h"
+#include "viewmodels/login/login_view_model.h"
+#include "views/desktop/login/desktop_login_scope.h"
+#include "views/desktop/login/desktop_login_screen.h"
+#include "views/desktop/login/environment_switch.h"
+#include "views/desktop/login/full_screen_blocking_dialog.h"
+#include "views/desktop/login/mandatory_onboarding_dialog.h"
+#include "websockets/ws_handler.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+using namespace palvero;
+using palvero::test::LoginTestEngine;
+using palvero::test::reply;
+
+namespace {
+
+constexpr std::chrono::milliseconds kLimit{400};
+constexpr auto kToken = "tok-page-secret";
+
+/// The update state as a download would set it.
+class ScriptedUpdateViewModel final : public DesktopUpdateViewModel {
+public:
+    ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, std::chrono::milliseconds(5)) {}
+    using DesktopUpdateViewModel::setProgress;
+};
+
+class FakeWindow final : public QObject, public engine::WindowManager {
+    Q_OBJECT
+    Q_INTERFACES(palvero::engine::WindowManager)
+public:
+    QStringList calls;
+    void ensureInitialized() override {}
+    void show() override { calls << QStringLiteral("show"); }
+    void hide() override { calls << QStringLiteral("hide"); }
+    bool isVisible() const override { return false; }
+    void focus() override { calls << QStringLiteral("focus"); }
+    bool isMinimized() const override { return false; }
+    void restore() override { calls << QStringLiteral("restore"); }
+    void setAlwaysOnTop(bool onTop) override { calls << QStringLiteral("onTop=%1").arg(onTop); }
+    bool isAlwaysOnTop() const override { return false; }
+    void setPreventClose(bool) override {}
+    bool isPreventClose() const override { return false; }
+    void setCloseListener(CloseListener) override {}
+    void destroy() override {}
+};
+
+Json userJson(const char *token, std::optional<bool> onboarded = true)
+{
+    Json user = {{"id", "u-9"}, {"email", "max@example.com"}, {"token", token}};
+    if (onboarded)
+        user["onboarding_completed"] = *onboarded;
+    return user;
+}
+
+template <typename T>
+T *child(const QObject *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+QString labelText(const QObject *root, const char *name)
+{
+    auto *label = child<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestLoginPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoginTestEngine> _engine;
+    std::unique_ptr<QWidget> _window;
+    ScriptedUpdateViewModel *_update = nullptr;
+    LoginViewModel *_login = nullptr;
+    DesktopLoginCoordinatorViewModel *_coordinator = nullptr;
+    DesktopLoginScreen *_screen = nullptr;
+
+    EngineContext &ctx() { return *_engine->context; }
+
+    void buildScreen()
+    {
+        _window = std::make_unique<QWidget>();
+        _window->resize(900, 640);
+        _update = new ScriptedUpdateViewModel;
+        _update->setParent(_window.get());
+        _login = new LoginViewModel(ctx(), kLimit, _window.get());
+        _coordinator = new DesktopLoginCoordinatorViewModel({}, *_login, ctx().session(), StartupFlags{}, *_update,
+                                                            ctx().settings(), _window.get());
+        _screen = new DesktopLoginScreen(ctx(), *_coordinator, _window.get());
+        _screen->resize(_window->size());
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void typeInto(const char *field, const QString &text)
+    {
+        auto *edit = child<QLineEdit>(_screen, field);
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
+    void fillValidForm()
+    {
+        typeInto("loginEmail", QStringLiteral("max@example.com"));
+        typeInto("loginPassword", QStringLiteral("secret1"));
+    }
+
+    QPushButton *loginButton() { return child<QPushButton>(_screen, "loginButton"); }
+
+private Q_SLOTS:
+    void init() { _engine = std::make_unique<LoginTestEngine>(); }
+    void cleanup()
+    {
+        _window.reset();
+        ctx().ws().close();
+        _engine.reset();
+    }
+
+    void buttonFollowsUpdateAndForm_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total"); // -1: unknown
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("progress"); // empty: no progress shown
+        QTest::newRow("checking") << true << qint64(0) << qint64(-1) << "secret1" << false << "Checking for updates" << "";
+        QTest::newRow("unknown size") << true << qint64(10) << qint64(-1) << "secret1" << false << "Downloading update"
+                                      << "Downloading update…";
+        QTest::newRow("quarter") << true << qint64(512) << qint64(2048) << "secret1" << false << "Downloading update"
+                                 << "Downloading update… 25%";
+        QTest::newRow("five characters") << false << qint64(0) << qint64(-1) << "12345" << false << "Login" << "";
+        QTest::newRow("ready") << false << qint64(0) << qint64(-1) << "123456" << true << "Login" << "";
+    }
+    void buttonFollowsUpdateAndForm()
+    {
+        QFETCH(bool, busy);
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(QString, password);
+        QFETCH(bool, enabled);
+        QFETCH(QString, label);
+        QFETCH(QString, progress);
+        buildScreen();
+        typeInto("loginEmail", QStringLiteral("max@example.com"));
+        typeInto("loginPassword", password);
+        _update->setProgress(busy, false, received, total < 0 ? std::nullopt : std::optional<qint64>(total));
+
+        QCOMPARE(loginButton()->isEnabled(), enabled);
+        QCOMPARE(labelText(_screen, "loginButtonLabel"), label);
+        QCOMPARE(child<QWidget>(_screen, "loginButtonSpinner")->isVisible(), busy);
+        auto *progressBox = child<QWidget>(_screen, "loginUpdateProgress");
+        QCOMPARE(progressBox->isVisible(), !progress.isEmpty());
+        if (!progress.isEmpty()) {
+            QCOMPARE(labelText(_screen, "loginUpdateProgressText"), progress);
+            QCOMPARE(child<QProgressBar>(_screen, "loginUpdateProgressBar")->maximum() == 0, total < 0);
+        }
+        // Enter in the password field signs in only when the button could.
+        QTest::keyClick(child<QLineEdit>(_screen, "loginPassword"), Qt::Key_Return);
+        QTRY_COMPARE(_engine->backend.requests().size(), enabled ? 1 : 0);
+    }
+
+    void germanAndEnglishTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("de") << "de" << QStringList{"Anmelden", "E-Mail", "Passwort", "Anmelden"};
+        QTest::newRow("en") << "en" << QStringList{"Login", "Email", "Password", "Login"};
+    }
+    void germanAndEnglishTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, texts);
+        buildScreen();
+        ctx().settings().localeNotifier.setValue(QLocale(locale));
+        _update->setProgress(false, false, 0, std::nullopt);
+        QStringList shown;
+        shown << labelText(_screen, "loginTitle");
+        for (QLabel *label : _screen->findChildren<QLabel *>()) {
+            if (label->buddy() == child<QLineEdit>(_screen, "loginEmail") ||
+                label->buddy() == child<QLineEdit>(_screen, "loginPassword"))
+                shown << label->text();
+        }
+        shown << labelText(_screen, "loginButtonLabel");
+        QCOMPARE(shown, texts);
+        QCOMPARE(labelText(_screen, "loginSubtitle"), QStringLiteral("Please sign in to continue"));
+        QCOMPARE(child<QPushButton>(_screen, "loginForgotPassword")->text(), QStringLiteral("Forgot password?"));
+    }
+
+    void typingClearsTheError()
+    {
+        _engine->backend.on("POST", "/api/auth/login", reply(401, {{"error", "Wrong password"}}));
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        fillValidForm();
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(labelText(_screen, "loginErrorText"), QStringLiteral("Wrong password"));
+        QVERIFY(child<QWidget>(_screen, "loginErrorBox")->isVisible());
+        typeInto("loginPassword", QStringLiteral("x"));
+        QVERIFY(!_login->errorText());
+        QTRY_VERIFY(!child<QWidget>(_screen, "loginErrorBox")->isVisible());
+    }
+
+    void obscureToggleShowsAndHidesThePassword()
+    {
+        buildScreen();
+        auto *password = child<QLineEdit>(_screen, "loginPassword");
+        auto *toggle = child<QAction>(_screen, "loginObscureToggle");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Show password"));
+        toggle->trigger();
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Hide password"));
+    }
+
+    void loadingOverlayCoversTheSignIn()
+    {
+        test::ReplyHandle held = _engine->backend.on("POST", "/api/auth/login", reply(200, userJson(kToken)).held());
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        fillValidForm();
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        auto *overlay = child<QWidget>(_screen, "loginLoadingOverlay");
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(labelText(overlay, "loginLoadingText"), QStringLiteral("Logging in..."));
+        QVERIFY(!loginButton()->isEnabled());
+        QVERIFY(!child<QPushButton>(_screen, "loginForgotPassword")->isEnabled());
+        held.release();
+        QTRY_VERIFY(ctx().session().user());
+        QTRY_VERIFY(!overlay->isVisible());
+    }
+
+    void environmentSwitchForgetsTheSession()
+    {
+        buildScreen();
+        ctx().setSessionToken(QString::fromLatin1(kToken));
+        QCoro::waitFor(ctx().ws().connect(QString::fromLatin1(kToken)));
+        QTRY_COMPARE(_engine->backend.wsOpenCount(), 1);
+        auto *environment = child<EnvironmentSwitch>(_screen, "environmentSwitch");
+        QCOMPARE(labelText(environment, "environmentSwitchLabel"), QStringLiteral("PROD"));
+        QCOMPARE(environment->toolTip(), QStringLiteral("On = PROD\nOff = DEV\nAPI/WS → 127.0.0.1:%1")
+                                             .arg(_engine->backend.httpBase().port()));
+
+        QTest::mouseClick(child<ToggleSwitch>(environment, "environmentSwitchToggle"), Qt::LeftButton);
+        QTRY_VERIFY(!ctx().settings().isProd());
+        QCOMPARE(labelText(environment, "environmentSwitchLabel"), QStringLiteral("DEV"));
+        QTRY_VERIFY(!ctx().sessionToken());
+        QTRY_COMPARE(_engine->backend.wsOpenCount(), 0);
+        QTest::qWait(int(WsHandler::kReconnectDelay.count()) / 4);
+        QCOMPARE(_engine->backend.wsConnectionCount(), 1);
+    }
+
+    void productionTooltipNamesTheProductionHost()
+    {
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        EnvironmentSwitch environment(context);
+        QCOMPARE(environment.endpointLine(true), QStringLiteral("API/WS → " PALVERO_PRODUCTION_HOST ":443"));
+        QCOMPARE(environment.endpointLine(false), QStringLiteral("API/WS → 127.0.0.1:9999"));
+    }
+
+    void channelSwitchSavesTheChannel()
+    {
+        buildScreen();
+        auto *channel = child<QWidget>(_screen, "updateChannelSwitch");
+        QCOMPARE(labelText(channel, "updateChannelSwitchLabel"), QStringLiteral("STABLE"));
+        QCOMPARE(channel->toolTip(), QStringLiteral("On = BETA (main branch)\nOff = STABLE (release)"));
+        QTest::mouseClick(child<ToggleSwitch>(channel, "updateChannelSwitchToggle"), Qt::LeftButton);
+        QTRY_COMPARE(ctx().settings().updateChannel(), QStringLiteral("beta"));
+        QCOMPARE(labelText(channel, "updateChannelSwitchLabel"), QStringLiteral("BETA"));
+    }
+
+    // The onboarding inside a sign-in: it cannot be escaped, saves language and theme before
+    // the request (and keeps them when it fails), shows the failure, and its new token wins.
+    void onboardingInsideTheSignIn()
+    {
+        _engine->backend.on("POST", "/api/auth/login", reply(200, userJson(kToken, false)));
+        _engine->backend.on("PUT", "/api/user/onboarding/complete", reply(500, {{"error", "boom"}}));
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        fillValidForm();
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        FullScreenBlockingDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<FullScreenBlockingDialog *>()));
+        auto *onboarding = child<MandatoryOnboardingDialog>(dialog, "mandatoryOnboardingDialog");
+        QVERIFY(onboarding);
+        QCOMPARE(labelText(_screen, "loginLoadingText"), QStringLiteral("Loading your data from the server..."));
+
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(child<QComboBox>(onboarding, "onboardingLanguage"), Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(dialog->isVisible());
+
+        auto *language = child<QComboBox>(onboarding, "onboardingLanguage");
+        auto *theme = child<QComboBox>(onboarding, "onboardingTheme");
+        language->setCurrentIndex(language->findData(QStringLiteral("de")));
+        Q_EMIT language->activated(language->currentIndex());
+        theme->setCurrentIndex(1);
+        Q_EMIT theme->activated(1);
+        auto *save = child<QPushButton>(onboarding, "onboardingSave");
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(labelText(onboarding, "onboardingError"),
+                     QStringLiteral("Failed to save onboarding: Exception: boom"));
+        QCOMPARE(ctx().settings().locale().name().left(2), QStringLiteral("de"));
+        QVERIFY(ctx().settings().isDarkMode());
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QVERIFY(save->isEnabled());
+        QVERIFY(!ctx().session().user());
+
+        _engine->backend.on("PUT", "/api/user/onboarding/complete", reply(200, userJson("tok-after-onboarding", true)));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(ctx().session().user());
+        QTRY_VERIFY(!_window->findChild<FullScreenBlockingDialog *>());
+        QCOMPARE(ctx().sessionToken(), std::optional<QString>(QStringLiteral("tok-after-onboarding")));
+        QTRY_COMPARE(_engine->backend.wsOpenCount(), 1);
+        QVERIFY(_engine->backend.wsRequestTarget(0).contains(QStringLiteral("tok-after-onboarding")));
+
+        const QString log = _engine->logText();
+        QVERIFY(!log.contains(QString::fromLatin1(kToken)));
+        QVERIFY(!log.contains(QStringLiteral("tok-after-onboarding")));
+        QVERIFY(!log.contains(QStringLiteral("secret1")));
+    }
+
+    void optionalUpdatePrompt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("install") << "confirmButton" << true;
+        QTest::newRow("later") << "cancelButton" << false;
+    }
+    void optionalUpdatePrompt()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, answer);
+        buildScreen();
+        UpdateManifest manifest;
+        manifest.payload.version = QStringLiteral("2.4.0");
+        QVERIFY(_update->optionalUpdatePrompt);
+        auto asking = _update->optionalUpdatePrompt(manifest);
+        QWidget *prompt = nullptr;
+        QTRY_VERIFY((prompt = _window->findChild<QWidget *>(QStringLiteral("optionalUpdatePrompt"))));
+        QCOMPARE(labelText(prompt, "confirmDialogTitle"), QStringLiteral("Update available"));
+        QCOMPARE(labelText(prompt, "confirmDialogMessage"),
+                 QStringLiteral("Version 2.4.0 is available. Download & install now?"));
+        QTest::keyClick(prompt, Qt::Key_Escape);
+        QVERIFY(prompt->isVisible());
+        QTest::mouseClick(prompt->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(asking), std::optional<bool>(answer));
+    }
+
+    void forcedUpdateViewCannotBeClosed()
+    {
+        buildScreen();
+        QVERIFY(_update->forcedUpdateUi);
+        QCoro::waitFor(_update->forcedUpdateUi());
+        auto *dialog = _window->findChild<FullScreenBlockingDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(labelText(dialog, "forcedUpdateText"), QStringLiteral("Installing mandatory update…"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // The scope: the update check first, then one automatic restore of a stored token, and a
+    // window hidden at start shown when the restore fails.
+    void automaticRestore_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hiddenAtStart");
+        QTest::addColumn<QStringList>("windowCalls");
+        const QStringList pulse{"show", "focus", "onTop=1", "onTop=0"};
+        QTest::newRow("no token") << false << 200 << false << QStringList();
+        QTest::newRow("refused, hidden at start") << true << 401 << true << pulse;
+        QTest::newRow("refused, shown at start") << true << 401 << false << QStringList();
+        QTest::newRow("accepted, hidden at start") << true << 200 << true << QStringList();
+    }
+    void automaticRestore()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(int, status);
+        QFETCH(bool, hiddenAtStart);
+        QFETCH(QStringList, windowCalls);
+        FakeWindow window;
+        _engine->registrar.registerPlugin(engine::WindowManager::pluginName(), &window);
+        if (tokenStored) {
+            QCoro::waitFor(ctx().settings().saveSaveCredentials(true));
+            QCoro::waitFor(ctx().settings().saveAuthToken(QString::fromLatin1(kToken), true));
+        }
+        _engine->backend.on("GET", "/api/auth/me", status == 200 ? reply(200, userJson(kToken)) : reply(status));
+        DesktopLoginScope::Timing timing{kLimit, std::chrono::milliseconds(50), std::chrono::milliseconds(20)};
+        StartupFlags flags;
+        flags.startHiddenToTray = hiddenAtStart;
+        auto scope = std::make_unique<DesktopLoginScope>(ctx(), flags, timing);
+        scope->resize(900, 640);
+        scope->show();
+        QVERIFY(scope->updateViewModel().busy());
+        QVERIFY(!scope->coordinator().canPressLogin());
+        QCOMPARE(labelText(scope.get(), "loginButtonLabel"), QStringLiteral("Checking for updates"));
+        QTRY_VERIFY(!scope->updateViewModel().busy());
+        QTRY_VERIFY(scope->coordinator().autoLoginAttempted());
+        QTRY_VERIFY(!scope->loginViewModel().isLoading());
+        QTRY_COMPARE(window.calls, windowCalls);
+        QCOMPARE(_engine->backend.requests().size() > 0, tokenStored);
+        if (tokenStored)
+            QCOMPARE(_engine->backend.requests().first().target, QByteArray("/api/auth/me"));
+        QCOMPARE(ctx().session().user().has_value(), status == 200 && tokenStored);
+        QCOMPARE(_engine->credentials.secrets.isEmpty(), !tokenStored || status == 401);
+
+        // A channel change checks again but never restores a second time.
+        const int generation = scope->updateViewModel().generation();
+        const qsizetype requestsBefore = _engine->backend.requests().size();
+        QCoro::waitFor(ctx().settings().saveUpdateChannel(QStringLiteral("beta")));
+        QTRY_COMPARE(scope->updateViewModel().generation(), generation + 1);
+        QTRY_VERIFY(!scope->updateViewModel().busy());
+        QTest::qWait(50);
+        QCOMPARE(_engine->backend.requests().size(), requestsBefore);
+        scope.reset();
+        _engine->registrar.unregisterPlugin(engine::WindowManager::pluginName());
+    }
+};
+
+QTEST_MAIN(TestLoginPage)
+#include "tst_login_page.moc"
