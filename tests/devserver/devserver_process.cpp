@@ -1,0 +1,120 @@
+#include "devserver_process.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtTest/QSignalSpy>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60'000;
+constexpr int kReplyTimeoutMs = 30'000;
+
+} // namespace
+
+DevServerProcess::DevServerProcess(QString dataDir, QStringList extraArguments)
+    : _dataDir(std::move(dataDir)), _extraArguments(std::move(extraArguments))
+{
+}
+
+DevServerProcess::~DevServerProcess()
+{
+    stop();
+}
+
+bool DevServerProcess::start()
+{
+    _process = std::make_unique<QProcess>();
+    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process->start(QStringLiteral(PALVERO_DEVSERVER),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), _dataDir}
+                        + _extraArguments);
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/"));
+    // The demo password hashes of a new folder take a moment.
+    while (_process->waitForReadyRead(kStartTimeoutMs)) {
+        _output += _process->readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(_output));
+        if (match.hasMatch() && _output.contains("demo members:")) {
+            _port = quint16(match.captured(1).toUInt());
+            // Later request lines are of no interest; keep the pipe from filling up.
+            QObject::connect(_process.get(), &QProcess::readyReadStandardOutput, _process.get(),
+                             [this] { _output += _process->readAllStandardOutput(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void DevServerProcess::stop()
+{
+    if (!_process || _process->state() == QProcess::NotRunning)
+        return;
+    _process->terminate();
+    if (!_process->waitForFinished(kReplyTimeoutMs))
+        _process->kill();
+    _process->waitForFinished();
+}
+
+DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const QByteArray &body,
+                                const QString &token)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(_port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(method == "GET" ? _network.get(request)
+                                                         : _network.sendCustomRequest(request, method, body));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(kReplyTimeoutMs))
+        return {};
+    const QByteArray text = reply->readAll();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false)};
+}
+
+DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const Json &body, const QString &token)
+{
+    return call(method, path, QByteArray::fromStdString(body.dump()), token);
+}
+
+QString DevServerProcess::login(const QString &email, const QString &password)
+{
+    const DevReply reply = call("POST", QStringLiteral("auth/login"),
+                                Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
+    if (reply.status != 200 || !reply.body.is_object() || !reply.body.value("token", Json()).is_string())
+        return {};
+    return QString::fromStdString(reply.body["token"].get<std::string>());
+}
+
+QString DevServerProcess::dumpStore() const
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = QDir(_dataDir).filePath(QStringLiteral("devserver.sqlite")).toUtf8();
+    QString dump;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("<unreadable>");
+    }
+    for (const char *table : {"users", "companies", "memberships", "tokens", "time_entries"}) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            dump += QStringLiteral("<no table %1>").arg(QLatin1String(table));
+            continue;
+        }
+        dump += QLatin1String(table) + QLatin1Char('\n');
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                dump += (text ? QString::fromUtf8(text) : QStringLiteral("NULL")) + QLatin1Char('|');
+            }
+            dump += QLatin1Char('\n');
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return dump;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+/// An HTTP answer of the development backend.
+struct DevReply {
+    int status = 0;
+    Json body;
+};
+
+/// One palvero-devserver process on a free port of the loopback, with a data folder of the test.
+class DevServerProcess final {
+public:
+    explicit DevServerProcess(QString dataDir, QStringList extraArguments = {});
+    ~DevServerProcess();
+
+    /// Starts the server and waits until it listens; false when it did not come up.
+    bool start();
+    /// Ends the process and waits for it.
+    void stop();
+
+    quint16 port() const { return _port; }
+    /// Everything the server printed on standard output so far.
+    QByteArray output() const { return _output; }
+
+    /// Sends a request below "/api/" with a raw body; `token` empty sends no "Authorization".
+    DevReply call(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                  const QString &token = {});
+    DevReply call(const QByteArray &method, const QString &path, const Json &body, const QString &token = {});
+    /// Signs in and answers the token (empty on failure).
+    QString login(const QString &email, const QString &password);
+
+    /// Every row of the store as text, to compare before and after a request.
+    QString dumpStore() const;
+
+private:
+    QString _dataDir;
+    QStringList _extraArguments;
+    std::unique_ptr<QProcess> _process;
+    QByteArray _output;
+    quint16 _port = 0;
+    QNetworkAccessManager _network;
+};
