@@ -349,36 +349,38 @@ void Store::setPrefs(const QString &userId, const QByteArray &prefsJson)
         .run();
 }
 
+namespace {
+
+// Binds project, task, description, billable, start, end and the write time from `first` on.
+void bindBooking(Statement &statement, int first, const TimeEntryRow &entry)
+{
+    statement.bind(first, entry.projectId)
+        .bind(first + 1, entry.taskId)
+        .bind(first + 2, entry.description)
+        .bind(first + 3, qint64(entry.billable))
+        .bind(first + 4, entry.start)
+        .bind(first + 5, entry.end)
+        .bind(first + 6, nowText());
+}
+
+} // namespace
+
 void Store::insertTimeEntry(const TimeEntryRow &entry)
 {
-    _db.prepare("INSERT INTO time_entries (id, user_id, company_id, project_id, task_id, description, billable, "
-                "start, \"end\", updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, entry.id)
-        .bind(2, entry.userId)
-        .bind(3, entry.companyId)
-        .bind(4, entry.projectId)
-        .bind(5, entry.taskId)
-        .bind(6, entry.description)
-        .bind(7, qint64(entry.billable))
-        .bind(8, entry.start)
-        .bind(9, entry.end)
-        .bind(10, nowText())
-        .run();
+    auto insert = _db.prepare("INSERT INTO time_entries (id, user_id, company_id, project_id, task_id, description, "
+                              "billable, start, \"end\", updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, entry.id).bind(2, entry.userId).bind(3, entry.companyId);
+    bindBooking(insert, 4, entry);
+    insert.run();
 }
 
 void Store::updateTimeEntry(const TimeEntryRow &entry)
 {
-    _db.prepare("UPDATE time_entries SET project_id = ?, task_id = ?, description = ?, billable = ?, start = ?, "
-                "\"end\" = ?, updated_at = ? WHERE id = ?")
-        .bind(1, entry.projectId)
-        .bind(2, entry.taskId)
-        .bind(3, entry.description)
-        .bind(4, qint64(entry.billable))
-        .bind(5, entry.start)
-        .bind(6, entry.end)
-        .bind(7, nowText())
-        .bind(8, entry.id)
-        .run();
+    auto update = _db.prepare("UPDATE time_entries SET project_id = ?, task_id = ?, description = ?, billable = ?, "
+                              "start = ?, \"end\" = ?, updated_at = ? WHERE id = ?");
+    bindBooking(update, 1, entry);
+    update.bind(8, entry.id);
+    update.run();
 }
 
 std::optional<TimeEntryRow> Store::timeEntry(const QString &entryId)
