@@ -97,7 +97,8 @@ class TestLoginPage : public QObject {
         _window->resize(900, 640);
         _update = new ScriptedUpdateViewModel;
         _update->setParent(_window.get());
-        _login = new LoginViewModel(ctx(), kLimit, _window.get());
+        // Like the scope: freed only once a running sign-in has ended.
+        _login = new LoginViewModel(ctx(), kLimit);
         _coordinator = new DesktopLoginCoordinatorViewModel({}, *_login, ctx().session(), StartupFlags{}, *_update,
                                                             ctx().settings(), _window.get());
         _screen = new DesktopLoginScreen(ctx(), *_coordinator, _window.get());
@@ -126,6 +127,11 @@ private Q_SLOTS:
     void cleanup()
     {
         _window.reset();
+        if (QPointer<LoginViewModel> login = _login) {
+            login->deleteWhenIdle();
+            QTRY_VERIFY(!login);
+        }
+        _login = nullptr;
         ctx().ws().close();
         _engine.reset();
     }

@@ -117,7 +117,7 @@ void focusField(EngineContext &, QWidget &window)
         field->setFocus();
 }
 
-// The login page once the update check has found nothing, with a remembered e-mail.
+// The login page once the update check has found nothing, with the form filled in.
 void buildLoginPage(EngineContext &context, QWidget &window)
 {
     DesktopLoginScope::Timing timing;
@@ -127,6 +127,7 @@ void buildLoginPage(EngineContext &context, QWidget &window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope);
     scope->loginViewModel().emailController.setValue(QStringLiteral("max.mustermann@example.com"));
+    scope->loginViewModel().passwordController.setValue(QStringLiteral("geheim123"));
 }
 
 } // namespace

@@ -288,6 +288,7 @@ void DesktopLoginScreen::build()
     _password = new QLineEdit(_card);
     _password->setObjectName(QStringLiteral("loginPassword"));
     _password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
+    _password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;")); // "•"
     _lockIcon = _password->addAction(QIcon(), QLineEdit::LeadingPosition);
     _obscureToggle = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _obscureToggle->setObjectName(QStringLiteral("loginObscureToggle"));
@@ -417,11 +418,9 @@ void DesktopLoginScreen::applyPageStyle()
                                  "QFrame[styleRole=\"loginPill\"] QLabel { background: transparent; border: none; }"
                                  "QFrame#loginErrorBox { background: %3; border-radius: 12px; }"
                                  "QLabel#loginErrorText { color: %4; background: transparent; }"
-                                 "QLabel#loginButtonLabel { color: %5; background: transparent; font-weight: 600; }"
-                                 "QPushButton:disabled QLabel#loginButtonLabel { color: %6; }")
+                                 )
                       .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(),
-                           colors.errorContainer.name(), colors.onErrorContainer.name(), colors.onPrimary.name(),
-                           colors.onSurfaceVariant.name()));
+                           colors.errorContainer.name(), colors.onErrorContainer.name()));
     if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
         glyph->setPixmap(errorIcon(colors.onErrorContainer).pixmap(kIconSize, kIconSize));
     _emailIcon->setIcon(atIcon(colors.onSurfaceVariant));
@@ -457,8 +456,10 @@ void DesktopLoginScreen::sync()
     const bool downloading = update.busy() && !checking;
     _loginSpinner->setVisible(model.isLoading() || update.busy());
     _loginIcon->setVisible(!_loginSpinner->isVisibleTo(_loginButton));
-    _loginIcon->setPixmap(signInIcon(_coordinator.canPressLogin() ? colors.onPrimary : colors.onSurfaceVariant)
-                              .pixmap(kIconSize, kIconSize));
+    const QColor onButton = _coordinator.canPressLogin() ? colors.onPrimary : colors.onSurfaceVariant;
+    _loginIcon->setPixmap(signInIcon(onButton).pixmap(kIconSize, kIconSize));
+    _loginLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(onButton.name()));
     if (checking)
         _loginLabel->setText(QStringLiteral("Checking for updates"));
     else if (downloading)
