@@ -38,6 +38,10 @@ void AppShellViewModel::ensureSessionInitialized(const QList<Company> &companies
         if (!choice && !candidates.isEmpty())
             choice = candidates.first();
     }
+    // Clearing a selection that is already clear would only notify, and the router refreshes on
+    // every session notification while it is still building the page that holds this shell.
+    if (!choice && !_session.selectedCompanyId())
+        return;
     _session.setSelectedCompany(choice);
 }
 
