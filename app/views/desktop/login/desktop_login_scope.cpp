@@ -1,18 +1,15 @@
 #include "views/desktop/login/desktop_login_scope.h"
 
-#include "engine/plugin_registrar.h"
-#include "engine/window_manager.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "update/desktop_update_view_model.h"
+#include "utils/multi_window_entry.h"
 #include "utils/session_log.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
 #include "viewmodels/login/login_view_model.h"
 #include "views/desktop/login/desktop_login_screen.h"
 
-#include <QCoro/QCoroTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
@@ -20,32 +17,6 @@
 #include <cstdio>
 
 namespace palvero {
-
-namespace {
-
-/// Show, focus, always on top for a moment; any failure ends it silently.
-QCoro::Task<> focusAndShowWindow(EngineContext *context, std::chrono::milliseconds onTop)
-{
-    try {
-        engine::PluginRegistrar *registrar = context->registrar();
-        QPointer<QObject> plugin(registrar ? registrar->plugin(engine::WindowManager::pluginName()) : nullptr);
-        auto *window = qobject_cast<engine::WindowManager *>(plugin.data());
-        if (!window)
-            co_return;
-        window->show();
-        window->focus();
-        window->setAlwaysOnTop(true);
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.start(onTop);
-        co_await wait;
-        if (plugin)
-            window->setAlwaysOnTop(false);
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startupFlags, QWidget *parent)
     : DesktopLoginScope(context, startupFlags, Timing{}, parent)
@@ -70,7 +41,8 @@ DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startu
     _loginViewModel = new LoginViewModel(context, timing.requestLimit);
     const std::chrono::milliseconds onTop = timing.alwaysOnTop;
     _coordinator = new DesktopLoginCoordinatorViewModel(
-        [engine, onTop] { focusAndShowWindow(engine, onTop); }, *_loginViewModel, context.session(), _startupFlags,
+        // Show, focus, briefly on top; any failure ends it silently.
+        [engine, onTop] { focusMainWindow(*engine, onTop); }, *_loginViewModel, context.session(), _startupFlags,
         *_updateViewModel, context.settings(), this);
 
     _screen = new DesktopLoginScreen(context, *_coordinator, this);

@@ -132,16 +132,8 @@ public:
     LoadingOverlay(QWidget *page, QLabel *&text) : QWidget(page)
     {
         setObjectName(QStringLiteral("loginLoadingOverlay"));
-        text = new QLabel(this);
-        text->setObjectName(QStringLiteral("loginLoadingText"));
-        text->setAlignment(Qt::AlignCenter);
+        text = centerSpinnerAndText(this, QStringLiteral("loginLoadingText"));
         text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setSpacing(16);
-        layout->addStretch();
-        layout->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
-        layout->addWidget(text);
-        layout->addStretch();
         page->installEventFilter(this);
         hide();
     }
@@ -176,15 +168,7 @@ public:
     InstallingView()
     {
         setObjectName(QStringLiteral("forcedUpdateView"));
-        auto *text = new QLabel(QStringLiteral("Installing mandatory update…"), this);
-        text->setObjectName(QStringLiteral("forcedUpdateText"));
-        text->setAlignment(Qt::AlignCenter);
-        auto *layout = new QVBoxLayout(this);
-        layout->setSpacing(16);
-        layout->addStretch();
-        layout->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
-        layout->addWidget(text);
-        layout->addStretch();
+        centerSpinnerAndText(this, QStringLiteral("forcedUpdateText"), QStringLiteral("Installing mandatory update…"));
     }
 
 protected:

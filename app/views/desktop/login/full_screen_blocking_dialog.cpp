@@ -1,8 +1,26 @@
 #include "views/desktop/login/full_screen_blocking_dialog.h"
 
+#include "toolkit/spinner.h"
+
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+QLabel *centerSpinnerAndText(QWidget *host, const QString &textObjectName, const QString &text)
+{
+    auto *label = new QLabel(text, host);
+    label->setObjectName(textObjectName);
+    label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(host);
+    layout->setSpacing(16);
+    layout->addStretch();
+    layout->addWidget(new Spinner(host), 0, Qt::AlignHCenter);
+    layout->addWidget(label);
+    layout->addStretch();
+    return label;
+}
 
 FullScreenBlockingDialog *FullScreenBlockingDialog::open(QWidget *anchor, QWidget *content)
 {

@@ -6,7 +6,13 @@
 
 #include <any>
 
+class QLabel;
+
 namespace palvero {
+
+/// Lays out a centred spinner with a text below it in `host`, the waiting face of the login
+/// page's overlays; answers the text label.
+QLabel *centerSpinnerAndText(QWidget *host, const QString &textObjectName, const QString &text = {});
 
 /// A modal page over the whole window: an opaque black barrier that no click dismisses and
 /// Escape does not close, with the content filling it. Only the content closes it, through

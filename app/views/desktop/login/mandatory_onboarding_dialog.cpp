@@ -5,9 +5,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/mounted.h"
-#include "toolkit/spinner.h"
 #include "toolkit/theme_roles.h"
 #include "viewmodels/login/login_view_model.h"
+#include "views/desktop/login/full_screen_blocking_dialog.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
@@ -28,15 +28,8 @@ public:
     explicit SavingLayer(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("onboardingSavingLayer"));
-        auto *text = new QLabel(QStringLiteral("Wir bereiten alles für Sie vor…"), this);
-        text->setObjectName(QStringLiteral("onboardingSavingText"));
-        text->setAlignment(Qt::AlignCenter);
-        auto *layout = new QVBoxLayout(this);
-        layout->setSpacing(16);
-        layout->addStretch();
-        layout->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
-        layout->addWidget(text);
-        layout->addStretch();
+        centerSpinnerAndText(this, QStringLiteral("onboardingSavingText"),
+                             QStringLiteral("Wir bereiten alles für Sie vor…"));
         hide();
     }
 
