@@ -24,6 +24,8 @@ mkdir -p "$server_data"
 "$build/palvero-devserver" --port 9999 --data "$server_data" >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A new data folder is seeded first (password hashing takes a few seconds).
 for _ in $(seq 1 300); do
