@@ -1,27 +1,40 @@
 // The application's entry: one engine start, reached through the exported C function below.
 
 #include "engine/app_entry.h"
+#include "global/app_router.h"
 #include "global/engine_context.h"
-#include "utils/app_data_dirs.h"
-#include "utils/multi_window_entry.h"
-#include "utils/session_log.h"
+#include "global/main_app_providers.h"
+#include "utils/app_startup.h"
+#include "views/my_app.h"
 
-#include <QtWidgets/QLabel>
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+#include <stdexcept>
 
 namespace palvero {
 
 namespace {
 
-QCoro::Task<> runGuarded(EngineContext &context, SecondaryWindowDecision decision, QWidget *root)
+/// Tests of the whole program move the single-instance port off the well-known one.
+quint16 singleInstancePort()
 {
-    try {
-        auto running = runSecondaryWindow(context, std::move(decision), root, SecondaryWindowRoots::placeholders());
-        co_await running;
-    } catch (const std::exception &error) {
-        context.log().error(QStringLiteral("Uncaught zone error: ") + QString::fromUtf8(error.what()));
-    }
+    bool ok = false;
+    const uint port = qEnvironmentVariableIntValue("PALVERO_SINGLE_INSTANCE_PORT", &ok);
+    return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : SingleInstance::kPort;
+}
+
+MainAppRoot createMyApp(EngineContext &context, MainAppProviders &providers)
+{
+    auto *app = new MyApp(context, providers.startupFlags());
+    QPointer<MyApp> guard(app);
+    return {app, [guard](const QString &location) {
+                if (!guard)
+                    throw std::runtime_error("the application's router is gone");
+                guard->getOrCreateRouter().go(location);
+            }};
 }
 
 } // namespace
@@ -30,33 +43,19 @@ QWidget *main(const engine::EngineLaunch &launch)
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("engineRoot"));
-    // The context lives as long as the engine's root view.
-    auto *context = new EngineContext(launch.registrar, root);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The context lives as long as the engine's root view.
+    auto *context = new EngineContext(launch.registrar, root);
 
-    context->log().start(context->dataDirs().logsDir().absolutePath());
-
+    EngineMainOptions options;
+    options.singleInstancePort = singleInstancePort();
+    options.createRoot = &createMyApp;
+    if (launch.project)
+        options.trayIconPath = QDir(launch.project->assetsPath()).filePath(QStringLiteral("tray_icon.svg"));
     const QStringList arguments = launch.project ? launch.project->entrypointArguments : QStringList();
-    SecondaryWindowDecision decision = decideSecondaryWindow(arguments, *context);
-    if (decision.isSecondaryWindow) {
-        // A secondary engine ends its start-up here, with its root or without any.
-        runGuarded(*context, std::move(decision), root);
-        return root;
-    }
-
-    try {
-        installMainWindowMethodHandler(*context, [context](const QString &method, const QVariant &arguments) {
-            return handleMainWindowMethod(
-                *context, [context] { focusMainWindow(*context); }, method, arguments);
-        });
-    } catch (const std::exception &error) {
-        context->log().warn(QStringLiteral("Main window method handler setup failed: ") + QString::fromUtf8(error.what()));
-    }
-
-    auto *title = new QLabel(QStringLiteral("Palvero Hub"), root);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    // Runs on after this returns; the host shows the window at the application's first frame.
+    runEngineMain(*context, arguments, root, std::move(options));
     return root;
 }
 

@@ -9,6 +9,11 @@ class QWidget;
 
 namespace palvero::engine {
 
+/// While the root view carries this property as true, the application has not drawn its first
+/// frame yet (its start-up still runs): the host ignores the root's paints until the property
+/// turns false, and then draws the frame it was waiting for.
+inline constexpr const char *kRootFramePendingProperty = "palveroFramePending";
+
 /// Everything an engine start hands to the application.
 struct EngineLaunch {
     const EngineProject *project = nullptr;

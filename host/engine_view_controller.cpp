@@ -1,5 +1,6 @@
 #include "host/engine_view_controller.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
@@ -91,7 +92,13 @@ void EngineViewController::forceRedraw()
 
 bool EngineViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _view && event->type() == QEvent::Paint && _nextFrame) {
+    if (watched == _view && event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == engine::kRootFramePendingProperty
+        && !_view->property(engine::kRootFramePendingProperty).toBool() && _nextFrame) {
+        forceRedraw();
+    }
+    if (watched == _view && event->type() == QEvent::Paint && _nextFrame
+        && !_view->property(engine::kRootFramePendingProperty).toBool()) {
         // After the paint has finished, not inside it.
         QTimer::singleShot(0, this, [this] {
             if (auto callback = std::exchange(_nextFrame, nullptr))

@@ -77,14 +77,14 @@ QCoro::Task<> AppShutdown::request()
     co_await running;
 }
 
-void AppShutdown::exit()
+void AppShutdown::exit(int code)
 {
     if (_processExit) {
-        _processExit(0);
+        _processExit(code);
         return;
     }
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(code);
 }
 
 QCoro::Task<> PreExitHook::run(PreExitHook hook, EngineContext &context)

@@ -28,8 +28,9 @@ public:
     /// Runs the handler and completes when it completes; at once without one.
     QCoro::Task<> request();
 
-    /// Ends the process at once with exit code 0 (tests replace the way the process ends).
-    void exit();
+    /// Ends the process at once, with exit code 0 unless told otherwise (tests replace the way
+    /// the process ends).
+    void exit(int code = 0);
     void setProcessExit(ProcessExit processExit) { _processExit = std::move(processExit); }
 
 private:

@@ -1,8 +1,15 @@
 // Starts the real host program on a private X server and closes its window as a user would.
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+
+#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,23 +28,79 @@ QString windowName(Display *display, Window window)
     return name;
 }
 
-// The first viewable top-level window with the given title, or 0.
-Window findViewableWindow(Display *display, const QString &title)
+// The viewable top-level windows with the given title.
+QList<Window> viewableWindows(Display *display, const QString &title)
 {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+        return {};
+    QList<Window> found;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes)
             && attributes.map_state == IsViewable && windowName(display, children[i]) == title)
-            found = children[i];
+            found << children[i];
     }
     if (children)
         XFree(children);
     return found;
+}
+
+Window findViewableWindow(Display *display, const QString &title)
+{
+    const QList<Window> windows = viewableWindows(display, title);
+    return windows.isEmpty() ? 0 : windows.first();
+}
+
+// Saves what the X server shows, for looking at by eye.
+void saveScreen(Display *display, const QString &path)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage *shot = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!shot)
+        return;
+    QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x)
+            image.setPixel(x, y, QRgb(XGetPixel(shot, x, y)) | 0xff000000u);
+    }
+    XDestroyImage(shot);
+    image.save(path);
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The per-user key the running instance created in its application folder.
+QByteArray instanceKey(const QString &appData)
+{
+    QDirIterator files(appData, {QStringLiteral("single_instance.key")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return {};
+    QFile file(files.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+void sendLines(quint16 port, const QList<QByteArray> &lines)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return;
+    for (const QByteArray &line : lines)
+        socket.write(line + '\n');
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(2000);
 }
 
 void requestClose(Display *display, Window window)
@@ -81,35 +144,70 @@ private Q_SLOTS:
         }
     }
 
-    void windowAppearsAndClosingItExitsWithZero()
+    // A user closes the window into the tray, a second start hands its route over without a
+    // window of its own, stray commands change nothing, and "exit" ends the first instance once.
+    void secondStartHandsOverAndExitEndsTheFirst()
     {
         QTemporaryDir appData;
-        QProcess hub;
+        const quint16 port = freePort();
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), _display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("APPDATA"), appData.path());
-        hub.setProcessEnvironment(environment);
-        hub.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        hub.start(QStringLiteral(PALVERO_HUB_PATH), {});
-        QVERIFY(hub.waitForStarted());
+        environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(port));
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral(PALVERO_HUB_PATH), {});
+        QVERIFY(first.waitForStarted());
 
         Display *display = XOpenDisplay(_display.toLocal8Bit().constData());
         QVERIFY(display);
+        const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
+        const QString title = QStringLiteral("Palvero Hub");
         Window window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, QStringLiteral("Palvero Hub"))) != 0,
-                                 20000);
-
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, 20000);
         XWindowAttributes attributes;
         QVERIFY(XGetWindowAttributes(display, window, &attributes));
         QCOMPARE(attributes.width, 1280);
         QCOMPARE(attributes.height, 720);
+        const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QTest::qWait(500);
+            saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-xvfb.png")));
+        }
+        const QByteArray key = instanceKey(appData.path());
+        QCOMPARE(key.size(), 64);
 
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open?url=/settings/appearance")});
+        QVERIFY(second.waitForStarted());
+        int mostWindows = 0;
+        while (!second.waitForFinished(20))
+            mostWindows = std::max(mostWindows, int(viewableWindows(display, title).size()));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(mostWindows, 1);
+
+        sendLines(port, {"{\"type\":\"exit\",\"key\":\"0000\"}", "{\"type\":\"exit\"}", "{not json}",
+                         QByteArray("{\"type\":\"exit\",\"key\":\"") + key + "\",\"note\":\"\xff\"}"});
+        QVERIFY(!first.waitForFinished(1000));
+        QCOMPARE(viewableWindows(display, title).size(), 1);
+
+        // Close-to-tray is on by default: the window hides, the program stays. The focus pulse of
+        // the hand-over may have given the window a new native id, so look it up again.
+        window = findViewableWindow(display, title);
+        QVERIFY(window != 0);
         requestClose(display, window);
-        XCloseDisplay(display);
-        QVERIFY(hub.waitForFinished(15000));
-        QCOMPARE(hub.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(hub.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(viewableWindows(display, title).size(), 0, 10000);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        const QByteArray exit = QByteArray("{\"type\":\"exit\",\"key\":\"") + key + "\"}";
+        sendLines(port, {exit, exit});
+        QVERIFY(first.waitForFinished(15000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
     }
 
 private:

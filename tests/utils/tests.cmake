@@ -4,3 +4,4 @@ palvero_add_test(tst_windows_shared_preferences_store SOURCES tst_windows_shared
 palvero_add_test(tst_preferences_crash_safety SOURCES tst_preferences_crash_safety.cpp)
 palvero_add_test(tst_start_route SOURCES tst_start_route.cpp)
 palvero_add_test(tst_single_instance SOURCES tst_single_instance.cpp)
+palvero_add_test(tst_app_startup SOURCES tst_app_startup.cpp)
