@@ -17,6 +17,13 @@
 
 namespace {
 
+// Windows come and go while the test looks at them (a flag change gives a window a new native
+// id); a request about a vanished one must not end the test.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 QString windowName(Display *display, Window window)
 {
     XTextProperty property;
@@ -161,6 +168,7 @@ private Q_SLOTS:
         first.start(QStringLiteral(PALVERO_HUB_PATH), {});
         QVERIFY(first.waitForStarted());
 
+        XSetErrorHandler(&ignoreXError);
         Display *display = XOpenDisplay(_display.toLocal8Bit().constData());
         QVERIFY(display);
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });

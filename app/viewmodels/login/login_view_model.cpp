@@ -4,6 +4,8 @@
 #include "database/database_provider.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "global/main_app_providers.h"
+#include "utils/idle_and_push.h"
 #include "global/session_state.h"
 #include "mervane_shared/models/json_readers.h"
 #include "utils/query_encoder.h"
@@ -248,7 +250,8 @@ QCoro::Task<std::optional<LoginOutcome>> LoginViewModel::_loginWithCredentials(
         _context.setSessionToken(user->token);
         auto storing = _context.settings().saveAuthToken(*user->token, _saveCredentials);
         co_await storing;
-        // The push hook's device registration does nothing on the desktop.
+        if (MainAppProviders *providers = MainAppProviders::of(_context))
+            providers->pushNotifications().registerDeviceTokenWithServer();
 
         _loadingText = kLoadingData;
         safeNotifyListeners();

@@ -1,23 +1,17 @@
 #pragma once
 
 #include <QtWidgets/QWidget>
-#include <QtCore/QString>
-#include <optional>
-
-class QLabel;
 
 namespace palvero {
 
+/// The messenger launcher that floats above every page. The messenger is not built yet, so it
+/// takes no room and draws nothing; the root already lays it out and keeps it on top.
 class GlobalChatLauncher final : public QWidget {
     Q_OBJECT
 public:
     explicit GlobalChatLauncher(QWidget *parent = nullptr);
 
-
-private:
-    void sync();
-
-    QLabel *_label;
+    QSize sizeHint() const override { return {0, 0}; }
 };
 
 } // namespace palvero
