@@ -73,6 +73,10 @@ public:
     Router &router() { return *_router; }
     /// Goes to the location; throws `RouterError`.
     void go(const QString &location) { _router->go(location); }
+    /// Shows the location above the current page; throws `RouterError`.
+    void push(const QString &location) { _router->push(location); }
+    bool canPop() const { return _router->canPop(); }
+    void pop() { _router->pop(); }
 
     /// The nested navigator of the signed-in area, when it is on screen.
     Navigator *appNavigator() const { return _appNavigator; }

@@ -103,29 +103,74 @@ void Router::show(const Resolved &resolved)
 {
     if (!_view)
         return;
+    dropBelow();
     QWidget *reuse = nullptr;
     if (_page && !resolved.route->pageKey.isEmpty() && resolved.route->pageKey == _pageKey)
         reuse = _page;
     QWidget *page = resolved.route->page(resolved.state, reuse);
-    _state = resolved.state;
-    _pageKey = resolved.route->pageKey;
+    if (page != _page && _page) {
+        _view->removeWidget(_page);
+        // The old page may be on the call stack (its button signed the user out).
+        _page->deleteLater();
+    }
+    setCurrent(page, resolved.route->pageKey, resolved.state);
+}
+
+void Router::setCurrent(QWidget *page, const QString &pageKey, const RouteState &state)
+{
+    _state = state;
+    _pageKey = pageKey;
     if (page != _page) {
-        QWidget *old = _page;
         _page = page;
         if (page) {
-            _view->addWidget(page);
+            if (_view->indexOf(page) < 0)
+                _view->addWidget(page);
             _view->setCurrentWidget(page);
         }
-        if (old) {
-            _view->removeWidget(old);
-            // The old page may be on the call stack (its button signed the user out).
-            old->deleteLater();
-        }
     }
-    if (_location != resolved.state.location) {
-        _location = resolved.state.location;
+    if (_location != state.location) {
+        _location = state.location;
         Q_EMIT locationChanged(_location);
     }
+}
+
+void Router::dropBelow()
+{
+    for (const Below &below : std::as_const(_below)) {
+        if (below.page) {
+            _view->removeWidget(below.page);
+            below.page->deleteLater();
+        }
+    }
+    _below.clear();
+}
+
+void Router::push(const QString &location)
+{
+    if (!_view)
+        return;
+    const Resolved resolved = resolve(location);
+    QWidget *page = resolved.route->page(resolved.state, nullptr);
+    if (!page)
+        return;
+    _below.append({_page, _pageKey, _location, _state});
+    _page = nullptr;
+    setCurrent(page, resolved.route->pageKey, resolved.state);
+}
+
+void Router::pop()
+{
+    if (_below.isEmpty())
+        return;
+    const Below below = _below.takeLast();
+    if (_page) {
+        _view->removeWidget(_page);
+        _page->deleteLater();
+    }
+    _page = nullptr;
+    setCurrent(below.page, below.pageKey, below.state);
+    // What lay below may no longer be allowed (the user signed out meanwhile).
+    refresh();
 }
 
 void Router::start()

@@ -78,6 +78,12 @@ public:
     /// Resolves the redirects and shows the page. Throws `RouterError`; a call made while a
     /// navigation is being resolved runs right after it.
     void go(const QString &location);
+    /// Shows the location's page above the current one, which stays for `pop`. Throws
+    /// `RouterError`. A `go`, or a refresh that moves elsewhere, drops the pages below.
+    void push(const QString &location);
+    bool canPop() const { return !_below.isEmpty(); }
+    /// Back to the page below, re-evaluated as on a refresh; nothing when there is none.
+    void pop();
     /// Re-evaluates the current location; errors are swallowed and the page stays.
     void refresh();
 
@@ -92,8 +98,18 @@ private:
         RouteState state;
         const Route *route = nullptr;
     };
+    /// A page kept below the current one.
+    struct Below {
+        QPointer<QWidget> page;
+        QString pageKey;
+        QString location;
+        RouteState state;
+    };
+
     Resolved resolve(const QString &location) const;
     void show(const Resolved &resolved);
+    void dropBelow();
+    void setCurrent(QWidget *page, const QString &pageKey, const RouteState &state);
 
     QList<Route> _routes;
     Redirect _topLevelRedirect;
@@ -104,6 +120,7 @@ private:
     QString _pageKey;
     QString _location;
     RouteState _state;
+    QList<Below> _below;
     bool _started = false;
     bool _navigating = false;
     std::optional<QString> _queued;

@@ -194,6 +194,35 @@ private Q_SLOTS:
         QCOMPARE(_companyPagesBuilt, 1);
     }
 
+    void pushKeepsThePageBelowUntilGoOrSignOut()
+    {
+        _context->session().setUser(mervane_shared::User{});
+        _router->go(QStringLiteral("/"));
+        QPointer<QWidget> home = _router->router().currentPage();
+        QVERIFY(!_router->canPop());
+
+        _router->push(QStringLiteral("/settings/appearance"));
+        QCOMPARE(_router->router().currentPage()->objectName(), QStringLiteral("settings:appearance"));
+        QVERIFY(_router->canPop());
+        _router->pop();
+        QCOMPARE(_router->router().location(), QStringLiteral("/"));
+        QCOMPARE(_router->router().currentPage(), home.data());
+        QVERIFY(!_router->canPop());
+
+        // A go replaces the whole stack.
+        _router->push(QStringLiteral("/profile/account"));
+        _router->go(QStringLiteral("/settings/appearance"));
+        QVERIFY(!_router->canPop());
+        QTRY_VERIFY(!home);
+
+        // Signing out while a pushed page shows leads to the login with nothing below it.
+        _router->go(QStringLiteral("/"));
+        _router->push(QStringLiteral("/profile/account"));
+        _context->session().setUser(std::nullopt);
+        QCOMPARE(_router->router().location(), QStringLiteral("/login"));
+        QVERIFY(!_router->canPop());
+    }
+
     void tooManyRedirectsFail()
     {
         Router::Route hop{QStringLiteral("/hop/:n"), {}, [](const RouteState &state) {

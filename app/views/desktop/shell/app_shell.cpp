@@ -313,8 +313,11 @@ public:
     }
 
     AppRouter *router() const { return AppRouter::current(_context); }
-    // The router keeps one page per location, so it never has a page to pop to.
-    bool routerCanPop() const { return false; }
+    bool routerCanPop() const
+    {
+        const AppRouter *appRouter = router();
+        return appRouter && appRouter->canPop();
+    }
     QString routerPath() const
     {
         const AppRouter *appRouter = router();
@@ -324,16 +327,28 @@ public:
 
     void pushOnRouter(const QString &location)
     {
-        // Without a page stack on the router a push is a go; the router pages lead back home.
         if (AppRouter *appRouter = router()) {
             try {
-                appRouter->go(location);
+                appRouter->push(location);
             } catch (...) {
             }
         }
     }
 
-    void backArrowPressed() { goHome(); }
+    void backArrowPressed()
+    {
+        AppRouter *appRouter = router();
+        if (!appRouter || !appRouter->canPop()) {
+            goHome();
+            return;
+        }
+        // Later: the pressed button lies on the page that the pop removes.
+        QPointer<AppRouter> guard(appRouter);
+        QTimer::singleShot(0, appRouter, [guard] {
+            if (guard && guard->canPop())
+                guard->pop();
+        });
+    }
 
     void goHome()
     {
