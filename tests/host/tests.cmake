@@ -9,7 +9,7 @@ endforeach()
 
 find_package(X11)
 if(X11_FOUND)
-  palvero_add_test(tst_host_window SOURCES tst_host_window.cpp LIBS X11::X11)
+  palvero_add_test(tst_host_window SOURCES tst_host_window.cpp ../support/x_display.cpp LIBS X11::X11)
   target_compile_definitions(tst_host_window PRIVATE PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>")
   add_dependencies(tst_host_window palvero-hub)
 endif()

@@ -1,89 +1,21 @@
 // Starts the real host program on a private X server and closes its window as a user would.
 
+#include "tests/support/x_display.h"
+
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
 #include <algorithm>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+
+using namespace palvero::test;
 
 namespace {
-
-// Windows come and go while the test looks at them (a flag change gives a window a new native
-// id); a request about a vanished one must not end the test.
-int ignoreXError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-QString windowName(Display *display, Window window)
-{
-    XTextProperty property;
-    if (!XGetWMName(display, window, &property) || !property.value)
-        return {};
-    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(property.value),
-                                           int(property.nitems));
-    XFree(property.value);
-    return name;
-}
-
-// The viewable top-level windows with the given title.
-QList<Window> viewableWindows(Display *display, const QString &title)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return {};
-    QList<Window> found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes)
-            && attributes.map_state == IsViewable && windowName(display, children[i]) == title)
-            found << children[i];
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-Window findViewableWindow(Display *display, const QString &title)
-{
-    const QList<Window> windows = viewableWindows(display, title);
-    return windows.isEmpty() ? 0 : windows.first();
-}
-
-// Saves what the X server shows, for looking at by eye.
-void saveScreen(Display *display, const QString &path)
-{
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, root, &attributes);
-    XImage *shot = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!shot)
-        return;
-    QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x)
-            image.setPixel(x, y, QRgb(XGetPixel(shot, x, y)) | 0xff000000u);
-    }
-    XDestroyImage(shot);
-    image.save(path);
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The per-user key the running instance created in its application folder.
 QByteArray instanceKey(const QString &appData)
@@ -130,35 +62,21 @@ class TestHostWindow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!PrivateXServer::isInstalled())
             QSKIP("Xvfb is not installed");
-        // -displayfd lets the server pick a free display, so tests can run in parallel.
-        _server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        QVERIFY(_server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(_server.canReadLine(), 10000);
-        _display = QStringLiteral(":") + QString::fromLatin1(_server.readLine().trimmed());
+        QVERIFY(_server.start());
     }
 
-    void cleanupTestCase()
-    {
-        if (_server.state() != QProcess::NotRunning) {
-            _server.terminate();
-            _server.waitForFinished(3000);
-        }
-    }
+    void cleanupTestCase() { _server.stop(); }
 
     // A user closes the window into the tray, a second start hands its route over without a
     // window of its own, stray commands change nothing, and "exit" ends the first instance once.
     void secondStartHandsOverAndExitEndsTheFirst()
     {
         QTemporaryDir appData;
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _display);
+        environment.insert(QStringLiteral("DISPLAY"), _server.display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("APPDATA"), appData.path());
         environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(port));
@@ -168,8 +86,7 @@ private Q_SLOTS:
         first.start(QStringLiteral(PALVERO_HUB_PATH), {});
         QVERIFY(first.waitForStarted());
 
-        XSetErrorHandler(&ignoreXError);
-        Display *display = XOpenDisplay(_display.toLocal8Bit().constData());
+        Display *display = openDisplay(_server.display());
         QVERIFY(display);
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
         const QString title = QStringLiteral("Palvero Hub");
@@ -219,8 +136,7 @@ private Q_SLOTS:
     }
 
 private:
-    QProcess _server;
-    QString _display;
+    PrivateXServer _server;
 };
 
 QTEST_GUILESS_MAIN(TestHostWindow)

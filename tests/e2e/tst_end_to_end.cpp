@@ -1,0 +1,298 @@
+// The whole program against the development backend: the real palvero-devserver on its own port
+// and the real palvero-hub on a private X server, driven through the keyboard as a user would.
+
+#include "tests/support/x_display.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QtTest>
+#include <QtWebSockets/QWebSocket>
+
+#include <X11/Xlib.h>
+
+using namespace palvero::test;
+using Json = nlohmann::json;
+
+namespace {
+
+// The client's development environment is fixed to this port.
+constexpr quint16 kDevPort = 9999;
+const QString kTitle = QStringLiteral("Palvero Hub");
+
+/// Ends a process of the test on every path: asked first, then killed.
+void endProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+struct Credentials {
+    QString email;
+    QString password;
+};
+
+QString logsText(const QString &appData)
+{
+    QString text;
+    QDirIterator files(appData, {QStringLiteral("palvero-hub_*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+/// Runs of equal colour down the column `x` of `image`.
+QList<QRgb> colourRuns(const QImage &image, int x)
+{
+    QList<QRgb> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb colour = image.pixel(x, y);
+        if (runs.isEmpty() || runs.last() != colour)
+            runs << colour;
+    }
+    return runs;
+}
+
+/// The onboarding covers the whole window with one flat surface; the login page beneath has a
+/// gradient, its loading layer darkens that gradient.
+bool showsFlatSurface(const QImage &window)
+{
+    return !window.isNull() && colourRuns(window, 4).size() == 1 && colourRuns(window, window.width() - 5).size() == 1
+           && qGray(window.pixel(4, 4)) > 200;
+}
+
+/// The app shell: its top bar, a divider line and the page (the dashboard) below, in flat
+/// colours down the window's left margin, where the page has no content.
+bool showsShellPage(const QImage &window)
+{
+    if (window.isNull())
+        return false;
+    const QList<QRgb> runs = colourRuns(window, 4);
+    if (runs.size() != 3 || runs.first() == runs.last())
+        return false;
+    const QRgb page = runs.last();
+    for (int x = 0; x < window.width(); ++x) {
+        if (window.pixel(x, window.height() - 5) != page)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!PrivateXServer::isInstalled())
+            QSKIP("Xvfb is not installed");
+        _xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!_xdotool.isEmpty(), "xdotool is not installed (scripts/install-deps.sh installs it)");
+        QVERIFY(_x.start());
+    }
+
+    void cleanupTestCase() { _x.stop(); }
+
+    // A new user signs in with the demo owner, passes the mandatory onboarding and lands on the
+    // shell with the home dashboard; the event socket is up and the backend says so to a member.
+    void signInReachesTheDashboardWithTheEventSocket()
+    {
+        QTemporaryDir serverData;
+        QTemporaryDir appData;
+        QProcess server;
+        QProcess hub;
+        const auto endBoth = qScopeGuard([&] {
+            endProcess(hub);
+            endProcess(server);
+        });
+
+        {
+            QTcpServer probe;
+            QVERIFY2(probe.listen(QHostAddress::LocalHost, kDevPort),
+                     "port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that uses it; "
+                     "the end-to-end test needs the port the client's development environment is fixed to");
+        }
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(PALVERO_DEVSERVER),
+                     {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), serverData.path()});
+        QVERIFY(server.waitForStarted());
+        // Seeding a new data folder hashes the demo passwords first.
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning,
+                                  qPrintable(_serverLog), 20000);
+        QVERIFY2(server.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("palvero-devserver did not come up on port 9999:\n") + _serverLog));
+        const Credentials owner = demoOwner();
+        QVERIFY2(!owner.email.isEmpty(), qPrintable(_serverLog));
+        const QString member = firstDemoMember();
+        QVERIFY2(!member.isEmpty(), qPrintable(_serverLog));
+
+        // A member of the company is online beforehand: the backend tells her when the owner's
+        // event socket comes up.
+        QWebSocket memberSocket;
+        QList<Json> pushes;
+        connect(&memberSocket, &QWebSocket::textMessageReceived, this,
+                [&pushes](const QString &text) { pushes << Json::parse(text.toStdString(), nullptr, false); });
+        const QString memberToken = signInOverHttp(member, owner.password);
+        QVERIFY(!memberToken.isEmpty());
+        QUrl events(QStringLiteral("ws://127.0.0.1:%1/ws").arg(kDevPort));
+        events.setQuery(QStringLiteral("token=%1&client_id=e2e-member").arg(memberToken));
+        QSignalSpy memberConnected(&memberSocket, &QWebSocket::connected);
+        memberSocket.open(events);
+        QVERIFY(memberConnected.wait(10000));
+
+        const QString config = appData.filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
+        QVERIFY(QDir().mkpath(config));
+        QFile prefs(config + QStringLiteral("/shared_preferences.json"));
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"palvero.isProd":false})");
+        prefs.close();
+
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _x.display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("APPDATA"), appData.path());
+        environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(freeLoopbackPort()));
+        hub.setProcessEnvironment(environment);
+        hub.setProcessChannelMode(QProcess::ForwardedChannels);
+        hub.start(QStringLiteral(PALVERO_HUB_PATH), {});
+        QVERIFY(hub.waitForStarted());
+
+        Display *display = openDisplay(_x.display());
+        QVERIFY(display);
+        const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
+        unsigned long window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kTitle)) != 0, 20000);
+
+        // Nothing on the login page has the keyboard focus at first; the first Tab enters the
+        // e-mail field. Without a window manager the test gives the window the X focus itself.
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        QVERIFY(typeText(owner.email));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        QVERIFY(typeText(owner.password));
+        // Enter in the password field signs in once the start-up update check has ended; until
+        // then it does nothing, so it is pressed again.
+        const auto signInSent = [&] { return serverLog(server).contains("POST /api/auth/login"); };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            if (QTest::qWaitFor(signInSent, 2000))
+                break;
+        }
+        QVERIFY2(_serverLog.contains("POST /api/auth/login 200"), qPrintable(_serverLog));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/company/users 200"), qPrintable(_serverLog),
+                                  15000);
+
+        // The demo owner has not been through the onboarding: it asks for language and theme,
+        // with the focus on the language; two Tabs reach "Save".
+        QTRY_VERIFY_WITH_TIMEOUT(showsFlatSurface(grabWindow(display, window)), 15000);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("PUT /api/user/onboarding/complete 200"),
+                                  qPrintable(_serverLog), 15000);
+
+        // The sign-in connects the event socket last, then the router shows the shell.
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
+        const auto ownerOnline = [&pushes] {
+            for (const Json &push : pushes) {
+                if (push.is_object() && push.value("request_id", "") == "chat.presence.update"
+                    && push.value("payload", Json::object()).value("online", false))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ownerOnline(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsShellPage(grabWindow(display, window)), 15000);
+        QCOMPARE(hub.state(), QProcess::Running);
+
+        const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));
+
+        const QString log = logsText(appData.path());
+        QVERIFY2(log.contains(QStringLiteral("--- Palvero Hub session start")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("[ERROR]")), qPrintable(log));
+        // The password typed on the login page never reaches the log.
+        QVERIFY(!log.contains(owner.password));
+    }
+
+private:
+    /// Everything the development backend printed so far (its request lines among it).
+    QString serverLog(QProcess &server)
+    {
+        _serverLog += QString::fromUtf8(server.readAll());
+        return _serverLog;
+    }
+
+    Credentials demoOwner() const
+    {
+        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) / (\\S+)$"),
+                                             QRegularExpression::MultilineOption);
+        const auto match = line.match(_serverLog);
+        return match.hasMatch() ? Credentials{match.captured(1), match.captured(2)} : Credentials{};
+    }
+
+    QString firstDemoMember() const
+    {
+        static const QRegularExpression line(QStringLiteral("^demo members: ([^,\\s]+)"),
+                                             QRegularExpression::MultilineOption);
+        return line.match(_serverLog).captured(1);
+    }
+
+    QString signInOverHttp(const QString &email, const QString &password)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/auth/login").arg(kDevPort)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const Json body = {{"email", email.toStdString()}, {"password", password.toStdString()}};
+        std::unique_ptr<QNetworkReply> reply(_network.post(request, QByteArray::fromStdString(body.dump())));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000))
+            return {};
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        return answer.is_object() && answer.value("token", Json()).is_string()
+                   ? QString::fromStdString(answer["token"].get<std::string>())
+                   : QString();
+    }
+
+    bool xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _x.display());
+        tool.setProcessEnvironment(environment);
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(_xdotool, arguments);
+        if (!tool.waitForFinished(15000)) {
+            endProcess(tool);
+            return false;
+        }
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    bool typeText(const QString &text)
+    {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+
+    PrivateXServer _x;
+    QString _xdotool;
+    QString _serverLog;
+    QNetworkAccessManager _network;
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"
