@@ -163,12 +163,7 @@ private Q_SLOTS:
         prefs.write(R"({"palvero.isProd":false})");
         prefs.close();
 
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _x.display());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("APPDATA"), appData.path());
-        environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(freeLoopbackPort()));
-        hub.setProcessEnvironment(environment);
+        hub.setProcessEnvironment(_x.programEnvironment(appData.path(), freeLoopbackPort()));
         hub.setProcessChannelMode(QProcess::ForwardedChannels);
         hub.start(QStringLiteral(PALVERO_HUB_PATH), {});
         QVERIFY(hub.waitForStarted());

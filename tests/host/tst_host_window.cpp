@@ -75,11 +75,7 @@ private Q_SLOTS:
     {
         QTemporaryDir appData;
         const quint16 port = freeLoopbackPort();
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _server.display());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("APPDATA"), appData.path());
-        environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(port));
+        const auto environment = _server.programEnvironment(appData.path(), port);
         QProcess first;
         first.setProcessEnvironment(environment);
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -65,6 +65,16 @@ void PrivateXServer::stop()
     }
 }
 
+QProcessEnvironment PrivateXServer::programEnvironment(const QString &appData, quint16 singleInstancePort) const
+{
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), _display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("APPDATA"), appData);
+    environment.insert(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT"), QString::number(singleInstancePort));
+    return environment;
+}
+
 _XDisplay *openDisplay(const QString &display)
 {
     XSetErrorHandler(&ignoreXError);

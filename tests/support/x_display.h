@@ -25,6 +25,9 @@ public:
     void stop();
     /// ":<number>", for DISPLAY.
     QString display() const { return _display; }
+    /// The environment of a palvero-hub on this server: the xcb platform, the application folder
+    /// and a single-instance port of the test's own.
+    QProcessEnvironment programEnvironment(const QString &appData, quint16 singleInstancePort) const;
 
 private:
     QProcess _process;
