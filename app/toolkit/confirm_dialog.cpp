@@ -55,8 +55,8 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget *anchor, QString title, QString mes
                                      QString cancelText)
 {
     auto *dialog = new ConfirmDialog(title, message, confirmText, cancelText);
-    DialogHost::open(anchor, dialog, true);
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    auto answering = DialogHost::openAndWait(anchor, dialog, true);
+    const int result = co_await answering;
     co_return result == QDialog::Accepted;
 }
 

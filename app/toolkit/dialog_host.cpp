@@ -2,6 +2,7 @@
 
 #include "toolkit/theme_roles.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -14,6 +15,17 @@ namespace palvero {
 namespace {
 constexpr double kBarrierOpacity = 0.54;
 } // namespace
+
+QCoro::Task<int> DialogHost::openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
+{
+    QPointer<QDialog> guard(dialog);
+    open(anchor, dialog, barrierDismissible);
+    if (!guard)
+        co_return QDialog::Rejected;
+    auto finishing = qCoro(dialog, &QDialog::finished);
+    const int result = co_await finishing;
+    co_return result;
+}
 
 DialogHost *DialogHost::open(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
 {

@@ -2,6 +2,7 @@
 
 #include "toolkit/input_barrier.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 
 class QDialog;
@@ -22,6 +23,9 @@ public:
 
     /// Opens `dialog` (taking ownership) over the window of `anchor`.
     static DialogHost *open(QWidget *anchor, QDialog *dialog, bool barrierDismissible = true);
+    /// Opens `dialog` like `open` and completes with its result once it finished (Rejected when
+    /// it went away without finishing).
+    static QCoro::Task<int> openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible = true);
 
     QDialog *dialog() const { return _dialog; }
     bool isBarrierDismissible() const { return _dismissible; }

@@ -183,13 +183,15 @@ private Q_SLOTS:
         QVERIFY(typeText(owner.password));
         // Enter in the password field signs in once the start-up update check has ended; until
         // then it does nothing, so it is pressed again.
-        const auto signInSent = [&] { return serverLog(server).contains("POST /api/auth/login"); };
+        // The member's own sign-in is already in the server's log; wait for the program's.
+        const qsizetype signInsBefore = serverLog(server).count("POST /api/auth/login 200");
+        const auto signInSent = [&] { return serverLog(server).count("POST /api/auth/login") > signInsBefore; };
         for (int attempt = 0; attempt < 10; ++attempt) {
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
             if (QTest::qWaitFor(signInSent, 2000))
                 break;
         }
-        QVERIFY2(_serverLog.contains("POST /api/auth/login 200"), qPrintable(_serverLog));
+        QVERIFY2(_serverLog.count("POST /api/auth/login 200") > signInsBefore, qPrintable(_serverLog));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/company/users 200"), qPrintable(_serverLog),
                                   15000);
 

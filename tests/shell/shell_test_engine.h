@@ -7,6 +7,7 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/task_helpers.h"
 #include "tests/support/test_app_folder.h"
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
@@ -54,17 +55,6 @@ inline mervane_shared::User person(const QString &id, const QString &first, cons
     value.email = email;
     value.companyRole = role;
     return value;
-}
-
-/// Runs a task to its end; false when it threw.
-inline QCoro::Task<bool> finished(QCoro::Task<> task)
-{
-    try {
-        co_await task;
-        co_return true;
-    } catch (...) {
-    }
-    co_return false;
 }
 
 } // namespace palvero::test

@@ -8,6 +8,7 @@
 #include "engine/plugin_registrar.h"
 #include "global/engine_context.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/task_helpers.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/test_app_folder.h"
 #include "utils/app_data_dirs.h"
@@ -42,28 +43,5 @@ struct LoginTestEngine {
     engine::PluginRegistrar registrar;
     std::unique_ptr<EngineContext> context;
 };
-
-/// Runs a task to its end from a plain test slot; an exception becomes its text.
-template <typename T>
-QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, QString *error = nullptr)
-{
-    try {
-        co_return co_await task;
-    } catch (const std::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-    }
-    co_return std::nullopt;
-}
-
-inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task)
-{
-    try {
-        co_await task;
-        co_return true;
-    } catch (...) {
-    }
-    co_return false;
-}
 
 } // namespace palvero::test

@@ -140,11 +140,7 @@ QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidge
     if (!caller)
         co_return;
     auto *dialog = new DashboardCustomizeDialog(context, stored.value_or(defaultDashboardWidgetIds()), stored);
-    QPointer<QDialog> guard(dialog);
-    DialogHost::open(anchor, dialog, true);
-    if (!guard)
-        co_return;
-    auto closing = qCoro(dialog, &QDialog::finished);
+    auto closing = DialogHost::openAndWait(anchor, dialog, true);
     co_await closing;
 }
 

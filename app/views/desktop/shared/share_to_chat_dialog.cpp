@@ -15,11 +15,7 @@ QCoro::Task<> showShareToChatDialog(QWidget *context, QUrl shareUrl, QUrl inAppU
                                      shareUrl.toString() + QLatin1Char('\n') + inAppUri.toString(),
                                      QStringLiteral("OK"), QString());
     dialog->setObjectName(QStringLiteral("shareToChatDialog"));
-    QPointer<QDialog> guard(dialog);
-    DialogHost::open(context, dialog, true);
-    if (!guard)
-        co_return;
-    auto closing = qCoro(dialog, &QDialog::finished);
+    auto closing = DialogHost::openAndWait(context, dialog, true);
     co_await closing;
 }
 
