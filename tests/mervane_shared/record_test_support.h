@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QHash>
+
 // Helpers for the record tests: a read-then-write check and a sweep of wrong-kind values.
 
 #include "mervane_shared/json.h"
@@ -74,6 +76,26 @@ QString sweepWrongKinds(const Json &fixture)
         }
     }
     return {};
+}
+
+/// One record kind's read-then-write, picked by name from a table.
+using ReadWrite = QByteArray (*)(const QByteArray &);
+
+inline QByteArray readWriteAs(const QHash<QString, ReadWrite> &readers, const QString &kind, const QByteArray &input)
+{
+    const ReadWrite read = readers.value(kind);
+    return read ? read(input) : QByteArrayLiteral("unknown kind");
+}
+
+/// The written form of one key: its compact JSON, "absent", or "FAIL" when the read fails.
+inline QByteArray writtenField(const QHash<QString, ReadWrite> &readers, const QString &kind,
+                               const QByteArray &input, const char *key)
+{
+    const QByteArray written = readWriteAs(readers, kind, input);
+    if (written == "FAIL")
+        return written;
+    const Json out = Json::parse(written.toStdString());
+    return out.contains(key) ? QByteArray::fromStdString(out[key].dump()) : QByteArrayLiteral("absent");
 }
 
 } // namespace palvero::test

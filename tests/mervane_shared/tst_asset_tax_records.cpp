@@ -18,10 +18,9 @@ using palvero::test::sweepWrongKinds;
 
 namespace {
 
-QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+const QHash<QString, palvero::test::ReadWrite> &readers()
 {
-    using ReadWrite = QByteArray (*)(const QByteArray &);
-    const QHash<QString, ReadWrite> readers{
+    static const QHash<QString, palvero::test::ReadWrite> table{
         {QStringLiteral("asset"), &readWrite<AccountingFixedAsset>},
         {QStringLiteral("schedule"), &readWrite<AccountingDepreciationScheduleRow>},
         {QStringLiteral("center"), &readWrite<AccountingCostCenter>},
@@ -31,15 +30,17 @@ QByteArray readWriteAs(const QString &kind, const QByteArray &input)
         {QStringLiteral("period"), &readWrite<AccountingTaxPeriod>},
         {QStringLiteral("return"), &readWrite<AccountingVatReturn>},
     };
-    const ReadWrite read = readers.value(kind);
-    return read ? read(input) : QByteArrayLiteral("unknown kind");
+    return table;
+}
+
+QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+{
+    return palvero::test::readWriteAs(readers(), kind, input);
 }
 
 QByteArray writtenField(const QString &kind, const QByteArray &input, const char *key)
 {
-    const QByteArray written = readWriteAs(kind, input);
-    const Json out = Json::parse(written.toStdString());
-    return out.contains(key) ? QByteArray::fromStdString(out[key].dump()) : QByteArrayLiteral("absent");
+    return palvero::test::writtenField(readers(), kind, input, key);
 }
 
 constexpr const char *kFullAsset = R"({"id":"fa1","id_companies":"c1","asset_no":" A-1 ","name":" Laptop ","description":"Work","acquisition_date":"2024-03-01","acquisition_cost":"1500.50","salvage_value":100,"useful_life_months":59.9,"depreciation_method":" declining ","depreciation_start_date":"2024-04-01","expense_account_no":" 4830 ","accumulated_depreciation_account_no":"  ","active":"FALSE","disposed_at":null,"created_at":"2024-03-01T08:30:00Z"})";

@@ -14,10 +14,9 @@ using palvero::test::sweepWrongKinds;
 
 namespace {
 
-QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+const QHash<QString, palvero::test::ReadWrite> &readers()
 {
-    using ReadWrite = QByteArray (*)(const QByteArray &);
-    const QHash<QString, ReadWrite> readers{
+    static const QHash<QString, palvero::test::ReadWrite> table{
         {QStringLiteral("account"), &readWrite<AccountingLedgerAccount>},
         {QStringLiteral("journal"), &readWrite<AccountingJournal>},
         {QStringLiteral("entry"), &readWrite<AccountingJournalEntry>},
@@ -26,18 +25,17 @@ QByteArray readWriteAs(const QString &kind, const QByteArray &input)
         {QStringLiteral("openingLine"), &readWrite<AccountingOpeningBalanceLine>},
         {QStringLiteral("range"), &readWrite<NumberRange>},
     };
-    const ReadWrite read = readers.value(kind);
-    return read ? read(input) : QByteArrayLiteral("unknown kind");
+    return table;
 }
 
-// The written form of one key: its compact JSON, "absent", or "FAIL" when the read fails.
+QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+{
+    return palvero::test::readWriteAs(readers(), kind, input);
+}
+
 QByteArray writtenField(const QString &kind, const QByteArray &input, const char *key)
 {
-    const QByteArray written = readWriteAs(kind, input);
-    if (written == "FAIL")
-        return written;
-    const Json out = Json::parse(written.toStdString());
-    return out.contains(key) ? QByteArray::fromStdString(out[key].dump()) : QByteArrayLiteral("absent");
+    return palvero::test::writtenField(readers(), kind, input, key);
 }
 
 } // namespace

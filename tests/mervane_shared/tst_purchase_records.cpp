@@ -13,10 +13,9 @@ using palvero::test::sweepWrongKinds;
 
 namespace {
 
-QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+const QHash<QString, palvero::test::ReadWrite> &readers()
 {
-    using ReadWrite = QByteArray (*)(const QByteArray &);
-    const QHash<QString, ReadWrite> readers{
+    static const QHash<QString, palvero::test::ReadWrite> table{
         {QStringLiteral("document"), &readWrite<PurchaseDocument>},
         {QStringLiteral("item"), &readWrite<PurchaseDocumentItem>},
         {QStringLiteral("row"), &readWrite<PurchaseDocumentListRow>},
@@ -24,17 +23,17 @@ QByteArray readWriteAs(const QString &kind, const QByteArray &input)
         {QStringLiteral("allocation"), &readWrite<SupplierPaymentAllocation>},
         {QStringLiteral("term"), &readWrite<PaymentTerm>},
     };
-    const ReadWrite read = readers.value(kind);
-    return read ? read(input) : QByteArrayLiteral("unknown kind");
+    return table;
+}
+
+QByteArray readWriteAs(const QString &kind, const QByteArray &input)
+{
+    return palvero::test::readWriteAs(readers(), kind, input);
 }
 
 QByteArray writtenField(const QString &kind, const QByteArray &input, const char *key)
 {
-    const QByteArray written = readWriteAs(kind, input);
-    if (written == "FAIL")
-        return written;
-    const Json out = Json::parse(written.toStdString());
-    return out.contains(key) ? QByteArray::fromStdString(out[key].dump()) : QByteArrayLiteral("absent");
+    return palvero::test::writtenField(readers(), kind, input, key);
 }
 
 // moc reads raw strings as plain ones: quotes inside JSON texts are written \u0022 and braces
