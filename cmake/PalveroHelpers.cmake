@@ -8,6 +8,9 @@ function(palvero_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE palvero_test_support ${T_LIBS})
   target_precompile_headers(${name} REUSE_FROM palvero_test_pch)
+  # The tests include their own moc output, so this file is empty: it needs no header.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;QT_LOGGING_RULES=qt.qpa.*=false"
@@ -18,4 +21,13 @@ endfunction()
 function(palvero_add_sources target)
   list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   target_sources(${target} PRIVATE ${ARGN})
+endfunction()
+
+# palvero_unity_build(<target>) compiles the target's sources in batches. Every file pulls in the
+# same Qt and JSON templates, and instantiating them once per batch rather than once per file is
+# most of a clean build's time. Inside a batch a source is no longer the main file, so GCC would
+# flag every coroutine frame that holds a file-local type; those frames never leave their file.
+function(palvero_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

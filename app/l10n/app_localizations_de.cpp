@@ -5,6 +5,7 @@
 namespace palvero {
 
 namespace {
+namespace de_rows {
 
 using l10n::TextRow;
 
@@ -112,6 +113,7 @@ constexpr TextRow kItemTitles[] = {
     {u"permissions", u"Berechtigungen"},
 };
 
+} // namespace de_rows
 } // namespace
 
 QString AppLocalizationsDe::localeName() const
@@ -121,27 +123,27 @@ QString AppLocalizationsDe::localeName() const
 
 QString AppLocalizationsDe::statusValue(const QString &status) const
 {
-    return l10n::lookupText(kStatusValues, status, status);
+    return l10n::lookupText(de_rows::kStatusValues, status, status);
 }
 
 QString AppLocalizationsDe::accountingDocumentEditorTitle(const QString &type) const
 {
-    return l10n::lookupText(kDocumentEditorTitles, type, QStringLiteral("Dokument bearbeiten"));
+    return l10n::lookupText(de_rows::kDocumentEditorTitles, type, QStringLiteral("Dokument bearbeiten"));
 }
 
 QString AppLocalizationsDe::accountingNewDocument(const QString &type) const
 {
-    return l10n::lookupText(kNewDocumentLabels, type, QStringLiteral("Neues Dokument"));
+    return l10n::lookupText(de_rows::kNewDocumentLabels, type, QStringLiteral("Neues Dokument"));
 }
 
 QString AppLocalizationsDe::accountingSectionTitle(const QString &section) const
 {
-    return l10n::lookupText(kSectionTitles, section, section);
+    return l10n::lookupText(de_rows::kSectionTitles, section, section);
 }
 
 QString AppLocalizationsDe::accountingItemTitle(const QString &item) const
 {
-    return l10n::lookupText(kItemTitles, item, item);
+    return l10n::lookupText(de_rows::kItemTitles, item, item);
 }
 
 } // namespace palvero

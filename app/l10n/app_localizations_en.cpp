@@ -5,6 +5,7 @@
 namespace palvero {
 
 namespace {
+namespace en_rows {
 
 using l10n::TextRow;
 
@@ -112,6 +113,7 @@ constexpr TextRow kItemTitles[] = {
     {u"permissions", u"Permissions"},
 };
 
+} // namespace en_rows
 } // namespace
 
 QString AppLocalizationsEn::localeName() const
@@ -121,27 +123,27 @@ QString AppLocalizationsEn::localeName() const
 
 QString AppLocalizationsEn::statusValue(const QString &status) const
 {
-    return l10n::lookupText(kStatusValues, status, status);
+    return l10n::lookupText(en_rows::kStatusValues, status, status);
 }
 
 QString AppLocalizationsEn::accountingDocumentEditorTitle(const QString &type) const
 {
-    return l10n::lookupText(kDocumentEditorTitles, type, QStringLiteral("Document editor"));
+    return l10n::lookupText(en_rows::kDocumentEditorTitles, type, QStringLiteral("Document editor"));
 }
 
 QString AppLocalizationsEn::accountingNewDocument(const QString &type) const
 {
-    return l10n::lookupText(kNewDocumentLabels, type, QStringLiteral("New document"));
+    return l10n::lookupText(en_rows::kNewDocumentLabels, type, QStringLiteral("New document"));
 }
 
 QString AppLocalizationsEn::accountingSectionTitle(const QString &section) const
 {
-    return l10n::lookupText(kSectionTitles, section, section);
+    return l10n::lookupText(en_rows::kSectionTitles, section, section);
 }
 
 QString AppLocalizationsEn::accountingItemTitle(const QString &item) const
 {
-    return l10n::lookupText(kItemTitles, item, item);
+    return l10n::lookupText(en_rows::kItemTitles, item, item);
 }
 
 } // namespace palvero

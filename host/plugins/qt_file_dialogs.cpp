@@ -1,6 +1,7 @@
 #include "host/plugins/qt_file_dialogs.h"
 
 #include "host/engine_view_controller.h"
+#include "host/plugins/later_deleter.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -11,10 +12,6 @@
 namespace palvero::host {
 
 namespace {
-
-struct LaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 QCoro::Task<std::optional<QString>> runDialog(std::unique_ptr<QFileDialog, LaterDeleter> dialog)
 {

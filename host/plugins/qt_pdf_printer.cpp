@@ -1,6 +1,7 @@
 #include "host/plugins/qt_pdf_printer.h"
 
 #include "host/engine_view_controller.h"
+#include "host/plugins/later_deleter.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -16,10 +17,6 @@
 namespace palvero::host {
 
 namespace {
-
-struct LaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 struct LoadedPdf {
     std::unique_ptr<QBuffer> buffer;

@@ -1,5 +1,7 @@
 #include "host/plugins/secret_service_credential_store.h"
 
+#include "host/plugins/later_deleter.h"
+
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -9,10 +11,6 @@
 namespace palvero::host {
 
 namespace {
-
-struct LaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 template <typename JobT>
 std::unique_ptr<JobT, LaterDeleter> makeJob(const QString &entry)

@@ -7,8 +7,10 @@
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/company_selector.h"
 
+#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
 

@@ -14,15 +14,6 @@ std::optional<QString> trimmedText(const Json &value)
     return text;
 }
 
-Json localMidnight(const QDate &date)
-{
-    return jsonText(formatLocalMidnight(date));
-}
-Json integer(qint64 value)
-{
-    return Json(value);
-}
-
 constexpr const char *statusNames[] = {"draft", "finalized", "sent", "paid", "overdue", "canceled"};
 
 } // namespace
@@ -174,20 +165,20 @@ Json AccountingDocument::toJson() const
     putIfSet(out, "payment_account_id", paymentAccountId);
     putIfSet(out, "currency", currency);
     putIfSet(out, "language", language);
-    putIfSet(out, "payment_terms_days", paymentTermsDays, integer);
-    putIfSet(out, "issued_date", issuedDate, localMidnight);
-    putIfSet(out, "due_date", dueDate, localMidnight);
-    putIfSet(out, "service_from", serviceFrom, localMidnight);
-    putIfSet(out, "service_to", serviceTo, localMidnight);
+    putIfSet(out, "payment_terms_days", paymentTermsDays, jsonInteger);
+    putIfSet(out, "issued_date", issuedDate, jsonLocalMidnight);
+    putIfSet(out, "due_date", dueDate, jsonLocalMidnight);
+    putIfSet(out, "service_from", serviceFrom, jsonLocalMidnight);
+    putIfSet(out, "service_to", serviceTo, jsonLocalMidnight);
     putIfSet(out, "title", title);
     putIfSet(out, "subject", subject);
     putIfSet(out, "header_text", headerText);
     putIfSet(out, "footer_text", footerText);
     putIfSet(out, "external_note", externalNote);
     putIfSet(out, "internal_note", internalNote);
-    putIfSet(out, "year", year, integer);
+    putIfSet(out, "year", year, jsonInteger);
     putIfSet(out, "series", series);
-    putIfSet(out, "no", no, integer);
+    putIfSet(out, "no", no, jsonInteger);
     putIfSet(out, "number", number);
     out["total_net"] = totalNet;
     out["total_tax"] = totalTax;
@@ -228,7 +219,7 @@ Json AccountingDocumentListRow::toJson() const
     out["locked"] = locked;
     putIfSet(out, "related_document_id", relatedDocumentId);
     putIfSet(out, "number", number);
-    putIfSet(out, "issued_date", issuedDate, localMidnight);
+    putIfSet(out, "issued_date", issuedDate, jsonLocalMidnight);
     putIfSet(out, "customer_id", customerId);
     putIfSet(out, "customer_name", customerName);
     putIfSet(out, "currency", currency);

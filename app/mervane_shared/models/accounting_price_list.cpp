@@ -4,23 +4,6 @@
 
 namespace mervane_shared {
 
-namespace {
-
-Json localMidnight(const QDate &date)
-{
-    return jsonText(formatLocalMidnight(date));
-}
-Json timestamp(const Timestamp &at)
-{
-    return jsonText(formatTimestamp(at));
-}
-Json decimal(double value)
-{
-    return Json(value);
-}
-
-} // namespace
-
 std::optional<AccountingPriceList> AccountingPriceList::fromJson(const Json &json)
 {
     AccountingPriceList list;
@@ -45,7 +28,7 @@ Json AccountingPriceList::toJson() const
     out["currency"] = jsonText(currency);
     putIfSet(out, "note", note);
     out["active"] = active;
-    putIfSet(out, "created_at", createdAt, timestamp);
+    putIfSet(out, "created_at", createdAt, jsonTimestamp);
     return out;
 }
 
@@ -77,11 +60,11 @@ Json AccountingPriceListItem::toJson() const
     putIfSet(out, "name", name);
     putIfSet(out, "unit_code", unitCode);
     out["unit_price_net"] = unitPriceNet;
-    putIfSet(out, "vat_rate", vatRate, decimal);
+    putIfSet(out, "vat_rate", vatRate, jsonDecimal);
     out["min_quantity"] = minQuantity;
-    putIfSet(out, "valid_from", validFrom, localMidnight);
-    putIfSet(out, "valid_to", validTo, localMidnight);
-    putIfSet(out, "created_at", createdAt, timestamp);
+    putIfSet(out, "valid_from", validFrom, jsonLocalMidnight);
+    putIfSet(out, "valid_to", validTo, jsonLocalMidnight);
+    putIfSet(out, "created_at", createdAt, jsonTimestamp);
     return out;
 }
 
@@ -106,9 +89,9 @@ Json AccountingCustomerPriceList::toJson() const
     out["customer_id"] = jsonText(customerId);
     out["price_list_id"] = jsonText(priceListId);
     out["is_default"] = isDefault;
-    putIfSet(out, "valid_from", validFrom, localMidnight);
-    putIfSet(out, "valid_to", validTo, localMidnight);
-    putIfSet(out, "created_at", createdAt, timestamp);
+    putIfSet(out, "valid_from", validFrom, jsonLocalMidnight);
+    putIfSet(out, "valid_to", validTo, jsonLocalMidnight);
+    putIfSet(out, "created_at", createdAt, jsonTimestamp);
     return out;
 }
 

@@ -4,15 +4,6 @@
 
 namespace mervane_shared {
 
-namespace {
-
-Json timestamp(const Timestamp &at)
-{
-    return jsonText(formatTimestamp(at));
-}
-
-} // namespace
-
 QString AccountingRecurringInvoice::normalizedTimezone(const QString &timezone)
 {
     const QString trimmed = timezone.trimmed();
@@ -52,9 +43,9 @@ Json AccountingRecurringInvoice::toJson() const
     putIfSet(out, "payment_account_name", paymentAccountName);
     out["rrule"] = jsonText(rrule);
     out["timezone"] = jsonText(normalizedTimezone(timezone));
-    out["next_run_at"] = timestamp(nextRunAt);
+    out["next_run_at"] = jsonTimestamp(nextRunAt);
     out["active"] = active;
-    putIfSet(out, "created_at", createdAt, timestamp);
+    putIfSet(out, "created_at", createdAt, jsonTimestamp);
     return out;
 }
 
@@ -79,13 +70,13 @@ Json AccountingRecurringInvoiceRun::toJson() const
     Json out = Json::object();
     putIfSet(out, "id", id);
     out["recurring_id"] = jsonText(recurringId);
-    out["scheduled_for"] = timestamp(scheduledFor);
-    putIfSet(out, "run_at", runAt, timestamp);
+    out["scheduled_for"] = jsonTimestamp(scheduledFor);
+    putIfSet(out, "run_at", runAt, jsonTimestamp);
     out["status"] = jsonText(status);
     putIfSet(out, "document_id", documentId);
     putIfSet(out, "document_number", documentNumber);
     putIfSet(out, "error", error);
-    putIfSet(out, "created_at", createdAt, timestamp);
+    putIfSet(out, "created_at", createdAt, jsonTimestamp);
     return out;
 }
 

@@ -5,16 +5,6 @@
 
 namespace mervane_shared {
 
-namespace {
-
-QString statusOrDraft(const QString &status)
-{
-    const QString trimmed = status.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("draft") : trimmed;
-}
-
-} // namespace
-
 std::optional<AccountingVatReturn> AccountingVatReturn::fromJson(const Json &json)
 {
     AccountingVatReturn vatReturn;
@@ -22,7 +12,7 @@ std::optional<AccountingVatReturn> AccountingVatReturn::fromJson(const Json &jso
     vatReturn.companyId = readText(field(json, "company_id", "id_companies"));
     vatReturn.taxPeriodId = readTrimmedTextOr(field(json, "tax_period_id", "id_tax_period"));
     vatReturn.totals = readObject(field(json, "totals"));
-    vatReturn.status = statusOrDraft(readTrimmedTextOr(field(json, "status")));
+    vatReturn.status = detail::statusOrDraft(readTrimmedTextOr(field(json, "status")));
     vatReturn.submittedAt = readTimestamp(field(json, "submitted_at"));
     vatReturn.reference = readText(field(json, "reference"));
     vatReturn.fileStorageKey = readText(field(json, "file_storage_key"));
@@ -38,7 +28,7 @@ Json AccountingVatReturn::toJson() const
     putIfSet(out, "company_id", companyId);
     out["tax_period_id"] = jsonText(taxPeriodId);
     out["totals"] = totals.is_object() ? totals : Json::object();
-    out["status"] = jsonText(statusOrDraft(status));
+    out["status"] = jsonText(detail::statusOrDraft(status));
     putTimestampIfSet(out, "submitted_at", submittedAt);
     putIfSet(out, "reference", reference);
     putIfSet(out, "file_storage_key", fileStorageKey);

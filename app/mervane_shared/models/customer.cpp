@@ -8,11 +8,6 @@ namespace mervane_shared {
 
 namespace {
 
-Json integer(qint64 value)
-{
-    return Json(value);
-}
-
 // A JSON number, truncated toward zero; anything else but none fails the read.
 std::optional<qint64> strictTruncatedInt(const Json &value)
 {
@@ -116,7 +111,7 @@ Json Customer::toJson() const
     Json out = Json::object();
     putIfSet(out, "id", id);
     putIfSet(out, "company_id", companyId);
-    putIfSet(out, "customer_no", customerNo, integer);
+    putIfSet(out, "customer_no", customerNo, jsonInteger);
     putIfSet(out, "customer_type", customerType,
              [](CustomerType type) { return jsonText(valueName(type)); });
     putIfSet(out, "company_name", companyName);
@@ -127,7 +122,7 @@ Json Customer::toJson() const
     putIfSet(out, "phone", phone);
     putIfSet(out, "email", email);
     putIfSet(out, "invoice_language", invoiceLanguage);
-    putIfSet(out, "payment_terms_days", paymentTermsDays, integer);
+    putIfSet(out, "payment_terms_days", paymentTermsDays, jsonInteger);
     putIfSet(out, "default_document_template_id", defaultDocumentTemplateId);
     putIfSet(out, "document_template_assignments", documentTemplateAssignments,
              [](const QList<CustomerDocumentTemplateAssignment> &assignments) {

@@ -4,19 +4,6 @@
 
 namespace mervane_shared {
 
-namespace {
-
-Json plainDate(const QDate &date)
-{
-    return jsonText(formatDate(date));
-}
-Json integer(qint64 value)
-{
-    return Json(value);
-}
-
-} // namespace
-
 std::optional<InvoiceItem> InvoiceItem::fromJson(const Json &json)
 {
     InvoiceItem item;
@@ -116,8 +103,8 @@ Json Invoice::toJson() const
     putIfSet(out, "buyer_name", buyerName);
     putIfSet(out, "number", number);
     putIfSet(out, "series", series);
-    putIfSet(out, "year", year, integer);
-    putIfSet(out, "no", no, integer);
+    putIfSet(out, "year", year, jsonInteger);
+    putIfSet(out, "no", no, jsonInteger);
     out["status"] = jsonText(toDbString(status));
     out["locked"] = locked;
     if (hasStorno)
@@ -126,10 +113,10 @@ Json Invoice::toJson() const
     out["currency"] = jsonText(currency);
     out["language"] = jsonText(language);
     out["payment_terms_days"] = paymentTermsDays;
-    putIfSet(out, "issued_date", issuedDate, plainDate);
-    putIfSet(out, "due_date", dueDate, plainDate);
-    putIfSet(out, "service_from", serviceFrom, plainDate);
-    putIfSet(out, "service_to", serviceTo, plainDate);
+    putIfSet(out, "issued_date", issuedDate, jsonDate);
+    putIfSet(out, "due_date", dueDate, jsonDate);
+    putIfSet(out, "service_from", serviceFrom, jsonDate);
+    putIfSet(out, "service_to", serviceTo, jsonDate);
     putIfSet(out, "title", title);
     putIfSet(out, "subject", subject);
     putIfSet(out, "header_text", headerText);

@@ -162,6 +162,12 @@ inline void putIfSet(Json &out, const char *key, const std::optional<QString> &v
 
 /// A QString as a JSON text.
 inline Json jsonText(const QString &text) { return Json(text.toStdString()); }
+/// Writers for `putIfSet`: one value as the JSON the records send.
+inline Json jsonInteger(qint64 value) { return Json(value); }
+inline Json jsonDecimal(double value) { return Json(value); }
+inline Json jsonDate(const QDate &date) { return jsonText(formatDate(date)); }
+inline Json jsonLocalMidnight(const QDate &date) { return jsonText(formatLocalMidnight(date)); }
+inline Json jsonTimestamp(const Timestamp &at) { return jsonText(formatTimestamp(at)); }
 /// A JSON text as QString (empty for anything that is no text).
 inline QString qtext(const Json &value)
 {

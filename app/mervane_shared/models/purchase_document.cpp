@@ -16,12 +16,6 @@ std::optional<QString> readNonEmptyTrimmed(const Json &value)
     return text;
 }
 
-QString statusOrDraft(const QString &status)
-{
-    const QString trimmed = status.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("draft") : trimmed;
-}
-
 } // namespace
 
 std::optional<PurchaseDocumentItem> PurchaseDocumentItem::fromJson(const Json &json)
@@ -75,7 +69,7 @@ std::optional<PurchaseDocument> PurchaseDocument::fromJson(const Json &json)
     doc.id = readNonEmptyText(field(json, "id"));
     doc.companyId = readNonEmptyText(field(json, "company_id", "id_companies"));
     doc.docType = readTrimmedTextOr(field(json, "doc_type"));
-    doc.status = statusOrDraft(readTrimmedTextOr(field(json, "status"), QStringLiteral("draft")));
+    doc.status = detail::statusOrDraft(readTrimmedTextOr(field(json, "status"), QStringLiteral("draft")));
     doc.locked = isTrue(field(json, "locked"));
     doc.supplierId = readNonEmptyText(field(json, "supplier_id"));
     doc.currency = readNonEmptyTrimmed(field(json, "currency"));
@@ -119,7 +113,7 @@ Json PurchaseDocument::toJson() const
     putIfSet(out, "id", id);
     putIfSet(out, "company_id", companyId);
     out["doc_type"] = jsonText(docType);
-    out["status"] = jsonText(statusOrDraft(status));
+    out["status"] = jsonText(detail::statusOrDraft(status));
     out["locked"] = locked;
     putIfSet(out, "supplier_id", supplierId);
     putIfSet(out, "currency", currency);

@@ -29,6 +29,13 @@ inline int readIntFieldOr(const Json &value, int fallback)
 /// A JSON number truncated toward zero; none when it does not fit 64 bits (or is no number).
 std::optional<qint64> truncateNumber(const Json &number);
 
+/// A trimmed status; blank means "draft".
+inline QString statusOrDraft(const QString &status)
+{
+    const QString trimmed = status.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("draft") : trimmed;
+}
+
 inline Json numberOrNull(const std::optional<Json> &number) { return number ? *number : Json(nullptr); }
 
 inline void putTimestampIfSet(Json &out, const char *key, const std::optional<Timestamp> &timestamp)
