@@ -1,6 +1,7 @@
 #include "mervane_shared/models/invoice.h"
 
 #include "mervane_shared/models/json_readers.h"
+#include "mervane_shared/models/record_field_helpers.h"
 
 namespace mervane_shared {
 
@@ -11,14 +12,8 @@ std::optional<InvoiceItem> InvoiceItem::fromJson(const Json &json)
     item.position = readIntOr(field(json, "position"), 0);
     item.name = readTextOr(field(json, "name"));
     item.description = readText(field(json, "description"));
-    item.quantity = readDoubleOr(field(json, "quantity"), 1);
     item.unit = readText(field(json, "unit"));
-    item.unitPriceNet = readDoubleOr(field(json, "unit_price_net"), 0);
-    item.discountPercent = readDoubleOr(field(json, "discount_percent"), 0);
-    item.vatRate = readDoubleOr(field(json, "vat_rate"), 19);
-    item.lineNet = readDoubleOr(field(json, "line_net"), 0);
-    item.lineTax = readDoubleOr(field(json, "line_tax"), 0);
-    item.lineGross = readDoubleOr(field(json, "line_gross"), 0);
+    detail::readLineAmounts(item, json);
     item.projectId = readText(field(json, "project_id"));
     item.taskId = readText(field(json, "task_id"));
     return item;
@@ -27,18 +22,7 @@ std::optional<InvoiceItem> InvoiceItem::fromJson(const Json &json)
 Json InvoiceItem::toJson() const
 {
     Json out = Json::object();
-    putIfSet(out, "id", id);
-    out["position"] = position;
-    out["name"] = jsonText(name);
-    putIfSet(out, "description", description);
-    out["quantity"] = quantity;
-    putIfSet(out, "unit", unit);
-    out["unit_price_net"] = unitPriceNet;
-    out["discount_percent"] = discountPercent;
-    out["vat_rate"] = vatRate;
-    out["line_net"] = lineNet;
-    out["line_tax"] = lineTax;
-    out["line_gross"] = lineGross;
+    detail::putLineFields(out, *this);
     putIfSet(out, "project_id", projectId);
     putIfSet(out, "task_id", taskId);
     return out;

@@ -25,14 +25,8 @@ std::optional<PurchaseDocumentItem> PurchaseDocumentItem::fromJson(const Json &j
     item.position = detail::readIntFieldOr(field(json, "position"), 1);
     item.name = readTrimmedTextOr(field(json, "name"));
     item.description = readNonEmptyText(field(json, "description"));
-    item.quantity = readDoubleOr(field(json, "quantity"), 1);
     item.unit = readNonEmptyText(field(json, "unit"));
-    item.unitPriceNet = readDoubleOr(field(json, "unit_price_net"), 0);
-    item.discountPercent = readDoubleOr(field(json, "discount_percent"), 0);
-    item.vatRate = readDoubleOr(field(json, "vat_rate"), 19);
-    item.lineNet = readDoubleOr(field(json, "line_net"), 0);
-    item.lineTax = readDoubleOr(field(json, "line_tax"), 0);
-    item.lineGross = readDoubleOr(field(json, "line_gross"), 0);
+    detail::readLineAmounts(item, json);
     item.productId = readNonEmptyText(field(json, "product_id"));
     item.expenseAccount = readNonEmptyText(field(json, "expense_account"));
     item.costCenter = readNonEmptyText(field(json, "cost_center"));
@@ -43,18 +37,7 @@ std::optional<PurchaseDocumentItem> PurchaseDocumentItem::fromJson(const Json &j
 Json PurchaseDocumentItem::toJson() const
 {
     Json out = Json::object();
-    putIfSet(out, "id", id);
-    out["position"] = position;
-    out["name"] = jsonText(name);
-    putIfSet(out, "description", description);
-    out["quantity"] = quantity;
-    putIfSet(out, "unit", unit);
-    out["unit_price_net"] = unitPriceNet;
-    out["discount_percent"] = discountPercent;
-    out["vat_rate"] = vatRate;
-    out["line_net"] = lineNet;
-    out["line_tax"] = lineTax;
-    out["line_gross"] = lineGross;
+    detail::putLineFields(out, *this);
     putIfSet(out, "product_id", productId);
     putIfSet(out, "expense_account", expenseAccount);
     putIfSet(out, "cost_center", costCenter);

@@ -55,4 +55,35 @@ void putValueIfSet(Json &out, const char *key, const std::optional<T> &value)
         out[key] = *value;
 }
 
+/// The priced-line amounts that invoice, sales-document and purchase-document items share.
+template <typename Item>
+void readLineAmounts(Item &item, const Json &json)
+{
+    item.quantity = readDoubleOr(field(json, "quantity"), 1);
+    item.unitPriceNet = readDoubleOr(field(json, "unit_price_net"), 0);
+    item.discountPercent = readDoubleOr(field(json, "discount_percent"), 0);
+    item.vatRate = readDoubleOr(field(json, "vat_rate"), 19);
+    item.lineNet = readDoubleOr(field(json, "line_net"), 0);
+    item.lineTax = readDoubleOr(field(json, "line_tax"), 0);
+    item.lineGross = readDoubleOr(field(json, "line_gross"), 0);
+}
+
+/// Writes such a line's head and amounts, in the order the server sends them.
+template <typename Item>
+void putLineFields(Json &out, const Item &item)
+{
+    putIfSet(out, "id", item.id);
+    out["position"] = item.position;
+    out["name"] = jsonText(item.name);
+    putIfSet(out, "description", item.description);
+    out["quantity"] = item.quantity;
+    putIfSet(out, "unit", item.unit);
+    out["unit_price_net"] = item.unitPriceNet;
+    out["discount_percent"] = item.discountPercent;
+    out["vat_rate"] = item.vatRate;
+    out["line_net"] = item.lineNet;
+    out["line_tax"] = item.lineTax;
+    out["line_gross"] = item.lineGross;
+}
+
 } // namespace mervane_shared::detail
