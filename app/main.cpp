@@ -1,10 +1,10 @@
 // The application's entry: one engine start, reached through the exported C function below.
 
 #include "engine/app_entry.h"
-#include "global/app_router.h"
+#include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
-#include "utils/app_startup.h"
+#include "app_startup.h"
 #include "views/my_app.h"
 
 #include <QtCore/QDir>

@@ -1,13 +1,20 @@
-# palvero_add_test(<name> SOURCES <files...> [LIBS <targets...>])
+# palvero_add_test(<name> [LOGIC] SOURCES <files...> [LIBS <targets...>])
 # One QtTest executable under CTest, headless and with the project's test environment.
+# LOGIC tests link the library without widgets only, which shows that it links on its own;
+# the others link the widgets library too and share one precompiled header.
 # Test folders are include()d into tests/ so that all tests share one directory scope and so
 # one precompiled header; sources are relative to the calling file.
 function(palvero_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LOGIC" "" "SOURCES;LIBS" ${ARGN})
   list(TRANSFORM T_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE palvero_test_support ${T_LIBS})
-  target_precompile_headers(${name} REUSE_FROM palvero_test_pch)
+  if(T_LOGIC)
+    target_precompile_headers(${name} REUSE_FROM palvero_test_logic_pch)
+  else()
+    target_link_libraries(${name} PRIVATE app_widgets)
+    target_precompile_headers(${name} REUSE_FROM palvero_test_pch)
+  endif()
   # The tests include their own moc output, so this file is empty: it needs no header.
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
@@ -31,3 +38,19 @@ function(palvero_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
+
+# palvero_add_subfolders([EXCLUDE <names...>]) adds every sub-folder of the calling folder that
+# has a CMakeLists.txt, in name order, so that a new module's folder needs no line elsewhere.
+function(palvero_add_subfolders)
+  cmake_parse_arguments(F "" "" "EXCLUDE" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(NOT child IN_LIST F_EXCLUDE AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/PalveroLayers.cmake)

@@ -2,9 +2,7 @@
 
 #include "global/color_scheme.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsDropShadowEffect>
-#include <QtWidgets/QWidget>
+#include <QtCore/QCoreApplication>
 
 namespace palvero {
 
@@ -212,11 +210,11 @@ const ThemeData &AppTheme::darkTheme() const
     return *_darkTheme;
 }
 
-void AppTheme::installOnApplication()
+void AppTheme::installOnApplication(Applier apply)
 {
-    _installed = true;
-    _roles.attachTo(qApp);
-    apply();
+    _applier = std::move(apply);
+    _roles.attachTo(QCoreApplication::instance());
+    _applier(current());
 }
 
 void AppTheme::follow(bool dark)
@@ -225,28 +223,9 @@ void AppTheme::follow(bool dark)
         return;
     _dark = dark;
     _roles.setColors(current().colors);
-    if (_installed)
-        apply();
+    if (_applier)
+        _applier(current());
     notifyListeners();
-}
-
-void AppTheme::apply()
-{
-    const ThemeData &theme = current();
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet());
-}
-
-void AppTheme::applyCardElevation(QWidget *card, const ThemeData &theme)
-{
-    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
-    if (!shadow) {
-        shadow = new QGraphicsDropShadowEffect(card);
-        card->setGraphicsEffect(shadow);
-    }
-    shadow->setBlurRadius(2.0 * ThemeData::kCardElevation + 2.0);
-    shadow->setOffset(0, 1);
-    shadow->setColor(withAlpha(theme.colors.shadow, theme.dark ? 0.45 : 0.18));
 }
 
 } // namespace palvero

@@ -7,9 +7,8 @@
 #include <QtGui/QPalette>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace palvero {
 
@@ -62,21 +61,19 @@ public:
     /// The colour roles the toolkit's widgets read; always those of the current theme.
     ThemeRoles &roles() { return _roles; }
 
-    /// Styles the whole application with the current theme (palette, style sheet, roles), now
-    /// and at every switch, so that every open window restyles at once. QApplication is
-    /// process-wide: only the main engine installs its theme.
-    void installOnApplication();
-    bool isInstalledOnApplication() const { return _installed; }
-
-    /// Gives a card its elevation (a soft shadow), which style sheets cannot draw.
-    static void applyCardElevation(QWidget *card, const ThemeData &theme);
+    /// Styles the whole application with the current theme through `apply` (palette and style
+    /// sheet) and attaches the roles to the application, now and at every switch, so that every
+    /// open window restyles at once. The application is process-wide: only the main engine
+    /// installs its theme (`installThemeOnApplication` in the views).
+    using Applier = std::function<void(const ThemeData &)>;
+    void installOnApplication(Applier apply);
+    bool isInstalledOnApplication() const { return static_cast<bool>(_applier); }
 
 private:
     void follow(bool dark);
-    void apply();
 
     bool _dark;
-    bool _installed = false;
+    Applier _applier;
     mutable std::optional<ThemeData> _light;
     mutable std::optional<ThemeData> _darkTheme;
     ThemeRoles _roles;

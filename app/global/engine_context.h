@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -17,6 +18,7 @@ class PluginRegistrar;
 namespace palvero {
 
 class Api;
+class AppRouter;
 class AppDataDirs;
 class AppLocalizations;
 class AppTheme;
@@ -65,6 +67,19 @@ public:
     const UrlOpener &urlOpener() const { return _urlOpener; }
     void setUrlOpener(UrlOpener opener) { _urlOpener = std::move(opener); }
 
+    /// The route to open once somebody is signed in; kept across the login.
+    std::optional<QString> &pendingAppRoute() { return _pendingAppRoute; }
+    const std::optional<QString> &pendingAppRoute() const { return _pendingAppRoute; }
+    /// The main application's router; none until the root application has made it, and none
+    /// in a secondary engine.
+    AppRouter *router() const { return _routerAlive ? _router : nullptr; }
+    /// `alive` is the router itself; the context forgets the router when it goes.
+    void setRouter(AppRouter *router, QObject *alive)
+    {
+        _router = router;
+        _routerAlive = alive;
+    }
+
     /// The application folders.
     AppDataDirs &dataDirs() { return *_dataDirs; }
     /// The preferences file store of the current application folder; made on first use.
@@ -98,6 +113,9 @@ private:
     std::unique_ptr<WsHandler> _ws; ///< after the bus and settings it uses, so it goes first
     std::optional<QString> _sessionToken;
     UrlOpener _urlOpener;
+    std::optional<QString> _pendingAppRoute;
+    AppRouter *_router = nullptr;
+    QPointer<QObject> _routerAlive;
     std::unique_ptr<DatabaseProvider> _databaseProvider; ///< last: its databases go first
 };
 

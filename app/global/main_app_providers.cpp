@@ -1,12 +1,13 @@
 #include "global/main_app_providers.h"
 
-#include "global/appointment_reminder_state.h"
+#include "services/timetracking/appointment_reminder_state.h"
 #include "global/engine_context.h"
-#include "global/messenger_state.h"
+#include "services/messenger/messenger_state.h"
 #include "global/session_state.h"
-#include "services/company_service.h"
+#include "services/company/company_service.h"
 #include "services/messenger/messenger_services.h"
-#include "services/navigation_service.h"
+#include "viewmodels/messenger/global_chat_launcher_view_model.h"
+#include "services/shell/navigation_service.h"
 #include "utils/idle_and_push.h"
 
 namespace palvero {

@@ -1,5 +1,6 @@
 #include "toolkit/busy_veil.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_roles.h"
 
@@ -34,7 +35,7 @@ void BusyVeil::setText(const QString &text)
 
 void BusyVeil::paintEvent(QPaintEvent *)
 {
-    const ThemeColors colors = ThemeRoles::of(this);
+    const ThemeColors colors = themeColorsOf(this);
     QColor veil = colors.surface;
     veil.setAlphaF(0.7f);
     QPainter(this).fillRect(rect(), veil);

@@ -1,5 +1,6 @@
 #include "toolkit/dialog_host.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 
 #include <QCoro/QCoroSignal>
@@ -113,7 +114,7 @@ void DialogHost::placeDialog()
 
 void DialogHost::paintEvent(QPaintEvent *)
 {
-    const ThemeColors colors = ThemeRoles::of(this);
+    const ThemeColors colors = themeColorsOf(this);
     QPainter painter(this);
     QColor barrier = colors.scrim;
     barrier.setAlphaF(float(kBarrierOpacity));

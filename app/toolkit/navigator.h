@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/route_state.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,12 +12,6 @@
 #include <optional>
 
 namespace palvero {
-
-/// What a named route is pushed with.
-struct RouteSettings {
-    QString name;
-    QVariant arguments;
-};
 
 /// A stack of pages in one place of the window: `push` shows a page above the others and
 /// completes with the result the page is popped with (none when it is popped without one or the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/route_state.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -16,26 +18,6 @@ class QWidget;
 namespace palvero {
 
 class ChangeNotifier;
-
-/// A location as the router sees it: the whole location, its path and query, and the
-/// parameters of the matched route pattern (decoded).
-struct RouteState {
-    QString location;
-    QString path;
-    /// Without "?"; empty when there is none.
-    QString query;
-    QHash<QString, QString> params;
-    QString pattern;
-
-    QString param(const QString &name) const { return params.value(name); }
-};
-
-/// Raised by `Router::go` for a location no route matches and for a redirect chain that is
-/// too long or loops.
-class RouterError : public std::runtime_error {
-public:
-    explicit RouterError(const std::string &what) : std::runtime_error(what) {}
-};
 
 /// Location-based navigation: a table of path patterns ("/settings/:category"), a top-level
 /// redirect that runs before every navigation, route redirects, a limit on redirects in a row,

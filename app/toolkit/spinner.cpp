@@ -1,5 +1,6 @@
 #include "toolkit/spinner.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 
 #include <QtGui/QPainter>
@@ -29,7 +30,7 @@ void Spinner::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, _diameter / 9.0);
-    QPen pen(ThemeRoles::of(this).primary, stroke);
+    QPen pen(themeColorsOf(this).primary, stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);

@@ -2,7 +2,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <utility>
 
@@ -79,20 +78,13 @@ void ThemeRoles::detachFrom(QObject *holder)
     _holders.removeAll(holder);
 }
 
-ThemeRoles *ThemeRoles::find(const QWidget *widget)
+ThemeRoles *ThemeRoles::find(const QObject *object)
 {
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (ThemeRoles *roles = attachedTo(w))
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (ThemeRoles *roles = attachedTo(o))
             return roles;
     }
     return QCoreApplication::instance() ? attachedTo(QCoreApplication::instance()) : nullptr;
-}
-
-ThemeColors ThemeRoles::of(const QWidget *widget)
-{
-    if (const ThemeRoles *roles = find(widget))
-        return roles->colors();
-    return ThemeColors::fromPalette(widget->palette());
 }
 
 } // namespace palvero

@@ -7,7 +7,6 @@
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
 
-class QWidget;
 
 namespace palvero {
 
@@ -45,10 +44,8 @@ public:
     void attachTo(QObject *holder);
     void detachFrom(QObject *holder);
 
-    /// The roles attached nearest to `widget` (its ancestors, then the application), or none.
-    static ThemeRoles *find(const QWidget *widget);
-    /// The colours `widget` should paint with: its attached roles, else guessed from its palette.
-    static ThemeColors of(const QWidget *widget);
+    /// The roles attached nearest to `object` (its ancestors, then the application), or none.
+    static ThemeRoles *find(const QObject *object);
 
 private:
     ThemeColors _colors;

@@ -1,5 +1,6 @@
 #include "toolkit/toast.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 
 #include <QtGui/QPainter>
@@ -57,7 +58,7 @@ QRect Toast::textRect() const
 
 void Toast::paintEvent(QPaintEvent *)
 {
-    const ThemeColors colors = ThemeRoles::of(this);
+    const ThemeColors colors = themeColorsOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

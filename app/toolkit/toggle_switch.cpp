@@ -1,5 +1,6 @@
 #include "toolkit/toggle_switch.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 
 #include <QtGui/QPainter>
@@ -21,7 +22,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
-    const ThemeColors colors = ThemeRoles::of(this);
+    const ThemeColors colors = themeColorsOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())

@@ -1,6 +1,8 @@
 #include "views/my_app.h"
 
-#include "global/app_router.h"
+#include "views/common/application_theme.h"
+
+#include "routes/app_router.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
@@ -17,7 +19,7 @@
 #include "views/desktop/settings/desktop_settings_screen.h"
 #include "views/desktop/shared/global_chat_launcher.h"
 #include "views/open_day_relay.h"
-#include "views/timetracking/timetracking_route_screen.h"
+#include "views/desktop/timetracking/timetracking_route_screen.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -133,7 +135,7 @@ void MyApp::applyThemeAndLanguage()
     // Theme and language are process-wide in Qt; only the main engine's root installs them.
     AppTheme &theme = _context.theme();
     if (!theme.isInstalledOnApplication())
-        theme.installOnApplication();
+        installThemeOnApplication(theme);
     setLocale(_context.localizationScope().locale());
 }
 

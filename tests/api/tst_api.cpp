@@ -3,7 +3,7 @@
 #include "engine/plugin_registrar.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
-#include "services/company_service.h"
+#include "services/company/company_service.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_app_folder.h"
 

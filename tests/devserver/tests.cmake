@@ -1,5 +1,5 @@
 # The development backend, run as its own process on a free port.
-palvero_add_test(tst_devserver
+palvero_add_test(tst_devserver LOGIC
   SOURCES tst_devserver.cpp devserver_process.cpp
   LIBS Qt6::WebSockets SQLite::SQLite3)
 add_dependencies(tst_devserver palvero-devserver)

@@ -1,4 +1,4 @@
-palvero_add_test(tst_event_dispatcher SOURCES tst_event_dispatcher.cpp)
-palvero_add_test(tst_app_settings SOURCES tst_app_settings.cpp)
-palvero_add_test(tst_session_state SOURCES tst_session_state.cpp)
+palvero_add_test(tst_event_dispatcher LOGIC SOURCES tst_event_dispatcher.cpp)
+palvero_add_test(tst_app_settings LOGIC SOURCES tst_app_settings.cpp)
+palvero_add_test(tst_session_state LOGIC SOURCES tst_session_state.cpp)
 palvero_add_test(tst_app_router SOURCES tst_app_router.cpp)

@@ -1,4 +1,4 @@
-#include "global/app_router.h"
+#include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/router.h"

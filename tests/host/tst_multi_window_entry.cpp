@@ -6,10 +6,10 @@
 #include "engine/window_manager.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
-#include "scopes/activity_scope.h"
+#include "views/common/activity_scope.h"
 #include "tests/support/test_app_folder.h"
 #include "utils/app_data_dirs.h"
-#include "utils/multi_window_entry.h"
+#include "multi_window_entry.h"
 #include "utils/session_log.h"
 
 #include <QCoro/QCoroTask>

@@ -1,1 +1,1 @@
-palvero_add_test(tst_app_localizations SOURCES tst_app_localizations.cpp)
+palvero_add_test(tst_app_localizations LOGIC SOURCES tst_app_localizations.cpp)

@@ -1,4 +1,4 @@
-palvero_add_test(tst_ledger_records SOURCES tst_ledger_records.cpp)
-palvero_add_test(tst_purchase_records SOURCES tst_purchase_records.cpp)
-palvero_add_test(tst_payment_records SOURCES tst_payment_records.cpp)
-palvero_add_test(tst_asset_tax_records SOURCES tst_asset_tax_records.cpp)
+palvero_add_test(tst_ledger_records LOGIC SOURCES tst_ledger_records.cpp)
+palvero_add_test(tst_purchase_records LOGIC SOURCES tst_purchase_records.cpp)
+palvero_add_test(tst_payment_records LOGIC SOURCES tst_payment_records.cpp)
+palvero_add_test(tst_asset_tax_records LOGIC SOURCES tst_asset_tax_records.cpp)

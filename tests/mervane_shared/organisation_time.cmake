@@ -1,3 +1,3 @@
-palvero_add_test(tst_organisation_records SOURCES tst_organisation_records.cpp record_test_support.h)
-palvero_add_test(tst_time_tracking_records SOURCES tst_time_tracking_records.cpp record_test_support.h)
-palvero_add_test(tst_vacation_records SOURCES tst_vacation_records.cpp record_test_support.h)
+palvero_add_test(tst_organisation_records LOGIC SOURCES tst_organisation_records.cpp record_test_support.h)
+palvero_add_test(tst_time_tracking_records LOGIC SOURCES tst_time_tracking_records.cpp record_test_support.h)
+palvero_add_test(tst_vacation_records LOGIC SOURCES tst_vacation_records.cpp record_test_support.h)

@@ -1,1 +1,1 @@
-palvero_add_test(tst_json_readers SOURCES tst_json_readers.cpp)
+palvero_add_test(tst_json_readers LOGIC SOURCES tst_json_readers.cpp)

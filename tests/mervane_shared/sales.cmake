@@ -1,1 +1,1 @@
-palvero_add_test(tst_sales_records SOURCES tst_sales_records.cpp tst_sales_records_fixtures.cpp)
+palvero_add_test(tst_sales_records LOGIC SOURCES tst_sales_records.cpp tst_sales_records_fixtures.cpp)

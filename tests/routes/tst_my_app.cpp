@@ -1,4 +1,4 @@
-#include "global/app_router.h"
+#include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void signedOutShowsLoginThenHome()
     {
-        QCOMPARE(AppRouter::current(*_context), &_app->getOrCreateRouter());
+        QCOMPARE(_context->router(), &_app->getOrCreateRouter());
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
         QVERIFY(_app->findChild<QWidget *>(QStringLiteral("DesktopLoginScope")));
         QVERIFY(_app->findChild<QWidget *>(QStringLiteral("GlobalChatLauncher")));

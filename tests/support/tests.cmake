@@ -1,1 +1,1 @@
-palvero_add_test(tst_fake_backend SOURCES tst_fake_backend.cpp)
+palvero_add_test(tst_fake_backend LOGIC SOURCES tst_fake_backend.cpp)

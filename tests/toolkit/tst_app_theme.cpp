@@ -1,6 +1,8 @@
 #include "engine/plugin_registrar.h"
+#include "toolkit/theme_colors_of.h"
 #include "global/app_settings.h"
 #include "global/app_theme.h"
+#include "views/common/application_theme.h"
 #include "global/color_scheme.h"
 #include "global/engine_context.h"
 #include "tests/support/test_app_folder.h"
@@ -144,7 +146,7 @@ private Q_SLOTS:
         engine::PluginRegistrar registrar;
         EngineContext context(&registrar);
         AppTheme &theme = context.theme();
-        theme.installOnApplication();
+        installThemeOnApplication(theme);
 
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -165,11 +167,11 @@ private Q_SLOTS:
         QCOMPARE(window.palette().color(QPalette::Window), QColor(0x1F1F1F));
         QCOMPARE(field->palette().color(QPalette::Text), theme.darkTheme().colors.onSurface);
         QVERIFY(field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2).lightness() < 80);
-        QCOMPARE(ThemeRoles::of(spinner).primary, theme.darkTheme().colors.primary);
+        QCOMPARE(themeColorsOf(spinner).primary, theme.darkTheme().colors.primary);
 
         QCoro::waitFor(context.settings().saveThemeMode(false));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(0xF6F7F9));
-        QCOMPARE(ThemeRoles::of(spinner).primary, theme.lightTheme().colors.primary);
+        QCOMPARE(themeColorsOf(spinner).primary, theme.lightTheme().colors.primary);
     }
 };
 

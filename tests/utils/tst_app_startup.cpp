@@ -8,7 +8,7 @@
 #include "tests/support/test_app_folder.h"
 #include "toolkit/clock.h"
 #include "utils/app_shutdown.h"
-#include "utils/app_startup.h"
+#include "app_startup.h"
 #include "utils/session_log.h"
 #include "utils/single_instance.h"
 

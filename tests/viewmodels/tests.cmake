@@ -1,1 +1,1 @@
-palvero_add_test(tst_login_view_model SOURCES tst_login_view_model.cpp login_test_engine.h)
+palvero_add_test(tst_login_view_model LOGIC SOURCES tst_login_view_model.cpp login_test_engine.h)

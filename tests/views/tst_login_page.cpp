@@ -4,7 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "tests/viewmodels/login_test_engine.h"
 #include "toolkit/toggle_switch.h"
-#include "update/desktop_update_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
 #include "viewmodels/login/login_view_model.h"
 #include "views/desktop/login/desktop_login_scope.h"

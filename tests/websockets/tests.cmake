@@ -1,1 +1,1 @@
-palvero_add_test(tst_ws_handler SOURCES tst_ws_handler.cpp)
+palvero_add_test(tst_ws_handler LOGIC SOURCES tst_ws_handler.cpp)

@@ -8,6 +8,7 @@
 #include "global/app_settings.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
+#include "views/common/application_theme.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     QDir().mkpath(run.outDir);
     if (args.size() >= 6)
         run.context->settings().localeNotifier.setValue(QLocale(args.at(5)));
-    run.context->theme().installOnApplication();
+    installThemeOnApplication(run.context->theme());
     run.window->resize(args.size() >= 5 ? args.at(3).toInt() : 900, args.size() >= 5 ? args.at(4).toInt() : 560);
     run.screen.build(*run.context, *run.window);
     run.window->show();

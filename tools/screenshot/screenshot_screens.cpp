@@ -12,6 +12,7 @@
 #include "toolkit/toast.h"
 #include "viewmodels/login/login_view_model.h"
 #include "views/desktop/login/desktop_login_scope.h"
+#include "views/common/application_theme.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -68,7 +69,7 @@ void buildThemePage(EngineContext &context, QWidget &window)
 
     auto *card = new QFrame;
     card->setProperty("styleRole", QStringLiteral("card"));
-    AppTheme::applyCardElevation(card, context.theme().current());
+    applyCardElevation(card, context.theme().current());
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 24, 24, 24);
     cardLayout->setSpacing(10);

@@ -3,8 +3,6 @@
 // The messenger objects the main application provides to its whole tree. The messenger itself
 // is not built yet: these hold the shape the rest of the application relies on.
 
-#include "toolkit/change_notifier.h"
-
 namespace palvero {
 
 /// The chat and presence service.
@@ -12,26 +10,5 @@ class ChatService final {};
 
 /// The messenger service.
 class MessengerService final {};
-
-/// The state of the messenger side panel.
-class GlobalChatLauncherViewModel final : public ChangeNotifier {
-    Q_OBJECT
-public:
-    GlobalChatLauncherViewModel(ChatService &chat, MessengerService &messenger, QObject *parent = nullptr)
-        : ChangeNotifier(parent), _chat(chat), _messenger(messenger)
-    {
-    }
-
-    /// Once per object.
-    void init() { _initialized = true; }
-    bool isInitialized() const { return _initialized; }
-    ChatService &chatService() const { return _chat; }
-    MessengerService &messengerService() const { return _messenger; }
-
-private:
-    ChatService &_chat;
-    MessengerService &_messenger;
-    bool _initialized = false;
-};
 
 } // namespace palvero

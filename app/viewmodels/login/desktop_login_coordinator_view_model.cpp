@@ -2,7 +2,7 @@
 
 #include "global/app_settings.h"
 #include "toolkit/mounted.h"
-#include "update/desktop_update_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
 
 namespace palvero {
 

@@ -2,7 +2,7 @@
 
 #include "mervane_shared/models/company.h"
 #include "mervane_shared/models/user.h"
-#include "services/company_service.h"
+#include "services/company/company_service.h"
 #include "toolkit/change_notifier.h"
 #include "viewmodels/shell/snack_event.h"
 

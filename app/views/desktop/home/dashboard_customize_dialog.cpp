@@ -1,5 +1,6 @@
 #include "views/desktop/home/dashboard_customize_dialog.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_roles.h"
@@ -38,7 +39,7 @@ DashboardCustomizeDialog::DashboardCustomizeDialog(EngineContext &context, QStri
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto *hint = new QLabel(QStringLiteral("Wähle aus, welche Widgets im Dashboard angezeigt werden sollen."), content);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeRoles::of(this).onSurfaceVariant.name()));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(this).onSurfaceVariant.name()));
     contentLayout->addWidget(hint);
     _rows = new QVBoxLayout;
     _rows->setSpacing(0);
@@ -109,7 +110,7 @@ void DashboardCustomizeDialog::rebuildRows()
         if (!order.contains(id))
             order.append(id);
     }
-    const ThemeColors c = ThemeRoles::of(this);
+    const ThemeColors c = themeColorsOf(this);
     for (const QString &id : order) {
         const auto found = std::find_if(registry.cbegin(), registry.cend(),
                                         [&id](const DashboardWidgetDef &definition) { return definition.id == id; });

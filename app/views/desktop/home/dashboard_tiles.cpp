@@ -1,5 +1,6 @@
 #include "views/desktop/home/dashboard_tiles.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
@@ -153,7 +154,7 @@ protected:
     {
         auto *button = new QPushButton(text, this);
         button->setObjectName(tonal ? QStringLiteral("tileTonalButton") : QStringLiteral("tileFilledButton"));
-        const ThemeColors c = ThemeRoles::of(this);
+        const ThemeColors c = themeColorsOf(this);
         button->setIcon(glyphIcon(glyph, tonal ? c.onSecondaryContainer : c.onPrimary));
         if (tonal)
             button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
@@ -402,7 +403,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QColor color = ThemeRoles::of(this).outline;
+        QColor color = themeColorsOf(this).outline;
         if (_group == PresenceGroup::online)
             color = QColor::fromRgba(0xFF12B76A);
         else if (_group == PresenceGroup::away)
@@ -429,7 +430,7 @@ public:
     {
         setObjectName(QStringLiteral("memberRow:") + _memberId);
         setCursor(Qt::PointingHandCursor);
-        const ThemeColors c = ThemeRoles::of(parent);
+        const ThemeColors c = themeColorsOf(parent);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         auto *leading = new QWidget(this);
@@ -659,7 +660,7 @@ DashboardTile::DashboardTile(const QString &glyph, const QString &title, QWidget
 
 void DashboardTile::applyTheme()
 {
-    const ThemeColors c = ThemeRoles::of(this);
+    const ThemeColors c = themeColorsOf(this);
     _icon->setPixmap(glyphIcon(_glyph, c.primary, 20).pixmap(20, 20));
     static_cast<QLabel *>(_handle)->setPixmap(glyphIcon(glyphs::dragIndicator, c.onSurfaceVariant, 20).pixmap(20, 20));
     setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: %1; border: 1px solid %2; border-radius: 16px; }")

@@ -1,5 +1,6 @@
 #include "views/desktop/home/desktop_dashboard.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "global/engine_context.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_roles.h"
@@ -180,7 +181,7 @@ void RowResizeHandle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ThemeRoles::of(this).outlineVariant);
+    painter.setBrush(themeColorsOf(this).outlineVariant);
     painter.drawRoundedRect(QRectF((width() - 84) / 2.0, (height() - 3) / 2.0, 84, 3), 1.5, 1.5);
 }
 
@@ -236,7 +237,7 @@ DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &v
     customize->setToolTip(QStringLiteral("Dashboard anpassen"));
     customize->setAutoRaise(true);
     customize->setIconSize(QSize(20, 20));
-    const auto themeIcon = [customize] { customize->setIcon(glyphIcon(glyphs::tune, ThemeRoles::of(customize).onSurface)); };
+    const auto themeIcon = [customize] { customize->setIcon(glyphIcon(glyphs::tune, themeColorsOf(customize).onSurface)); };
     themeIcon();
     if (ThemeRoles *roles = ThemeRoles::find(this))
         connect(roles, &ChangeNotifier::changed, customize, themeIcon);

@@ -1,5 +1,6 @@
 #include "views/desktop/login/app_version_badge.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "utils/app_build_info.h"
 
@@ -39,7 +40,7 @@ void AppVersionBadge::changeEvent(QEvent *event)
 
 void AppVersionBadge::restyle()
 {
-    QColor color = _dark ? QColor(Qt::white) : ThemeRoles::of(this).onSurface;
+    QColor color = _dark ? QColor(Qt::white) : themeColorsOf(this).onSurface;
     color.setAlphaF(float(kOpacity));
     const QString sheet = QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
     if (styleSheet() != sheet)

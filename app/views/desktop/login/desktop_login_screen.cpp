@@ -1,6 +1,7 @@
 #include "views/desktop/login/desktop_login_screen.h"
 
-#include "global/app_router.h"
+#include "toolkit/theme_colors_of.h"
+#include "routes/app_router.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
@@ -11,7 +12,7 @@
 #include "toolkit/spinner.h"
 #include "toolkit/theme_roles.h"
 #include "toolkit/toggle_switch.h"
-#include "update/desktop_update_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
 #include "views/desktop/login/app_version_badge.h"
 #include "views/desktop/login/environment_switch.h"
@@ -172,7 +173,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeRoles::of(this).surface); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), themeColorsOf(this).surface); }
 };
 
 QCoro::Task<std::optional<bool>> noAnswer()
@@ -512,7 +513,7 @@ QCoro::Task<> DesktopLoginScreen::_login()
     const std::optional<LoginOutcome> outcome = co_await signingIn;
     if (!outcome || !self)
         co_return;
-    if (AppRouter *router = AppRouter::current(context)) {
+    if (AppRouter *router = context.router()) {
         try {
             router->go(QStringLiteral("/"));
         } catch (...) {

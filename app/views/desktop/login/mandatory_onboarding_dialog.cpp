@@ -1,5 +1,6 @@
 #include "views/desktop/login/mandatory_onboarding_dialog.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
@@ -36,7 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QColor veil = ThemeRoles::of(this).surface;
+        QColor veil = themeColorsOf(this).surface;
         veil.setAlphaF(float(kSavingLayerOpacity));
         QPainter(this).fillRect(rect(), veil);
     }
@@ -119,7 +120,7 @@ void MandatoryOnboardingDialog::sync()
     _saveButton->setEnabled(!_saving);
     _errorLabel->setVisible(_error.has_value());
     _errorLabel->setText(_error.value_or(QString()));
-    _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeRoles::of(this).error.name()));
+    _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(this).error.name()));
     _savingLayer->setVisible(_saving);
     _savingLayer->raise();
 }
@@ -170,7 +171,7 @@ void MandatoryOnboardingDialog::resizeEvent(QResizeEvent *event)
 
 void MandatoryOnboardingDialog::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), ThemeRoles::of(this).surface);
+    QPainter(this).fillRect(rect(), themeColorsOf(this).surface);
 }
 
 } // namespace palvero

@@ -1,6 +1,7 @@
 #include "views/desktop/shell/app_shell.h"
 
-#include "global/app_router.h"
+#include "toolkit/theme_colors_of.h"
+#include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/mounted.h"
@@ -19,8 +20,8 @@
 #include "views/desktop/shell/app_shell_scope.h"
 #include "views/desktop/shell/company_selector.h"
 #include "views/desktop/shell/shell_icons.h"
-#include "views/timetracking/desktop_time_tracking_screen.h"
-#include "views/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -245,7 +246,7 @@ public:
 
     void applyTheme()
     {
-        const ThemeColors c = ThemeRoles::of(this);
+        const ThemeColors c = themeColorsOf(this);
         const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
         _topBar->setStyleSheet(
             QStringLiteral("#shellTopBar { background: %1; }"
@@ -312,7 +313,7 @@ public:
         });
     }
 
-    AppRouter *router() const { return AppRouter::current(_context); }
+    AppRouter *router() const { return _context.router(); }
     bool routerCanPop() const
     {
         const AppRouter *appRouter = router();

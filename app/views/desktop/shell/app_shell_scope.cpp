@@ -2,7 +2,7 @@
 
 #include "global/engine_context.h"
 #include "global/session_state.h"
-#include "services/company_service.h"
+#include "services/company/company_service.h"
 #include "viewmodels/shell/app_shell_view_model.h"
 
 #include <QtWidgets/QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "views/desktop/shell/company_selector.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "views/desktop/shell/shell_icons.h"
@@ -40,7 +41,7 @@ CompanySelector::CompanySelector(std::function<void(const Company &)> onChosen, 
     menuLayout->setContentsMargins(8, 8, 8, 8);
     _search->setObjectName(QStringLiteral("companySearchField"));
     _search->setPlaceholderText(QStringLiteral("Firma suchen…"));
-    _search->addAction(glyphIcon(glyphs::search, ThemeRoles::of(this).onSurfaceVariant), QLineEdit::LeadingPosition);
+    _search->addAction(glyphIcon(glyphs::search, themeColorsOf(this).onSurfaceVariant), QLineEdit::LeadingPosition);
     _list->setObjectName(QStringLiteral("companyList"));
     _list->setMaximumHeight(kListMaxHeight);
     _list->setTextElideMode(Qt::ElideRight);

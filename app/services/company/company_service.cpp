@@ -1,6 +1,6 @@
-#include "services/company_service.h"
+#include "services/company/company_service.h"
 
-#include "api/company_api.h"
+#include "api/company/company_api.h"
 
 namespace palvero {
 

@@ -1,4 +1,4 @@
-#include "update/desktop_update_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
 
 #include "toolkit/mounted.h"
 

@@ -1,4 +1,4 @@
-#include "scopes/activity_scope.h"
+#include "views/common/activity_scope.h"
 
 #include <QtWidgets/QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "api/company_api.h"
+#include "api/company/company_api.h"
 
 #include "api/api.h"
 

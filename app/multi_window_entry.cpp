@@ -1,10 +1,10 @@
-#include "utils/multi_window_entry.h"
+#include "multi_window_entry.h"
 
 #include "engine/plugin_registrar.h"
 #include "engine/window_manager.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
-#include "scopes/activity_scope.h"
+#include "views/common/activity_scope.h"
 #include "utils/session_log.h"
 
 #include <QCoro/QCoroTimer>

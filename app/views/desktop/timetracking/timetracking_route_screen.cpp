@@ -1,4 +1,4 @@
-#include "views/timetracking/timetracking_route_screen.h"
+#include "views/desktop/timetracking/timetracking_route_screen.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>

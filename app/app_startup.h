@@ -1,7 +1,7 @@
 #pragma once
 
 #include "global/startup_flags.h"
-#include "utils/multi_window_entry.h"
+#include "multi_window_entry.h"
 #include "utils/single_instance.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
-#include "utils/app_startup.h"
+#include "app_startup.h"
 
 #include "engine/app_entry.h"
 #include "engine/window_manager.h"
-#include "global/app_router.h"
+#include "routes/app_router.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
