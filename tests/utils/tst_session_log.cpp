@@ -1,6 +1,9 @@
 #include "global/engine_context.h"
 #include "toolkit/clock.h"
+#include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,6 +23,16 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QCoro::Task<> failAfterATick(bool standard)
+{
+    QTimer timer;
+    timer.start(1);
+    co_await timer;
+    if (standard)
+        throw std::runtime_error("disk full");
+    throw 42;
 }
 
 } // namespace
@@ -89,6 +102,28 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             expected += "[2026-03-05T09:07:03.126] [INFO] " + QByteArray::number(i) + "\n";
         QCOMPARE(readAll(context.log().filePath()), expected);
+    }
+
+    void unawaitedTaskFailuresAreLoggedAndReported_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("standard exception") << true << "disk full";
+        QTest::newRow("anything else") << false << "unknown error";
+    }
+    void unawaitedTaskFailuresAreLoggedAndReported()
+    {
+        QFETCH(bool, standard);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        SessionLog log;
+        QVERIFY(log.start(dir.path()));
+        QString reported;
+        fireAndForget(failAfterATick(standard), log, QStringLiteral("Saving the layout failed"),
+                      [&reported](const QString &text) { reported = text; });
+        QVERIFY(reported.isEmpty());
+        QTRY_COMPARE(reported, reason);
+        QVERIFY(readAll(log.filePath()).contains(("[ERROR] Saving the layout failed: " + reason).toUtf8()));
     }
 
     void linesAreDroppedWithoutAStartedLog()
