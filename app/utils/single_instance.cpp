@@ -4,11 +4,13 @@
 #include "mervane_shared/json.h"
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
+#include "utils/session_log.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroIODevice>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -18,13 +20,20 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <memory>
+
+#include <sodium.h>
 
 namespace palvero {
 
 namespace {
 
 constexpr int kKeyBytes = 32;
+constexpr qsizetype kNonceBytes = 32;
+constexpr quint64 kProofKeyId = 1;
+constexpr quint64 kCommandKeyId = 2;
+constexpr char kKeyContext[crypto_kdf_CONTEXTBYTES + 1] = "pvsingle";
 // A peer that never ends its line must not make us buffer without bound.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
@@ -47,14 +56,73 @@ bool isStrictUtf8(const QByteArray &bytes)
     return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
-bool equalsInConstantTime(const QByteArray &a, const QByteArray &b)
+const unsigned char *bytesOf(const QByteArray &bytes)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return reinterpret_cast<const unsigned char *>(bytes.constData());
+}
+
+/// One of the subkeys of the hex key from the key file; empty without a usable key.
+QByteArray derivedKey(const QByteArray &hexKey, quint64 id)
+{
+    static_assert(crypto_kdf_KEYBYTES == kKeyBytes && crypto_auth_KEYBYTES == kKeyBytes);
+    if (!isWellFormedKey(hexKey) || sodium_init() < 0)
+        return {};
+    const QByteArray master = QByteArray::fromHex(hexKey);
+    QByteArray subkey(crypto_auth_KEYBYTES, Qt::Uninitialized);
+    if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char *>(subkey.data()), crypto_auth_KEYBYTES, id,
+                                   kKeyContext, bytesOf(master))
+        != 0)
+        return {};
+    return subkey;
+}
+
+QByteArray authenticator(const QByteArray &key, const QByteArray &message)
+{
+    QByteArray tag(crypto_auth_BYTES, Qt::Uninitialized);
+    crypto_auth(reinterpret_cast<unsigned char *>(tag.data()), bytesOf(message),
+                static_cast<unsigned long long>(message.size()), bytesOf(key));
+    return tag;
+}
+
+bool verifies(const QByteArray &key, const QByteArray &message, const QByteArray &tag)
+{
+    return !key.isEmpty() && tag.size() == crypto_auth_BYTES
+        && crypto_auth_verify(bytesOf(tag), bytesOf(message), static_cast<unsigned long long>(message.size()),
+                              bytesOf(key))
+        == 0;
+}
+
+QByteArray freshNonce()
+{
+    QByteArray nonce(kNonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(nonce.begin(), nonce.end());
+    return nonce;
+}
+
+std::string hexText(const QByteArray &bytes)
+{
+    return bytes.toHex().toStdString();
+}
+
+/// The bytes of a member that holds exactly `size` bytes in hex; none for anything else.
+std::optional<QByteArray> hexMember(const Json &message, const char *name, qsizetype size)
+{
+    const auto member = message.find(name);
+    if (member == message.end() || !member->is_string())
+        return std::nullopt;
+    const std::string &text = member->get_ref<const std::string &>();
+    if (static_cast<qsizetype>(text.size()) != size * 2)
+        return std::nullopt;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(QByteArray::fromStdString(text));
+}
+
+QByteArray lineOf(const Json &message)
+{
+    return QByteArray::fromStdString(message.dump()) + '\n';
 }
 
 QByteArray readOrCreateKeyFile(const QString &configDir)
@@ -102,10 +170,18 @@ QByteArray readOrCreateKeyFile(const QString &configDir)
 
 } // namespace
 
+/// What the listener knows of one connection: its own nonce, and whether it has answered.
+struct SingleInstance::Connection {
+    QByteArray nonce = freshNonce();
+    bool answered = false;
+};
+
 SingleInstance::SingleInstance(EngineContext &context, QTcpServer *server, QByteArray key)
-    : QObject(&context), _server(server), _key(std::move(key))
+    : QObject(&context), _server(server), _proofKey(derivedKey(key, kProofKeyId)),
+      _commandKey(derivedKey(key, kCommandKeyId))
 {
-    _server->setParent(this);
+    if (_server)
+        _server->setParent(this);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -128,7 +204,7 @@ SingleInstance *SingleInstance::current(const EngineContext &context)
 
 quint16 SingleInstance::port() const
 {
-    return _server->serverPort();
+    return _server ? _server->serverPort() : 0;
 }
 
 QCoro::Task<SingleInstance *> SingleInstance::tryAcquireOrActivateExisting(
@@ -138,14 +214,17 @@ QCoro::Task<SingleInstance *> SingleInstance::tryAcquireOrActivateExisting(
     auto server = std::make_unique<QTcpServer>();
     if (!server->listen(QHostAddress::LocalHost, port)) {
         const QString target = route.value_or(QString()).trimmed();
-        if (!target.isEmpty()) {
-            auto sending = navigateExisting(context, target, port);
-            co_await sending;
-        } else {
-            auto sending = activateExisting(context, port);
-            co_await sending;
-        }
-        co_return nullptr;
+        auto sending = target.isEmpty() ? sendCommand(context, port, QStringLiteral("activate"), std::nullopt)
+                                        : sendCommand(context, port, QStringLiteral("navigate"), target);
+        const bool handedOver = co_await sending;
+        if (handedOver || !guardContext)
+            co_return nullptr;
+        // Whoever holds the port is not our own instance: it must not be able to keep us from
+        // starting, and it has learnt nothing.
+        context.log().warn(QStringLiteral("Single instance: the holder of port %1 did not prove the key; "
+                                          "starting without the guard")
+                               .arg(port));
+        co_return new SingleInstance(context, nullptr, {});
     }
     // Listening starts at once so that no start racing us finds the port free; connections
     // that arrive before the key is read wait in the backlog.
@@ -181,20 +260,24 @@ QCoro::Task<> SingleInstance::requestExit(EngineContext &context, quint16 port)
     co_await sending;
 }
 
-QCoro::Task<> SingleInstance::sendCommand(EngineContext &context, quint16 port, QString type,
-                                          std::optional<QString> target)
+QCoro::Task<bool> SingleInstance::sendCommand(EngineContext &context, quint16 port, QString type,
+                                              std::optional<QString> target)
 {
+    bool proven = false;
     try {
         const QString now =
             context.clock().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         const QString configDir = context.dataDirs().configDir().absolutePath();
         auto loading = loadOrCreateKey(configDir);
         const QByteArray key = co_await loading;
+        const QByteArray proofKey = derivedKey(key, kProofKeyId);
+        const QByteArray commandKey = derivedKey(key, kCommandKeyId);
+        if (proofKey.isEmpty() || commandKey.isEmpty())
+            co_return false; // nobody could prove a key we do not have
         Json command = {{"type", type.toStdString()}, {"ts", now.toStdString()}};
         if (target)
             command["target"] = target->toStdString();
-        command["key"] = key.toStdString();
-        const QByteArray line = QByteArray::fromStdString(command.dump()) + '\n';
+        const std::string commandText = command.dump();
 
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, port);
@@ -204,9 +287,36 @@ QCoro::Task<> SingleInstance::sendCommand(EngineContext &context, quint16 port, 
         const bool connected = co_await connecting;
         if (!connected) {
             socket->abort();
-            co_return;
+            co_return false;
         }
-        socket->write(line);
+        const QByteArray nonce = freshNonce();
+        socket->write(lineOf({{"nonce", hexText(nonce)}}));
+
+        const QDeadlineTimer deadline(kProofTimeout);
+        while (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxLineBytes || deadline.hasExpired()) {
+                socket->abort();
+                co_return false;
+            }
+            auto reading = socketWaits.waitForReadyRead(
+                std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+            if (!co_await reading && !socket->canReadLine()) {
+                socket->abort();
+                co_return false;
+            }
+        }
+        const QByteArray answerLine = socket->readLine(kMaxLineBytes);
+        const Json answer = Json::parse(answerLine.constBegin(), answerLine.constEnd(), nullptr, false);
+        const auto listenerNonce = answer.is_object() ? hexMember(answer, "nonce", kNonceBytes) : std::nullopt;
+        const auto proof = answer.is_object() ? hexMember(answer, "proof", crypto_auth_BYTES) : std::nullopt;
+        if (!listenerNonce || !proof || !verifies(proofKey, nonce + *listenerNonce, *proof)) {
+            socket->abort();
+            co_return false;
+        }
+        proven = true;
+
+        const QByteArray signedPart = *listenerNonce + QByteArray::fromStdString(commandText);
+        socket->write(lineOf({{"command", commandText}, {"mac", hexText(authenticator(commandKey, signedPart))}}));
         auto writing = socketWaits.waitForBytesWritten(kConnectTimeout);
         co_await writing;
         socket->disconnectFromHost();
@@ -215,8 +325,10 @@ QCoro::Task<> SingleInstance::sendCommand(EngineContext &context, quint16 port, 
             co_await closing;
         }
     } catch (...) {
-        // The hand-over is best effort: nothing is retried and the caller is not told.
+        // The hand-over is best effort: nothing is retried.
     }
+    // Once our own instance has answered, it is the one that runs, even if the command was lost.
+    co_return proven;
 }
 
 void SingleInstance::listen()
@@ -232,7 +344,8 @@ void SingleInstance::serve(QTcpSocket *socket)
 {
     socket->setParent(this);
     auto buffer = std::make_shared<QByteArray>();
-    auto takeLines = [this, socket, buffer](bool final) {
+    auto connection = std::make_shared<Connection>();
+    auto takeLines = [this, socket, buffer, connection](bool final) {
         for (;;) {
             qsizetype end = buffer->indexOf('\n');
             if (end < 0) {
@@ -250,7 +363,7 @@ void SingleInstance::serve(QTcpSocket *socket)
                 socket->abort();
                 return;
             }
-            handleLine(line);
+            handleLine(socket, *connection, line);
             if (_disposed)
                 return;
         }
@@ -280,15 +393,36 @@ void SingleInstance::serve(QTcpSocket *socket)
     }
 }
 
-void SingleInstance::handleLine(const QByteArray &line)
+void SingleInstance::handleLine(QTcpSocket *socket, Connection &connection, const QByteArray &line)
 {
-    const Json command = Json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+    const Json message = Json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return;
+    if (!connection.answered) {
+        // The first thing a starter sends is its nonce; without a key we can prove nothing.
+        const auto starterNonce = hexMember(message, "nonce", kNonceBytes);
+        if (!starterNonce || _proofKey.isEmpty())
+            return;
+        connection.answered = true;
+        const QByteArray proof = authenticator(_proofKey, *starterNonce + connection.nonce);
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(lineOf({{"nonce", hexText(connection.nonce)}, {"proof", hexText(proof)}}));
+        return;
+    }
+    const auto commandMember = message.find("command");
+    const auto mac = hexMember(message, "mac", crypto_auth_BYTES);
+    if (commandMember == message.end() || !commandMember->is_string() || !mac)
+        return;
+    const std::string &commandText = commandMember->get_ref<const std::string &>();
+    if (!verifies(_commandKey, connection.nonce + QByteArray::fromStdString(commandText), *mac))
+        return;
+    runCommand(commandText);
+}
+
+void SingleInstance::runCommand(const std::string &commandText)
+{
+    const Json command = Json::parse(commandText, nullptr, false);
     if (command.is_discarded() || !command.is_object())
-        return;
-    const auto keyMember = command.find("key");
-    if (_key.isEmpty() || keyMember == command.end() || !keyMember->is_string())
-        return;
-    if (!equalsInConstantTime(QByteArray::fromStdString(keyMember->get<std::string>()), _key))
         return;
     const auto typeMember = command.find("type");
     if (typeMember == command.end() || !typeMember->is_string())
@@ -328,7 +462,8 @@ QCoro::Task<> SingleInstance::dispose()
     if (_disposed)
         co_return;
     _disposed = true;
-    _server->close();
+    if (_server)
+        _server->close();
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
         socket->abort();
     deleteLater();

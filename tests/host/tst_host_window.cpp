@@ -1,11 +1,13 @@
 // Starts the real host program on a private X server and closes its window as a user would.
 
+#include "tests/support/single_instance_wire.h"
 #include "tests/support/x_display.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
@@ -28,18 +30,16 @@ QByteArray instanceKey(const QString &appData)
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
 
-void sendLines(quint16 port, const QList<QByteArray> &lines)
+QString sessionLogs(const QString &appData)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(2000))
-        return;
-    for (const QByteArray &line : lines)
-        socket.write(line + '\n');
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(2000);
+    QString text;
+    QDirIterator files(appData, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
 }
 
 void requestClose(Display *display, Window window)
@@ -111,8 +111,23 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(mostWindows, 1);
 
-        sendLines(port, {"{\"type\":\"exit\",\"key\":\"0000\"}", "{\"type\":\"exit\"}", "{not json}",
-                         QByteArray("{\"type\":\"exit\",\"key\":\"") + key + "\",\"note\":\"\xff\"}"});
+        // Stray lines change nothing: the key itself, no handshake, a bad "mac", a line recorded
+        // on another connection; broken UTF-8 ends its connection before the good line after it.
+        SingleInstanceWire recorded(port, key);
+        QVERIFY(recorded.handshake());
+        const QByteArray exit = R"({"type":"exit"})";
+        const QByteArray replayed = recorded.signedLine(exit);
+        SingleInstanceWire unasked(port, key);
+        unasked.send(QByteArray(R"({"type":"exit","key":")") + key + "\"}\n" + replayed + '\n');
+        QVERIFY(unasked.close());
+        SingleInstanceWire stray(port, key);
+        QVERIFY(stray.handshake());
+        QByteArray broken = stray.signedLine(R"({"type":"exit","note":"@"})");
+        broken.replace('@', "\xff");
+        stray.send(stray.signedLine(exit, "another text") + '\n' + "{not json}\n" + replayed + '\n' + broken + '\n'
+                   + stray.signedLine(exit) + '\n');
+        QVERIFY(stray.close());
+        QVERIFY(recorded.close());
         QVERIFY(!first.waitForFinished(1000));
         QCOMPARE(viewableWindows(display, title).size(), 1);
 
@@ -124,11 +139,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(viewableWindows(display, title).size(), 0, 10000);
         QCOMPARE(first.state(), QProcess::Running);
 
-        const QByteArray exit = QByteArray("{\"type\":\"exit\",\"key\":\"") + key + "\"}";
-        sendLines(port, {exit, exit});
+        SingleInstanceWire quit(port, key);
+        QVERIFY(quit.handshake());
+        quit.send(quit.signedLine(exit) + '\n' + quit.signedLine(exit) + '\n');
+        QVERIFY(quit.close());
         QVERIFY(first.waitForFinished(15000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A program that took the port first learns neither the key nor a command, and the start
+    // goes on as the first instance with a window of its own.
+    void squatterOnThePortLearnsNothing()
+    {
+        QByteArray received;
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+        connect(&squatter, &QTcpServer::newConnection, &squatter, [&received, &squatter] {
+            while (QTcpSocket *peer = squatter.nextPendingConnection())
+                connect(peer, &QTcpSocket::readyRead, peer, [&received, peer] { received += peer->readAll(); });
+        });
+        QTemporaryDir appData;
+        QProcess program;
+        program.setProcessEnvironment(_server.programEnvironment(appData.path(), squatter.serverPort()));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(PALVERO_HUB_PATH),
+                      {QStringLiteral("palvero-hub://open?url=/settings/appearance")});
+        QVERIFY(program.waitForStarted());
+        const auto stopProgram = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+
+        Display *display = openDisplay(_server.display());
+        QVERIFY(display);
+        const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
+        QTRY_VERIFY_WITH_TIMEOUT(findViewableWindow(display, QStringLiteral("Palvero Hub")) != 0, 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+
+        const QByteArray key = instanceKey(appData.path());
+        QCOMPARE(key.size(), 64);
+        const Json hello = Json::parse(received.constBegin(), received.constEnd(), nullptr, false);
+        QVERIFY2(hello.is_object() && hello.size() == 1 && hello.contains("nonce"), received.constData());
+        QVERIFY(!received.contains(key));
+        QVERIFY(!received.contains(QByteArray::fromHex(key)));
+        QVERIFY(sessionLogs(appData.path())
+                    .contains(QStringLiteral("[WARN] Single instance: the holder of port %1 did not prove the key; "
+                                             "starting without the guard\n")
+                                  .arg(squatter.serverPort())));
     }
 
 private:

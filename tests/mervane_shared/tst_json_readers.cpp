@@ -55,6 +55,8 @@ private Q_SLOTS:
     void integerReaders();
     void decimalReaders_data();
     void decimalReaders();
+    void exponentValueDecidesRange_data();
+    void exponentValueDecidesRange();
     void readNumKeepsKindThroughDump_data();
     void readNumKeepsKindThroughDump();
     void flagReaders_data();
@@ -228,6 +230,48 @@ void TestJsonReaders::decimalReaders()
     QFETCH(Json, value);
     QTEST(shown(readDouble(value)), "expected");
     QCOMPARE(readDoubleOr(value, -1.0), readDouble(value).value_or(-1.0));
+}
+
+void TestJsonReaders::exponentValueDecidesRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString zeros(400, u'0');
+    QTest::newRow("zeros in exponent") << "1.5e0003" << "1500";
+    QTest::newRow("signed exponent of zeros") << "7E-0000" << "7";
+    QTest::newRow("negative exponent with zeros") << "25e-0002" << "0.25";
+    QTest::newRow("400 zeros before the exponent digit") << QString("1e+" + zeros + "5") << "100000";
+    QTest::newRow("long mantissa, zero-padded exponent, overflow")
+        << QString("1" + zeros + "e-0000000001") << "-";
+    QTest::newRow("long fraction, zero-padded exponent, underflow")
+        << QString("0." + zeros + "1e+0000000001") << "0";
+    QTest::newRow("long mantissa brought into range") << QString("1" + zeros + "e-400") << "1";
+    QTest::newRow("long fraction brought into range") << QString("0." + zeros + "1e401") << "1";
+    QTest::newRow("largest double") << "1.7976931348623157e308" << "1.7976931348623157e+308";
+    QTest::newRow("just above the largest double") << "1.7976931348623159e308" << "-";
+    QTest::newRow("negative overflow") << "-1e309" << "-";
+    QTest::newRow("smallest subnormal") << "4.9406564584124654e-324" << "4.9406564584124654e-324";
+    QTest::newRow("below half the smallest subnormal") << "2e-324" << "0";
+    QTest::newRow("huge exponent") << "1e99999999999999999999999" << "-";
+    QTest::newRow("huge negative exponent") << "1e-99999999999999999999999" << "0";
+    QTest::newRow("huge exponent on a long fraction") << QString("0." + zeros + "1e99999999999999999999") << "-";
+    QTest::newRow("zero with a huge exponent") << "0e99999999999999999999" << "0";
+}
+
+void TestJsonReaders::exponentValueDecidesRange()
+{
+    QFETCH(QString, text);
+    const Json value(text.toStdString());
+    QTEST(shown(readDouble(value)), "expected");
+    // readNum reads the same text as a decimal, or gives none (its default) just the same.
+    const auto number = readNum(value);
+    QCOMPARE(number.has_value(), readDouble(value).has_value());
+    if (number) {
+        QVERIFY(number->is_number_float());
+        QCOMPARE(number->get<double>(), *readDouble(value));
+    }
+    QCOMPARE(readNumOr(value, Json(0)).is_number_integer(), !number.has_value());
 }
 
 void TestJsonReaders::readNumKeepsKindThroughDump_data()

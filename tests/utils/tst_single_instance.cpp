@@ -1,7 +1,9 @@
 #include "global/engine_context.h"
+#include "tests/support/single_instance_wire.h"
 #include "tests/support/test_app_folder.h"
 #include "utils/app_data_dirs.h"
 #include "utils/app_shutdown.h"
+#include "utils/session_log.h"
 #include "utils/single_instance.h"
 
 #include <QCoro/QCoroSignal>
@@ -9,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
@@ -19,6 +22,7 @@ using palvero::AppShutdown;
 using palvero::EngineContext;
 using palvero::OrderlyExit;
 using palvero::SingleInstance;
+using palvero::test::SingleInstanceWire;
 
 namespace {
 
@@ -69,6 +73,25 @@ QCoro::Task<> hangingStep(QStringList *order, QString name, QTimer *never)
     *order << name;
     auto waiting = qCoro(never, &QTimer::timeout);
     co_await waiting;
+}
+
+QString logText(const EngineContext &context)
+{
+    QFile file(context.log().filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A command framed as on the wire, with the given "mac" member.
+QByteArray framed(const char *command, const Json &mac)
+{
+    return QByteArray::fromStdString(Json{{"command", command}, {"mac", mac}}.dump()) + '\n';
+}
+
+QString noProofWarning(quint16 port)
+{
+    return QStringLiteral("[WARN] Single instance: the holder of port %1 did not prove the key; starting "
+                          "without the guard\n")
+        .arg(port);
 }
 
 } // namespace
@@ -125,53 +148,179 @@ private Q_SLOTS:
         QCOMPARE(SingleInstance::current(*_context), _guard);
     }
 
-    void linesAreHandledOnlyWithTheKey_data()
+    // After the handshake, "mac:<command>" goes as the command signed under the connection's
+    // nonce, "badmac:<command>" signed over another text, "nomac:<command>" without "mac";
+    // "hello" is the handshake; every other chunk goes as it is.
+    void commandsNeedTheConnectionsMac_data()
     {
-        QTest::addColumn<QList<QByteArray>>("connections"); // "KEY" stands for the right key
+        QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QStringList>("expected");
-        const QByteArray activate = R"({"type":"activate","ts":"x","key":"KEY"})";
-        QTest::newRow("activate") << QList<QByteArray>{activate + '\n'} << QStringList{"activate"};
+        const QByteArray activate = R"({"type":"activate","ts":"x"})";
+        QTest::newRow("activate") << QList<QByteArray>{"hello", "mac:" + activate + '\n'} << QStringList{"activate"};
         QTest::newRow("navigate, blank target acts as activate")
-            << QList<QByteArray>{R"({"type":"navigate","target":" /a?b=1 ","key":"KEY"})" "\n"
-                                 R"({"type":"navigate","target":"  ","key":"KEY"})" "\n"
-                                 R"({"type":"navigate","key":"KEY"})" "\n"}
+            << QList<QByteArray>{"hello", R"(mac:{"type":"navigate","target":" /a?b=1 "})" "\n",
+                                 R"(mac:{"type":"navigate","target":"  "})" "\n", R"(mac:{"type":"navigate"})" "\n"}
             << QStringList{"navigate:/a?b=1", "activate", "activate"};
         QTest::newRow("activate and exit on one connection, last line unterminated")
-            << QList<QByteArray>{activate + "\r\n" + R"({"type":"exit","key":"KEY"})"}
+            << QList<QByteArray>{"hello", "mac:" + activate + "\r\n", R"(mac:{"type":"exit"})"}
             << QStringList{"activate", "exit"};
-        QTest::newRow("no key, wrong key, key of another kind")
-            << QList<QByteArray>{R"({"type":"exit"})" "\n"
-                                 R"({"type":"exit","key":"0000000000000000000000000000000000000000000000000000000000000000"})" "\n"
-                                 R"({"type":"exit","key":["KEY"]})" "\n" + activate + '\n'}
+        QTest::newRow("missing, bad or odd mac; plain and old key lines")
+            << QList<QByteArray>{R"({"type":"exit","key":"KEY"})" "\n", "hello",
+                                 R"(nomac:{"type":"exit"})" "\n", R"(badmac:{"type":"exit"})" "\n",
+                                 framed(R"({"type":"exit"})", Json::array({"x"})),
+                                 R"({"type":"exit"})" "\n", R"({"type":"exit","key":"KEY"})" "\n",
+                                 "mac:" + activate + '\n'}
+            << QStringList{"activate"};
+        QTest::newRow("a command before the handshake")
+            << QList<QByteArray>{framed(R"({"type":"exit"})", std::string(64, '0')), "hello", "mac:" + activate + '\n'}
             << QStringList{"activate"};
         QTest::newRow("malformed, no object, unknown type, then a good line")
-            << QList<QByteArray>{QByteArray("{\"type\":\"exit\"\n[1,2]\n\"exit\"\n") +
-                                 R"({"type":"quit","key":"KEY"})" "\n" + activate + '\n'}
+            << QList<QByteArray>{"hello", "{\"type\":\"exit\"\n[1,2]\n\"exit\"\n", R"(mac:{"type":"quit"})" "\n",
+                                 "mac:[1]\n", "mac:" + activate + '\n'}
             << QStringList{"activate"};
-        QTest::newRow("invalid UTF-8 ends only its own connection")
-            << QList<QByteArray>{activate + "\n{\"type\":\"\xff\xfe\",\"key\":\"KEY\"}\n" + activate + '\n',
-                                 activate + '\n'}
-            << QStringList{"activate", "activate"};
     }
-    void linesAreHandledOnlyWithTheKey()
+    void commandsNeedTheConnectionsMac()
     {
-        QFETCH(QList<QByteArray>, connections);
+        QFETCH(QList<QByteArray>, chunks);
         QFETCH(QStringList, expected);
-        for (QByteArray payload : connections) {
-            payload.replace("KEY", _key);
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, _guard->port());
-            QVERIFY(socket.waitForConnected(2000));
-            socket.write(payload);
-            QVERIFY(socket.waitForBytesWritten(2000));
-            socket.disconnectFromHost();
-            if (socket.state() != QAbstractSocket::UnconnectedState)
-                QVERIFY(socket.waitForDisconnected(2000));
+        SingleInstanceWire wire(_guard->port(), _key);
+        for (QByteArray chunk : chunks) {
+            if (chunk == "hello") {
+                QVERIFY(wire.handshake());
+                continue;
+            }
+            chunk.replace("KEY", _key);
+            const qsizetype colon = chunk.indexOf(':');
+            const QByteArray verb = chunk.left(colon);
+            if (colon > 0 && (verb == "mac" || verb == "badmac" || verb == "nomac")) {
+                const QByteArray end = chunk.endsWith("\r\n") ? "\r\n" : chunk.endsWith('\n') ? "\n" : "";
+                const QByteArray command = chunk.mid(colon + 1).chopped(end.size());
+                QByteArray line = wire.signedLine(command, verb == "badmac" ? command : QByteArray());
+                if (verb == "nomac")
+                    line = QByteArray::fromStdString(Json{{"command", command.toStdString()}}.dump());
+                chunk = line + end;
+            }
+            wire.send(chunk);
         }
+        QVERIFY(wire.close());
         // Every row ends with a good line, so a line wrongly taken shows up as an extra call.
         QTRY_COMPARE(_calls, expected);
         QTest::qWait(30);
         QCOMPARE(_calls, expected);
+    }
+
+    void replayedLineIsIgnored()
+    {
+        SingleInstanceWire first(_guard->port(), _key);
+        QVERIFY(first.handshake());
+        const QByteArray recorded = first.signedLine(R"({"type":"navigate","target":"/first"})") + '\n';
+        first.send(recorded);
+        QVERIFY(first.close());
+        QTRY_COMPARE(_calls, QStringList{"navigate:/first"});
+
+        SingleInstanceWire second(_guard->port(), _key);
+        QVERIFY(second.handshake());
+        QVERIFY(second.listenerNonce != first.listenerNonce);
+        second.send(recorded + second.signedLine(R"({"type":"activate"})") + '\n');
+        QVERIFY(second.close());
+        QTRY_COMPARE(_calls, (QStringList{"navigate:/first", "activate"}));
+        QTest::qWait(30);
+        QCOMPARE(_calls, (QStringList{"navigate:/first", "activate"}));
+    }
+
+    void invalidUtf8EndsOnlyItsConnection()
+    {
+        const QByteArray activate = R"({"type":"activate"})";
+        SingleInstanceWire broken(_guard->port(), _key);
+        QVERIFY(broken.handshake());
+        QByteArray bad = broken.signedLine(R"({"type":"navigate","target":"/@"})");
+        bad.replace('@', "\xff\xfe");
+        broken.send(broken.signedLine(activate) + '\n' + bad + '\n' + broken.signedLine(activate) + '\n');
+        QVERIFY(broken.close());
+        SingleInstanceWire other(_guard->port(), _key);
+        QVERIFY(other.handshake());
+        other.send(other.signedLine(activate) + '\n');
+        QVERIFY(other.close());
+        QTRY_COMPARE(_calls, (QStringList{"activate", "activate"}));
+        QTest::qWait(30);
+        QCOMPARE(_calls, (QStringList{"activate", "activate"}));
+    }
+
+    // A program that took the port first, whatever it answers, gets the starter's nonce and
+    // nothing else; the start goes on without the guard.
+    void listenerWithoutTheKeyGetsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("hangs up") << QByteArray("close");
+        const Json wrongProof = {{"nonce", std::string(64, 'a')}, {"proof", std::string(64, 'b')}};
+        QTest::newRow("wrong proof") << QByteArray::fromStdString(wrongProof.dump() + '\n');
+        QTest::newRow("starter's nonce echoed as proof") << QByteArray("echo");
+        QTest::newRow("no JSON") << QByteArray("ok\n");
+    }
+    void listenerWithoutTheKeyGetsNothing()
+    {
+        QFETCH(QByteArray, answer);
+        QByteArray received;
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+        connect(&squatter, &QTcpServer::newConnection, &squatter, [&] {
+            QTcpSocket *peer = squatter.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [&, peer] {
+                const bool answered = received.contains('\n');
+                received += peer->readAll();
+                if (answered || !received.contains('\n'))
+                    return;
+                if (answer == "close") {
+                    peer->close();
+                } else if (answer == "echo") {
+                    const Json hello = Json::parse(received.left(received.indexOf('\n')).toStdString(), nullptr, false);
+                    const Json nonce = hello.is_object() ? hello.value("nonce", Json()) : Json();
+                    peer->write(QByteArray::fromStdString(Json{{"nonce", nonce}, {"proof", nonce}}.dump()) + '\n');
+                } else {
+                    peer->write(answer);
+                }
+            });
+        });
+
+        EngineContext starter(nullptr);
+        QVERIFY(starter.log().start(starter.dataDirs().logsDir().absolutePath()));
+        QElapsedTimer waited;
+        waited.start();
+        SingleInstance *unguarded = QCoro::waitFor(acquire(starter, QStringLiteral("/deep"), squatter.serverPort()));
+        QVERIFY(unguarded);
+        QCOMPARE(unguarded->port(), 0);
+        QCOMPARE(SingleInstance::current(starter), unguarded);
+        QVERIFY(waited.elapsed() < SingleInstance::kProofTimeout.count() + 1000);
+        QVERIFY(logText(starter).contains(noProofWarning(squatter.serverPort())));
+
+        QTest::qWait(50);
+        const Json hello = Json::parse(received.toStdString(), nullptr, false);
+        QVERIFY2(hello.is_object() && hello.size() == 1 && hello.contains("nonce"), received.constData());
+        QCOMPARE(hello["nonce"].get<std::string>().size(), std::size_t(64));
+        QVERIFY(!received.contains(_key));
+        QVERIFY(!received.contains(QByteArray::fromHex(_key)));
+        QCoro::waitFor(disposeGuard(unguarded));
+        QCOMPARE(SingleInstance::current(starter), nullptr);
+    }
+
+    // Another user's instance holds the port: it proves a key that is not ours.
+    void instanceOfAnotherUserIsNotTold()
+    {
+        {
+            palvero::test::TestAppFolder otherUser;
+            EngineContext starter(nullptr);
+            QVERIFY(starter.log().start(starter.dataDirs().logsDir().absolutePath()));
+            SingleInstance *unguarded = QCoro::waitFor(acquire(starter, QStringLiteral("/deep"), _guard->port()));
+            QVERIFY(unguarded);
+            QCOMPARE(unguarded->port(), 0);
+            QVERIFY(logText(starter).contains(noProofWarning(_guard->port())));
+            QTest::qWait(50);
+            QCOMPARE(_calls, QStringList());
+        }
+        // The first instance still serves its own user.
+        QCoro::waitFor(sendExit(*_context, _guard->port()));
+        QTRY_COMPARE(_calls, QStringList{"exit"});
     }
 
     void disposeFreesThePort()

@@ -2,10 +2,12 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace mervane_shared {
 
@@ -285,6 +287,42 @@ std::optional<qint64> strictIntOrNull(const Json &value)
 
 // --- decimal and kind-keeping number readers --------------------------------------------------
 
+namespace {
+
+// The value of an exponent's digits, leading zeros ignored. Past any length a text can have it
+// saturates, which keeps what matters: the sign of the value's magnitude.
+long long saturatedExponent(std::string_view exponent)
+{
+    constexpr long long kSaturated = 1'000'000'000'000'000LL;
+    bool negative = false;
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+        negative = exponent.front() == '-';
+        exponent.remove_prefix(1);
+    }
+    long long value = 0;
+    for (const char digit : exponent)
+        value = std::min(value * 10 + (digit - '0'), kSaturated);
+    return negative ? -value : value;
+}
+
+// The power of ten of a well-formed unsigned decimal text's first significant digit (0 for 1.5,
+// -1 for 0.5, 399 for 1e399); 0 for a zero. Out of range, its sign tells an overflow from an
+// underflow.
+long long leadingPowerOfTen(std::string_view body)
+{
+    const auto e = body.find_first_of("eE");
+    const std::string_view mantissa = body.substr(0, e);
+    const auto first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    const auto point = std::min(mantissa.find('.'), mantissa.size());
+    const auto position = static_cast<long long>(point) - static_cast<long long>(first);
+    const long long exponent = e == std::string_view::npos ? 0 : saturatedExponent(body.substr(e + 1));
+    return (first < point ? position - 1 : position) + exponent;
+}
+
+} // namespace
+
 std::optional<double> parseDecimalText(const QString &text)
 {
     const QString t = text.trimmed();
@@ -326,22 +364,7 @@ std::optional<double> parseDecimalText(const QString &text)
     const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), result);
     if (ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; an overflow has no finite value and so is no number.
-        const std::string mantissa = body.substr(0, body.find_first_of("eE"));
-        const auto firstSignificant = mantissa.find_first_of("123456789");
-        const auto point = mantissa.find('.');
-        const long long pointPos = point == std::string::npos ? static_cast<long long>(mantissa.size())
-                                                              : static_cast<long long>(point);
-        long long magnitude = pointPos - static_cast<long long>(firstSignificant);
-        const auto e = body.find_first_of("eE");
-        if (e != std::string::npos) {
-            // Clamp absurd exponents; only the sign of the magnitude matters here.
-            const std::string exp = body.substr(e + 1);
-            const bool expNegative = !exp.empty() && exp[0] == '-';
-            const std::string expDigits = exp.substr(exp.find_first_of("0123456789"));
-            long long expValue = expDigits.size() > 9 ? 1000000000LL : std::stoll(expDigits);
-            magnitude += expNegative ? -expValue : expValue;
-        }
-        if (magnitude > 0)
+        if (leadingPowerOfTen(body) >= 0)
             return std::nullopt;
         result = 0;
     } else if (ec != std::errc() || ptr != body.data() + body.size()) {
