@@ -26,6 +26,9 @@ public:
     virtual QCoro::Task<bool> writeSecret(QString entry, QString secret) = 0;
     /// True when no secret is stored under `entry` afterwards (also when there was none).
     virtual QCoro::Task<bool> deleteSecret(QString entry) = 0;
+    /// Why the last call that failed failed, for the log; never holds the secret. Empty when
+    /// the store gives no reason.
+    virtual QString lastError() const { return {}; }
 };
 
 } // namespace palvero::engine

@@ -1,5 +1,7 @@
 #include "database/database_worker.h"
 
+#include "utils/app_data_dirs.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -145,6 +147,13 @@ void DatabaseWorker::openFile()
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(folder));
     const QString path = QDir(folder).filePath(_fileName);
+    // SQLite gives its journal files the database file's mode, so owner-only here covers them.
+    {
+        QFile file(path);
+        if (!file.exists() && !file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DatabaseError(QStringLiteral("Cannot create the file %1").arg(path));
+    }
+    makeOwnerOnlyFile(path);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -371,7 +371,16 @@ QCoro::Task<> AppSettings::saveAuthToken(QString token, bool persist)
         _sessionOnlyToken = trimmed;
         co_return;
     }
-    co_await store->writeSecret(tokenEntry(), trimmed);
+    QPointer self(this);
+    const bool stored = co_await store->writeSecret(tokenEntry(), trimmed);
+    if (!self || stored)
+        co_return;
+    // "Remember me" is lost, but this run keeps its sign-in.
+    _sessionOnlyToken = trimmed;
+    const QString reason = store->lastError().trimmed();
+    _context.log().warn(QStringLiteral("Could not remember the session token in the credential store")
+                        + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'))
+                        + QStringLiteral("; it is kept in memory for this run only"));
 }
 
 QCoro::Task<QString> AppSettings::loadAuthToken()

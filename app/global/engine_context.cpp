@@ -44,13 +44,12 @@ AppSettings &EngineContext::settings()
 DatabaseProvider &EngineContext::databaseProvider()
 {
     if (!_databaseProvider) {
-        // Runs on each database's worker thread, which cannot await `ensureCreated`; it makes
-        // the same folders in the same order. AppDataDirs holds nothing, so its own copy is safe.
+        // Runs on each database's worker thread, which cannot await `ensureCreated`.
+        // AppDataDirs holds nothing, so its own copy is safe.
         auto databasesFolder = [] {
             const AppDataDirs dirs;
-            for (const QDir &dir : {dirs.appRootDir(), dirs.configDir(), dirs.logsDir(), dirs.databasesDir()})
-                if (!QDir().mkpath(dir.absolutePath()))
-                    throw AppDataDirsError("Cannot create folder " + dir.absolutePath().toStdString());
+            if (const QString failed = dirs.createNow(); !failed.isEmpty())
+                throw AppDataDirsError("Cannot create folder " + failed.toStdString());
             return dirs.databasesDir().absolutePath();
         };
         _databaseProvider = std::make_unique<DatabaseProvider>(databasesFolder,

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 
 namespace palvero {
@@ -49,26 +50,31 @@ QString AppDataDirs::legacySharedPreferencesFile() const
     return appRootDir().filePath(QLatin1String(kPreferencesFileName));
 }
 
-namespace {
-
-// Empty on success, else the folder that could not be made. Errors cross the thread as a
-// value: an exception thrown inside a QtConcurrent job would arrive wrapped and untyped.
-QString createFolders(const QList<QDir> &dirs)
+bool makeOwnerOnlyFolder(const QString &path)
 {
-    for (const QDir &dir : dirs) {
-        if (!QDir().mkpath(dir.absolutePath()))
-            return dir.absolutePath();
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool makeOwnerOnlyFile(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString AppDataDirs::createNow() const
+{
+    for (const QDir &dir : {appRootDir(), configDir(), logsDir(), databasesDir()}) {
+        const QString path = dir.absolutePath();
+        if (!QDir().mkpath(path) || !makeOwnerOnlyFolder(path))
+            return path;
     }
     return {};
 }
 
-} // namespace
-
 QCoro::Task<> AppDataDirs::ensureCreated() const
 {
-    // Paths are taken before the first suspension; nothing of `this` is used after it.
-    const QList<QDir> dirs{appRootDir(), configDir(), logsDir(), databasesDir()};
-    const QString failed = co_await QtConcurrent::run(createFolders, dirs);
+    // AppDataDirs holds nothing, so the job can work on its own copy; errors cross the thread
+    // as a value, since an exception thrown inside a QtConcurrent job arrives wrapped and untyped.
+    const QString failed = co_await QtConcurrent::run([] { return AppDataDirs().createNow(); });
     if (!failed.isEmpty())
         throw AppDataDirsError("Cannot create folder " + failed.toStdString());
 }

@@ -33,6 +33,14 @@ public:
     /// Creates the application folder, "config", "logs" and "databases", in this order, with
     /// any missing parents, off the GUI thread. Throws `AppDataDirsError` on failure.
     QCoro::Task<> ensureCreated() const;
+    /// The same, on the calling thread; empty on success, else the folder that could not be made.
+    QString createNow() const;
 };
+
+/// The application folder and its folders are the user's alone (0700), as are the files in
+/// them that hold personal data (0600): preferences, logs, databases. False when the mode
+/// could not be set.
+bool makeOwnerOnlyFolder(const QString &path);
+bool makeOwnerOnlyFile(const QString &path);
 
 } // namespace palvero

@@ -35,8 +35,11 @@ bool SessionLog::start(const QString &logsDir)
     auto file = std::make_unique<QFile>(QDir(logsDir).filePath(fileNameFor(startedAt)));
     // Unbuffered: every line goes to the file in one append, so two engines sharing a file
     // never interleave inside a line and nothing waits in a buffer when the process dies.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, ownerOnly))
         return false;
+    // A file continued from an earlier start may predate the owner-only mode.
+    file->setPermissions(ownerOnly);
     _file = std::move(file);
     lock.unlock();
 

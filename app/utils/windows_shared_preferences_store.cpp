@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThreadPool>
 
@@ -225,11 +226,32 @@ bool writePreferencesFile(const QString &path, const Json &map)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Set on the temporary file, so the renamed file is never readable by others.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+// A write killed between creating its temporary file and the rename leaves
+// "<file>.XXXXXX" behind. Only old ones go: a fresh one may belong to another engine's
+// write in flight.
+void removeStaleTemporaryFiles(const QString &path)
+{
+    constexpr qint64 kStaleAfterSeconds = 60;
+    const QFileInfo target(path);
+    const QRegularExpression temporaryName(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList candidates = target.dir().entryInfoList(
+        {target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : candidates) {
+        if (temporaryName.match(file.fileName()).hasMatch()
+            && file.lastModified().toUTC().secsTo(now) > kStaleAfterSeconds)
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 bool keepUnreadableCopy(const QString &path)
@@ -331,6 +353,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::installIfNeeded()
     _installed = true;
     try {
         std::function<bool()> migrate = [path = _filePath, legacy = _legacyFilePath] {
+            removeStaleTemporaryFiles(path);
             return migrateLegacyFile(path, legacy);
         };
         const bool migrated = co_await runWrite(std::move(migrate));

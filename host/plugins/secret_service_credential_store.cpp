@@ -35,10 +35,23 @@ QCoro::Task<bool> run(QKeychain::Job *job)
 
 } // namespace
 
+QCoro::Task<bool> SecretServiceCredentialStore::finish(QKeychain::Job *job, bool acceptNotFound)
+{
+    if (!co_await run(job)) {
+        _lastError = QStringLiteral("the credential store did not answer");
+        co_return false;
+    }
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError || (acceptNotFound && error == QKeychain::EntryNotFound))
+        co_return true;
+    _lastError = job->errorString();
+    co_return false;
+}
+
 QCoro::Task<std::optional<QString>> SecretServiceCredentialStore::readSecret(QString entry)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(entry);
-    if (!co_await run(job.get()) || job->error() != QKeychain::NoError)
+    if (!co_await finish(job.get()))
         co_return std::nullopt;
     co_return job->textData();
 }
@@ -47,16 +60,13 @@ QCoro::Task<bool> SecretServiceCredentialStore::writeSecret(QString entry, QStri
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(entry);
     job->setTextData(secret);
-    co_return co_await run(job.get()) && job->error() == QKeychain::NoError;
+    co_return co_await finish(job.get());
 }
 
 QCoro::Task<bool> SecretServiceCredentialStore::deleteSecret(QString entry)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(entry);
-    if (!co_await run(job.get()))
-        co_return false;
-    const QKeychain::Error error = job->error();
-    co_return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+    co_return co_await finish(job.get(), /*acceptNotFound=*/true);
 }
 
 } // namespace palvero::host

@@ -4,6 +4,10 @@
 
 #include <QtCore/QObject>
 
+namespace QKeychain {
+class Job;
+}
+
 namespace palvero::host {
 
 /// The credential store on the desktop's secret service, under the service "Palvero Hub".
@@ -19,6 +23,14 @@ public:
     QCoro::Task<std::optional<QString>> readSecret(QString entry) override;
     QCoro::Task<bool> writeSecret(QString entry, QString secret) override;
     QCoro::Task<bool> deleteSecret(QString entry) override;
+    QString lastError() const override { return _lastError; }
+
+private:
+    /// False, with the reason kept, when the job did not end or ended with an error other
+    /// than those in `accepted`.
+    QCoro::Task<bool> finish(QKeychain::Job *job, bool acceptNotFound = false);
+
+    QString _lastError;
 };
 
 } // namespace palvero::host

@@ -324,6 +324,22 @@ private Q_SLOTS:
         assertTokenInNoPlainFile();
     }
 
+    void failedCredentialWriteIsLoggedAndKeepsTheSession()
+    {
+        _credentials->failWrites = true;
+        Engine engine(_credentials.get());
+        QVERIFY(engine.context->log().start(engine.context->dataDirs().logsDir().path()));
+        QCoro::waitFor(engine.settings().saveAuthToken(QLatin1String(kToken), true));
+        QCOMPARE(QCoro::waitFor(engine.settings().loadAuthToken()), QString::fromLatin1(kToken));
+
+        QFile log(engine.context->log().filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray lines = log.readAll();
+        QVERIFY(lines.contains("] [WARN] Could not remember the session token in the credential store "
+                               "(The collection is locked); it is kept in memory for this run only"));
+        assertTokenInNoPlainFile();
+    }
+
 private:
     // Every file below the application folder: the preferences, their copies and the logs.
     void assertTokenInNoPlainFile()

@@ -18,10 +18,12 @@ public:
     QCoro::Task<std::optional<QString>> readSecret(QString entry) override;
     QCoro::Task<bool> writeSecret(QString entry, QString secret) override;
     QCoro::Task<bool> deleteSecret(QString entry) override;
+    QString lastError() const override { return failWrites ? writeError : QString(); }
 
     QHash<QString, QString> secrets;
     bool failReads = false;
     bool failWrites = false;
+    QString writeError = QStringLiteral("The collection is locked");
 };
 
 } // namespace palvero::test

@@ -5,3 +5,4 @@ palvero_add_test(tst_preferences_crash_safety LOGIC SOURCES tst_preferences_cras
 palvero_add_test(tst_start_route LOGIC SOURCES tst_start_route.cpp)
 palvero_add_test(tst_single_instance LOGIC SOURCES tst_single_instance.cpp)
 palvero_add_test(tst_app_startup SOURCES tst_app_startup.cpp)
+palvero_add_test(tst_private_files LOGIC SOURCES tst_private_files.cpp)
