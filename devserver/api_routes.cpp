@@ -97,6 +97,8 @@ void readBooking(const Json &body, TimeEntryRow &entry)
     entry.billable = flag(body, "billable");
     entry.start = timestamp(body, "start");
     entry.end = timestamp(body, "end");
+    if (QDateTime::fromString(entry.end, Qt::ISODateWithMs) < QDateTime::fromString(entry.start, Qt::ISODateWithMs))
+        badRequest("end", "must not lie before \"start\"");
 }
 
 QString bearerToken(const QByteArray &authorization)
@@ -112,6 +114,47 @@ Json errorBody(const std::string &message)
     return {{"error", message}};
 }
 
+// Counted without recursion and before any parser sees the text: the parser, the merge and the
+// writer of nlohmann all recurse once per level.
+bool nestsWithin(const QByteArray &text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// Runs the work of a route; its failures become their answers.
+template <typename Work>
+ApiAnswer answerOf(const QByteArray &method, const QString &path, Work &&work)
+{
+    try {
+        return work();
+    } catch (const ApiFailure &failure) {
+        return {failure.status, errorBody(failure.what())};
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", method.constData(), qPrintable(path), error.what());
+        return {500, errorBody("Internal server error")};
+    }
+}
+
 } // namespace
 
 struct ApiRoutes::Call {
@@ -121,7 +164,7 @@ struct ApiRoutes::Call {
 };
 
 const ApiRoutes::Route ApiRoutes::kRoutes[] = {
-    {"POST", "auth/login", &ApiRoutes::login, false},
+    {"POST", "auth/login", nullptr, false, &ApiRoutes::login},
     {"GET", "auth/me", &ApiRoutes::me},
     {"PUT", "user/onboarding/complete", &ApiRoutes::completeOnboarding},
     {"GET", "user/preferences/get", &ApiRoutes::getPreferences},
@@ -134,7 +177,7 @@ const ApiRoutes::Route ApiRoutes::kRoutes[] = {
     {"DELETE", "timetracking/delete", &ApiRoutes::deleteTimeEntry},
 };
 
-ApiAnswer ApiRoutes::handle(const ApiRequest &request)
+void ApiRoutes::handle(const ApiRequest &request, Reply reply)
 {
     const Route *route = nullptr;
     bool knownPath = false;
@@ -145,11 +188,14 @@ ApiAnswer ApiRoutes::handle(const ApiRequest &request)
         if (request.method == candidate.method)
             route = &candidate;
     }
-    if (!route)
-        return knownPath ? ApiAnswer{405, errorBody("Method not allowed")} : ApiAnswer{404, errorBody("Unknown path")};
+    if (!route) {
+        reply(knownPath ? ApiAnswer{405, errorBody("Method not allowed")} : ApiAnswer{404, errorBody("Unknown path")});
+        return;
+    }
 
-    Call call{request, {}, nullptr};
-    try {
+    bool replyLater = false;
+    ApiAnswer answer = answerOf(request.method, request.path, [&]() -> ApiAnswer {
+        Call call{request, {}, nullptr};
         if (route->needsToken) {
             const auto caller = _store.userForToken(bearerToken(request.authorization));
             if (!caller)
@@ -157,18 +203,21 @@ ApiAnswer ApiRoutes::handle(const ApiRequest &request)
             call.callerId = *caller;
         }
         if (request.method != "GET") {
+            if (!nestsWithin(request.body, kMaxBodyDepth))
+                return {400, errorBody("Request body nests deeper than " + std::to_string(kMaxBodyDepth) + " levels")};
             call.body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
             if (!call.body.is_object())
                 return {400, errorBody("Request body must be a JSON object")};
         }
+        if (route->asyncHandler) {
+            (this->*(route->asyncHandler))(call, reply);
+            replyLater = true;
+            return {};
+        }
         return {200, (this->*(route->handler))(call)};
-    } catch (const ApiFailure &failure) {
-        return {failure.status, errorBody(failure.what())};
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", request.method.constData(),
-                     qPrintable(request.path), error.what());
-        return {500, errorBody("Internal server error")};
-    }
+    });
+    if (!replyLater)
+        reply(std::move(answer));
 }
 
 Json ApiRoutes::preferencesJson(const QString &userId)
@@ -216,14 +265,32 @@ void ApiRoutes::requireBookingRight(const QString &callerId, const QString &comp
         throw ApiFailure(403, "The user is not a member of this company");
 }
 
-Json ApiRoutes::login(const Call &call)
+void ApiRoutes::login(const Call &call, Reply reply)
 {
     const QString email = requiredText(call.body, "email");
     const QString password = requiredText(call.body, "password");
-    const auto user = _store.checkPassword(email, password);
-    if (!user)
-        throw ApiFailure(401, "Invalid email or password");
-    return userJson(user->id, _store.issueToken(user->id));
+    const auto madeAt = _signIn.begin(email);
+    if (!madeAt)
+        throw ApiFailure(429, "Too many failed sign-ins; try again later");
+    std::optional<Store::Credentials> account;
+    try {
+        account = _store.credentialsOf(email);
+    } catch (...) {
+        _signIn.end(email, *madeAt, SignIn::Outcome::Abandoned);
+        throw;
+    }
+    const QString userId = account ? account->userId : QString();
+    _signIn.verify(account ? account->passwordHash : QByteArray(), password,
+                   [this, email, madeAt = *madeAt, userId, reply = std::move(reply), method = call.request.method,
+                    path = call.request.path](bool matches) {
+                       const bool signedIn = matches && !userId.isEmpty();
+                       _signIn.end(email, madeAt, signedIn ? SignIn::Outcome::Succeeded : SignIn::Outcome::Failed);
+                       reply(answerOf(method, path, [&]() -> ApiAnswer {
+                           if (!signedIn)
+                               throw ApiFailure(401, "Invalid email or password");
+                           return {200, userJson(userId, _store.issueToken(userId))};
+                       }));
+                   });
 }
 
 Json ApiRoutes::me(const Call &call)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "devserver/json.h"
+#include "devserver/sign_in.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QUrlQuery>
+
+#include <chrono>
+#include <functional>
 
 namespace devserver {
 
@@ -30,21 +34,31 @@ struct ApiAnswer {
 /// token, and company-scoped requests need the caller's membership in that company.
 class ApiRoutes final {
 public:
-    explicit ApiRoutes(Store &store) : _store(store) {}
+    /// JSON bodies may nest this deep, no deeper.
+    static constexpr int kMaxBodyDepth = 512;
+    using Reply = std::function<void(ApiAnswer)>;
 
-    ApiAnswer handle(const ApiRequest &request);
+    explicit ApiRoutes(Store &store, std::chrono::milliseconds signInLockPeriod = SignIn::kDefaultLockPeriod)
+        : _store(store), _signIn(signInLockPeriod)
+    {
+    }
+
+    /// Answers through `reply`: at once, or for a sign-in once the password check has run.
+    void handle(const ApiRequest &request, Reply reply);
 
 private:
     struct Call;
     using Handler = Json (ApiRoutes::*)(const Call &);
+    using AsyncHandler = void (ApiRoutes::*)(const Call &, Reply);
     struct Route {
         const char *method;
         const char *path;
         Handler handler;
         bool needsToken = true;
+        AsyncHandler asyncHandler = nullptr;
     };
 
-    Json login(const Call &call);
+    void login(const Call &call, Reply reply);
     Json me(const Call &call);
     Json completeOnboarding(const Call &call);
     Json getPreferences(const Call &call);
@@ -66,6 +80,7 @@ private:
     static const Route kRoutes[];
 
     Store &_store;
+    SignIn _signIn;
 };
 
 } // namespace devserver

@@ -1,5 +1,6 @@
 #include "devserver/dev_server.h"
 
+#include "devserver/client_connection.h"
 #include "devserver/store.h"
 
 #include <QtHttpServer/QAbstractHttpServer>
@@ -14,9 +15,6 @@
 namespace devserver {
 
 namespace {
-
-constexpr qint64 kMaxHeadBytes = 64 * 1024;
-const QByteArray kJsonType = QByteArrayLiteral("application/json");
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -40,41 +38,29 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
-void logLine(const QByteArray &method, const QString &path, int status)
-{
-    // Paths only: queries may carry the token.
-    std::printf("%s %s %d\n", method.constData(), qPrintable(path), status);
-    std::fflush(stdout);
-}
-
-QByteArray errorJson(const char *message)
-{
-    return QByteArray::fromStdString(Json{{"error", message}}.dump());
-}
-
 } // namespace
 
 class DevServer::Http final : public QAbstractHttpServer {
 public:
-    Http(ApiRoutes &routes, QObject *parent) : QAbstractHttpServer(parent), _routes(routes) {}
+    explicit Http(QObject *parent) : QAbstractHttpServer(parent) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        const QString path = request.url().path();
-        const QByteArray method = methodName(request.method());
-        ApiAnswer answer{404, Json{{"error", "Unknown path"}}};
-        if (path.startsWith(QLatin1String("/api/"))) {
+        ClientConnection *connection = ClientConnection::of(socket);
+        if (!connection)
+            return true;
+        Exchange exchange{methodName(request.method()), request.url().path(), std::nullopt,
+                          makeResponder(request, socket)};
+        if (exchange.path.startsWith(QLatin1String("/api/"))) {
             QByteArray authorization;
             for (const auto &[name, value] : request.headers())
                 if (name.compare("authorization", Qt::CaseInsensitive) == 0)
                     authorization = value;
-            answer = _routes.handle({method, path.mid(5), request.query(), authorization, request.body()});
+            // The request object is reused for the connection's next request: keep copies.
+            exchange.api = ApiRequest{exchange.method, exchange.path.mid(5), request.query(), authorization, request.body()};
         }
-        makeResponder(request, socket)
-            .write(QByteArray::fromStdString(answer.body.dump()), {{"Content-Type", kJsonType}},
-                   QHttpServerResponder::StatusCode(answer.status));
-        logLine(method, path, answer.status);
+        connection->answer(std::move(exchange));
         return true;
     }
 
@@ -82,11 +68,9 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         makeResponder(request, socket)
-            .write(errorJson("Unknown path"), {{"Content-Type", kJsonType}}, QHttpServerResponder::StatusCode::NotFound);
+            .write(QByteArray::fromStdString(Json{{"error", "Unknown path"}}.dump()),
+                   {{"Content-Type", QByteArrayLiteral("application/json")}}, QHttpServerResponder::StatusCode::NotFound);
     }
-
-private:
-    ApiRoutes &_routes;
 };
 
 class DevServer::Front final : public QTcpServer {
@@ -103,36 +87,26 @@ protected:
             delete socket;
             return;
         }
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
+        if (_owner._openConnections >= _owner._limits.maxConnections) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        new ClientConnection(socket, _owner);
     }
 
 private:
-    void readHead(QTcpSocket *socket)
-    {
-        // Peeked, not read: whoever takes the connection parses the request itself.
-        const QByteArray head = socket->peek(kMaxHeadBytes);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < kMaxHeadBytes)
-            return;
-        socket->disconnect(this);
-        if (end < 0) {
-            _owner.refuse(socket, QString(), 431, "Request Header Fields Too Large", "Request head too large");
-            return;
-        }
-        _owner.routeConnection(socket, head.left(end));
-    }
-
     DevServer &_owner;
 };
 
-DevServer::DevServer(Store &store, QObject *parent)
+DevServer::DevServer(Store &store, ServerLimits limits, QObject *parent)
     : QObject(parent),
       _store(store),
-      _routes(store),
+      _limits(limits),
+      _routes(store, limits.signInLockPeriod),
       _events(QStringLiteral("palvero-devserver"), QWebSocketServer::NonSecureMode)
 {
-    _http = new Http(_routes, this);
+    _http = new Http(this);
     connect(&_events, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSocket);
 }
 
@@ -140,6 +114,8 @@ DevServer::~DevServer()
 {
     for (QWebSocket *socket : _userBySocket.keys())
         socket->disconnect(this);
+    // The connections count themselves out as they go, which needs this object whole.
+    delete _http;
 }
 
 bool DevServer::listen(const QHostAddress &address, quint16 port)
@@ -161,53 +137,39 @@ quint16 DevServer::port() const
     return _front ? _front->serverPort() : 0;
 }
 
-void DevServer::routeConnection(QTcpSocket *socket, const QByteArray &head)
+QObject *DevServer::httpServer() const
 {
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    bool upgrade = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare("upgrade", Qt::CaseInsensitive) == 0)
-            upgrade = line.mid(colon + 1).trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
-    }
-    if (!upgrade) {
-        _front->handOver(socket);
-        // The HTTP server waits for readyRead, and the head is already buffered.
-        Q_EMIT socket->readyRead();
-        return;
-    }
+    return _http;
+}
 
-    const QUrl target = QUrl::fromEncoded(requestLine.value(1));
-    const QUrlQuery query(target);
-    if (target.path() != QLatin1String("/ws")) {
-        refuse(socket, target.path(), 404, "Not Found", "Unknown path");
-        return;
-    }
-    if (!_store.userForToken(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded))) {
-        refuse(socket, target.path(), 401, "Unauthorized", "Missing or invalid token");
-        return;
-    }
-    if (query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded).isEmpty()) {
-        refuse(socket, target.path(), 400, "Bad Request", "\"client_id\" must be given in the query");
-        return;
-    }
-    logLine("GET", QStringLiteral("/ws"), 101);
-    _events.handleConnection(socket);
+void DevServer::handOverHttp(QTcpSocket *socket)
+{
+    _front->handOver(socket);
+    // The HTTP server waits for readyRead, and the head is already buffered.
     Q_EMIT socket->readyRead();
 }
 
-void DevServer::refuse(QTcpSocket *socket, const QString &path, int status, const char *reason, const char *message)
+void DevServer::routeWebSocket(ClientConnection &connection)
 {
-    const QByteArray body = errorJson(message);
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + kJsonType +
-                  "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-    logLine("GET", path, status);
+    const QUrl target = QUrl::fromEncoded(connection.framer().target());
+    const QUrlQuery query(target);
+    if (target.path() != QLatin1String("/ws")) {
+        connection.refuse(404, "Unknown path");
+        return;
+    }
+    if (!_store.userForToken(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded))) {
+        connection.refuse(401, "Missing or invalid token");
+        return;
+    }
+    if (query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded).isEmpty()) {
+        connection.refuse(400, "\"client_id\" must be given in the query");
+        return;
+    }
+    logRequest("GET", QStringLiteral("/ws"), 101);
+    QTcpSocket *socket = connection.socket();
+    connection.becomeWebSocket();
+    _events.handleConnection(socket);
+    Q_EMIT socket->readyRead();
 }
 
 void DevServer::acceptWebSocket()

@@ -12,7 +12,9 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <chrono>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -39,8 +41,35 @@ int main(int argc, char *argv[])
     const QCommandLineOption passwordOption(QStringLiteral("demo-password"),
                                             QStringLiteral("Password of the demo accounts of a new data folder."),
                                             QStringLiteral("password"), QString::fromLatin1(kDefaultDemoPassword));
-    parser.addOptions({portOption, dataOption, passwordOption});
+    // Time limits in milliseconds, for tests that cannot wait for the real ones.
+    const devserver::ServerLimits defaults;
+    const QCommandLineOption headTimeoutOption(QStringLiteral("head-timeout-ms"),
+                                               QStringLiteral("Time for a request head to arrive whole."),
+                                               QStringLiteral("ms"), QString::number(defaults.headTimeout.count()));
+    const QCommandLineOption idleTimeoutOption(QStringLiteral("idle-timeout-ms"),
+                                               QStringLiteral("Time after which a quiet connection is closed."),
+                                               QStringLiteral("ms"), QString::number(defaults.idleTimeout.count()));
+    const QCommandLineOption lockOption(QStringLiteral("sign-in-lock-ms"),
+                                        QStringLiteral("Span of the failed sign-ins that lock an e-mail, and of the lock."),
+                                        QStringLiteral("ms"), QString::number(defaults.signInLockPeriod.count()));
+    parser.addOptions({portOption, dataOption, passwordOption, headTimeoutOption, idleTimeoutOption, lockOption});
     parser.process(app);
+
+    devserver::ServerLimits limits;
+    const std::pair<const QCommandLineOption &, std::chrono::milliseconds &> durations[] = {
+        {headTimeoutOption, limits.headTimeout},
+        {idleTimeoutOption, limits.idleTimeout},
+        {lockOption, limits.signInLockPeriod},
+    };
+    for (const auto &[option, duration] : durations) {
+        bool ok = false;
+        const qint64 ms = parser.value(option).toLongLong(&ok);
+        if (!ok || ms <= 0) {
+            std::fprintf(stderr, "palvero-devserver: invalid --%s\n", qPrintable(option.names().first()));
+            return 2;
+        }
+        duration = std::chrono::milliseconds(ms);
+    }
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -62,19 +91,15 @@ int main(int argc, char *argv[])
     try {
         devserver::Store store(dataDir);
         const bool seeded = store.seedIfEmpty(demoPassword);
-        devserver::DevServer server(store);
+        devserver::DevServer server(store, limits);
         if (!server.listen(QHostAddress::LocalHost, quint16(port)))
             return 1;
 
-        const QByteArray owner = devserver::Store::kOwnerEmail;
-        const bool passwordKnown = seeded || store.checkPassword(QString::fromLatin1(owner), demoPassword);
         std::printf("palvero-devserver listening on http://127.0.0.1:%u/api/ and ws://127.0.0.1:%u/ws\n",
                     unsigned(server.port()), unsigned(server.port()));
         std::printf("data folder: %s%s\n", qPrintable(QDir(dataDir).absolutePath()), seeded ? " (demo data seeded)" : "");
-        if (passwordKnown)
-            std::printf("demo sign-in: %s / %s\n", owner.constData(), qPrintable(demoPassword));
-        else
-            std::printf("demo sign-in: %s with the password this data folder was seeded with\n", owner.constData());
+        // The password stays out of the log; the README names the seed default.
+        std::printf("demo sign-in: %s with the password this data folder was seeded with\n", devserver::Store::kOwnerEmail);
         std::printf("demo members: %s, %s (same password)\n", devserver::Store::kFirstMemberEmail,
                     devserver::Store::kSecondMemberEmail);
         std::fflush(stdout);

@@ -25,16 +25,6 @@ QString tokenHash(const QString &token)
     return QString::fromLatin1(hex);
 }
 
-QString passwordHash(const QString &password)
-{
-    const QByteArray utf8 = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw SqlError("password hashing ran out of memory");
-    return QString::fromLatin1(hash);
-}
-
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
@@ -57,6 +47,15 @@ QString nowText()
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray hashPassword(const QByteArray &password)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.constData(), static_cast<unsigned long long>(password.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw SqlError("password hashing ran out of memory");
+    return QByteArray(hash);
 }
 
 Store::Store(const QString &dataDir) : _db(QDir(dataDir).filePath(QStringLiteral("devserver.sqlite")))
@@ -130,7 +129,7 @@ void Store::insertUser(const UserRow &user, const QString &password)
                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
         .bind(1, user.id)
         .bind(2, user.email)
-        .bind(3, passwordHash(password))
+        .bind(3, QString::fromLatin1(hashPassword(password.toUtf8())))
         .bind(4, user.firstname)
         .bind(5, user.lastname)
         .bind(6, user.note)
@@ -217,18 +216,13 @@ bool Store::seedIfEmpty(const QString &demoPassword)
     return true;
 }
 
-std::optional<UserRow> Store::checkPassword(const QString &email, const QString &password)
+std::optional<Store::Credentials> Store::credentialsOf(const QString &email)
 {
-    auto row = _db.prepare("SELECT id, email, firstname, lastname, note, onboarding_completed_at, password_hash "
-                           "FROM users WHERE email = ? COLLATE NOCASE");
+    auto row = _db.prepare("SELECT id, password_hash FROM users WHERE email = ? COLLATE NOCASE");
     row.bind(1, email.trimmed());
     if (!row.step())
         return std::nullopt;
-    const QByteArray hash = row.text(6).toLatin1();
-    const QByteArray utf8 = password.toUtf8();
-    if (crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) != 0)
-        return std::nullopt;
-    return readUser(row);
+    return Credentials{row.text(0), row.text(1).toLatin1()};
 }
 
 std::optional<UserRow> Store::user(const QString &userId)
@@ -259,9 +253,13 @@ std::optional<QString> Store::userForToken(const QString &token)
 {
     if (token.isEmpty())
         return std::nullopt;
-    auto row = _db.prepare("SELECT user_id FROM tokens WHERE token_hash = ?");
+    auto row = _db.prepare("SELECT user_id, created_at FROM tokens WHERE token_hash = ?");
     row.bind(1, tokenHash(token));
     if (!row.step())
+        return std::nullopt;
+    // A creation time that cannot be read is no proof of a young token.
+    const QDateTime createdAt = QDateTime::fromString(row.text(1), Qt::ISODateWithMs);
+    if (!createdAt.isValid() || createdAt.addDays(kTokenLifetimeDays) <= QDateTime::currentDateTimeUtc())
         return std::nullopt;
     return row.text(0);
 }

@@ -64,12 +64,19 @@ public:
     /// Seeds the demo company when the store holds no user yet; true when it did.
     bool seedIfEmpty(const QString &demoPassword);
 
-    /// The user whose e-mail (compared without case) and password match.
-    std::optional<UserRow> checkPassword(const QString &email, const QString &password);
+    struct Credentials {
+        QString userId;
+        QByteArray passwordHash;
+    };
+    /// The account of the e-mail, compared without case.
+    std::optional<Credentials> credentialsOf(const QString &email);
     std::optional<UserRow> user(const QString &userId);
 
+    /// Tokens are refused this long after they were issued.
+    static constexpr int kTokenLifetimeDays = 30;
     /// A new random bearer token for the user; only its hash is kept.
     QString issueToken(const QString &userId);
+    /// The user of a token that is known and younger than kTokenLifetimeDays.
     std::optional<QString> userForToken(const QString &token);
 
     /// The user's role in the company, none when he is no member.
@@ -101,5 +108,7 @@ private:
 QString nowText();
 /// A new random version-4 UUID text.
 QString newId();
+/// A salted password hash in the form crypto_pwhash_str writes, with the cost every account uses.
+QByteArray hashPassword(const QByteArray &password);
 
 } // namespace devserver

@@ -1,12 +1,16 @@
 #include "devserver_process.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <QtTest/QSignalSpy>
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -25,16 +29,23 @@ DevServerProcess::~DevServerProcess()
     stop();
 }
 
-bool DevServerProcess::start()
+void DevServerProcess::launch()
 {
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->start(QStringLiteral(PALVERO_DEVSERVER),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), _dataDir}
                         + _extraArguments);
+}
+
+bool DevServerProcess::start()
+{
+    if (!_process)
+        launch();
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/"));
-    // The demo password hashes of a new folder take a moment.
-    while (_process->waitForReadyRead(kStartTimeoutMs)) {
+    // The demo password hashes of a new folder take a moment. A launched process may have
+    // written all of it already.
+    do {
         _output += _process->readAllStandardOutput();
         const auto match = listening.match(QString::fromUtf8(_output));
         if (match.hasMatch() && _output.contains("demo members:")) {
@@ -44,7 +55,7 @@ bool DevServerProcess::start()
                              [this] { _output += _process->readAllStandardOutput(); });
             return true;
         }
-    }
+    } while (_process->waitForReadyRead(kStartTimeoutMs));
     return false;
 }
 
@@ -117,4 +128,42 @@ QString DevServerProcess::dumpStore() const
     }
     sqlite3_close(db);
     return dump;
+}
+
+bool DevServerProcess::writeStore(const QByteArray &sql) const
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = QDir(_dataDir).filePath(QStringLiteral("devserver.sqlite")).toUtf8();
+    bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 5'000);
+        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) > 0;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+qint64 DevServerProcess::residentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(_process ? _process->processId() : 0));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+int DevServerProcess::openSockets() const
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(_process ? _process->processId() : 0));
+    int sockets = 0;
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        // QFileInfo makes the link target a path; the kernel's text is "socket:[inode]".
+        if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) > 0
+            && std::strncmp(target, "socket:", 7) == 0)
+            ++sockets;
+    }
+    return sockets;
 }

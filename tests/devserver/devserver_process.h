@@ -24,7 +24,9 @@ public:
     explicit DevServerProcess(QString dataDir, QStringList extraArguments = {});
     ~DevServerProcess();
 
-    /// Starts the server and waits until it listens; false when it did not come up.
+    /// Starts the process without waiting for it, so that several servers come up side by side.
+    void launch();
+    /// Starts the server (unless launched) and waits until it listens; false when it did not come up.
     bool start();
     /// Ends the process and waits for it.
     void stop();
@@ -42,6 +44,13 @@ public:
 
     /// Every row of the store as text, to compare before and after a request.
     QString dumpStore() const;
+    /// Runs SQL on the store beside the running server, as an older server could have written it.
+    bool writeStore(const QByteArray &sql) const;
+
+    /// The resident memory of the process in KiB (VmRSS), -1 when unreadable.
+    qint64 residentKiB() const;
+    /// The sockets the process holds open, its listening socket included.
+    int openSockets() const;
 
 private:
     QString _dataDir;

@@ -1,12 +1,18 @@
 #include "devserver_process.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -14,6 +20,10 @@ const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
 const QString kAdmin = QStringLiteral("anna.berger@demo.palvero.example");
 const QString kMember = QStringLiteral("jonas.keller@demo.palvero.example");
 const QString kPassword = QStringLiteral("demo-werkstatt");
+// The shortened limits of the second server.
+constexpr int kHeadTimeoutMs = 1'000;
+constexpr int kIdleTimeoutMs = 2'000;
+constexpr int kSignInLockMs = 1'500;
 
 QString text(const Json &value, const char *key)
 {
@@ -41,6 +51,80 @@ struct FrameLog {
     }
     QList<Json> frames;
 };
+
+/// A raw HTTP connection, for what a well-behaved client never sends.
+class RawConnection final {
+public:
+    explicit RawConnection(quint16 port)
+    {
+        QObject::connect(&_socket, &QTcpSocket::readyRead, &_socket, [this] { _received += _socket.readAll(); });
+        _socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    QTcpSocket &socket() { return _socket; }
+    bool waitConnected() { return _socket.waitForConnected(5'000); }
+    void send(const QByteArray &bytes) { _socket.write(bytes); }
+    bool waitClosed(int timeoutMs)
+    {
+        return QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    }
+
+    /// The next whole answer; status 0 when none came in time.
+    DevReply reply(int timeoutMs = 10'000)
+    {
+        DevReply reply;
+        bool taken = false;
+        // Data may still be buffered once the server has closed.
+        (void)QTest::qWaitFor(
+            [&] { return (taken = take(reply)) || _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+        return taken || take(reply) ? reply : DevReply{};
+    }
+
+private:
+    bool take(DevReply &reply)
+    {
+        const qsizetype headEnd = _received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> lines = _received.left(headEnd).split('\n');
+        qsizetype length = 0;
+        for (const QByteArray &line : lines)
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (_received.size() < headEnd + 4 + length)
+            return false;
+        const QByteArray body = _received.mid(headEnd + 4, length);
+        reply = {lines.first().split(' ').value(1).toInt(), Json::parse(body.toStdString(), nullptr, false)};
+        _received.remove(0, headEnd + 4 + length);
+        return true;
+    }
+
+    QTcpSocket _socket;
+    QByteArray _received;
+};
+
+QByteArray meRequest(const QString &token)
+{
+    return "GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() + "\r\n\r\n";
+}
+
+QByteArray loginRequest(const QString &email, const QString &password)
+{
+    const QByteArray body = QByteArray::fromStdString(Json{{"email", email.toStdString()}, {"password", password.toStdString()}}.dump());
+    return "POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+DevReply signIn(DevServerProcess &server, const QString &email, const QString &password)
+{
+    return server.call("POST", QStringLiteral("auth/login"), Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
 std::function<bool(const Json &)> presenceOf(const QString &userId, bool online)
 {
@@ -72,6 +156,20 @@ private Q_SLOTS:
     void presenceReachesTheSocketsOfCompanions();
     void refusedSocketIsNeverOpened_data();
     void refusedSocketIsNeverOpened();
+    void deepBodyIsRefusedBeforeParsing_data();
+    void deepBodyIsRefusedBeforeParsing();
+    void oversizedBodyIsRefusedUnread_data();
+    void oversizedBodyIsRefusedUnread();
+    void oversizedHeadIsRefused_data();
+    void oversizedHeadIsRefused();
+    void openConnectionsAreCapped();
+    void otherRequestsAreAnsweredDuringSignIns();
+    void signInTakesAsLongForUnknownAddresses();
+    void expiredTokenIsRefused();
+    void quietConnectionIsClosed_data();
+    void quietConnectionIsClosed();
+    void repeatedFailuresLockTheAddress_data();
+    void repeatedFailuresLockTheAddress();
     void restartKeepsTheData();
 
 private:
@@ -80,6 +178,10 @@ private:
 
     QTemporaryDir _data;
     std::unique_ptr<DevServerProcess> _server;
+    QTemporaryDir _shortData;
+    /// A second server with shortened time limits.
+    std::unique_ptr<DevServerProcess> _short;
+    QString _shortToken;
     QString _ownerToken;
     QString _adminToken;
     QString _memberToken;
@@ -91,10 +193,18 @@ private:
 
 void TestDevServer::initTestCase()
 {
-    QVERIFY(_data.isValid());
+    QVERIFY(_data.isValid() && _shortData.isValid());
     _server = std::make_unique<DevServerProcess>(_data.path());
+    _short = std::make_unique<DevServerProcess>(
+        _shortData.path(), QStringList{QStringLiteral("--head-timeout-ms"), QString::number(kHeadTimeoutMs),
+                                       QStringLiteral("--idle-timeout-ms"), QString::number(kIdleTimeoutMs),
+                                       QStringLiteral("--sign-in-lock-ms"), QString::number(kSignInLockMs)});
+    // Seeding hashes passwords; both servers do it side by side.
+    _server->launch();
+    _short->launch();
     QVERIFY2(_server->start(), _server->output().constData());
-    QVERIFY(_server->output().contains("demo sign-in: inhaber@demo.palvero.example / demo-werkstatt"));
+    QVERIFY(_server->output().contains("demo sign-in: inhaber@demo.palvero.example with the password"));
+    QVERIFY(!_server->output().contains(kPassword.toUtf8()));
     _ownerToken = _server->login(kOwner, kPassword);
     _adminToken = _server->login(kAdmin, kPassword);
     _memberToken = _server->login(kMember, kPassword);
@@ -108,11 +218,18 @@ void TestDevServer::initTestCase()
     _workshopId = text(companies.body["companies"][0], "company_id");
     _assemblyId = text(companies.body["companies"][1], "company_id");
     QVERIFY(!_workshopId.isEmpty() && !_assemblyId.isEmpty());
+
+    QVERIFY2(_short->start(), _short->output().constData());
+    _shortToken = _short->login(kOwner, kPassword);
+    QVERIFY(!_shortToken.isEmpty());
 }
 
 void TestDevServer::cleanupTestCase()
 {
+    // Request lines included.
+    QVERIFY(!_server->output().contains(kPassword.toUtf8()));
     _server.reset();
+    _short.reset();
 }
 
 QUrl TestDevServer::socketUrl(const QString &token, const QString &clientId, const QString &path) const
@@ -209,6 +326,13 @@ void TestDevServer::refusedRequestsChangeNothing_data()
     badEnd["end"] = "morgen";
     QTest::newRow("booking with an unreadable end") << Caller::Owner << QByteArray("POST") << QStringLiteral("timetracking/create")
                                                     << json(badEnd) << 400;
+    Json backwards = booking(_ownerId, _workshopId);
+    backwards["end"] = "2024-03-04T07:59:59.999Z";
+    QTest::newRow("booking that ends before it starts") << Caller::Owner << QByteArray("POST") << QStringLiteral("timetracking/create")
+                                                        << json(backwards) << 400;
+    backwards["entry_id"] = "nope";
+    QTest::newRow("change that ends before it starts") << Caller::Owner << QByteArray("PUT") << QStringLiteral("timetracking/update")
+                                                       << json(backwards) << 400;
     QTest::newRow("update of an unknown entry") << Caller::Owner << QByteArray("PUT") << QStringLiteral("timetracking/update")
                                                 << json([&] { Json b = booking(_ownerId, _workshopId); b["entry_id"] = "nope"; return b; }())
                                                 << 404;
@@ -379,6 +503,304 @@ void TestDevServer::refusedSocketIsNeverOpened()
     QVERIFY(!std::any_of(watcherFrames.frames.cbegin(), watcherFrames.frames.cend(), presenceOf(_ownerId, true)));
 }
 
+void TestDevServer::deepBodyIsRefusedBeforeParsing_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("status");
+    auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    // The body and "prefs" are two levels of their own.
+    QTest::newRow("100,000 nested arrays") << nested(100'000) << 400;
+    QTest::newRow("one level too deep") << nested(511) << 400;
+    QTest::newRow("at the limit") << nested(510) << 200;
+    QTest::newRow("brackets inside a text") << "\"" + QByteArray(100'000, '[') + "\"" << 200;
+    QTest::newRow("brackets after an escaped quote") << "\"\\\"" + QByteArray(1'000, '{') + "\"" << 200;
+}
+
+void TestDevServer::deepBodyIsRefusedBeforeParsing()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, status);
+    const DevReply reply = _server->call("PUT", QStringLiteral("user/preferences/update"),
+                                         "{\"prefs\": {\"deep\": " + value + "}}", _memberToken);
+    QCOMPARE(reply.status, status);
+    if (status != 200)
+        QVERIFY(!text(reply.body, "error").isEmpty());
+    QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _memberToken).status, 200);
+}
+
+void TestDevServer::oversizedBodyIsRefusedUnread_data()
+{
+    QTest::addColumn<QByteArray>("framing");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<qint64>("maxResidentKiB");
+    QTest::newRow("declared 40 MiB") << QByteArray("Content-Length: 41943040\r\n") << false << qint64(100 * 1024);
+    // Without a last chunk only a refusal while it streams can answer it. The HTTP server holds up
+    // to the limit of it before (in its socket buffer and again as the body), never more.
+    QTest::newRow("chunked, endless") << QByteArray("Transfer-Encoding: chunked\r\n") << true << qint64(160 * 1024);
+}
+
+void TestDevServer::oversizedBodyIsRefusedUnread()
+{
+    QFETCH(QByteArray, framing);
+    QFETCH(bool, chunked);
+    QFETCH(qint64, maxResidentKiB);
+    RawConnection client(_server->port());
+    QVERIFY(client.waitConnected());
+    client.send("POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + framing + "\r\n");
+    const QByteArray mebibyte(1 << 20, ' ');
+    for (int i = 0; i < (chunked ? 64 : 40); ++i)
+        client.send(chunked ? "100000\r\n" + mebibyte + "\r\n" : mebibyte);
+
+    qint64 peakKiB = _server->residentKiB();
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] { peakKiB = std::max(peakKiB, _server->residentKiB()); });
+    sampler.start(2);
+    const DevReply reply = client.reply();
+    // Until the client has sent it all or the server has closed.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return client.socket().bytesToWrite() == 0 || client.socket().state() != QAbstractSocket::ConnectedState; }, 10'000));
+    sampler.stop();
+    QCOMPARE(reply.status, 413);
+    QVERIFY(!text(reply.body, "error").isEmpty());
+    QVERIFY2(peakKiB > 0 && peakKiB < maxResidentKiB, QByteArray::number(peakKiB).constData());
+    QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _ownerToken).status, 200);
+}
+
+void TestDevServer::oversizedHeadIsRefused_data()
+{
+    QTest::addColumn<bool>("afterAnAnswer");
+    QTest::newRow("first head") << false;
+    QTest::newRow("second head on a kept-alive connection") << true;
+}
+
+void TestDevServer::oversizedHeadIsRefused()
+{
+    QFETCH(bool, afterAnAnswer);
+    RawConnection client(_server->port());
+    QVERIFY(client.waitConnected());
+    if (afterAnAnswer) {
+        client.send(meRequest(_ownerToken));
+        QCOMPARE(client.reply().status, 200);
+    }
+    client.send("GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " + QByteArray(1 << 20, 'a') + "\r\n\r\n");
+    const DevReply reply = client.reply();
+    QCOMPARE(reply.status, 431);
+    QVERIFY(!text(reply.body, "error").isEmpty());
+    QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _ownerToken).status, 200);
+}
+
+void TestDevServer::openConnectionsAreCapped()
+{
+    constexpr int kCap = 256;
+    RawConnection earlier(_server->port());
+    QVERIFY(earlier.waitConnected());
+    earlier.send(meRequest(_ownerToken));
+    QCOMPARE(earlier.reply().status, 200);
+    // The listening socket, `earlier` and whatever the test's network access keeps open.
+    const int before = _server->openSockets();
+    const int room = kCap - (before - 1);
+
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    auto closed = [&] {
+        return std::count_if(flood.cbegin(), flood.cend(),
+                             [](const auto &socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+    };
+    auto settled = [&] {
+        return std::all_of(flood.cbegin(), flood.cend(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState || socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    // In batches inside the listen backlog: the kernel drops attempts beyond it, to be retried a second later.
+    for (int batch = 0; batch < 12; ++batch) {
+        for (int i = 0; i < 25; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            flood.back()->connectToHost(QHostAddress::LocalHost, _server->port());
+        }
+        QVERIFY(QTest::qWaitFor(settled, 10'000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() == kCap + 1 && closed() == 300 - room; }, 10'000));
+    // A connection it holds is still answered.
+    earlier.send(meRequest(_ownerToken));
+    QCOMPARE(earlier.reply().status, 200);
+
+    // Connections that end are counted out.
+    flood.clear();
+    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() == before; }, 10'000));
+    RawConnection later(_server->port());
+    QVERIFY(later.waitConnected());
+    later.send(meRequest(_ownerToken));
+    QCOMPARE(later.reply().status, 200);
+}
+
+void TestDevServer::otherRequestsAreAnsweredDuringSignIns()
+{
+    std::vector<std::unique_ptr<RawConnection>> signIns;
+    for (int i = 0; i < 4; ++i) {
+        signIns.push_back(std::make_unique<RawConnection>(_server->port()));
+        QVERIFY(signIns.back()->waitConnected());
+    }
+    RawConnection other(_server->port());
+    QVERIFY(other.waitConnected());
+
+    for (const auto &connection : signIns)
+        connection->send(loginRequest(kMember, kPassword));
+    QElapsedTimer clock;
+    clock.start();
+    other.send(meRequest(_ownerToken));
+    QCOMPARE(other.reply().status, 200);
+    const qint64 otherMs = clock.elapsed();
+    for (const auto &connection : signIns)
+        QCOMPARE(connection->reply().status, 200);
+    // Each password check alone takes longer than this.
+    QVERIFY2(otherMs < 100, QByteArray::number(otherMs).constData());
+}
+
+void TestDevServer::signInTakesAsLongForUnknownAddresses()
+{
+    // On the server whose lock period is short, so that no account gets locked. Attempts alternate
+    // (known, unknown, unknown, known) against drifts in the machine's load; a set that still
+    // misses is measured again, as noise does not repeat and a gap would.
+    RawConnection client(_short->port());
+    QVERIFY(client.waitConnected());
+    auto attempt = [&](const QString &email, QList<qint64> &times) {
+        QElapsedTimer clock;
+        clock.start();
+        client.send(loginRequest(email, QStringLiteral("falsches-passwort")));
+        const int status = client.reply().status;
+        times.append(clock.nsecsElapsed());
+        return status == 401;
+    };
+    const QString accounts[] = {kOwner, kAdmin, kMember};
+    QStringList sets;
+    for (int set = 0; set < 3; ++set) {
+        QList<qint64> known;
+        QList<qint64> unknown;
+        for (int round = 0; round < 3; ++round) {
+            const QString stranger = QStringLiteral("niemand-%1-%2@demo.palvero.example").arg(set).arg(round);
+            QVERIFY(attempt(accounts[round], known));
+            QVERIFY(attempt(stranger, unknown));
+            QVERIFY(attempt(QLatin1String("x") + stranger, unknown));
+            QVERIFY(attempt(accounts[(round + 1) % 3], known));
+        }
+        const qint64 knownNs = median(known);
+        const qint64 unknownNs = median(unknown);
+        sets << QStringLiteral("known %1 ms, unknown %2 ms").arg(knownNs / 1e6).arg(unknownNs / 1e6);
+        if (std::abs(knownNs - unknownNs) <= std::max(knownNs, unknownNs) / 5)
+            return;
+    }
+    QFAIL(qPrintable(sets.join(QLatin1String("; "))));
+}
+
+void TestDevServer::expiredTokenIsRefused()
+{
+    const QString young = _server->login(kAdmin, kPassword);
+    const QString old = _server->login(kAdmin, kPassword);
+    QVERIFY(!young.isEmpty() && !old.isEmpty());
+    auto issuedBefore = [this](const QString &token, qint64 seconds) {
+        const QString createdAt =
+            QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+        const QByteArray hash = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+        return _server->writeStore("UPDATE tokens SET created_at = '" + createdAt.toLatin1() + "' WHERE token_hash = '" + hash + "'");
+    };
+    constexpr qint64 kDay = 24 * 3600;
+    QVERIFY(issuedBefore(young, 29 * kDay));
+    QVERIFY(issuedBefore(old, 30 * kDay + 60));
+
+    QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), young).status, 200);
+    const DevReply expired = _server->call("GET", QStringLiteral("auth/me"), QByteArray(), old);
+    QCOMPARE(expired.status, 401);
+    QVERIFY(!text(expired.body, "error").isEmpty());
+    QWebSocket socket;
+    QSignalSpy connected(&socket, &QWebSocket::connected);
+    QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+    socket.open(socketUrl(old, QStringLiteral("client-expired")));
+    QVERIFY(failed.wait());
+    QCOMPARE(connected.count(), 0);
+}
+
+void TestDevServer::quietConnectionIsClosed_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("trickle");
+    QTest::addColumn<int>("limitMs");
+    QTest::newRow("nothing sent") << QByteArray() << false << kHeadTimeoutMs;
+    // The bytes keep the connection from being idle, but the head never ends.
+    QTest::newRow("head trickling in") << QByteArray("GET /api/auth/me HTTP/1.1\r\nX-Slow: ") << true << kHeadTimeoutMs;
+    QTest::newRow("idle after an answer") << QByteArray("GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << false
+                                          << kIdleTimeoutMs;
+}
+
+void TestDevServer::quietConnectionIsClosed()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, trickle);
+    QFETCH(int, limitMs);
+    RawConnection client(_short->port());
+    QVERIFY(client.waitConnected());
+    QElapsedTimer clock;
+    clock.start();
+    client.send(request);
+    if (request.endsWith("\r\n\r\n")) {
+        QCOMPARE(client.reply().status, 401);
+        clock.restart();
+    }
+    QTimer trickler;
+    connect(&trickler, &QTimer::timeout, this, [&] { client.send("a"); });
+    if (trickle)
+        trickler.start(100);
+
+    // Meanwhile the server answers others at once.
+    qint64 slowestMs = 0;
+    while (!client.waitClosed(100) && clock.elapsed() < limitMs + 2'000) {
+        QElapsedTimer answer;
+        answer.start();
+        QCOMPARE(_short->call("GET", QStringLiteral("auth/me"), QByteArray(), _shortToken).status, 200);
+        slowestMs = std::max(slowestMs, answer.elapsed());
+    }
+    const qint64 closedMs = clock.elapsed();
+    QCOMPARE(client.socket().state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(closedMs >= limitMs * 9 / 10 && closedMs < limitMs + 1'000, QByteArray::number(closedMs).constData());
+    QVERIFY2(slowestMs < 100, QByteArray::number(slowestMs).constData());
+}
+
+void TestDevServer::repeatedFailuresLockTheAddress_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<int>("statusAfterLock");
+    QTest::newRow("known account") << kMember << 200;
+    // Locked alike, so that the lock does not tell which addresses have accounts.
+    QTest::newRow("unknown address") << QStringLiteral("niemand@demo.palvero.example") << 401;
+}
+
+void TestDevServer::repeatedFailuresLockTheAddress()
+{
+    QFETCH(QString, email);
+    QFETCH(int, statusAfterLock);
+    // At once, so that they fall into one lock period however slow the checks; those still under
+    // way count as failures already.
+    std::vector<std::unique_ptr<RawConnection>> attempts;
+    for (int i = 0; i < 8; ++i) {
+        attempts.push_back(std::make_unique<RawConnection>(_short->port()));
+        QVERIFY(attempts.back()->waitConnected());
+    }
+    for (const auto &attempt : attempts)
+        attempt->send(loginRequest(email, QStringLiteral("falsches-passwort")));
+    QMap<int, int> statuses;
+    for (const auto &attempt : attempts)
+        ++statuses[attempt->reply().status];
+    QElapsedTimer locked;
+    locked.start();
+    QCOMPARE(statuses, (QMap<int, int>{{401, 5}, {429, 3}}));
+
+    const DevReply refused = signIn(*_short, email.toUpper(), kPassword);
+    QCOMPARE(refused.status, 429);
+    QVERIFY(!text(refused.body, "error").isEmpty());
+    QVERIFY(!_short->login(kAdmin, kPassword).isEmpty());
+
+    QTest::qWait(int(kSignInLockMs - locked.elapsed()) + 100);
+    QCOMPARE(signIn(*_short, email, kPassword).status, statusAfterLock);
+}
+
 void TestDevServer::restartKeepsTheData()
 {
     QTemporaryDir data;
@@ -402,6 +824,7 @@ void TestDevServer::restartKeepsTheData()
     DevServerProcess second(data.path(), {QStringLiteral("--demo-password"), QStringLiteral("anders-als-vorher")});
     QVERIFY2(second.start(), second.output().constData());
     QVERIFY(!second.output().contains("demo data seeded"));
+    QVERIFY(!second.output().contains("anders-als-vorher"));
     QVERIFY(second.output().contains("with the password this data folder was seeded with"));
     QVERIFY(second.dumpStore().contains(entryId));
     const DevReply me = second.call("GET", QStringLiteral("auth/me"), QByteArray(), token);

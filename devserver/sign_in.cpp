@@ -1,0 +1,103 @@
+#include "devserver/sign_in.h"
+
+#include "devserver/store.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace devserver {
+
+namespace {
+
+QByteArray dummyHash()
+{
+    unsigned char random[32];
+    randombytes_buf(random, sizeof random);
+    return hashPassword(QByteArray(reinterpret_cast<const char *>(random), sizeof random));
+}
+
+} // namespace
+
+SignIn::SignIn(std::chrono::milliseconds lockPeriod, QObject *parent)
+    : QObject(parent), _lockPeriod(lockPeriod), _dummyHash(dummyHash())
+{
+}
+
+SignIn::~SignIn()
+{
+    // Finished checks post to this object; they must not find it half destroyed.
+    _workers.waitForDone();
+}
+
+QString SignIn::keyOf(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+void SignIn::forgetStale(Attempts &attempts, Clock::time_point now) const
+{
+    while (!attempts.failures.isEmpty() && attempts.failures.first() + _lockPeriod <= now)
+        attempts.failures.removeFirst();
+}
+
+void SignIn::sweep(Clock::time_point now)
+{
+    for (auto it = _attempts.begin(); it != _attempts.end();) {
+        forgetStale(*it, now);
+        if (it->underWay == 0 && it->failures.isEmpty() && it->lockedUntil <= now)
+            it = _attempts.erase(it);
+        else
+            ++it;
+    }
+    _sweepAt = std::max<qsizetype>(1024, 2 * _attempts.size());
+}
+
+std::optional<SignIn::Clock::time_point> SignIn::begin(const QString &email)
+{
+    const auto now = Clock::now();
+    // Addresses tried once and never again would otherwise pile up.
+    if (_attempts.size() >= _sweepAt)
+        sweep(now);
+    Attempts &attempts = _attempts[keyOf(email)];
+    if (attempts.lockedUntil > now)
+        return std::nullopt;
+    forgetStale(attempts, now);
+    // Checks run in parallel, so attempts under way count as failures until they end.
+    if (attempts.failures.size() + attempts.underWay >= kMaxFailures)
+        return std::nullopt;
+    ++attempts.underWay;
+    return now;
+}
+
+void SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome)
+{
+    const auto it = _attempts.find(keyOf(email));
+    if (it == _attempts.end())
+        return;
+    const auto now = Clock::now();
+    --it->underWay;
+    if (outcome == Outcome::Succeeded)
+        it->failures.clear();
+    if (outcome == Outcome::Failed) {
+        it->failures.insert(std::upper_bound(it->failures.begin(), it->failures.end(), madeAt), madeAt);
+        forgetStale(*it, now);
+        if (it->failures.size() >= kMaxFailures) {
+            it->failures.clear();
+            it->lockedUntil = now + _lockPeriod;
+        }
+    }
+    if (it->underWay == 0 && it->failures.isEmpty() && it->lockedUntil <= now)
+        _attempts.erase(it);
+}
+
+void SignIn::verify(const QByteArray &hash, const QString &password, std::function<void(bool)> done)
+{
+    _workers.start([this, hash = hash.isEmpty() ? _dummyHash : hash, utf8 = password.toUtf8(), done = std::move(done)] {
+        const bool matches =
+            crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+        QMetaObject::invokeMethod(this, [matches, done] { done(matches); }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace devserver
