@@ -194,7 +194,7 @@ void Router::go(const QString &location)
     _navigating = true;
     try {
         show(resolve(location));
-    } catch (...) {
+    } catch (...) { // end the navigation, then let the caller see its error
         _navigating = false;
         _queued.reset();
         throw;
