@@ -335,7 +335,8 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
             return PreExitHook::run(std::move(hook), context);
         };
 
-        context.setMainAppProviders(std::make_unique<MainAppProviders>(context, *quickPunch, *keybindings, *tray, flags));
+        context.setMainAppProviders(
+            std::make_unique<MainAppProviders>(context, *quickPunch, *keybindings, *tray, flags));
         MainAppProviders *providers = context.mainAppProviders();
         providers->afkIdleTracker().ensureInitialized();
         providers->pushNotifications().initialize();

@@ -104,8 +104,8 @@ public:
     void addRootOverlay(RootOverlay overlay);
     void addTexts(ModuleTexts texts);
 
-    /// A service of the main application of type `T`, made by `make` on first use (or with
-    /// the providers, `AtOnce`); providers are made in `order` and dropped in reverse.
+    /// A service of the main application of type `T`, made by `make` on first use, or with the
+    /// providers when `AtOnce` (those in `order`); all are dropped in reverse order of making.
     template <typename T>
     void addProvider(int order, std::function<std::unique_ptr<T>(ModuleProviders &)> make,
                      ProviderStart start = ProviderStart::OnFirstUse)
@@ -118,7 +118,7 @@ public:
 
     QList<ShellEntry> shellEntries() const;
     const ShellEntry *shellEntry(const QString &moduleId) const;
-    /// None when no module adds the page.
+    /// None when no module adds the page. Pointers stay valid until the next registration.
     const PageBuilder *routerPage(const QString &key) const;
     const PageBuilder *navigatorPage(const QString &name) const;
     QList<DashboardTileEntry> dashboardTiles() const;

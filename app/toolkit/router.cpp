@@ -180,7 +180,7 @@ void Router::start()
     _started = true;
     try {
         go(_initialLocation);
-    } catch (const RouterError &) {
+    } catch (const RouterError &) { // the initial location does not resolve: nothing shows until a go
     }
 }
 
@@ -215,7 +215,7 @@ void Router::refresh()
         const Resolved resolved = resolve(_location);
         if (resolved.state.location != _location || resolved.route->pattern != _state.pattern)
             show(resolved);
-    } catch (const std::exception &) {
+    } catch (const std::exception &) { // the location no longer resolves: the page on screen stays
     }
 }
 

@@ -15,7 +15,8 @@ namespace {
 // A failed step does not end the relay; the log keeps its reason.
 void logFailedStep(EngineContext &context, const char *step)
 {
-    context.log().warn(QString::fromUtf8(step) + QStringLiteral(" failed: ") + exceptionReason(std::current_exception()));
+    context.log().warn(QString::fromUtf8(step) + QStringLiteral(" failed: ")
+                       + exceptionReason(std::current_exception()));
 }
 
 } // namespace

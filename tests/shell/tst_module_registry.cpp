@@ -183,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(moduleRow(*page)[1]->property("active").toBool());
 
         // Its navigator page.
-        std::unique_ptr<QWidget> named(AppRouteFactory::onGenerateRoute(context, {QStringLiteral("/sample"), QStringLiteral("x")}));
+        std::unique_ptr<QWidget> named(
+            AppRouteFactory::onGenerateRoute(context, {QStringLiteral("/sample"), QStringLiteral("x")}));
         QCOMPARE(named->objectName(), QStringLiteral("SamplePage"));
         QCOMPARE(qobject_cast<QLabel *>(named.get())->text(), QStringLiteral("x"));
         QVERIFY(!AppRouteFactory::onGenerateRoute(context, {QStringLiteral("/nowhere"), {}}));
@@ -193,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(dashboardRegistryIds(tiles).indexOf(QStringLiteral("sample")), 2);
         QCOMPARE(tiles[2].title, QStringLiteral("Beispielkachel"));
         DashboardPresenceViewModel presence(context.events());
-        std::unique_ptr<QWidget> tile(tiles[2].builder(tiles[2].defaultHeight, DashboardTileServices{context, presence}));
+        std::unique_ptr<QWidget> tile(
+            tiles[2].builder(tiles[2].defaultHeight, DashboardTileServices{context, presence}));
         QCOMPARE(tile->objectName(), QStringLiteral("SampleTile"));
         QCOMPARE(qobject_cast<QLabel *>(tile.get())->text(), QStringLiteral("123"));
     }

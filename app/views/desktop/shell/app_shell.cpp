@@ -298,7 +298,8 @@ public:
         const std::optional<User> &labelUser = _viewModel.user() ? _viewModel.user() : _user;
         for (int i = 0; i < _moduleButtons.size(); ++i) {
             const ShellEntry &module = _modules[i];
-            QString label = shell::moduleLabel(module.moduleId, _context.moduleText(module.labelKey), labelUser, selected);
+            QString label =
+                shell::moduleLabel(module.moduleId, _context.moduleText(module.labelKey), labelUser, selected);
             _moduleButtons[i]->setText(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
         }
         const QWidget *page = navigator ? pageOf(navigator, const_cast<ShellBody *>(this)) : nullptr;
@@ -390,7 +391,8 @@ public:
     void starPressed()
     {
         if (const std::optional<Company> selected = _viewModel.selectedCompany())
-            fireAndForget(_viewModel.setDefaultCompany(*selected), _context.log(), QStringLiteral("Set default company"));
+            fireAndForget(_viewModel.setDefaultCompany(*selected), _context.log(),
+                          QStringLiteral("Set default company"));
     }
 
     void openModule(const QString &moduleId)

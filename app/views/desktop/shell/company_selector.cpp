@@ -21,9 +21,9 @@ using mervane_shared::Company;
 
 CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<void(const Company &)> onChosen,
                                  QWidget *parent)
-    : QWidget(parent), _texts(texts), _onChosen(std::move(onChosen)), _button(new QToolButton(this)), _readOnly(new QLabel(this)),
-      _menu(new QFrame(this, Qt::Popup)), _search(new QLineEdit(_menu)), _list(new QListWidget(_menu)),
-      _empty(new QLabel(_menu))
+    : QWidget(parent), _texts(texts), _onChosen(std::move(onChosen)), _button(new QToolButton(this)),
+      _readOnly(new QLabel(this)), _menu(new QFrame(this, Qt::Popup)), _search(new QLineEdit(_menu)),
+      _list(new QListWidget(_menu)), _empty(new QLabel(_menu))
 {
     setObjectName(QStringLiteral("companySelector"));
     setFixedWidth(kWidth);
