@@ -1,5 +1,7 @@
 #include "app_startup.h"
 
+#include "app_modules.h"
+
 #include "engine/app_entry.h"
 #include "engine/window_manager.h"
 #include "routes/app_router.h"
@@ -14,6 +16,7 @@
 #include "services/desktop/tray_service.h"
 #include "services/timetracking/quick_punch_window_manager.h"
 #include "utils/app_shutdown.h"
+#include "utils/fire_and_forget.h"
 #include "utils/idle_and_push.h"
 #include "utils/session_log.h"
 #include "utils/start_route.h"
@@ -97,8 +100,7 @@ void startSessionLog(EngineContext &context, const QStringList &arguments)
         if (!context.log().start(context.dataDirs().logsDir().absolutePath()))
             return;
         context.log().info(entrypointArgumentsLine(arguments));
-    } catch (...) {
-        // Without a log the engine runs silently.
+    } catch (...) { // without a log the engine runs silently
     }
 }
 
@@ -110,29 +112,22 @@ void initWindowManager(EngineContext &context)
 
 void pulseFocus(EngineContext &context)
 {
-    focusMainWindow(context);
+    fireAndForget(focusMainWindow(context), context.log(), QStringLiteral("Focus pulse"));
 }
 
-QCoro::Task<> requestShutdown(QPointer<EngineContext> context)
+void requestShutdown(QPointer<EngineContext> context)
 {
-    if (!context)
-        co_return;
-    try {
-        auto requesting = AppShutdown::of(*context).request();
-        co_await requesting;
-    } catch (...) {
-    }
+    if (context)
+        fireAndForget(context->shutdown().request(), context->log(), QStringLiteral("Shutdown request"));
 }
 
+// Its failure reaches whoever awaits the shutdown request.
 QCoro::Task<> exitThroughTray(QPointer<TrayService> tray)
 {
     if (!tray)
         co_return;
-    try {
-        auto exiting = tray->exitApp();
-        co_await exiting;
-    } catch (...) {
-    }
+    auto exiting = tray->exitApp();
+    co_await exiting;
 }
 
 } // namespace
@@ -252,6 +247,8 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
     bool rootRunning = false;
     bool failed = false;
     try {
+        // Every engine knows the modules; the main application's also makes their providers.
+        registerAppModules(context.moduleRegistry());
         const bool autostart = hasAutostartArgument(arguments);
         const std::optional<QString> startRoute = tryExtractStartupRoute(arguments);
         if (startRoute)
@@ -275,7 +272,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         guard = co_await acquiring;
         if (!guard) {
             // Another instance runs and has been told to activate or navigate.
-            AppShutdown::of(context).exit(0);
+            context.shutdown().exit(0);
             co_return;
         }
         QPointer<EngineContext> contextGuard(&context);
@@ -300,7 +297,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
             }
             try {
                 root->go(route);
-            } catch (...) {
+            } catch (const std::exception &) { // the root cannot navigate now: it takes the route later
                 setPendingAppRoute(context, route);
             }
         };
@@ -330,7 +327,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         const StartupFlags flags = co_await decidingFlags;
 
         QPointer<TrayService> trayGuard(tray);
-        AppShutdown::of(context).setHandler([trayGuard] { return exitThroughTray(trayGuard); });
+        context.shutdown().setHandler([trayGuard] { return exitThroughTray(trayGuard); });
         tray->preExitHook = [&context, quickPunch]() {
             PreExitHook hook;
             hook.closeWebSocket = [&context] { context.ws().close(); };
@@ -338,7 +335,9 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
             return PreExitHook::run(std::move(hook), context);
         };
 
-        auto *providers = new MainAppProviders(context, *quickPunch, *keybindings, *tray, flags, &context);
+        context.setMainAppProviders(
+            std::make_unique<MainAppProviders>(context, *quickPunch, *keybindings, *tray, flags));
+        MainAppProviders *providers = context.mainAppProviders();
         providers->afkIdleTracker().ensureInitialized();
         providers->pushNotifications().initialize();
 
@@ -368,8 +367,10 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
             auto releasing = guard->dispose();
             co_await releasing;
         } catch (...) {
+            context.log().warn(QStringLiteral("Releasing the single-instance guard failed: ")
+                               + exceptionReason(std::current_exception()));
         }
-        AppShutdown::of(context).exit(1);
+        context.shutdown().exit(1);
     }
 }
 

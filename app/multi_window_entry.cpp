@@ -119,7 +119,7 @@ std::optional<QString> tryGetCurrentEngineArguments(EngineContext &context)
         if (arguments.isEmpty())
             return std::nullopt;
         return arguments;
-    } catch (...) {
+    } catch (...) { // the window facility cannot be reached: the window has no arguments
         return std::nullopt;
     }
 }
@@ -278,8 +278,7 @@ QCoro::Task<> focusMainWindow(EngineContext &context, std::chrono::milliseconds 
         if (!guard || !windowGuard)
             co_return;
         window->setAlwaysOnTop(false);
-    } catch (...) {
-        // A pulse that fails must not disturb whoever asked for it.
+    } catch (...) { // a pulse that fails must not disturb whoever asked for it
     }
 }
 

@@ -6,10 +6,13 @@
 #include "global/app_settings.h"
 #include "global/app_theme.h"
 #include "global/event_dispatcher.h"
+#include "global/main_app_providers.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
+#include "utils/app_shutdown.h"
 #include "utils/session_log.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "websockets/ws_handler.h"
@@ -18,7 +21,8 @@ namespace palvero {
 
 EngineContext::EngineContext(engine::PluginRegistrar *registrar, QObject *parent)
     : QObject(parent), _registrar(registrar), _clock(std::make_unique<Clock>()),
-      _dataDirs(std::make_unique<AppDataDirs>())
+      _dataDirs(std::make_unique<AppDataDirs>()), _modules(std::make_unique<ModuleRegistry>()),
+      _shutdown(std::make_unique<AppShutdown>())
 {
     _log = std::make_unique<SessionLog>([this] { return _clock->now(); });
     _events = std::make_unique<EventDispatcher>();
@@ -26,6 +30,11 @@ EngineContext::EngineContext(engine::PluginRegistrar *registrar, QObject *parent
 }
 
 EngineContext::~EngineContext() = default;
+
+void EngineContext::setMainAppProviders(std::unique_ptr<MainAppProviders> providers)
+{
+    _mainAppProviders = std::move(providers);
+}
 
 WindowsSharedPreferencesStore &EngineContext::preferences()
 {
@@ -68,6 +77,11 @@ LocalizationScope &EngineContext::localizationScope()
 const AppLocalizations &EngineContext::localizations()
 {
     return localizationScope().localizations();
+}
+
+QString EngineContext::moduleText(const QString &key)
+{
+    return _modules->text(localizations(), key);
 }
 
 AppTheme &EngineContext::theme()

@@ -19,6 +19,7 @@ namespace palvero {
 
 class Api;
 class AppRouter;
+class AppShutdown;
 class AppDataDirs;
 class AppLocalizations;
 class AppTheme;
@@ -28,6 +29,8 @@ class Clock;
 class DatabaseProvider;
 class WindowsSharedPreferencesStore;
 class EventDispatcher;
+class MainAppProviders;
+class ModuleRegistry;
 class SessionLog;
 class SessionState;
 class WsHandler;
@@ -80,6 +83,17 @@ public:
         _routerAlive = alive;
     }
 
+    /// What the modules registered with this engine; the composition root fills it.
+    ModuleRegistry &moduleRegistry() const { return *_modules; }
+    /// A module's text in the active language (see `ModuleRegistry::text`).
+    QString moduleText(const QString &key);
+    /// The engine's one way to end the application.
+    AppShutdown &shutdown() const { return *_shutdown; }
+    /// The main application's providers; none until the start-up has made them, and none in a
+    /// secondary engine.
+    MainAppProviders *mainAppProviders() const { return _mainAppProviders.get(); }
+    void setMainAppProviders(std::unique_ptr<MainAppProviders> providers);
+
     /// The application folders.
     AppDataDirs &dataDirs() { return *_dataDirs; }
     /// The preferences file store of the current application folder; made on first use.
@@ -116,7 +130,11 @@ private:
     std::optional<QString> _pendingAppRoute;
     AppRouter *_router = nullptr;
     QPointer<QObject> _routerAlive;
-    std::unique_ptr<DatabaseProvider> _databaseProvider; ///< last: its databases go first
+    std::unique_ptr<DatabaseProvider> _databaseProvider; ///< its databases go before everything above
+    std::unique_ptr<ModuleRegistry> _modules;
+    std::unique_ptr<AppShutdown> _shutdown;
+    /// Last: the providers use everything above, so they go first.
+    std::unique_ptr<MainAppProviders> _mainAppProviders;
 };
 
 } // namespace palvero

@@ -26,6 +26,26 @@ public:
     /// Label of an accounting sidebar item and title of its page; fallback: the key.
     virtual QString accountingItemTitle(const QString &item) const = 0;
 
+    // The app shell. It speaks German in both languages; the profile cluster's tooltips are
+    // English in both.
+    /// The back control and the back arrow.
+    virtual QString shellBack() const = 0;
+    /// The default-company star.
+    virtual QString shellSetDefaultCompany() const = 0;
+    virtual QString shellProfile() const = 0;
+    virtual QString shellCompanySettings() const = 0;
+    virtual QString shellSettings() const = 0;
+    /// The share button and its menu entry.
+    virtual QString shellShare() const = 0;
+    virtual QString shellCopyUrl() const = 0;
+    virtual QString shellUrlCopied() const = 0;
+    /// The company selector without a named company.
+    virtual QString shellChooseCompany() const = 0;
+    virtual QString shellSearchCompany() const = 0;
+    virtual QString shellNoCompanyFound() const = 0;
+    virtual QString shellDefaultCompanySet() const = 0;
+    virtual QString shellDefaultCompanyFailed() const = 0;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations &) = default;

@@ -146,4 +146,69 @@ QString AppLocalizationsDe::accountingItemTitle(const QString &item) const
     return l10n::lookupText(de_rows::kItemTitles, item, item);
 }
 
+QString AppLocalizationsDe::shellBack() const
+{
+    return QStringLiteral("Zurück");
+}
+
+QString AppLocalizationsDe::shellSetDefaultCompany() const
+{
+    return QStringLiteral("Als Standard-Firma setzen");
+}
+
+QString AppLocalizationsDe::shellProfile() const
+{
+    return QStringLiteral("Profile");
+}
+
+QString AppLocalizationsDe::shellCompanySettings() const
+{
+    return QStringLiteral("Company settings");
+}
+
+QString AppLocalizationsDe::shellSettings() const
+{
+    return QStringLiteral("Settings");
+}
+
+QString AppLocalizationsDe::shellShare() const
+{
+    return QStringLiteral("Teilen");
+}
+
+QString AppLocalizationsDe::shellCopyUrl() const
+{
+    return QStringLiteral("URL kopieren");
+}
+
+QString AppLocalizationsDe::shellUrlCopied() const
+{
+    return QStringLiteral("URL kopiert.");
+}
+
+QString AppLocalizationsDe::shellChooseCompany() const
+{
+    return QStringLiteral("Firma auswählen");
+}
+
+QString AppLocalizationsDe::shellSearchCompany() const
+{
+    return QStringLiteral("Firma suchen…");
+}
+
+QString AppLocalizationsDe::shellNoCompanyFound() const
+{
+    return QStringLiteral("Keine Firma gefunden.");
+}
+
+QString AppLocalizationsDe::shellDefaultCompanySet() const
+{
+    return QStringLiteral("Standard-Firma aktualisiert.");
+}
+
+QString AppLocalizationsDe::shellDefaultCompanyFailed() const
+{
+    return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+}
+
 } // namespace palvero

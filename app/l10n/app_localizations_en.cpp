@@ -146,4 +146,69 @@ QString AppLocalizationsEn::accountingItemTitle(const QString &item) const
     return l10n::lookupText(en_rows::kItemTitles, item, item);
 }
 
+QString AppLocalizationsEn::shellBack() const
+{
+    return QStringLiteral("Zurück");
+}
+
+QString AppLocalizationsEn::shellSetDefaultCompany() const
+{
+    return QStringLiteral("Als Standard-Firma setzen");
+}
+
+QString AppLocalizationsEn::shellProfile() const
+{
+    return QStringLiteral("Profile");
+}
+
+QString AppLocalizationsEn::shellCompanySettings() const
+{
+    return QStringLiteral("Company settings");
+}
+
+QString AppLocalizationsEn::shellSettings() const
+{
+    return QStringLiteral("Settings");
+}
+
+QString AppLocalizationsEn::shellShare() const
+{
+    return QStringLiteral("Teilen");
+}
+
+QString AppLocalizationsEn::shellCopyUrl() const
+{
+    return QStringLiteral("URL kopieren");
+}
+
+QString AppLocalizationsEn::shellUrlCopied() const
+{
+    return QStringLiteral("URL kopiert.");
+}
+
+QString AppLocalizationsEn::shellChooseCompany() const
+{
+    return QStringLiteral("Firma auswählen");
+}
+
+QString AppLocalizationsEn::shellSearchCompany() const
+{
+    return QStringLiteral("Firma suchen…");
+}
+
+QString AppLocalizationsEn::shellNoCompanyFound() const
+{
+    return QStringLiteral("Keine Firma gefunden.");
+}
+
+QString AppLocalizationsEn::shellDefaultCompanySet() const
+{
+    return QStringLiteral("Standard-Firma aktualisiert.");
+}
+
+QString AppLocalizationsEn::shellDefaultCompanyFailed() const
+{
+    return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+}
+
 } // namespace palvero

@@ -13,6 +13,20 @@ public:
     QString accountingNewDocument(const QString &type) const override;
     QString accountingSectionTitle(const QString &section) const override;
     QString accountingItemTitle(const QString &item) const override;
+
+    QString shellBack() const override;
+    QString shellSetDefaultCompany() const override;
+    QString shellProfile() const override;
+    QString shellCompanySettings() const override;
+    QString shellSettings() const override;
+    QString shellShare() const override;
+    QString shellCopyUrl() const override;
+    QString shellUrlCopied() const override;
+    QString shellChooseCompany() const override;
+    QString shellSearchCompany() const override;
+    QString shellNoCompanyFound() const override;
+    QString shellDefaultCompanySet() const override;
+    QString shellDefaultCompanyFailed() const override;
 };
 
 } // namespace palvero

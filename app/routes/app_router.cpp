@@ -1,7 +1,10 @@
 #include "routes/app_router.h"
 
 #include "global/engine_context.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
+
+#include <QtWidgets/QWidget>
 
 namespace palvero {
 
@@ -10,6 +13,14 @@ namespace {
 QString normalized(const QString &text)
 {
     return text.trimmed().toLower();
+}
+
+/// The module page under `key`; an empty page when no module adds it.
+QWidget *modulePage(EngineContext &context, const char *key, const PageRequest &request)
+{
+    if (const PageBuilder *builder = context.moduleRegistry().routerPage(QLatin1String(key)))
+        return (*builder)(context, request);
+    return new QWidget;
 }
 
 } // namespace
@@ -25,34 +36,31 @@ AppRouter::AppRouter(EngineContext &context, Pages pages, QObject *owner)
         const QString category = normalized(state.param(QStringLiteral("category")));
         return category.isEmpty() ? QString::fromUtf8(fallback) : category;
     };
-    const auto timetrackingPage = [timetracking = pages.timetracking](const RouteState &state, QWidget *) {
-        const QString category = canonicalTimetrackingCategory(state.param(QStringLiteral("category")));
-        const std::optional<QString> sub = state.params.contains(QStringLiteral("sub"))
-            ? canonicalTimetrackingSub(category, state.param(QStringLiteral("sub")))
-            : std::nullopt;
-        return timetracking(category, sub);
+    const auto timetrackingPage = [&context](const RouteState &state, QWidget *) {
+        PageRequest request;
+        request.category = canonicalTimetrackingCategory(state.param(QStringLiteral("category")));
+        if (state.params.contains(QStringLiteral("sub")))
+            request.sub = canonicalTimetrackingSub(request.category, state.param(QStringLiteral("sub")));
+        return modulePage(context, route_pages::kTimetracking, request);
+    };
+    const auto categoryPage = [&context, categoryOr](const char *key, const char *fallback) {
+        return [&context, categoryOr, key, fallback](const RouteState &state, QWidget *reuse) {
+            PageRequest request;
+            request.category = categoryOr(state, fallback);
+            request.reuse = reuse;
+            return modulePage(context, key, request);
+        };
     };
     QList<Router::Route> routes{
         {QStringLiteral("/login"), [login = pages.login](const RouteState &, QWidget *) { return login(); }, {}, {}},
         {QStringLiteral("/register"), [login = pages.login](const RouteState &, QWidget *) { return login(); }, {}, {}},
         {QStringLiteral("/profile"), {}, redirectTo("/profile/account"), {}},
-        {QStringLiteral("/profile/:category"),
-         [profile = pages.profile, categoryOr](const RouteState &state, QWidget *) {
-             return profile(categoryOr(state, "account"));
-         },
-         {}, {}},
+        {QStringLiteral("/profile/:category"), categoryPage(route_pages::kProfile, "account"), {}, {}},
         {QStringLiteral("/companySettings"), {}, redirectTo("/companySettings/company"), {}},
-        {QStringLiteral("/companySettings/:category"),
-         [company = pages.companySettings, categoryOr](const RouteState &state, QWidget *reuse) {
-             return company(categoryOr(state, "company"), reuse);
-         },
-         {}, QStringLiteral("companySettings")},
+        {QStringLiteral("/companySettings/:category"), categoryPage(route_pages::kCompanySettings, "company"), {},
+         QStringLiteral("companySettings")},
         {QStringLiteral("/settings"), {}, redirectTo("/settings/appearance"), {}},
-        {QStringLiteral("/settings/:category"),
-         [settings = pages.settings, categoryOr](const RouteState &state, QWidget *) {
-             return settings(categoryOr(state, "appearance"));
-         },
-         {}, {}},
+        {QStringLiteral("/settings/:category"), categoryPage(route_pages::kSettings, "appearance"), {}, {}},
         {QStringLiteral("/timetracking"), {}, redirectTo("/activity/bookings"), {}},
         {QStringLiteral("/timetracking/:category"), {}, timetrackingRedirect, {}},
         {QStringLiteral("/timetracking/:category/:sub"), {}, timetrackingRedirect, {}},

@@ -17,21 +17,28 @@ namespace palvero {
 
 class EngineContext;
 
+/// The keys under which modules add the pages of the route table (`ModuleRegistry::addRouterPage`).
+namespace route_pages {
+/// "/profile/:category", the category normalised (default "account").
+inline constexpr const char *kProfile = "profile";
+/// "/settings/:category" (default "appearance").
+inline constexpr const char *kSettings = "settings";
+/// "/companySettings/:category" (default "company"); one page key for every category, so the
+/// builder gets the page on screen to keep.
+inline constexpr const char *kCompanySettings = "companySettings";
+/// "/activity/:category" and "/activity/:category/:sub", canonical category and sub-area.
+inline constexpr const char *kTimetracking = "timetracking";
+} // namespace route_pages
+
 /// The main application's router: the route table, the authentication redirect and the
-/// refresh on the session state. The screens come in through `Pages`. Owned by the root
-/// application (its pages use it); the engine context knows it as `router()`.
+/// refresh on the session state. The root's own pages come in through `Pages`, the others from
+/// the engine's module registry by key (an empty page when no module adds one). Owned by the
+/// root application (its pages use it); the engine context knows it as `router()`.
 class AppRouter final : public QObject {
     Q_OBJECT
 public:
     struct Pages {
         std::function<QWidget *()> login;
-        std::function<QWidget *(const QString &category)> profile;
-        std::function<QWidget *(const QString &category)> settings;
-        /// The page for the selected company; `reuse` is the page on screen, which a change of
-        /// category keeps.
-        std::function<QWidget *(const QString &category, QWidget *reuse)> companySettings;
-        std::function<QWidget *(const QString &category, const std::optional<QString> &sub)>
-            timetracking;
         /// The nested navigator of the signed-in area.
         std::function<QWidget *()> authedApp;
     };

@@ -180,7 +180,7 @@ void Router::start()
     _started = true;
     try {
         go(_initialLocation);
-    } catch (const RouterError &) {
+    } catch (const RouterError &) { // the initial location does not resolve: nothing shows until a go
     }
 }
 
@@ -194,7 +194,7 @@ void Router::go(const QString &location)
     _navigating = true;
     try {
         show(resolve(location));
-    } catch (...) {
+    } catch (...) { // end the navigation, then let the caller see its error
         _navigating = false;
         _queued.reset();
         throw;
@@ -215,7 +215,7 @@ void Router::refresh()
         const Resolved resolved = resolve(_location);
         if (resolved.state.location != _location || resolved.route->pattern != _state.pattern)
             show(resolved);
-    } catch (const std::exception &) {
+    } catch (const std::exception &) { // the location no longer resolves: the page on screen stays
     }
 }
 

@@ -31,7 +31,7 @@ QCoro::Task<> runStep(std::function<QCoro::Task<>()> step, std::shared_ptr<StepD
             auto running = step();
             co_await running;
         }
-    } catch (...) {
+    } catch (...) { // the exit goes on whatever a step does
     }
     done->finished = true;
     Q_EMIT done->done();
@@ -53,19 +53,17 @@ void runSync(const std::function<void()> &step)
     try {
         if (step)
             step();
-    } catch (...) {
+    } catch (...) { // the exit goes on whatever a step does
     }
 }
 
 } // namespace
 
-AppShutdown::AppShutdown(EngineContext &context) : QObject(&context) {}
+AppShutdown::AppShutdown(QObject *parent) : QObject(parent) {}
 
-AppShutdown &AppShutdown::of(EngineContext &context)
+AppShutdown &AppShutdown::of(const EngineContext &context)
 {
-    if (auto *existing = context.findChild<AppShutdown *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new AppShutdown(context);
+    return context.shutdown();
 }
 
 QCoro::Task<> AppShutdown::request()
@@ -94,14 +92,14 @@ QCoro::Task<> PreExitHook::run(PreExitHook hook, EngineContext &context)
         try {
             auto disposing = hook.disposeQuickPunchWindows();
             co_await disposing;
-        } catch (...) {
+        } catch (...) { // the exit goes on whatever a step does
         }
     }
     if (SingleInstance *guard = SingleInstance::current(context)) {
         try {
             auto disposing = guard->dispose();
             co_await disposing;
-        } catch (...) {
+        } catch (...) { // the exit goes on whatever a step does
         }
     }
 }
@@ -128,7 +126,7 @@ QCoro::Task<> OrderlyExit::run()
         try {
             auto hook = steps.preExitHook();
             co_await hook;
-        } catch (...) {
+        } catch (...) { // the exit goes on whatever a step does
         }
     }
     auto unregisterAllHotkeys = runStepWithin(steps.unregisterAllHotkeys, limits.unregisterHotkeys);

@@ -12,15 +12,17 @@ class EngineContext;
 
 /// The one way to end the main application, for code that must not know the tray service:
 /// start-up sets the handler (the tray's orderly exit); a request without one does nothing.
-/// Lives as a child of the engine context (`of`).
+/// The engine context holds one (`EngineContext::shutdown`).
 class AppShutdown final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<QCoro::Task<>()>;
     using ProcessExit = std::function<void(int code)>;
 
-    /// The engine's instance, made on first use.
-    static AppShutdown &of(EngineContext &context);
+    explicit AppShutdown(QObject *parent = nullptr);
+
+    /// The engine's instance.
+    static AppShutdown &of(const EngineContext &context);
 
     void setHandler(Handler handler) { _handler = std::move(handler); }
     bool hasHandler() const { return static_cast<bool>(_handler); }
@@ -34,8 +36,6 @@ public:
     void setProcessExit(ProcessExit processExit) { _processExit = std::move(processExit); }
 
 private:
-    explicit AppShutdown(EngineContext &context);
-
     Handler _handler;
     ProcessExit _processExit;
 };

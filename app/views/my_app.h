@@ -13,9 +13,9 @@ class EngineContext;
 class Navigator;
 class OpenDayRelay;
 
-/// The root of the main application's engine: the router's pages with the messenger launcher
-/// above every page, the theme and language of the settings, the open-day relay, and the hide
-/// after the first frame for a start hidden in the tray.
+/// The root of the main application's engine: the router's pages with the modules' overlays
+/// (the messenger launcher) above every page, the theme and language of the settings, the
+/// open-day relay, and the hide after the first frame for a start hidden in the tray.
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
@@ -34,13 +34,12 @@ protected:
 private:
     QWidget *buildLoginScreen();
     QWidget *buildAuthedAppNavigator();
-    QWidget *buildCompanySettingsPage(const QString &category, QWidget *reuse);
     void applyThemeAndLanguage();
 
     EngineContext &_context;
     StartupFlags _startupFlags;
     AppRouter *_router = nullptr;
-    QWidget *_launcher = nullptr;
+    QList<QWidget *> _overlays;
     OpenDayRelay *_relay;
     bool _firstFrameSeen = false;
 };

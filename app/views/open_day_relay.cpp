@@ -3,10 +3,23 @@
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
+#include "utils/fire_and_forget.h"
+#include "utils/session_log.h"
 
 #include <QtCore/QTimer>
 
 namespace palvero {
+
+namespace {
+
+// A failed step does not end the relay; the log keeps its reason.
+void logFailedStep(EngineContext &context, const char *step)
+{
+    context.log().warn(QString::fromUtf8(step) + QStringLiteral(" failed: ")
+                       + exceptionReason(std::current_exception()));
+}
+
+} // namespace
 
 OpenDayRelay::OpenDayRelay(EngineContext &context, std::function<void(const QString &)> go,
                            std::chrono::milliseconds tickInterval, QObject *parent)
@@ -55,6 +68,7 @@ void OpenDayRelay::onOpenTimetrackingDayFromPopup(const Json &event)
             }
         }
     } catch (...) {
+        logFailedStep(_context, "Open day relay: selecting the company");
     }
     // After the next frame, as the company change has been drawn.
     QTimer::singleShot(0, this, [this, payload = std::move(payload)]() mutable {
@@ -62,6 +76,7 @@ void OpenDayRelay::onOpenTimetrackingDayFromPopup(const Json &event)
             if (_go)
                 _go(QStringLiteral("/activity/appointments"));
         } catch (...) {
+            logFailedStep(_context, "Open day relay: opening the appointments");
         }
         startPolling(std::move(payload));
     });
@@ -89,6 +104,7 @@ void OpenDayRelay::tick()
         try {
             _context.events().dispatchEvent(Json{{"request_id", kTargetId}, {"payload", _payload}});
         } catch (...) {
+            logFailedStep(_context, "Open day relay: handing over the day");
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "routes/app_router.h"
 #include "global/engine_context.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
 #include "toolkit/router.h"
 
@@ -19,23 +20,30 @@ QWidget *namedPage(const QString &name)
     return page;
 }
 
-AppRouter::Pages recordingPages(int *companyPagesBuilt)
+// The root's own pages; the module pages come from the registry under the route table's keys.
+AppRouter::Pages recordingPages(ModuleRegistry &registry, int *companyPagesBuilt)
 {
+    registry.addRouterPage(QLatin1String(route_pages::kProfile), [](EngineContext &, const PageRequest &request) {
+        return namedPage(QStringLiteral("profile:") + request.category);
+    });
+    registry.addRouterPage(QLatin1String(route_pages::kSettings), [](EngineContext &, const PageRequest &request) {
+        return namedPage(QStringLiteral("settings:") + request.category);
+    });
+    registry.addRouterPage(QLatin1String(route_pages::kCompanySettings),
+                           [companyPagesBuilt](EngineContext &, const PageRequest &request) {
+                               if (request.reuse) {
+                                   request.reuse->setObjectName(QStringLiteral("company:") + request.category);
+                                   return request.reuse;
+                               }
+                               ++*companyPagesBuilt;
+                               return namedPage(QStringLiteral("company:") + request.category);
+                           });
+    registry.addRouterPage(QLatin1String(route_pages::kTimetracking), [](EngineContext &, const PageRequest &request) {
+        return namedPage(QStringLiteral("tt:") + request.category + QLatin1Char('/')
+                         + request.sub.value_or(QStringLiteral("-")));
+    });
     AppRouter::Pages pages;
     pages.login = [] { return namedPage(QStringLiteral("login")); };
-    pages.profile = [](const QString &category) { return namedPage(QStringLiteral("profile:") + category); };
-    pages.settings = [](const QString &category) { return namedPage(QStringLiteral("settings:") + category); };
-    pages.companySettings = [companyPagesBuilt](const QString &category, QWidget *reuse) {
-        if (reuse) {
-            reuse->setObjectName(QStringLiteral("company:") + category);
-            return reuse;
-        }
-        ++*companyPagesBuilt;
-        return namedPage(QStringLiteral("company:") + category);
-    };
-    pages.timetracking = [](const QString &category, const std::optional<QString> &sub) {
-        return namedPage(QStringLiteral("tt:") + category + QLatin1Char('/') + sub.value_or(QStringLiteral("-")));
-    };
     pages.authedApp = [] { return namedPage(QStringLiteral("home")); };
     return pages;
 }
@@ -49,7 +57,8 @@ private Q_SLOTS:
     {
         _companyPagesBuilt = 0;
         _context = std::make_unique<EngineContext>(nullptr);
-        _router = new AppRouter(*_context, recordingPages(&_companyPagesBuilt), _context.get());
+        _router = new AppRouter(*_context, recordingPages(_context->moduleRegistry(), &_companyPagesBuilt),
+                                _context.get());
         _router->router().start();
     }
     void cleanup() { _context.reset(); }

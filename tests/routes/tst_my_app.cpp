@@ -1,3 +1,4 @@
+#include "app_modules.h"
 #include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     {
         _folder = std::make_unique<test::TestAppFolder>();
         _context = std::make_unique<EngineContext>(nullptr);
+        registerAppModules(_context->moduleRegistry());
         _app = std::make_unique<MyApp>(*_context, StartupFlags{}, nullptr, std::chrono::milliseconds(1));
     }
     void cleanup()

@@ -1,12 +1,14 @@
 #pragma once
 
 // An engine for the shell and dashboard tests: a temporary application folder, the fake
-// backend at both environments, a fixed clock and a started session log.
+// backend at both environments, a fake clipboard, a fixed clock and a started session log.
 
 #include "api/backend_endpoints.h"
+#include "engine/plugin_registrar.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/fake_clipboard.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_app_folder.h"
 #include "toolkit/clock.h"
@@ -22,7 +24,8 @@ namespace palvero::test {
 struct ShellTestEngine {
     ShellTestEngine()
     {
-        context = std::make_unique<EngineContext>(nullptr);
+        registrar.registerPlugin(engine::Clipboard::pluginName(), &clipboard);
+        context = std::make_unique<EngineContext>(&registrar);
         context->setBackendEndpoints(BackendEndpoints::sameForBoth(
             backend.httpBase().resolved(QUrl(QStringLiteral("api/"))), backend.wsUrl()));
         context->log().start(context->dataDirs().logsDir().absolutePath());
@@ -30,6 +33,8 @@ struct ShellTestEngine {
 
     TestAppFolder folder;
     FakeBackend backend;
+    FakeClipboard clipboard;
+    engine::PluginRegistrar registrar;
     std::unique_ptr<EngineContext> context;
 };
 

@@ -1,13 +1,17 @@
+#include "app_modules.h"
 #include "global/event_dispatcher.h"
+#include "global/module_registry.h"
 #include "tests/shell/shell_test_engine.h"
 #include "toolkit/navigator.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "viewmodels/shell/app_shell_view_model.h"
+#include "views/desktop/accounting/accounting_module.h"
 #include "views/desktop/home/home_desktop.h"
+#include "views/desktop/plantrail/plantrail_module.h"
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/company_selector.h"
+#include "views/desktop/timetracking/timetracking_module.h"
 
-#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -21,9 +25,9 @@ using test::company;
 
 namespace {
 
-const QString kTt = QString::fromLatin1(shell::kTimetrackingModuleId);
-const QString kPt = QString::fromLatin1(shell::kPlantrailModuleId);
-const QString kAcc = QString::fromLatin1(shell::kAccountingModuleId);
+const QString kTt = QString::fromLatin1(kTimetrackingModuleId);
+const QString kPt = QString::fromLatin1(kPlantrailModuleId);
+const QString kAcc = QString::fromLatin1(kAccountingModuleId);
 
 QString shellModule(QWidget *page)
 {
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void init()
     {
         _engine = std::make_unique<test::ShellTestEngine>();
+        registerAppModules(_engine->context->moduleRegistry());
         SessionState &session = _engine->context->session();
         session.setUser(test::person("u1", "Ada", "Lovelace", QStringLiteral("ada@example.com")));
         _companies = {company("a", "Alpha", false, CompanyRole::owner), company("b", "Beta", true, CompanyRole::user)};
@@ -166,7 +171,7 @@ private Q_SLOTS:
         module.viewModel().setShareUri(QUrl(QStringLiteral("/activity/bookings?view=week")));
         QCOMPARE(module.shareUrl(), shell::buildShareUrl(shell::shareBaseUri(), QUrl(QStringLiteral("/activity/bookings?view=week"))));
         module.copyShareUrl();
-        QCOMPARE(QGuiApplication::clipboard()->text(), module.shareUrl().toString());
+        QCOMPARE(_engine->clipboard.text(), module.shareUrl().toString());
         // The home shell has no module id: the stored URI does not count.
         homeShell().viewModel().setShareUri(QUrl(QStringLiteral("/x")));
         QCOMPARE(homeShell().shareUrl().path(), QStringLiteral("/"));

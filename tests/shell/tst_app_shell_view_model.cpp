@@ -1,4 +1,6 @@
 #include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "tests/shell/shell_test_engine.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "viewmodels/shell/app_shell_view_model.h"
@@ -20,13 +22,13 @@ private Q_SLOTS:
     void seedsAnEmptySessionAndSelectsTheDefault()
     {
         SessionState &session = _engine->context->session();
-        AppShellViewModel model(CompanyService(_engine->context->api()), session);
+        AppShellViewModel model(CompanyService(_engine->context->api()), session, _engine->context->localizationScope());
         const QList<Company> three{company("a", "A"), company("b", "B", true), company("c", "C")};
         model.ensureSessionInitialized(three, std::nullopt);
         QCOMPARE(model.companies().size(), 3);
         QCOMPARE(session.selectedCompanyId().value_or(QString()), QStringLiteral("b"));
         // A second shell with a selection in place changes nothing.
-        AppShellViewModel other(CompanyService(_engine->context->api()), session);
+        AppShellViewModel other(CompanyService(_engine->context->api()), session, _engine->context->localizationScope());
         other.ensureSessionInitialized({company("x", "X")}, company("x", "X"));
         QCOMPARE(session.companies()->size(), 3);
         QCOMPARE(session.selectedCompanyId().value_or(QString()), QStringLiteral("b"));
@@ -46,7 +48,7 @@ private Q_SLOTS:
         QFETCH(std::optional<CompanyRole>, role);
         QFETCH(bool, editable);
         SessionState &session = _engine->context->session();
-        AppShellViewModel model(CompanyService(_engine->context->api()), session);
+        AppShellViewModel model(CompanyService(_engine->context->api()), session, _engine->context->localizationScope());
         QVERIFY(!model.canEditSelectedCompany());
         model.ensureSessionInitialized({company("a", "A", {}, role)}, std::nullopt);
         QCOMPARE(model.canEditSelectedCompany(), editable);
@@ -69,7 +71,7 @@ private Q_SLOTS:
         QFETCH(bool, succeeds);
         _engine->backend.on("PUT", "/api/company/default", test::replyRaw(status, body));
         SessionState &session = _engine->context->session();
-        AppShellViewModel model(CompanyService(_engine->context->api()), session);
+        AppShellViewModel model(CompanyService(_engine->context->api()), session, _engine->context->localizationScope());
         model.ensureSessionInitialized({company("a", "A", true), company("b", "B", false)}, company("a", "A", true));
         const Company second = session.companies()->at(1);
         auto first = model.setDefaultCompany(second);
@@ -91,7 +93,8 @@ private Q_SLOTS:
 
     void starIgnoresABlankId()
     {
-        AppShellViewModel model(CompanyService(_engine->context->api()), _engine->context->session());
+        AppShellViewModel model(CompanyService(_engine->context->api()), _engine->context->session(),
+                                _engine->context->localizationScope());
         QSignalSpy changes(&model, &ChangeNotifier::changed);
         auto task = model.setDefaultCompany(company("  ", "Blank"));
         QCoreApplication::processEvents();
@@ -103,7 +106,8 @@ private Q_SLOTS:
 
     void sameShareUriNotifiesOnce()
     {
-        AppShellViewModel model(CompanyService(_engine->context->api()), _engine->context->session());
+        AppShellViewModel model(CompanyService(_engine->context->api()), _engine->context->session(),
+                                _engine->context->localizationScope());
         QSignalSpy changes(&model, &ChangeNotifier::changed);
         model.setShareUri(QUrl(QStringLiteral("/activity/bookings?view=week")));
         model.setShareUri(QUrl(QStringLiteral("/activity/bookings?view=week")));
@@ -117,9 +121,10 @@ private Q_SLOTS:
         QCOMPARE(shell::offeredCompanies(companies, company("a", "Alpha")).first().companyId, std::optional<QString>("b"));
         // A blank selected id excludes nothing.
         QCOMPARE(shell::offeredCompanies(companies, company("  ", "Blank")).size(), 3);
-        QCOMPARE(shell::selectorTitle(std::nullopt), QStringLiteral("Firma auswählen"));
-        QCOMPARE(shell::selectorTitle(company("a", "  ")), QStringLiteral("Firma auswählen"));
-        QCOMPARE(shell::selectorTitle(company("a", " Alpha ")), QStringLiteral("Alpha"));
+        const AppLocalizations &german = lookupAppLocalizations(QLocale(QStringLiteral("de")));
+        QCOMPARE(shell::selectorTitle(std::nullopt, german), QStringLiteral("Firma auswählen"));
+        QCOMPARE(shell::selectorTitle(company("a", "  "), german), QStringLiteral("Firma auswählen"));
+        QCOMPARE(shell::selectorTitle(company("a", " Alpha "), german), QStringLiteral("Alpha"));
     }
 
     void filterSearchesFourFields_data()
@@ -148,19 +153,22 @@ private Q_SLOTS:
 
     void moduleLabelsComeFromTheMembersPlugins()
     {
-        const QString tt = QString::fromLatin1(shell::kTimetrackingModuleId);
-        const QString acc = QString::fromLatin1(shell::kAccountingModuleId);
+        // The rule knows no module: any ids and fixed labels will do.
+        const QString tt = QStringLiteral("0a3bb4b8-65ce-460c-b052-412330b50ae5");
+        const QString acc = QStringLiteral("cc1f5164-c9b4-4f30-b478-17b102b3b435");
+        const QString pt = QStringLiteral("fd103201-2f3c-45e9-8767-28dbf816b47f");
+        const QString ttFixed = QStringLiteral("Timetracker");
         mervane_shared::User me = test::person("u1", "Ada", "L");
         mervane_shared::User member = me;
         member.plugins = QList<mervane_shared::Plugin>{{tt, QStringLiteral(" Zeiterfassung "), {}, {}},
                                                        {acc, QStringLiteral("  "), {}, {}}};
         Company c = company("a", "A");
         c.member = QList{test::person("u2", "B", "C"), member};
-        QCOMPARE(shell::moduleLabel(tt, me, c), QStringLiteral("Zeiterfassung"));
-        QCOMPARE(shell::moduleLabel(acc, me, c), QStringLiteral("Accounting"));
-        QCOMPARE(shell::moduleLabel(QString::fromLatin1(shell::kPlantrailModuleId), me, c), QStringLiteral("Projects & Tasks"));
-        QCOMPARE(shell::moduleLabel(tt, test::person("u9", "X", "Y"), c), QStringLiteral("Timetracker"));
-        QCOMPARE(shell::moduleLabel(tt, me, std::nullopt), QStringLiteral("Timetracker"));
+        QCOMPARE(shell::moduleLabel(tt, ttFixed, me, c), QStringLiteral("Zeiterfassung"));
+        QCOMPARE(shell::moduleLabel(acc, QStringLiteral("Accounting"), me, c), QStringLiteral("Accounting"));
+        QCOMPARE(shell::moduleLabel(pt, QStringLiteral("Projects & Tasks"), me, c), QStringLiteral("Projects & Tasks"));
+        QCOMPARE(shell::moduleLabel(tt, ttFixed, test::person("u9", "X", "Y"), c), QStringLiteral("Timetracker"));
+        QCOMPARE(shell::moduleLabel(tt, ttFixed, me, std::nullopt), QStringLiteral("Timetracker"));
     }
 
     void shareUrlKeepsPathAndQuery_data()

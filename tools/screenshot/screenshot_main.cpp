@@ -2,6 +2,7 @@
 //   palvero-screenshot <screen|--list> <output dir> [width height] [de|en]
 // writes <output dir>/<screen>-light.png and <screen>-dark.png.
 
+#include "app_modules.h"
 #include "tools/screenshot/screenshot_screens.h"
 
 #include "engine/plugin_registrar.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
 
     engine::PluginRegistrar registrar;
     Run run{*found, args.at(2), std::make_unique<EngineContext>(&registrar), std::make_unique<QWidget>()};
+    registerAppModules(run.context->moduleRegistry());
     QDir().mkpath(run.outDir);
     if (args.size() >= 6)
         run.context->settings().localeNotifier.setValue(QLocale(args.at(5)));

@@ -1,21 +1,12 @@
 #include "viewmodels/shell/app_shell_rules.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QtCore/QUrlQuery>
 
 namespace palvero::shell {
 
 using mervane_shared::Company;
-
-QString fixedModuleLabel(const QString &moduleId)
-{
-    if (moduleId == QLatin1String(kTimetrackingModuleId))
-        return QStringLiteral("Timetracker");
-    if (moduleId == QLatin1String(kPlantrailModuleId))
-        return QStringLiteral("Projects & Tasks");
-    if (moduleId == QLatin1String(kAccountingModuleId))
-        return QStringLiteral("Accounting");
-    return QString();
-}
 
 QList<Company> offeredCompanies(const QList<Company> &companies, const std::optional<Company> &selected)
 {
@@ -42,30 +33,29 @@ bool companyMatchesFilter(const Company &company, const QString &filter)
     return haystack.contains(wanted);
 }
 
-QString selectorTitle(const std::optional<Company> &selected)
+QString selectorTitle(const std::optional<Company> &selected, const AppLocalizations &texts)
 {
     const QString name = selected ? selected->companyName.value_or(QString()).trimmed() : QString();
-    return name.isEmpty() ? QStringLiteral("Firma auswählen") : name;
+    return name.isEmpty() ? texts.shellChooseCompany() : name;
 }
 
-QString moduleLabel(const QString &moduleId, const std::optional<mervane_shared::User> &user,
+QString moduleLabel(const QString &moduleId, const QString &fixedLabel, const std::optional<mervane_shared::User> &user,
                     const std::optional<Company> &selected)
 {
-    const QString fallback = fixedModuleLabel(moduleId);
     if (!user || !selected || !selected->member)
-        return fallback;
+        return fixedLabel;
     for (const mervane_shared::User &member : *selected->member) {
         if (member.id != user->id)
             continue;
         for (const mervane_shared::Plugin &plugin : member.plugins.value_or(QList<mervane_shared::Plugin>{})) {
             if (plugin.id == moduleId) {
                 const QString name = plugin.name.trimmed();
-                return name.isEmpty() ? fallback : name;
+                return name.isEmpty() ? fixedLabel : name;
             }
         }
-        return fallback;
+        return fixedLabel;
     }
-    return fallback;
+    return fixedLabel;
 }
 
 QUrl buildShareUrl(const QUrl &shareBase, const QUrl &location)

@@ -9,15 +9,11 @@
 
 #include <optional>
 
+namespace palvero {
+class AppLocalizations;
+}
+
 namespace palvero::shell {
-
-/// The backend's ids of the three modules, in the order of the shell's module buttons.
-inline constexpr const char *kTimetrackingModuleId = "0a3bb4b8-65ce-460c-b052-412330b50ae5";
-inline constexpr const char *kPlantrailModuleId = "fd103201-2f3c-45e9-8767-28dbf816b47f";
-inline constexpr const char *kAccountingModuleId = "cc1f5164-c9b4-4f30-b478-17b102b3b435";
-
-/// The label used when the member's modules do not name the module.
-QString fixedModuleLabel(const QString &moduleId);
 
 /// The companies the selector offers: all but the selected one (by trimmed id, only when that
 /// id is not blank).
@@ -25,11 +21,11 @@ QList<mervane_shared::Company> offeredCompanies(const QList<mervane_shared::Comp
                                                 const std::optional<mervane_shared::Company> &selected);
 /// Whether the company matches the typed filter: name, e-mail, tax id and VAT id, ignoring case.
 bool companyMatchesFilter(const mervane_shared::Company &company, const QString &filter);
-/// The name the closed selector shows: the trimmed name, or "Firma auswählen".
-QString selectorTitle(const std::optional<mervane_shared::Company> &selected);
+/// The name the closed selector shows: the trimmed name, or the "choose a company" text.
+QString selectorTitle(const std::optional<mervane_shared::Company> &selected, const AppLocalizations &texts);
 
-/// The module's name from the user's member entry in the selected company, else the fixed label.
-QString moduleLabel(const QString &moduleId, const std::optional<mervane_shared::User> &user,
+/// The module's name from the user's member entry in the selected company, else `fixedLabel`.
+QString moduleLabel(const QString &moduleId, const QString &fixedLabel, const std::optional<mervane_shared::User> &user,
                     const std::optional<mervane_shared::Company> &selected);
 
 /// The share base with the location's path (a leading "/" added, "/" when blank) and its query

@@ -1,6 +1,8 @@
 #include "viewmodels/shell/app_shell_view_model.h"
 
 #include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "toolkit/mounted.h"
 
 namespace palvero {
@@ -8,8 +10,9 @@ namespace palvero {
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
 
-AppShellViewModel::AppShellViewModel(CompanyService companyService, SessionState &session, QObject *parent)
-    : ChangeNotifier(parent), _session(session), _companyService(companyService)
+AppShellViewModel::AppShellViewModel(CompanyService companyService, SessionState &session,
+                                     const LocalizationScope &texts, QObject *parent)
+    : ChangeNotifier(parent), _session(session), _texts(texts), _companyService(companyService)
 {
     connect(&session, &ChangeNotifier::changed, this, &ChangeNotifier::notifyListeners);
 }
@@ -88,7 +91,7 @@ QCoro::Task<> AppShellViewModel::setDefaultCompany(Company company)
     try {
         auto request = _companyService.setDefaultCompany(id);
         ok = co_await request;
-    } catch (...) {
+    } catch (...) { // any failure is told to the user as the failure message below
         failed = true;
     }
     if (ok && !failed) {
@@ -99,7 +102,8 @@ QCoro::Task<> AppShellViewModel::setDefaultCompany(Company company)
     }
     if (!self)
         co_return;
-    showSnack(QString::fromUtf8(ok && !failed ? kDefaultSetText : kDefaultFailedText));
+    const AppLocalizations &texts = _texts.localizations();
+    showSnack(ok && !failed ? texts.shellDefaultCompanySet() : texts.shellDefaultCompanyFailed());
     notifyListeners();
     _isSettingDefault = false;
     notifyListeners();

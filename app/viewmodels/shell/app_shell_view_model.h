@@ -14,6 +14,7 @@
 
 namespace palvero {
 
+class LocalizationScope;
 class SessionState;
 
 /// One shell's view of the engine's session: companies, selection, the user's right to edit the
@@ -22,10 +23,9 @@ class SessionState;
 class AppShellViewModel final : public ChangeNotifier {
     Q_OBJECT
 public:
-    static constexpr const char *kDefaultSetText = "Standard-Firma aktualisiert.";
-    static constexpr const char *kDefaultFailedText = "Konnte Standard-Firma nicht setzen.";
-
-    AppShellViewModel(CompanyService companyService, SessionState &session, QObject *parent = nullptr);
+    /// The messages come in the active language of `texts`.
+    AppShellViewModel(CompanyService companyService, SessionState &session, const LocalizationScope &texts,
+                      QObject *parent = nullptr);
 
     /// Seeds the session with the companies a shell was built with; runs once per object.
     void ensureSessionInitialized(const QList<mervane_shared::Company> &companies,
@@ -56,6 +56,7 @@ private:
     void showSnack(const QString &message);
 
     SessionState &_session;
+    const LocalizationScope &_texts;
     CompanyService _companyService;
     bool _sessionEnsured = false;
     bool _isSettingDefault = false;

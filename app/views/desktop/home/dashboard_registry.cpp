@@ -1,19 +1,31 @@
 #include "views/desktop/home/dashboard_registry.h"
 
-#include "views/desktop/home/dashboard_tiles.h"
-#include "views/desktop/shell/shell_icons.h"
+#include "app_modules.h"
+#include "global/engine_context.h"
+#include "global/module_registry.h"
+#include "l10n/app_localizations.h"
 
 namespace palvero {
 
+QList<DashboardWidgetDef> desktopDashboardRegistry(const ModuleRegistry &registry, const AppLocalizations &language)
+{
+    QList<DashboardWidgetDef> definitions;
+    for (const DashboardTileEntry &tile : registry.dashboardTiles())
+        definitions.append(
+            {tile.id, registry.text(language, tile.titleKey), tile.glyph, tile.defaultHeight, tile.builder});
+    return definitions;
+}
+
+QList<DashboardWidgetDef> desktopDashboardRegistry(EngineContext &context)
+{
+    return desktopDashboardRegistry(context.moduleRegistry(), context.localizations());
+}
+
 QList<DashboardWidgetDef> desktopDashboardRegistry()
 {
-    return {
-        {QStringLiteral("members"), QStringLiteral("Members"), glyphs::group, 260, buildMembersTile},
-        {QStringLiteral("company_info"), QStringLiteral("Company"), glyphs::officeBuilding, 300, buildCompanyInfoTile},
-        {QStringLiteral("my_profile"), QStringLiteral("My profile"), glyphs::accountCircle, 280, buildMyProfileTile},
-        {QStringLiteral("clock"), QStringLiteral("Clock"), glyphs::clock, 260, buildClockTile},
-        {QStringLiteral("welcome"), QStringLiteral("Welcome"), glyphs::wavingHand, 240, buildWelcomeTile},
-    };
+    ModuleRegistry registry;
+    registerAppModules(registry);
+    return desktopDashboardRegistry(registry, lookupAppLocalizations(QLocale(supportedAppLanguages().constFirst())));
 }
 
 QStringList dashboardRegistryIds(const QList<DashboardWidgetDef> &registry)

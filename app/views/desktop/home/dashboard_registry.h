@@ -4,7 +4,16 @@
 
 namespace palvero {
 
-/// Every tile the home dashboard can show, in registry order.
+class AppLocalizations;
+class EngineContext;
+class ModuleRegistry;
+
+/// Every tile the modules of the registry offer, in their order, titled in the language.
+QList<DashboardWidgetDef> desktopDashboardRegistry(const ModuleRegistry &registry, const AppLocalizations &language);
+/// The tiles of the engine's modules in its active language.
+QList<DashboardWidgetDef> desktopDashboardRegistry(EngineContext &context);
+/// The tiles of every module of the application, in the first supported language, for callers
+/// that have no engine at hand.
 QList<DashboardWidgetDef> desktopDashboardRegistry();
 QStringList dashboardRegistryIds(const QList<DashboardWidgetDef> &registry);
 

@@ -1,32 +1,31 @@
 #include "views/desktop/shell/app_shell.h"
 
-#include "toolkit/theme_colors_of.h"
-#include "routes/app_router.h"
+#include "engine/clipboard.h"
 #include "global/engine_context.h"
+#include "global/engine_plugin.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "routes/app_router.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
-#include "viewmodels/accounting/accounting_exit_controller.h"
+#include "utils/fire_and_forget.h"
+#include "utils/session_log.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "viewmodels/shell/app_shell_view_model.h"
-#include "views/desktop/accounting/desktop_accounting_screen.h"
 #include "views/desktop/home/home_desktop.h"
-#include "views/desktop/plantrail/desktop_plantrail_screen.h"
-#include "views/desktop/plantrail/plantrail_scope.h"
 #include "views/desktop/shared/share_to_chat_dialog.h"
 #include "views/desktop/shell/app_shell_scope.h"
 #include "views/desktop/shell/company_selector.h"
 #include "views/desktop/shell/shell_icons.h"
-#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
-#include "views/desktop/timetracking/timetracking_scope.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -41,22 +40,6 @@ using mervane_shared::Company;
 using mervane_shared::User;
 
 namespace {
-
-struct ModuleEntry {
-    const char *id;
-    const QString &glyph;
-};
-
-const ModuleEntry kModules[] = {
-    {shell::kTimetrackingModuleId, glyphs::timer},
-    {shell::kPlantrailModuleId, glyphs::clipboardPerson},
-    {shell::kAccountingModuleId, glyphs::documentScanner},
-};
-
-QCoro::Task<bool> answerTrue()
-{
-    co_return true;
-}
 
 Navigator *navigatorOf(const QWidget *widget)
 {
@@ -76,11 +59,10 @@ QWidget *pageOf(const Navigator *navigator, QWidget *widget)
     return page;
 }
 
-QToolButton *iconButton(const QString &objectName, const QString &tooltip, QWidget *parent)
+QToolButton *iconButton(const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setToolTip(tooltip);
     button->setAutoRaise(true);
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(36, 36);
@@ -98,7 +80,7 @@ public:
               QWidget *parent)
         : QWidget(parent), _context(context), _viewModel(viewModel), _child(child), _user(std::move(user)),
           _companies(std::move(companies)), _isHome(isHome), _moduleId(std::move(moduleId)),
-          _leaveCheck(std::move(leaveCheck))
+          _leaveCheck(std::move(leaveCheck)), _modules(context.moduleRegistry().shellEntries())
     {
         setObjectName(QStringLiteral("AppShellBody"));
         buildTopBar();
@@ -108,8 +90,13 @@ public:
             layout->addWidget(_child, 1);
         }
         connect(&_viewModel, &ChangeNotifier::changed, this, &ShellBody::sync);
+        connect(&context.localizationScope(), &ChangeNotifier::changed, this, [this] {
+            applyTexts();
+            sync();
+        });
         if (ThemeRoles *roles = ThemeRoles::find(this))
             connect(roles, &ChangeNotifier::changed, this, &ShellBody::applyTheme);
+        applyTexts();
         applyTheme();
         sync();
     }
@@ -123,6 +110,8 @@ public:
     std::optional<QString> _moduleId;
     AppShell::LeaveCheck _leaveCheck;
     std::optional<int> _lastSnackId;
+    /// The module row, in its order.
+    QList<ShellEntry> _modules;
 
     QToolButton *_backControl = nullptr;
     QToolButton *_backArrow = nullptr;
@@ -135,6 +124,8 @@ public:
     QToolButton *_settings = nullptr;
     QList<QToolButton *> _moduleButtons;
     QToolButton *_share = nullptr;
+    QAction *_copyAction = nullptr;
+    QAction *_shareAction = nullptr;
     QWidget *_topBar = nullptr;
 
     AppShell *shell() const { return qobject_cast<AppShell *>(parentWidget() ? parentWidget()->parentWidget() : nullptr); }
@@ -153,9 +144,9 @@ public:
 
         auto *first = new QHBoxLayout;
         first->setSpacing(6);
-        _backControl = iconButton(QStringLiteral("shellBackControl"), QStringLiteral("Zurück"), _topBar);
+        _backControl = iconButton(QStringLiteral("shellBackControl"), _topBar);
         connect(_backControl, &QToolButton::clicked, this, [this] { runBack(); });
-        _backArrow = iconButton(QStringLiteral("shellBackArrow"), QStringLiteral("Zurück"), _topBar);
+        _backArrow = iconButton(QStringLiteral("shellBackArrow"), _topBar);
         connect(_backArrow, &QToolButton::clicked, this, &ShellBody::backArrowPressed);
         _productMark = new QToolButton(_topBar);
         _productMark->setObjectName(QStringLiteral("shellProductMark"));
@@ -169,18 +160,20 @@ public:
         first->addWidget(_backArrow);
         first->addWidget(_productMark);
         first->addStretch(1);
-        _selector = new CompanySelector([this](const Company &company) { _viewModel.setSelectedCompany(company); }, _topBar);
+        _selector = new CompanySelector(
+            _context.localizationScope(), [this](const Company &company) { _viewModel.setSelectedCompany(company); },
+            _topBar);
         first->addWidget(_selector);
-        _star = iconButton(QStringLiteral("defaultCompanyStar"), QStringLiteral("Als Standard-Firma setzen"), _topBar);
+        _star = iconButton(QStringLiteral("defaultCompanyStar"), _topBar);
         connect(_star, &QToolButton::clicked, this, &ShellBody::starPressed);
         _starBusy = new Spinner(_topBar, 18);
         _starBusy->setObjectName(QStringLiteral("defaultCompanyBusy"));
         first->addWidget(_star);
         first->addWidget(_starBusy);
         first->addStretch(1);
-        _profile = iconButton(QStringLiteral("profileButton"), QStringLiteral("Profile"), _topBar);
-        _companySettings = iconButton(QStringLiteral("companySettingsButton"), QStringLiteral("Company settings"), _topBar);
-        _settings = iconButton(QStringLiteral("settingsButton"), QStringLiteral("Settings"), _topBar);
+        _profile = iconButton(QStringLiteral("profileButton"), _topBar);
+        _companySettings = iconButton(QStringLiteral("companySettingsButton"), _topBar);
+        _settings = iconButton(QStringLiteral("settingsButton"), _topBar);
         connect(_profile, &QToolButton::clicked, this, [this] { pushOnRouter(QStringLiteral("/profile/account")); });
         connect(_companySettings, &QToolButton::clicked, this,
                 [this] { pushOnRouter(QStringLiteral("/companySettings/company")); });
@@ -206,8 +199,8 @@ public:
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
-        for (const ModuleEntry &module : kModules) {
-            const QString id = QString::fromLatin1(module.id);
+        for (const ShellEntry &module : std::as_const(_modules)) {
+            const QString id = module.moduleId;
             auto *button = new QToolButton(row);
             button->setObjectName(QStringLiteral("moduleButton:") + id);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -223,18 +216,18 @@ public:
         second->addWidget(scroll, 1);
         _share = new QToolButton(_topBar);
         _share->setObjectName(QStringLiteral("shareButton"));
-        _share->setText(QStringLiteral("Teilen"));
-        _share->setToolTip(QStringLiteral("Teilen"));
         _share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         _share->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(_share);
         menu->setObjectName(QStringLiteral("shareMenu"));
-        QAction *copy = menu->addAction(QStringLiteral("URL kopieren"));
-        copy->setObjectName(QStringLiteral("shareCopyUrl"));
-        QAction *share = menu->addAction(QStringLiteral("Teilen"));
-        share->setObjectName(QStringLiteral("shareToChat"));
-        connect(copy, &QAction::triggered, this, &ShellBody::copyShareUrl);
-        connect(share, &QAction::triggered, this, [this] { shareToChat(); });
+        _copyAction = menu->addAction(QString());
+        _copyAction->setObjectName(QStringLiteral("shareCopyUrl"));
+        _shareAction = menu->addAction(QString());
+        _shareAction->setObjectName(QStringLiteral("shareToChat"));
+        connect(_copyAction, &QAction::triggered, this, &ShellBody::copyShareUrl);
+        connect(_shareAction, &QAction::triggered, this, [this] {
+            fireAndForget(shareToChat(), _context.log(), QStringLiteral("Share to chat"));
+        });
         _share->setMenu(menu);
         second->addWidget(_share);
         bar->addLayout(second);
@@ -242,6 +235,21 @@ public:
         auto *below = new QFrame(this);
         below->setFrameShape(QFrame::HLine);
         layout->addWidget(below);
+    }
+
+    void applyTexts()
+    {
+        const AppLocalizations &texts = _context.localizations();
+        _backControl->setToolTip(texts.shellBack());
+        _backArrow->setToolTip(texts.shellBack());
+        _star->setToolTip(texts.shellSetDefaultCompany());
+        _profile->setToolTip(texts.shellProfile());
+        _companySettings->setToolTip(texts.shellCompanySettings());
+        _settings->setToolTip(texts.shellSettings());
+        _share->setText(texts.shellShare());
+        _share->setToolTip(texts.shellShare());
+        _copyAction->setText(texts.shellCopyUrl());
+        _shareAction->setText(texts.shellShare());
     }
 
     void applyTheme()
@@ -269,7 +277,7 @@ public:
         _settings->setIcon(glyphIcon(glyphs::settings, c.onSurface));
         _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)
-            _moduleButtons[i]->setIcon(glyphIcon(kModules[i].glyph, c.onSurface));
+            _moduleButtons[i]->setIcon(glyphIcon(_modules[i].glyph, c.onSurface));
         if (!QIcon(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png")).availableSizes().isEmpty())
             return;
         _productMark->setIcon(glyphIcon(QStringLiteral("P"), c.primary, 28));
@@ -288,9 +296,12 @@ public:
         _starBusy->setVisible(starShown && _viewModel.isSettingDefault());
         _companySettings->setVisible(selected && _viewModel.canEditSelectedCompany());
         const std::optional<User> &labelUser = _viewModel.user() ? _viewModel.user() : _user;
-        for (int i = 0; i < _moduleButtons.size(); ++i)
-            _moduleButtons[i]->setText(
-                shell::moduleLabel(QString::fromLatin1(kModules[i].id), labelUser, selected).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        for (int i = 0; i < _moduleButtons.size(); ++i) {
+            const ShellEntry &module = _modules[i];
+            QString label =
+                shell::moduleLabel(module.moduleId, _context.moduleText(module.labelKey), labelUser, selected);
+            _moduleButtons[i]->setText(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        }
         const QWidget *page = navigator ? pageOf(navigator, const_cast<ShellBody *>(this)) : nullptr;
         _backControl->setVisible(navigator && page && navigator->indexOf(const_cast<QWidget *>(page)) > 0);
         _backArrow->setVisible(routerCanPop() || routerPath() != QLatin1String("/"));
@@ -326,12 +337,19 @@ public:
         return path.isEmpty() ? QStringLiteral("/") : path;
     }
 
+    /// A location the router refuses leaves the page as it is; the log keeps the reason.
+    void logNavigationFailure(const std::exception &error) const
+    {
+        _context.log().warn(QStringLiteral("Shell navigation failed: ") + QString::fromUtf8(error.what()));
+    }
+
     void pushOnRouter(const QString &location)
     {
         if (AppRouter *appRouter = router()) {
             try {
                 appRouter->push(location);
-            } catch (...) {
+            } catch (const std::exception &error) {
+                logNavigationFailure(error);
             }
         }
     }
@@ -364,7 +382,8 @@ public:
                 return;
             try {
                 appRouter->go(QStringLiteral("/"));
-            } catch (...) {
+            } catch (const std::exception &error) {
+                self->logNavigationFailure(error);
             }
         });
     }
@@ -372,30 +391,20 @@ public:
     void starPressed()
     {
         if (const std::optional<Company> selected = _viewModel.selectedCompany())
-            _viewModel.setDefaultCompany(*selected);
+            fireAndForget(_viewModel.setDefaultCompany(*selected), _context.log(),
+                          QStringLiteral("Set default company"));
     }
 
     void openModule(const QString &moduleId)
     {
-        const bool alreadyHere = _moduleId == moduleId;
-        if (alreadyHere && moduleId == QLatin1String(shell::kTimetrackingModuleId))
+        const ShellEntry *module = _context.moduleRegistry().shellEntry(moduleId);
+        if (!module || !module->open)
             return;
-        QWidget *body = nullptr;
-        AppShell::LeaveCheck leaveCheck;
-        if (moduleId == QLatin1String(shell::kTimetrackingModuleId)) {
-            body = new TimetrackingScope(new DesktopTimeTrackingScreen(true, QStringLiteral("bookings"), std::nullopt));
-        } else if (moduleId == QLatin1String(shell::kPlantrailModuleId)) {
-            body = new PlantrailScope(new DesktopPlantrailScreen(true));
-        } else if (moduleId == QLatin1String(shell::kAccountingModuleId)) {
-            auto *controller = new AccountingExitController;
-            body = new DesktopAccountingScreen(true, controller);
-            controller->setParent(body);
-            leaveCheck = [guard = QPointer<AccountingExitController>(controller)] {
-                return guard ? guard->confirmExitIfDirty() : answerTrue();
-            };
-        } else {
+        if (_moduleId == moduleId && module->whenShown == ShellEntry::WhenShown::Nothing)
             return;
-        }
+        ModulePage opened = module->open(_context);
+        QWidget *body = opened.body;
+        AppShell::LeaveCheck leaveCheck = std::move(opened.leaveCheck);
         auto *page = new AppShell(_context, body, _user, _viewModel.companies(), _viewModel.selectedCompany(), false,
                                   moduleId, std::move(leaveCheck));
         Navigator *navigator = navigatorOf(this);
@@ -416,7 +425,8 @@ public:
         try {
             if (appRouter)
                 appRouter->go(QStringLiteral("/"));
-        } catch (...) {
+        } catch (const std::exception &error) {
+            logNavigationFailure(error);
         }
         Navigator *navigator = appRouter ? appRouter->appNavigator() : nullptr;
         if (!navigator) {
@@ -444,11 +454,7 @@ public:
         navigator->pushAndRemoveAll(new HomeDesktop(_context, _user, _companies, _context.session().selectedCompany()));
     }
 
-    void runBack()
-    {
-        auto running = requestBack();
-        Q_UNUSED(running)
-    }
+    void runBack() { fireAndForget(requestBack(), _context.log(), QStringLiteral("Back request")); }
 
     QUrl effectiveShareUri() const
     {
@@ -462,8 +468,12 @@ public:
 
     void copyShareUrl()
     {
-        QGuiApplication::clipboard()->setText(shareUrl().toString(QUrl::FullyEncoded));
-        showSnack(this, QStringLiteral("URL kopiert."));
+        // Every engine registers a clipboard; without one there is nowhere to copy to.
+        auto *clipboard = enginePlugin<engine::Clipboard>(_context);
+        if (!clipboard)
+            return;
+        clipboard->setText(shareUrl().toString(QUrl::FullyEncoded));
+        showSnack(this, _context.localizations().shellUrlCopied());
     }
 
     QCoro::Task<> shareToChat()

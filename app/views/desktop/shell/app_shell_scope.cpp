@@ -11,7 +11,8 @@ namespace palvero {
 
 AppShellScope::AppShellScope(EngineContext &context, const QList<mervane_shared::Company> &companies,
                              const std::optional<mervane_shared::Company> &selectedCompany, QWidget *parent)
-    : QWidget(parent), _viewModel(new AppShellViewModel(CompanyService(context.api()), context.session(), this))
+    : QWidget(parent), _viewModel(new AppShellViewModel(CompanyService(context.api()), context.session(),
+                                            context.localizationScope(), this))
 {
     setObjectName(QStringLiteral("AppShellScope"));
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "views/desktop/shell/company_selector.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "viewmodels/shell/app_shell_rules.h"
@@ -17,10 +19,11 @@ namespace palvero {
 
 using mervane_shared::Company;
 
-CompanySelector::CompanySelector(std::function<void(const Company &)> onChosen, QWidget *parent)
-    : QWidget(parent), _onChosen(std::move(onChosen)), _button(new QToolButton(this)), _readOnly(new QLabel(this)),
-      _menu(new QFrame(this, Qt::Popup)), _search(new QLineEdit(_menu)), _list(new QListWidget(_menu)),
-      _empty(new QLabel(QStringLiteral("Keine Firma gefunden."), _menu))
+CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<void(const Company &)> onChosen,
+                                 QWidget *parent)
+    : QWidget(parent), _texts(texts), _onChosen(std::move(onChosen)), _button(new QToolButton(this)),
+      _readOnly(new QLabel(this)), _menu(new QFrame(this, Qt::Popup)), _search(new QLineEdit(_menu)),
+      _list(new QListWidget(_menu)), _empty(new QLabel(_menu))
 {
     setObjectName(QStringLiteral("companySelector"));
     setFixedWidth(kWidth);
@@ -40,7 +43,6 @@ CompanySelector::CompanySelector(std::function<void(const Company &)> onChosen, 
     auto *menuLayout = new QVBoxLayout(_menu);
     menuLayout->setContentsMargins(8, 8, 8, 8);
     _search->setObjectName(QStringLiteral("companySearchField"));
-    _search->setPlaceholderText(QStringLiteral("Firma suchen…"));
     _search->addAction(glyphIcon(glyphs::search, themeColorsOf(this).onSurfaceVariant), QLineEdit::LeadingPosition);
     _list->setObjectName(QStringLiteral("companyList"));
     _list->setMaximumHeight(kListMaxHeight);
@@ -64,7 +66,10 @@ void CompanySelector::setState(bool editable, const QList<Company> &companies, c
 {
     _editable = editable;
     _offered = shell::offeredCompanies(companies, selected);
-    const QString title = shell::selectorTitle(selected);
+    const AppLocalizations &texts = _texts.localizations();
+    _search->setPlaceholderText(texts.shellSearchCompany());
+    _empty->setText(texts.shellNoCompanyFound());
+    const QString title = shell::selectorTitle(selected, texts);
     _button->setText(title + QStringLiteral("  \u25BE"));
     _readOnly->setText(title);
     _button->setVisible(editable);

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace palvero {
 
+class LocalizationScope;
+
 /// The shell's company selector: a searchable drop-down over the offered companies when
 /// editable, else the selected company's name.
 class CompanySelector final : public QWidget {
@@ -23,7 +25,8 @@ public:
     static constexpr int kWidth = 260;
     static constexpr int kListMaxHeight = 350;
 
-    explicit CompanySelector(std::function<void(const mervane_shared::Company &)> onChosen, QWidget *parent = nullptr);
+    CompanySelector(const LocalizationScope &texts, std::function<void(const mervane_shared::Company &)> onChosen,
+                    QWidget *parent = nullptr);
 
     void setState(bool editable, const QList<mervane_shared::Company> &companies,
                   const std::optional<mervane_shared::Company> &selected);
@@ -41,6 +44,7 @@ public:
 private:
     void applyFilter();
 
+    const LocalizationScope &_texts;
     std::function<void(const mervane_shared::Company &)> _onChosen;
     QToolButton *_button;
     QLabel *_readOnly;

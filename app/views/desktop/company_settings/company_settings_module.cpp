@@ -1,0 +1,105 @@
+#include "global/engine_context.h"
+#include "global/module_registry.h"
+#include "global/session_state.h"
+#include "routes/app_router.h"
+#include "views/desktop/company_settings/company_settings_scope.h"
+#include "views/desktop/company_settings/desktop_company_settings_screen.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace {
+
+using mervane_shared::Company;
+using mervane_shared::CompanyRole;
+
+constexpr l10n::TextRow kCompanySettingsGerman[] = {
+    {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
+    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
+};
+constexpr l10n::TextRow kCompanySettingsEnglish[] = {
+    {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
+    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
+};
+
+QWidget *centredTextPage(const QString &objectName, const QString &text)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(text, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+/// Whether the session's user may open the company settings of the company: its role there is
+/// owner or admin. The role is taken from the session's own company list, never from the caller.
+bool mayOpenCompanySettings(const SessionState &session, const QString &companyId)
+{
+    const QString wanted = companyId.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    for (const Company &company : session.companies().value_or(QList<Company>{})) {
+        if (company.companyId.value_or(QString()).trimmed() == wanted)
+            return company.companyRole == CompanyRole::owner || company.companyRole == CompanyRole::admin;
+    }
+    return false;
+}
+
+QWidget *refusedPage(EngineContext &context)
+{
+    return centredTextPage(QStringLiteral("companySettingsRefused"),
+                           context.moduleText(QStringLiteral("companySettings.refused")));
+}
+
+/// The router's page for the selected company; a change of category keeps the page on screen.
+QWidget *selectedCompanySettingsPage(EngineContext &context, const PageRequest &request)
+{
+    const std::optional<Company> company = context.session().selectedCompany();
+    const QString companyId = company ? company->companyId.value_or(QString()).trimmed() : QString();
+    if (companyId.isEmpty())
+        return centredTextPage(QStringLiteral("companySettingsNoCompany"),
+                               context.moduleText(QStringLiteral("companySettings.noCompany")));
+    if (!mayOpenCompanySettings(context.session(), companyId))
+        return refusedPage(context);
+    auto *scope = request.reuse ? qobject_cast<CompanySettingsScope *>(request.reuse) : nullptr;
+    if (scope && scope->companyId() == companyId && scope->companyRole() == company->companyRole) {
+        if (auto *screen = scope->findChild<DesktopCompanySettingsScreen *>())
+            screen->setCategory(request.category);
+        return scope;
+    }
+    return new CompanySettingsScope(companyId, company->companyRole,
+                                    new DesktopCompanySettingsScreen(company->companyRole, request.category));
+}
+
+/// The navigator's page for the company its arguments name ("companyId", "companyRole").
+QWidget *namedCompanySettingsPage(EngineContext &context, const PageRequest &request)
+{
+    QString companyId;
+    std::optional<CompanyRole> role;
+    if (request.arguments.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap arguments = request.arguments.toMap();
+        companyId = arguments.value(QStringLiteral("companyId")).toString();
+        const QVariant roleValue = arguments.value(QStringLiteral("companyRole"));
+        if (roleValue.metaType() == QMetaType::fromType<CompanyRole>())
+            role = roleValue.value<CompanyRole>();
+    }
+    if (!mayOpenCompanySettings(context.session(), companyId))
+        return refusedPage(context);
+    return new CompanySettingsScope(companyId, role, new DesktopCompanySettingsScreen(role, QStringLiteral("company")));
+}
+
+} // namespace
+
+void registerCompanySettingsModule(ModuleRegistry &registry)
+{
+    registry.addTexts({kCompanySettingsGerman, kCompanySettingsEnglish});
+    registry.addRouterPage(QLatin1String(route_pages::kCompanySettings), &selectedCompanySettingsPage);
+    registry.addNavigatorPage(QStringLiteral("/company-settings"), &namedCompanySettingsPage);
+    registry.addNavigatorPage(QStringLiteral("/mobile/company-settings"), &namedCompanySettingsPage);
+}
+
+} // namespace palvero
