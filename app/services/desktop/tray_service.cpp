@@ -81,7 +81,10 @@ QCoro::Task<> TrayService::onWindowClose()
     if (_exit->isExiting())
         co_return;
     // The one-time hint of the first close into the tray comes with the desktop integration.
-    if (_context.settings().closeToTray()) {
+    // Without a tray to come back from, a hidden window would leave the program running
+    // unseen, so closing ends it instead.
+    const auto *tray = enginePlugin<engine::Tray>(_context);
+    if (_context.settings().closeToTray() && tray && tray->isAvailable()) {
         if (auto *window = enginePlugin<engine::WindowManager>(_context))
             window->hide();
         co_return;
