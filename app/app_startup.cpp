@@ -20,6 +20,7 @@
 #include "utils/idle_and_push.h"
 #include "utils/session_log.h"
 #include "utils/start_route.h"
+#include "utils/termination_signals.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "websockets/ws_handler.h"
 
@@ -328,6 +329,16 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
 
         QPointer<TrayService> trayGuard(tray);
         context.shutdown().setHandler([trayGuard] { return exitThroughTray(trayGuard); });
+        // A TERM from the desktop's session end, ^C in a terminal or a hang-up end the program
+        // the same orderly way as the tray's quit, so queued rows, preferences and the port go.
+        auto *terminations = new TerminationSignals(&context);
+        QObject::connect(terminations, &TerminationSignals::received, &context, [contextGuard](int signal) {
+            if (!contextGuard)
+                return;
+            contextGuard->log().info(QStringLiteral("Received ") + TerminationSignals::nameOf(signal)
+                                     + QStringLiteral(", ending the program"));
+            requestShutdown(contextGuard);
+        });
         tray->preExitHook = [&context, quickPunch]() {
             PreExitHook hook;
             hook.closeWebSocket = [&context] { context.ws().close(); };

@@ -69,8 +69,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { _server.stop(); }
 
-    // A user closes the window into the tray, a second start hands its route over without a
-    // window of its own, stray commands change nothing, and "exit" ends the first instance once.
+    // A second start hands its route over without a window of its own, stray commands change
+    // nothing, and "exit" ends the first instance once.
     void secondStartHandsOverAndExitEndsTheFirst()
     {
         QTemporaryDir appData;
@@ -131,14 +131,6 @@ private Q_SLOTS:
         QVERIFY(!first.waitForFinished(1000));
         QCOMPARE(viewableWindows(display, title).size(), 1);
 
-        // Close-to-tray is on by default: the window hides, the program stays. The focus pulse of
-        // the hand-over may have given the window a new native id, so look it up again.
-        window = findViewableWindow(display, title);
-        QVERIFY(window != 0);
-        requestClose(display, window);
-        QTRY_COMPARE_WITH_TIMEOUT(viewableWindows(display, title).size(), 0, 10000);
-        QCOMPARE(first.state(), QProcess::Running);
-
         SingleInstanceWire quit(port, key);
         QVERIFY(quit.handshake());
         quit.send(quit.signedLine(exit) + '\n' + quit.signedLine(exit) + '\n');
@@ -187,6 +179,50 @@ private Q_SLOTS:
                     .contains(QStringLiteral("[WARN] Single instance: the holder of port %1 did not prove the key; "
                                              "starting without the guard\n")
                                   .arg(squatter.serverPort())));
+    }
+
+    // This X server has no system tray, so closing into it would leave the program running
+    // unseen: closing ends it, and so does a TERM, both through the orderly exit.
+    void closingOrTerminatingEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("terminate");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("TERM") << true;
+    }
+    void closingOrTerminatingEndsTheProgram()
+    {
+        QFETCH(bool, terminate);
+        QTemporaryDir appData;
+        const quint16 port = freeLoopbackPort();
+        QProcess program;
+        program.setProcessEnvironment(_server.programEnvironment(appData.path(), port));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(PALVERO_HUB_PATH), {});
+        QVERIFY(program.waitForStarted());
+        const auto stopProgram = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+        Display *display = openDisplay(_server.display());
+        QVERIFY(display);
+        const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
+        const QString title = QStringLiteral("Palvero Hub");
+        Window window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, 20000);
+
+        if (terminate)
+            program.terminate();
+        else
+            requestClose(display, window);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        if (terminate)
+            QVERIFY(sessionLogs(appData.path()).contains(QStringLiteral("[INFO] Received SIGTERM, ending the program")));
+
+        // The orderly exit released the port: a new start is the first instance again.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, port));
     }
 
 private:
