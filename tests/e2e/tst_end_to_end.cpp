@@ -23,6 +23,8 @@ using Json = nlohmann::json;
 
 namespace {
 
+constexpr const char *kDemoPassword = "e2e-seeded-pass";
+
 // The client's development environment is fixed to this port.
 constexpr quint16 kDevPort = 9999;
 const QString kTitle = QStringLiteral("Palvero Hub");
@@ -130,7 +132,8 @@ private Q_SLOTS:
         }
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start(QStringLiteral(PALVERO_DEVSERVER),
-                     {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), serverData.path()});
+                     {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), serverData.path(),
+                      QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)});
         QVERIFY(server.waitForStarted());
         // Seeding a new data folder hashes the demo passwords first.
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning,
@@ -237,10 +240,11 @@ private:
 
     Credentials demoOwner() const
     {
-        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) / (\\S+)$"),
+        // The server never prints the password: the test seeds its own.
+        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) with "),
                                              QRegularExpression::MultilineOption);
         const auto match = line.match(_serverLog);
-        return match.hasMatch() ? Credentials{match.captured(1), match.captured(2)} : Credentials{};
+        return match.hasMatch() ? Credentials{match.captured(1), QString::fromLatin1(kDemoPassword)} : Credentials{};
     }
 
     QString firstDemoMember() const
