@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include "app_modules.h"
+#include "mervane_shared/json_text.h"
 
 #include "engine/app_entry.h"
 #include "engine/window_manager.h"
@@ -147,7 +148,7 @@ QString entrypointArgumentsLine(const QStringList &arguments)
     Json list = Json::array();
     for (const QString &argument : arguments) {
         const std::string text = argument.toStdString();
-        Json decoded = Json::parse(text, nullptr, false);
+        Json decoded = mervane_shared::parseJson(text);
         if (!decoded.is_discarded() && decoded.is_object() && decoded.contains("token")) {
             decoded["token"] = "***";
             list.push_back(decoded.dump());

@@ -4,8 +4,9 @@
 #include "engine/window_manager.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
-#include "views/common/activity_scope.h"
+#include "mervane_shared/json_text.h"
 #include "utils/session_log.h"
+#include "views/common/activity_scope.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -36,8 +37,11 @@ struct DecodedArguments {
 
 DecodedArguments decode(const QString &text)
 {
+    const std::string utf8 = text.toStdString();
+    if (!mervane_shared::jsonDepthWithin(utf8))
+        return {std::nullopt, QStringLiteral("nested deeper than %1 levels").arg(mervane_shared::kMaxJsonDepth)};
     try {
-        return {Json::parse(text.toStdString()), {}};
+        return {Json::parse(utf8), {}};
     } catch (const Json::exception &error) {
         return {std::nullopt, QString::fromUtf8(error.what())};
     }
@@ -209,7 +213,7 @@ Json windowMethodArgumentsToObject(const QVariant &arguments)
     if (arguments.typeId() == QMetaType::QVariantMap || arguments.typeId() == QMetaType::QVariantHash) {
         const QJsonObject object = QJsonObject::fromVariantMap(arguments.toMap());
         const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-        return Json::parse(text.toStdString(), nullptr, false);
+        return mervane_shared::parseJson(text);
     }
     if (arguments.typeId() == QMetaType::QString) {
         const DecodedArguments decoded = decode(arguments.toString());

@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "mervane_shared/json.h"
+#include "mervane_shared/json_text.h"
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
@@ -306,7 +307,7 @@ QCoro::Task<bool> SingleInstance::sendCommand(EngineContext &context, quint16 po
             }
         }
         const QByteArray answerLine = socket->readLine(kMaxLineBytes);
-        const Json answer = Json::parse(answerLine.constBegin(), answerLine.constEnd(), nullptr, false);
+        const Json answer = mervane_shared::parseJson(answerLine);
         const auto listenerNonce = answer.is_object() ? hexMember(answer, "nonce", kNonceBytes) : std::nullopt;
         const auto proof = answer.is_object() ? hexMember(answer, "proof", crypto_auth_BYTES) : std::nullopt;
         if (!listenerNonce || !proof || !verifies(proofKey, nonce + *listenerNonce, *proof)) {
@@ -395,7 +396,7 @@ void SingleInstance::serve(QTcpSocket *socket)
 
 void SingleInstance::handleLine(QTcpSocket *socket, Connection &connection, const QByteArray &line)
 {
-    const Json message = Json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+    const Json message = mervane_shared::parseJson(line);
     if (message.is_discarded() || !message.is_object())
         return;
     if (!connection.answered) {
@@ -421,7 +422,7 @@ void SingleInstance::handleLine(QTcpSocket *socket, Connection &connection, cons
 
 void SingleInstance::runCommand(const std::string &commandText)
 {
-    const Json command = Json::parse(commandText, nullptr, false);
+    const Json command = mervane_shared::parseJson(commandText);
     if (command.is_discarded() || !command.is_object())
         return;
     const auto typeMember = command.find("type");

@@ -1,5 +1,7 @@
 #include "utils/windows_shared_preferences_store.h"
 
+#include "mervane_shared/json_text.h"
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -144,7 +146,10 @@ QByteArray readBytes(const QString &path)
 
 Json decode(const QByteArray &text)
 {
-    return Json::parse(text.constBegin(), text.constEnd());
+    Json decoded = mervane_shared::parseJson(text);
+    if (decoded.is_discarded())
+        throw UnreadableFile("malformed or nested too deeply");
+    return decoded;
 }
 
 ReadOutcome objectOutcome(const Json &decoded)

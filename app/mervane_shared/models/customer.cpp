@@ -1,5 +1,6 @@
 #include "mervane_shared/models/customer.h"
 
+#include "mervane_shared/json_text.h"
 #include "mervane_shared/models/json_readers.h"
 
 #include <QtCore/QStringList>
@@ -23,7 +24,7 @@ std::optional<QList<CustomerDocumentTemplateAssignment>> readAssignments(const J
     Json decoded;
     const Json *list = &value;
     if (value.is_string() && !qtext(value).trimmed().isEmpty()) {
-        decoded = Json::parse(value.get_ref<const std::string &>(), nullptr, false);
+        decoded = parseJson(value.get_ref<const std::string &>());
         list = &decoded;
     }
     if (!list->is_array())

@@ -1,5 +1,7 @@
 #include "mervane_shared/models/json_readers.h"
 
+#include "mervane_shared/json_text.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -613,7 +615,7 @@ Json readObject(const Json &value)
     if (value.is_string()) {
         const auto &text = value.get_ref<const std::string &>();
         if (!QString::fromStdString(text).trimmed().isEmpty()) {
-            Json decoded = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+            Json decoded = parseJson(text);
             if (decoded.is_object())
                 return decoded;
         }
