@@ -1,5 +1,6 @@
 #include "l10n/app_localizations_de.h"
 
+#include "l10n/login_localizations.h"
 #include "l10n/text_table.h"
 
 namespace palvero {
@@ -144,6 +145,11 @@ QString AppLocalizationsDe::accountingSectionTitle(const QString &section) const
 QString AppLocalizationsDe::accountingItemTitle(const QString &item) const
 {
     return l10n::lookupText(de_rows::kItemTitles, item, item);
+}
+
+const LoginLocalizations &AppLocalizationsDe::login() const
+{
+    return loginLocalizationsDe();
 }
 
 } // namespace palvero

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations_en.h"
 
+#include "l10n/login_localizations.h"
 #include "l10n/text_table.h"
 
 namespace palvero {
@@ -144,6 +145,11 @@ QString AppLocalizationsEn::accountingSectionTitle(const QString &section) const
 QString AppLocalizationsEn::accountingItemTitle(const QString &item) const
 {
     return l10n::lookupText(en_rows::kItemTitles, item, item);
+}
+
+const LoginLocalizations &AppLocalizationsEn::login() const
+{
+    return loginLocalizationsEn();
 }
 
 } // namespace palvero

@@ -13,6 +13,7 @@ public:
     QString accountingNewDocument(const QString &type) const override;
     QString accountingSectionTitle(const QString &section) const override;
     QString accountingItemTitle(const QString &item) const override;
+    const LoginLocalizations &login() const override;
 };
 
 } // namespace palvero
