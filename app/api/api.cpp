@@ -5,6 +5,7 @@
 #include "global/engine_context.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
 
@@ -26,12 +27,46 @@ bool isTransportFailure(QNetworkReply::NetworkError code)
     return code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied;
 }
 
+// The awaiting coroutine resumes inside the object's own `finished()`; deleting it there would
+// pull it from under its emitter.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// The last holder may be a call that just resumed inside a reply's `finished()`: the manager
+// then goes one turn later, with its replies.
+void releaseManager(QNetworkAccessManager *manager)
+{
+    if (manager->findChildren<QNetworkReply *>().isEmpty())
+        delete manager;
+    else
+        manager->deleteLater();
+}
+
 } // namespace
 
+QByteArray httpVerbName(HttpVerb verb)
+{
+    switch (verb) {
+    case HttpVerb::Get:
+        return QByteArrayLiteral("GET");
+    case HttpVerb::Post:
+        return QByteArrayLiteral("POST");
+    case HttpVerb::Put:
+        return QByteArrayLiteral("PUT");
+    case HttpVerb::Delete:
+        return QByteArrayLiteral("DELETE");
+    }
+    Q_UNREACHABLE();
+}
+
 Api::Api(EngineContext &context, std::chrono::milliseconds transferTimeout)
-    : _context(context), _transferTimeout(transferTimeout)
+    : _context(context), _transferTimeout(transferTimeout),
+      _network(new QNetworkAccessManager, &releaseManager)
 {
 }
+
+Api::~Api() = default;
 
 QUrl Api::apiUri() const
 {
@@ -46,30 +81,31 @@ QByteArray Api::authorizationHeader() const
     return "Bearer " + token->toUtf8();
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::get(QString path)
+QCoro::Task<std::optional<ApiReply>> Api::get(QString path, TimeLimit limit)
 {
-    return send("GET", std::move(path), std::nullopt);
+    return send(HttpVerb::Get, std::move(path), std::nullopt, limit);
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::post(QString path, Json body)
+QCoro::Task<std::optional<ApiReply>> Api::post(QString path, Json body, TimeLimit limit)
 {
-    return send("POST", std::move(path), std::move(body));
+    return send(HttpVerb::Post, std::move(path), std::move(body), limit);
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::put(QString path, Json body)
+QCoro::Task<std::optional<ApiReply>> Api::put(QString path, Json body, TimeLimit limit)
 {
-    return send("PUT", std::move(path), std::move(body));
+    return send(HttpVerb::Put, std::move(path), std::move(body), limit);
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::del(QString path, Json body)
+QCoro::Task<std::optional<ApiReply>> Api::del(QString path, Json body, TimeLimit limit)
 {
-    return send("DELETE", std::move(path), std::move(body));
+    return send(HttpVerb::Delete, std::move(path), std::move(body), limit);
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::send(QByteArray verb, QString path, std::optional<Json> body)
+QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit)
 {
     // Everything taken from `this` is read before the first suspension: the request must not
     // depend on the Api object once it is under way.
+    const std::shared_ptr<QNetworkAccessManager> network = _network;
     const QUrl base = apiUri();
     const QUrl url = base.resolved(QUrl(path));
     // The bearer token goes to the backend only, whatever a path built from data looks like.
@@ -83,26 +119,44 @@ QCoro::Task<std::optional<ApiReply>> Api::send(QByteArray verb, QString path, st
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(int(_transferTimeout.count()));
 
+    if (verb == HttpVerb::Delete && !body)
+        body = Json::object();
     QByteArray payload;
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
 
-    // Declared before the reply so that the reply goes first.
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply;
-    if (verb == "GET")
-        reply.reset(manager->get(request));
-    else if (verb == "POST")
-        reply.reset(manager->post(request, payload));
-    else if (verb == "PUT")
-        reply.reset(manager->put(request, payload));
-    else
-        reply.reset(manager->sendCustomRequest(request, verb, payload));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    switch (verb) {
+    case HttpVerb::Get:
+        reply.reset(network->get(request));
+        break;
+    case HttpVerb::Post:
+        reply.reset(network->post(request, payload));
+        break;
+    case HttpVerb::Put:
+        reply.reset(network->put(request, payload));
+        break;
+    case HttpVerb::Delete:
+        reply.reset(network->sendCustomRequest(request, httpVerbName(verb), payload));
+        break;
+    }
+
+    // The reply's own timer: it cannot outlive the reply, and it is stopped once the reply is in.
+    QTimer *deadline = nullptr;
+    if (limit) {
+        deadline = new QTimer(reply.get());
+        deadline->setSingleShot(true);
+        deadline->setTimerType(Qt::PreciseTimer);
+        QObject::connect(deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+        deadline->start(*limit);
+    }
 
     co_await reply.get();
+    if (deadline)
+        deadline->stop();
 
     const auto code = reply->error();
-    // Nothing else aborts these replies: a cancel is the transfer time-out.
+    // Nothing else aborts these replies: a cancel is the transfer time-out or the call's limit.
     if (code == QNetworkReply::OperationCanceledError)
         throw ApiError(ApiError::Kind::TimedOut, QNetworkReply::TimeoutError,
                        QStringLiteral("No answer from the server"));

@@ -10,11 +10,20 @@
 #include <QtCore/QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class QNetworkAccessManager;
 
 namespace palvero {
 
 class EngineContext;
+
+/// The HTTP method of a backend call.
+enum class HttpVerb { Get, Post, Put, Delete };
+
+/// "GET", "POST", "PUT", "DELETE".
+QByteArray httpVerbName(HttpVerb verb);
 
 /**
  * The engine's thin client of the backend's JSON API.
@@ -25,27 +34,35 @@ class EngineContext;
  * "Content-Type: application/json", and answers the reply whatever its status. Requests with a
  * body send it as compact UTF-8 JSON. Nothing is retried or interpreted.
  *
- * A request that brings no HTTP reply raises `ApiError` at `co_await`; so does one that makes
- * no progress for the transfer time-out. Callers with a shorter limit of their own keep it.
- * The answer is none only in the unusual case of a finished reply that carries no status.
+ * A request that brings no HTTP reply raises `ApiError` at `co_await`: `TimedOut` when it made
+ * no progress for the transfer time-out or, with a `limit`, did not end within it (the request
+ * is aborted then); `Transport` for the network layer's failures. The answer is none only in
+ * the unusual case of a finished reply that carries no status.
  *
- * Every request runs on a network client of its own that goes away with its reply, so calls
- * may overlap freely and outlive the `Api` object.
+ * All calls share one network client, so connections and TLS sessions are reused. Calls may
+ * overlap freely and outlive the `Api` object: the client stays until the last one has ended.
  */
 class Api final {
 public:
     static constexpr std::chrono::milliseconds kTransferTimeout{60'000};
+    /// A bound on the whole call, from sending to the last byte; none leaves only the transfer
+    /// time-out.
+    using TimeLimit = std::optional<std::chrono::milliseconds>;
 
     explicit Api(EngineContext &context, std::chrono::milliseconds transferTimeout = kTransferTimeout);
+    ~Api();
     Api(const Api &) = delete;
     Api &operator=(const Api &) = delete;
 
-    QCoro::Task<std::optional<ApiReply>> get(QString path);
-    /// `body` is a JSON object.
-    QCoro::Task<std::optional<ApiReply>> post(QString path, Json body);
-    QCoro::Task<std::optional<ApiReply>> put(QString path, Json body);
+    /// `body` is a JSON object; a GET sends none, a DELETE without one sends {}.
+    QCoro::Task<std::optional<ApiReply>> send(HttpVerb verb, QString path, std::optional<Json> body = std::nullopt,
+                                              TimeLimit limit = std::nullopt);
+
+    QCoro::Task<std::optional<ApiReply>> get(QString path, TimeLimit limit = std::nullopt);
+    QCoro::Task<std::optional<ApiReply>> post(QString path, Json body, TimeLimit limit = std::nullopt);
+    QCoro::Task<std::optional<ApiReply>> put(QString path, Json body, TimeLimit limit = std::nullopt);
     /// The DELETE request (`delete` is taken in C++). It always carries a body: the ids, or {}.
-    QCoro::Task<std::optional<ApiReply>> del(QString path, Json body = Json::object());
+    QCoro::Task<std::optional<ApiReply>> del(QString path, Json body = Json::object(), TimeLimit limit = std::nullopt);
 
     /// The API base of the current environment.
     QUrl apiUri() const;
@@ -55,10 +72,10 @@ public:
     std::chrono::milliseconds transferTimeout() const { return _transferTimeout; }
 
 private:
-    QCoro::Task<std::optional<ApiReply>> send(QByteArray verb, QString path, std::optional<Json> body);
-
     EngineContext &_context;
     std::chrono::milliseconds _transferTimeout;
+    /// Shared with the calls under way, which keep it alive past this object.
+    std::shared_ptr<QNetworkAccessManager> _network;
 };
 
 } // namespace palvero

@@ -6,6 +6,7 @@
 #include <QtCore/QUrl>
 
 #include "api/backend_endpoints.h"
+#include "global/session_token.h"
 
 #include <functional>
 #include <memory>
@@ -54,8 +55,10 @@ public:
     SessionState &session() const { return *_session; }
 
     /// The engine's bearer token; kept in memory only, never logged or written anywhere.
-    const std::optional<QString> &sessionToken() const { return _sessionToken; }
-    void setSessionToken(std::optional<QString> token) { _sessionToken = std::move(token); }
+    const std::optional<QString> &sessionToken() const { return _token.value(); }
+    void setSessionToken(std::optional<QString> token) { _token.set(std::move(token)); }
+    /// The same token as an object, for the few that write it.
+    SessionToken &token() { return _token; }
 
     /// The backend's addresses per environment; tests point them at a fixture before first use.
     const BackendEndpoints &backendEndpoints() const { return _backendEndpoints; }
@@ -125,7 +128,7 @@ private:
     BackendEndpoints _backendEndpoints = BackendEndpoints::defaults();
     std::unique_ptr<Api> _api;
     std::unique_ptr<WsHandler> _ws; ///< after the bus and settings it uses, so it goes first
-    std::optional<QString> _sessionToken;
+    SessionToken _token;
     UrlOpener _urlOpener;
     std::optional<QString> _pendingAppRoute;
     AppRouter *_router = nullptr;

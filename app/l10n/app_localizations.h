@@ -5,6 +5,8 @@
 
 namespace palvero {
 
+class LoginLocalizations;
+
 /// The application's texts in one language. A constant text is a getter; a parametrised text
 /// takes a key and answers the row of its table, or the table's fallback when no key matches
 /// exactly (letter case matters). Implementations hold no state.
@@ -25,6 +27,8 @@ public:
     virtual QString accountingSectionTitle(const QString &section) const = 0;
     /// Label of an accounting sidebar item and title of its page; fallback: the key.
     virtual QString accountingItemTitle(const QString &item) const = 0;
+    /// The table of the sign-in and the login page.
+    virtual const LoginLocalizations &login() const = 0;
 
     // The app shell. It speaks German in both languages; the profile cluster's tooltips are
     // English in both.

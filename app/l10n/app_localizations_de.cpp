@@ -1,5 +1,6 @@
 #include "l10n/app_localizations_de.h"
 
+#include "l10n/login_localizations.h"
 #include "l10n/text_table.h"
 
 namespace palvero {
@@ -209,6 +210,9 @@ QString AppLocalizationsDe::shellDefaultCompanySet() const
 QString AppLocalizationsDe::shellDefaultCompanyFailed() const
 {
     return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+const LoginLocalizations &AppLocalizationsDe::login() const
+{
+    return loginLocalizationsDe();
 }
 
 } // namespace palvero

@@ -27,6 +27,7 @@ public:
     QString shellNoCompanyFound() const override;
     QString shellDefaultCompanySet() const override;
     QString shellDefaultCompanyFailed() const override;
+    const LoginLocalizations &login() const override;
 };
 
 } // namespace palvero

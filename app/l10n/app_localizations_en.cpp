@@ -1,5 +1,6 @@
 #include "l10n/app_localizations_en.h"
 
+#include "l10n/login_localizations.h"
 #include "l10n/text_table.h"
 
 namespace palvero {
@@ -209,6 +210,9 @@ QString AppLocalizationsEn::shellDefaultCompanySet() const
 QString AppLocalizationsEn::shellDefaultCompanyFailed() const
 {
     return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+const LoginLocalizations &AppLocalizationsEn::login() const
+{
+    return loginLocalizationsEn();
 }
 
 } // namespace palvero

@@ -17,20 +17,41 @@ namespace {
 constexpr double kBarrierOpacity = 0.54;
 } // namespace
 
-QCoro::Task<int> DialogHost::openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
+QCoro::Task<int> DialogHost::finishedOf(QPointer<QDialog> dialog)
 {
-    QPointer<QDialog> guard(dialog);
-    open(anchor, dialog, barrierDismissible);
-    if (!guard)
+    if (!dialog)
         co_return QDialog::Rejected;
-    auto finishing = qCoro(dialog, &QDialog::finished);
+    auto finishing = qCoro(dialog.data(), &QDialog::finished);
     const int result = co_await finishing;
     co_return result;
 }
 
+QCoro::Task<int> DialogHost::openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
+{
+    QPointer<QDialog> guard(dialog);
+    open(anchor, dialog, barrierDismissible);
+    return finishedOf(guard);
+}
+
+QCoro::Task<int> DialogHost::openFullScreenAndWait(QWidget *anchor, QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    openFullScreen(anchor, dialog);
+    return finishedOf(guard);
+}
+
 DialogHost *DialogHost::open(QWidget *anchor, QDialog *dialog, bool barrierDismissible)
 {
-    auto *host = new DialogHost(anchor->window(), dialog, barrierDismissible);
+    return present(new DialogHost(anchor->window(), dialog, barrierDismissible, false), dialog);
+}
+
+DialogHost *DialogHost::openFullScreen(QWidget *anchor, QDialog *dialog)
+{
+    return present(new DialogHost(anchor->window(), dialog, false, true), dialog);
+}
+
+DialogHost *DialogHost::present(DialogHost *host, QDialog *dialog)
+{
     host->show();
     // Not QDialog::open(): window modality on an embedded child would block its own window;
     // the barrier is the modality here.
@@ -42,12 +63,13 @@ DialogHost *DialogHost::open(QWidget *anchor, QDialog *dialog, bool barrierDismi
     return host;
 }
 
-DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible)
-    : InputBarrier(window), _dialog(dialog), _dismissible(barrierDismissible)
+DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible, bool fullScreen)
+    : InputBarrier(window), _dialog(dialog), _dismissible(barrierDismissible), _fullScreen(fullScreen)
 {
     setObjectName(QStringLiteral("dialogHost"));
     dialog->setParent(this, Qt::Widget);
-    dialog->setProperty("styleRole", QStringLiteral("dialogPanel"));
+    if (!fullScreen)
+        dialog->setProperty("styleRole", QStringLiteral("dialogPanel"));
     dialog->installEventFilter(this);
     // Awaiters of `finished` (QCoro) resume through a queued call on the dialog, posted after
     // this slot ran; deleting only after one more hop lets that call arrive first.
@@ -102,6 +124,10 @@ void DialogHost::placeDialog()
 {
     if (!_dialog)
         return;
+    if (_fullScreen) {
+        _dialog->setGeometry(rect());
+        return;
+    }
     const QRect area = rect().adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
     QSize size = _dialog->sizeHint().expandedTo(_dialog->minimumSizeHint()).boundedTo(area.size());
     if (_dialog->hasHeightForWidth())
@@ -114,8 +140,12 @@ void DialogHost::placeDialog()
 
 void DialogHost::paintEvent(QPaintEvent *)
 {
-    const ThemeColors colors = themeColorsOf(this);
     QPainter painter(this);
+    if (_fullScreen) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    const ThemeColors colors = themeColorsOf(this);
     QColor barrier = colors.scrim;
     barrier.setAlphaF(float(kBarrierOpacity));
     painter.fillRect(rect(), barrier);

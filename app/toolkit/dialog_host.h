@@ -15,6 +15,10 @@ namespace palvero {
 /// barrier that is not dismissible also ignores Escape.
 ///
 /// The dialog gets the property `styleRole` = "dialogPanel"; the barrier paints its panel.
+///
+/// Full screen (`openFullScreen`), the barrier is opaque black, the dialog fills the window on a
+/// surface of its own painting, and neither a click nor Escape dismisses it: only the dialog
+/// itself closes.
 class DialogHost final : public InputBarrier {
     Q_OBJECT
 public:
@@ -26,9 +30,14 @@ public:
     /// Opens `dialog` like `open` and completes with its result once it finished (Rejected when
     /// it went away without finishing).
     static QCoro::Task<int> openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible = true);
+    /// Opens `dialog` (taking ownership) full screen over the window of `anchor`.
+    static DialogHost *openFullScreen(QWidget *anchor, QDialog *dialog);
+    /// Opens `dialog` like `openFullScreen` and completes with its result once it finished.
+    static QCoro::Task<int> openFullScreenAndWait(QWidget *anchor, QDialog *dialog);
 
     QDialog *dialog() const { return _dialog; }
     bool isBarrierDismissible() const { return _dismissible; }
+    bool isFullScreen() const { return _fullScreen; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,11 +47,14 @@ protected:
     void barrierPressed(const QPoint &pos) override;
 
 private:
-    DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible);
+    DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible, bool fullScreen);
+    static DialogHost *present(DialogHost *host, QDialog *dialog);
+    static QCoro::Task<int> finishedOf(QPointer<QDialog> dialog);
     void placeDialog();
 
     QPointer<QDialog> _dialog;
     bool _dismissible;
+    bool _fullScreen;
 };
 
 } // namespace palvero

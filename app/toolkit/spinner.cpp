@@ -4,6 +4,8 @@
 #include "toolkit/theme_roles.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
@@ -48,6 +50,20 @@ void Spinner::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     _timer.stop();
+}
+
+QLabel *centerSpinnerAndText(QWidget *host, const QString &textObjectName, const QString &text)
+{
+    auto *label = new QLabel(text, host);
+    label->setObjectName(textObjectName);
+    label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(host);
+    layout->setSpacing(16);
+    layout->addStretch();
+    layout->addWidget(new Spinner(host), 0, Qt::AlignHCenter);
+    layout->addWidget(label);
+    layout->addStretch();
+    return label;
 }
 
 } // namespace palvero

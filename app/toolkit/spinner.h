@@ -3,6 +3,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
+class QLabel;
+
 namespace palvero {
 
 /// An indeterminate progress ring in the theme's primary colour; it animates only while shown.
@@ -26,5 +28,9 @@ private:
     int _angle = 0;
     QTimer _timer;
 };
+
+/// Lays out a centred spinner with a text below it in `host`, the face of a page that waits;
+/// answers the text label.
+QLabel *centerSpinnerAndText(QWidget *host, const QString &textObjectName, const QString &text = {});
 
 } // namespace palvero

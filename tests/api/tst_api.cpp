@@ -67,6 +67,7 @@ QCoro::Task<std::optional<ApiError::Kind>> failureOf(QCoro::Task<std::optional<A
 } // namespace
 
 Q_DECLARE_METATYPE(ApiError::Kind)
+Q_DECLARE_METATYPE(HttpVerb)
 
 class TestApi : public QObject {
     Q_OBJECT
@@ -127,6 +128,99 @@ private Q_SLOTS:
         QCOMPARE(request.body, wireBody);
         if (verb == u"GET")
             QVERIFY(request.header("Content-Length").isEmpty() || request.header("Content-Length") == "0");
+    }
+
+    // The verb picks the method; a GET never carries a body and a DELETE always does.
+    void sendTakesTheVerb_data()
+    {
+        QTest::addColumn<HttpVerb>("verb");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("wireBody");
+        QTest::newRow("get ignores a body") << HttpVerb::Get << true << QByteArray("GET") << QByteArray();
+        QTest::newRow("post") << HttpVerb::Post << true << QByteArray("POST") << QByteArray(R"({"a":1})");
+        QTest::newRow("put without body") << HttpVerb::Put << false << QByteArray("PUT") << QByteArray();
+        QTest::newRow("delete") << HttpVerb::Delete << true << QByteArray("DELETE") << QByteArray(R"({"a":1})");
+        QTest::newRow("delete without body") << HttpVerb::Delete << false << QByteArray("DELETE") << QByteArray("{}");
+    }
+    void sendTakesTheVerb()
+    {
+        QFETCH(HttpVerb, verb);
+        QFETCH(bool, withBody);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, wireBody);
+        FakeBackend backend;
+        Engine engine(backend);
+        backend.on(method, "/api/things", test::reply(200, Json{{"ok", true}}));
+        const std::optional<Json> body = withBody ? std::optional<Json>(Json{{"a", 1}}) : std::nullopt;
+        const auto reply = QCoro::waitFor(engine.context->api().send(verb, QStringLiteral("things"), body));
+        QVERIFY(reply);
+        QCOMPARE(reply->statusCode, 200);
+        QCOMPARE(backend.lastRequest().method, method);
+        QCOMPARE(backend.lastRequest().body, wireBody);
+        QCOMPARE(httpVerbName(verb), method);
+    }
+
+    // One network client per Api: calls one after the other reuse the first connection.
+    void callsShareOneConnection()
+    {
+        FakeBackend backend;
+        Engine engine(backend);
+        Api &api = engine.context->api();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(QCoro::waitFor(api.get(QStringLiteral("auth/me"))));
+        QVERIFY(QCoro::waitFor(api.post(QStringLiteral("auth/login"), Json::object())));
+        QCOMPARE(backend.requests().size(), 4);
+        QCOMPARE(backend.httpConnectionCount(), 1);
+    }
+
+    // A limit bounds the whole call, however long the transfer time-out; the client stays usable.
+    void limitBoundsTheWholeCall_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answer within the limit") << 0 << 2000 << true;
+        QTest::newRow("answer after the limit") << 1500 << 200 << false;
+    }
+    void limitBoundsTheWholeCall()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, limitMs);
+        QFETCH(bool, answered);
+        FakeBackend backend;
+        Engine engine(backend);
+        backend.on("GET", "/api/auth/me", test::reply(200, Json{{"ok", true}}).withDelay(delayMs));
+        Api &api = engine.context->api();
+        QElapsedTimer clock;
+        clock.start();
+        const auto failure =
+            QCoro::waitFor(failureOf(api.get(QStringLiteral("auth/me"), std::chrono::milliseconds(limitMs))));
+        QCOMPARE(failure.has_value(), !answered);
+        if (!answered) {
+            QCOMPARE(*failure, ApiError::Kind::TimedOut);
+            QVERIFY2(clock.elapsed() >= limitMs - 50 && clock.elapsed() < delayMs,
+                     qPrintable(QString::number(clock.elapsed())));
+        }
+        backend.on("GET", "/api/auth/me", test::reply(200, Json{{"ok", true}}));
+        const auto next = QCoro::waitFor(api.get(QStringLiteral("auth/me"), std::chrono::milliseconds(2000)));
+        QVERIFY(next);
+        QCOMPARE(next->statusCode, 200);
+    }
+
+    void callOutlivesTheApi()
+    {
+        FakeBackend backend;
+        Engine engine(backend);
+        test::ReplyHandle held = backend.on("GET", "/api/auth/me", test::reply(200, Json{{"ok", true}}).held());
+        auto api = std::make_unique<Api>(*engine.context);
+        auto call = api->get(QStringLiteral("auth/me"));
+        QTRY_VERIFY(held.isWaiting());
+        api.reset();
+        held.release();
+        const auto reply = QCoro::waitFor(std::move(call));
+        QVERIFY(reply);
+        QCOMPARE(reply->json(), (Json{{"ok", true}}));
     }
 
     void productionAndDevelopmentBases_data()

@@ -506,8 +506,10 @@ std::pair<FakeReply, std::shared_ptr<ReplyGate>> FakeBackend::dispatch(RecordedR
 
 void FakeBackend::acceptHttp()
 {
-    while (QTcpSocket *socket = _http->nextPendingConnection())
+    while (QTcpSocket *socket = _http->nextPendingConnection()) {
+        ++_httpConnections;
         new HttpConnection(socket, this);
+    }
 }
 
 void FakeBackend::acceptWs()

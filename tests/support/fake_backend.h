@@ -133,6 +133,9 @@ public:
     /// default reply. Open connections stay open.
     void clear();
 
+    /// HTTP connections accepted so far, open or closed.
+    int httpConnectionCount() const { return _httpConnections; }
+
     /// WebSocket clients accepted so far, open or closed.
     int wsConnectionCount() const { return int(_wsClients.size()); }
     /// WebSocket clients open now.
@@ -183,6 +186,7 @@ private:
     QList<Route> _routes;
     FakeReply _defaultReply;
     QList<RecordedRequest> _requests;
+    int _httpConnections = 0;
     QList<WsClient> _wsClients;
     QList<std::pair<int, QString>> _wsText;
     QList<std::pair<int, QByteArray>> _wsBinary;

@@ -3,6 +3,7 @@
 // An engine for the login tests: a temporary application folder, the fake backend at both
 // environments, a fake credential store and a started session log.
 
+#include "api/api.h"
 #include "api/backend_endpoints.h"
 #include "engine/credential_store.h"
 #include "engine/plugin_registrar.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_app_folder.h"
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
+#include "viewmodels/login/login_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFile>
@@ -29,6 +31,21 @@ struct LoginTestEngine {
         context->setBackendEndpoints(BackendEndpoints::sameForBoth(backend.httpBase().resolved(QUrl(QStringLiteral("api/"))),
                                                                    backend.wsUrl()));
         context->log().start(context->dataDirs().logsDir().absolutePath());
+    }
+
+    /// What the login scope hands the view model, taken from this engine.
+    LoginViewModel::Services loginServices() const
+    {
+        return LoginViewModel::Services{
+            .auth = AuthApi(context->api()),
+            .companies = CompanyApi(context->api()),
+            .settings = context->settings(),
+            .token = context->token(),
+            .database = context->databaseProvider(),
+            .ws = context->ws(),
+            .log = context->log(),
+            .texts = context->localizationScope(),
+        };
     }
 
     QString logText() const

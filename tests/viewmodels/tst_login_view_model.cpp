@@ -84,7 +84,7 @@ private Q_SLOTS:
     void init()
     {
         _engine = std::make_unique<LoginTestEngine>();
-        _model = std::make_unique<LoginViewModel>(ctx(), kLimit);
+        _model = std::make_unique<LoginViewModel>(_engine->loginServices(), kLimit);
     }
     void cleanup()
     {
@@ -224,6 +224,8 @@ private Q_SLOTS:
                                        << "Login failed (HTTP 401)";
         QTest::newRow("401 html page without type") << replyRaw(401, "<html><body>401</body></html>")
                                                     << "Login failed (HTTP 401)";
+        QTest::newRow("json type in capitals")
+            << replyRaw(401, errorBody, {{"Content-Type", "Application/JSON; charset=utf-8"}}) << "Wrong password";
         QTest::newRow("json error number") << reply(400, {{"error", 42}}) << "42";
         QTest::newRow("json error null") << reply(502, {{"error", nullptr}}) << "Login failed (HTTP 502)";
         QTest::newRow("empty token") << reply(200, userJson("")) << "Login response missing token";
@@ -419,7 +421,7 @@ private Q_SLOTS:
     {
         storeRememberedToken();
         test::ReplyHandle held = backend().on("GET", "/api/auth/me", reply(200, userJson(kToken)).held());
-        auto *model = new LoginViewModel(ctx(), kLimit);
+        auto *model = new LoginViewModel(_engine->loginServices(), kLimit);
         QSignalSpy changes(model, &ChangeNotifier::changed);
         QPointer<LoginViewModel> guard(model);
         auto restoring = model->restoreSessionFromStoredToken(ctx().session());

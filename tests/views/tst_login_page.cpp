@@ -3,6 +3,8 @@
 #include "global/session_state.h"
 #include "l10n/localization_scope.h"
 #include "tests/viewmodels/login_test_engine.h"
+#include "l10n/app_localizations.h"
+#include "toolkit/full_screen_blocking_dialog.h"
 #include "toolkit/toggle_switch.h"
 #include "viewmodels/update/desktop_update_view_model.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
@@ -10,10 +12,10 @@
 #include "views/desktop/login/desktop_login_scope.h"
 #include "views/desktop/login/desktop_login_screen.h"
 #include "views/desktop/login/environment_switch.h"
-#include "views/desktop/login/full_screen_blocking_dialog.h"
 #include "views/desktop/login/mandatory_onboarding_dialog.h"
 #include "websockets/ws_handler.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -77,6 +79,20 @@ QString labelText(const QObject *root, const char *name)
     return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
+/// Counts the restyles a widget goes through.
+class StyleChangeCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestLoginPage : public QObject {
@@ -98,9 +114,10 @@ class TestLoginPage : public QObject {
         _update = new ScriptedUpdateViewModel;
         _update->setParent(_window.get());
         // Like the scope: freed only once a running sign-in has ended.
-        _login = new LoginViewModel(ctx(), kLimit);
-        _coordinator = new DesktopLoginCoordinatorViewModel({}, *_login, ctx().session(), StartupFlags{}, *_update,
-                                                            ctx().settings(), _window.get());
+        _login = new LoginViewModel(_engine->loginServices(), kLimit);
+        _coordinator = new DesktopLoginCoordinatorViewModel(
+            {}, *_login, ctx().session(), StartupFlags{}, *_update,
+            {ctx().settings(), ctx().ws(), ctx().token(), ctx().log()}, _window.get());
         _screen = new DesktopLoginScreen(ctx(), *_coordinator, _window.get());
         _screen->resize(_window->size());
         _window->show();
@@ -222,6 +239,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!child<QWidget>(_screen, "loginErrorBox")->isVisible());
     }
 
+    // A keystroke that changes the form's state (here the e-mail becoming valid) changes state
+    // only: nothing is restyled and no icon is painted again.
+    void typingNeitherRestylesNorRepaintsIcons()
+    {
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        auto *label = child<QLabel>(_screen, "loginButtonLabel");
+        auto *icon = child<QLabel>(_screen, "loginButtonIcon");
+        auto *eye = child<QAction>(_screen, "loginObscureToggle");
+        StyleChangeCounter restyles;
+        for (QWidget *widget : {static_cast<QWidget *>(label), static_cast<QWidget *>(loginButton()),
+                                static_cast<QWidget *>(child<QLineEdit>(_screen, "loginPassword"))})
+            widget->installEventFilter(&restyles);
+        QSignalSpy syncs(_coordinator, &ChangeNotifier::changed);
+        const qint64 iconKey = icon->pixmap().cacheKey();
+        const qint64 eyeKey = eye->icon().cacheKey();
+
+        typeInto("loginEmail", QStringLiteral("max@example.com"));
+        typeInto("loginPassword", QStringLiteral("12345"));
+        QVERIFY(syncs.count() > 0);
+        QVERIFY(!label->property("ready").toBool());
+        QCOMPARE(restyles.count, 0);
+        QCOMPARE(icon->pixmap().cacheKey(), iconKey);
+        QCOMPARE(eye->icon().cacheKey(), eyeKey);
+
+        // The state still shows: the sixth character readies the button.
+        typeInto("loginPassword", QStringLiteral("6"));
+        QVERIFY(label->property("ready").toBool());
+        QVERIFY(icon->pixmap().cacheKey() != iconKey);
+        QVERIFY(loginButton()->isEnabled());
+    }
+
     void obscureToggleShowsAndHidesThePassword()
     {
         buildScreen();
@@ -273,12 +322,11 @@ private Q_SLOTS:
 
     void productionTooltipNamesTheProductionHost()
     {
-        test::TestAppFolder folder;
-        engine::PluginRegistrar registrar;
-        EngineContext context(&registrar);
-        EnvironmentSwitch environment(context);
-        QCOMPARE(environment.endpointLine(true), QStringLiteral("API/WS → " PALVERO_PRODUCTION_HOST ":443"));
-        QCOMPARE(environment.endpointLine(false), QStringLiteral("API/WS → 127.0.0.1:9999"));
+        const LoginLocalizations &texts = lookupAppLocalizations(QLocale(QStringLiteral("en"))).login();
+        const BackendEndpoints endpoints = BackendEndpoints::defaults();
+        QCOMPARE(EnvironmentSwitch::endpointLine(texts, endpoints, true),
+                 QStringLiteral("API/WS → " PALVERO_PRODUCTION_HOST ":443"));
+        QCOMPARE(EnvironmentSwitch::endpointLine(texts, endpoints, false), QStringLiteral("API/WS → 127.0.0.1:9999"));
     }
 
     void channelSwitchSavesTheChannel()

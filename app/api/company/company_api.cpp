@@ -1,10 +1,12 @@
 #include "api/company/company_api.h"
 
-#include "api/api.h"
+#include "utils/query_encoder.h"
 
 namespace palvero {
 
-QCoro::Task<bool> CompanyApi::setDefaultCompany(Api &api, QString companyId)
+namespace {
+
+QCoro::Task<bool> putDefaultCompany(Api &api, QString companyId)
 {
     if (companyId.isEmpty())
         co_return false;
@@ -18,6 +20,24 @@ QCoro::Task<bool> CompanyApi::setDefaultCompany(Api &api, QString companyId)
         co_return true;
     const auto ok = answer.find("ok");
     co_return ok != answer.end() && ok->is_boolean() && ok->get<bool>();
+}
+
+} // namespace
+
+QCoro::Task<bool> CompanyApi::setDefaultCompany(QString companyId) const
+{
+    // A free coroutine: the handle may go while the request runs.
+    return putDefaultCompany(*_api, std::move(companyId));
+}
+
+QCoro::Task<std::optional<ApiReply>> CompanyApi::list(Api::TimeLimit limit) const
+{
+    return _api->get(QStringLiteral("company/list"), limit);
+}
+
+QCoro::Task<std::optional<ApiReply>> CompanyApi::users(const QString &companyId, Api::TimeLimit limit) const
+{
+    return _api->get(QStringLiteral("company/users?company_id=") + QueryEncoder::encode(companyId), limit);
 }
 
 } // namespace palvero

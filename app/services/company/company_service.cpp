@@ -6,7 +6,7 @@ namespace palvero {
 
 QCoro::Task<bool> CompanyService::setDefaultCompany(QString companyId)
 {
-    return CompanyApi::setDefaultCompany(_api, std::move(companyId));
+    return CompanyApi(_api).setDefaultCompany(std::move(companyId));
 }
 
 } // namespace palvero

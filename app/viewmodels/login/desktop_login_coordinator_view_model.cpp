@@ -1,16 +1,35 @@
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
 
 #include "global/app_settings.h"
+#include "global/session_token.h"
 #include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
 #include "viewmodels/update/desktop_update_view_model.h"
+#include "websockets/ws_handler.h"
 
 namespace palvero {
 
+namespace {
+
+// Not a member: once the setting is saved, the socket and the token must go whatever becomes of
+// the page.
+QCoro::Task<> applyEnvironment(AppSettings &settings, WsHandler &ws, SessionToken &token, bool isProd)
+{
+    auto saving = settings.saveIsProd(isProd);
+    co_await saving;
+    ws.close();
+    // A token of the old environment must not travel to the new one, least of all in clear
+    // text to the development server's plain port.
+    token.set(std::nullopt);
+}
+
+} // namespace
+
 DesktopLoginCoordinatorViewModel::DesktopLoginCoordinatorViewModel(
     RevealWindow revealWindow, LoginViewModel &loginViewModel, SessionState &session, StartupFlags startupFlags,
-    DesktopUpdateViewModel &updateViewModel, AppSettings &settings, QObject *parent)
+    DesktopUpdateViewModel &updateViewModel, Services services, QObject *parent)
     : ChangeNotifier(parent), _startupFlags(startupFlags), _session(session), _loginViewModel(loginViewModel),
-      _updateViewModel(updateViewModel), _revealWindow(std::move(revealWindow)), _settings(settings)
+      _updateViewModel(updateViewModel), _revealWindow(std::move(revealWindow)), _services(services)
 {
     connect(&_loginViewModel, &ChangeNotifier::changed, this, &DesktopLoginCoordinatorViewModel::_onChildChanged);
     connect(&_updateViewModel, &ChangeNotifier::changed, this, &DesktopLoginCoordinatorViewModel::_onChildChanged);
@@ -27,7 +46,7 @@ bool DesktopLoginCoordinatorViewModel::canPressLogin() const
 QCoro::Task<> DesktopLoginCoordinatorViewModel::init()
 {
     Mounted self(this);
-    _updateViewModel.recreateService(_settings.updateChannel());
+    _updateViewModel.recreateService(_services.settings.updateChannel());
     auto loading = _loginViewModel.loadSavedCredentials();
     co_await loading;
     if (!self || _disposed)
@@ -36,21 +55,20 @@ QCoro::Task<> DesktopLoginCoordinatorViewModel::init()
     notifyListeners();
     // Neither is waited for: the update view model is busy from its construction, so the
     // restore starts only when the check has ended and the update view model notifies.
-    _updateViewModel.runStartupUpdateCheck();
-    _maybeAutoLogin();
+    fireAndForget(_updateViewModel.runStartupUpdateCheck(), _services.log, QStringLiteral("Start-up update check"));
+    fireAndForget(_maybeAutoLogin(), _services.log, QStringLiteral("Automatic sign-in"));
 }
 
 QCoro::Task<std::optional<LoginOutcome>> DesktopLoginCoordinatorViewModel::login(
     LoginViewModel::OnboardingCallback runMandatoryOnboarding)
 {
-    auto signingIn = _loginViewModel.login(_session, std::move(runMandatoryOnboarding));
-    co_return co_await signingIn;
+    return _loginViewModel.login(_session, std::move(runMandatoryOnboarding));
 }
 
 QCoro::Task<> DesktopLoginCoordinatorViewModel::onUpdateChannelChanged()
 {
     Mounted self(this);
-    _updateViewModel.recreateService(_settings.updateChannel());
+    _updateViewModel.recreateService(_services.settings.updateChannel());
     auto checking = _updateViewModel.runStartupUpdateCheck(true);
     co_await checking;
     if (!self || _disposed)
@@ -59,9 +77,14 @@ QCoro::Task<> DesktopLoginCoordinatorViewModel::onUpdateChannelChanged()
     co_await attempt;
 }
 
+QCoro::Task<> DesktopLoginCoordinatorViewModel::switchEnvironment(bool isProd)
+{
+    return applyEnvironment(_services.settings, _services.ws, _services.token, isProd);
+}
+
 void DesktopLoginCoordinatorViewModel::_onChildChanged()
 {
-    _maybeAutoLogin();
+    fireAndForget(_maybeAutoLogin(), _services.log, QStringLiteral("Automatic sign-in"));
     if (!_disposed)
         notifyListeners();
 }
@@ -73,17 +96,15 @@ QCoro::Task<> DesktopLoginCoordinatorViewModel::_maybeAutoLogin()
     // Set before the first wait: a notification during the restore starts nothing.
     _autoLoginAttempted = true;
     notifyListeners();
-    // Taken before the wait: the page may go while the restore runs.
-    const bool revealAfterFailure = _startupFlags.startHiddenToTray;
-    const RevealWindow reveal = _revealWindow;
+    Mounted self(this);
     auto restoring = _loginViewModel.restoreSessionFromStoredToken(_session);
     const bool restored = co_await restoring;
-    if (restored || !revealAfterFailure || !reveal)
+    // Without the page there is no login left to show.
+    if (!self || restored || !_startupFlags.startHiddenToTray || !_revealWindow)
         co_return;
     try {
-        reveal();
-    } catch (...) {
-        // Showing the window is a courtesy; failing at it must not disturb the login.
+        _revealWindow();
+    } catch (...) { // showing the window is a courtesy: failing at it must not disturb the login
     }
 }
 

@@ -1,18 +1,22 @@
 #include "viewmodels/login/login_view_model.h"
 
-#include "api/api.h"
 #include "database/database_provider.h"
 #include "global/app_settings.h"
-#include "global/engine_context.h"
-#include "global/main_app_providers.h"
-#include "utils/idle_and_push.h"
 #include "global/session_state.h"
+#include "global/session_token.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "l10n/login_localizations.h"
 #include "mervane_shared/models/json_readers.h"
-#include "utils/query_encoder.h"
-#include "viewmodels/login/bounded_request.h"
+#include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
+#include "utils/idle_and_push.h"
+#include "utils/session_log.h"
 #include "websockets/ws_handler.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <exception>
 
 namespace palvero {
 
@@ -21,18 +25,11 @@ using mervane_shared::User;
 
 namespace {
 
-const QString kLoggingIn = QStringLiteral("Logging in...");
-const QString kRestoring = QStringLiteral("Restoring session...");
-const QString kLoadingData = QStringLiteral("Loading your data from the server...");
-
 /// Ends a sign-in with this text as its error.
 class SignInFailure final : public std::runtime_error {
 public:
     explicit SignInFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
-
-/// The limit of a sign-in request passed.
-struct SignInTimeout {};
 
 bool isFilled(const std::optional<QString> &text)
 {
@@ -72,6 +69,67 @@ std::optional<User> memberOf(const Json &object)
     return member;
 }
 
+// Free of the view model: it reads only what it is given.
+QCoro::Task<> loadMembersInto(CompanyApi api, std::chrono::milliseconds limit, Company &company)
+{
+    std::optional<ApiReply> answer;
+    try {
+        auto request = api.users(*company.companyId, limit);
+        answer = co_await request;
+    } catch (...) { // never reported: no members for this company
+        co_return;
+    }
+    if (!answer || answer->statusCode != 200)
+        co_return;
+    const Json body = answer->json();
+    if (!body.is_object())
+        co_return;
+    const Json &users = mervane_shared::field(body, "users");
+    if (!users.is_array())
+        co_return;
+    QList<User> members;
+    for (const Json &element : users) {
+        if (!element.is_object())
+            continue;
+        if (std::optional<User> member = memberOf(element))
+            members.append(std::move(*member));
+    }
+    if (!members.isEmpty())
+        company.member = std::move(members);
+}
+
+// Free of the view model, which it leaves untouched: the dialog gets its answer whatever
+// becomes of the view model meanwhile.
+QCoro::Task<User> completeOnboarding(AuthApi api, SessionToken &token, const LoginLocalizations &texts,
+                                     std::chrono::milliseconds limit)
+{
+    std::optional<ApiReply> answer;
+    try {
+        auto request = api.completeOnboarding(limit);
+        answer = co_await request;
+    } catch (const ApiError &error) {
+        if (error.kind() == ApiError::Kind::TimedOut)
+            throw std::runtime_error(texts.onboardingTimeout().toStdString());
+        throw;
+    }
+    if (!answer) {
+        const QString message = texts.serverNotReachable();
+        throw LoginFailure(message, texts.exceptionText(message));
+    }
+    if (answer->statusCode != 200) {
+        const QString message = LoginViewModel::errorTextOf(*answer).value_or(texts.onboardingSaveFailed());
+        throw LoginFailure(message, texts.exceptionText(message));
+    }
+    std::optional<User> user = userOf(*answer);
+    if (!user) {
+        const QString message = texts.onboardingResponseNotAUser();
+        throw LoginFailure(message, texts.exceptionText(message));
+    }
+    if (isFilled(user->token))
+        token.set(user->token);
+    co_return *user;
+}
+
 } // namespace
 
 /// Keeps the view model alive for `deleteWhenIdle` while an operation runs.
@@ -80,18 +138,19 @@ public:
     explicit Running(LoginViewModel *model) : _model(model) { ++_model->_running; }
     ~Running()
     {
-        if (--_model->_running == 0 && _model->_deleteWhenIdle)
+        // Gone only when somebody deleted it outright instead of through `deleteWhenIdle`.
+        if (_model && --_model->_running == 0 && _model->_deleteWhenIdle)
             _model->deleteLater();
     }
     Running(const Running &) = delete;
     Running &operator=(const Running &) = delete;
 
 private:
-    LoginViewModel *_model;
+    QPointer<LoginViewModel> _model;
 };
 
-LoginFailure::LoginFailure(const QString &message)
-    : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()), _message(message)
+LoginFailure::LoginFailure(const QString &message, const QString &textForm)
+    : std::runtime_error(textForm.toStdString()), _message(message)
 {
 }
 
@@ -100,14 +159,20 @@ QCoro::Task<bool> BiometricAuthService::isSupported() const
     co_return false;
 }
 
-LoginViewModel::LoginViewModel(EngineContext &context, std::chrono::milliseconds requestLimit, QObject *parent)
-    : ChangeNotifier(parent), _context(context), _requestLimit(requestLimit), _loadingText(kLoggingIn)
+LoginViewModel::LoginViewModel(Services services, std::chrono::milliseconds requestLimit, QObject *parent)
+    : ChangeNotifier(parent), _services(std::move(services)), _requestLimit(requestLimit),
+      _loadingText(_texts().loggingIn())
 {
     connect(&emailController, &ChangeNotifier::changed, this, &LoginViewModel::_recomputeValidity);
     connect(&passwordController, &ChangeNotifier::changed, this, &LoginViewModel::_recomputeValidity);
 }
 
 LoginViewModel::~LoginViewModel() = default;
+
+const LoginLocalizations &LoginViewModel::_texts() const
+{
+    return _services.texts.localizations().login();
+}
 
 void LoginViewModel::safeNotifyListeners()
 {
@@ -146,12 +211,12 @@ void LoginViewModel::setSaveCredentials(bool value)
     if (value == _saveCredentials)
         return;
     _saveCredentials = value;
-    AppSettings &settings = _context.settings();
+    AppSettings &settings = _services.settings;
     // Started, not waited for: the remembered e-mail and token go at once.
-    settings.saveSaveCredentials(value);
+    fireAndForget(settings.saveSaveCredentials(value), _services.log, QStringLiteral("Saving remember-me"));
     if (!value) {
-        settings.saveEmail(QString());
-        settings.clearAuthToken();
+        fireAndForget(settings.saveEmail(QString()), _services.log, QStringLiteral("Forgetting the e-mail"));
+        fireAndForget(settings.clearAuthToken(), _services.log, QStringLiteral("Forgetting the token"));
     }
     safeNotifyListeners();
 }
@@ -159,21 +224,22 @@ void LoginViewModel::setSaveCredentials(bool value)
 QCoro::Task<> LoginViewModel::loadSavedCredentials()
 {
     Running running(this);
-    AppSettings &settings = _context.settings();
+    Mounted self(this);
+    AppSettings &settings = _services.settings;
     auto rememberLoad = settings.loadSaveCredentials();
     const bool remember = co_await rememberLoad;
-    if (_disposed)
+    if (!self || _disposed)
         co_return;
     auto autoLoginLoad = settings.loadAutoLogin();
     const bool autoLogin = co_await autoLoginLoad;
-    if (_disposed)
+    if (!self || _disposed)
         co_return;
     _saveCredentials = remember;
     _autoLogin = autoLogin;
     if (remember) {
         auto emailLoad = settings.loadEmail();
         const QString email = (co_await emailLoad).trimmed();
-        if (_disposed)
+        if (!self || _disposed)
             co_return;
         if (!email.isEmpty())
             emailController.setValue(email);
@@ -184,18 +250,22 @@ QCoro::Task<> LoginViewModel::loadSavedCredentials()
 
 QCoro::Task<> LoginViewModel::_persistCredentialChoices()
 {
-    AppSettings &settings = _context.settings();
-    auto remember = settings.saveSaveCredentials(_saveCredentials);
-    co_await remember;
-    auto autoLogin = settings.saveAutoLogin(_autoLogin);
-    co_await autoLogin;
-    auto email = settings.saveEmail(_saveCredentials ? emailController.value() : QString());
-    co_await email;
+    // Read before the first wait; the settings outlive the view model.
+    AppSettings &settings = _services.settings;
+    const bool remember = _saveCredentials;
+    const bool autoLogin = _autoLogin;
+    const QString email = remember ? emailController.value() : QString();
+    auto savingRemember = settings.saveSaveCredentials(remember);
+    co_await savingRemember;
+    auto savingAutoLogin = settings.saveAutoLogin(autoLogin);
+    co_await savingAutoLogin;
+    auto savingEmail = settings.saveEmail(email);
+    co_await savingEmail;
 }
 
 QString LoginViewModel::_timeoutText() const
 {
-    return QStringLiteral("Server timeout. Is the server running? (%1)").arg(_context.api().apiUri().toString());
+    return _texts().serverTimeout(_services.auth.apiUri().toString());
 }
 
 void LoginViewModel::_finishLoading()
@@ -218,8 +288,9 @@ QCoro::Task<std::optional<LoginOutcome>> LoginViewModel::login(SessionState &ses
 QCoro::Task<std::optional<LoginOutcome>> LoginViewModel::_loginWithCredentials(
     QString email, QString password, OnboardingCallback runMandatoryOnboarding, SessionState &session)
 {
+    Mounted self(this);
     _isLoading = true;
-    _loadingText = kLoggingIn;
+    _loadingText = _texts().loggingIn();
     _errorText.reset();
     safeNotifyListeners();
 
@@ -227,64 +298,73 @@ QCoro::Task<std::optional<LoginOutcome>> LoginViewModel::_loginWithCredentials(
     try {
         auto persisting = _persistCredentialChoices();
         co_await persisting;
+        if (!self)
+            co_return std::nullopt;
 
-        Json body = Json::object();
-        body["email"] = email.toStdString();
-        body["password"] = password.toStdString();
-        auto request = _context.api().post(QStringLiteral("auth/login"), std::move(body));
-        auto bounded = awaitWithin(std::move(request), _requestLimit);
-        const BoundedReply answer = co_await bounded;
-        if (answer.timedOut)
-            throw SignInTimeout{};
-        if (!answer.reply)
-            throw SignInFailure(QStringLiteral("No response from server"));
-        if (answer.reply->statusCode != 200)
-            throw SignInFailure(errorTextOf(*answer.reply).value_or(
-                QStringLiteral("Login failed (HTTP %1)").arg(answer.reply->statusCode)));
-        std::optional<User> user = userOf(*answer.reply);
+        auto request = _services.auth.signIn(email, password, _requestLimit);
+        const std::optional<ApiReply> answer = co_await request;
+        if (!self)
+            co_return std::nullopt;
+        if (!answer)
+            throw SignInFailure(_texts().noResponse());
+        if (answer->statusCode != 200)
+            throw SignInFailure(errorTextOf(*answer).value_or(_texts().loginFailedStatus(answer->statusCode)));
+        std::optional<User> user = userOf(*answer);
         if (!user)
-            throw SignInFailure(QStringLiteral("Login response is not a user record"));
+            throw SignInFailure(_texts().loginResponseNotAUser());
         if (!isFilled(user->token))
-            throw SignInFailure(QStringLiteral("Login response missing token"));
+            throw SignInFailure(_texts().loginResponseMissingToken());
 
-        _context.setSessionToken(user->token);
-        auto storing = _context.settings().saveAuthToken(*user->token, _saveCredentials);
+        _services.token.set(user->token);
+        auto storing = _services.settings.saveAuthToken(*user->token, _saveCredentials);
         co_await storing;
-        if (MainAppProviders *providers = MainAppProviders::of(_context))
-            providers->pushNotifications().registerDeviceTokenWithServer();
+        if (!self)
+            co_return std::nullopt;
+        if (_services.push)
+            fireAndForget(_services.push->registerDeviceTokenWithServer(), _services.log,
+                          QStringLiteral("Registering the device for push"));
 
-        _loadingText = kLoadingData;
+        _loadingText = _texts().loadingData();
         safeNotifyListeners();
         auto loading = _loadCompaniesAndMembers(*user);
         QList<Company> companies = co_await loading;
+        if (!self)
+            co_return std::nullopt;
 
         if (runMandatoryOnboarding) {
             auto onboarding = runMandatoryOnboarding(*user);
             std::optional<User> onboarded = co_await onboarding;
+            if (!self)
+                co_return std::nullopt;
             if (onboarded) {
                 user = std::move(onboarded);
                 if (isFilled(user->token)) {
                     // Kept like the sign-in's own token, so that remember-me holds for it too.
-                    _context.setSessionToken(user->token);
-                    auto storingNew = _context.settings().saveAuthToken(*user->token, _saveCredentials);
+                    _services.token.set(user->token);
+                    auto storingNew = _services.settings.saveAuthToken(*user->token, _saveCredentials);
                     co_await storingNew;
+                    if (!self)
+                        co_return std::nullopt;
                 }
             }
         }
 
         auto entering = _enterSession(*user, std::move(companies), session);
         co_await entering;
+        if (!self)
+            co_return std::nullopt;
         _finishLoading();
         co_return LoginOutcome{};
-    } catch (const SignInTimeout &) {
-        failure = _timeoutText();
     } catch (const ApiError &error) {
         failure = error.kind() == ApiError::Kind::TimedOut ? _timeoutText() : error.message();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failure = QStringLiteral("Login failed");
+    } catch (...) { // logged: no standard exception, so no text of its own to show
+        _services.log.error(QStringLiteral("Sign-in: ") + exceptionReason(std::current_exception()));
+        failure = _texts().loginFailed();
     }
+    if (!self)
+        co_return std::nullopt;
     _errorText = failure;
     _finishLoading();
     co_return std::nullopt;
@@ -295,61 +375,80 @@ QCoro::Task<bool> LoginViewModel::restoreSessionFromStoredToken(SessionState &se
     if (_isLoading)
         co_return false;
     Running running(this);
-    auto tokenLoad = _context.settings().loadAuthToken();
+    Mounted self(this);
+    auto tokenLoad = _services.settings.loadAuthToken();
     const QString token = co_await tokenLoad;
-    if (token.isEmpty())
+    if (!self || token.isEmpty())
         co_return false;
 
     _isLoading = true;
-    _loadingText = kRestoring;
+    _loadingText = _texts().restoringSession();
     _errorText.reset();
     safeNotifyListeners();
 
     bool restored = false;
     try {
-        _context.setSessionToken(token);
-        auto request = _context.api().get(QStringLiteral("auth/me"));
-        auto bounded = awaitWithin(std::move(request), _requestLimit);
-        const BoundedReply answer = co_await bounded;
-        if (answer.timedOut || !answer.reply) {
+        _services.token.set(token);
+        auto request = _services.auth.me(_requestLimit);
+        const std::optional<ApiReply> answer = co_await request;
+        if (!self)
+            co_return false;
+        if (!answer) {
             // No answer: the form stays for a manual sign-in, without a message.
-        } else if (answer.reply->statusCode == 401 || answer.reply->statusCode == 403) {
-            _context.setSessionToken(std::nullopt);
-            auto clearing = _context.settings().clearAuthToken();
+        } else if (answer->statusCode == 401 || answer->statusCode == 403) {
+            _services.token.set(std::nullopt);
+            auto clearing = _services.settings.clearAuthToken();
             co_await clearing;
-        } else if (answer.reply->statusCode != 200) {
-            _errorText = errorTextOf(*answer.reply).value_or(
-                QStringLiteral("Session restore failed (HTTP %1)").arg(answer.reply->statusCode));
-        } else if (std::optional<User> user = userOf(*answer.reply)) {
+            if (!self)
+                co_return false;
+        } else if (answer->statusCode != 200) {
+            _errorText = errorTextOf(*answer).value_or(_texts().restoreFailedStatus(answer->statusCode));
+        } else if (std::optional<User> user = userOf(*answer)) {
             if (!isFilled(user->token))
                 user->token = token;
-            _context.setSessionToken(user->token);
-            auto rememberLoad = _context.settings().loadSaveCredentials();
+            _services.token.set(user->token);
+            auto rememberLoad = _services.settings.loadSaveCredentials();
             const bool remember = co_await rememberLoad;
+            if (!self)
+                co_return false;
             if (!_disposed) {
-                auto storing = _context.settings().saveAuthToken(*user->token, remember);
+                auto storing = _services.settings.saveAuthToken(*user->token, remember);
                 co_await storing;
-                _loadingText = kLoadingData;
+                if (!self)
+                    co_return false;
+                _loadingText = _texts().loadingData();
                 safeNotifyListeners();
                 auto loading = _loadCompaniesAndMembers(*user);
                 QList<Company> companies = co_await loading;
+                if (!self)
+                    co_return false;
                 auto entering = _enterSession(*user, std::move(companies), session);
                 co_await entering;
+                if (!self)
+                    co_return false;
                 restored = true;
             }
         }
-    } catch (...) {
-        // A failed restore leaves the form for a manual sign-in, without a message.
+    } catch (const ApiError &error) {
+        // No answer in time or no connection: the form stays for a manual sign-in, without a message.
+        _services.log.warn(QStringLiteral("Session restore: ") + error.message());
+    } catch (...) { // logged; the form stays for a manual sign-in, without a message
+        _services.log.error(QStringLiteral("Session restore: ") + exceptionReason(std::current_exception()));
     }
+    if (!self)
+        co_return false;
     _finishLoading();
     co_return restored;
 }
 
 QCoro::Task<> LoginViewModel::_enterSession(User user, QList<Company> companies, SessionState &session)
 {
+    Mounted self(this);
     if (isFilled(user.id)) {
-        auto switching = _context.databaseProvider().switchToUser(*user.id);
+        auto switching = _services.database.switchToUser(*user.id);
         co_await switching;
+        if (!self)
+            co_return;
     }
     const std::optional<Company> selected = defaultCompany(companies);
     session.setCompanies(companies);
@@ -357,23 +456,22 @@ QCoro::Task<> LoginViewModel::_enterSession(User user, QList<Company> companies,
     if (selected)
         session.setSelectedCompany(selected);
     // The socket goes last: the session is complete by the time events arrive.
-    const std::optional<QString> token = _context.sessionToken();
-    if (isFilled(token)) {
-        auto connecting = _context.ws().connect(*token);
+    if (_services.token.isFilled()) {
+        auto connecting = _services.ws.connect(*_services.token.value());
         co_await connecting;
     }
 }
 
 QCoro::Task<QList<Company>> LoginViewModel::_loadCompaniesAndMembers(User user)
 {
+    Mounted self(this);
     QList<Company> companies;
     try {
-        auto request = _context.api().get(QStringLiteral("company/list"));
-        auto bounded = awaitWithin(std::move(request), _requestLimit);
-        const BoundedReply answer = co_await bounded;
-        if (answer.timedOut || !answer.reply || answer.reply->statusCode != 200)
+        auto request = _services.companies.list(_requestLimit);
+        const std::optional<ApiReply> answer = co_await request;
+        if (!self || !answer || answer->statusCode != 200)
             co_return {};
-        const Json body = answer.reply->json();
+        const Json body = answer->json();
         if (!body.is_object())
             co_return {};
         const Json &list = mervane_shared::field(body, "companies");
@@ -387,7 +485,7 @@ QCoro::Task<QList<Company>> LoginViewModel::_loadCompaniesAndMembers(User user)
                 co_return {};
             companies.append(std::move(*company));
         }
-    } catch (...) {
+    } catch (...) { // never reported: a sign-in goes on without companies
         co_return {};
     }
     if (!isFilled(user.id))
@@ -396,63 +494,19 @@ QCoro::Task<QList<Company>> LoginViewModel::_loadCompaniesAndMembers(User user)
         for (Company &company : companies) {
             if (!isFilled(company.companyId))
                 continue;
-            auto members = _loadMembersInto(company);
+            auto members = loadMembersInto(_services.companies, _requestLimit, company);
             co_await members;
+            if (!self)
+                co_return companies;
         }
-    } catch (...) {
-        // Whatever was gathered until here stands.
+    } catch (...) { // never reported: whatever was gathered until here stands
     }
     co_return companies;
 }
 
-QCoro::Task<> LoginViewModel::_loadMembersInto(Company &company)
-{
-    BoundedReply answer;
-    try {
-        auto request = _context.api().get(QStringLiteral("company/users?company_id=") +
-                                          QueryEncoder::encode(*company.companyId));
-        auto bounded = awaitWithin(std::move(request), _requestLimit);
-        answer = co_await bounded;
-    } catch (...) {
-        co_return; // no members for this company; not reported
-    }
-    if (answer.timedOut || !answer.reply || answer.reply->statusCode != 200)
-        co_return;
-    const Json body = answer.reply->json();
-    if (!body.is_object())
-        co_return;
-    const Json &users = mervane_shared::field(body, "users");
-    if (!users.is_array())
-        co_return;
-    QList<User> members;
-    for (const Json &element : users) {
-        if (!element.is_object())
-            continue;
-        if (std::optional<User> member = memberOf(element))
-            members.append(std::move(*member));
-    }
-    if (!members.isEmpty())
-        company.member = std::move(members);
-}
-
 QCoro::Task<User> LoginViewModel::completeMandatoryOnboarding()
 {
-    Running running(this);
-    auto request = _context.api().put(QStringLiteral("user/onboarding/complete"), Json::object());
-    auto bounded = awaitWithin(std::move(request), _requestLimit);
-    const BoundedReply answer = co_await bounded;
-    if (answer.timedOut)
-        throw std::runtime_error("TimeoutException: the server did not answer in time");
-    if (!answer.reply)
-        throw LoginFailure(QStringLiteral("Server not reachable"));
-    if (answer.reply->statusCode != 200)
-        throw LoginFailure(errorTextOf(*answer.reply).value_or(QStringLiteral("Failed to save onboarding")));
-    std::optional<User> user = userOf(*answer.reply);
-    if (!user)
-        throw LoginFailure(QStringLiteral("Onboarding response is not a user record"));
-    if (isFilled(user->token))
-        _context.setSessionToken(user->token);
-    co_return *user;
+    return completeOnboarding(_services.auth, _services.token, _texts(), _requestLimit);
 }
 
 void LoginViewModel::dispose()
@@ -485,7 +539,8 @@ std::optional<Company> LoginViewModel::defaultCompany(const QList<Company> &comp
 
 std::optional<Json> LoginViewModel::_tryDecodeJsonMap(const QString &body, const QByteArray &contentType)
 {
-    if (!contentType.isEmpty() && !contentType.contains("application/json"))
+    // Media types are case-insensitive: "Application/JSON" is JSON too.
+    if (!contentType.isEmpty() && !contentType.toLower().contains("application/json"))
         return std::nullopt;
     const Json decoded = Json::parse(body.toStdString(), nullptr, false);
     if (!decoded.is_object())

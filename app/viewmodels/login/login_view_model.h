@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/auth/auth_api.h"
+#include "api/company/company_api.h"
 #include "mervane_shared/json.h"
 #include "mervane_shared/models/company.h"
 #include "mervane_shared/models/user.h"
@@ -16,18 +18,24 @@
 
 namespace palvero {
 
-class EngineContext;
+class AppSettings;
+class DatabaseProvider;
+class LocalizationScope;
+class LoginLocalizations;
+class PushNotifications;
+class SessionLog;
 class SessionState;
-struct ApiReply;
+class SessionToken;
+class WsHandler;
 
 /// A successful sign-in; carries nothing.
 struct LoginOutcome {};
 
-/// A failure of the onboarding request; `what()` is "Exception: " followed by the message,
-/// the text form the onboarding dialog shows.
+/// A failure of the onboarding request; `what()` is its text form ("Exception: " followed by
+/// the message), which the onboarding dialog shows.
 class LoginFailure final : public std::runtime_error {
 public:
-    explicit LoginFailure(const QString &message);
+    LoginFailure(const QString &message, const QString &textForm);
     QString message() const { return _message; }
 
 private:
@@ -46,7 +54,7 @@ public:
  *
  * A successful sign-in or restore ends with the local database switched to the user, the
  * session state filled (companies, user, selected company) and the WebSocket connected. Every
- * backend request waits at most `requestLimit`. Texts are English only.
+ * backend request waits at most `requestLimit`. Its texts come from the login's table.
  *
  * After `dispose()` no listener is informed; running operations still finish. The login scope
  * hands the object over with `deleteWhenIdle()`, which frees it once they have.
@@ -60,7 +68,23 @@ public:
     using OnboardingCallback =
         std::function<QCoro::Task<std::optional<mervane_shared::User>>(mervane_shared::User)>;
 
-    explicit LoginViewModel(EngineContext &context, std::chrono::milliseconds requestLimit = kRequestLimit,
+    /// What the view model works with; the login scope takes them from the engine. All but the
+    /// API handles must outlive the view model.
+    struct Services {
+        AuthApi auth;
+        CompanyApi companies;
+        AppSettings &settings;
+        /// The bearer token in memory, which the sign-in writes.
+        SessionToken &token;
+        DatabaseProvider &database;
+        WsHandler &ws;
+        SessionLog &log;
+        const LocalizationScope &texts;
+        /// The push hook; none where the engine has no main providers.
+        PushNotifications *push = nullptr;
+    };
+
+    explicit LoginViewModel(Services services, std::chrono::milliseconds requestLimit = kRequestLimit,
                             QObject *parent = nullptr);
     ~LoginViewModel() override;
 
@@ -111,7 +135,6 @@ private:
                                                                    OnboardingCallback runMandatoryOnboarding,
                                                                    SessionState &session);
     QCoro::Task<QList<mervane_shared::Company>> _loadCompaniesAndMembers(mervane_shared::User user);
-    QCoro::Task<> _loadMembersInto(mervane_shared::Company &company);
     /// Companies, database, session state and WebSocket: the end of sign-in and restore.
     QCoro::Task<> _enterSession(mervane_shared::User user, QList<mervane_shared::Company> companies,
                                 SessionState &session);
@@ -121,8 +144,9 @@ private:
     void _finishLoading();
     void safeNotifyListeners();
     QString _timeoutText() const;
+    const LoginLocalizations &_texts() const;
 
-    EngineContext &_context;
+    Services _services;
     std::chrono::milliseconds _requestLimit;
     bool _disposed = false;
     std::optional<QString> _errorText;

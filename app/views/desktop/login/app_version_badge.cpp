@@ -2,7 +2,6 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
-#include "utils/app_build_info.h"
 
 #include <QtCore/QEvent>
 
@@ -13,8 +12,8 @@ constexpr double kOpacity = 0.55;
 constexpr double kSmallTextScale = 0.85;
 } // namespace
 
-AppVersionBadge::AppVersionBadge(bool dark, QWidget *parent)
-    : QLabel(QStringLiteral("Version: ") + AppBuildInfo::displayLabel(), parent), _dark(dark)
+AppVersionBadge::AppVersionBadge(const QString &text, bool dark, QWidget *parent)
+    : QLabel(text, parent), _dark(dark)
 {
     setObjectName(QStringLiteral("appVersionBadge"));
     QFont small = font();

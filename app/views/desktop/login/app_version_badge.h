@@ -4,11 +4,12 @@
 
 namespace palvero {
 
-/// "Version: " and the build's display label, faint; white on a dark page.
+/// The version line of the build ("Version: " and its display label, from the screen's texts),
+/// faint; white on a dark page.
 class AppVersionBadge final : public QLabel {
     Q_OBJECT
 public:
-    explicit AppVersionBadge(bool dark, QWidget *parent = nullptr);
+    AppVersionBadge(const QString &text, bool dark, QWidget *parent = nullptr);
 
     bool isDark() const { return _dark; }
     void setDark(bool dark);

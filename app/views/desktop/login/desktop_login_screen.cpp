@@ -1,22 +1,25 @@
 #include "views/desktop/login/desktop_login_screen.h"
 
-#include "toolkit/theme_colors_of.h"
-#include "routes/app_router.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "l10n/login_localizations.h"
+#include "routes/app_router.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/full_screen_blocking_dialog.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "toolkit/toggle_switch.h"
-#include "viewmodels/update/desktop_update_view_model.h"
+#include "utils/app_build_info.h"
+#include "utils/fire_and_forget.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
 #include "views/desktop/login/app_version_badge.h"
 #include "views/desktop/login/environment_switch.h"
-#include "views/desktop/login/full_screen_blocking_dialog.h"
 #include "views/desktop/login/mandatory_onboarding_dialog.h"
 #include "views/desktop/login/update_channel_switch.h"
 
@@ -32,6 +35,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -134,7 +138,6 @@ public:
     {
         setObjectName(QStringLiteral("loginLoadingOverlay"));
         text = centerSpinnerAndText(this, QStringLiteral("loginLoadingText"));
-        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         page->installEventFilter(this);
         hide();
     }
@@ -166,10 +169,10 @@ protected:
 /// The centred spinner and text of the forced-update view, on the theme's surface.
 class InstallingView final : public QWidget {
 public:
-    InstallingView()
+    explicit InstallingView(const QString &text)
     {
         setObjectName(QStringLiteral("forcedUpdateView"));
-        centerSpinnerAndText(this, QStringLiteral("forcedUpdateText"), QStringLiteral("Installing mandatory update…"));
+        centerSpinnerAndText(this, QStringLiteral("forcedUpdateText"), text);
     }
 
 protected:
@@ -189,6 +192,12 @@ QCoro::Task<> nothingShown()
 QCoro::Task<std::optional<User>> keepUser(User)
 {
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> acceptedOf(QCoro::Task<int> dialog)
+{
+    const int result = co_await dialog;
+    co_return result == QDialog::Accepted;
 }
 
 QLabel *styledLabel(const QString &role, QWidget *parent)
@@ -215,9 +224,9 @@ DesktopLoginScreen::DesktopLoginScreen(EngineContext &context, DesktopLoginCoord
 
 DesktopLoginScreen::~DesktopLoginScreen() = default;
 
-bool DesktopLoginScreen::german() const
+const LoginLocalizations &DesktopLoginScreen::texts() const
 {
-    return _context.localizations().localeName() == u"de";
+    return _context.localizations().login();
 }
 
 void DesktopLoginScreen::build()
@@ -236,7 +245,7 @@ void DesktopLoginScreen::build()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     _title->setFont(titleFont);
-    _subtitle = new QLabel(QStringLiteral("Please sign in to continue"), _card);
+    _subtitle = new QLabel(_card);
     _subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     card->addWidget(_title);
     card->addWidget(_subtitle);
@@ -262,7 +271,6 @@ void DesktopLoginScreen::build()
     _emailLabel = styledLabel(QStringLiteral("inputLabel"), _card);
     _email = new QLineEdit(_card);
     _email->setObjectName(QStringLiteral("loginEmail"));
-    _email->setPlaceholderText(QStringLiteral("name@company.com"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     _emailIcon = _email->addAction(QIcon(), QLineEdit::LeadingPosition);
     _emailLabel->setBuddy(_email);
@@ -273,7 +281,6 @@ void DesktopLoginScreen::build()
     _password = new QLineEdit(_card);
     _password->setObjectName(QStringLiteral("loginPassword"));
     _password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
-    _password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;")); // "•"
     _lockIcon = _password->addAction(QIcon(), QLineEdit::LeadingPosition);
     _obscureToggle = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _obscureToggle->setObjectName(QStringLiteral("loginObscureToggle"));
@@ -284,10 +291,10 @@ void DesktopLoginScreen::build()
     auto *rememberRow = new QHBoxLayout;
     _remember = new ToggleSwitch(_card);
     _remember->setObjectName(QStringLiteral("loginRememberMe"));
-    auto *rememberText = new QLabel(QStringLiteral("Remember me"), _card);
-    rememberText->setBuddy(_remember);
+    _rememberText = new QLabel(_card);
+    _rememberText->setBuddy(_remember);
     rememberRow->addWidget(_remember);
-    rememberRow->addWidget(rememberText);
+    rememberRow->addWidget(_rememberText);
     rememberRow->addStretch();
     card->addSpacing(4);
     card->addLayout(rememberRow);
@@ -307,6 +314,8 @@ void DesktopLoginScreen::build()
     _loginIcon->setObjectName(QStringLiteral("loginButtonIcon"));
     _loginLabel = new QLabel(_loginButton);
     _loginLabel->setObjectName(QStringLiteral("loginButtonLabel"));
+    // The page's style sheet colours the label by this; set before the first polish.
+    _loginLabel->setProperty("ready", false);
     for (QWidget *part : {static_cast<QWidget *>(_loginSpinner), static_cast<QWidget *>(_loginIcon),
                           static_cast<QWidget *>(_loginLabel)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -333,15 +342,15 @@ void DesktopLoginScreen::build()
     _progress->hide();
     card->addWidget(_progress);
 
-    _forgot = new QPushButton(QStringLiteral("Forgot password?"), _card);
+    _forgot = new QPushButton(_card);
     _forgot->setObjectName(QStringLiteral("loginForgotPassword"));
     _forgot->setFlat(true);
     _forgot->setAutoDefault(false);
     card->addWidget(_forgot, 0, Qt::AlignRight);
 
-    _badge = new AppVersionBadge(_context.theme().isDark(), this);
-    _channelSwitch = new UpdateChannelSwitch(_context.settings(), this);
-    _environmentSwitch = new EnvironmentSwitch(_context, this);
+    _badge = new AppVersionBadge(texts().versionBadge(AppBuildInfo::displayLabel()), _context.theme().isDark(), this);
+    _channelSwitch = new UpdateChannelSwitch(_context.settings(), _context.localizationScope(), _context.log(), this);
+    _environmentSwitch = new EnvironmentSwitch(_context, _coordinator, this);
     auto *corner = new QWidget(this);
     corner->setObjectName(QStringLiteral("loginSwitches"));
     auto *cornerColumn = new QVBoxLayout(corner);
@@ -372,12 +381,13 @@ void DesktopLoginScreen::build()
     connect(_email, &QLineEdit::returnPressed, _password, [this] { _password->setFocus(Qt::TabFocusReason); });
     connect(_password, &QLineEdit::returnPressed, this, [this] {
         if (_coordinator.canPressLogin())
-            _login();
+            fireAndForget(_login(), _context.log(), QStringLiteral("Signing in"));
     });
     connect(_obscureToggle, &QAction::triggered, this, [this] { _coordinator.loginViewModel().toggleObscurePassword(); });
     connect(_remember, &QAbstractButton::clicked, this,
             [this](bool on) { _coordinator.loginViewModel().setSaveCredentials(on); });
-    connect(_loginButton, &QPushButton::clicked, this, [this] { _login(); });
+    connect(_loginButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(_login(), _context.log(), QStringLiteral("Signing in")); });
 }
 
 void DesktopLoginScreen::registerUpdateCallbacks()
@@ -395,6 +405,8 @@ void DesktopLoginScreen::registerUpdateCallbacks()
 
 void DesktopLoginScreen::applyPageStyle()
 {
+    // The one place that styles the page and paints its icons: a theme change. Everything else
+    // only switches between what is built here.
     const ThemeColors &colors = _context.theme().current().colors;
     QColor pill = colors.surface;
     pill.setAlphaF(0.85f);
@@ -403,13 +415,21 @@ void DesktopLoginScreen::applyPageStyle()
                                  "QFrame[styleRole=\"loginPill\"] QLabel { background: transparent; border: none; }"
                                  "QFrame#loginErrorBox { background: %3; border-radius: 12px; }"
                                  "QLabel#loginErrorText { color: %4; background: transparent; }"
-                                 )
-                      .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(),
-                           colors.errorContainer.name(), colors.onErrorContainer.name()));
+                                 "QLineEdit#loginPassword { lineedit-password-character: 8226; }" // "•"
+                                 "QLabel#loginLoadingText { color: white; background: transparent; }"
+                                 "QLabel#loginButtonLabel { background: transparent; font-weight: 600; }"
+                                 "QLabel#loginButtonLabel[ready=\"true\"] { color: %5; }"
+                                 "QLabel#loginButtonLabel[ready=\"false\"] { color: %6; }")
+                      .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(), colors.errorContainer.name(),
+                           colors.onErrorContainer.name(), colors.onPrimary.name(), colors.onSurfaceVariant.name()));
     if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
         glyph->setPixmap(errorIcon(colors.onErrorContainer).pixmap(kIconSize, kIconSize));
     _emailIcon->setIcon(atIcon(colors.onSurfaceVariant));
     _lockIcon->setIcon(lockIcon(colors.onSurfaceVariant));
+    _eyeIcon = eyeIcon(colors.onSurfaceVariant, false);
+    _eyeCrossedIcon = eyeIcon(colors.onSurfaceVariant, true);
+    _signInReadyPixmap = signInIcon(colors.onPrimary).pixmap(kIconSize, kIconSize);
+    _signInIdlePixmap = signInIcon(colors.onSurfaceVariant).pixmap(kIconSize, kIconSize);
     _badge->setDark(_context.theme().isDark());
     sync();
     update();
@@ -419,40 +439,51 @@ void DesktopLoginScreen::sync()
 {
     LoginViewModel &model = _coordinator.loginViewModel();
     const DesktopUpdateViewModel &update = _coordinator.updateViewModel();
-    const ThemeColors &colors = _context.theme().current().colors;
-    const bool de = german();
+    const LoginLocalizations &texts = this->texts();
 
-    _title->setText(de ? QStringLiteral("Anmelden") : QStringLiteral("Login"));
-    _emailLabel->setText(de ? QStringLiteral("E-Mail") : QStringLiteral("Email"));
-    _passwordLabel->setText(de ? QStringLiteral("Passwort") : QStringLiteral("Password"));
+    _title->setText(texts.title());
+    _subtitle->setText(texts.subtitle());
+    _emailLabel->setText(texts.emailLabel());
+    _email->setPlaceholderText(texts.emailHint());
+    _passwordLabel->setText(texts.passwordLabel());
+    _rememberText->setText(texts.rememberMe());
+    _forgot->setText(texts.forgotPassword());
+    _badge->setText(texts.versionBadge(AppBuildInfo::displayLabel()));
 
     if (_email->text() != model.emailController.value())
         _email->setText(model.emailController.value());
     if (_password->text() != model.passwordController.value())
         _password->setText(model.passwordController.value());
     _password->setEchoMode(model.obscurePassword() ? QLineEdit::Password : QLineEdit::Normal);
-    _obscureToggle->setToolTip(model.obscurePassword() ? QStringLiteral("Show password")
-                                                       : QStringLiteral("Hide password"));
-    _obscureToggle->setIcon(eyeIcon(colors.onSurfaceVariant, !model.obscurePassword()));
+    _obscureToggle->setToolTip(model.obscurePassword() ? texts.showPassword() : texts.hidePassword());
+    const QIcon &eye = model.obscurePassword() ? _eyeIcon : _eyeCrossedIcon;
+    if (_obscureToggle->icon().cacheKey() != eye.cacheKey())
+        _obscureToggle->setIcon(eye);
     _remember->setChecked(model.saveCredentials());
     syncErrorBox();
 
     const bool checking = update.busy() && !update.totalBytes() && update.receivedBytes() <= 0;
     const bool downloading = update.busy() && !checking;
+    const bool ready = _coordinator.canPressLogin();
     _loginSpinner->setVisible(model.isLoading() || update.busy());
     _loginIcon->setVisible(!_loginSpinner->isVisibleTo(_loginButton));
-    const QColor onButton = _coordinator.canPressLogin() ? colors.onPrimary : colors.onSurfaceVariant;
-    _loginIcon->setPixmap(signInIcon(onButton).pixmap(kIconSize, kIconSize));
-    _loginLabel->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(onButton.name()));
+    const QPixmap &signIn = ready ? _signInReadyPixmap : _signInIdlePixmap;
+    if (_loginIcon->pixmap().cacheKey() != signIn.cacheKey())
+        _loginIcon->setPixmap(signIn);
+    if (_loginLabel->property("ready").toBool() != ready) {
+        _loginLabel->setProperty("ready", ready);
+        // A property selector is read at polish time only.
+        _loginLabel->style()->unpolish(_loginLabel);
+        _loginLabel->style()->polish(_loginLabel);
+    }
     if (checking)
-        _loginLabel->setText(QStringLiteral("Checking for updates"));
+        _loginLabel->setText(texts.checkingForUpdates());
     else if (downloading)
-        _loginLabel->setText(QStringLiteral("Downloading update"));
+        _loginLabel->setText(texts.downloadingUpdate());
     else
-        _loginLabel->setText(de ? QStringLiteral("Anmelden") : QStringLiteral("Login"));
+        _loginLabel->setText(texts.loginButton());
     _loginButton->setAccessibleName(_loginLabel->text());
-    _loginButton->setEnabled(_coordinator.canPressLogin());
+    _loginButton->setEnabled(ready);
 
     _progress->setVisible(downloading);
     const std::optional<qint64> total = update.totalBytes();
@@ -460,10 +491,10 @@ void DesktopLoginScreen::sync()
         _progressBar->setRange(0, 1000);
         _progressBar->setValue(int(std::clamp<qint64>(update.receivedBytes() * 1000 / *total, 0, 1000)));
         const double percent = std::clamp(double(update.receivedBytes()) * 100.0 / double(*total), 0.0, 100.0);
-        _progressText->setText(QStringLiteral("Downloading update… %1%").arg(qRound(percent)));
+        _progressText->setText(texts.downloadProgressPercent(qRound(percent)));
     } else {
         _progressBar->setRange(0, 0);
-        _progressText->setText(QStringLiteral("Downloading update…"));
+        _progressText->setText(texts.downloadProgress());
     }
 
     _forgot->setEnabled(!model.isLoading());
@@ -504,20 +535,18 @@ QCoro::Task<> DesktopLoginScreen::_login()
     if (!_coordinator.canPressLogin())
         co_return;
     Mounted self(this);
-    EngineContext &context = _context;
     QPointer<DesktopLoginScreen> screen(this);
     LoginViewModel::OnboardingCallback onboarding = [screen](User user) {
         return screen ? screen->_runMandatoryOnboardingIfNeeded(std::move(user)) : keepUser(std::move(user));
     };
     auto signingIn = _coordinator.login(std::move(onboarding));
     const std::optional<LoginOutcome> outcome = co_await signingIn;
-    if (!outcome || !self)
+    if (!self || !outcome)
         co_return;
-    if (AppRouter *router = context.router()) {
+    if (AppRouter *router = _context.router()) {
         try {
             router->go(QStringLiteral("/"));
-        } catch (...) {
-            // The router's redirect has already left the login page.
+        } catch (const RouterError &) { // the router's redirect has already left the login page
         }
     }
 }
@@ -526,36 +555,36 @@ QCoro::Task<std::optional<User>> DesktopLoginScreen::_runMandatoryOnboardingIfNe
 {
     if (user.onboardingCompleted.value_or(false))
         co_return user;
+    Mounted self(this);
     auto *content = new MandatoryOnboardingDialog(_context, _coordinator.loginViewModel());
-    FullScreenBlockingDialog *dialog = FullScreenBlockingDialog::open(this, content);
+    auto *dialog = new FullScreenBlockingDialog(content, texts().blockingBarrierLabel());
     connect(content, &MandatoryOnboardingDialog::completed, dialog,
             [dialog](const User &completed) { dialog->closeWith(completed); });
-    QPointer<FullScreenBlockingDialog> guard(dialog);
-    auto closing = qCoro(dialog, &FullScreenBlockingDialog::finished);
-    co_await closing;
-    if (guard && guard->result().has_value()) {
-        if (const auto *completed = std::any_cast<User>(&guard->result()))
-            co_return *completed;
-    }
+    auto closing = FullScreenBlockingDialog::openAndWait(this, dialog);
+    const std::any result = co_await closing;
+    if (!self)
+        co_return user;
+    if (const auto *completed = std::any_cast<User>(&result))
+        co_return *completed;
     co_return user;
 }
 
 QCoro::Task<std::optional<bool>> DesktopLoginScreen::_promptOptionalUpdate(UpdateManifest manifest)
 {
-    auto *dialog = new ConfirmDialog(
-        QStringLiteral("Update available"),
-        QStringLiteral("Version ") + manifest.payload.version + QStringLiteral(" is available. Download & install now?"),
-        QStringLiteral("Install"), QStringLiteral("Later"));
+    const LoginLocalizations &texts = this->texts();
+    auto *dialog = new ConfirmDialog(texts.updateAvailableTitle(), texts.updateAvailableMessage(manifest.payload.version),
+                                     texts.updateInstall(), texts.updateLater());
     dialog->setObjectName(QStringLiteral("optionalUpdatePrompt"));
-    DialogHost::open(this, dialog, false);
-    auto answering = qCoro(dialog, &QDialog::finished);
-    const int result = co_await answering;
-    co_return result == QDialog::Accepted;
+    // The answer goes to the update view model whatever becomes of the screen meanwhile.
+    return acceptedOf(DialogHost::openAndWait(this, dialog, false));
 }
 
 QCoro::Task<> DesktopLoginScreen::_showForcedUpdateBlockingUi()
 {
-    FullScreenBlockingDialog::open(this, new InstallingView);
+    const LoginLocalizations &texts = this->texts();
+    FullScreenBlockingDialog::open(
+        this, new FullScreenBlockingDialog(new InstallingView(texts.installingMandatoryUpdate()),
+                                           texts.blockingBarrierLabel()));
     co_return;
 }
 

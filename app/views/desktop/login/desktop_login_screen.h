@@ -4,6 +4,8 @@
 #include "update/update_manifest.h"
 
 #include <QCoro/QCoroTask>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -21,7 +23,7 @@ class AppVersionBadge;
 class DesktopLoginCoordinatorViewModel;
 class EngineContext;
 class EnvironmentSwitch;
-class FullScreenBlockingDialog;
+class LoginLocalizations;
 class Spinner;
 class ToggleSwitch;
 class UpdateChannelSwitch;
@@ -65,7 +67,7 @@ private:
     void sync();
     void syncErrorBox();
     void applyPageStyle();
-    bool german() const;
+    const LoginLocalizations &texts() const;
 
     EngineContext &_context;
     DesktopLoginCoordinatorViewModel &_coordinator;
@@ -83,6 +85,7 @@ private:
     QAction *_lockIcon = nullptr;
     QAction *_obscureToggle = nullptr;
     ToggleSwitch *_remember = nullptr;
+    QLabel *_rememberText = nullptr;
     QPushButton *_loginButton = nullptr;
     Spinner *_loginSpinner = nullptr;
     QLabel *_loginIcon = nullptr;
@@ -96,6 +99,11 @@ private:
     EnvironmentSwitch *_environmentSwitch = nullptr;
     QWidget *_overlay = nullptr;
     QLabel *_overlayText = nullptr;
+    // Painted once per theme.
+    QIcon _eyeIcon;
+    QIcon _eyeCrossedIcon;
+    QPixmap _signInReadyPixmap;
+    QPixmap _signInIdlePixmap;
     bool _updateCallbacksRegistered = false;
     bool _errorShown = false;
 };

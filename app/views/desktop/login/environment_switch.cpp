@@ -2,8 +2,12 @@
 
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "l10n/login_localizations.h"
 #include "toolkit/toggle_switch.h"
-#include "websockets/ws_handler.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/login/desktop_login_coordinator_view_model.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -19,8 +23,10 @@ int portOf(const QUrl &url)
 
 } // namespace
 
-EnvironmentSwitch::EnvironmentSwitch(EngineContext &context, QWidget *parent)
-    : QFrame(parent), _context(context), _label(new QLabel(this)), _switch(new ToggleSwitch(this))
+EnvironmentSwitch::EnvironmentSwitch(EngineContext &context, DesktopLoginCoordinatorViewModel &coordinator,
+                                     QWidget *parent)
+    : QFrame(parent), _context(context), _coordinator(coordinator), _label(new QLabel(this)),
+      _switch(new ToggleSwitch(this))
 {
     setObjectName(QStringLiteral("environmentSwitch"));
     setProperty("styleRole", QStringLiteral("loginPill"));
@@ -32,34 +38,27 @@ EnvironmentSwitch::EnvironmentSwitch(EngineContext &context, QWidget *parent)
     layout->addWidget(_label);
     layout->addWidget(_switch);
     connect(&context.settings().isProdNotifier, &ChangeNotifier::changed, this, &EnvironmentSwitch::sync);
-    connect(_switch, &QAbstractButton::clicked, this, [this](bool on) { switchTo(on); });
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &EnvironmentSwitch::sync);
+    connect(_switch, &QAbstractButton::clicked, this, [this](bool on) {
+        fireAndForget(_coordinator.switchEnvironment(on), _context.log(), QStringLiteral("Switching the environment"));
+    });
     sync();
 }
 
-QString EnvironmentSwitch::endpointLine(bool isProd) const
+QString EnvironmentSwitch::endpointLine(const LoginLocalizations &texts, const BackendEndpoints &endpoints,
+                                        bool isProd)
 {
-    const QUrl base = _context.backendEndpoints().api(isProd);
-    return QStringLiteral("API/WS → %1:%2").arg(base.host()).arg(portOf(base));
+    const QUrl base = endpoints.api(isProd);
+    return texts.environmentEndpoint(base.host(), portOf(base));
 }
 
 void EnvironmentSwitch::sync()
 {
+    const LoginLocalizations &texts = _context.localizations().login();
     const bool isProd = _context.settings().isProd();
-    _label->setText(isProd ? QStringLiteral("PROD") : QStringLiteral("DEV"));
+    _label->setText(isProd ? texts.environmentProduction() : texts.environmentDevelopment());
     _switch->setChecked(isProd);
-    setToolTip(QStringLiteral("On = PROD\nOff = DEV\n") + endpointLine(isProd));
-}
-
-QCoro::Task<> EnvironmentSwitch::switchTo(bool isProd)
-{
-    // The context outlives the login page; nothing below touches this widget.
-    EngineContext &context = _context;
-    auto saving = context.settings().saveIsProd(isProd);
-    co_await saving;
-    context.ws().close();
-    // A token of the old environment must not travel to the new one, least of all in clear
-    // text to the development server's plain port.
-    context.setSessionToken(std::nullopt);
+    setToolTip(texts.environmentTooltip(endpointLine(texts, _context.backendEndpoints(), isProd)));
 }
 
 } // namespace palvero

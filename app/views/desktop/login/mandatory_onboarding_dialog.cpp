@@ -5,10 +5,12 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "l10n/login_localizations.h"
 #include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
 #include "toolkit/theme_roles.h"
+#include "utils/fire_and_forget.h"
 #include "viewmodels/login/login_view_model.h"
-#include "views/desktop/login/full_screen_blocking_dialog.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
@@ -26,11 +28,10 @@ constexpr double kSavingLayerOpacity = 0.92;
 /// Covers the dialog while it saves.
 class SavingLayer final : public QWidget {
 public:
-    explicit SavingLayer(QWidget *parent) : QWidget(parent)
+    SavingLayer(QWidget *parent, const QString &text) : QWidget(parent)
     {
         setObjectName(QStringLiteral("onboardingSavingLayer"));
-        centerSpinnerAndText(this, QStringLiteral("onboardingSavingText"),
-                             QStringLiteral("Wir bereiten alles für Sie vor…"));
+        centerSpinnerAndText(this, QStringLiteral("onboardingSavingText"), text);
         hide();
     }
 
@@ -48,42 +49,39 @@ protected:
 
 MandatoryOnboardingDialog::MandatoryOnboardingDialog(EngineContext &context, LoginViewModel &loginViewModel,
                                                      QWidget *parent)
-    : QWidget(parent), _context(context), _loginViewModel(loginViewModel),
+    : QWidget(parent), _context(context), _loginViewModel(loginViewModel), _texts(context.localizations().login()),
       _language(context.localizationScope().locale().language() == QLocale::German ? QStringLiteral("de")
                                                                                      : QStringLiteral("en")),
       _dark(context.settings().isDarkMode()), _languageBox(new QComboBox), _themeBox(new QComboBox),
       _errorLabel(new QLabel), _saveButton(new QPushButton), _savingLayer(nullptr)
 {
     setObjectName(QStringLiteral("mandatoryOnboardingDialog"));
-    // The labels of the language active when the step started.
-    const bool german = context.localizations().localeName() == u"de";
-
     auto *column = new QWidget(this);
     column->setMaximumWidth(kMaxColumnWidth);
-    auto *headline = new QLabel(QStringLiteral("Welcome!"), column);
+    auto *headline = new QLabel(_texts.onboardingWelcome(), column);
     headline->setObjectName(QStringLiteral("onboardingHeadline"));
     headline->setProperty("styleRole", QStringLiteral("titleLarge"));
     QFont big = headline->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     headline->setFont(big);
-    auto *intro = new QLabel(QStringLiteral("Please choose your language and theme to continue."), column);
+    auto *intro = new QLabel(_texts.onboardingIntro(), column);
     intro->setWordWrap(true);
 
     _languageBox->setObjectName(QStringLiteral("onboardingLanguage"));
-    _languageBox->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    _languageBox->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    _languageBox->addItem(_texts.languageEnglish(), QStringLiteral("en"));
+    _languageBox->addItem(_texts.languageGerman(), QStringLiteral("de"));
     _themeBox->setObjectName(QStringLiteral("onboardingTheme"));
-    _themeBox->addItem(QStringLiteral("Light"), false);
-    _themeBox->addItem(QStringLiteral("Dark"), true);
+    _themeBox->addItem(_texts.themeLight(), false);
+    _themeBox->addItem(_texts.themeDark(), true);
     auto *fields = new QFormLayout;
     fields->setSpacing(12);
-    fields->addRow(QStringLiteral("Language"), _languageBox);
-    fields->addRow(QStringLiteral("Theme"), _themeBox);
+    fields->addRow(_texts.onboardingLanguage(), _languageBox);
+    fields->addRow(_texts.onboardingTheme(), _themeBox);
 
     _errorLabel->setObjectName(QStringLiteral("onboardingError"));
     _errorLabel->setWordWrap(true);
     _saveButton->setObjectName(QStringLiteral("onboardingSave"));
-    _saveButton->setText(german ? QStringLiteral("Speichern") : QStringLiteral("Save"));
+    _saveButton->setText(_texts.onboardingSave());
     _saveButton->setMinimumHeight(44);
 
     auto *columnLayout = new QVBoxLayout(column);
@@ -101,13 +99,14 @@ MandatoryOnboardingDialog::MandatoryOnboardingDialog(EngineContext &context, Log
     outer->addStretch();
     column->setMinimumWidth(qMin(kMaxColumnWidth, 420));
 
-    _savingLayer = new SavingLayer(this);
+    _savingLayer = new SavingLayer(this, _texts.onboardingPreparing());
 
     connect(_languageBox, &QComboBox::activated, this, [this](int index) {
         _language = _languageBox->itemData(index).toString();
     });
     connect(_themeBox, &QComboBox::activated, this, [this](int index) { _dark = _themeBox->itemData(index).toBool(); });
-    connect(_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(_saveButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(save(), _context.log(), QStringLiteral("Saving the onboarding")); });
     sync();
 }
 
@@ -120,7 +119,10 @@ void MandatoryOnboardingDialog::sync()
     _saveButton->setEnabled(!_saving);
     _errorLabel->setVisible(_error.has_value());
     _errorLabel->setText(_error.value_or(QString()));
-    _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(this).error.name()));
+    // The theme may change under the dialog (its own save applies it); restyled only then.
+    const QString errorSheet = QStringLiteral("color: %1;").arg(themeColorsOf(this).error.name());
+    if (_errorLabel->styleSheet() != errorSheet)
+        _errorLabel->setStyleSheet(errorSheet);
     _savingLayer->setVisible(_saving);
     _savingLayer->raise();
 }
@@ -141,8 +143,12 @@ QCoro::Task<> MandatoryOnboardingDialog::save()
     try {
         auto savingLocale = settings.saveLocale(language);
         co_await savingLocale;
+        if (!self)
+            co_return;
         auto savingTheme = settings.saveThemeMode(dark);
         co_await savingTheme;
+        if (!self)
+            co_return;
         auto completing = loginViewModel.completeMandatoryOnboarding();
         const mervane_shared::User user = co_await completing;
         if (!self)
@@ -151,14 +157,12 @@ QCoro::Task<> MandatoryOnboardingDialog::save()
         sync();
         Q_EMIT completed(user);
         co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failure = QStringLiteral("Unknown error");
+    } catch (...) { // shown in the dialog below, which stays open for another try
+        failure = exceptionReason(std::current_exception());
     }
     if (!self)
         co_return;
-    _error = QStringLiteral("Failed to save onboarding: ") + failure;
+    _error = _texts.onboardingFailed(failure);
     _saving = false;
     sync();
 }

@@ -14,6 +14,7 @@ class QPushButton;
 namespace palvero {
 
 class EngineContext;
+class LoginLocalizations;
 class LoginViewModel;
 
 /// The content of the mandatory onboarding: language and theme, saved locally first, then the
@@ -46,6 +47,8 @@ private:
 
     EngineContext &_context;
     LoginViewModel &_loginViewModel;
+    /// The table active when the step started; the dialog keeps it.
+    const LoginLocalizations &_texts;
     QString _language;
     bool _dark;
     bool _saving = false;

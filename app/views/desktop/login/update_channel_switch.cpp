@@ -1,19 +1,24 @@
 #include "views/desktop/login/update_channel_switch.h"
 
 #include "global/app_settings.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "l10n/login_localizations.h"
 #include "toolkit/toggle_switch.h"
+#include "utils/fire_and_forget.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
 namespace palvero {
 
-UpdateChannelSwitch::UpdateChannelSwitch(AppSettings &settings, QWidget *parent)
-    : QFrame(parent), _settings(settings), _label(new QLabel(this)), _switch(new ToggleSwitch(this))
+UpdateChannelSwitch::UpdateChannelSwitch(AppSettings &settings, const LocalizationScope &texts, SessionLog &log,
+                                         QWidget *parent)
+    : QFrame(parent), _settings(settings), _texts(texts), _log(log), _label(new QLabel(this)),
+      _switch(new ToggleSwitch(this))
 {
     setObjectName(QStringLiteral("updateChannelSwitch"));
     setProperty("styleRole", QStringLiteral("loginPill"));
-    setToolTip(QStringLiteral("On = BETA (main branch)\nOff = STABLE (release)"));
     _label->setObjectName(QStringLiteral("updateChannelSwitchLabel"));
     _switch->setObjectName(QStringLiteral("updateChannelSwitchToggle"));
     QFont bold = _label->font();
@@ -25,8 +30,10 @@ UpdateChannelSwitch::UpdateChannelSwitch(AppSettings &settings, QWidget *parent)
     layout->addWidget(_label);
     layout->addWidget(_switch);
     connect(&settings.updateChannelNotifier, &ChangeNotifier::changed, this, &UpdateChannelSwitch::sync);
+    connect(&texts, &ChangeNotifier::changed, this, &UpdateChannelSwitch::sync);
     connect(_switch, &QAbstractButton::clicked, this, [this](bool on) {
-        _settings.saveUpdateChannel(on ? QStringLiteral("beta") : QStringLiteral("stable"));
+        fireAndForget(_settings.saveUpdateChannel(on ? QStringLiteral("beta") : QStringLiteral("stable")), _log,
+                      QStringLiteral("Saving the update channel"));
     });
     sync();
 }
@@ -35,7 +42,9 @@ void UpdateChannelSwitch::sync()
 {
     const QString channel = _settings.updateChannel().trimmed();
     const bool beta = channel.toLower() == u"beta";
-    _label->setText(beta ? QStringLiteral("BETA") : QStringLiteral("STABLE"));
+    const LoginLocalizations &texts = _texts.localizations().login();
+    _label->setText(beta ? texts.updateChannelBeta() : texts.updateChannelStable());
+    setToolTip(texts.updateChannelTooltip());
     _switch->setChecked(beta);
 }
 

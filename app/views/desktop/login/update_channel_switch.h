@@ -7,6 +7,8 @@ class QLabel;
 namespace palvero {
 
 class AppSettings;
+class LocalizationScope;
+class SessionLog;
 class ToggleSwitch;
 
 /// The release-channel switch: "BETA" or "STABLE" and a switch that is on for "beta",
@@ -15,12 +17,15 @@ class ToggleSwitch;
 class UpdateChannelSwitch final : public QFrame {
     Q_OBJECT
 public:
-    explicit UpdateChannelSwitch(AppSettings &settings, QWidget *parent = nullptr);
+    UpdateChannelSwitch(AppSettings &settings, const LocalizationScope &texts, SessionLog &log,
+                        QWidget *parent = nullptr);
 
 private:
     void sync();
 
     AppSettings &_settings;
+    const LocalizationScope &_texts;
+    SessionLog &_log;
     QLabel *_label;
     ToggleSwitch *_switch;
 };

@@ -7,6 +7,7 @@
 namespace palvero {
 
 /// A dialog whose content is `child` with `padding` around it, never larger than `maximum`.
+/// Open it with `DialogHost`, which keeps it inside the window as well.
 class DesktopConstrainedDialog final : public QDialog {
     Q_OBJECT
 public:

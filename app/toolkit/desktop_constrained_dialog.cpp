@@ -1,4 +1,4 @@
-#include "views/desktop/login/desktop_constrained_dialog.h"
+#include "toolkit/desktop_constrained_dialog.h"
 
 #include <QtWidgets/QVBoxLayout>
 
