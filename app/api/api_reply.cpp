@@ -1,5 +1,7 @@
 #include "api/api_reply.h"
 
+#include "mervane_shared/json_text.h"
+
 namespace palvero {
 
 QByteArray ApiReply::header(QByteArrayView name) const
@@ -12,7 +14,7 @@ QByteArray ApiReply::header(QByteArrayView name) const
 
 Json ApiReply::json() const
 {
-    return Json::parse(body.toStdString(), nullptr, false);
+    return mervane_shared::parseJson(body);
 }
 
 } // namespace palvero

@@ -210,6 +210,8 @@ QString AppLocalizationsDe::shellDefaultCompanySet() const
 QString AppLocalizationsDe::shellDefaultCompanyFailed() const
 {
     return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+}
+
 const LoginLocalizations &AppLocalizationsDe::login() const
 {
     return loginLocalizationsDe();

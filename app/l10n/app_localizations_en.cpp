@@ -210,6 +210,8 @@ QString AppLocalizationsEn::shellDefaultCompanySet() const
 QString AppLocalizationsEn::shellDefaultCompanyFailed() const
 {
     return QStringLiteral("Konnte Standard-Firma nicht setzen.");
+}
+
 const LoginLocalizations &AppLocalizationsEn::login() const
 {
     return loginLocalizationsEn();

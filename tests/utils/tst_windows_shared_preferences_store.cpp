@@ -114,6 +114,12 @@ private Q_SLOTS:
         QTest::newRow("number") << QByteArray("42") << QByteArray("{}") << QByteArray();
         QTest::newRow("nothing") << QByteArray("  ") << QByteArray("{}") << QByteArray();
         QTest::newRow("not json") << QByteArray("{\"a\":") << QByteArray("{}") << QByteArray();
+        QTest::newRow("nested far too deeply")
+            << QByteArray(R"({"palvero.a":true,"palvero.o":)" + QByteArray(70000, '[') + QByteArray(70000, ']') + "}")
+            << QByteArray("{}") << QByteArray();
+        QTest::newRow("nested just under the limit")
+            << QByteArray(R"({"palvero.a":true,"palvero.o":)" + QByteArray(500, '[') + QByteArray(500, ']') + "}")
+            << QByteArray(R"({"palvero.a":true,"palvero.o":[]})") << QByteArray();
         QTest::newRow("value filter")
             << QByteArray(R"({"n":null,"o":{"x":1},"l":["t",1,"u",null,{}],"d":1.5,"e":2.0,"i":3,"s":"s","b":false})")
             << QByteArray(R"({"l":["t","u"],"d":1.5,"e":2.0,"i":3,"s":"s","b":false})") << QByteArray();

@@ -31,6 +31,16 @@ Json userJson(const char *token, std::optional<bool> onboarded = true)
     return user;
 }
 
+// A sign-in answer whose preferences nest `depth` objects below the top one.
+QByteArray userWithNestedPreferences(int depth)
+{
+    QByteArray nested = "1";
+    for (int i = 0; i < depth; ++i)
+        nested = "{\"a\":" + nested + "}";
+    return R"({"id":"u-1","email":"max@example.com","token":"tok","onboarding_completed":true,)"
+           R"("preferences":{"prefs":)" + nested + "}}";
+}
+
 Json twoCompanies()
 {
     return {{"companies",
@@ -229,6 +239,9 @@ private Q_SLOTS:
         QTest::newRow("json error number") << reply(400, {{"error", 42}}) << "42";
         QTest::newRow("json error null") << reply(502, {{"error", nullptr}}) << "Login failed (HTTP 502)";
         QTest::newRow("empty token") << reply(200, userJson("")) << "Login response missing token";
+        QTest::newRow("nested 70,000 deep")
+            << replyRaw(200, userWithNestedPreferences(70000), {{"Content-Type", "application/json"}})
+            << "Login response is not a user record";
     }
     void signInFailures()
     {
@@ -246,6 +259,16 @@ private Q_SLOTS:
         QCOMPARE(backend().requests().size(), 1);
         // The choices are saved whether the attempt succeeds or not.
         QCOMPARE(QCoro::waitFor(ctx().settings().loadEmail()), QStringLiteral("Max@Example.COM"));
+    }
+
+    void answerJustUnderTheNestingLimitSignsIn()
+    {
+        backend().on("POST", "/api/auth/login",
+                     replyRaw(200, userWithNestedPreferences(500), {{"Content-Type", "application/json"}}));
+        backend().on("GET", "/api/company/list", reply(200, twoCompanies()));
+        fillForm();
+        QVERIFY(signIn());
+        QVERIFY(ctx().session().user());
     }
 
     void signInTimeoutNamesTheServer()

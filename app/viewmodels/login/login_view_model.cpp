@@ -1,6 +1,7 @@
 #include "viewmodels/login/login_view_model.h"
 
 #include "database/database_provider.h"
+#include "mervane_shared/json_text.h"
 #include "global/app_settings.h"
 #include "global/session_state.h"
 #include "global/session_token.h"
@@ -542,7 +543,7 @@ std::optional<Json> LoginViewModel::_tryDecodeJsonMap(const QString &body, const
     // Media types are case-insensitive: "Application/JSON" is JSON too.
     if (!contentType.isEmpty() && !contentType.toLower().contains("application/json"))
         return std::nullopt;
-    const Json decoded = Json::parse(body.toStdString(), nullptr, false);
+    const Json decoded = mervane_shared::parseJson(body);
     if (!decoded.is_object())
         return std::nullopt;
     return decoded;
