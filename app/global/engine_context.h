@@ -6,6 +6,7 @@
 #include <QtCore/QUrl>
 
 #include "api/backend_endpoints.h"
+#include "toolkit/change_notifier.h"
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,10 @@ public:
     /// The engine's local database provider; made on first use, on the default file.
     DatabaseProvider &databaseProvider();
 
+    /// Raised by one after the customise dialog saved a changed dashboard selection, so that
+    /// every open home dashboard of the engine reloads; starts at 0.
+    ValueNotifier<int> &dashboardPrefsRevision() { return _dashboardPrefsRevision; }
+
 private:
     engine::PluginRegistrar *_registrar;
     std::unique_ptr<Clock> _clock;
@@ -116,6 +121,7 @@ private:
     std::optional<QString> _pendingAppRoute;
     AppRouter *_router = nullptr;
     QPointer<QObject> _routerAlive;
+    ValueNotifier<int> _dashboardPrefsRevision{0};
     std::unique_ptr<DatabaseProvider> _databaseProvider; ///< last: its databases go first
 };
 
