@@ -68,7 +68,9 @@ QCoro::Task<> AppDataDirs::ensureCreated() const
 {
     // Paths are taken before the first suspension; nothing of `this` is used after it.
     const QList<QDir> dirs{appRootDir(), configDir(), logsDir(), databasesDir()};
-    const QString failed = co_await QtConcurrent::run(createFolders, dirs);
+    // A named future: GCC 12 mishandles temporaries inside co_await.
+    QFuture<QString> creating = QtConcurrent::run(createFolders, dirs);
+    const QString failed = co_await creating;
     if (!failed.isEmpty())
         throw AppDataDirsError("Cannot create folder " + failed.toStdString());
 }

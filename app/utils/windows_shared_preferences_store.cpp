@@ -1,12 +1,13 @@
 #include "utils/windows_shared_preferences_store.h"
 
+#include "toolkit/mounted.h"
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThreadPool>
 
@@ -324,7 +325,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::installIfNeeded()
 {
     if (_installed)
         co_return;
-    QPointer self(this);
+    Mounted self(this);
     co_await _dirs.ensureCreated();
     if (!self)
         co_return;
@@ -341,16 +342,17 @@ QCoro::Task<> WindowsSharedPreferencesStore::installIfNeeded()
     }
 }
 
-// Callers build the operation as a named local before the co_await: GCC 12 destroys a lambda
-// temporary inside a co_await expression twice.
+// Callers build the operation as a named local before the co_await, and the futures are named
+// too: GCC 12 mishandles temporaries inside a co_await expression.
 QCoro::Task<bool> WindowsSharedPreferencesStore::runWrite(std::function<bool()> operation)
 {
-    QPointer self(this);
+    Mounted self(this);
     SerialTurns::Turn turn = _writeChain->next();
     co_await turn;
     if (!self || turn.cancelled)
         co_return false;
-    const bool ok = co_await QtConcurrent::run(_worker.get(), std::move(operation));
+    QFuture<bool> running = QtConcurrent::run(_worker.get(), std::move(operation));
+    const bool ok = co_await running;
     if (self)
         _writeChain->leave();
     co_return ok;
@@ -365,8 +367,9 @@ void WindowsSharedPreferencesStore::queueRepair()
 
 QCoro::Task<Json> WindowsSharedPreferencesStore::getAll()
 {
-    QPointer self(this);
-    ReadOutcome outcome = co_await QtConcurrent::run(_worker.get(), readPreferencesFile, _filePath, true);
+    Mounted self(this);
+    QFuture<ReadOutcome> reading = QtConcurrent::run(_worker.get(), readPreferencesFile, _filePath, true);
+    ReadOutcome outcome = co_await reading;
     if (self && outcome.repair)
         queueRepair();
     co_return std::move(outcome.map);
@@ -403,7 +406,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::ensureLayerLoaded()
 {
     if (_layer)
         co_return;
-    QPointer self(this);
+    Mounted self(this);
     SerialTurns::Turn turn = _layerLoad->next();
     co_await turn;
     if (!self || turn.cancelled)
@@ -419,7 +422,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::ensureLayerLoaded()
 
 QCoro::Task<Json> WindowsSharedPreferencesStore::layerValue(QString name)
 {
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self || !_layer)
         co_return Json();
@@ -432,7 +435,7 @@ QCoro::Task<bool> WindowsSharedPreferencesStore::setInLayer(PreferenceKind kind,
     std::optional<Json> stored = valueOfKind(kind, value);
     if (!stored)
         co_return false;
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self)
         co_return false;
@@ -517,7 +520,7 @@ QCoro::Task<bool> WindowsSharedPreferencesStore::setStringList(QString name, QSt
 
 QCoro::Task<bool> WindowsSharedPreferencesStore::removeValue(QString name)
 {
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self)
         co_return false;
