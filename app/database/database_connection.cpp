@@ -49,7 +49,7 @@ auto DatabaseConnection::post(Work work)
                     work(*worker);
                 else
                     promise->addResult(work(*worker));
-            } catch (...) {
+            } catch (...) { // not handled here: the awaiting caller gets it from the future
                 promise->setException(std::current_exception());
             }
             promise->finish();
@@ -95,7 +95,7 @@ QCoro::Task<void> DatabaseConnection::close()
     try {
         QFuture<void> closed = post<void>([](DatabaseWorker &worker) { worker.close(); });
         co_await closed;
-    } catch (...) {
+    } catch (...) { // rethrown: only takes statements again first
         _closing = false;
         throw;
     }

@@ -75,7 +75,8 @@ std::unique_ptr<DatabaseConnection> DatabaseProvider::constructDbForUser(const Q
 QCoro::Task<void> DatabaseProvider::switchToUser(QString userId)
 {
     const std::shared_ptr<AppDatabase> old = _current;
-    co_await old->close();
+    auto closing = old->close();
+    co_await closing;
     _current = std::make_shared<AppDatabase>(constructDbForUser(userId), _now);
 }
 

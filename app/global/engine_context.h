@@ -7,6 +7,7 @@
 
 #include "api/backend_endpoints.h"
 #include "global/session_token.h"
+#include "toolkit/change_notifier.h"
 
 #include <functional>
 #include <memory>
@@ -114,6 +115,10 @@ public:
     /// The engine's local database provider; made on first use, on the default file.
     DatabaseProvider &databaseProvider();
 
+    /// Raised by one after the customise dialog saved a changed dashboard selection, so that
+    /// every open home dashboard of the engine reloads; starts at 0.
+    ValueNotifier<int> &dashboardPrefsRevision() { return _dashboardPrefsRevision; }
+
 private:
     engine::PluginRegistrar *_registrar;
     std::unique_ptr<Clock> _clock;
@@ -133,6 +138,7 @@ private:
     std::optional<QString> _pendingAppRoute;
     AppRouter *_router = nullptr;
     QPointer<QObject> _routerAlive;
+    ValueNotifier<int> _dashboardPrefsRevision{0};
     std::unique_ptr<DatabaseProvider> _databaseProvider; ///< its databases go before everything above
     std::unique_ptr<ModuleRegistry> _modules;
     std::unique_ptr<AppShutdown> _shutdown;

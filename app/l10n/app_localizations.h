@@ -50,6 +50,60 @@ public:
     virtual QString shellDefaultCompanySet() const = 0;
     virtual QString shellDefaultCompanyFailed() const = 0;
 
+    // Home dashboard: the tiles speak English and the customise dialog German, in both languages.
+    /// Heading of the home dashboard.
+    virtual QString dashboardTitle() const = 0;
+    /// Tooltip of the customise button and title of its dialog.
+    virtual QString dashboardCustomize() const = 0;
+    virtual QString dashboardCustomizeHint() const = 0;
+    virtual QString dashboardCustomizeDefaults() const = 0;
+    virtual QString dashboardCustomizeCancel() const = 0;
+    virtual QString dashboardCustomizeSave() const = 0;
+    /// Tooltip of a tile's drag handle.
+    virtual QString dashboardTileDragHint() const = 0;
+    /// Title of a tile by its id ("members", "company_info", "my_profile", "clock", "welcome");
+    /// fallback: the id.
+    virtual QString dashboardTileTitle(const QString &id) const = 0;
+    /// Stands for a value a tile does not have.
+    virtual QString dashboardMissingValue() const = 0;
+    virtual QString dashboardWelcomeBack() const = 0;
+    virtual QString dashboardWelcomeText(const QString &workspace) const = 0;
+    /// The welcome text's workspace without a company name.
+    virtual QString dashboardYourWorkspace() const = 0;
+    virtual QString dashboardTips() const = 0;
+    virtual QString dashboardTipsMessage() const = 0;
+    virtual QString dashboardLocalTime() const = 0;
+    virtual QString dashboardProfileRole(const QString &role) const = 0;
+    virtual QString dashboardProfileCompany(const QString &company) const = 0;
+    virtual QString dashboardProfileManage() const = 0;
+    virtual QString dashboardProfileManageMessage() const = 0;
+    virtual QString dashboardCompanyAddress() const = 0;
+    virtual QString dashboardCompanyEmail() const = 0;
+    virtual QString dashboardCompanyPhone() const = 0;
+    virtual QString dashboardCompanyVat() const = 0;
+    virtual QString dashboardCompanyTaxId() const = 0;
+    virtual QString dashboardCompanyId(const QString &id) const = 0;
+    virtual QString dashboardMemberRoleCounts(qsizetype owners, qsizetype admins, qsizetype users) const = 0;
+    virtual QString dashboardPresenceLoading() const = 0;
+    virtual QString dashboardNoOtherMembers() const = 0;
+    /// Title of a members section: the label of the presence group ("online", "away", "dnd",
+    /// "offline", "unknown"; the key itself for another) and the count.
+    virtual QString dashboardPresenceSection(const QString &group, qsizetype count) const = 0;
+    /// Name of a member without names and e-mail.
+    virtual QString dashboardUnknownMember() const = 0;
+    virtual QString dashboardRoleOwner() const = 0;
+    virtual QString dashboardRoleAdmin() const = 0;
+
+    // Tray menu, share-to-chat stand-in and in-app link labels.
+    /// Tray menu entries.
+    virtual QString trayOpen() const = 0;
+    virtual QString trayQuit() const = 0;
+    virtual QString shareToChatTitle() const = 0;
+    virtual QString shareToChatConfirm() const = 0;
+    /// Label of an in-app place in a link ("activity", "bookings", ..., "settings", "profile");
+    /// fallback: the key.
+    virtual QString palveroLinkPlace(const QString &place) const = 0;
+
 protected:
     AppLocalizations() = default;
     AppLocalizations(const AppLocalizations &) = default;

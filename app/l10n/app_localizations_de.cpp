@@ -114,6 +114,39 @@ constexpr TextRow kItemTitles[] = {
     {u"permissions", u"Berechtigungen"},
 };
 
+constexpr TextRow kTileTitles[] = {
+    {u"members", u"Members"},
+    {u"company_info", u"Company"},
+    {u"my_profile", u"My profile"},
+    {u"clock", u"Clock"},
+    {u"welcome", u"Welcome"},
+};
+
+constexpr TextRow kPresenceGroups[] = {
+    {u"online", u"Online"},
+    {u"away", u"Away"},
+    {u"dnd", u"Do not disturb"},
+    {u"offline", u"Offline"},
+    {u"unknown", u"Unknown"},
+};
+
+constexpr TextRow kLinkPlaces[] = {
+    {u"activity", u"Aktivität"},
+    {u"bookings", u"Buchungen"},
+    {u"appointments", u"Kalender"},
+    {u"locations", u"Standorte"},
+    {u"shift-planning", u"Schichtplanung"},
+    {u"vacation-planning", u"Abwesenheit"},
+    {u"requests", u"Urlaubsanträge"},
+    {u"sick", u"Krankmeldung"},
+    {u"manage", u"Verwalten"},
+    {u"administration", u"Verwaltung"},
+    {u"members", u"Mitglieder"},
+    {u"departments", u"Abteilungen"},
+    {u"settings", u"Einstellungen"},
+    {u"profile", u"Profil"},
+};
+
 } // namespace de_rows
 } // namespace
 
@@ -215,6 +248,191 @@ QString AppLocalizationsDe::shellDefaultCompanyFailed() const
 const LoginLocalizations &AppLocalizationsDe::login() const
 {
     return loginLocalizationsDe();
+}
+
+QString AppLocalizationsDe::dashboardTitle() const
+{
+    return QStringLiteral("Dashboard");
+}
+
+QString AppLocalizationsDe::dashboardCustomize() const
+{
+    return QStringLiteral("Dashboard anpassen");
+}
+
+QString AppLocalizationsDe::dashboardCustomizeHint() const
+{
+    return QStringLiteral("Wähle aus, welche Widgets im Dashboard angezeigt werden sollen.");
+}
+
+QString AppLocalizationsDe::dashboardCustomizeDefaults() const
+{
+    return QStringLiteral("Standard");
+}
+
+QString AppLocalizationsDe::dashboardCustomizeCancel() const
+{
+    return QStringLiteral("Abbrechen");
+}
+
+QString AppLocalizationsDe::dashboardCustomizeSave() const
+{
+    return QStringLiteral("Speichern");
+}
+
+QString AppLocalizationsDe::dashboardTileDragHint() const
+{
+    return QStringLiteral("Drag to reorder");
+}
+
+QString AppLocalizationsDe::dashboardTileTitle(const QString &id) const
+{
+    return l10n::lookupText(de_rows::kTileTitles, id, id);
+}
+
+QString AppLocalizationsDe::dashboardMissingValue() const
+{
+    return QStringLiteral("—");
+}
+
+QString AppLocalizationsDe::dashboardWelcomeBack() const
+{
+    return QStringLiteral("Welcome back");
+}
+
+QString AppLocalizationsDe::dashboardWelcomeText(const QString &workspace) const
+{
+    return QStringLiteral("You are working in ") + workspace + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
+}
+
+QString AppLocalizationsDe::dashboardYourWorkspace() const
+{
+    return QStringLiteral("your workspace");
+}
+
+QString AppLocalizationsDe::dashboardTips() const
+{
+    return QStringLiteral("Tips");
+}
+
+QString AppLocalizationsDe::dashboardTipsMessage() const
+{
+    return QStringLiteral("Tip: Add widgets from the bottom-right button.");
+}
+
+QString AppLocalizationsDe::dashboardLocalTime() const
+{
+    return QStringLiteral("Local time");
+}
+
+QString AppLocalizationsDe::dashboardProfileRole(const QString &role) const
+{
+    return QStringLiteral("Role: ") + role;
+}
+
+QString AppLocalizationsDe::dashboardProfileCompany(const QString &company) const
+{
+    return QStringLiteral("Company: ") + company;
+}
+
+QString AppLocalizationsDe::dashboardProfileManage() const
+{
+    return QStringLiteral("Manage");
+}
+
+QString AppLocalizationsDe::dashboardProfileManageMessage() const
+{
+    return QStringLiteral("Profile details coming soon.");
+}
+
+QString AppLocalizationsDe::dashboardCompanyAddress() const
+{
+    return QStringLiteral("Address");
+}
+
+QString AppLocalizationsDe::dashboardCompanyEmail() const
+{
+    return QStringLiteral("Email");
+}
+
+QString AppLocalizationsDe::dashboardCompanyPhone() const
+{
+    return QStringLiteral("Phone");
+}
+
+QString AppLocalizationsDe::dashboardCompanyVat() const
+{
+    return QStringLiteral("VAT");
+}
+
+QString AppLocalizationsDe::dashboardCompanyTaxId() const
+{
+    return QStringLiteral("Tax ID");
+}
+
+QString AppLocalizationsDe::dashboardCompanyId(const QString &id) const
+{
+    return QStringLiteral("Company id: ") + id;
+}
+
+QString AppLocalizationsDe::dashboardMemberRoleCounts(qsizetype owners, qsizetype admins, qsizetype users) const
+{
+    return QStringLiteral("Owners: %1 · Admins: %2 · Users: %3").arg(owners).arg(admins).arg(users);
+}
+
+QString AppLocalizationsDe::dashboardPresenceLoading() const
+{
+    return QStringLiteral("Loading online status…");
+}
+
+QString AppLocalizationsDe::dashboardNoOtherMembers() const
+{
+    return QStringLiteral("No other members");
+}
+
+QString AppLocalizationsDe::dashboardPresenceSection(const QString &group, qsizetype count) const
+{
+    return l10n::lookupText(de_rows::kPresenceGroups, group, group) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+}
+
+QString AppLocalizationsDe::dashboardUnknownMember() const
+{
+    return QStringLiteral("Unknown");
+}
+
+QString AppLocalizationsDe::dashboardRoleOwner() const
+{
+    return QStringLiteral("Owner");
+}
+
+QString AppLocalizationsDe::dashboardRoleAdmin() const
+{
+    return QStringLiteral("Admin");
+}
+
+QString AppLocalizationsDe::trayOpen() const
+{
+    return QStringLiteral("Öffnen");
+}
+
+QString AppLocalizationsDe::trayQuit() const
+{
+    return QStringLiteral("Beenden");
+}
+
+QString AppLocalizationsDe::shareToChatTitle() const
+{
+    return QStringLiteral("Teilen");
+}
+
+QString AppLocalizationsDe::shareToChatConfirm() const
+{
+    return QStringLiteral("OK");
+}
+
+QString AppLocalizationsDe::palveroLinkPlace(const QString &place) const
+{
+    return l10n::lookupText(de_rows::kLinkPlaces, place, place);
 }
 
 } // namespace palvero

@@ -114,6 +114,39 @@ constexpr TextRow kItemTitles[] = {
     {u"permissions", u"Permissions"},
 };
 
+constexpr TextRow kTileTitles[] = {
+    {u"members", u"Members"},
+    {u"company_info", u"Company"},
+    {u"my_profile", u"My profile"},
+    {u"clock", u"Clock"},
+    {u"welcome", u"Welcome"},
+};
+
+constexpr TextRow kPresenceGroups[] = {
+    {u"online", u"Online"},
+    {u"away", u"Away"},
+    {u"dnd", u"Do not disturb"},
+    {u"offline", u"Offline"},
+    {u"unknown", u"Unknown"},
+};
+
+constexpr TextRow kLinkPlaces[] = {
+    {u"activity", u"Activity"},
+    {u"bookings", u"Bookings"},
+    {u"appointments", u"Calendar"},
+    {u"locations", u"Locations"},
+    {u"shift-planning", u"Shift planning"},
+    {u"vacation-planning", u"Absence"},
+    {u"requests", u"Requests"},
+    {u"sick", u"Sick leave"},
+    {u"manage", u"Manage"},
+    {u"administration", u"Administration"},
+    {u"members", u"Members"},
+    {u"departments", u"Departments"},
+    {u"settings", u"Settings"},
+    {u"profile", u"Profile"},
+};
+
 } // namespace en_rows
 } // namespace
 
@@ -215,6 +248,191 @@ QString AppLocalizationsEn::shellDefaultCompanyFailed() const
 const LoginLocalizations &AppLocalizationsEn::login() const
 {
     return loginLocalizationsEn();
+}
+
+QString AppLocalizationsEn::dashboardTitle() const
+{
+    return QStringLiteral("Dashboard");
+}
+
+QString AppLocalizationsEn::dashboardCustomize() const
+{
+    return QStringLiteral("Dashboard anpassen");
+}
+
+QString AppLocalizationsEn::dashboardCustomizeHint() const
+{
+    return QStringLiteral("Wähle aus, welche Widgets im Dashboard angezeigt werden sollen.");
+}
+
+QString AppLocalizationsEn::dashboardCustomizeDefaults() const
+{
+    return QStringLiteral("Standard");
+}
+
+QString AppLocalizationsEn::dashboardCustomizeCancel() const
+{
+    return QStringLiteral("Abbrechen");
+}
+
+QString AppLocalizationsEn::dashboardCustomizeSave() const
+{
+    return QStringLiteral("Speichern");
+}
+
+QString AppLocalizationsEn::dashboardTileDragHint() const
+{
+    return QStringLiteral("Drag to reorder");
+}
+
+QString AppLocalizationsEn::dashboardTileTitle(const QString &id) const
+{
+    return l10n::lookupText(en_rows::kTileTitles, id, id);
+}
+
+QString AppLocalizationsEn::dashboardMissingValue() const
+{
+    return QStringLiteral("—");
+}
+
+QString AppLocalizationsEn::dashboardWelcomeBack() const
+{
+    return QStringLiteral("Welcome back");
+}
+
+QString AppLocalizationsEn::dashboardWelcomeText(const QString &workspace) const
+{
+    return QStringLiteral("You are working in ") + workspace + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
+}
+
+QString AppLocalizationsEn::dashboardYourWorkspace() const
+{
+    return QStringLiteral("your workspace");
+}
+
+QString AppLocalizationsEn::dashboardTips() const
+{
+    return QStringLiteral("Tips");
+}
+
+QString AppLocalizationsEn::dashboardTipsMessage() const
+{
+    return QStringLiteral("Tip: Add widgets from the bottom-right button.");
+}
+
+QString AppLocalizationsEn::dashboardLocalTime() const
+{
+    return QStringLiteral("Local time");
+}
+
+QString AppLocalizationsEn::dashboardProfileRole(const QString &role) const
+{
+    return QStringLiteral("Role: ") + role;
+}
+
+QString AppLocalizationsEn::dashboardProfileCompany(const QString &company) const
+{
+    return QStringLiteral("Company: ") + company;
+}
+
+QString AppLocalizationsEn::dashboardProfileManage() const
+{
+    return QStringLiteral("Manage");
+}
+
+QString AppLocalizationsEn::dashboardProfileManageMessage() const
+{
+    return QStringLiteral("Profile details coming soon.");
+}
+
+QString AppLocalizationsEn::dashboardCompanyAddress() const
+{
+    return QStringLiteral("Address");
+}
+
+QString AppLocalizationsEn::dashboardCompanyEmail() const
+{
+    return QStringLiteral("Email");
+}
+
+QString AppLocalizationsEn::dashboardCompanyPhone() const
+{
+    return QStringLiteral("Phone");
+}
+
+QString AppLocalizationsEn::dashboardCompanyVat() const
+{
+    return QStringLiteral("VAT");
+}
+
+QString AppLocalizationsEn::dashboardCompanyTaxId() const
+{
+    return QStringLiteral("Tax ID");
+}
+
+QString AppLocalizationsEn::dashboardCompanyId(const QString &id) const
+{
+    return QStringLiteral("Company id: ") + id;
+}
+
+QString AppLocalizationsEn::dashboardMemberRoleCounts(qsizetype owners, qsizetype admins, qsizetype users) const
+{
+    return QStringLiteral("Owners: %1 · Admins: %2 · Users: %3").arg(owners).arg(admins).arg(users);
+}
+
+QString AppLocalizationsEn::dashboardPresenceLoading() const
+{
+    return QStringLiteral("Loading online status…");
+}
+
+QString AppLocalizationsEn::dashboardNoOtherMembers() const
+{
+    return QStringLiteral("No other members");
+}
+
+QString AppLocalizationsEn::dashboardPresenceSection(const QString &group, qsizetype count) const
+{
+    return l10n::lookupText(en_rows::kPresenceGroups, group, group) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+}
+
+QString AppLocalizationsEn::dashboardUnknownMember() const
+{
+    return QStringLiteral("Unknown");
+}
+
+QString AppLocalizationsEn::dashboardRoleOwner() const
+{
+    return QStringLiteral("Owner");
+}
+
+QString AppLocalizationsEn::dashboardRoleAdmin() const
+{
+    return QStringLiteral("Admin");
+}
+
+QString AppLocalizationsEn::trayOpen() const
+{
+    return QStringLiteral("Öffnen");
+}
+
+QString AppLocalizationsEn::trayQuit() const
+{
+    return QStringLiteral("Beenden");
+}
+
+QString AppLocalizationsEn::shareToChatTitle() const
+{
+    return QStringLiteral("Teilen");
+}
+
+QString AppLocalizationsEn::shareToChatConfirm() const
+{
+    return QStringLiteral("OK");
+}
+
+QString AppLocalizationsEn::palveroLinkPlace(const QString &place) const
+{
+    return l10n::lookupText(en_rows::kLinkPlaces, place, place);
 }
 
 } // namespace palvero

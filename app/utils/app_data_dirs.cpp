@@ -74,7 +74,9 @@ QCoro::Task<> AppDataDirs::ensureCreated() const
 {
     // AppDataDirs holds nothing, so the job can work on its own copy; errors cross the thread
     // as a value, since an exception thrown inside a QtConcurrent job arrives wrapped and untyped.
-    const QString failed = co_await QtConcurrent::run([] { return AppDataDirs().createNow(); });
+    // A named future: GCC 12 mishandles temporaries inside co_await.
+    QFuture<QString> creating = QtConcurrent::run([] { return AppDataDirs().createNow(); });
+    const QString failed = co_await creating;
     if (!failed.isEmpty())
         throw AppDataDirsError("Cannot create folder " + failed.toStdString());
 }

@@ -17,7 +17,7 @@ QCoro::Task<bool> openExternalUrl(EngineContext &context, QUrl uri)
     try {
         const auto &opener = context.urlOpener();
         co_return opener ? opener(target) : QDesktopServices::openUrl(target);
-    } catch (...) {
+    } catch (...) { // never raises: a failing opener answers false like a refusing one; the caller tells the user
         co_return false;
     }
 }

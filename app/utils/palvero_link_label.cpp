@@ -1,10 +1,17 @@
 #include "utils/palvero_link_label.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QtCore/QStringList>
 
 namespace palvero {
 
 namespace {
+
+QString linkPlace(const AppLocalizations &texts, const char *key)
+{
+    return texts.palveroLinkPlace(QString::fromLatin1(key));
+}
 
 QString arrow()
 {
@@ -22,43 +29,35 @@ QStringList pathSegments(const QUrl &url)
     return path.split(QLatin1Char('/'));
 }
 
-struct Texts {
-    bool german;
-    QString operator()(const char *de, const char *en) const
-    {
-        return QString::fromUtf8(german ? de : en);
-    }
-};
-
-QString activityLabel(const Texts &t, const QStringList &segments)
+QString activityLabel(const AppLocalizations &texts, const QStringList &segments)
 {
-    const QString base = t("Aktivität", "Activity");
+    const QString base = linkPlace(texts, "activity");
     const QString second = segments.value(1);
     const QString third = segments.value(2);
     if (second == QLatin1String("bookings"))
-        return base + arrow() + t("Buchungen", "Bookings");
+        return base + arrow() + linkPlace(texts, "bookings");
     if (second == QLatin1String("appointments"))
-        return base + arrow() + t("Kalender", "Calendar");
+        return base + arrow() + linkPlace(texts, "appointments");
     if (second == QLatin1String("locations"))
-        return base + arrow() + t("Standorte", "Locations");
+        return base + arrow() + linkPlace(texts, "locations");
     if (second == QLatin1String("shift-planning"))
-        return base + arrow() + t("Schichtplanung", "Shift planning");
+        return base + arrow() + linkPlace(texts, "shift-planning");
     if (second == QLatin1String("vacation-planning")) {
-        QString label = base + arrow() + t("Abwesenheit", "Absence");
+        QString label = base + arrow() + linkPlace(texts, "vacation-planning");
         if (third == QLatin1String("requests"))
-            label += arrow() + t("Urlaubsanträge", "Requests");
+            label += arrow() + linkPlace(texts, "requests");
         else if (third == QLatin1String("sick"))
-            label += arrow() + t("Krankmeldung", "Sick leave");
+            label += arrow() + linkPlace(texts, "sick");
         else if (third == QLatin1String("manage"))
-            label += arrow() + t("Verwalten", "Manage");
+            label += arrow() + linkPlace(texts, "manage");
         return label;
     }
     if (second == QLatin1String("administration")) {
-        QString label = base + arrow() + t("Verwaltung", "Administration");
+        QString label = base + arrow() + linkPlace(texts, "administration");
         if (third == QLatin1String("members"))
-            label += arrow() + t("Mitglieder", "Members");
+            label += arrow() + linkPlace(texts, "members");
         else if (third == QLatin1String("departments"))
-            label += arrow() + t("Abteilungen", "Departments");
+            label += arrow() + linkPlace(texts, "departments");
         return label;
     }
     return base;
@@ -68,8 +67,10 @@ QString activityLabel(const Texts &t, const QStringList &segments)
 
 QString palveroLinkLabel(const QLocale &locale, const QUrl &location)
 {
+    // German for "de"; every other language reads the English texts.
     const QString language = QLocale::languageToCode(locale.language()).toLower();
-    const Texts t{language == QLatin1String("de")};
+    const AppLocalizations &texts =
+        lookupAppLocalizations(QLocale(language == QLatin1String("de") ? QLatin1String("de") : QLatin1String("en")));
 
     QUrl target = location;
     if ((pathSegments(location).isEmpty() || location.path() == QLatin1String("/"))
@@ -86,11 +87,11 @@ QString palveroLinkLabel(const QLocale &locale, const QUrl &location)
     const QStringList segments = pathSegments(target);
     const QString first = segments.value(0);
     if (first == QLatin1String("activity"))
-        return activityLabel(t, segments);
+        return activityLabel(texts, segments);
     if (first == QLatin1String("settings"))
-        return t("Einstellungen", "Settings");
+        return linkPlace(texts, "settings");
     if (first == QLatin1String("profile"))
-        return t("Profil", "Profile");
+        return linkPlace(texts, "profile");
     return pathText;
 }
 

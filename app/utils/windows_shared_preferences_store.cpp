@@ -1,6 +1,7 @@
 #include "utils/windows_shared_preferences_store.h"
 
 #include "mervane_shared/json_text.h"
+#include "toolkit/mounted.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -351,7 +352,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::installIfNeeded()
 {
     if (_installed)
         co_return;
-    QPointer self(this);
+    Mounted self(this);
     co_await _dirs.ensureCreated();
     if (!self)
         co_return;
@@ -369,16 +370,17 @@ QCoro::Task<> WindowsSharedPreferencesStore::installIfNeeded()
     }
 }
 
-// Callers build the operation as a named local before the co_await: GCC 12 destroys a lambda
-// temporary inside a co_await expression twice.
+// Callers build the operation as a named local before the co_await, and the futures are named
+// too: GCC 12 mishandles temporaries inside a co_await expression.
 QCoro::Task<bool> WindowsSharedPreferencesStore::runWrite(std::function<bool()> operation)
 {
-    QPointer self(this);
+    Mounted self(this);
     SerialTurns::Turn turn = _writeChain->next();
     co_await turn;
     if (!self || turn.cancelled)
         co_return false;
-    const bool ok = co_await QtConcurrent::run(_worker.get(), std::move(operation));
+    QFuture<bool> running = QtConcurrent::run(_worker.get(), std::move(operation));
+    const bool ok = co_await running;
     if (self)
         _writeChain->leave();
     co_return ok;
@@ -393,8 +395,9 @@ void WindowsSharedPreferencesStore::queueRepair()
 
 QCoro::Task<Json> WindowsSharedPreferencesStore::getAll()
 {
-    QPointer self(this);
-    ReadOutcome outcome = co_await QtConcurrent::run(_worker.get(), readPreferencesFile, _filePath, true);
+    Mounted self(this);
+    QFuture<ReadOutcome> reading = QtConcurrent::run(_worker.get(), readPreferencesFile, _filePath, true);
+    ReadOutcome outcome = co_await reading;
     if (self && outcome.repair)
         queueRepair();
     co_return std::move(outcome.map);
@@ -431,7 +434,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::ensureLayerLoaded()
 {
     if (_layer)
         co_return;
-    QPointer self(this);
+    Mounted self(this);
     SerialTurns::Turn turn = _layerLoad->next();
     co_await turn;
     if (!self || turn.cancelled)
@@ -447,7 +450,7 @@ QCoro::Task<> WindowsSharedPreferencesStore::ensureLayerLoaded()
 
 QCoro::Task<Json> WindowsSharedPreferencesStore::layerValue(QString name)
 {
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self || !_layer)
         co_return Json();
@@ -460,7 +463,7 @@ QCoro::Task<bool> WindowsSharedPreferencesStore::setInLayer(PreferenceKind kind,
     std::optional<Json> stored = valueOfKind(kind, value);
     if (!stored)
         co_return false;
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self)
         co_return false;
@@ -545,7 +548,7 @@ QCoro::Task<bool> WindowsSharedPreferencesStore::setStringList(QString name, QSt
 
 QCoro::Task<bool> WindowsSharedPreferencesStore::removeValue(QString name)
 {
-    QPointer self(this);
+    Mounted self(this);
     co_await ensureLayerLoaded();
     if (!self)
         co_return false;

@@ -5,6 +5,8 @@
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
 #include "mervane_shared/json.h"
+#include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
 #include "utils/query_encoder.h"
 
 #include <QCoro/QCoroSignal>
@@ -19,7 +21,7 @@ WsHandler::WsHandler(EngineContext &context, std::chrono::milliseconds reconnect
     _reconnectTimer.setInterval(reconnectDelay);
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
         if (_token)
-            connect(*_token);
+            fireAndForget(connect(*_token), _context.log(), QStringLiteral("WebSocket reconnect"));
     });
 }
 
@@ -54,13 +56,14 @@ QCoro::Task<> WsHandler::connect(QString token)
     _reconnectTimer.stop();
     _closeInternal(false);
 
-    QPointer<WsHandler> self(this);
+    Mounted self(this);
     bool ready = false;
     std::optional<QString> clientId;
     try {
-        clientId = co_await _context.settings().getOrCreateClientInstanceId();
-    } catch (...) {
-        // An unreadable preferences file only costs this attempt.
+        // Awaited as a named task: GCC 12 mishandles temporaries inside co_await.
+        auto reading = _context.settings().getOrCreateClientInstanceId();
+        clientId = co_await reading;
+    } catch (...) { // an unreadable preferences file only costs this attempt; socket failures are never logged
     }
     if (!self)
         co_return;
@@ -77,7 +80,8 @@ QCoro::Task<> WsHandler::connect(QString token)
         socket->open(_wsUri(*_token, *clientId));
 
         while (!_attemptReady) {
-            co_await qCoro(this, &WsHandler::attemptEnded);
+            auto ended = qCoro(this, &WsHandler::attemptEnded);
+            co_await ended;
             if (!self)
                 co_return;
         }
@@ -149,8 +153,7 @@ void WsHandler::handleFrame(const QString &text)
         return;
     try {
         _context.events().dispatchEvent(event);
-    } catch (...) {
-        // A listener's failure must not end the connection.
+    } catch (...) { // a listener's failure must not end the connection, and is not logged
     }
 }
 

@@ -106,7 +106,7 @@ private Q_SLOTS:
     void loadDropsUnknownAndRepeatedIds()
     {
         writeEnabled({"welcome", "nope", "welcome", "clock"});
-        DashboardViewModel model(registry(), DesktopDashboardPrefs(*_engine->context), &_engine->context->log());
+        DashboardViewModel model(registry(), enginePrefs(), _engine->context->log());
         model.init();
         QTRY_VERIFY(model.isLoaded());
         QCOMPARE(model.enabledIds(), (QStringList{"welcome", "clock"}));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QStringList>, stored);
         if (stored)
             writeEnabled(*stored);
-        DashboardViewModel model(registry(), DesktopDashboardPrefs(*_engine->context), &_engine->context->log());
+        DashboardViewModel model(registry(), enginePrefs(), _engine->context->log());
         model.init();
         QTRY_VERIFY(model.isLoaded());
         QCOMPARE(model.enabledIds(), (QStringList{"members", "company_info", "welcome"}));
@@ -132,10 +132,10 @@ private Q_SLOTS:
 
     void reorderIsSavedWithoutAReload()
     {
-        DashboardViewModel model(registry(), DesktopDashboardPrefs(*_engine->context), &_engine->context->log());
+        DashboardViewModel model(registry(), enginePrefs(), _engine->context->log());
         model.init();
         QTRY_VERIFY(model.isLoaded());
-        ValueNotifier<int> &revision = DesktopDashboardPrefs::revision(*_engine->context);
+        ValueNotifier<int> &revision = _engine->context->dashboardPrefsRevision();
         QSignalSpy reloads(&revision, &ChangeNotifier::changed);
         model.reorderEnabled(0, 7); // past the end: to the last place
         QCOMPARE(model.enabledIds(), (QStringList{"company_info", "welcome", "members"}));
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
     void savingTheSameListTwiceWritesAndRaisesOnce()
     {
-        DesktopDashboardPrefs prefs(*_engine->context);
+        DesktopDashboardPrefs prefs = enginePrefs();
         QVERIFY(QCoro::waitFor(test::finished(prefs.saveEnabledWidgetIds({"clock"}))));
         QVERIFY(QCoro::waitFor(test::finished(prefs.saveEnabledWidgetIds({"clock"}))));
         QCOMPARE(prefs.revision().value(), 1);
@@ -154,13 +154,13 @@ private Q_SLOTS:
 
     void revisionReloadsAndResizeIsPerColumnCount()
     {
-        DashboardViewModel model(registry(), DesktopDashboardPrefs(*_engine->context), &_engine->context->log());
+        DashboardViewModel model(registry(), enginePrefs(), _engine->context->log());
         model.init();
         QTRY_VERIFY(model.isLoaded());
         QVERIFY(QCoro::waitFor(test::finished(model.saveRowHeightsForColumns(1, {0, 0, 420.5}))));
         model.previewRowHeightsForColumns(3, {300});
         QCOMPARE(model.rowHeightsByColumns().value(1), (QList<double>{0, 0, 420.5}));
-        DesktopDashboardPrefs prefs(*_engine->context);
+        DesktopDashboardPrefs prefs = enginePrefs();
         QVERIFY(QCoro::waitFor(test::finished(prefs.saveEnabledWidgetIds({"clock", "members"}))));
         QTRY_COMPARE(model.enabledIds(), (QStringList{"clock", "members"}));
         // The reload reads the stored heights; the preview at three columns was never written.
@@ -178,6 +178,10 @@ private Q_SLOTS:
     }
 
 private:
+    DesktopDashboardPrefs enginePrefs()
+    {
+        return DesktopDashboardPrefs(_engine->context->preferences(), _engine->context->dashboardPrefsRevision());
+    }
     void writeEnabled(const QStringList &ids)
     {
         QVERIFY(QCoro::waitFor(_engine->context->preferences().setStringList(

@@ -5,12 +5,14 @@
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 #include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/dashboard_scope.h"
+#include "viewmodels/home/members_presence_model.h"
 #include "views/desktop/home/desktop_dashboard.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QToolButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeView>
 
 using namespace palvero;
 using mervane_shared::Company;
@@ -27,10 +29,29 @@ QString labelText(const QWidget *root, const QString &name)
     return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
 }
 
-void sendMouse(QWidget *widget, QEvent::Type type, double y)
+QModelIndex section(const QTreeView *list, const char *group)
 {
-    const QPointF local(10, 6);
-    const QPointF global(10, y);
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(MembersPresenceModel::GroupRole).toString() == QLatin1String(group))
+            return index;
+    }
+    return {};
+}
+
+QModelIndex member(const QTreeView *list, const char *id)
+{
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), MembersPresenceModel::MemberIdRole,
+                                                       QString::fromLatin1(id), 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, double y, double x = 10)
+{
+    const QPointF local(x, 6);
+    const QPointF global(x, y);
     QMouseEvent event(type, local, global, Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -85,27 +106,28 @@ private Q_SLOTS:
         QCOMPARE(labelText(&root, "membersCount"), QStringLiteral("4"));
         QCOMPARE(labelText(&root, "membersRoles"), QStringLiteral("Owners: 1 · Admins: 1 · Users: 1"));
         presence("m1", true, "online");
-        auto *offline = root.findChild<QToolButton *>(QStringLiteral("presenceSection:offline"));
-        auto *online = root.findChild<QToolButton *>(QStringLiteral("presenceSection:online"));
-        QVERIFY(online && offline);
-        QCOMPARE(online->text(), QStringLiteral("Online (1)"));
-        QVERIFY(online->isChecked());
-        QCOMPARE(offline->text(), QStringLiteral("Offline (3)"));
-        QVERIFY(!offline->isChecked());
-        QWidget *rows = root.findChild<QWidget *>(QStringLiteral("presenceRows:offline"));
+        auto *list = root.findChild<QTreeView *>(QStringLiteral("membersList"));
+        QVERIFY(list);
+        const QModelIndex offline = section(list, "offline");
+        const QModelIndex online = section(list, "online");
+        QVERIFY(online.isValid() && offline.isValid());
+        QCOMPARE(online.data().toString(), QStringLiteral("Online (1)"));
+        QVERIFY(list->isExpanded(online));
+        QCOMPARE(offline.data().toString(), QStringLiteral("Offline (3)"));
+        QVERIFY(!list->isExpanded(offline));
         QStringList names;
-        for (auto *row : rows->findChildren<QLabel *>(QStringLiteral("memberName")))
-            names << row->text();
+        for (int row = 0; row < list->model()->rowCount(offline); ++row)
+            names << list->model()->index(row, 0, offline).data().toString();
         QCOMPARE(names, (QStringList{"Unknown", "Adler", "Bert Adler"}));
-        auto *zoe = root.findChild<QWidget *>(QStringLiteral("memberRow:m1"));
-        QCOMPARE(labelText(zoe, "memberEmail"), QStringLiteral("zoe@x.example"));
-        QCOMPARE(labelText(zoe, "rolePill"), QStringLiteral("Owner"));
-        QVERIFY(!root.findChild<QWidget *>(QStringLiteral("memberRow:me")));
+        const QModelIndex zoe = member(list, "m1");
+        QCOMPARE(zoe.data(MembersPresenceModel::EmailRole).toString(), QStringLiteral("zoe@x.example"));
+        QCOMPARE(zoe.data(MembersPresenceModel::RolePillRole).toString(), QStringLiteral("Owner"));
+        QVERIFY(!member(list, "me").isValid());
 
         QList<Json> opened;
         _engine->context->events().registerListener(QStringLiteral("ui.messenger.open_dm"),
                                                     [&opened](const Json &event) { opened << event; });
-        QTest::mouseClick(zoe, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(zoe).topLeft() + QPoint(5, 5));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0], (Json{{"request_id", "ui.messenger.open_dm"}, {"payload", {{"other_user_id", "m1"}}}}));
     }
@@ -141,10 +163,67 @@ private Q_SLOTS:
                      (RowHeightsByColumns{{3, {stored}}}));
     }
 
+    void membersListKeepsItsScrollAndSectionsAcrossUpdates()
+    {
+        Company c = company("c1", "Alpha");
+        QList<User> members;
+        for (int i = 0; i < 40; ++i)
+            members << person(QStringLiteral("m%1").arg(i), "Member", QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
+        c.member = members;
+        _engine->context->session().setCompanies(QList{c});
+        _engine->context->session().setSelectedCompany(c);
+        QWidget &root = open(1000);
+        for (int i = 0; i < 30; ++i)
+            presence(QStringLiteral("m%1").arg(i).toLatin1().constData(), true, "online");
+        auto *list = root.findChild<QTreeView *>(QStringLiteral("membersList"));
+        QVERIFY(list);
+        list->expand(section(list, "offline")); // opened by the user; closed at first
+        QCoreApplication::processEvents();
+        QScrollBar *scroll = list->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 100);
+        scroll->setValue(100);
+
+        presence("m35", true, "away");
+        _engine->context->session().setSelectedCompany(c);
+        QCoreApplication::processEvents();
+
+        QVERIFY(section(list, "away").isValid());
+        QCOMPARE(scroll->value(), 100);
+        QVERIFY(list->isExpanded(section(list, "online")));
+        QVERIFY(list->isExpanded(section(list, "offline")));
+    }
+
+    void handleClickSavesNothing_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::newRow("click") << 0.0 << 0.0;
+        QTest::newRow("along the row") << 200.0 << 1.0;
+    }
+    void handleClickSavesNothing()
+    {
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        open(1150);
+        DashboardGrid *grid = _scope->findChild<DashboardGrid *>();
+        QWidget *handle = grid->handles().at(0);
+        const QList<double> before = grid->gridLayout().rowHeights;
+        sendMouse(handle, QEvent::MouseButtonPress, 100);
+        sendMouse(handle, QEvent::MouseMove, 100 + dy, 10 + dx);
+        sendMouse(handle, QEvent::MouseButtonRelease, 100 + dy, 10 + dx);
+        QVERIFY(!_scope->viewModel().isResizingRow());
+        QVERIFY(_scope->viewModel().rowHeightsByColumns().isEmpty());
+        QCOMPARE(grid->gridLayout().rowHeights, before);
+        QVERIFY(QCoro::waitFor(test::finished(_engine->context->preferences().whenWritesDone())));
+        QCOMPARE(QCoro::waitFor(_engine->context->preferences().getString(
+                     QString::fromLatin1(DesktopDashboardPrefs::kRowHeightsKey))),
+                 std::optional<QString>());
+    }
+
     void unchangedCustomiseSaveWritesNothing()
     {
         QWidget &root = open(1000);
-        ValueNotifier<int> &revision = DesktopDashboardPrefs::revision(*_engine->context);
+        ValueNotifier<int> &revision = _engine->context->dashboardPrefsRevision();
         QFile::remove(_engine->context->preferences().filePath());
         auto opening = showDesktopDashboardCustomizeDialog(*_engine->context, &root);
         auto *dialog = waitForDialog(root);
@@ -166,7 +245,7 @@ private Q_SLOTS:
         dialog->findChild<QCheckBox *>(QStringLiteral("customizeCheck:clock"))->setChecked(true);
         dialog->findChild<QCheckBox *>(QStringLiteral("customizeCheck:my_profile"))->setChecked(true);
         QVERIFY(QCoro::waitFor(test::finished(dialog->save())));
-        QCOMPARE(DesktopDashboardPrefs::revision(*_engine->context).value(), 1);
+        QCOMPARE(_engine->context->dashboardPrefsRevision().value(), 1);
         QTRY_COMPARE(_scope->viewModel().enabledIds(),
                      (QStringList{"members", "company_info", "welcome", "my_profile", "clock"}));
     }

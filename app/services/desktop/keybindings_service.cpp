@@ -3,10 +3,23 @@
 #include "engine/global_hotkeys.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
+#include "utils/fire_and_forget.h"
 
 #include <QtCore/QPointer>
 
 namespace palvero {
+
+namespace {
+
+// Holds its own copy of the callback, whose captures a coroutine lambda may still use after
+// the service has gone.
+QCoro::Task<> runCallback(KeybindingsService::Callback run)
+{
+    auto running = run();
+    co_await running;
+}
+
+} // namespace
 
 KeybindingsService::KeybindingsService(EngineContext &context, QObject *parent)
     : ChangeNotifier(parent), _context(context)
@@ -46,10 +59,7 @@ void KeybindingsService::handlePressed(const QString &action)
                                                                       : Callback();
     if (!callback)
         return;
-    [](Callback run) -> QCoro::Task<> {
-        auto running = run();
-        co_await running;
-    }(callback);
+    fireAndForget(runCallback(callback), _context.log(), QStringLiteral("Hotkey ") + action + QStringLiteral(" failed"));
 }
 
 } // namespace palvero

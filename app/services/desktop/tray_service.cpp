@@ -5,7 +5,9 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
+#include "l10n/app_localizations.h"
 #include "services/desktop/keybindings_service.h"
+#include "utils/fire_and_forget.h"
 
 #include <QtCore/QPointer>
 
@@ -36,9 +38,10 @@ QCoro::Task<> TrayService::init()
     if (auto *tray = enginePlugin<engine::Tray>(_context)) {
         tray->setIcon(_iconPath);
         tray->setToolTip(QStringLiteral("Palvero Hub"));
-        tray->setMenu({{QString::fromLatin1(kMenuShow), QStringLiteral("Öffnen"), false},
+        const AppLocalizations &texts = _context.localizations();
+        tray->setMenu({{QString::fromLatin1(kMenuShow), texts.trayOpen(), false},
                        {{}, {}, true},
-                       {QString::fromLatin1(kMenuQuit), QStringLiteral("Beenden"), false}});
+                       {QString::fromLatin1(kMenuQuit), texts.trayQuit(), false}});
         tray->setActivationListener([self] {
             if (self)
                 self->handleMenu(QString::fromLatin1(kMenuShow));
@@ -54,7 +57,7 @@ QCoro::Task<> TrayService::init()
         window->setPreventClose(true);
         window->setCloseListener([self] {
             if (self)
-                self->onWindowClose();
+                fireAndForget(self->onWindowClose(), self->_context.log(), QStringLiteral("Closing the main window failed"));
         });
     }
     _listening = true;
@@ -65,7 +68,7 @@ void TrayService::handleMenu(const QString &key)
     if (!_listening)
         return;
     if (key == QLatin1String(kMenuQuit)) {
-        exitApp();
+        fireAndForget(exitApp(), _context.log(), QStringLiteral("Exit from the tray failed"));
         return;
     }
     if (key == QLatin1String(kMenuShow)) {

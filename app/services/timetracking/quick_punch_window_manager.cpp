@@ -5,6 +5,7 @@
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
 #include "mervane_shared/json.h"
+#include "toolkit/mounted.h"
 #include "utils/session_log.h"
 
 #include <QCoro/QCoroTimer>
@@ -60,16 +61,21 @@ QCoro::Task<> QuickPunchWindowManager::dispose()
 
 QCoro::Task<qint64> QuickPunchWindowManager::createAndShow(const QString &arguments)
 {
+    Mounted self(this);
     engine::MultiWindow &windows = windowsOf(_context);
     const qint64 id = windows.createWindow(arguments);
     auto waiting = pause(kShowDelay);
     co_await waiting;
+    if (!self)
+        co_return id;
     if (windows.showWindow(id))
         co_return id;
     _context.log().warn(QStringLiteral("QuickPunch show() failed; recreating window"));
     const qint64 again = windows.createWindow(arguments);
     auto waitingAgain = pause(kShowDelay);
     co_await waitingAgain;
+    if (!self)
+        co_return again;
     windows.showWindow(again);
     co_return again;
 }
@@ -79,10 +85,15 @@ QCoro::Task<> QuickPunchWindowManager::showOrCreate(QString companyId, QString t
     if (_busy)
         co_return;
     _busy = true;
+    Mounted self(this);
     struct BusyReset {
-        bool &busy;
-        ~BusyReset() { busy = false; }
-    } reset{_busy};
+        const Mounted<QuickPunchWindowManager> &owner;
+        ~BusyReset()
+        {
+            if (owner)
+                owner->_busy = false;
+        }
+    } reset{self};
 
     _context.log().info(QStringLiteral("QuickPunch showOrCreate start (user=%1, company=%2)").arg(userId, companyId));
     Json arguments = Json::object();
@@ -99,18 +110,25 @@ QCoro::Task<> QuickPunchWindowManager::showOrCreate(QString companyId, QString t
         id = *_windowId;
         auto updating = windows.invokeMethod(id, QStringLiteral("updateContext"), argumentText);
         co_await updating;
+        if (!self)
+            co_return;
         windows.showWindow(id);
     } else {
         auto creating = createAndShow(argumentText);
         id = co_await creating;
+        if (!self)
+            co_return;
         _windowId = id;
     }
     try {
         auto raising = windows.invokeMethod(id, QStringLiteral("bringToFront"), QVariant());
         co_await raising;
     } catch (const std::exception &) {
-        _context.log().warn(QStringLiteral("QuickPunch bringToFront invoke failed"));
+        if (self)
+            _context.log().warn(QStringLiteral("QuickPunch bringToFront invoke failed"));
     }
+    if (!self)
+        co_return;
     _context.log().info(QStringLiteral("QuickPunch showOrCreate done (windowId=%1)").arg(id));
 }
 

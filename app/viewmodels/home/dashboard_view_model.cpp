@@ -1,6 +1,7 @@
 #include "viewmodels/home/dashboard_view_model.h"
 
 #include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
 #include "viewmodels/home/dashboard_grid.h"
 
@@ -9,15 +10,16 @@
 namespace palvero {
 
 DashboardViewModel::DashboardViewModel(QList<DashboardWidgetDef> definitions, DesktopDashboardPrefs prefs,
-                                       SessionLog *log, QObject *parent)
+                                       SessionLog &log, QObject *parent)
     : ChangeNotifier(parent), _definitions(std::move(definitions)), _prefs(prefs), _log(log)
 {
 }
 
 void DashboardViewModel::init()
 {
-    load();
-    connect(&_prefs.revision(), &ChangeNotifier::changed, this, [this] { load(); });
+    fireAndForget(load(), _log, QStringLiteral("Dashboard not loaded"));
+    connect(&_prefs.revision(), &ChangeNotifier::changed, this,
+            [this] { fireAndForget(load(), _log, QStringLiteral("Dashboard not reloaded")); });
 }
 
 const DashboardWidgetDef *DashboardViewModel::definition(const QString &id) const
@@ -71,20 +73,7 @@ void DashboardViewModel::reorderEnabled(int oldIndex, int newIndex)
         return;
     _enabledIds = dashboard::moved(_enabledIds, oldIndex, newIndex);
     notifyListeners();
-    saveOrderInBackground(_enabledIds);
-}
-
-QCoro::Task<> DashboardViewModel::saveOrderInBackground(QStringList ids)
-{
-    Mounted self(this);
-    SessionLog *log = _log;
-    try {
-        auto saving = _prefs.saveEnabledWidgetIdsSilent(std::move(ids));
-        co_await saving;
-    } catch (const std::exception &error) {
-        if (log)
-            log->error(QStringLiteral("Dashboard order not saved: ") + QString::fromUtf8(error.what()));
-    }
+    fireAndForget(_prefs.saveEnabledWidgetIdsSilent(_enabledIds), _log, QStringLiteral("Dashboard order not saved"));
 }
 
 void DashboardViewModel::previewRowHeightsForColumns(int columns, const QList<double> &heights)
@@ -110,8 +99,7 @@ void DashboardViewModel::setIsResizingRow(bool resizing)
 
 void DashboardViewModel::logReadFailure(const std::exception &error) const
 {
-    if (_log)
-        _log->error(QStringLiteral("Dashboard preferences not read: ") + QString::fromUtf8(error.what()));
+    _log.error(QStringLiteral("Dashboard preferences not read: ") + QString::fromUtf8(error.what()));
 }
 
 } // namespace palvero

@@ -15,7 +15,8 @@ class SessionLog;
 class DashboardViewModel final : public ChangeNotifier {
     Q_OBJECT
 public:
-    DashboardViewModel(QList<DashboardWidgetDef> definitions, DesktopDashboardPrefs prefs, SessionLog *log,
+    /// Failed reads and background writes go to `log`, which must outlive the model's tasks.
+    DashboardViewModel(QList<DashboardWidgetDef> definitions, DesktopDashboardPrefs prefs, SessionLog &log,
                        QObject *parent = nullptr);
 
     /// Starts the first load and follows the revision.
@@ -39,11 +40,10 @@ public:
 
 private:
     void logReadFailure(const std::exception &error) const;
-    QCoro::Task<> saveOrderInBackground(QStringList ids);
 
     QList<DashboardWidgetDef> _definitions;
     DesktopDashboardPrefs _prefs;
-    SessionLog *_log;
+    SessionLog &_log;
     bool _loaded = false;
     QStringList _enabledIds;
     RowHeightsByColumns _rowHeights;

@@ -1,6 +1,5 @@
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 
-#include "global/engine_context.h"
 #include "mervane_shared/json.h"
 #include "utils/windows_shared_preferences_store.h"
 
@@ -10,13 +9,6 @@ namespace palvero {
 
 namespace {
 
-/// The engine-wide revision; a child of the engine context so it lives as long as the engine.
-class DashboardPrefsRevision final : public ValueNotifier<int> {
-    Q_OBJECT
-public:
-    using ValueNotifier<int>::ValueNotifier;
-};
-
 void requireWritten(bool written)
 {
     if (!written)
@@ -25,16 +17,9 @@ void requireWritten(bool written)
 
 } // namespace
 
-DesktopDashboardPrefs::DesktopDashboardPrefs(EngineContext &context)
-    : _store(&context.preferences()), _revision(&revision(context))
+DesktopDashboardPrefs::DesktopDashboardPrefs(WindowsSharedPreferencesStore &store, ValueNotifier<int> &revision)
+    : _store(&store), _revision(&revision)
 {
-}
-
-ValueNotifier<int> &DesktopDashboardPrefs::revision(EngineContext &context)
-{
-    if (auto *existing = context.findChild<DashboardPrefsRevision *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new DashboardPrefsRevision(0, &context);
 }
 
 QCoro::Task<std::optional<QStringList>> DesktopDashboardPrefs::loadEnabledWidgetIds()
@@ -48,12 +33,13 @@ QCoro::Task<std::optional<QStringList>> DesktopDashboardPrefs::loadEnabledWidget
 
 QCoro::Task<bool> DesktopDashboardPrefs::writeEnabledIfChanged(QStringList ids)
 {
+    WindowsSharedPreferencesStore *store = _store;
     const QString key = QString::fromLatin1(kEnabledWidgetsKey);
-    auto reading = _store->getStringList(key);
+    auto reading = store->getStringList(key);
     const std::optional<QStringList> stored = co_await reading;
     if (stored && *stored == ids)
         co_return false;
-    auto writing = _store->setStringList(key, ids);
+    auto writing = store->setStringList(key, ids);
     requireWritten(co_await writing);
     co_return true;
 }
@@ -81,13 +67,14 @@ QCoro::Task<RowHeightsByColumns> DesktopDashboardPrefs::loadRowHeightsByColumns(
 
 QCoro::Task<> DesktopDashboardPrefs::saveRowHeightsByColumns(RowHeightsByColumns heights)
 {
+    WindowsSharedPreferencesStore *store = _store;
     const QString key = QString::fromLatin1(kRowHeightsKey);
     const QString text = encodeRowHeights(heights);
-    auto reading = _store->getString(key);
+    auto reading = store->getString(key);
     const std::optional<QString> stored = co_await reading;
     if (stored && *stored == text)
         co_return;
-    auto writing = _store->setString(key, text);
+    auto writing = store->setString(key, text);
     requireWritten(co_await writing);
 }
 
@@ -128,5 +115,3 @@ QString DesktopDashboardPrefs::encodeRowHeights(const RowHeightsByColumns &heigh
 }
 
 } // namespace palvero
-
-#include "desktop_dashboard_prefs.moc"

@@ -12,7 +12,6 @@
 
 namespace palvero {
 
-class EngineContext;
 class WindowsSharedPreferencesStore;
 
 /// Row heights of the home dashboard per column count; index = row, 0 = the row's default.
@@ -20,16 +19,18 @@ using RowHeightsByColumns = QMap<int, QList<double>>;
 
 /// The home dashboard's layout in the local preferences: the enabled tiles in display order and
 /// the row heights per column count, plus the engine-wide revision that tells open dashboards
-/// to reload after the customise dialog saved a changed selection.
+/// to reload after the customise dialog saved a changed selection. A cheap handle: copies share
+/// the store and the revision, which must outlive them; a started task never touches the handle
+/// after its first suspension, so the handle may go while a write runs.
 class DesktopDashboardPrefs final {
 public:
     static constexpr const char *kEnabledWidgetsKey = "dashboard.desktop.v1.enabled_widgets";
     static constexpr const char *kRowHeightsKey = "dashboard.desktop.v1.row_heights_by_cols";
 
-    explicit DesktopDashboardPrefs(EngineContext &context);
+    /// `revision` is the engine's one notifier (`EngineContext::dashboardPrefsRevision`); it only
+    /// ever grows by 1.
+    DesktopDashboardPrefs(WindowsSharedPreferencesStore &store, ValueNotifier<int> &revision);
 
-    /// The engine's revision notifier: starts at 0 and only ever grows by 1.
-    static ValueNotifier<int> &revision(EngineContext &context);
     ValueNotifier<int> &revision() const { return *_revision; }
 
     /// The stored list when it exists and is not empty.

@@ -1,10 +1,12 @@
 #include "views/desktop/home/dashboard_customize_dialog.h"
 
-#include "toolkit/theme_colors_of.h"
+#include "global/engine_context.h"
+#include "l10n/app_localizations.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
-#include "viewmodels/home/desktop_dashboard_prefs.h"
+#include "utils/fire_and_forget.h"
 #include "views/desktop/home/dashboard_registry.h"
 #include "views/desktop/shell/shell_icons.h"
 
@@ -17,16 +19,17 @@
 
 namespace palvero {
 
-DashboardCustomizeDialog::DashboardCustomizeDialog(EngineContext &context, QStringList selection,
+DashboardCustomizeDialog::DashboardCustomizeDialog(DesktopDashboardPrefs prefs, SessionLog &log,
+                                                   const AppLocalizations &texts, QStringList selection,
                                                    std::optional<QStringList> stored, QWidget *parent)
-    : QDialog(parent), _context(context), _selection(std::move(selection)), _stored(std::move(stored)),
+    : QDialog(parent), _prefs(prefs), _log(log), _selection(std::move(selection)), _stored(std::move(stored)),
       _registryIds(dashboardRegistryIds(desktopDashboardRegistry()))
 {
     setObjectName(QStringLiteral("dashboardCustomizeDialog"));
-    setWindowTitle(QStringLiteral("Dashboard anpassen"));
+    setWindowTitle(texts.dashboardCustomize());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
-    auto *title = new QLabel(QStringLiteral("Dashboard anpassen"), this);
+    auto *title = new QLabel(texts.dashboardCustomize(), this);
     title->setProperty("styleRole", QStringLiteral("titleLarge"));
     layout->addWidget(title);
     auto *scroll = new QScrollArea(this);
@@ -37,7 +40,7 @@ DashboardCustomizeDialog::DashboardCustomizeDialog(EngineContext &context, QStri
     auto *content = new QWidget(scroll);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto *hint = new QLabel(QStringLiteral("Wähle aus, welche Widgets im Dashboard angezeigt werden sollen."), content);
+    auto *hint = new QLabel(texts.dashboardCustomizeHint(), content);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(this).onSurfaceVariant.name()));
     contentLayout->addWidget(hint);
@@ -49,17 +52,18 @@ DashboardCustomizeDialog::DashboardCustomizeDialog(EngineContext &context, QStri
     layout->addWidget(scroll);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *defaults = new QPushButton(QStringLiteral("Standard"), this);
+    auto *defaults = new QPushButton(texts.dashboardCustomizeDefaults(), this);
     defaults->setObjectName(QStringLiteral("customizeDefaults"));
     defaults->setFlat(true);
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    auto *cancel = new QPushButton(texts.dashboardCustomizeCancel(), this);
     cancel->setObjectName(QStringLiteral("customizeCancel"));
     cancel->setFlat(true);
-    auto *saveButton = new QPushButton(QStringLiteral("Speichern"), this);
+    auto *saveButton = new QPushButton(texts.dashboardCustomizeSave(), this);
     saveButton->setObjectName(QStringLiteral("customizeSave"));
     connect(defaults, &QPushButton::clicked, this, &DashboardCustomizeDialog::resetToDefaults);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(saveButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(save(), _log, QStringLiteral("Dashboard selection not saved")); });
     actions->addWidget(defaults);
     actions->addWidget(cancel);
     actions->addWidget(saveButton);
@@ -86,13 +90,8 @@ QCoro::Task<> DashboardCustomizeDialog::save()
 {
     Mounted self(this);
     const QStringList ordered = applyDashboardOrder(_selection, _stored, _registryIds);
-    try {
-        DesktopDashboardPrefs prefs(_context);
-        auto saving = prefs.saveEnabledWidgetIds(ordered);
-        co_await saving;
-    } catch (const std::exception &) {
-        co_return;
-    }
+    auto saving = _prefs.saveEnabledWidgetIds(ordered);
+    co_await saving;
     if (self)
         accept();
 }
@@ -135,12 +134,13 @@ void DashboardCustomizeDialog::rebuildRows()
 QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidget *anchor)
 {
     Mounted caller(anchor);
-    DesktopDashboardPrefs prefs(context);
+    DesktopDashboardPrefs prefs(context.preferences(), context.dashboardPrefsRevision());
     auto reading = prefs.loadEnabledWidgetIds();
     const std::optional<QStringList> stored = co_await reading;
     if (!caller)
         co_return;
-    auto *dialog = new DashboardCustomizeDialog(context, stored.value_or(defaultDashboardWidgetIds()), stored);
+    auto *dialog = new DashboardCustomizeDialog(prefs, context.log(), context.localizations(),
+                                                stored.value_or(defaultDashboardWidgetIds()), stored);
     auto closing = DialogHost::openAndWait(anchor, dialog, true);
     co_await closing;
 }

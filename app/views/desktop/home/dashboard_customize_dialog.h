@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodels/home/desktop_dashboard_prefs.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
@@ -10,27 +12,30 @@ class QVBoxLayout;
 
 namespace palvero {
 
-class DesktopDashboardPrefs;
+class AppLocalizations;
 class EngineContext;
+class SessionLog;
 
 /// Chooses which tiles the dashboard shows: selected tiles first in their saved order, then
 /// the others; "Speichern" saves the ordered selection.
 class DashboardCustomizeDialog final : public QDialog {
     Q_OBJECT
 public:
-    DashboardCustomizeDialog(EngineContext &context, QStringList selection, std::optional<QStringList> stored,
-                             QWidget *parent = nullptr);
+    /// A failed save from the button is logged to `log`; the texts are those of `texts`.
+    DashboardCustomizeDialog(DesktopDashboardPrefs prefs, SessionLog &log, const AppLocalizations &texts,
+                             QStringList selection, std::optional<QStringList> stored, QWidget *parent = nullptr);
 
     const QStringList &selection() const { return _selection; }
     void setChecked(const QString &id, bool checked);
     void resetToDefaults();
-    /// Saves, then closes; a failed save leaves the dialog open.
+    /// Saves, then closes; a failed save throws and leaves the dialog open.
     QCoro::Task<> save();
 
 private:
     void rebuildRows();
 
-    EngineContext &_context;
+    DesktopDashboardPrefs _prefs;
+    SessionLog &_log;
     QStringList _selection;
     std::optional<QStringList> _stored;
     QStringList _registryIds;

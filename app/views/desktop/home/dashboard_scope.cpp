@@ -12,7 +12,9 @@ namespace palvero {
 
 DashboardScope::DashboardScope(EngineContext &context, QWidget *parent)
     : QWidget(parent),
-      _viewModel(new DashboardViewModel(desktopDashboardRegistry(), DesktopDashboardPrefs(context), &context.log(), this)),
+      _viewModel(new DashboardViewModel(desktopDashboardRegistry(),
+                                        DesktopDashboardPrefs(context.preferences(), context.dashboardPrefsRevision()),
+                                        context.log(), this)),
       _presence(new DashboardPresenceViewModel(context.events(), this))
 {
     setObjectName(QStringLiteral("DashboardScope"));

@@ -8,6 +8,7 @@ namespace palvero {
 
 class DashboardPresenceViewModel;
 class EngineContext;
+class LocalizationScope;
 
 /// What the tiles read: the engine (session, events, clock) and the dashboard's presence.
 struct DashboardTileServices {
@@ -15,14 +16,15 @@ struct DashboardTileServices {
     DashboardPresenceViewModel &presence;
 };
 
-/// The common frame of a tile: a card with the icon, the bold title and the drag handle in its
-/// header, 12 px space, and the content filling the rest.
+/// The common frame of a tile: a card with the icon, the bold title (the tile's title by its id)
+/// and the drag handle in its header, 12 px space, and the content filling the rest.
 class DashboardTile final : public QFrame {
     Q_OBJECT
 public:
     static constexpr const char *kMimeType = "application/x-palvero-dashboard-tile";
 
-    DashboardTile(const QString &glyph, const QString &title, QWidget *content, double height, QWidget *parent = nullptr);
+    DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content, double height,
+                  QWidget *parent = nullptr);
 
     QWidget *content() const { return _content; }
     QWidget *dragHandle() const { return _handle; }
@@ -30,8 +32,11 @@ public:
 
 private:
     void applyTheme();
+    void applyTexts();
 
+    LocalizationScope &_l10n;
     QString _glyph;
+    QString _id;
     QLabel *_icon;
     QLabel *_title;
     QWidget *_handle;

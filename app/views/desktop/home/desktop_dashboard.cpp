@@ -1,10 +1,12 @@
 #include "views/desktop/home/desktop_dashboard.h"
 
-#include "toolkit/theme_colors_of.h"
 #include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
-#include "utils/session_log.h"
+#include "utils/fire_and_forget.h"
 #include "viewmodels/home/dashboard_view_model.h"
 #include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/dashboard_tiles.h"
@@ -13,6 +15,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -20,21 +23,10 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+#include <utility>
+
 namespace palvero {
-
-namespace {
-
-QCoro::Task<> saveHeightsLogged(DashboardViewModel *viewModel, SessionLog *log, int columns, QList<double> heights)
-{
-    try {
-        auto saving = viewModel->saveRowHeightsForColumns(columns, std::move(heights));
-        co_await saving;
-    } catch (const std::exception &error) {
-        log->error(QStringLiteral("Dashboard row heights not saved: ") + QString::fromUtf8(error.what()));
-    }
-}
-
-} // namespace
 
 DashboardGrid::DashboardGrid(EngineContext &context, DashboardViewModel &viewModel, DashboardPresenceViewModel &presence,
                              QWidget *parent)
@@ -131,8 +123,14 @@ void DashboardGrid::updateRowResize(int row, double dragged)
 
 void DashboardGrid::endRowResize(int row)
 {
-    saveHeightsLogged(&_viewModel, &_context.log(), _resizeColumns,
-                      dashboard::withRowHeight(storedHeights(_resizeColumns), row, _resizeCurrentHeight));
+    fireAndForget(_viewModel.saveRowHeightsForColumns(
+                      _resizeColumns, dashboard::withRowHeight(storedHeights(_resizeColumns), row, _resizeCurrentHeight)),
+                  _context.log(), QStringLiteral("Dashboard row heights not saved"));
+    _viewModel.setIsResizingRow(false);
+}
+
+void DashboardGrid::cancelRowResize()
+{
     _viewModel.setIsResizingRow(false);
 }
 
@@ -189,29 +187,40 @@ void RowResizeHandle::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    _dragging = true;
+    _pressed = true;
+    _dragging = false;
     _pressY = event->globalPosition().y();
     _grid.beginRowResize(_row);
 }
 
 void RowResizeHandle::mouseMoveEvent(QMouseEvent *event)
 {
-    if (_dragging)
-        _grid.updateRowResize(_row, event->globalPosition().y() - _pressY);
+    if (!_pressed)
+        return;
+    const double dragged = event->globalPosition().y() - _pressY;
+    // Only a vertical drag resizes: a click, or a movement along the row, leaves the height alone.
+    if (!_dragging && std::abs(dragged) < QApplication::startDragDistance())
+        return;
+    _dragging = true;
+    _grid.updateRowResize(_row, dragged);
 }
 
 void RowResizeHandle::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!_dragging || event->button() != Qt::LeftButton)
+    if (!_pressed || event->button() != Qt::LeftButton)
         return;
-    _dragging = false;
+    _pressed = false;
+    if (!std::exchange(_dragging, false)) {
+        _grid.cancelRowResize();
+        return;
+    }
     _grid.updateRowResize(_row, event->globalPosition().y() - _pressY);
     _grid.endRowResize(_row);
 }
 
 DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &viewModel,
                                    DashboardPresenceViewModel &presence, QWidget *parent)
-    : QWidget(parent), _viewModel(viewModel), _stack(new QStackedLayout(this))
+    : QWidget(parent), _context(context), _viewModel(viewModel), _stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("DesktopDashboard"));
     auto *loading = new QWidget(this);
@@ -230,20 +239,22 @@ DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &v
     columnLayout->setContentsMargins(24, 16, 24, 24);
     columnLayout->setSpacing(16);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Dashboard"), column);
-    title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    _title = new QLabel(column);
+    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     auto *customize = new QToolButton(column);
+    _customize = customize;
     customize->setObjectName(QStringLiteral("customizeDashboardButton"));
-    customize->setToolTip(QStringLiteral("Dashboard anpassen"));
     customize->setAutoRaise(true);
     customize->setIconSize(QSize(20, 20));
     const auto themeIcon = [customize] { customize->setIcon(glyphIcon(glyphs::tune, themeColorsOf(customize).onSurface)); };
     themeIcon();
     if (ThemeRoles *roles = ThemeRoles::find(this))
         connect(roles, &ChangeNotifier::changed, customize, themeIcon);
-    connect(customize, &QToolButton::clicked, this,
-            [this, &context] { showDesktopDashboardCustomizeDialog(context, this); });
-    header->addWidget(title);
+    connect(customize, &QToolButton::clicked, this, [this, &context] {
+        fireAndForget(showDesktopDashboardCustomizeDialog(context, this), context.log(),
+                      QStringLiteral("Dashboard customise dialog failed"));
+    });
+    header->addWidget(_title);
     header->addStretch(1);
     header->addWidget(customize);
     columnLayout->addLayout(header);
@@ -253,7 +264,16 @@ DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &v
     scroll->setWidget(column);
     _stack->addWidget(scroll);
     connect(&viewModel, &ChangeNotifier::changed, this, &DesktopDashboard::sync);
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopDashboard::applyTexts);
+    applyTexts();
     sync();
+}
+
+void DesktopDashboard::applyTexts()
+{
+    const AppLocalizations &texts = _context.localizations();
+    _title->setText(texts.dashboardTitle());
+    _customize->setToolTip(texts.dashboardCustomize());
 }
 
 void DesktopDashboard::sync()

@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+class QLabel;
 class QStackedLayout;
 
 namespace palvero {
@@ -33,6 +34,8 @@ public:
     void beginRowResize(int row);
     void updateRowResize(int row, double dragged);
     void endRowResize(int row);
+    /// Ends a press that never became a drag: nothing is changed or saved.
+    void cancelRowResize();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,13 +70,19 @@ public:
 
 private:
     void sync();
+    void applyTexts();
 
+    EngineContext &_context;
     DashboardViewModel &_viewModel;
     QStackedLayout *_stack;
+    QLabel *_title;
+    QWidget *_customize;
     DashboardGrid *_grid;
 };
 
-/// The 12 px strip on a row's lower edge that drags the row's height.
+/// The 12 px strip on a row's lower edge that drags the row's height. A press holds the tiles
+/// still; only a vertical drag (beyond the platform's drag distance) changes and saves the
+/// height, so a click saves nothing.
 class RowResizeHandle final : public QWidget {
     Q_OBJECT
 public:
@@ -92,6 +101,7 @@ private:
     DashboardGrid &_grid;
     int _row;
     double _pressY = 0;
+    bool _pressed = false;
     bool _dragging = false;
 };
 
