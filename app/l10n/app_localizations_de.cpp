@@ -302,7 +302,8 @@ QString AppLocalizationsDe::dashboardWelcomeBack() const
 
 QString AppLocalizationsDe::dashboardWelcomeText(const QString &workspace) const
 {
-    return QStringLiteral("You are working in ") + workspace + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
+    return QStringLiteral("You are working in ") + workspace
+           + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
 }
 
 QString AppLocalizationsDe::dashboardYourWorkspace() const
@@ -392,7 +393,8 @@ QString AppLocalizationsDe::dashboardNoOtherMembers() const
 
 QString AppLocalizationsDe::dashboardPresenceSection(const QString &group, qsizetype count) const
 {
-    return l10n::lookupText(de_rows::kPresenceGroups, group, group) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+    return l10n::lookupText(de_rows::kPresenceGroups, group, group) + QStringLiteral(" (")
+           + QString::number(count) + QLatin1Char(')');
 }
 
 QString AppLocalizationsDe::dashboardUnknownMember() const

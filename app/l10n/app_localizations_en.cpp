@@ -302,7 +302,8 @@ QString AppLocalizationsEn::dashboardWelcomeBack() const
 
 QString AppLocalizationsEn::dashboardWelcomeText(const QString &workspace) const
 {
-    return QStringLiteral("You are working in ") + workspace + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
+    return QStringLiteral("You are working in ") + workspace
+           + QStringLiteral(".\nUse the \"+\" button to add or remove dashboard widgets.");
 }
 
 QString AppLocalizationsEn::dashboardYourWorkspace() const
@@ -392,7 +393,8 @@ QString AppLocalizationsEn::dashboardNoOtherMembers() const
 
 QString AppLocalizationsEn::dashboardPresenceSection(const QString &group, qsizetype count) const
 {
-    return l10n::lookupText(en_rows::kPresenceGroups, group, group) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+    return l10n::lookupText(en_rows::kPresenceGroups, group, group) + QStringLiteral(" (")
+           + QString::number(count) + QLatin1Char(')');
 }
 
 QString AppLocalizationsEn::dashboardUnknownMember() const

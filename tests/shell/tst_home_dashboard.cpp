@@ -3,9 +3,9 @@
 #include "utils/windows_shared_preferences_store.h"
 #include "viewmodels/home/dashboard_view_model.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
+#include "viewmodels/home/members_presence_model.h"
 #include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/dashboard_scope.h"
-#include "viewmodels/home/members_presence_model.h"
 #include "views/desktop/home/desktop_dashboard.h"
 
 #include <QtTest/QtTest>

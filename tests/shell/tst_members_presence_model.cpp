@@ -36,9 +36,11 @@ QStringList shown(const QAbstractItemModel &model)
         for (int child = 0; child < model.rowCount(section); ++child) {
             const QModelIndex member = model.index(child, 0, section);
             const QString pill = member.data(MembersPresenceModel::RolePillRole).toString();
-            names << member.data().toString() + (pill.isEmpty() ? QString() : QLatin1Char('[') + pill + QLatin1Char(']'));
+            names << member.data().toString() +
+                         (pill.isEmpty() ? QString() : QLatin1Char('[') + pill + QLatin1Char(']'));
         }
-        lines << section.data().toString() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+        lines << section.data().toString() + QStringLiteral(": ") +
+                     names.join(QStringLiteral(", "));
     }
     return lines;
 }
@@ -58,12 +60,13 @@ private Q_SLOTS:
         _session->setUser(person("me", "Ada", "Lovelace"));
         Company company;
         company.companyId = QStringLiteral(" c1 ");
-        company.member = QList<User>{person("me", "Ada", "Lovelace", {}, CompanyRole::owner),
-                                     person("m1", "Zoe", "Berg", QStringLiteral(" zoe@x.example "), CompanyRole::owner),
-                                     person("m2", "  ", "Adler", {}, CompanyRole::admin),
-                                     person("m3", {}, {}, QStringLiteral("")),
-                                     person("m4", {}, {}),
-                                     person("m5", "bert", "adler", {}, CompanyRole::user)};
+        company.member = QList<User>{
+            person("me", "Ada", "Lovelace", {}, CompanyRole::owner),
+            person("m1", "Zoe", "Berg", QStringLiteral(" zoe@x.example "), CompanyRole::owner),
+            person("m2", "  ", "Adler", {}, CompanyRole::admin),
+            person("m3", {}, {}, QStringLiteral("")),
+            person("m4", {}, {}),
+            person("m5", "bert", "adler", {}, CompanyRole::user)};
         _session->setCompanies(QList{company});
         _session->setSelectedCompany(company);
     }
@@ -79,16 +82,19 @@ private Q_SLOTS:
     void groupsSortsAndCountsTheOtherMembers()
     {
         MembersPresenceModel model(*_session, *_presence, *_l10n);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         // Before the presence is known, everybody is unknown; the signed-in user is left out.
-        QCOMPARE(shown(model), QStringList{"Unknown (5): , Unknown, Adler[Admin], bert adler, Zoe Berg[Owner]"});
+        QCOMPARE(shown(model),
+                 QStringList{"Unknown (5): , Unknown, Adler[Admin], bert adler, Zoe Berg[Owner]"});
         QCOMPARE(model.memberCount(), 5);
         QCOMPARE(model.roleCount(CompanyRole::owner), 1);
         QCOMPARE(model.roleCount(CompanyRole::admin), 1);
         QCOMPARE(model.roleCount(CompanyRole::user), 1);
         QVERIFY(model.isPresenceLoading());
         const QModelIndex zoe = model.index(4, 0, model.index(0, 0));
-        QCOMPARE(zoe.data(MembersPresenceModel::EmailRole).toString(), QStringLiteral("zoe@x.example"));
+        QCOMPARE(zoe.data(MembersPresenceModel::EmailRole).toString(),
+                 QStringLiteral("zoe@x.example"));
         QCOMPARE(zoe.data(MembersPresenceModel::MemberIdRole).toString(), QStringLiteral("m1"));
         QCOMPARE(zoe.data(MembersPresenceModel::GroupRole).toString(), QStringLiteral("unknown"));
     }
@@ -96,23 +102,28 @@ private Q_SLOTS:
     void followsPresenceSessionAndLanguageInPlace()
     {
         MembersPresenceModel model(*_session, *_presence, *_l10n);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy refreshed(&model, &MembersPresenceModel::refreshed);
         _presence->init();
         update("m1", true, "online");
         update("m2", true, "dnd");
         update("m5", true, "away");
-        QCOMPARE(shown(model), (QStringList{"Online (1): Zoe Berg[Owner]", "Away (1): bert adler",
-                                            "Do not disturb (1): Adler[Admin]", "Offline (2): , Unknown"}));
+        QCOMPARE(shown(model),
+                 (QStringList{"Online (1): Zoe Berg[Owner]", "Away (1): bert adler",
+                              "Do not disturb (1): Adler[Admin]", "Offline (2): , Unknown"}));
         update("m2", false, "online");
         update("m1", true, "away");
-        QCOMPARE(shown(model), (QStringList{"Away (2): bert adler, Zoe Berg[Owner]", "Offline (3): , Unknown, Adler[Admin]"}));
+        QCOMPARE(shown(model), (QStringList{"Away (2): bert adler, Zoe Berg[Owner]",
+                                            "Offline (3): , Unknown, Adler[Admin]"}));
 
         std::optional<Company> company = _session->selectedCompany();
-        company->member->removeIf([](const User &user) { return user.id.value_or(QString()) == QLatin1String("m5"); });
+        company->member->removeIf(
+            [](const User &user) { return user.id.value_or(QString()) == QLatin1String("m5"); });
         _session->setCompanies(QList{*company});
-        QCOMPARE(shown(model), (QStringList{"Away (1): Zoe Berg[Owner]", "Offline (3): , Unknown, Adler[Admin]"}));
+        QCOMPARE(shown(model), (QStringList{"Away (1): Zoe Berg[Owner]",
+                                            "Offline (3): , Unknown, Adler[Admin]"}));
         QCOMPARE(model.memberCount(), 4);
 
         QSignalSpy relabelled(&model, &QAbstractItemModel::dataChanged);
@@ -129,8 +140,9 @@ private Q_SLOTS:
 private:
     void update(const char *id, bool online, const char *status)
     {
-        _events->dispatchEvent(Json{{"request_id", "chat.presence.update"},
-                                    {"payload", {{"user_id", id}, {"online", online}, {"ui_status", status}}}});
+        _events->dispatchEvent(
+            Json{{"request_id", "chat.presence.update"},
+                 {"payload", {{"user_id", id}, {"online", online}, {"ui_status", status}}}});
     }
 
     std::unique_ptr<EventDispatcher> _events;

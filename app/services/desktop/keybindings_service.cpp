@@ -59,7 +59,8 @@ void KeybindingsService::handlePressed(const QString &action)
                                                                       : Callback();
     if (!callback)
         return;
-    fireAndForget(runCallback(callback), _context.log(), QStringLiteral("Hotkey ") + action + QStringLiteral(" failed"));
+    fireAndForget(runCallback(callback), _context.log(),
+                  QStringLiteral("Hotkey ") + action + QStringLiteral(" failed"));
 }
 
 } // namespace palvero

@@ -57,7 +57,8 @@ QCoro::Task<> TrayService::init()
         window->setPreventClose(true);
         window->setCloseListener([self] {
             if (self)
-                fireAndForget(self->onWindowClose(), self->_context.log(), QStringLiteral("Closing the main window failed"));
+                fireAndForget(self->onWindowClose(), self->_context.log(),
+                              QStringLiteral("Closing the main window failed"));
         });
     }
     _listening = true;

@@ -14,9 +14,9 @@ using mervane_shared::User;
 
 namespace {
 
-constexpr DashboardPresenceState kPresenceSectionOrder[] = {DashboardPresenceState::online, DashboardPresenceState::away,
-                                                    DashboardPresenceState::dnd, DashboardPresenceState::unknown,
-                                                    DashboardPresenceState::offline};
+constexpr DashboardPresenceState kPresenceSectionOrder[] = {
+    DashboardPresenceState::online, DashboardPresenceState::away, DashboardPresenceState::dnd,
+    DashboardPresenceState::unknown, DashboardPresenceState::offline};
 
 // A member index carries its section's group (plus one) so that it stays right while sections
 // come and go in front of it; a section index carries 0.
@@ -49,7 +49,8 @@ QString dashboard::joinedName(const User &user)
     return parts.join(QLatin1Char(' '));
 }
 
-MembersPresenceModel::MembersPresenceModel(SessionState &session, DashboardPresenceViewModel &presence,
+MembersPresenceModel::MembersPresenceModel(SessionState &session,
+                                           DashboardPresenceViewModel &presence,
                                            LocalizationScope &l10n, QObject *parent)
     : QAbstractItemModel(parent), _session(session), _presence(presence), _l10n(l10n)
 {
@@ -62,11 +63,16 @@ MembersPresenceModel::MembersPresenceModel(SessionState &session, DashboardPrese
 QString MembersPresenceModel::groupName(DashboardPresenceState group)
 {
     switch (group) {
-    case DashboardPresenceState::online: return QStringLiteral("online");
-    case DashboardPresenceState::away: return QStringLiteral("away");
-    case DashboardPresenceState::dnd: return QStringLiteral("dnd");
-    case DashboardPresenceState::offline: return QStringLiteral("offline");
-    case DashboardPresenceState::unknown: return QStringLiteral("unknown");
+    case DashboardPresenceState::online:
+        return QStringLiteral("online");
+    case DashboardPresenceState::away:
+        return QStringLiteral("away");
+    case DashboardPresenceState::dnd:
+        return QStringLiteral("dnd");
+    case DashboardPresenceState::offline:
+        return QStringLiteral("offline");
+    case DashboardPresenceState::unknown:
+        return QStringLiteral("unknown");
     }
     return QString();
 }
@@ -74,9 +80,12 @@ QString MembersPresenceModel::groupName(DashboardPresenceState group)
 qsizetype MembersPresenceModel::roleCount(CompanyRole role) const
 {
     switch (role) {
-    case CompanyRole::owner: return _owners;
-    case CompanyRole::admin: return _admins;
-    case CompanyRole::user: return _users;
+    case CompanyRole::owner:
+        return _owners;
+    case CompanyRole::admin:
+        return _admins;
+    case CompanyRole::user:
+        return _users;
     }
     return 0;
 }
@@ -89,15 +98,18 @@ bool MembersPresenceModel::isPresenceLoading() const
 void MembersPresenceModel::refresh()
 {
     const std::optional<Company> selected = _session.selectedCompany();
-    const QString companyId = selected ? selected->companyId.value_or(QString()).trimmed() : QString();
+    const QString companyId =
+        selected ? selected->companyId.value_or(QString()).trimmed() : QString();
     const std::optional<User> &me = _session.user();
     const std::optional<QString> ownId = me && me->id && !me->id->isEmpty() ? me->id : std::nullopt;
     QList<User> members = selected ? selected->member.value_or(QList<User>{}) : QList<User>{};
     if (ownId)
-        members.removeIf([&ownId](const User &member) { return member.id.value_or(QString()) == *ownId; });
+        members.removeIf(
+            [&ownId](const User &member) { return member.id.value_or(QString()) == *ownId; });
     _memberCount = members.size();
     const auto count = [&members](CompanyRole role) {
-        return std::count_if(members.cbegin(), members.cend(), [role](const User &m) { return m.companyRole == role; });
+        return std::count_if(members.cbegin(), members.cend(),
+                             [role](const User &m) { return m.companyRole == role; });
     };
     _owners = count(CompanyRole::owner);
     _admins = count(CompanyRole::admin);
@@ -116,9 +128,9 @@ void MembersPresenceModel::refresh()
         Section section{group, {}};
         for (const User &user : std::as_const(inGroup)) {
             const QString joined = dashboard::joinedName(user);
-            section.members.append(Member{user.id.value_or(QString()),
-                                          !joined.isEmpty() ? std::optional(joined) : user.email,
-                                          user.email.value_or(QString()).trimmed(), user.companyRole});
+            section.members.append(Member{
+                user.id.value_or(QString()), !joined.isEmpty() ? std::optional(joined) : user.email,
+                user.email.value_or(QString()).trimmed(), user.companyRole});
         }
         next.append(std::move(section));
     }
@@ -127,7 +139,8 @@ void MembersPresenceModel::refresh()
     // sections are a subsequence of the new ones.
     for (int row = int(_sections.size()) - 1; row >= 0; --row) {
         const DashboardPresenceState group = _sections[row].group;
-        if (std::none_of(next.cbegin(), next.cend(), [group](const Section &s) { return s.group == group; })) {
+        if (std::none_of(next.cbegin(), next.cend(),
+                         [group](const Section &s) { return s.group == group; })) {
             beginRemoveRows({}, row, row);
             _sections.removeAt(row);
             endRemoveRows();
@@ -182,7 +195,8 @@ void MembersPresenceModel::relabel()
         const QModelIndex section = index(row, 0);
         Q_EMIT dataChanged(section, section);
         if (!_sections[row].members.isEmpty())
-            Q_EMIT dataChanged(index(0, 0, section), index(int(_sections[row].members.size()) - 1, 0, section));
+            Q_EMIT dataChanged(index(0, 0, section),
+                               index(int(_sections[row].members.size()) - 1, 0, section));
     }
     Q_EMIT refreshed();
 }

@@ -40,8 +40,8 @@ public:
         RolePillRole,
     };
 
-    MembersPresenceModel(SessionState &session, DashboardPresenceViewModel &presence, LocalizationScope &l10n,
-                         QObject *parent = nullptr);
+    MembersPresenceModel(SessionState &session, DashboardPresenceViewModel &presence,
+                         LocalizationScope &l10n, QObject *parent = nullptr);
 
     qsizetype memberCount() const { return _memberCount; }
     /// Members with that role in the selected company; members without a role count nowhere.
@@ -49,7 +49,10 @@ public:
     bool isPresenceLoading() const;
 
     static QString groupName(DashboardPresenceState group);
-    static bool isSection(const QModelIndex &index) { return index.isValid() && !index.parent().isValid(); }
+    static bool isSection(const QModelIndex &index)
+    {
+        return index.isValid() && !index.parent().isValid();
+    }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

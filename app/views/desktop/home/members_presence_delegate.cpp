@@ -47,7 +47,8 @@ QColor MembersPresenceDelegate::dotColor(const QString &group, const QColor &out
     return outline;
 }
 
-QSize MembersPresenceDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize MembersPresenceDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
 {
     if (MembersPresenceModel::isSection(index))
         return {option.rect.width(), kMemberSectionHeight};
@@ -57,7 +58,8 @@ QSize MembersPresenceDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     return {option.rect.width(), std::max(kMemberIconSize, height) + 2 * kMemberRowPadding};
 }
 
-void MembersPresenceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void MembersPresenceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -86,8 +88,9 @@ void MembersPresenceDelegate::paintSection(QPainter *painter, const QStyleOption
     painter->setFont(font);
     painter->setPen(colors.onSurface);
     const QRect text = option.rect.adjusted(12 + kMemberGap, 0, 0, 0);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
 }
 
 void MembersPresenceDelegate::paintMember(QPainter *painter, const QStyleOptionViewItem &option,
@@ -98,18 +101,23 @@ void MembersPresenceDelegate::paintMember(QPainter *painter, const QStyleOptionV
     const int middle = row.center().y();
 
     glyphIcon(glyphs::person, colors.onSurfaceVariant, kMemberIconSize)
-        .paint(painter, QRect(row.left(), middle - kMemberIconSize / 2, kMemberIconSize, kMemberIconSize));
+        .paint(painter,
+               QRect(row.left(), middle - kMemberIconSize / 2, kMemberIconSize, kMemberIconSize));
     painter->setPen(Qt::NoPen);
-    painter->setBrush(dotColor(index.data(MembersPresenceModel::GroupRole).toString(), colors.outline));
-    painter->drawEllipse(QRect(row.left() + kLeadingWidth - kDotSize - 2, middle - kDotSize / 2, kDotSize, kDotSize));
+    painter->setBrush(
+        dotColor(index.data(MembersPresenceModel::GroupRole).toString(), colors.outline));
+    painter->drawEllipse(QRect(row.left() + kLeadingWidth - kDotSize - 2, middle - kDotSize / 2,
+                               kDotSize, kDotSize));
 
     int right = row.right();
     const QString pill = index.data(MembersPresenceModel::RolePillRole).toString();
     if (!pill.isEmpty()) {
         const QFont font = memberPillFont(option.font);
         const QFontMetrics metrics(font);
-        const QSize size(metrics.horizontalAdvance(pill) + 2 * kMemberPillPaddingX, metrics.height() + 2 * kMemberPillPaddingY);
-        const QRect shape(right - size.width() + 1, middle - size.height() / 2, size.width(), size.height());
+        const QSize size(metrics.horizontalAdvance(pill) + 2 * kMemberPillPaddingX,
+                         metrics.height() + 2 * kMemberPillPaddingY);
+        const QRect shape(right - size.width() + 1, middle - size.height() / 2, size.width(),
+                          size.height());
         painter->setBrush(colors.primaryContainer);
         painter->drawRoundedRect(shape, size.height() / 2.0, size.height() / 2.0);
         painter->setFont(font);
@@ -128,14 +136,16 @@ void MembersPresenceDelegate::paintMember(QPainter *painter, const QStyleOptionV
     int top = middle - textHeight / 2;
     painter->setFont(option.font);
     painter->setPen(colors.onSurface);
-    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, top, width, nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, width));
     if (email.isEmpty())
         return;
     top += nameMetrics.height();
     painter->setFont(small);
     painter->setPen(colors.onSurfaceVariant);
-    painter->drawText(QRect(left, top, width, emailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, top, width, emailMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       emailMetrics.elidedText(email, Qt::ElideRight, width));
 }
 

@@ -17,12 +17,15 @@ public:
     /// The dot's colour of a presence group ("online" ...); `outline` for offline and unknown.
     static QColor dotColor(const QString &group, const QColor &outline);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    void paintSection(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    void paintMember(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintSection(QPainter *painter, const QStyleOptionViewItem &option,
+                      const QModelIndex &index) const;
+    void paintMember(QPainter *painter, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) const;
 };
 
 } // namespace palvero

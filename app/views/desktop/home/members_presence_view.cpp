@@ -6,7 +6,8 @@
 
 namespace palvero {
 
-MembersPresenceView::MembersPresenceView(MembersPresenceModel &model, EventDispatcher &events, QWidget *parent)
+MembersPresenceView::MembersPresenceView(MembersPresenceModel &model, EventDispatcher &events,
+                                         QWidget *parent)
     : QTreeView(parent), _model(model), _events(events)
 {
     setObjectName(QStringLiteral("membersList"));
@@ -23,15 +24,18 @@ MembersPresenceView::MembersPresenceView(MembersPresenceModel &model, EventDispa
     setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
     viewport()->setCursor(Qt::PointingHandCursor);
     setModel(&model);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { remember(index, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { remember(index, false); });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { remember(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { remember(index, false); });
     // Connected after the view's own handling, so a new section is known to it when opened.
-    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        if (parent.isValid())
-            return;
-        for (int row = first; row <= last; ++row)
-            applyExpansion(row);
-    });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid())
+                    return;
+                for (int row = first; row <= last; ++row)
+                    applyExpansion(row);
+            });
     connect(this, &QAbstractItemView::clicked, this, &MembersPresenceView::activate);
     for (int row = 0; row < model.rowCount(); ++row)
         applyExpansion(row);

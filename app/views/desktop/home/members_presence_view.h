@@ -16,7 +16,8 @@ class MembersPresenceModel;
 class MembersPresenceView final : public QTreeView {
     Q_OBJECT
 public:
-    MembersPresenceView(MembersPresenceModel &model, EventDispatcher &events, QWidget *parent = nullptr);
+    MembersPresenceView(MembersPresenceModel &model, EventDispatcher &events,
+                        QWidget *parent = nullptr);
 
     MembersPresenceModel &membersModel() const { return _model; }
 
