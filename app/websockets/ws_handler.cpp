@@ -1,5 +1,6 @@
 #include "websockets/ws_handler.h"
 
+#include "mervane_shared/json_text.h"
 #include "api/backend_endpoints.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
@@ -148,7 +149,7 @@ void WsHandler::endAttempt(QWebSocket *socket, bool ready)
 
 void WsHandler::handleFrame(const QString &text)
 {
-    const Json event = Json::parse(text.toStdString(), nullptr, false);
+    const Json event = mervane_shared::parseJson(text);
     if (!event.is_object())
         return;
     try {

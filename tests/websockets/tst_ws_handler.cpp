@@ -114,7 +114,13 @@ private Q_SLOTS:
             backend.wsSendText(QString::fromLatin1(bad));
         backend.wsSendText(QStringLiteral(R"({"request_id":"chat.presence.update","payload":{"n":1}})"));
         backend.wsSendText(QStringLiteral(R"({"request_id":"chat.presence.update","payload":{"n":2}})"));
-        QTRY_COMPARE(seen, (QStringList{"1", "2"}));
+        // Nesting beyond the reader's limit is a bad frame too; just under it still reads.
+        const auto nested = [](int depth) { return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')); };
+        backend.wsSendText(QStringLiteral(R"({"request_id":"chat.presence.update","payload":{"n":9,"d":)")
+                           + nested(70000) + QStringLiteral("}}"));
+        backend.wsSendText(QStringLiteral(R"({"request_id":"chat.presence.update","payload":{"n":3,"d":)")
+                           + nested(500) + QStringLiteral("}}"));
+        QTRY_COMPARE(seen, (QStringList{"1", "2", "3"}));
         QCOMPARE(backend.wsOpenCount(), 1);
         QCOMPARE(backend.wsConnectionCount(), 1);
         QVERIFY(backend.wsTextFrames().isEmpty() && backend.wsBinaryFrames().isEmpty());

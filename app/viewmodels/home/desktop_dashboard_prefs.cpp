@@ -1,5 +1,6 @@
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 
+#include "mervane_shared/json_text.h"
 #include "mervane_shared/json.h"
 #include "utils/windows_shared_preferences_store.h"
 
@@ -84,7 +85,7 @@ RowHeightsByColumns DesktopDashboardPrefs::decodeRowHeights(const QString &text)
     if (text.trimmed().isEmpty())
         return result;
     // Undecodable text reads like any other malformed form: no heights.
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    const Json json = mervane_shared::parseJson(text);
     if (json.is_discarded() || !json.is_object())
         return result;
     for (const auto &[name, value] : json.items()) {
