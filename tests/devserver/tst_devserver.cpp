@@ -23,7 +23,8 @@ const QString kPassword = QStringLiteral("demo-werkstatt");
 // The shortened limits of the second server.
 constexpr int kHeadTimeoutMs = 1'000;
 constexpr int kIdleTimeoutMs = 2'000;
-constexpr int kSignInLockMs = 1'500;
+// Long enough that eight password checks on a loaded two-core machine fall into one lock period.
+constexpr int kSignInLockMs = 4'000;
 
 QString text(const Json &value, const char *key)
 {
