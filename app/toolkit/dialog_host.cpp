@@ -68,6 +68,9 @@ DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible
 {
     setObjectName(QStringLiteral("dialogHost"));
     dialog->setParent(this, Qt::Widget);
+    // Full screen it paints every pixel opaque: the page beneath counts as covered, so neither
+    // it nor its animations repaint behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent, fullScreen);
     if (!fullScreen)
         dialog->setProperty("styleRole", QStringLiteral("dialogPanel"));
     dialog->installEventFilter(this);
@@ -134,8 +137,11 @@ void DialogHost::placeDialog()
         size.setHeight(qMin(area.height(), qMax(size.height(), _dialog->heightForWidth(size.width()))));
     QRect geometry(QPoint(), size);
     geometry.moveCenter(rect().center());
+    if (geometry == _dialog->geometry())
+        return;
+    // The panel painted around the dialog moves with it.
+    update(_dialog->geometry().united(geometry));
     _dialog->setGeometry(geometry);
-    update();
 }
 
 void DialogHost::paintEvent(QPaintEvent *)

@@ -22,6 +22,12 @@ Spinner::Spinner(QWidget *parent, int diameter) : QWidget(parent), _diameter(dia
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer.setInterval(kFrameMs);
     connect(&_timer, &QTimer::timeout, this, [this] {
+        // Covered by an opaque page (a full-screen dialog above): no frame would show, so stop
+        // until the next paint, which comes with being uncovered.
+        if (visibleRegion().isEmpty()) {
+            _timer.stop();
+            return;
+        }
         _angle = (_angle + kDegreesPerFrame) % 360;
         update();
     });
@@ -29,6 +35,8 @@ Spinner::Spinner(QWidget *parent, int diameter) : QWidget(parent), _diameter(dia
 
 void Spinner::paintEvent(QPaintEvent *)
 {
+    if (!_timer.isActive())
+        _timer.start();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, _diameter / 9.0);

@@ -7,7 +7,8 @@ class QLabel;
 
 namespace palvero {
 
-/// An indeterminate progress ring in the theme's primary colour; it animates only while shown.
+/// An indeterminate progress ring in the theme's primary colour; it animates only while shown and not
+/// covered by an opaque widget above it.
 class Spinner final : public QWidget {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
+#include "tests/support/paint_counter.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
@@ -104,6 +105,36 @@ private Q_SLOTS:
         veil.setBusy(false);
         window.clickButton();
         QCOMPARE(window.buttonClicks, 2);
+    }
+
+    // An open dialog that nothing changes paints nothing after its first frame; full screen, it
+    // also stops a spinner it covers, which runs on once uncovered.
+    void idleDialogHostPaintsNothing_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("panel") << false;
+        QTest::newRow("full screen") << true;
+    }
+    void idleDialogHostPaintsNothing()
+    {
+        QFETCH(bool, fullScreen);
+        Window window;
+        auto *spinner = new Spinner(&window.widget);
+        spinner->setVisible(fullScreen);
+        auto *dialog = new ConfirmDialog(QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Yes"),
+                                         QStringLiteral("No"));
+        DialogHost *host = fullScreen ? DialogHost::openFullScreen(&window.widget, dialog)
+                                      : DialogHost::open(&window.widget, dialog);
+        QTest::qWait(100); // the first frame
+        test::PaintCounter paints(&window.widget);
+        QTest::qWait(1000);
+        QVERIFY2(paints.count() == 0, qPrintable(paints.painted()));
+        QVERIFY(!spinner->isAnimating());
+
+        QPointer<DialogHost> gone(host);
+        dialog->done(QDialog::Accepted);
+        QTRY_VERIFY(!gone);
+        QTRY_COMPARE(spinner->isAnimating(), fullScreen);
     }
 
     void dialogHostEatsClicksAndClosesOnlyWhenDismissible_data()

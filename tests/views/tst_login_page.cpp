@@ -2,6 +2,7 @@
 #include "global/app_settings.h"
 #include "global/session_state.h"
 #include "l10n/localization_scope.h"
+#include "tests/support/paint_counter.h"
 #include "tests/viewmodels/login_test_engine.h"
 #include "l10n/app_localizations.h"
 #include "toolkit/full_screen_blocking_dialog.h"
@@ -390,6 +391,28 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QString::fromLatin1(kToken)));
         QVERIFY(!log.contains(QStringLiteral("tok-after-onboarding")));
         QVERIFY(!log.contains(QStringLiteral("secret1")));
+    }
+
+    // Sitting unchanged, the onboarding (and the page with its spinners beneath) paints nothing.
+    void idleOnboardingPaintsNothing()
+    {
+        _engine->backend.on("POST", "/api/auth/login", reply(200, userJson(kToken, false)));
+        _engine->backend.on("PUT", "/api/user/onboarding/complete", reply(200, userJson(kToken, true)));
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        fillValidForm();
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        FullScreenBlockingDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<FullScreenBlockingDialog *>()));
+        QTest::qWait(100); // the first frame
+        test::PaintCounter paints(_window.get());
+        QTest::qWait(1000);
+        QVERIFY2(paints.count() == 0, qPrintable(paints.painted()));
+
+        // Uncovered again, the page's spinner runs on.
+        QTest::mouseClick(child<QPushButton>(dialog, "onboardingSave"), Qt::LeftButton);
+        QTRY_VERIFY(ctx().session().user());
+        QTRY_VERIFY(!_window->findChild<FullScreenBlockingDialog *>());
     }
 
     void optionalUpdatePrompt_data()
