@@ -84,7 +84,26 @@ void Win32Window::SetChildWindow(QWidget *child)
     child->setParent(_window.get());
     child->setGeometry(ClientArea());
     child->show();
-    child->setFocus();
+    FocusChild();
+}
+
+void Win32Window::FocusChild()
+{
+    if (!_child)
+        return;
+    // A field the user clicked (the click that activates the window comes first) or the page
+    // chose keeps the focus; else the content's first field takes it, or the content itself.
+    QWidget *focus = _window ? _window->focusWidget() : nullptr;
+    if (focus && focus != _child && _child->isAncestorOf(focus))
+        return;
+    for (QWidget *next = _child->nextInFocusChain(); next && next != _child; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+            _child->isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    _child->setFocus();
 }
 
 QRect Win32Window::ClientArea() const
@@ -116,8 +135,7 @@ bool Win32Window::DispatchWindowMessage(QEvent *event)
             _child->setGeometry(ClientArea());
         return false;
     case QEvent::WindowActivate:
-        if (_child)
-            _child->setFocus();
+        FocusChild();
         return false;
     case QEvent::ThemeChange:
         ApplyTitleBarTheme();

@@ -53,6 +53,7 @@ protected:
     WindowPlatform &platform() const { return _platform; }
 
 private:
+    void FocusChild();
     struct WidgetDeleter {
         void operator()(QWidget *widget) const;
     };

@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 using namespace palvero;
@@ -49,6 +51,19 @@ QWidget *recordingEntry(const engine::EngineLaunch *launch)
     auto *root = new QWidget;
     root->setProperty("arguments", launch->project->entrypointArguments);
     root->setProperty("pluginsAtStart", launch->registrar->names());
+    return root;
+}
+
+// A page of two fields, the first in the tab chain first.
+QWidget *formEntry(const engine::EngineLaunch *)
+{
+    auto *root = new QWidget;
+    auto *layout = new QVBoxLayout(root);
+    for (const char *name : {"first", "second"}) {
+        auto *field = new QLineEdit(root);
+        field->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(field);
+    }
     return root;
 }
 
@@ -119,6 +134,26 @@ private Q_SLOTS:
         QCOMPARE(view->parentWidget(), native);
         QCOMPARE(view->geometry(), native->rect());
         QCOMPARE(view->property("arguments").toStringList(), QStringList{QStringLiteral("--autostart")});
+    }
+
+    // The window's content gets the focus without taking it from the field the user or the page
+    // chose: a click into a field, and the activation that follows, leave it there.
+    void theFocusStaysInTheFieldChosen()
+    {
+        HostFixture host(formEntry);
+        QVERIFY(host.window.Open(QStringLiteral("Palvero Hub"), QPoint(10, 10), QSize(640, 480)));
+        QWidget *native = host.window.window();
+        QTRY_VERIFY(native->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(native));
+        auto *first = native->findChild<QLineEdit *>(QStringLiteral("first"));
+        auto *second = native->findChild<QLineEdit *>(QStringLiteral("second"));
+        QTRY_VERIFY(first->hasFocus());
+
+        QTest::mouseClick(native->windowHandle(), Qt::LeftButton, {}, second->mapTo(native, second->rect().center()));
+        QVERIFY(second->hasFocus());
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(native, &activation);
+        QVERIFY(second->hasFocus());
     }
 
     void everyPluginIsRegisteredInOrderBeforeTheMainEngineRuns()

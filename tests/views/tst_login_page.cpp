@@ -272,6 +272,35 @@ private Q_SLOTS:
         QVERIFY(loginButton()->isEnabled());
     }
 
+    // The e-mail field has the focus once the page shows, a click focuses the field it lands on,
+    // and typing through the window (e-mail, Tab, password) fills each field in turn.
+    void focusFollowsTheUser()
+    {
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        auto *email = child<QLineEdit>(_screen, "loginEmail");
+        auto *password = child<QLineEdit>(_screen, "loginPassword");
+        QTRY_VERIFY(email->hasFocus());
+
+        QTest::mouseClick(_window->windowHandle(), Qt::LeftButton, {},
+                          password->mapTo(_window.get(), password->rect().center()));
+        QVERIFY(password->hasFocus());
+        QTest::mouseClick(_window->windowHandle(), Qt::LeftButton, {},
+                          email->mapTo(_window.get(), email->rect().center()));
+        QVERIFY(email->hasFocus());
+
+        const auto type = [this](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(_window->windowHandle(), *c);
+        };
+        type("max@example.com");
+        QTest::keyClick(_window->windowHandle(), Qt::Key_Tab);
+        type("secret1");
+        QCOMPARE(email->text(), QStringLiteral("max@example.com"));
+        QCOMPARE(password->text(), QStringLiteral("secret1"));
+        QVERIFY(loginButton()->isEnabled());
+    }
+
     void obscureToggleShowsAndHidesThePassword()
     {
         buildScreen();

@@ -503,6 +503,7 @@ void DesktopLoginScreen::sync()
     _card->setEnabled(!model.isLoading());
     _channelSwitch->setEnabled(!model.isLoading());
     _environmentSwitch->setEnabled(!model.isLoading());
+    takeInitialFocus();
 }
 
 void DesktopLoginScreen::syncErrorBox()
@@ -586,6 +587,20 @@ QCoro::Task<> DesktopLoginScreen::_showForcedUpdateBlockingUi()
         this, new FullScreenBlockingDialog(new InstallingView(texts.installingMandatoryUpdate()),
                                            texts.blockingBarrierLabel()));
     co_return;
+}
+
+void DesktopLoginScreen::takeInitialFocus()
+{
+    if (!_initialFocusPending || !isVisible() || !_email->isEnabled())
+        return;
+    _initialFocusPending = false;
+    _email->setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopLoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeInitialFocus();
 }
 
 void DesktopLoginScreen::resizeEvent(QResizeEvent *event)

@@ -60,11 +60,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
     void registerUpdateCallbacks();
     void sync();
+    void takeInitialFocus();
     void syncErrorBox();
     void applyPageStyle();
     const LoginLocalizations &texts() const;
@@ -106,6 +108,8 @@ private:
     QPixmap _signInIdlePixmap;
     bool _updateCallbacksRegistered = false;
     bool _errorShown = false;
+    /// The e-mail field takes the focus the first time it can (shown and not disabled).
+    bool _initialFocusPending = true;
 };
 
 } // namespace palvero
