@@ -39,6 +39,8 @@ public:
     virtual QString shellProfile() const = 0;
     virtual QString shellCompanySettings() const = 0;
     virtual QString shellSettings() const = 0;
+    /// The notice of a page whose area is not built yet.
+    virtual QString shellAreaNotAvailable() const = 0;
     /// The share button and its menu entry.
     virtual QString shellShare() const = 0;
     virtual QString shellCopyUrl() const = 0;

@@ -205,6 +205,11 @@ QString AppLocalizationsDe::shellSettings() const
     return QStringLiteral("Settings");
 }
 
+QString AppLocalizationsDe::shellAreaNotAvailable() const
+{
+    return QStringLiteral("Dieser Bereich ist noch nicht verfügbar.");
+}
+
 QString AppLocalizationsDe::shellShare() const
 {
     return QStringLiteral("Teilen");

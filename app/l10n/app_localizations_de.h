@@ -19,6 +19,7 @@ public:
     QString shellProfile() const override;
     QString shellCompanySettings() const override;
     QString shellSettings() const override;
+    QString shellAreaNotAvailable() const override;
     QString shellShare() const override;
     QString shellCopyUrl() const override;
     QString shellUrlCopied() const override;

@@ -205,6 +205,11 @@ QString AppLocalizationsEn::shellSettings() const
     return QStringLiteral("Settings");
 }
 
+QString AppLocalizationsEn::shellAreaNotAvailable() const
+{
+    return QStringLiteral("This area is not available yet.");
+}
+
 QString AppLocalizationsEn::shellShare() const
 {
     return QStringLiteral("Teilen");

@@ -3,6 +3,11 @@
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "views/desktop/accounting/accounting_module.h"
+#include "views/desktop/plantrail/plantrail_module.h"
+#include "views/desktop/shell/app_shell.h"
+#include "views/desktop/timetracking/timetracking_module.h"
 #include "tests/support/test_app_folder.h"
 #include "toolkit/navigator.h"
 #include "toolkit/router.h"
@@ -12,6 +17,7 @@
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 #include <memory>
 
@@ -71,6 +77,56 @@ private Q_SLOTS:
         auto *label = _app->getOrCreateRouter().router().currentPage()->findChild<QLabel *>();
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Keine Firma ausgewählt."));
+    }
+
+    // Every button of the home shell leads to a page that keeps the shell's top bar with its way
+    // back, says in the user's language that the area is not built yet, names no class, and the
+    // way back returns home.
+    void everyShellButtonHasAWayBack_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("back"); // the router's back arrow, or the navigator's control
+        QTest::newRow("profile") << "profileButton" << "shellBackArrow";
+        QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow";
+        QTest::newRow("settings") << "settingsButton" << "shellBackArrow";
+        for (const char *module : {kTimetrackingModuleId, kPlantrailModuleId, kAccountingModuleId})
+            QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl";
+    }
+    void everyShellButtonHasAWayBack()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, back);
+        mervane_shared::Company owned = company(QStringLiteral("c1"));
+        owned.companyName = QStringLiteral("Alpha");
+        owned.companyRole = mervane_shared::CompanyRole::owner;
+        _context->session().setCompanies(QList{owned});
+        _context->session().setSelectedCompany(owned);
+        _context->session().setUser(mervane_shared::User{});
+        _app->resize(1100, 760);
+        _app->show();
+        AppShell *home = nullptr;
+        QTRY_VERIFY((home = shownShell()) && home->isHome());
+
+        QTest::mouseClick(home->findChild<QToolButton *>(button), Qt::LeftButton);
+        AppShell *page = nullptr;
+        QTRY_VERIFY((page = shownShell()) && !page->isHome());
+        auto *way = page->findChild<QToolButton *>(back);
+        QVERIFY(way && way->isVisible());
+        const QString notice = _context->localizations().shellAreaNotAvailable();
+        QStringList texts;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible())
+                texts << label->text();
+        QVERIFY2(texts.contains(notice), qPrintable(texts.join(u'|')));
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.contains(QLatin1String("Scope")) && !text.contains(QLatin1String("Screen")) &&
+                         !text.contains(u'='),
+                     qPrintable(text));
+        }
+
+        QTest::mouseClick(way, Qt::LeftButton);
+        QTRY_VERIFY(shownShell() && shownShell()->isHome());
+        QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/"));
     }
 
     void navigatorPushCompletesWithThePoppedResult()
@@ -137,6 +193,20 @@ private Q_SLOTS:
     }
 
 private:
+    /// The one shell on screen.
+    AppShell *shownShell() const
+    {
+        AppShell *shown = nullptr;
+        for (AppShell *shell : _app->findChildren<AppShell *>()) {
+            if (shell->isVisible()) {
+                if (shown)
+                    return nullptr;
+                shown = shell;
+            }
+        }
+        return shown;
+    }
+
     std::unique_ptr<test::TestAppFolder> _folder;
     std::unique_ptr<EngineContext> _context;
     std::unique_ptr<MyApp> _app;

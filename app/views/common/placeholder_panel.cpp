@@ -5,7 +5,7 @@
 
 namespace palvero {
 
-PlaceholderPanel::PlaceholderPanel(const QString &name, const QString &details, QWidget *child, QWidget *parent)
+PlaceholderPanel::PlaceholderPanel(const QString &name, QWidget *child, QWidget *parent)
     : QWidget(parent), _child(child)
 {
     setObjectName(name);
@@ -16,10 +16,22 @@ PlaceholderPanel::PlaceholderPanel(const QString &name, const QString &details, 
         layout->addWidget(child, 1);
         return;
     }
-    auto *label = new QLabel(details.isEmpty() ? name : name + QLatin1Char(' ') + details, this);
-    label->setObjectName(name + QStringLiteral("Label"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    _notice = new QLabel(this);
+    _notice->setObjectName(QStringLiteral("placeholderNotice"));
+    _notice->setAlignment(Qt::AlignCenter);
+    _notice->setWordWrap(true);
+    layout->addWidget(_notice);
+}
+
+void PlaceholderPanel::setNotice(const QString &text)
+{
+    if (_notice && _notice->text() != text)
+        _notice->setText(text);
+}
+
+QString PlaceholderPanel::notice() const
+{
+    return _notice ? _notice->text() : QString();
 }
 
 } // namespace palvero

@@ -12,7 +12,7 @@ class DesktopAccountingScreen final : public PlaceholderPanel {
     Q_OBJECT
 public:
     DesktopAccountingScreen(bool embedded, AccountingExitController *exitController, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("DesktopAccountingScreen"), QString(), nullptr, parent),
+        : PlaceholderPanel(QStringLiteral("DesktopAccountingScreen"), nullptr, parent),
           _embedded(embedded), _exitController(exitController)
     {
     }

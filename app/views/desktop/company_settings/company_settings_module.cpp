@@ -4,6 +4,7 @@
 #include "routes/app_router.h"
 #include "views/desktop/company_settings/company_settings_scope.h"
 #include "views/desktop/company_settings/desktop_company_settings_screen.h"
+#include "views/desktop/shell/app_shell.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -65,14 +66,16 @@ QWidget *selectedCompanySettingsPage(EngineContext &context, const PageRequest &
                                context.moduleText(QStringLiteral("companySettings.noCompany")));
     if (!mayOpenCompanySettings(context.session(), companyId))
         return refusedPage(context);
-    auto *scope = request.reuse ? qobject_cast<CompanySettingsScope *>(request.reuse) : nullptr;
+    auto *shell = qobject_cast<AppShell *>(request.reuse);
+    auto *scope = shell ? qobject_cast<CompanySettingsScope *>(shell->child()) : nullptr;
     if (scope && scope->companyId() == companyId && scope->companyRole() == company->companyRole) {
         if (auto *screen = scope->findChild<DesktopCompanySettingsScreen *>())
             screen->setCategory(request.category);
-        return scope;
+        return shell;
     }
-    return new CompanySettingsScope(companyId, company->companyRole,
-                                    new DesktopCompanySettingsScreen(company->companyRole, request.category));
+    return AppShell::aroundRouterPage(
+        context, new CompanySettingsScope(companyId, company->companyRole,
+                                          new DesktopCompanySettingsScreen(company->companyRole, request.category)));
 }
 
 /// The navigator's page for the company its arguments name ("companyId", "companyRole").

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "mervane_shared/models/company_role.h"
-#include <QtWidgets/QWidget>
+#include "views/common/placeholder_panel.h"
 #include <QtCore/QString>
 #include <optional>
 
-class QLabel;
-
 namespace palvero {
 
-class CompanySettingsScope final : public QWidget {
+class CompanySettingsScope final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit CompanySettingsScope(QString companyId, std::optional<mervane_shared::CompanyRole> companyRole, QWidget * child, QWidget *parent = nullptr);
@@ -18,9 +16,6 @@ public:
     const std::optional<mervane_shared::CompanyRole> &companyRole() const { return _companyRole; }
 
 private:
-    void sync();
-
-    QLabel *_label;
     QString _companyId;
     std::optional<mervane_shared::CompanyRole> _companyRole;
 };

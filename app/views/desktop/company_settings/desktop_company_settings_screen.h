@@ -1,15 +1,13 @@
 #pragma once
 
 #include "mervane_shared/models/company_role.h"
-#include <QtWidgets/QWidget>
+#include "views/common/placeholder_panel.h"
 #include <QtCore/QString>
 #include <optional>
 
-class QLabel;
-
 namespace palvero {
 
-class DesktopCompanySettingsScreen final : public QWidget {
+class DesktopCompanySettingsScreen final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit DesktopCompanySettingsScreen(std::optional<mervane_shared::CompanyRole> companyRole, QString category, QWidget *parent = nullptr);
@@ -19,9 +17,6 @@ public:
     void setCategory(const QString &category);
 
 private:
-    void sync();
-
-    QLabel *_label;
     std::optional<mervane_shared::CompanyRole> _companyRole;
     QString _category;
 };

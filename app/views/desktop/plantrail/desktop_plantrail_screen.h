@@ -9,7 +9,7 @@ class DesktopPlantrailScreen final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit DesktopPlantrailScreen(bool embedded, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("DesktopPlantrailScreen"), QString(), nullptr, parent), _embedded(embedded)
+        : PlaceholderPanel(QStringLiteral("DesktopPlantrailScreen"), nullptr, parent), _embedded(embedded)
     {
     }
 

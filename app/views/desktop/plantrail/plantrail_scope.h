@@ -9,7 +9,7 @@ class PlantrailScope final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit PlantrailScope(QWidget *child, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("PlantrailScope"), QString(), child, parent)
+        : PlaceholderPanel(QStringLiteral("PlantrailScope"), child, parent)
     {
     }
 };

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include "views/common/placeholder_panel.h"
 #include <QtCore/QString>
 #include <optional>
 
-class QLabel;
-
 namespace palvero {
 
-class DesktopProfileScreen final : public QWidget {
+class DesktopProfileScreen final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit DesktopProfileScreen(QString category, QWidget *parent = nullptr);
@@ -16,9 +14,6 @@ public:
     const QString &category() const { return _category; }
 
 private:
-    void sync();
-
-    QLabel *_label;
     QString _category;
 };
 

@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include "views/common/placeholder_panel.h"
 #include <QtCore/QString>
 #include <optional>
 
-class QLabel;
-
 namespace palvero {
 
-class ProfileScope final : public QWidget {
+class ProfileScope final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit ProfileScope(QWidget * child, QWidget *parent = nullptr);
 
 
 private:
-    void sync();
-
-    QLabel *_label;
 };
 
 } // namespace palvero

@@ -18,6 +18,7 @@
 #include "utils/session_log.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "viewmodels/shell/app_shell_view_model.h"
+#include "views/common/placeholder_panel.h"
 #include "views/desktop/home/home_desktop.h"
 #include "views/desktop/shared/share_to_chat_dialog.h"
 #include "views/desktop/shell/app_shell_scope.h"
@@ -248,6 +249,14 @@ public:
         _settings->setToolTip(texts.shellSettings());
         _share->setText(texts.shellShare());
         _share->setToolTip(texts.shellShare());
+        // Areas not built yet say so in the user's language.
+        if (_child) {
+            QList<PlaceholderPanel *> panels = _child->findChildren<PlaceholderPanel *>();
+            if (auto *own = qobject_cast<PlaceholderPanel *>(_child))
+                panels.prepend(own);
+            for (PlaceholderPanel *panel : std::as_const(panels))
+                panel->setNotice(texts.shellAreaNotAvailable());
+        }
         _copyAction->setText(texts.shellCopyUrl());
         _shareAction->setText(texts.shellShare());
     }
@@ -507,6 +516,13 @@ AppShell::AppShell(EngineContext &context, QWidget *child, std::optional<User> u
 }
 
 AppShell::~AppShell() = default;
+
+AppShell *AppShell::aroundRouterPage(EngineContext &context, QWidget *body, std::optional<QString> moduleId)
+{
+    const SessionState &session = context.session();
+    return new AppShell(context, body, session.user(), session.companies().value_or(QList<Company>{}),
+                        session.selectedCompany(), false, std::move(moduleId));
+}
 
 AppShellViewModel &AppShell::viewModel() const { return _body->_viewModel; }
 const std::optional<QString> &AppShell::moduleId() const { return _body->_moduleId; }

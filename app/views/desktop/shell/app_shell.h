@@ -30,6 +30,11 @@ public:
              bool isHome, std::optional<QString> moduleId, LeaveCheck leaveCheck = {}, QWidget *parent = nullptr);
     ~AppShell() override;
 
+    /// A router page of its own (profile, settings, company settings, the activity page) in a
+    /// shell built from the session, so that its top bar and way back stay.
+    static AppShell *aroundRouterPage(EngineContext &context, QWidget *body,
+                                      std::optional<QString> moduleId = std::nullopt);
+
     AppShellViewModel &viewModel() const;
     const std::optional<QString> &moduleId() const;
     bool isHome() const;

@@ -12,10 +12,7 @@ class DesktopTimeTrackingScreen final : public PlaceholderPanel {
 public:
     DesktopTimeTrackingScreen(bool embedded, QString initialCategory, std::optional<QString> initialSub,
                               QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("DesktopTimeTrackingScreen"),
-                           QStringLiteral("category=") + initialCategory + QStringLiteral(" sub=")
-                               + initialSub.value_or(QStringLiteral("-")),
-                           nullptr, parent),
+        : PlaceholderPanel(QStringLiteral("DesktopTimeTrackingScreen"), nullptr, parent),
           _embedded(embedded), _initialCategory(std::move(initialCategory)), _initialSub(std::move(initialSub))
     {
     }

@@ -5,6 +5,7 @@
 #include "global/module_registry.h"
 #include "routes/app_router.h"
 #include "services/timetracking/appointment_reminder_state.h"
+#include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
@@ -38,8 +39,9 @@ void registerTimetrackingModule(ModuleRegistry &registry)
         },
         ShellEntry::WhenShown::Nothing,
     });
-    registry.addRouterPage(QLatin1String(route_pages::kTimetracking), [](EngineContext &, const PageRequest &request) {
-        return new TimetrackingRouteScreen(request.category, request.sub);
+    registry.addRouterPage(QLatin1String(route_pages::kTimetracking), [](EngineContext &context, const PageRequest &request) {
+        return AppShell::aroundRouterPage(context, new TimetrackingRouteScreen(request.category, request.sub),
+                                          QString::fromLatin1(kTimetrackingModuleId));
     });
     // The reminder scheduler runs from the start, not from its first use, and follows the session.
     registry.addProvider<TimetrackingAppointmentReminderState>(

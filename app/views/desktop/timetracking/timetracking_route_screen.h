@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include "views/common/placeholder_panel.h"
 #include <QtCore/QString>
 #include <optional>
 
-class QLabel;
-
 namespace palvero {
 
-class TimetrackingRouteScreen final : public QWidget {
+class TimetrackingRouteScreen final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit TimetrackingRouteScreen(QString category, std::optional<QString> sub, QWidget *parent = nullptr);
@@ -17,9 +15,6 @@ public:
     const std::optional<QString> &sub() const { return _sub; }
 
 private:
-    void sync();
-
-    QLabel *_label;
     QString _category;
     std::optional<QString> _sub;
 };

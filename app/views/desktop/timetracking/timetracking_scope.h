@@ -9,7 +9,7 @@ class TimetrackingScope final : public PlaceholderPanel {
     Q_OBJECT
 public:
     explicit TimetrackingScope(QWidget *child, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("TimetrackingScope"), QString(), child, parent)
+        : PlaceholderPanel(QStringLiteral("TimetrackingScope"), child, parent)
     {
     }
 };
