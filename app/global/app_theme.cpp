@@ -146,6 +146,10 @@ QString ThemeData::styleSheet() const
     rule(QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, "
                         "QComboBox:disabled"),
          QStringLiteral("color: %1;").arg(css(disabledText)));
+    // A drop-down opens as a plain list sized to its rows: the menu-like popup takes its margins
+    // from the field's padding and sizes the rows before they are styled, which leaves them
+    // clipped behind a scroll arrow.
+    rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0;"));
     rule(QStringLiteral("QLabel[styleRole=\"inputLabel\"]"), QStringLiteral("color: %1;").arg(css(inputLabel)));
 
     rule(QStringLiteral("QPushButton"),

@@ -1,5 +1,6 @@
 #include "engine/window_manager.h"
 #include "global/app_settings.h"
+#include "global/app_theme.h"
 #include "global/session_state.h"
 #include "l10n/localization_scope.h"
 #include "tests/support/paint_counter.h"
@@ -18,7 +19,9 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
@@ -442,6 +445,38 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(dialog, "onboardingSave"), Qt::LeftButton);
         QTRY_VERIFY(ctx().session().user());
         QTRY_VERIFY(!_window->findChild<FullScreenBlockingDialog *>());
+    }
+
+    // Each drop-down of the onboarding opens with all its entries in view, no scrolling.
+    void onboardingDropDownsShowAllEntries()
+    {
+        _engine->backend.on("POST", "/api/auth/login", reply(200, userJson(kToken, false)));
+        _engine->backend.on("PUT", "/api/user/onboarding/complete", reply(200, userJson(kToken, true)));
+        // The application's style sheet, whose list rows are taller than a plain list's.
+        qApp->setStyleSheet(ctx().theme().current().styleSheet());
+        buildScreen();
+        _update->setProgress(false, false, 0, std::nullopt);
+        fillValidForm();
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        FullScreenBlockingDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<FullScreenBlockingDialog *>()));
+        for (const char *name : {"onboardingLanguage", "onboardingTheme"}) {
+            auto *box = child<QComboBox>(dialog, name);
+            box->showPopup();
+            QAbstractItemView *view = box->view();
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY(box->maxVisibleItems() >= box->count());
+            const QRect last = view->visualRect(view->model()->index(box->count() - 1, 0));
+            const QRect first = view->visualRect(view->model()->index(0, 0));
+            QVERIFY(first.top() >= 0);
+            QVERIFY(last.bottom() <= view->viewport()->rect().bottom());
+            QVERIFY(!view->verticalScrollBar()->isVisible());
+            box->hidePopup();
+            QTRY_VERIFY(!view->isVisible());
+        }
+        QTest::mouseClick(child<QPushButton>(dialog, "onboardingSave"), Qt::LeftButton);
+        QTRY_VERIFY(!_window->findChild<FullScreenBlockingDialog *>());
+        qApp->setStyleSheet(QString());
     }
 
     void optionalUpdatePrompt_data()
