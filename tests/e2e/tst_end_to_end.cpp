@@ -177,10 +177,9 @@ private Q_SLOTS:
         unsigned long window = 0;
         QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kTitle)) != 0, 20000);
 
-        // Nothing on the login page has the keyboard focus at first; the first Tab enters the
-        // e-mail field. Without a window manager the test gives the window the X focus itself.
+        // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
+        // Without a window manager the test gives the window the X focus itself.
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
         QVERIFY(typeText(owner.email));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
         QVERIFY(typeText(owner.password));
