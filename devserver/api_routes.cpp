@@ -1,5 +1,6 @@
 #include "devserver/api_routes.h"
 
+#include "devserver/dev_module.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDateTime>
@@ -11,107 +12,12 @@ namespace devserver {
 
 namespace {
 
-/// Ends a request with an error status and {"error": message}.
-class ApiFailure : public std::runtime_error {
-public:
-    ApiFailure(int status, const std::string &message) : std::runtime_error(message), status(status) {}
-    int status;
-};
-
-[[noreturn]] void badRequest(const char *key, const char *what)
-{
-    throw ApiFailure(400, std::string("\"") + key + "\" " + what);
-}
-
-std::string str(const QString &text)
-{
-    return text.toStdString();
-}
-
-Json textOrNull(const std::optional<QString> &text)
-{
-    return text ? Json(str(*text)) : Json(nullptr);
-}
-
-QString requiredText(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
-        badRequest(key, "must be a non-empty text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
-std::optional<QString> optionalText(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        badRequest(key, "must be a text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
-bool flag(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return false;
-    if (!it->is_boolean())
-        badRequest(key, "must be true or false");
-    return it->get<bool>();
-}
-
-QString timestamp(const Json &body, const char *key)
-{
-    const QString text = requiredText(body, key);
-    if (!QDateTime::fromString(text, Qt::ISODateWithMs).isValid())
-        badRequest(key, "must be an ISO-8601 timestamp");
-    return text;
-}
-
-Json parseStoredObject(const QByteArray &text)
-{
-    Json value = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    return value.is_object() ? value : Json::object();
-}
-
-Json timeEntryJson(const TimeEntryRow &entry)
-{
-    return {{"id", str(entry.id)},
-            {"user_id", str(entry.userId)},
-            {"company_id", str(entry.companyId)},
-            {"project_id", textOrNull(entry.projectId)},
-            {"task_id", textOrNull(entry.taskId)},
-            {"description", textOrNull(entry.description)},
-            {"billable", entry.billable},
-            {"start", str(entry.start)},
-            {"end", str(entry.end)}};
-}
-
-// Fills the fields of a time entry that create and update share.
-void readBooking(const Json &body, TimeEntryRow &entry)
-{
-    entry.projectId = optionalText(body, "project_id");
-    entry.taskId = optionalText(body, "task_id");
-    entry.description = optionalText(body, "description");
-    entry.billable = flag(body, "billable");
-    entry.start = timestamp(body, "start");
-    entry.end = timestamp(body, "end");
-    if (QDateTime::fromString(entry.end, Qt::ISODateWithMs) < QDateTime::fromString(entry.start, Qt::ISODateWithMs))
-        badRequest("end", "must not lie before \"start\"");
-}
-
 QString bearerToken(const QByteArray &authorization)
 {
     const QByteArray scheme = "bearer ";
     if (!authorization.toLower().startsWith(scheme))
         return {};
     return QString::fromLatin1(authorization.mid(scheme.size()).trimmed());
-}
-
-Json errorBody(const std::string &message)
-{
-    return {{"error", message}};
 }
 
 // Counted without recursion and before any parser sees the text: the parser, the merge and the
@@ -157,12 +63,6 @@ ApiAnswer answerOf(const QByteArray &method, const QString &path, Work &&work)
 
 } // namespace
 
-struct ApiRoutes::Call {
-    const ApiRequest &request;
-    QString callerId;
-    Json body;
-};
-
 const ApiRoutes::Route ApiRoutes::kRoutes[] = {
     {"POST", "auth/login", nullptr, false, &ApiRoutes::login},
     {"GET", "auth/me", &ApiRoutes::me},
@@ -172,14 +72,12 @@ const ApiRoutes::Route ApiRoutes::kRoutes[] = {
     {"GET", "company/list", &ApiRoutes::listCompanies},
     {"GET", "company/users", &ApiRoutes::listCompanyUsers},
     {"PUT", "company/default", &ApiRoutes::setDefaultCompany},
-    {"POST", "timetracking/create", &ApiRoutes::createTimeEntry},
-    {"PUT", "timetracking/update", &ApiRoutes::updateTimeEntry},
-    {"DELETE", "timetracking/delete", &ApiRoutes::deleteTimeEntry},
 };
 
 void ApiRoutes::handle(const ApiRequest &request, Reply reply)
 {
     const Route *route = nullptr;
+    const DevRoute *moduleRoute = nullptr;
     bool knownPath = false;
     for (const Route &candidate : kRoutes) {
         if (request.path != QLatin1String(candidate.path))
@@ -188,15 +86,24 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
         if (request.method == candidate.method)
             route = &candidate;
     }
-    if (!route) {
+    for (const DevModule &module : devModules()) {
+        for (const DevRoute &candidate : module.routes) {
+            if (request.path != QLatin1String(candidate.path))
+                continue;
+            knownPath = true;
+            if (request.method == candidate.method)
+                moduleRoute = &candidate;
+        }
+    }
+    if (!route && !moduleRoute) {
         reply(knownPath ? ApiAnswer{405, errorBody("Method not allowed")} : ApiAnswer{404, errorBody("Unknown path")});
         return;
     }
 
     bool replyLater = false;
     ApiAnswer answer = answerOf(request.method, request.path, [&]() -> ApiAnswer {
-        Call call{request, {}, nullptr};
-        if (route->needsToken) {
+        Call call{request, {}, nullptr, _store};
+        if (moduleRoute || route->needsToken) {
             const auto caller = _store.userForToken(bearerToken(request.authorization));
             if (!caller)
                 return {401, errorBody("Missing or invalid token")};
@@ -209,6 +116,8 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
             if (!call.body.is_object())
                 return {400, errorBody("Request body must be a JSON object")};
         }
+        if (moduleRoute)
+            return {200, moduleRoute->handler(call)};
         if (route->asyncHandler) {
             (this->*(route->asyncHandler))(call, reply);
             replyLater = true;
@@ -244,25 +153,6 @@ Json ApiRoutes::userJson(const QString &userId, const QString &token)
         json["onboarding_completed_at"] = str(*user->onboardingCompletedAt);
     json["preferences"] = preferencesJson(user->id);
     return json;
-}
-
-QString ApiRoutes::requireMembership(const QString &callerId, const QString &companyId)
-{
-    const auto role = _store.roleIn(callerId, companyId);
-    if (!role)
-        throw ApiFailure(403, "Not a member of this company");
-    return *role;
-}
-
-void ApiRoutes::requireBookingRight(const QString &callerId, const QString &companyId, const QString &userId)
-{
-    const QString role = requireMembership(callerId, companyId);
-    if (userId == callerId)
-        return;
-    if (role != QLatin1String("owner") && role != QLatin1String("admin"))
-        throw ApiFailure(403, "Not allowed to change the entries of other users");
-    if (!_store.roleIn(userId, companyId))
-        throw ApiFailure(403, "The user is not a member of this company");
 }
 
 void ApiRoutes::login(const Call &call, Reply reply)
@@ -346,10 +236,8 @@ Json ApiRoutes::listCompanies(const Call &call)
 
 Json ApiRoutes::listCompanyUsers(const Call &call)
 {
-    const QString companyId = call.request.query.queryItemValue(QStringLiteral("company_id"), QUrl::FullyDecoded);
-    if (companyId.isEmpty())
-        badRequest("company_id", "must be given in the query");
-    requireMembership(call.callerId, companyId);
+    const QString companyId = call.requiredQuery("company_id");
+    requireMembership(_store, call.callerId, companyId);
     Json users = Json::array();
     for (const MemberRow &member : _store.membersOf(companyId)) {
         Json json = {{"id", str(member.user.id)}, {"email", str(member.user.email)},
@@ -365,51 +253,8 @@ Json ApiRoutes::listCompanyUsers(const Call &call)
 Json ApiRoutes::setDefaultCompany(const Call &call)
 {
     const QString companyId = requiredText(call.body, "company_id");
-    requireMembership(call.callerId, companyId);
+    requireMembership(_store, call.callerId, companyId);
     _store.setDefaultCompany(call.callerId, companyId);
-    return {{"ok", true}};
-}
-
-Json ApiRoutes::createTimeEntry(const Call &call)
-{
-    TimeEntryRow entry;
-    entry.userId = requiredText(call.body, "user_id");
-    entry.companyId = requiredText(call.body, "company_id");
-    readBooking(call.body, entry);
-    requireBookingRight(call.callerId, entry.companyId, entry.userId);
-    entry.id = newId();
-    _store.insertTimeEntry(entry);
-    return timeEntryJson(entry);
-}
-
-Json ApiRoutes::updateTimeEntry(const Call &call)
-{
-    const QString userId = requiredText(call.body, "user_id");
-    const QString entryId = requiredText(call.body, "entry_id");
-    const QString companyId = requiredText(call.body, "company_id");
-    TimeEntryRow changed;
-    readBooking(call.body, changed);
-    requireBookingRight(call.callerId, companyId, userId);
-    auto entry = _store.timeEntry(entryId);
-    if (!entry || entry->companyId != companyId || entry->userId != userId)
-        throw ApiFailure(404, "Time entry not found");
-    changed.id = entry->id;
-    changed.userId = entry->userId;
-    changed.companyId = entry->companyId;
-    _store.updateTimeEntry(changed);
-    return timeEntryJson(changed);
-}
-
-Json ApiRoutes::deleteTimeEntry(const Call &call)
-{
-    const QString userId = requiredText(call.body, "user_id");
-    const QString entryId = requiredText(call.body, "entry_id");
-    const auto entry = _store.timeEntry(entryId);
-    // An entry of a company the caller does not belong to is not shown to exist.
-    if (!entry || entry->userId != userId || !_store.roleIn(call.callerId, entry->companyId))
-        throw ApiFailure(404, "Time entry not found");
-    requireBookingRight(call.callerId, entry->companyId, userId);
-    _store.removeTimeEntry(entryId);
     return {{"ok", true}};
 }
 

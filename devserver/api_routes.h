@@ -1,11 +1,7 @@
 #pragma once
 
-#include "devserver/json.h"
+#include "devserver/api_kit.h"
 #include "devserver/sign_in.h"
-
-#include <QtCore/QByteArray>
-#include <QtCore/QString>
-#include <QtCore/QUrlQuery>
 
 #include <chrono>
 #include <functional>
@@ -14,24 +10,9 @@ namespace devserver {
 
 class Store;
 
-/// One request below "/api/", as the HTTP layer hands it over.
-struct ApiRequest {
-    QByteArray method;
-    /// The path below "/api/", without the query.
-    QString path;
-    QUrlQuery query;
-    /// The value of the "Authorization" header.
-    QByteArray authorization;
-    QByteArray body;
-};
-
-struct ApiAnswer {
-    int status = 200;
-    Json body;
-};
-
-/// The JSON API of the paths the client uses. Every path but "auth/login" needs a valid bearer
-/// token, and company-scoped requests need the caller's membership in that company.
+/// The JSON API of the paths the client uses: sign-in, the user and the company here, every
+/// module's paths from its registration (dev_module.h). Every path but "auth/login" needs a valid
+/// bearer token, and company-scoped requests need the caller's membership in that company.
 class ApiRoutes final {
 public:
     /// JSON bodies may nest this deep, no deeper.
@@ -47,7 +28,7 @@ public:
     void handle(const ApiRequest &request, Reply reply);
 
 private:
-    struct Call;
+    using Call = ApiCall;
     using Handler = Json (ApiRoutes::*)(const Call &);
     using AsyncHandler = void (ApiRoutes::*)(const Call &, Reply);
     struct Route {
@@ -66,16 +47,9 @@ private:
     Json listCompanies(const Call &call);
     Json listCompanyUsers(const Call &call);
     Json setDefaultCompany(const Call &call);
-    Json createTimeEntry(const Call &call);
-    Json updateTimeEntry(const Call &call);
-    Json deleteTimeEntry(const Call &call);
 
     Json userJson(const QString &userId, const QString &token = {});
     Json preferencesJson(const QString &userId);
-    /// The caller's role in the company; 403 when he is no member.
-    QString requireMembership(const QString &callerId, const QString &companyId);
-    /// The caller may book for `userId` in the company: himself, or any member as owner or admin.
-    void requireBookingRight(const QString &callerId, const QString &companyId, const QString &userId);
 
     static const Route kRoutes[];
 

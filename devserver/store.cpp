@@ -1,5 +1,7 @@
 #include "devserver/store.h"
 
+#include "devserver/dev_module.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -25,11 +27,6 @@ QString tokenHash(const QString &token)
     return QString::fromLatin1(hex);
 }
 
-QString utcText(const QDateTime &time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-}
-
 UserRow readUser(const Statement &row)
 {
     return {row.text(0), row.text(1), row.text(2), row.text(3), row.optionalText(4), row.optionalText(5)};
@@ -38,6 +35,11 @@ UserRow readUser(const Statement &row)
 constexpr const char *kUserColumns = "id, email, firstname, lastname, note, onboarding_completed_at";
 
 } // namespace
+
+QString utcText(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
 
 QString nowText()
 {
@@ -102,19 +104,10 @@ CREATE TABLE IF NOT EXISTS tokens (
   user_id TEXT NOT NULL REFERENCES users(id),
   created_at TEXT NOT NULL
 );
-CREATE TABLE IF NOT EXISTS time_entries (
-  id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL REFERENCES users(id),
-  company_id TEXT NOT NULL REFERENCES companies(id),
-  project_id TEXT,
-  task_id TEXT,
-  description TEXT,
-  billable INTEGER NOT NULL,
-  start TEXT NOT NULL,
-  "end" TEXT NOT NULL,
-  updated_at TEXT NOT NULL
-);
 )sql");
+        for (const DevModule &module : devModules())
+            if (module.createSchema)
+                module.createSchema(_db);
         auto version = _db.prepare("PRAGMA user_version");
         version.step();
         if (version.integer(0) > kSchemaVersion)
@@ -196,22 +189,10 @@ bool Store::seedIfEmpty(const QString &demoPassword)
                 .run();
         }
 
-        // A few bookings of the last working days, so the time-tracking screen is not empty.
-        const QDate today = QDate::currentDate();
-        struct Booking { const QString &user; int daysAgo; int fromHour; int toHour; const char *text; bool billable; };
-        const Booking bookings[] = {
-            {owner.id, 1, 8, 12, "Angebot Küche Schulz", true},
-            {owner.id, 1, 13, 16, "Werkstattplanung", false},
-            {anna.id, 1, 9, 15, "Monatsabschluss vorbereiten", false},
-            {jonas.id, 2, 7, 15, "Montage Einbauschrank", true},
-        };
-        for (const Booking &booking : bookings) {
-            const QDate day = today.addDays(-booking.daysAgo);
-            insertTimeEntry({newId(), booking.user, workshop, std::nullopt, std::nullopt,
-                             QString::fromUtf8(booking.text), booking.billable,
-                             utcText(QDateTime(day, QTime(booking.fromHour, 0))),
-                             utcText(QDateTime(day, QTime(booking.toHour, 0)))});
-        }
+        const DemoCompany demo{workshop, assembly, owner.id, anna.id, jonas.id};
+        for (const DevModule &module : devModules())
+            if (module.seed)
+                module.seed(*this, demo);
     });
     return true;
 }
@@ -345,56 +326,6 @@ void Store::setPrefs(const QString &userId, const QByteArray &prefsJson)
         .bind(1, QString::fromUtf8(prefsJson))
         .bind(2, userId)
         .run();
-}
-
-namespace {
-
-// Binds project, task, description, billable, start, end and the write time from `first` on.
-void bindBooking(Statement &statement, int first, const TimeEntryRow &entry)
-{
-    statement.bind(first, entry.projectId)
-        .bind(first + 1, entry.taskId)
-        .bind(first + 2, entry.description)
-        .bind(first + 3, qint64(entry.billable))
-        .bind(first + 4, entry.start)
-        .bind(first + 5, entry.end)
-        .bind(first + 6, nowText());
-}
-
-} // namespace
-
-void Store::insertTimeEntry(const TimeEntryRow &entry)
-{
-    auto insert = _db.prepare("INSERT INTO time_entries (id, user_id, company_id, project_id, task_id, description, "
-                              "billable, start, \"end\", updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, entry.id).bind(2, entry.userId).bind(3, entry.companyId);
-    bindBooking(insert, 4, entry);
-    insert.run();
-}
-
-void Store::updateTimeEntry(const TimeEntryRow &entry)
-{
-    auto update = _db.prepare("UPDATE time_entries SET project_id = ?, task_id = ?, description = ?, billable = ?, "
-                              "start = ?, \"end\" = ?, updated_at = ? WHERE id = ?");
-    bindBooking(update, 1, entry);
-    update.bind(8, entry.id);
-    update.run();
-}
-
-std::optional<TimeEntryRow> Store::timeEntry(const QString &entryId)
-{
-    auto row = _db.prepare("SELECT id, user_id, company_id, project_id, task_id, description, billable, start, \"end\" "
-                           "FROM time_entries WHERE id = ?");
-    row.bind(1, entryId);
-    if (!row.step())
-        return std::nullopt;
-    return TimeEntryRow{row.text(0), row.text(1), row.text(2), row.optionalText(3), row.optionalText(4),
-                        row.optionalText(5), row.integer(6) != 0, row.text(7), row.text(8)};
-}
-
-void Store::removeTimeEntry(const QString &entryId)
-{
-    _db.prepare("DELETE FROM time_entries WHERE id = ?").bind(1, entryId).run();
 }
 
 } // namespace devserver

@@ -2,6 +2,7 @@
 
 #include "devserver/sql.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -38,20 +39,9 @@ struct MemberRow {
     QString role;
 };
 
-struct TimeEntryRow {
-    QString id;
-    QString userId;
-    QString companyId;
-    std::optional<QString> projectId;
-    std::optional<QString> taskId;
-    std::optional<QString> description;
-    bool billable = false;
-    QString start;
-    QString end;
-};
-
 /// The server's data in one SQLite file of its data folder: users with salted password
-/// hashes, companies and memberships, hashed bearer tokens, preferences and time entries.
+/// hashes, companies and memberships, hashed bearer tokens and preferences here; the modules'
+/// tables beside them (dev_module.h), reached through db().
 class Store final {
 public:
     static constexpr const char *kOwnerEmail = "inhaber@demo.palvero.example";
@@ -92,10 +82,8 @@ public:
     std::pair<QByteArray, QByteArray> preferences(const QString &userId);
     void setPrefs(const QString &userId, const QByteArray &prefsJson);
 
-    void insertTimeEntry(const TimeEntryRow &entry);
-    void updateTimeEntry(const TimeEntryRow &entry);
-    std::optional<TimeEntryRow> timeEntry(const QString &entryId);
-    void removeTimeEntry(const QString &entryId);
+    /// The modules' tables live in the same file.
+    Database &db() { return _db; }
 
 private:
     void createSchema();
@@ -106,6 +94,8 @@ private:
 
 /// The current time as UTC ISO-8601 text with milliseconds and "Z".
 QString nowText();
+/// The time as UTC ISO-8601 text with milliseconds and "Z".
+QString utcText(const QDateTime &time);
 /// A new random version-4 UUID text.
 QString newId();
 /// A salted password hash in the form crypto_pwhash_str writes, with the cost every account uses.

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "devserver/json.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QUrlQuery>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace devserver {
+
+class Store;
+
+/// One request below "/api/", as the HTTP layer hands it over.
+struct ApiRequest {
+    QByteArray method;
+    /// The path below "/api/", without the query.
+    QString path;
+    QUrlQuery query;
+    /// The value of the "Authorization" header.
+    QByteArray authorization;
+    QByteArray body;
+};
+
+struct ApiAnswer {
+    int status = 200;
+    Json body;
+};
+
+/// Ends a request with an error status and {"error": message}.
+class ApiFailure : public std::runtime_error {
+public:
+    ApiFailure(int status, const std::string &message) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+/// What a route's handler gets: the request, the signed-in caller, the parsed body (an object
+/// for every method but GET) and the store.
+struct ApiCall {
+    const ApiRequest &request;
+    QString callerId;
+    Json body;
+    Store &store;
+
+    /// The decoded query value; empty when it is missing.
+    QString query(const char *key) const;
+    /// The decoded query value; 400 when it is missing or empty.
+    QString requiredQuery(const char *key) const;
+};
+
+[[noreturn]] void badRequest(const char *key, const char *what);
+Json errorBody(const std::string &message);
+
+std::string str(const QString &text);
+Json textOrNull(const std::optional<QString> &text);
+
+/// Body readers; a value of the wrong type answers 400 naming the key.
+QString requiredText(const Json &body, const char *key);
+/// Missing and null are none.
+std::optional<QString> optionalText(const Json &body, const char *key);
+/// Missing and null are false.
+bool flag(const Json &body, const char *key);
+/// A required ISO-8601 timestamp text.
+QString timestamp(const Json &body, const char *key);
+/// True when the body holds the key, null included.
+bool has(const Json &body, const char *key);
+
+/// A stored JSON text as an object; anything else is an empty object.
+Json parseStoredObject(const QByteArray &text);
+
+/// The caller's role in the company; 403 when he is no member.
+QString requireMembership(Store &store, const QString &callerId, const QString &companyId);
+/// True for the roles that may change the company's settings and other members' data.
+bool isManagerRole(const QString &role);
+/// The caller's role, which must be owner or admin (else 403).
+QString requireManager(Store &store, const QString &callerId, const QString &companyId);
+/// The caller may act for `userId` in the company: himself, or any member as owner or admin.
+void requireRightOver(Store &store, const QString &callerId, const QString &companyId, const QString &userId);
+
+} // namespace devserver
