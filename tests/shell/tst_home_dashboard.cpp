@@ -1,5 +1,7 @@
 #include "global/event_dispatcher.h"
 #include "tests/shell/shell_test_engine.h"
+
+#include "app_modules.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "viewmodels/home/dashboard_view_model.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void init()
     {
         _engine = std::make_unique<test::ShellTestEngine>();
+        registerAppModules(_engine->context->moduleRegistry());
         _engine->context->setClock(std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3))));
         allTiles();
         _engine->context->session().setUser(person("me", "Ada", "Lovelace", QStringLiteral("ada@example.com")));

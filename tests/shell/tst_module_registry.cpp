@@ -153,8 +153,6 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{QStringLiteral("Members"), QStringLiteral("Company"), QStringLiteral("My profile"),
                                       QStringLiteral("Clock"), QStringLiteral("Welcome")}));
         QCOMPARE(heights, (QList<double>{260, 300, 280, 260, 240}));
-        // The dashboard without an engine at hand sees the same tiles.
-        QCOMPARE(dashboardRegistryIds(desktopDashboardRegistry()), dashboardRegistryIds(tiles));
     }
 
     void aModuleOfItsOwnGetsButtonPageAndTile()

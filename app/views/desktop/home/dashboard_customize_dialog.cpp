@@ -21,9 +21,10 @@ namespace palvero {
 
 DashboardCustomizeDialog::DashboardCustomizeDialog(DesktopDashboardPrefs prefs, SessionLog &log,
                                                    const AppLocalizations &texts, QStringList selection,
-                                                   std::optional<QStringList> stored, QWidget *parent)
+                                                   std::optional<QStringList> stored,
+                                                   QList<DashboardWidgetDef> registry, QWidget *parent)
     : QDialog(parent), _prefs(prefs), _log(log), _selection(std::move(selection)), _stored(std::move(stored)),
-      _registryIds(dashboardRegistryIds(desktopDashboardRegistry()))
+      _registry(std::move(registry)), _registryIds(dashboardRegistryIds(_registry))
 {
     setObjectName(QStringLiteral("dashboardCustomizeDialog"));
     setWindowTitle(texts.dashboardCustomize());
@@ -103,7 +104,7 @@ void DashboardCustomizeDialog::rebuildRows()
             item->widget()->deleteLater();
         delete item;
     }
-    const QList<DashboardWidgetDef> registry = desktopDashboardRegistry();
+    const QList<DashboardWidgetDef> &registry = _registry;
     QStringList order = applyDashboardOrder(_selection, _stored, _registryIds);
     for (const QString &id : _registryIds) {
         if (!order.contains(id))
@@ -140,7 +141,8 @@ QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidge
     if (!caller)
         co_return;
     auto *dialog = new DashboardCustomizeDialog(prefs, context.log(), context.localizations(),
-                                                stored.value_or(defaultDashboardWidgetIds()), stored);
+                                                stored.value_or(defaultDashboardWidgetIds()), stored,
+                                                desktopDashboardRegistry(context));
     auto closing = DialogHost::openAndWait(anchor, dialog, true);
     co_await closing;
 }

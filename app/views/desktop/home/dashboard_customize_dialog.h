@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodels/home/dashboard_widget_def.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 
 #include <QCoro/QCoroTask>
@@ -21,9 +22,11 @@ class SessionLog;
 class DashboardCustomizeDialog final : public QDialog {
     Q_OBJECT
 public:
-    /// A failed save from the button is logged to `log`; the texts are those of `texts`.
+    /// A failed save from the button is logged to `log`; the texts are those of `texts`; the rows
+    /// are the tiles of `registry`.
     DashboardCustomizeDialog(DesktopDashboardPrefs prefs, SessionLog &log, const AppLocalizations &texts,
-                             QStringList selection, std::optional<QStringList> stored, QWidget *parent = nullptr);
+                             QStringList selection, std::optional<QStringList> stored,
+                             QList<DashboardWidgetDef> registry, QWidget *parent = nullptr);
 
     const QStringList &selection() const { return _selection; }
     void setChecked(const QString &id, bool checked);
@@ -38,6 +41,7 @@ private:
     SessionLog &_log;
     QStringList _selection;
     std::optional<QStringList> _stored;
+    QList<DashboardWidgetDef> _registry;
     QStringList _registryIds;
     QVBoxLayout *_rows;
 };

@@ -1,6 +1,5 @@
 #include "views/desktop/home/dashboard_registry.h"
 
-#include "app_modules.h"
 #include "global/engine_context.h"
 #include "global/module_registry.h"
 #include "l10n/app_localizations.h"
@@ -19,13 +18,6 @@ QList<DashboardWidgetDef> desktopDashboardRegistry(const ModuleRegistry &registr
 QList<DashboardWidgetDef> desktopDashboardRegistry(EngineContext &context)
 {
     return desktopDashboardRegistry(context.moduleRegistry(), context.localizations());
-}
-
-QList<DashboardWidgetDef> desktopDashboardRegistry()
-{
-    ModuleRegistry registry;
-    registerAppModules(registry);
-    return desktopDashboardRegistry(registry, lookupAppLocalizations(QLocale(supportedAppLanguages().constFirst())));
 }
 
 QStringList dashboardRegistryIds(const QList<DashboardWidgetDef> &registry)

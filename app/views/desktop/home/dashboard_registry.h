@@ -12,9 +12,6 @@ class ModuleRegistry;
 QList<DashboardWidgetDef> desktopDashboardRegistry(const ModuleRegistry &registry, const AppLocalizations &language);
 /// The tiles of the engine's modules in its active language.
 QList<DashboardWidgetDef> desktopDashboardRegistry(EngineContext &context);
-/// The tiles of every module of the application, in the first supported language, for callers
-/// that have no engine at hand.
-QList<DashboardWidgetDef> desktopDashboardRegistry();
 QStringList dashboardRegistryIds(const QList<DashboardWidgetDef> &registry);
 
 } // namespace palvero

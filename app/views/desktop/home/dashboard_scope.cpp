@@ -12,7 +12,7 @@ namespace palvero {
 
 DashboardScope::DashboardScope(EngineContext &context, QWidget *parent)
     : QWidget(parent),
-      _viewModel(new DashboardViewModel(desktopDashboardRegistry(),
+      _viewModel(new DashboardViewModel(desktopDashboardRegistry(context),
                                         DesktopDashboardPrefs(context.preferences(), context.dashboardPrefsRevision()),
                                         context.log(), this)),
       _presence(new DashboardPresenceViewModel(context.events(), this))
