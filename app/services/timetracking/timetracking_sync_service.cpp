@@ -215,7 +215,8 @@ QCoro::Task<bool> trySendCreate(std::shared_ptr<State> state, std::shared_ptr<Ap
     const std::optional<SqlRow> now = co_await db->cacheRowByLocalId(localId);
     const bool unchanged = sameRow(now, *sent);
     if (outcome.failure.isEmpty() && outcome.reply && isSuccess(outcome.reply->statusCode)) {
-        const Json &id = mervane_shared::field(outcome.reply->json(), "id");
+        const Json answer = outcome.reply->json();
+        const Json &id = mervane_shared::field(answer, "id");
         if (!id.is_string()) {
             // The entry may exist on the server; sending again could make another one. The
             // bookings reload from the server, which shows it if it was made.
