@@ -64,7 +64,7 @@ QCoro::Task<Json> TimetrackingPunchViewModel::clockIn(bool billable, QString com
     if (!trimmed.isEmpty())
         body["description"] = trimmed.toStdString();
     body["billable"] = billable;
-    co_return co_await _runBusy([this, body = std::move(body)]() { return sendClockIn(body); });
+    co_return co_await _runBusy(&TimetrackingPunchViewModel::sendClockIn, std::move(body));
 }
 
 QCoro::Task<Json> TimetrackingPunchViewModel::clockOut(QString companyId, QString userId, TimetrackingClockOut fields)
@@ -80,7 +80,7 @@ QCoro::Task<Json> TimetrackingPunchViewModel::clockOut(QString companyId, QStrin
         body["description"] = textOrNull(fields.description);
         body["billable"] = fields.billable ? Json(*fields.billable) : Json(nullptr);
     }
-    co_return co_await _runBusy([this, body = std::move(body)]() { return sendClockOut(body); });
+    co_return co_await _runBusy(&TimetrackingPunchViewModel::sendClockOut, std::move(body));
 }
 
 QCoro::Task<Json> TimetrackingPunchViewModel::sendClockIn(Json body)
@@ -123,12 +123,12 @@ void TimetrackingPunchViewModel::clearRunning()
     notifyListeners();
 }
 
-QCoro::Task<Json> TimetrackingPunchViewModel::_runBusy(std::function<QCoro::Task<Json>()> action)
+QCoro::Task<Json> TimetrackingPunchViewModel::_runBusy(Send send, Json body)
 {
     Mounted self(this);
     setBusy(true);
     try {
-        Json result = co_await action();
+        Json result = co_await (this->*send)(std::move(body));
         if (self)
             setBusy(false);
         co_return result;

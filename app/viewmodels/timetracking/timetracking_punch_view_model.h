@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
-#include <functional>
 #include <optional>
 
 namespace palvero {
@@ -47,8 +46,10 @@ public:
     void clearRunning();
 
 private:
-    /// Busy while `action` runs; a plain flag, so the first of overlapping calls to end clears it.
-    QCoro::Task<Json> _runBusy(std::function<QCoro::Task<Json>()> action);
+    using Send = QCoro::Task<Json> (TimetrackingPunchViewModel::*)(Json body);
+    /// Busy while `send` runs with `body`; a plain flag, so the first of overlapping calls to end
+    /// clears it.
+    QCoro::Task<Json> _runBusy(Send send, Json body);
     QCoro::Task<Json> sendClockIn(Json body);
     QCoro::Task<Json> sendClockOut(Json body);
     void setBusy(bool busy);
