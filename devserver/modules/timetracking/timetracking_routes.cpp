@@ -1,9 +1,12 @@
-// Bookings of the time tracking.
+// Bookings of the time tracking, the punch clock, and the projects and tasks to book on.
 #include "devserver/dev_module.h"
+#include "devserver/modules/timetracking/timetracking_closing.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+
+#include <algorithm>
 
 namespace devserver::timetracking {
 
@@ -36,7 +39,30 @@ CREATE TABLE IF NOT EXISTS time_entries (
   "end" TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS running_entries (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id),
+  company_id TEXT NOT NULL REFERENCES companies(id),
+  project_id TEXT,
+  task_id TEXT,
+  description TEXT,
+  billable INTEGER NOT NULL,
+  start TEXT NOT NULL,
+  UNIQUE (user_id, company_id)
+);
+CREATE TABLE IF NOT EXISTS projects (
+  id TEXT PRIMARY KEY,
+  company_id TEXT NOT NULL REFERENCES companies(id),
+  name TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS project_tasks (
+  id TEXT PRIMARY KEY,
+  company_id TEXT NOT NULL REFERENCES companies(id),
+  project_id TEXT NOT NULL REFERENCES projects(id),
+  name TEXT NOT NULL
+);
 )sql");
+    closing::createSchema(db);
 }
 
 // Binds project, task, description, billable, start, end and the write time from `first` on.
@@ -80,37 +106,126 @@ std::optional<TimeEntryRow> entry(Database &db, const QString &entryId)
                         row.optionalText(5), row.integer(6) != 0, row.text(7), row.text(8)};
 }
 
-void seed(Store &store, const DemoCompany &demo)
+std::optional<TimeEntryRow> runningEntry(Database &db, const QString &userId, const QString &companyId)
 {
-    // A few bookings of the last working days, so the time-tracking screen is not empty.
-    const QDate today = QDate::currentDate();
-    struct Booking { const QString &user; int daysAgo; int fromHour; int toHour; const char *text; bool billable; };
-    const Booking bookings[] = {
-        {demo.ownerId, 1, 8, 12, "Angebot Küche Schulz", true},
-        {demo.ownerId, 1, 13, 16, "Werkstattplanung", false},
-        {demo.firstMemberId, 1, 9, 15, "Monatsabschluss vorbereiten", false},
-        {demo.secondMemberId, 2, 7, 15, "Montage Einbauschrank", true},
-    };
-    for (const Booking &booking : bookings) {
-        const QDate day = today.addDays(-booking.daysAgo);
-        insertEntry(store.db(), {newId(), booking.user, demo.companyId, std::nullopt, std::nullopt,
-                                 QString::fromUtf8(booking.text), booking.billable,
-                                 utcText(QDateTime(day, QTime(booking.fromHour, 0))),
-                                 utcText(QDateTime(day, QTime(booking.toHour, 0)))});
-    }
+    auto row = db.prepare("SELECT id, user_id, company_id, project_id, task_id, description, billable, start "
+                          "FROM running_entries WHERE user_id = ? AND company_id = ?");
+    row.bind(1, userId).bind(2, companyId);
+    if (!row.step())
+        return std::nullopt;
+    return TimeEntryRow{row.text(0), row.text(1), row.text(2), row.optionalText(3), row.optionalText(4),
+                        row.optionalText(5), row.integer(6) != 0, row.text(7), QString()};
 }
 
-Json entryJson(const TimeEntryRow &entry)
+// The name of a project or task of the company; none for an unknown id or one of another company.
+std::optional<QString> nameIn(Database &db, const char *sql, const std::optional<QString> &id, const QString &companyId)
 {
-    return {{"id", str(entry.id)},
-            {"user_id", str(entry.userId)},
-            {"company_id", str(entry.companyId)},
-            {"project_id", textOrNull(entry.projectId)},
-            {"task_id", textOrNull(entry.taskId)},
-            {"description", textOrNull(entry.description)},
-            {"billable", entry.billable},
-            {"start", str(entry.start)},
-            {"end", str(entry.end)}};
+    if (!id)
+        return std::nullopt;
+    auto row = db.prepare(sql);
+    row.bind(1, *id).bind(2, companyId);
+    return row.step() ? std::optional(row.text(0)) : std::nullopt;
+}
+
+/// A booking as every path answers it; a running one (no end) has no "end".
+Json entryJson(Database &db, const TimeEntryRow &entry)
+{
+    Json json = {{"id", str(entry.id)}, {"company_id", str(entry.companyId)}, {"user_id", str(entry.userId)},
+                 {"start", str(entry.start)}};
+    if (!entry.end.isEmpty())
+        json["end"] = str(entry.end);
+    json["company_project_id"] = textOrNull(entry.projectId);
+    json["company_project"] = textOrNull(
+        nameIn(db, "SELECT name FROM projects WHERE id = ? AND company_id = ?", entry.projectId, entry.companyId));
+    json["company_task_id"] = textOrNull(entry.taskId);
+    json["company_task"] = textOrNull(
+        nameIn(db, "SELECT name FROM project_tasks WHERE id = ? AND company_id = ?", entry.taskId, entry.companyId));
+    json["description"] = textOrNull(entry.description);
+    json["billable"] = entry.billable;
+    json["source_appointment_id"] = nullptr;
+    return json;
+}
+
+// One form for every stored time, so that texts compare as times.
+QString normalized(const QString &text)
+{
+    return utcText(QDateTime::fromString(text, Qt::ISODateWithMs));
+}
+
+QString queryTime(const ApiCall &call, const char *key)
+{
+    const QDateTime time = QDateTime::fromString(call.requiredQuery(key), Qt::ISODateWithMs);
+    if (!time.isValid())
+        badRequest(key, "must be an ISO-8601 timestamp");
+    return utcText(time);
+}
+
+struct Seeded {
+    QString id;
+    QList<QString> tasks;
+};
+
+Seeded seedProject(Database &db, const QString &companyId, const char *name, std::initializer_list<const char *> tasks)
+{
+    Seeded project{newId(), {}};
+    db.prepare("INSERT INTO projects (id, company_id, name) VALUES (?, ?, ?)")
+        .bind(1, project.id)
+        .bind(2, companyId)
+        .bind(3, QString::fromUtf8(name))
+        .run();
+    for (const char *task : tasks) {
+        project.tasks.append(newId());
+        db.prepare("INSERT INTO project_tasks (id, company_id, project_id, name) VALUES (?, ?, ?, ?)")
+            .bind(1, project.tasks.last())
+            .bind(2, companyId)
+            .bind(3, project.id)
+            .bind(4, QString::fromUtf8(task))
+            .run();
+    }
+    return project;
+}
+
+void seed(Store &store, const DemoCompany &demo)
+{
+    Database &db = store.db();
+    const Seeded kitchen = seedProject(db, demo.companyId, "Küche Schulz", {"Aufmaß", "Fertigung", "Montage"});
+    const Seeded cupboard = seedProject(db, demo.companyId, "Einbauschrank Meyer", {"Planung", "Fertigung", "Montage"});
+    const Seeded workshop = seedProject(db, demo.companyId, "Werkstatt intern", {"Maschinenpflege", "Aufräumen"});
+
+    // Working days of last week and of this week up to yesterday, for all three members.
+    const QDate today = QDate::currentDate();
+    const QDate lastMonday = today.addDays(-(today.dayOfWeek() - 1) - 7);
+    struct Booking {
+        const QString &user;
+        const Seeded &project;
+        int task;
+        int fromHour;
+        int toHour;
+        const char *text;
+        bool billable;
+    };
+    const Booking day[] = {
+        {demo.ownerId, kitchen, 0, 8, 12, "Aufmaß beim Kunden", true},
+        {demo.ownerId, workshop, 0, 13, 16, "Werkstattplanung", false},
+        {demo.firstMemberId, workshop, 1, 9, 15, "Büro und Abrechnung", false},
+        {demo.secondMemberId, cupboard, 1, 7, 12, "Korpusse zuschneiden", true},
+        {demo.secondMemberId, kitchen, 2, 13, 16, "Montage Küchenzeile", true},
+    };
+    for (QDate date = lastMonday; date < today; date = date.addDays(1)) {
+        if (date.dayOfWeek() > 5)
+            continue;
+        for (const Booking &booking : day)
+            insertEntry(db, {newId(), booking.user, demo.companyId, booking.project.id,
+                             booking.project.tasks.value(booking.task), QString::fromUtf8(booking.text),
+                             booking.billable, utcText(QDateTime(date, QTime(booking.fromHour, 0))),
+                             utcText(QDateTime(date, QTime(booking.toHour, 0)))});
+    }
+    // A night shift over midnight, on last week's Wednesday.
+    const QDate night = lastMonday.addDays(2);
+    insertEntry(db, {newId(), demo.secondMemberId, demo.companyId, cupboard.id, cupboard.tasks.value(2),
+                     QStringLiteral("Nachtmontage Einbauschrank"), true, utcText(QDateTime(night, QTime(22, 0))),
+                     utcText(QDateTime(night.addDays(1), QTime(2, 0)))});
+    closing::seed(store, demo);
 }
 
 // Fills the fields of a time entry that create and update share.
@@ -120,9 +235,9 @@ void readBooking(const Json &body, TimeEntryRow &entry)
     entry.taskId = optionalText(body, "task_id");
     entry.description = optionalText(body, "description");
     entry.billable = flag(body, "billable");
-    entry.start = timestamp(body, "start");
-    entry.end = timestamp(body, "end");
-    if (QDateTime::fromString(entry.end, Qt::ISODateWithMs) < QDateTime::fromString(entry.start, Qt::ISODateWithMs))
+    entry.start = normalized(timestamp(body, "start"));
+    entry.end = normalized(timestamp(body, "end"));
+    if (entry.end < entry.start)
         badRequest("end", "must not lie before \"start\"");
 }
 
@@ -133,9 +248,10 @@ Json createEntry(const ApiCall &call)
     entry.companyId = requiredText(call.body, "company_id");
     readBooking(call.body, entry);
     requireRightOver(call.store, call.callerId, entry.companyId, entry.userId);
+    closing::refuseClosedMonths(call.store, entry.companyId, entry.start, entry.end);
     entry.id = newId();
     insertEntry(call.store.db(), entry);
-    return entryJson(entry);
+    return entryJson(call.store.db(), entry);
 }
 
 Json changeEntry(const ApiCall &call)
@@ -149,11 +265,13 @@ Json changeEntry(const ApiCall &call)
     const auto stored = entry(call.store.db(), entryId);
     if (!stored || stored->companyId != companyId || stored->userId != userId)
         throw ApiFailure(404, "Time entry not found");
+    closing::refuseClosedMonths(call.store, companyId, stored->start, stored->end);
+    closing::refuseClosedMonths(call.store, companyId, changed.start, changed.end);
     changed.id = stored->id;
     changed.userId = stored->userId;
     changed.companyId = stored->companyId;
     updateEntry(call.store.db(), changed);
-    return entryJson(changed);
+    return entryJson(call.store.db(), changed);
 }
 
 Json deleteEntry(const ApiCall &call)
@@ -165,20 +283,147 @@ Json deleteEntry(const ApiCall &call)
     if (!stored || stored->userId != userId || !call.store.roleIn(call.callerId, stored->companyId))
         throw ApiFailure(404, "Time entry not found");
     requireRightOver(call.store, call.callerId, stored->companyId, userId);
+    closing::refuseClosedMonths(call.store, stored->companyId, stored->start, stored->end);
     call.store.db().prepare("DELETE FROM time_entries WHERE id = ?").bind(1, entryId).run();
     return {{"ok", true}};
 }
 
-const bool registered = registerDevModule({
-    "timetracking",
-    &createSchema,
-    &seed,
-    {
+Json listEntries(const ApiCall &call)
+{
+    const QString userId = call.requiredQuery("user_id");
+    const QString companyId = call.requiredQuery("company_id");
+    const QString from = queryTime(call, "from");
+    const QString to = queryTime(call, "to");
+    requireRightOver(call.store, call.callerId, companyId, userId);
+    Database &db = call.store.db();
+    QList<TimeEntryRow> entries;
+    auto rows = db.prepare("SELECT id, user_id, company_id, project_id, task_id, description, billable, start, \"end\" "
+                           "FROM time_entries WHERE user_id = ? AND company_id = ? AND start < ? AND \"end\" > ?");
+    rows.bind(1, userId).bind(2, companyId).bind(3, to).bind(4, from);
+    while (rows.step())
+        entries.append({rows.text(0), rows.text(1), rows.text(2), rows.optionalText(3), rows.optionalText(4),
+                        rows.optionalText(5), rows.integer(6) != 0, rows.text(7), rows.text(8)});
+    // A running entry lasts until now.
+    if (auto running = runningEntry(db, userId, companyId); running && running->start < to && nowText() > from)
+        entries.append(*running);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TimeEntryRow &a, const TimeEntryRow &b) { return a.start < b.start; });
+    Json list = Json::array();
+    for (const TimeEntryRow &entry : entries)
+        list.push_back(entryJson(db, entry));
+    return {{"entries", list}};
+}
+
+Json running(const ApiCall &call)
+{
+    const QString userId = call.requiredQuery("user_id");
+    const QString companyId = call.requiredQuery("company_id");
+    requireRightOver(call.store, call.callerId, companyId, userId);
+    const auto entry = runningEntry(call.store.db(), userId, companyId);
+    return {{"entry", entry ? entryJson(call.store.db(), *entry) : Json(nullptr)}};
+}
+
+Json clockIn(const ApiCall &call)
+{
+    TimeEntryRow entry;
+    entry.userId = requiredText(call.body, "user_id");
+    entry.companyId = requiredText(call.body, "company_id");
+    entry.projectId = optionalText(call.body, "project_id");
+    entry.taskId = optionalText(call.body, "task_id");
+    entry.description = optionalText(call.body, "description");
+    entry.billable = flag(call.body, "billable");
+    requireRightOver(call.store, call.callerId, entry.companyId, entry.userId);
+    if (runningEntry(call.store.db(), entry.userId, entry.companyId))
+        throw ApiFailure(409, "A time entry is already running");
+    entry.id = newId();
+    entry.start = nowText();
+    call.store.db()
+        .prepare("INSERT INTO running_entries (id, user_id, company_id, project_id, task_id, description, billable, "
+                 "start) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, entry.id)
+        .bind(2, entry.userId)
+        .bind(3, entry.companyId)
+        .bind(4, entry.projectId)
+        .bind(5, entry.taskId)
+        .bind(6, entry.description)
+        .bind(7, qint64(entry.billable))
+        .bind(8, entry.start)
+        .run();
+    return entryJson(call.store.db(), entry);
+}
+
+Json clockOut(const ApiCall &call)
+{
+    const QString userId = requiredText(call.body, "user_id");
+    const QString companyId = requiredText(call.body, "company_id");
+    const auto entryId = optionalText(call.body, "entry_id");
+    requireRightOver(call.store, call.callerId, companyId, userId);
+    auto entry = runningEntry(call.store.db(), userId, companyId);
+    if (!entry || (entryId && *entryId != entry->id))
+        throw ApiFailure(409, "No running time entry");
+    // Each field given replaces the running one's; null clears it.
+    if (has(call.body, "project_id"))
+        entry->projectId = optionalText(call.body, "project_id");
+    if (has(call.body, "task_id"))
+        entry->taskId = optionalText(call.body, "task_id");
+    if (has(call.body, "description"))
+        entry->description = optionalText(call.body, "description");
+    if (has(call.body, "billable"))
+        entry->billable = flag(call.body, "billable");
+    entry->end = std::max(nowText(), entry->start);
+    Database &db = call.store.db();
+    db.transaction([&] {
+        db.prepare("DELETE FROM running_entries WHERE id = ?").bind(1, entry->id).run();
+        insertEntry(db, *entry);
+    });
+    return entryJson(db, *entry);
+}
+
+Json listProjects(const ApiCall &call)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    requireMembership(call.store, call.callerId, companyId);
+    Json projects = Json::array();
+    auto rows = call.store.db().prepare("SELECT id, name FROM projects WHERE company_id = ? ORDER BY name");
+    rows.bind(1, companyId);
+    while (rows.step())
+        projects.push_back({{"id", str(rows.text(0))}, {"name", str(rows.text(1))}});
+    return {{"projects", projects}};
+}
+
+Json listTasks(const ApiCall &call)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    const QString projectId = call.requiredQuery("project_id");
+    requireMembership(call.store, call.callerId, companyId);
+    Json tasks = Json::array();
+    auto rows = call.store.db().prepare(
+        "SELECT id, name FROM project_tasks WHERE company_id = ? AND project_id = ? ORDER BY name");
+    rows.bind(1, companyId).bind(2, projectId);
+    while (rows.step())
+        tasks.push_back({{"id", str(rows.text(0))}, {"name", str(rows.text(1))}});
+    return {{"tasks", tasks}};
+}
+
+std::vector<DevRoute> allRoutes()
+{
+    std::vector<DevRoute> routes{
+        {"GET", "timetracking/list", &listEntries},
+        {"GET", "timetracking/running", &running},
+        {"POST", "timetracking/clockin", &clockIn},
+        {"POST", "timetracking/clockout", &clockOut},
         {"POST", "timetracking/create", &createEntry},
         {"PUT", "timetracking/update", &changeEntry},
         {"DELETE", "timetracking/delete", &deleteEntry},
-    },
-});
+        {"GET", "projects/list", &listProjects},
+        {"GET", "tasks/list", &listTasks},
+    };
+    for (DevRoute &route : closing::routes())
+        routes.push_back(std::move(route));
+    return routes;
+}
+
+const bool registered = registerDevModule({"timetracking", &createSchema, &seed, allRoutes()});
 
 } // namespace
 

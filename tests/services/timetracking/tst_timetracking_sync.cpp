@@ -1,0 +1,399 @@
+#include "database/app_database.h"
+#include "database/database_provider.h"
+#include "mervane_shared/models/json_readers.h"
+#include "services/timetracking/timetracking_sync_retry.h"
+#include "services/timetracking/timetracking_sync_service.h"
+#include "timetracking_test_engine.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+using namespace palvero;
+using mervane_shared::Timestamp;
+using palvero::test::FakeBackend;
+using palvero::test::FakeReply;
+
+namespace {
+
+Timestamp at(int hour, int minute = 0)
+{
+    return Timestamp::fromUtc(QDate(2024, 3, 4), QTime(hour, minute));
+}
+
+QString status(const std::optional<SqlRow> &row)
+{
+    return row ? row->value(QStringLiteral("status")).toString() : QStringLiteral("(none)");
+}
+
+QString column(const std::optional<SqlRow> &row, const char *name)
+{
+    if (!row)
+        return QStringLiteral("(none)");
+    const QVariant value = row->value(QLatin1String(name));
+    return value.isValid() ? value.toString() : QStringLiteral("NULL");
+}
+
+QStringList wire(const QList<test::RecordedRequest> &requests)
+{
+    QStringList lines;
+    for (const test::RecordedRequest &request : requests)
+        lines << QString::fromUtf8(request.method + ' ' + request.path() + ' ' + request.body);
+    return lines;
+}
+
+enum class Op { Create, Update, Delete };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Op)
+
+/// A queue on a temporary database, sending to the fake backend.
+class TestTimetrackingSync : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _backend = std::make_unique<FakeBackend>();
+        _engine = std::make_unique<test::TimetrackingEngine>(*_backend);
+        _dir = std::make_unique<QTemporaryDir>();
+        // Every write a millisecond later than the one before, so "updated_at" orders them.
+        _clock = QDateTime(QDate(2024, 3, 4), QTime(12, 0), Qt::UTC);
+        _provider = std::make_unique<DatabaseProvider>([folder = _dir->path()] { return folder; },
+                                                       [this] { return _clock = _clock.addMSecs(1); });
+        QCoro::waitFor(_provider->switchToUser(QStringLiteral("u1")));
+        _sync = std::make_unique<TimetrackingSyncService>(*_provider, _engine->api(), _engine->context->log());
+    }
+    void cleanup()
+    {
+        _sync.reset();
+        QCoro::waitFor(_provider->current()->close());
+        _provider.reset();
+        _engine.reset();
+        _backend.reset();
+    }
+
+    // How staging leaves a row, before anything is sent.
+    void stagingLeavesTheRow_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("op");
+        QTest::newRow("create") << "none" << "create" << "local" << "create";
+        QTest::newRow("edit of a pending create") << "pending" << "update without id" << "pending" << "create";
+        QTest::newRow("edit of a waiting create") << "local" << "update without id" << "local" << "create";
+        QTest::newRow("edit of a rejected create") << "rejected" << "update without id" << "local" << "create";
+        QTest::newRow("edit of a server entry") << "confirmed" << "update with id" << "local" << "update";
+        QTest::newRow("delete of a server entry") << "confirmed" << "delete with id" << "local" << "delete";
+        QTest::newRow("delete of an unsent create") << "local" << "delete without id" << "(none)" << "(none)";
+        QTest::newRow("delete of a confirmed create, id unknown to the caller")
+            << "confirmed" << "delete without id" << "local" << "delete";
+    }
+    void stagingLeavesTheRow()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, change);
+        QFETCH(QString, status);
+        QFETCH(QString, op);
+        auto db = _provider->current();
+        QString id = QStringLiteral("L1");
+        if (given == u"none") {
+            id = QCoro::waitFor(stageCreate(QStringLiteral("neu")));
+        } else {
+            QCoro::waitFor(db->cacheStageTimetrackingCreate(id, QStringLiteral("u1"), QStringLiteral("c1"), std::nullopt,
+                                                            std::nullopt, QStringLiteral("alt"), true, at(8), at(9),
+                                                            given == u"confirmed" ? QStringLiteral("pending") : given));
+            if (given == u"confirmed")
+                QCoro::waitFor(db->cacheConfirm(id, QStringLiteral("S1")));
+        }
+        const std::optional<QString> serverId = change.endsWith(u"with id") ? std::optional(QStringLiteral("S1")) : std::nullopt;
+        if (change.startsWith(u"update"))
+            QCoro::waitFor(_sync->updateEntry(id, serverId, QStringLiteral("u1"), QStringLiteral("c1"), QStringLiteral("p1"),
+                                              std::nullopt, QStringLiteral("neu"), false, at(8), at(10)));
+        else if (change.startsWith(u"delete"))
+            QCoro::waitFor(_sync->deleteEntry(id, serverId, QStringLiteral("u1"), QStringLiteral("c1"), false));
+
+        const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+        QCOMPARE(::status(row), status);
+        QCOMPARE(column(row, "op"), op);
+        if (op == u"update")
+            QCOMPARE(column(row, "description"), QStringLiteral("neu"));
+        if (given == u"confirmed")
+            QCOMPARE(column(row, "id_server"), QStringLiteral("S1"));
+        QCOMPARE(_backend->requests().size(), 0);
+    }
+
+    // What each answer does to the row it sent.
+    void answerDecidesTheRow_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<FakeReply>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("serverId");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("create 201 with id") << Op::Create << test::reply(201, Json{{"id", "S9"}}) << "confirmed" << "S9" << "NULL";
+        QTest::newRow("create 2xx without id is not sent again")
+            << Op::Create << test::reply(200, Json::object()) << "rejected" << "NULL" << "Exception: Server did not return id";
+        QTest::newRow("create 2xx with a number id")
+            << Op::Create << test::reply(200, Json{{"id", 7}}) << "rejected" << "NULL" << "Exception: Server did not return id";
+        QTest::newRow("create 2xx that is no JSON")
+            << Op::Create << test::replyRaw(200, "angelegt") << "rejected" << "NULL" << "Exception: Server did not return id";
+        QTest::newRow("create refused") << Op::Create << test::replyRaw(409, R"({"error":"Monat geschlossen"})") << "rejected"
+                                        << "NULL" << R"(HTTP 409: {"error":"Monat geschlossen"})";
+        QTest::newRow("create without reply") << Op::Create << test::reply(200).dropped() << "local" << "NULL" << "*";
+        QTest::newRow("update 204") << Op::Update << test::reply(204) << "confirmed" << "S1" << "NULL";
+        QTest::newRow("update refused") << Op::Update << test::replyRaw(409, "gesperrt") << "rejected" << "S1"
+                                        << "HTTP 409: gesperrt";
+        QTest::newRow("update without reply") << Op::Update << test::reply(200).dropped() << "local" << "S1" << "*";
+        QTest::newRow("delete 200") << Op::Delete << test::reply(200, Json{{"ok", true}}) << "(none)" << "(none)" << "(none)";
+        QTest::newRow("delete refused") << Op::Delete << test::replyRaw(500, "") << "rejected" << "S1" << "HTTP 500: ";
+        QTest::newRow("delete without reply") << Op::Delete << test::reply(200).dropped() << "local" << "S1" << "*";
+    }
+    void answerDecidesTheRow()
+    {
+        QFETCH(Op, op);
+        QFETCH(FakeReply, answer);
+        QFETCH(QString, status);
+        QFETCH(QString, serverId);
+        QFETCH(QString, error);
+        const char *method = op == Op::Create ? "POST" : op == Op::Update ? "PUT" : "DELETE";
+        const char *path = op == Op::Create ? "/api/timetracking/create" : op == Op::Update ? "/api/timetracking/update"
+                                                                                           : "/api/timetracking/delete";
+        _backend->on(method, path, answer);
+        QString id;
+        if (op == Op::Create) {
+            id = QCoro::waitFor(stageCreate(QStringLiteral("neu")));
+        } else {
+            id = QStringLiteral("L1");
+            if (op == Op::Update)
+                QCoro::waitFor(_sync->updateEntry(id, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"),
+                                                  std::nullopt, std::nullopt, std::nullopt, true, at(8), at(9)));
+            else
+                QCoro::waitFor(_sync->deleteEntry(id, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"), false));
+        }
+        QCOMPARE(test::failureOf(_sync->syncLocalId(id)), QString());
+        const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+        QCOMPARE(::status(row), status);
+        QCOMPARE(column(row, "id_server"), serverId);
+        if (error == u"*")
+            QVERIFY(!column(row, "error").isEmpty() && column(row, "error") != u"NULL");
+        else
+            QCOMPARE(column(row, "error"), error);
+
+        // Only waiting rows go out again: a confirmed or rejected one is never sent twice.
+        QCOMPARE(test::failureOf(_sync->syncAll(QStringLiteral("c1"), QStringLiteral("u1"))), QString());
+        QCOMPARE(_backend->requests().size(), status == u"local" ? 2 : 1);
+    }
+
+    void bodiesKeepTheirKeyOrder()
+    {
+        _backend->on("POST", "/api/timetracking/create", test::reply(200, Json{{"id", "S1"}}));
+        _backend->on("PUT", "/api/timetracking/update", test::reply(200));
+        _backend->on("DELETE", "/api/timetracking/delete", test::reply(200));
+        const QString full = QCoro::waitFor(_sync->createEntry(QStringLiteral("u1"), QStringLiteral("c1"), QStringLiteral("p1"),
+                                                               QStringLiteral("t1"), QStringLiteral("Aufmaß"), true, at(8),
+                                                               at(9, 30), false));
+        const QString bare = QCoro::waitFor(_sync->createEntry(QStringLiteral("u1"), QStringLiteral("c1"), std::nullopt,
+                                                               std::nullopt, std::nullopt, false, at(10), at(11), false));
+        QCOMPARE(test::failureOf(_sync->syncLocalId(full)), QString());
+        QCOMPARE(test::failureOf(_sync->syncLocalId(bare)), QString());
+        QCoro::waitFor(_sync->updateEntry(full, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"),
+                                          QStringLiteral("p1"), std::nullopt, QStringLiteral("Aufmaß"), false, at(8), at(10)));
+        QCOMPARE(test::failureOf(_sync->syncLocalId(full)), QString());
+        QCoro::waitFor(_sync->deleteEntry(full, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"), false));
+        QCOMPARE(test::failureOf(_sync->syncLocalId(full)), QString());
+
+        QCOMPARE(wire(_backend->requests()),
+                 (QStringList{
+                     QString::fromUtf8(R"(POST /api/timetracking/create {"user_id":"u1","company_id":"c1","project_id":"p1","task_id":"t1","description":"Aufmaß","billable":true,"start":"2024-03-04T08:00:00.000Z","end":"2024-03-04T09:30:00.000Z"})"),
+                     R"(POST /api/timetracking/create {"user_id":"u1","company_id":"c1","billable":false,"start":"2024-03-04T10:00:00.000Z","end":"2024-03-04T11:00:00.000Z"})",
+                     QString::fromUtf8(R"(PUT /api/timetracking/update {"user_id":"u1","entry_id":"S1","company_id":"c1","project_id":"p1","description":"Aufmaß","billable":false,"start":"2024-03-04T08:00:00.000Z","end":"2024-03-04T10:00:00.000Z"})"),
+                     R"(DELETE /api/timetracking/delete {"user_id":"u1","entry_id":"S1"})",
+                 }));
+    }
+
+    void syncAllSendsByLastChangeAndARowWithoutReplyMovesLast()
+    {
+        const QString a = QCoro::waitFor(stageCreate(QStringLiteral("A")));
+        QCoro::waitFor(stageCreate(QStringLiteral("B")));
+        QCoro::waitFor(stageCreate(QStringLiteral("C")));
+        // Another user's and another company's rows stay queued.
+        QCoro::waitFor(_sync->createEntry(QStringLiteral("u2"), QStringLiteral("c1"), std::nullopt, std::nullopt,
+                                          QStringLiteral("fremd"), true, at(8), at(9), false));
+        QCoro::waitFor(_sync->createEntry(QStringLiteral("u1"), QStringLiteral("c2"), std::nullopt, std::nullopt,
+                                          QStringLiteral("fremd"), true, at(8), at(9), false));
+        _backend->on("POST", "/api/timetracking/create", test::reply(200).dropped());
+        QCOMPARE(test::failureOf(_sync->syncLocalId(a)), QString());
+        QCOMPARE(column(QCoro::waitFor(_sync->getCacheRow(a)), "status"), QStringLiteral("local"));
+        _backend->takeRequests();
+
+        int next = 0;
+        _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S"}}).repeated());
+        QCOMPARE(test::failureOf(_sync->syncAll(QStringLiteral("c1"), QStringLiteral("u1"))), QString());
+        QStringList order;
+        for (const test::RecordedRequest &request : _backend->requests())
+            order << mervane_shared::qtext(request.json()["description"]) + QString::number(++next);
+        QCOMPARE(order, (QStringList{"B1", "C2", "A3"}));
+        QCOMPARE(QCoro::waitFor(_sync->waitingRows(QStringLiteral("u1"), QStringLiteral("c1"))).size(), 0);
+        QCOMPARE(QCoro::waitFor(_sync->waitingRows(QStringLiteral("u2"), QStringLiteral("c1"))).size(), 1);
+        QCOMPARE(QCoro::waitFor(_sync->waitingRows(QStringLiteral("u1"), QStringLiteral("c2"))).size(), 1);
+    }
+
+    // A change staged while the row's create is on the wire reaches the server as its own request.
+    void changeDuringTheCreateIsSentAfterIt_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("edited") << false << false;
+        QTest::newRow("edited and sent again at once") << false << true;
+        QTest::newRow("deleted") << true << false;
+        QTest::newRow("deleted and sent again at once") << true << true;
+    }
+    void changeDuringTheCreateIsSentAfterIt()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, askedAgain);
+        test::ReplyHandle create = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S7"}}).held());
+        _backend->on("PUT", "/api/timetracking/update", test::reply(200));
+        _backend->on("DELETE", "/api/timetracking/delete", test::reply(200));
+        const QString id = QCoro::waitFor(stageCreate(QStringLiteral("erst")));
+        QCoro::Task<> send = _sync->syncLocalId(id);
+        QVERIFY(QTest::qWaitFor([&] { return create.isWaiting(); }, 5'000));
+
+        if (deleted)
+            QCoro::waitFor(_sync->deleteEntry(id, std::nullopt, QStringLiteral("u1"), QStringLiteral("c1"), false));
+        else
+            QCoro::waitFor(_sync->updateEntry(id, std::nullopt, QStringLiteral("u1"), QStringLiteral("c1"), std::nullopt,
+                                              std::nullopt, QStringLiteral("danach"), true, at(8), at(12)));
+        if (askedAgain)
+            QCOMPARE(test::failureOf(_sync->syncLocalId(id)), QString()); // returns at once: the send runs
+        QCOMPARE(_backend->requests().size(), 1);
+        create.release();
+        QCOMPARE(test::failureOf(std::move(send)), QString());
+
+        const QStringList sent = wire(_backend->requests());
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent[0].startsWith(u"POST /api/timetracking/create {\"user_id\":\"u1\",\"company_id\":\"c1\",\"description\":\"erst\""));
+        const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+        if (deleted) {
+            QCOMPARE(sent[1], QStringLiteral(R"(DELETE /api/timetracking/delete {"user_id":"u1","entry_id":"S7"})"));
+            QVERIFY(!row);
+        } else {
+            QVERIFY2(sent[1].startsWith(
+                         u"PUT /api/timetracking/update {\"user_id\":\"u1\",\"entry_id\":\"S7\",\"company_id\":\"c1\",\"description\":\"danach\""),
+                     qPrintable(sent[1]));
+            QCOMPARE(::status(row), QStringLiteral("confirmed"));
+            QCOMPARE(column(row, "op"), QStringLiteral("update"));
+            QCOMPARE(column(row, "id_server"), QStringLiteral("S7"));
+            QCOMPARE(column(row, "description"), QStringLiteral("danach"));
+            QCOMPARE(column(row, "end"), QStringLiteral("2024-03-04T12:00:00.000Z"));
+        }
+    }
+
+    void retryTicksOnePeriodAfterStartAndStopsWhenIdle()
+    {
+        Recorder recorder;
+        auto retry = makeRetry(recorder);
+        _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).repeated());
+        QCoro::waitFor(stageCreate(QStringLiteral("A")));
+
+        QElapsedTimer clock;
+        clock.start();
+        retry->ensureRetryTimerRunning();
+        QVERIFY(retry->isTimerRunning());
+        QVERIFY(QTest::qWaitFor([&] { return !_backend->requests().isEmpty(); }, 5'000));
+        QVERIFY2(clock.elapsed() >= 45, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.cacheReloads >= 1; }, 5'000));
+        // The next tick finds nothing waiting and stops the timer.
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QCOMPARE(_backend->requests().size(), 1);
+
+        // A later change starts it again; its background send finds the queue empty and stops it.
+        const QString b = QCoro::waitFor(stageCreate(QStringLiteral("B")));
+        retry->syncLocalInBackground(b);
+        QVERIFY(retry->isTimerRunning());
+        QVERIFY(QTest::qWaitFor([&] { return recorder.cacheReloads >= 2 && !retry->isTimerRunning(); }, 5'000));
+        QCOMPARE(_backend->requests().size(), 2);
+        QVERIFY(recorder.messages.isEmpty());
+    }
+
+    void retryTicksDoNothingWithoutCompanyAndDoNotOverlap()
+    {
+        Recorder recorder;
+        std::optional<QString> company;
+        auto retry = makeRetry(recorder, &company);
+        test::ReplyHandle held = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
+        QCoro::waitFor(stageCreate(QStringLiteral("A")));
+        retry->ensureRetryTimerRunning();
+        QTest::qWait(200);
+        QVERIFY(retry->isTimerRunning());
+        QCOMPARE(_backend->requests().size(), 0);
+
+        company = QStringLiteral("c1");
+        QVERIFY(QTest::qWaitFor([&] { return held.isWaiting(); }, 5'000));
+        QVERIFY(retry->isTickInProgress());
+        QTest::qWait(200); // several periods while the tick waits for its answer
+        QCOMPARE(_backend->requests().size(), 1);
+        held.release();
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QCOMPARE(_backend->requests().size(), 1);
+        QCOMPARE(recorder.cacheReloads, 1);
+    }
+
+    void refusedBackgroundSendIsReportedOnceDroppedAndReloadedFromTheServer()
+    {
+        Recorder recorder;
+        auto retry = makeRetry(recorder);
+        _backend->on("POST", "/api/timetracking/create", test::replyRaw(409, R"({"error":"Monat geschlossen"})"));
+        const QString id = QCoro::waitFor(stageCreate(QStringLiteral("A")));
+        retry->syncLocalInBackground(id);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.serverReloads == 1 && !retry->isTimerRunning(); }, 5'000));
+        QCOMPARE(recorder.messages, QStringList{QStringLiteral(R"(HTTP 409: {"error":"Monat geschlossen"})")});
+        QVERIFY(!QCoro::waitFor(_sync->getCacheRow(id)));
+    }
+
+private:
+    struct Recorder {
+        int cacheReloads = 0;
+        int serverReloads = 0;
+        QStringList messages;
+    };
+
+    static QCoro::Task<> count(int *counter)
+    {
+        ++*counter;
+        co_return;
+    }
+
+    std::unique_ptr<TimetrackingSyncRetry> makeRetry(Recorder &recorder, std::optional<QString> *company = nullptr)
+    {
+        TimetrackingSyncRetry::Hooks hooks{
+            [] { return std::optional(QStringLiteral("u1")); },
+            [company] { return company ? *company : std::optional(QStringLiteral("c1")); },
+            [] { return true; },
+            [&recorder] { return count(&recorder.cacheReloads); },
+            [&recorder] { return count(&recorder.serverReloads); },
+            [&recorder](const QString &message) { recorder.messages << message; },
+        };
+        return std::make_unique<TimetrackingSyncRetry>(*_sync, _engine->context->log(), std::move(hooks),
+                                                       std::chrono::milliseconds(50));
+    }
+
+    QCoro::Task<QString> stageCreate(QString description)
+    {
+        return _sync->createEntry(QStringLiteral("u1"), QStringLiteral("c1"), std::nullopt, std::nullopt,
+                                  std::move(description), true, at(8), at(9), false);
+    }
+
+    std::unique_ptr<FakeBackend> _backend;
+    std::unique_ptr<test::TimetrackingEngine> _engine;
+    std::unique_ptr<QTemporaryDir> _dir;
+    QDateTime _clock;
+    std::unique_ptr<DatabaseProvider> _provider;
+    std::unique_ptr<TimetrackingSyncService> _sync;
+};
+
+QTEST_GUILESS_MAIN(TestTimetrackingSync)
+#include "tst_timetracking_sync.moc"

@@ -1,0 +1,1 @@
+palvero_add_test(tst_timetracking_view_models LOGIC SOURCES tst_timetracking_view_models.cpp)
