@@ -453,6 +453,17 @@ private Q_SLOTS:
         QVERIFY(pieces > 1);
     }
 
+    void embedsTheBundledFonts()
+    {
+        // This machine has DejaVu installed too; the build must not depend on that.
+        for (const char *file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVu-LICENSE.txt"})
+            QVERIFY2(QFile::exists(QStringLiteral(":/palvero/fonts/") + QLatin1String(file)), file);
+        QCOMPARE(pdfFontFamily(), QStringLiteral("DejaVu Sans"));
+        const QByteArray bytes = bytesOf(input(invoice(1)));
+        QVERIFY(bytes.contains("+DejaVuSans\n") || bytes.contains("+DejaVuSans "));
+        QVERIFY(bytes.contains("+DejaVuSans-Bold"));
+    }
+
     void logoIsScaledToItsBox()
     {
         InvoicePdfInput in = input(invoice(1));
