@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libxlsxwriter-dev
   libgl-dev libxkbcommon-dev libx11-dev
   xvfb xauth fonts-dejavu-core
-  xdotool poppler-utils
+  xdotool
 )
 
 missing=()
