@@ -35,8 +35,9 @@ QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStret
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(left, leftStretch);
-    row->addWidget(right, rightStretch);
+    // Top-aligned: a help text under one field must not push its neighbour down.
+    row->addWidget(left, leftStretch, Qt::AlignTop);
+    row->addWidget(right, rightStretch, Qt::AlignTop);
     return row;
 }
 

@@ -272,9 +272,12 @@ void DesktopCompanySettingsScreen::retranslate()
     _closeButton->setToolTip(_context.moduleText(QStringLiteral("companySettings.close")));
     _drawer->title()->setText(_context.moduleText(QStringLiteral("companySettings.title")));
     for (int position = 0; position < categories::kCount; ++position) {
-        _railButtons[position]->setText(label(position));
+        // A button takes "&" for its shortcut mark.
+        QString text = label(position);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        _railButtons[position]->setText(text);
         _railButtons[position]->setToolTip(label(position));
-        _drawer->entries()[position]->setText(label(position));
+        _drawer->entries()[position]->setText(text);
     }
     _companySection->retranslate();
     _securitySection->retranslate();
