@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace devserver {
 
@@ -30,11 +31,15 @@ struct ApiAnswer {
     Json body;
 };
 
-/// Ends a request with an error status and {"error": message}.
+/// Ends a request with an error status and {"error": message}, with "detail" when one is given.
 class ApiFailure : public std::runtime_error {
 public:
-    ApiFailure(int status, const std::string &message) : std::runtime_error(message), status(status) {}
+    ApiFailure(int status, const std::string &message, std::string detail = {})
+        : std::runtime_error(message), status(status), detail(std::move(detail))
+    {
+    }
     int status;
+    std::string detail;
 };
 
 /// What a route's handler gets: the request, the signed-in caller, the parsed body (an object

@@ -54,7 +54,10 @@ ApiAnswer answerOf(const QByteArray &method, const QString &path, Work &&work)
     try {
         return work();
     } catch (const ApiFailure &failure) {
-        return {failure.status, errorBody(failure.what())};
+        Json body = errorBody(failure.what());
+        if (!failure.detail.empty())
+            body["detail"] = failure.detail;
+        return {failure.status, std::move(body)};
     } catch (const std::exception &error) {
         std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", method.constData(), qPrintable(path), error.what());
         return {500, errorBody("Internal server error")};

@@ -60,7 +60,8 @@ QByteArray hashPassword(const QByteArray &password)
     return QByteArray(hash);
 }
 
-Store::Store(const QString &dataDir) : _db(QDir(dataDir).filePath(QStringLiteral("devserver.sqlite")))
+Store::Store(const QString &dataDir)
+    : _dataDir(dataDir), _db(QDir(dataDir).filePath(QStringLiteral("devserver.sqlite")))
 {
     createSchema();
 }

@@ -84,11 +84,14 @@ public:
 
     /// The modules' tables live in the same file.
     Database &db() { return _db; }
+    /// The data folder the store lives in; modules keep their files below it.
+    const QString &dataDir() const { return _dataDir; }
 
 private:
     void createSchema();
     void insertUser(const UserRow &user, const QString &password);
 
+    QString _dataDir;
     Database _db;
 };
 

@@ -172,6 +172,23 @@ QString ThemeData::styleSheet() const
     rule(QStringLiteral("QPushButton[flat=\"true\"]:disabled"),
          QStringLiteral("background: transparent; color: %1;").arg(css(disabledText)));
 
+    rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]"),
+         QStringLiteral("background: transparent; color: %1; border: 1px solid %2; padding: 11px 15px;")
+             .arg(css(c.primary), css(c.outline)));
+    rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:hover"),
+         QStringLiteral("background: %1;").arg(css(withAlpha(c.primary, 0.08))));
+    rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:disabled"),
+         QStringLiteral("background: transparent; color: %1; border-color: %2;")
+             .arg(css(disabledText), css(disabledFill)));
+    // A filter chip: outlined while off, filled with the secondary container while on.
+    rule(QStringLiteral("QPushButton[styleRole=\"chip\"]"),
+         QStringLiteral("background: transparent; color: %1; border: 1px solid %2; border-radius: 8px; "
+                        "font-weight: 500; padding: 6px 12px;")
+             .arg(css(c.onSurfaceVariant), css(c.outline)));
+    rule(QStringLiteral("QPushButton[styleRole=\"chip\"]:checked"),
+         QStringLiteral("background: %1; color: %2; border-color: %1;")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer)));
+
     rule(QStringLiteral("QWidget[styleRole=\"listTile\"]"), QStringLiteral("background: transparent;"));
     // Item rules cannot set a font; the view's font sizes its rows.
     rule(QStringLiteral("QListView"),

@@ -52,6 +52,8 @@ public:
     void go(const QString &location) { _router->go(location); }
     /// Shows the location above the current page; throws `RouterError`.
     void push(const QString &location) { _router->push(location); }
+    /// Shows the location without a new history entry; throws `RouterError`.
+    void replace(const QString &location) { _router->replace(location); }
     bool canPop() const { return _router->canPop(); }
     void pop() { _router->pop(); }
 

@@ -158,6 +158,22 @@ void Router::push(const QString &location)
     setCurrent(page, resolved.route->pageKey, resolved.state);
 }
 
+void Router::replace(const QString &location)
+{
+    if (!_view)
+        return;
+    const Resolved resolved = resolve(location);
+    QWidget *reuse = nullptr;
+    if (_page && !resolved.route->pageKey.isEmpty() && resolved.route->pageKey == _pageKey)
+        reuse = _page;
+    QWidget *page = resolved.route->page(resolved.state, reuse);
+    if (page != _page && _page) {
+        _view->removeWidget(_page);
+        _page->deleteLater();
+    }
+    setCurrent(page, resolved.route->pageKey, resolved.state);
+}
+
 void Router::pop()
 {
     if (_below.isEmpty())

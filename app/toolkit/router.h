@@ -63,6 +63,10 @@ public:
     /// Shows the location's page above the current one, which stays for `pop`. Throws
     /// `RouterError`. A `go`, or a refresh that moves elsewhere, drops the pages below.
     void push(const QString &location);
+    /// Shows the location in place of the current one without a new history entry: the pages
+    /// below stay, and a page with the same page key is kept and only gets the new location.
+    /// Throws `RouterError`.
+    void replace(const QString &location);
     bool canPop() const { return !_below.isEmpty(); }
     /// Back to the page below, re-evaluated as on a refresh; nothing when there is none.
     void pop();

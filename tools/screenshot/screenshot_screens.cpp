@@ -1,4 +1,5 @@
 #include "tools/screenshot/screenshot_screens.h"
+#include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/shell_screen.h"
 
 #include "global/app_theme.h"
@@ -135,7 +136,7 @@ void buildLoginPage(EngineContext &context, QWidget &window)
 
 QList<Screen> screens()
 {
-    return {
+    return QList<Screen>{
         {QStringLiteral("theme"), buildThemePage, focusField},
         {QStringLiteral("shell"), buildShellScreen, {}},
         {QStringLiteral("toast"), buildThemePage,
@@ -160,7 +161,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    };
+    } + companySettingsScreens();
 }
 
 } // namespace palvero::screenshot

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "global/session_state.h"
 #include "toolkit/change_notifier.h"
 
 #include <QtCore/QPointer>
 
 namespace palvero {
-
-class SessionState;
 
 /// The appointment reminder scheduler of the main application; follows the session state.
 /// The reminders themselves come with the appointments module.

@@ -3,6 +3,7 @@
 #include "global/session_state.h"
 #include "routes/app_router.h"
 #include "views/desktop/company_settings/company_settings_scope.h"
+#include "views/desktop/company_settings/company_settings_texts.h"
 #include "views/desktop/company_settings/desktop_company_settings_screen.h"
 #include "views/desktop/shell/app_shell.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
-
-constexpr l10n::TextRow kCompanySettingsGerman[] = {
-    {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
-    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
-};
-constexpr l10n::TextRow kCompanySettingsEnglish[] = {
-    {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
-    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
-};
 
 QWidget *centredTextPage(const QString &objectName, const QString &text)
 {
@@ -69,13 +61,11 @@ QWidget *selectedCompanySettingsPage(EngineContext &context, const PageRequest &
     auto *shell = qobject_cast<AppShell *>(request.reuse);
     auto *scope = shell ? qobject_cast<CompanySettingsScope *>(shell->child()) : nullptr;
     if (scope && scope->companyId() == companyId && scope->companyRole() == company->companyRole) {
-        if (auto *screen = scope->findChild<DesktopCompanySettingsScreen *>())
-            screen->setCategory(request.category);
+        scope->screen()->setCategory(request.category);
         return shell;
     }
     return AppShell::aroundRouterPage(
-        context, new CompanySettingsScope(companyId, company->companyRole,
-                                          new DesktopCompanySettingsScreen(company->companyRole, request.category)));
+        context, new CompanySettingsScope(context, companyId, company->companyRole, request.category));
 }
 
 /// The navigator's page for the company its arguments name ("companyId", "companyRole").
@@ -92,14 +82,14 @@ QWidget *namedCompanySettingsPage(EngineContext &context, const PageRequest &req
     }
     if (!mayOpenCompanySettings(context.session(), companyId))
         return refusedPage(context);
-    return new CompanySettingsScope(companyId, role, new DesktopCompanySettingsScreen(role, QStringLiteral("company")));
+    return new CompanySettingsScope(context, companyId, role, QStringLiteral("company"));
 }
 
 } // namespace
 
 void registerCompanySettingsModule(ModuleRegistry &registry)
 {
-    registry.addTexts({kCompanySettingsGerman, kCompanySettingsEnglish});
+    registry.addTexts(companySettingsTexts());
     registry.addRouterPage(QLatin1String(route_pages::kCompanySettings), &selectedCompanySettingsPage);
     registry.addNavigatorPage(QStringLiteral("/company-settings"), &namedCompanySettingsPage);
     registry.addNavigatorPage(QStringLiteral("/mobile/company-settings"), &namedCompanySettingsPage);

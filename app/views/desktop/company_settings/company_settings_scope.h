@@ -1,23 +1,40 @@
 #pragma once
 
 #include "mervane_shared/models/company_role.h"
-#include "views/common/placeholder_panel.h"
+
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <memory>
 #include <optional>
 
 namespace palvero {
 
-class CompanySettingsScope final : public PlaceholderPanel {
+class CompanySettingsViewModel;
+class DesktopCompanySettingsScreen;
+class EngineContext;
+
+/// Makes the company settings' view model for one visit of the screen and hosts the screen;
+/// both live as long as the scope, whatever category the route names meanwhile.
+class CompanySettingsScope final : public QWidget {
     Q_OBJECT
 public:
-    explicit CompanySettingsScope(QString companyId, std::optional<mervane_shared::CompanyRole> companyRole, QWidget * child, QWidget *parent = nullptr);
+    CompanySettingsScope(EngineContext &context, QString companyId,
+                         std::optional<mervane_shared::CompanyRole> companyRole, const QString &category,
+                         QWidget *parent = nullptr);
+    ~CompanySettingsScope() override;
 
     const QString &companyId() const { return _companyId; }
     const std::optional<mervane_shared::CompanyRole> &companyRole() const { return _companyRole; }
+    CompanySettingsViewModel &viewModel() const { return *_vm; }
+    DesktopCompanySettingsScreen *screen() const { return _screen; }
 
 private:
     QString _companyId;
     std::optional<mervane_shared::CompanyRole> _companyRole;
+    // The organisation service and its view model join here, before the screen.
+    std::unique_ptr<CompanySettingsViewModel> _vm;
+    DesktopCompanySettingsScreen *_screen;
 };
 
 } // namespace palvero

@@ -1,0 +1,1 @@
+palvero_add_test(tst_desktop_company_settings SOURCES tst_desktop_company_settings.cpp)
