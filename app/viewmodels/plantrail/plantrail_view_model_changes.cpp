@@ -2,6 +2,7 @@
 
 #include "global/session_state.h"
 #include "mervane_shared/models/json_readers.h"
+#include "viewmodels/plantrail/plantrail_view_model_loads.h"
 
 #include <algorithm>
 
@@ -100,10 +101,10 @@ QCoro::Task<bool> PlantrailViewModel::createSpace(std::optional<QString> descrip
 {
     const auto company = companyId();
     if (!company)
-        co_return false;
-    co_return co_await busyChange([this, company = *company, description,
-                                   name] { return createSpaceSteps(company, description, name); },
-                                  QStringLiteral("Space konnte nicht erstellt werden."));
+        return readyTask(false);
+    return busyChange([this, company = *company, description,
+                       name] { return createSpaceSteps(company, description, name); },
+                      QStringLiteral("Space konnte nicht erstellt werden."));
 }
 
 QCoro::Task<bool> PlantrailViewModel::createSpaceSteps(QString companyId,
@@ -128,12 +129,10 @@ QCoro::Task<bool> PlantrailViewModel::updateSpace(std::optional<QString> descrip
     const auto company = companyId();
     const QString space = spaceId.trimmed();
     if (!company || space.isEmpty())
-        co_return false;
-    co_return co_await busyChange(
-        [this, company = *company, description, name, space] {
-            return updateSpaceSteps(company, description, name, space);
-        },
-        QStringLiteral("Space konnte nicht gespeichert werden."));
+        return readyTask(false);
+    return busyChange([this, company = *company, description, name,
+                       space] { return updateSpaceSteps(company, description, name, space); },
+                      QStringLiteral("Space konnte nicht gespeichert werden."));
 }
 
 QCoro::Task<bool> PlantrailViewModel::updateSpaceSteps(QString companyId,
@@ -153,8 +152,8 @@ QCoro::Task<bool> PlantrailViewModel::deleteSpace(QString spaceId)
     const auto company = companyId();
     const QString space = spaceId.trimmed();
     if (!company || space.isEmpty())
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space] { return deleteSpaceSteps(company, space); },
         QStringLiteral("Space konnte nicht gelöscht werden."));
 }
@@ -195,8 +194,8 @@ QCoro::Task<bool> PlantrailViewModel::addSpaceMember(QString role, QString userI
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space = *space, role, userId] {
             return memberSteps(answered(_service.addSpaceMember(company, space, userId, role)));
         },
@@ -208,8 +207,8 @@ QCoro::Task<bool> PlantrailViewModel::updateSpaceMemberRole(QString role, QStrin
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space = *space, role, userId] {
             return memberSteps(
                 answered(_service.updateSpaceMemberRole(company, space, userId, role)));
@@ -222,8 +221,8 @@ QCoro::Task<bool> PlantrailViewModel::removeSpaceMember(QString userId)
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space = *space, userId] {
             return memberSteps(_service.removeSpaceMember(company, space, userId));
         },
@@ -251,9 +250,9 @@ QCoro::Task<bool> PlantrailViewModel::createProject(std::optional<QString> descr
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
+        return readyTask(false);
     const auto key = projectKey ? trimmedNonBlank(*projectKey) : std::nullopt;
-    co_return co_await busyChange(
+    return busyChange(
         [this, company = *company, space = *space, description, name, key] {
             return projectSteps(_service.createProject(company, space, name, description, key),
                                 space, false);
@@ -270,9 +269,9 @@ QCoro::Task<bool> PlantrailViewModel::updateProject(std::optional<QString> descr
     const QString project = projectId.trimmed();
     const QString space = spaceId.trimmed();
     if (!company || project.isEmpty() || space.isEmpty())
-        co_return false;
+        return readyTask(false);
     const auto key = projectKey ? trimmedNonBlank(*projectKey) : std::nullopt;
-    co_return co_await busyChange(
+    return busyChange(
         [this, company = *company, space, project, description, name, key] {
             return projectSteps(
                 _service.updateProject(company, space, project, name, description, key), space,
@@ -287,10 +286,10 @@ QCoro::Task<bool> PlantrailViewModel::deleteProject(QString projectId, QString s
     const QString project = projectId.trimmed();
     const QString space = spaceId.trimmed();
     if (!company || project.isEmpty() || space.isEmpty())
-        co_return false;
-    co_return co_await busyChange([this, company = *company, project,
-                                   space] { return deleteProjectSteps(company, project, space); },
-                                  QStringLiteral("Projekt konnte nicht gelöscht werden."));
+        return readyTask(false);
+    return busyChange([this, company = *company, project,
+                       space] { return deleteProjectSteps(company, project, space); },
+                      QStringLiteral("Projekt konnte nicht gelöscht werden."));
 }
 
 QCoro::Task<bool> PlantrailViewModel::deleteProjectSteps(QString companyId, QString projectId,
@@ -333,9 +332,9 @@ QCoro::Task<bool> PlantrailViewModel::createColumn(std::optional<QString> descri
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
+        return readyTask(false);
     const int position = int(_columns.size());
-    co_return co_await busyChange(
+    return busyChange(
         [this, company = *company, space = *space, description, isDone, name, position] {
             return columnSteps(answered(_service.createColumn(company, space, name, description,
                                                               position, isDone)),
@@ -351,8 +350,8 @@ QCoro::Task<bool> PlantrailViewModel::updateColumn(QString columnId,
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space = *space, column = columnId.trimmed(), description, isDone,
          name] {
             return columnSteps(
@@ -367,8 +366,8 @@ QCoro::Task<bool> PlantrailViewModel::deleteColumn(QString columnId)
     const auto company = companyId();
     const auto space = trimmedSpaceId();
     if (!company || !space)
-        co_return false;
-    co_return co_await busyChange(
+        return readyTask(false);
+    return busyChange(
         [this, company = *company, space = *space, column = columnId.trimmed()] {
             return columnSteps(_service.deleteColumn(company, space, column), true);
         },

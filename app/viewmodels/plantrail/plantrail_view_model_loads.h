@@ -6,6 +6,19 @@
 
 namespace palvero {
 
+// What an operation answers when its needs are not met. Returning these keeps the operations
+// that only hand over to a load or a busy change plain functions: GCC 12 destroys a lambda
+// turned into a std::function inside a co_await expression twice.
+inline QCoro::Task<bool> readyTask(bool value)
+{
+    co_return value;
+}
+
+inline QCoro::Task<> readyTask()
+{
+    co_return;
+}
+
 template <typename V>
 QCoro::Task<>
 PlantrailViewModel::loadCached(PlantrailKeyedCache<V> &cache, QString key, bool force,

@@ -199,8 +199,8 @@ QCoro::Task<> PlantrailViewModel::loadTaskSubtasks(QString taskId, bool force)
 {
     const auto project = trimmedProjectId();
     if (!project)
-        co_return;
-    co_await loadSlot<PlantrailTaskSubtask>(
+        return readyTask();
+    return loadSlot<PlantrailTaskSubtask>(
         _taskSubtasks, std::move(taskId), force,
         [this, project = *project](const QString &company, const QString &task) {
             return _service.listTaskSubtasks(company, project, task);
@@ -211,8 +211,8 @@ QCoro::Task<> PlantrailViewModel::loadSubtasksForTask(QString taskId, bool force
 {
     const auto project = trimmedProjectId();
     if (!project)
-        co_return;
-    co_await loadCached<PlantrailSubtasks>(
+        return readyTask();
+    return loadCached<PlantrailSubtasks>(
         _subtasksByTask, std::move(taskId), force,
         [this, project = *project](const QString &company, const QString &task) {
             return sortedWhenAnswered(_service.listTaskSubtasks(company, project, task));
@@ -396,8 +396,8 @@ QCoro::Task<> PlantrailViewModel::loadTaskAttachments(QString taskId, bool force
 {
     const auto project = trimmedProjectId();
     if (!project)
-        co_return;
-    co_await loadSlot<PlantrailMap>(
+        return readyTask();
+    return loadSlot<PlantrailMap>(
         _taskAttachments, std::move(taskId), force,
         [this, project = *project](const QString &company, const QString &task) {
             return _service.listTaskAttachments(company, project, task);
@@ -448,18 +448,18 @@ PlantrailViewModel::downloadTaskAttachment(QString attachmentId)
 
 QCoro::Task<> PlantrailViewModel::loadProjectAttachments(QString projectId, bool force)
 {
-    co_await loadSlot<PlantrailMap>(_projectAttachments, std::move(projectId), force,
-                                    [this](const QString &company, const QString &project) {
-                                        return _service.listProjectAttachments(company, project);
-                                    });
+    return loadSlot<PlantrailMap>(_projectAttachments, std::move(projectId), force,
+                                  [this](const QString &company, const QString &project) {
+                                      return _service.listProjectAttachments(company, project);
+                                  });
 }
 
 QCoro::Task<> PlantrailViewModel::loadSpaceAttachments(QString spaceId, bool force)
 {
-    co_await loadSlot<PlantrailMap>(_spaceAttachments, std::move(spaceId), force,
-                                    [this](const QString &company, const QString &space) {
-                                        return _service.listSpaceAttachments(company, space);
-                                    });
+    return loadSlot<PlantrailMap>(_spaceAttachments, std::move(spaceId), force,
+                                  [this](const QString &company, const QString &space) {
+                                      return _service.listSpaceAttachments(company, space);
+                                  });
 }
 
 } // namespace palvero
