@@ -51,6 +51,18 @@ Statement &Statement::bindNull(int index)
     return *this;
 }
 
+Statement &Statement::bindReal(int index, double value)
+{
+    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK)
+        fail(_db, "bind");
+    return *this;
+}
+
+Statement &Statement::bindReal(int index, const std::optional<double> &value)
+{
+    return value ? bindReal(index, *value) : bindNull(index);
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(_stmt);
@@ -83,6 +95,18 @@ std::optional<QString> Statement::optionalText(int column) const
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(_stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(_stmt, column);
+}
+
+std::optional<double> Statement::optionalReal(int column) const
+{
+    if (sqlite3_column_type(_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    return real(column);
 }
 
 Database::Database(const QString &path)

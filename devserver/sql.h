@@ -30,6 +30,9 @@ public:
     Statement &bind(int index, const std::optional<QString> &value);
     Statement &bind(int index, qint64 value);
     Statement &bindNull(int index);
+    /// A floating-point value; named apart so that integer arguments stay unambiguous.
+    Statement &bindReal(int index, double value);
+    Statement &bindReal(int index, const std::optional<double> &value);
 
     /// True while a row is available.
     bool step();
@@ -39,6 +42,8 @@ public:
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;
     qint64 integer(int column) const;
+    double real(int column) const;
+    std::optional<double> optionalReal(int column) const;
 
 private:
     sqlite3 *_db;

@@ -101,43 +101,48 @@ QCoro::Task<std::optional<ApiReply>> Api::del(QString path, Json body, TimeLimit
     return send(HttpVerb::Delete, std::move(path), std::move(body), limit);
 }
 
-QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit)
+namespace {
+
+struct Transferred {
+    int statusCode = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+// The request to `path` below `base`, with the token when one is set.
+QNetworkRequest backendRequest(const QUrl &base, const QString &path, const QByteArray &authorization,
+                               std::chrono::milliseconds transferTimeout)
 {
-    // Everything taken from `this` is read before the first suspension: the request must not
-    // depend on the Api object once it is under way.
-    const std::shared_ptr<QNetworkAccessManager> network = _network;
-    const QUrl base = apiUri();
     const QUrl url = base.resolved(QUrl(path));
     // The bearer token goes to the backend only, whatever a path built from data looks like.
     if (!sameOrigin(base, url))
         throw ApiError(ApiError::Kind::BadPath, QNetworkReply::ProtocolInvalidOperationError,
                        QStringLiteral("Request path leaves the API base"));
-
     QNetworkRequest request(url);
-    if (const QByteArray authorization = authorizationHeader(); !authorization.isEmpty())
+    if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(int(_transferTimeout.count()));
+    request.setTransferTimeout(int(transferTimeout.count()));
+    return request;
+}
 
-    if (verb == HttpVerb::Delete && !body)
-        body = Json::object();
-    QByteArray payload;
-    if (body)
-        payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
-
+// Takes everything by value: the call must not depend on the Api object once it is under way.
+QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessManager> network,
+                                                 QNetworkRequest request, HttpVerb verb,
+                                                 std::optional<QByteArray> payload, Api::TimeLimit limit)
+{
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     switch (verb) {
     case HttpVerb::Get:
         reply.reset(network->get(request));
         break;
     case HttpVerb::Post:
-        reply.reset(network->post(request, payload));
+        reply.reset(network->post(request, payload.value_or(QByteArray())));
         break;
     case HttpVerb::Put:
-        reply.reset(network->put(request, payload));
+        reply.reset(network->put(request, payload.value_or(QByteArray())));
         break;
     case HttpVerb::Delete:
-        reply.reset(network->sendCustomRequest(request, httpVerbName(verb), payload));
+        reply.reset(network->sendCustomRequest(request, httpVerbName(verb), payload.value_or(QByteArray())));
         break;
     }
 
@@ -166,12 +171,43 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
     if (!status.isValid())
         co_return std::nullopt;
 
-    ApiReply result;
+    Transferred result;
     result.statusCode = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers.append(pair);
-    result.body = QString::fromUtf8(reply->readAll());
+    result.body = reply->readAll();
     co_return result;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit)
+{
+    QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (verb == HttpVerb::Delete && !body)
+        body = Json::object();
+    std::optional<QByteArray> payload;
+    if (body)
+        payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
+
+    auto transferred = co_await transfer(_network, std::move(request), verb, std::move(payload), limit);
+    if (!transferred)
+        co_return std::nullopt;
+    ApiReply result;
+    result.statusCode = transferred->statusCode;
+    result.headers = std::move(transferred->headers);
+    result.body = QString::fromUtf8(transferred->body);
+    co_return result;
+}
+
+QCoro::Task<std::optional<ApiFileReply>> Api::getFile(QString path, TimeLimit limit)
+{
+    QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
+    auto transferred = co_await transfer(_network, std::move(request), HttpVerb::Get, std::nullopt, limit);
+    if (!transferred)
+        co_return std::nullopt;
+    co_return ApiFileReply{transferred->statusCode, std::move(transferred->headers), std::move(transferred->body)};
 }
 
 } // namespace palvero

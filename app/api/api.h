@@ -64,6 +64,10 @@ public:
     /// The DELETE request (`delete` is taken in C++). It always carries a body: the ids, or {}.
     QCoro::Task<std::optional<ApiReply>> del(QString path, Json body = Json::object(), TimeLimit limit = std::nullopt);
 
+    /// A file download: GET with the "Authorization" header alone (no "Content-Type"); the body
+    /// comes back as bytes. Failures as for `send`.
+    QCoro::Task<std::optional<ApiFileReply>> getFile(QString path, TimeLimit limit = std::nullopt);
+
     /// The API base of the current environment.
     QUrl apiUri() const;
     /// The value of the "Authorization" header for the current token; empty while none is set.

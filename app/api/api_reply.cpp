@@ -12,6 +12,14 @@ QByteArray ApiReply::header(QByteArrayView name) const
     return {};
 }
 
+QByteArray ApiFileReply::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers)
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
 Json ApiReply::json() const
 {
     return mervane_shared::parseJson(body);

@@ -26,4 +26,14 @@ struct ApiReply {
     Json json() const;
 };
 
+/// A file as it came from the backend: the body kept as bytes.
+struct ApiFileReply {
+    int statusCode = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    /// The first header of this name, compared without regard to case; empty when missing.
+    QByteArray header(QByteArrayView name) const;
+};
+
 } // namespace palvero

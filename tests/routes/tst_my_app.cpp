@@ -86,16 +86,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("back"); // the router's back arrow, or the navigator's control
-        QTest::newRow("profile") << "profileButton" << "shellBackArrow";
-        QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow";
-        QTest::newRow("settings") << "settingsButton" << "shellBackArrow";
+        QTest::addColumn<bool>("built");   // the area has a screen of its own, so no notice
+        QTest::newRow("profile") << "profileButton" << "shellBackArrow" << false;
+        QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow" << false;
+        QTest::newRow("settings") << "settingsButton" << "shellBackArrow" << false;
         for (const char *module : {kTimetrackingModuleId, kPlantrailModuleId, kAccountingModuleId})
-            QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl";
+            QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl"
+                                  << (module == kPlantrailModuleId);
     }
     void everyShellButtonHasAWayBack()
     {
         QFETCH(QString, button);
         QFETCH(QString, back);
+        QFETCH(bool, built);
         mervane_shared::Company owned = company(QStringLiteral("c1"));
         owned.companyName = QStringLiteral("Alpha");
         owned.companyRole = mervane_shared::CompanyRole::owner;
@@ -117,7 +120,7 @@ private Q_SLOTS:
         for (QLabel *label : page->findChildren<QLabel *>())
             if (label->isVisible())
                 texts << label->text();
-        QVERIFY2(texts.contains(notice), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(notice) != built, qPrintable(texts.join(u'|')));
         for (const QString &text : std::as_const(texts)) {
             QVERIFY2(!text.contains(QLatin1String("Scope")) && !text.contains(QLatin1String("Screen")) &&
                          !text.contains(u'='),

@@ -1,22 +1,39 @@
 #pragma once
 
-#include "views/common/placeholder_panel.h"
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QListWidget;
 
 namespace palvero {
 
-/// The project module's main screen (stand-in until the module exists).
-class DesktopPlantrailScreen final : public PlaceholderPanel {
+class EngineContext;
+class PlantrailViewModel;
+
+/// The project module's main screen. For now it lists the spaces, the selected space's
+/// projects and the selected project's tasks, and selects through the view model.
+class DesktopPlantrailScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit DesktopPlantrailScreen(bool embedded, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("DesktopPlantrailScreen"), nullptr, parent), _embedded(embedded)
-    {
-    }
+    DesktopPlantrailScreen(EngineContext &context, PlantrailViewModel &viewModel, bool embedded,
+                           QWidget *parent = nullptr);
 
     bool embedded() const { return _embedded; }
 
 private:
+    void sync();
+    void select(QListWidget *list, bool space);
+
+    EngineContext &_context;
+    PlantrailViewModel &_viewModel;
     bool _embedded;
+    QLabel *_error;
+    QLabel *_spacesTitle;
+    QLabel *_projectsTitle;
+    QLabel *_tasksTitle;
+    QListWidget *_spaces;
+    QListWidget *_projects;
+    QListWidget *_tasks;
 };
 
 } // namespace palvero

@@ -1,7 +1,6 @@
 #include "views/desktop/plantrail/plantrail_module.h"
 
 #include "global/module_registry.h"
-#include "views/desktop/plantrail/desktop_plantrail_screen.h"
 #include "views/desktop/plantrail/plantrail_scope.h"
 #include "views/desktop/shell/shell_icons.h"
 
@@ -11,9 +10,15 @@ namespace {
 
 constexpr l10n::TextRow kPlantrailGerman[] = {
     {u"plantrail.moduleLabel", u"Projects & Tasks"},
+    {u"plantrail.spaces", u"Spaces"},
+    {u"plantrail.projects", u"Projekte"},
+    {u"plantrail.tasks", u"Aufgaben"},
 };
 constexpr l10n::TextRow kPlantrailEnglish[] = {
     {u"plantrail.moduleLabel", u"Projects & Tasks"},
+    {u"plantrail.spaces", u"Spaces"},
+    {u"plantrail.projects", u"Projects"},
+    {u"plantrail.tasks", u"Tasks"},
 };
 
 } // namespace
@@ -26,7 +31,9 @@ void registerPlantrailModule(ModuleRegistry &registry)
         glyphs::clipboardPerson,
         QStringLiteral("plantrail.moduleLabel"),
         20,
-        [](EngineContext &) { return ModulePage{new PlantrailScope(new DesktopPlantrailScreen(true)), {}}; },
+        [](EngineContext &context) {
+            return ModulePage{new PlantrailScope(context), {}};
+        },
         ShellEntry::WhenShown::FreshPage,
     });
 }

@@ -1,17 +1,30 @@
 #pragma once
 
-#include "views/common/placeholder_panel.h"
+#include <QtWidgets/QWidget>
+
+#include <memory>
 
 namespace palvero {
 
-/// Provides the project module's service and view model (stand-in until the module exists).
-class PlantrailScope final : public PlaceholderPanel {
+class EngineContext;
+class PlantrailService;
+class PlantrailViewModel;
+
+/// One opening of the project module: creates the service and the view model, hosts the
+/// module's main screen over them, refreshes once the screen is up and disposes the model when
+/// the module is left.
+class PlantrailScope final : public QWidget {
     Q_OBJECT
 public:
-    explicit PlantrailScope(QWidget *child, QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("PlantrailScope"), child, parent)
-    {
-    }
+    explicit PlantrailScope(EngineContext &context, QWidget *parent = nullptr);
+    ~PlantrailScope() override;
+
+    PlantrailViewModel &viewModel() const { return *_viewModel; }
+
+private:
+    std::unique_ptr<PlantrailService> _service;
+    /// After the service, so it goes first.
+    std::unique_ptr<PlantrailViewModel> _viewModel;
 };
 
 } // namespace palvero

@@ -1,0 +1,61 @@
+#pragma once
+
+// The project module's tables, rows and their JSON, shared by its routes and its demo data.
+
+#include "devserver/api_kit.h"
+#include "devserver/dev_module.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace devserver::plantrail {
+
+struct TaskRow {
+    QString id;
+    QString projectId;
+    std::optional<QString> columnId;
+    QString name;
+    std::optional<QString> description;
+    double sortOrder = 0;
+    std::optional<QString> priority;
+    std::optional<QString> assignedTo;
+    std::optional<QString> startDate;
+    std::optional<QString> dueDate;
+    std::optional<double> estimateHours;
+    QStringList tags;
+};
+
+void createSchema(Database &db);
+void seed(Store &store, const DemoCompany &demo);
+
+QString insertSpace(Database &db, const QString &companyId, const QString &name,
+                    const std::optional<QString> &description);
+void putSpaceMember(Database &db, const QString &spaceId, const QString &userId,
+                    const QString &role);
+QString insertProject(Database &db, const QString &spaceId, const QString &name,
+                      const std::optional<QString> &description,
+                      const std::optional<QString> &projectKey);
+QString insertColumn(Database &db, const QString &spaceId, const QString &name,
+                     const std::optional<QString> &description, qint64 position, bool isDone);
+void insertTask(Database &db, const TaskRow &task);
+void writeTask(Database &db, const TaskRow &task);
+void insertEvent(Database &db, const QString &taskId, const std::optional<QString> &from,
+                 const std::optional<QString> &to, const QString &userId);
+QString insertDependency(Database &db, const QString &projectId, const QString &taskId,
+                         const QString &dependsOn, const QString &type, qint64 lagDays);
+
+/// The task, when it is a live (not archived) task of the project.
+std::optional<TaskRow> task(Database &db, const QString &projectId, const QString &taskId);
+/// The sort order after the last task of the column (none: the tasks without one).
+double nextSortOrder(Database &db, const QString &projectId,
+                     const std::optional<QString> &columnId);
+
+Json spaceJson(Database &db, const QString &spaceId);
+Json projectJson(Database &db, const QString &projectId);
+Json columnJson(Database &db, const QString &columnId);
+Json taskJson(Store &store, const TaskRow &task);
+Json memberJson(Store &store, const QString &spaceId, const QString &userId);
+
+} // namespace devserver::plantrail

@@ -1,0 +1,1 @@
+palvero_add_test(tst_plantrail_service LOGIC SOURCES tst_plantrail_service.cpp)

@@ -1,0 +1,8 @@
+palvero_add_test(tst_plantrail_view_model LOGIC SOURCES tst_plantrail_view_model.cpp plantrail_test_engine.h)
+palvero_add_test(tst_plantrail_view_model_changes LOGIC
+  SOURCES tst_plantrail_view_model_changes.cpp plantrail_test_engine.h)
+
+# Decoding a board of 5,000 tasks and moving one of them; built on request, never part of the test run.
+add_executable(bench_plantrail_board EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_board.cpp)
+target_link_libraries(bench_plantrail_board PRIVATE palvero_test_support)
+target_precompile_headers(bench_plantrail_board REUSE_FROM palvero_test_logic_pch)
