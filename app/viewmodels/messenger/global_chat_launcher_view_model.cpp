@@ -226,10 +226,12 @@ QCoro::Task<std::optional<QString>> GlobalChatLauncherViewModel::createGroupAndO
     const MessengerApi api = _messenger.api();
     const std::optional<QString> created = co_await api.createGroup(company, participants, groupTitle);
     const QString id = created.value_or(QString()).trimmed();
-    if (!mounted || id.isEmpty())
+    if (id.isEmpty())
         co_return std::nullopt;
+    if (!mounted || _disposed)
+        co_return id;
     co_await refreshConversations(company);
-    if (!mounted)
+    if (!mounted || _disposed)
         co_return id;
     openGroupFromSelection(company, id, groupTitle);
     co_return id;
