@@ -3,7 +3,9 @@
 #include "devserver/json.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrlQuery>
 
 #include <optional>
@@ -29,7 +31,12 @@ struct ApiRequest {
 struct ApiAnswer {
     int status = 200;
     Json body;
+    /// When set, sent as it stands with `headers` instead of the JSON body (downloads).
+    std::optional<QByteArray> raw = std::nullopt;
+    QList<std::pair<QByteArray, QByteArray>> headers = {};
 };
+
+class EventHub;
 
 /// Ends a request with an error status and {"error": message}, with "detail" when one is given.
 class ApiFailure : public std::runtime_error {
@@ -49,11 +56,29 @@ struct ApiCall {
     QString callerId;
     Json body;
     Store &store;
+    /// The open event sockets; none outside a running server.
+    EventHub *events = nullptr;
+    /// The segment a route's "*" matched ("" for routes without one).
+    QString pathParam = {};
 
     /// The decoded query value; empty when it is missing.
     QString query(const char *key) const;
     /// The decoded query value; 400 when it is missing or empty.
     QString requiredQuery(const char *key) const;
+};
+
+/// The event sockets of the running server, for the modules' pushes and presence.
+class EventHub {
+public:
+    virtual ~EventHub() = default;
+    /// Sends the event as one text frame to every open socket of the user.
+    virtual void push(const QString &userId, const Json &event) = 0;
+    /// Users with at least one open socket.
+    virtual QStringList onlineUsers() const = 0;
+    /// The "client_id" of each open socket of the user.
+    virtual QStringList clientIdsOf(const QString &userId) const = 0;
+    /// Pushes the user's "chat.presence.update" to everybody who shares a company with him.
+    virtual void pushPresenceOf(const QString &userId) = 0;
 };
 
 [[noreturn]] void badRequest(const char *key, const char *what);

@@ -64,6 +64,28 @@ ApiAnswer answerOf(const QByteArray &method, const QString &path, Work &&work)
     }
 }
 
+// A pattern's "*" segment matches any one non-empty segment, which lands in `param`.
+bool routeMatches(const QString &path, const char *pattern, QString &param)
+{
+    const QLatin1String text(pattern);
+    if (!text.contains(QLatin1Char('*')))
+        return path == text;
+    const QStringList want = QString(text).split(QLatin1Char('/'));
+    const QStringList have = path.split(QLatin1Char('/'));
+    if (want.size() != have.size())
+        return false;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i] == QLatin1String("*")) {
+            if (have[i].isEmpty())
+                return false;
+            param = have[i];
+        } else if (want[i] != have[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 const ApiRoutes::Route ApiRoutes::kRoutes[] = {
@@ -81,6 +103,7 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
 {
     const Route *route = nullptr;
     const DevRoute *moduleRoute = nullptr;
+    QString pathParam;
     bool knownPath = false;
     for (const Route &candidate : kRoutes) {
         if (request.path != QLatin1String(candidate.path))
@@ -91,11 +114,14 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
     }
     for (const DevModule &module : devModules()) {
         for (const DevRoute &candidate : module.routes) {
-            if (request.path != QLatin1String(candidate.path))
+            QString param;
+            if (!routeMatches(request.path, candidate.path, param))
                 continue;
             knownPath = true;
-            if (request.method == candidate.method)
+            if (request.method == candidate.method) {
                 moduleRoute = &candidate;
+                pathParam = param;
+            }
         }
     }
     if (!route && !moduleRoute) {
@@ -105,7 +131,7 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
 
     bool replyLater = false;
     ApiAnswer answer = answerOf(request.method, request.path, [&]() -> ApiAnswer {
-        Call call{request, {}, nullptr, _store};
+        Call call{request, {}, nullptr, _store, _events, pathParam};
         if (moduleRoute || route->needsToken) {
             const auto caller = _store.userForToken(bearerToken(request.authorization));
             if (!caller)
@@ -119,6 +145,8 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
             if (!call.body.is_object())
                 return {400, errorBody("Request body must be a JSON object")};
         }
+        if (moduleRoute && moduleRoute->answer)
+            return moduleRoute->answer(call);
         if (moduleRoute)
             return {200, moduleRoute->handler(call)};
         if (route->asyncHandler) {

@@ -26,6 +26,8 @@ public:
 
     /// Answers through `reply`: at once, or for a sign-in once the password check has run.
     void handle(const ApiRequest &request, Reply reply);
+    /// The event sockets the modules' routes may push to.
+    void setEventHub(EventHub *events) { _events = events; }
 
 private:
     using Call = ApiCall;
@@ -55,6 +57,7 @@ private:
 
     Store &_store;
     SignIn _signIn;
+    EventHub *_events = nullptr;
 };
 
 } // namespace devserver

@@ -167,8 +167,17 @@ void ClientConnection::write(Exchange &exchange, const ApiAnswer &answer)
 {
     if (_mode != Mode::Http || _socket->state() != QAbstractSocket::ConnectedState)
         return;
-    exchange.responder.write(QByteArray::fromStdString(answer.body.dump()), {{"Content-Type", kJsonType}},
-                             QHttpServerResponder::StatusCode(answer.status));
+    if (answer.raw) {
+        // The header list of write() is fixed at compile time; these come from the route.
+        exchange.responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+        for (const auto &[name, value] : answer.headers)
+            exchange.responder.writeHeader(name, value);
+        exchange.responder.writeHeader("Content-Length", QByteArray::number(answer.raw->size()));
+        exchange.responder.writeBody(*answer.raw);
+    } else {
+        exchange.responder.write(QByteArray::fromStdString(answer.body.dump()), {{"Content-Type", kJsonType}},
+                                 QHttpServerResponder::StatusCode(answer.status));
+    }
     logRequest(exchange.method, exchange.path, answer.status);
 }
 

@@ -20,11 +20,16 @@ struct DemoCompany {
 
 struct DevRoute {
     const char *method;
-    /// Below "/api/", without the query.
+    /// Below "/api/", without the query; a segment "*" matches any one segment (`ApiCall::pathParam`).
     const char *path;
     /// Answers 200 with the returned body; ApiFailure answers its status.
     std::function<Json(const ApiCall &)> handler;
+    /// Instead of `handler`: the whole answer, e.g. raw bytes with their headers.
+    std::function<ApiAnswer(const ApiCall &)> answer = nullptr;
 };
+
+/// A module's presence payload of "chat.presence.update" for a user (online: he has a socket open).
+using PresencePayload = std::function<Json(Store &, EventHub &, const QString &userId, bool online)>;
 
 /// A module's share of the server: its tables, its demo data and its paths. Each module
 /// registers itself from its own folder (devserver/modules/<module>/), so the core names none.
@@ -36,6 +41,8 @@ struct DevModule {
     /// Runs once, in the transaction that seeds the demo company.
     std::function<void(Store &, const DemoCompany &)> seed;
     std::vector<DevRoute> routes;
+    /// The module that keeps presence settings fills the presence pushes.
+    PresencePayload presencePayload = nullptr;
 };
 
 /// Adds a module; call it from a namespace-scope initialiser of the module's file.

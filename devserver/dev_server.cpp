@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/client_connection.h"
+#include "devserver/dev_module.h"
 #include "devserver/store.h"
 
 #include <QtHttpServer/QAbstractHttpServer>
@@ -107,6 +108,7 @@ DevServer::DevServer(Store &store, ServerLimits limits, QObject *parent)
       _events(QStringLiteral("palvero-devserver"), QWebSocketServer::NonSecureMode)
 {
     _http = new Http(this);
+    _routes.setEventHub(this);
     connect(&_events, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSocket);
 }
 
@@ -186,6 +188,7 @@ void DevServer::acceptWebSocket()
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { dropWebSocket(socket); });
         // Frames from the client carry nothing the server acts on.
         _userBySocket.insert(socket, *userId);
+        _clientIdBySocket.insert(socket, query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded));
         auto &sockets = _socketsByUser[*userId];
         sockets.append(socket);
         if (sockets.size() == 1)
@@ -196,6 +199,7 @@ void DevServer::acceptWebSocket()
 void DevServer::dropWebSocket(QWebSocket *socket)
 {
     const QString userId = _userBySocket.take(socket);
+    _clientIdBySocket.remove(socket);
     socket->deleteLater();
     auto it = _socketsByUser.find(userId);
     if (it == _socketsByUser.end())
@@ -207,18 +211,47 @@ void DevServer::dropWebSocket(QWebSocket *socket)
     pushPresence(userId, false);
 }
 
+void DevServer::push(const QString &userId, const Json &event)
+{
+    const QString frame = QString::fromStdString(event.dump());
+    for (QWebSocket *socket : _socketsByUser.value(userId))
+        socket->sendTextMessage(frame);
+}
+
+QStringList DevServer::onlineUsers() const
+{
+    return _socketsByUser.keys();
+}
+
+QStringList DevServer::clientIdsOf(const QString &userId) const
+{
+    QStringList ids;
+    for (QWebSocket *socket : _socketsByUser.value(userId))
+        ids.append(_clientIdBySocket.value(socket));
+    return ids;
+}
+
+void DevServer::pushPresenceOf(const QString &userId)
+{
+    pushPresence(userId, _socketsByUser.contains(userId));
+}
+
 void DevServer::pushPresence(const QString &userId, bool online)
 {
-    const Json event = {{"request_id", "chat.presence.update"},
-                        {"payload",
-                         {{"user_id", userId.toStdString()},
-                          {"online", online},
-                          {"ui_status", online ? "online" : "offline"},
-                          {"afk", false},
-                          {"visibility_scope", "global"},
-                          {"selected_company_id", ""}}}};
-    const QString frame = QString::fromStdString(event.dump());
     try {
+        Json payload = {{"user_id", userId.toStdString()},
+                        {"online", online},
+                        {"ui_status", online ? "online" : "offline"},
+                        {"afk", false},
+                        {"visibility_scope", "global"},
+                        {"selected_company_id", ""}};
+        for (const DevModule &module : devModules())
+            if (module.presencePayload) {
+                payload = module.presencePayload(_store, *this, userId, online);
+                break;
+            }
+        const Json event = {{"request_id", "chat.presence.update"}, {"payload", std::move(payload)}};
+        const QString frame = QString::fromStdString(event.dump());
         for (const QString &companion : _store.companionsOf(userId))
             for (QWebSocket *socket : _socketsByUser.value(companion))
                 socket->sendTextMessage(frame);

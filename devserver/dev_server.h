@@ -40,9 +40,10 @@ struct ServerLimits {
  * the ClientConnection enforces those on every request.)
  *
  * Presence: a user is online while at least one of his sockets is open; each change is pushed as
- * "chat.presence.update" to every open socket of the users who share a company with him.
+ * "chat.presence.update" to every open socket of the users who share a company with him, with
+ * the values of the module that keeps presence settings.
  */
-class DevServer final : public QObject {
+class DevServer final : public QObject, public EventHub {
     Q_OBJECT
 public:
     explicit DevServer(Store &store, ServerLimits limits = {}, QObject *parent = nullptr);
@@ -51,6 +52,11 @@ public:
     /// Listens on the address; port 0 picks a free one. False when the port cannot be bound.
     bool listen(const QHostAddress &address, quint16 port);
     quint16 port() const;
+
+    void push(const QString &userId, const Json &event) override;
+    QStringList onlineUsers() const override;
+    QStringList clientIdsOf(const QString &userId) const override;
+    void pushPresenceOf(const QString &userId) override;
 
 private:
     class Front;
@@ -75,6 +81,7 @@ private:
     int _openConnections = 0;
     QHash<QString, QList<QWebSocket *>> _socketsByUser;
     QHash<QWebSocket *, QString> _userBySocket;
+    QHash<QWebSocket *, QString> _clientIdBySocket;
 };
 
 } // namespace devserver

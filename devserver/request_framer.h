@@ -24,7 +24,8 @@ class RequestFramer final {
 public:
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
     /// For a chunked body this counts its chunk lines and trailers too, as they are buffered alike.
-    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+    /// Room for a 25 MiB attachment in Base64 inside its JSON body.
+    static constexpr qint64 kMaxBodyBytes = 36 * 1024 * 1024;
 
     struct Step {
         qsizetype consumed = 0;

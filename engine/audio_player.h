@@ -4,6 +4,7 @@
 // Implementations derive from QObject and this interface, declare
 // Q_INTERFACES(palvero::engine::AudioPlayer) and register under `AudioPlayer::pluginName()`.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -19,6 +20,22 @@ public:
     /// at `volume` (0..1) and returns at once; false when the file cannot be played.
     virtual bool play(const QString &assetPath, double volume) = 0;
     virtual void stopAll() = 0;
+
+    /// The bytes of the asset at `assetPath` (as for `play`); empty when it cannot be read.
+    virtual QByteArray assetBytes(const QString &assetPath) const
+    {
+        Q_UNUSED(assetPath);
+        return {};
+    }
+    /// Starts playing a sound file held in memory and returns at once; false when it cannot.
+    virtual bool playBytes(const QByteArray &bytes, double volume)
+    {
+        Q_UNUSED(bytes);
+        Q_UNUSED(volume);
+        return false;
+    }
+    /// The system's alert sound; false when there is none.
+    virtual bool playSystemAlert() { return false; }
 };
 
 } // namespace palvero::engine

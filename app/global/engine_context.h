@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace palvero::engine {
 class PluginRegistrar;
@@ -119,6 +122,22 @@ public:
     /// every open home dashboard of the engine reloads; starts at 0.
     ValueNotifier<int> &dashboardPrefsRevision() { return _dashboardPrefsRevision; }
 
+    /// The engine's one object of type `T`, shared by everybody who asks (a cache that outlives
+    /// the screens using it); made by `make()` on first use, dropped with the context before the
+    /// services above.
+    template <typename T, typename Make>
+    T &engineObject(Make &&make)
+    {
+        const std::type_index type(typeid(T));
+        for (const auto &[madeType, object] : _engineObjects)
+            if (madeType == type)
+                return *static_cast<T *>(object.get());
+        std::shared_ptr<T> made(make());
+        T &result = *made;
+        _engineObjects.emplace_back(type, std::move(made));
+        return result;
+    }
+
 private:
     engine::PluginRegistrar *_registrar;
     std::unique_ptr<Clock> _clock;
@@ -142,6 +161,7 @@ private:
     std::unique_ptr<DatabaseProvider> _databaseProvider; ///< its databases go before everything above
     std::unique_ptr<ModuleRegistry> _modules;
     std::unique_ptr<AppShutdown> _shutdown;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _engineObjects;
     /// Last: the providers use everything above, so they go first.
     std::unique_ptr<MainAppProviders> _mainAppProviders;
 };

@@ -8,7 +8,8 @@ namespace palvero::host {
 
 class EngineViewController;
 
-/// Plays sound files of the engine's assets, each in a sound effect of its own.
+/// Plays sound files of the engine's assets, each in a sound effect of its own, and sounds held
+/// in memory, each in a media player of its own.
 class QtAudioPlayer final : public QObject, public engine::AudioPlayer {
     Q_OBJECT
     Q_INTERFACES(palvero::engine::AudioPlayer)
@@ -17,8 +18,13 @@ public:
 
     bool play(const QString &assetPath, double volume) override;
     void stopAll() override;
+    QByteArray assetBytes(const QString &assetPath) const override;
+    bool playBytes(const QByteArray &bytes, double volume) override;
+    bool playSystemAlert() override;
 
 private:
+    QString resolve(const QString &assetPath) const;
+
     QString _assetsPath;
 };
 

@@ -3,4 +3,4 @@ palvero_add_test(tst_dashboard_view_model LOGIC SOURCES tst_dashboard_view_model
 palvero_add_test(tst_app_shell SOURCES tst_app_shell.cpp shell_test_engine.h)
 palvero_add_test(tst_home_dashboard SOURCES tst_home_dashboard.cpp shell_test_engine.h)
 palvero_add_test(tst_module_registry SOURCES tst_module_registry.cpp shell_test_engine.h)
-palvero_add_test(tst_members_presence_model LOGIC SOURCES tst_members_presence_model.cpp)
+palvero_add_test(tst_members_presence_model LOGIC SOURCES tst_members_presence_model.cpp shell_test_engine.h)

@@ -276,6 +276,8 @@ private:
         _scope->resize(width + 48, 900);
         _scope->show();
         [this] { QTRY_VERIFY(_scope->viewModel().isLoaded()); }();
+        // The first presence snapshot is in: the test's own presence events come after it.
+        [this] { QTRY_VERIFY(!_scope->presence().isLoading()); }();
         QCoreApplication::processEvents();
         return *_scope;
     }

@@ -3,6 +3,7 @@
 #include "l10n/localization_scope.h"
 #include "viewmodels/home/members_presence_model.h"
 #include "viewmodels/messenger/dashboard_presence_view_model.h"
+#include "tests/shell/shell_test_engine.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
@@ -52,11 +53,14 @@ class TstMembersPresenceModel final : public QObject {
 private Q_SLOTS:
     void init()
     {
-        _events = std::make_unique<EventDispatcher>();
+        _engine = std::make_unique<test::ShellTestEngine>();
+        // A fresh, empty snapshot: the presence comes from the events alone.
+        DashboardPresenceCache &cache = DashboardPresenceCache::of(*_engine->context);
+        cache.store({});
         _session = std::make_unique<SessionState>();
         _locale = std::make_unique<ValueNotifier<QLocale>>(QLocale(QStringLiteral("de")));
         _l10n = std::make_unique<LocalizationScope>(*_locale);
-        _presence = std::make_unique<DashboardPresenceViewModel>(*_events);
+        _presence = std::make_unique<DashboardPresenceViewModel>(_engine->context->events(), cache);
         _session->setUser(person("me", "Ada", "Lovelace"));
         Company company;
         company.companyId = QStringLiteral(" c1 ");
@@ -76,7 +80,7 @@ private Q_SLOTS:
         _l10n.reset();
         _locale.reset();
         _session.reset();
-        _events.reset();
+        _engine.reset();
     }
 
     void groupsSortsAndCountsTheOtherMembers()
@@ -140,12 +144,12 @@ private Q_SLOTS:
 private:
     void update(const char *id, bool online, const char *status)
     {
-        _events->dispatchEvent(
+        _engine->context->events().dispatchEvent(
             Json{{"request_id", "chat.presence.update"},
                  {"payload", {{"user_id", id}, {"online", online}, {"ui_status", status}}}});
     }
 
-    std::unique_ptr<EventDispatcher> _events;
+    std::unique_ptr<test::ShellTestEngine> _engine;
     std::unique_ptr<SessionState> _session;
     std::unique_ptr<ValueNotifier<QLocale>> _locale;
     std::unique_ptr<LocalizationScope> _l10n;

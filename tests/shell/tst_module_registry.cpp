@@ -191,7 +191,7 @@ private Q_SLOTS:
         const QList<DashboardWidgetDef> tiles = desktopDashboardRegistry(context);
         QCOMPARE(dashboardRegistryIds(tiles).indexOf(QStringLiteral("sample")), 2);
         QCOMPARE(tiles[2].title, QStringLiteral("Beispielkachel"));
-        DashboardPresenceViewModel presence(context.events());
+        DashboardPresenceViewModel presence(context.events(), DashboardPresenceCache::of(context));
         std::unique_ptr<QWidget> tile(
             tiles[2].builder(tiles[2].defaultHeight, DashboardTileServices{context, presence}));
         QCOMPARE(tile->objectName(), QStringLiteral("SampleTile"));

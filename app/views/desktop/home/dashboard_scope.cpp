@@ -15,7 +15,7 @@ DashboardScope::DashboardScope(EngineContext &context, QWidget *parent)
       _viewModel(new DashboardViewModel(desktopDashboardRegistry(context),
                                         DesktopDashboardPrefs(context.preferences(), context.dashboardPrefsRevision()),
                                         context.log(), this)),
-      _presence(new DashboardPresenceViewModel(context.events(), this))
+      _presence(new DashboardPresenceViewModel(context.events(), DashboardPresenceCache::of(context), this))
 {
     setObjectName(QStringLiteral("DashboardScope"));
     _viewModel->init();

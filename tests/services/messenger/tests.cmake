@@ -1,0 +1,1 @@
+palvero_add_test(tst_messenger_state LOGIC SOURCES tst_messenger_state.cpp messenger_test_engine.h)
