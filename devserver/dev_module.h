@@ -36,6 +36,8 @@ struct DevModule {
     /// Runs once, in the transaction that seeds the demo company.
     std::function<void(Store &, const DemoCompany &)> seed;
     std::vector<DevRoute> routes;
+    /// Adds the module's fields to the user record of "auth/login" and "auth/me"; may be empty.
+    std::function<void(Store &, const QString &userId, Json &user)> extendUser = {};
 };
 
 /// Adds a module; call it from a namespace-scope initialiser of the module's file.
