@@ -6,7 +6,7 @@ namespace palvero::accounting_glyphs {
 
 inline const QString tune = QStringLiteral("\u2261");
 inline const QString save = QStringLiteral("\u2714");
-inline const QString shield = QStringLiteral("\u26E8");
+inline const QString shield = QStringLiteral("\u25C8");
 inline const QString chevronRight = QStringLiteral("\u203A");
 inline const QString chevronUp = QStringLiteral("\u2303");
 inline const QString chevronDown = QStringLiteral("\u2304");

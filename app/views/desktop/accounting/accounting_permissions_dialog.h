@@ -39,7 +39,9 @@ public:
 
     AccountingPermissionsViewModel &viewModel() const { return *_viewModel; }
     const QString &pluginId() const { return _pluginId; }
+    /// As large as the dialog allows: the wrapped hint lines must not shrink it to their height.
     QSize sizeHint() const override { return {1076, 796}; }
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void build();
