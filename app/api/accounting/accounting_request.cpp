@@ -27,6 +27,17 @@ QString accountingFailureText(std::exception_ptr error)
     }
 }
 
+bool isNoResponse(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &failure) {
+        return failure.kind() == ApiError::Kind::TimedOut;
+    } catch (...) { // any other failure brought a reply or broke on the way
+        return false;
+    }
+}
+
 QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus)
 {
     std::optional<ApiReply> reply;

@@ -33,6 +33,9 @@ public:
 /// a transport or JSON error by its own text.
 QString accountingFailureText(std::exception_ptr error);
 
+/// Whether the failure is the `Api`'s time-out, which the accounting pages count as no reply.
+bool isNoResponse(std::exception_ptr error);
+
 /// Awaits `request` and answers its reply when it has `expectedStatus`; otherwise throws
 /// `AccountingRequestError`. Transport errors of the `Api` pass through, its time-out does not.
 QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus = 200);

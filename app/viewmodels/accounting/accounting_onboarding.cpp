@@ -121,7 +121,12 @@ QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session, SessionL
             }
         }
     } catch (...) { // reported below; stored preferences still reach the session
-        const QString reason = exceptionReason(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        if (isNoResponse(failure) && !prefsStored) {
+            message(setupSaveFailedText()); // no reply to the preferences: as a refusal
+            co_return;
+        }
+        const QString reason = exceptionReason(failure);
         log.error(QStringLiteral("Accounting setup: ") + setupSaveFailedText() + QStringLiteral(": ") + reason);
         message(setupSaveFailedText() + QStringLiteral(": ") + reason);
         if (prefsStored)

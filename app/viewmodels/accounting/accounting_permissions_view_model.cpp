@@ -25,7 +25,7 @@ QString permissionsLoadFailedText(int status)
 
 QString permissionsFailureText(std::exception_ptr error)
 {
-    return QStringLiteral("Fehler: ") + exceptionReason(error);
+    return isNoResponse(error) ? permissionsNoReplyText() : QStringLiteral("Fehler: ") + exceptionReason(error);
 }
 
 /// A JSON value in text form: a text as it is, anything else as JSON.

@@ -166,7 +166,9 @@ QCoro::Task<bool> AccountingSidebarModel::persistHidden(AccountingNavSet set)
         if (!self)
             co_return false;
         saved = false;
-        message = saveFailedText() + QStringLiteral(": ") + exceptionReason(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        message = isNoResponse(failure) ? saveFailedText()
+                                        : saveFailedText() + QStringLiteral(": ") + exceptionReason(failure);
     }
     _saving = false;
     notifyListeners();
