@@ -183,6 +183,9 @@ Json ApiRoutes::userJson(const QString &userId, const QString &token)
     if (user->onboardingCompletedAt)
         json["onboarding_completed_at"] = str(*user->onboardingCompletedAt);
     json["preferences"] = preferencesJson(user->id);
+    for (const DevModule &module : devModules())
+        if (module.extendUser)
+            module.extendUser(_store, user->id, json);
     return json;
 }
 

@@ -43,6 +43,8 @@ struct DevModule {
     std::vector<DevRoute> routes;
     /// The module that keeps presence settings fills the presence pushes.
     PresencePayload presencePayload = nullptr;
+    /// Adds the module's fields to the user record of "auth/login" and "auth/me"; may be empty.
+    std::function<void(Store &, const QString &userId, Json &user)> extendUser = {};
 };
 
 /// Adds a module; call it from a namespace-scope initialiser of the module's file.

@@ -1,0 +1,70 @@
+#include "api/accounting/accounting_request.h"
+
+#include "mervane_shared/json_text.h"
+
+namespace palvero {
+
+AccountingRequestError AccountingRequestError::noResponse()
+{
+    return AccountingRequestError(QStringLiteral("No response"));
+}
+
+AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiReply &reply)
+{
+    return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body));
+}
+
+QString accountingFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AccountingRequestError &failure) {
+        return QStringLiteral("Exception: ") + failure.message();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) { // an error of no known kind still needs a line on screen
+        return QStringLiteral("unknown error");
+    }
+}
+
+bool isNoResponse(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &failure) {
+        return failure.kind() == ApiError::Kind::TimedOut;
+    } catch (...) { // any other failure brought a reply or broke on the way
+        return false;
+    }
+}
+
+QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus)
+{
+    std::optional<ApiReply> reply;
+    try {
+        reply = co_await request;
+    } catch (const ApiError &error) {
+        if (error.kind() != ApiError::Kind::TimedOut)
+            throw;
+    }
+    if (!reply)
+        throw AccountingRequestError::noResponse();
+    if (reply->statusCode != expectedStatus)
+        throw AccountingRequestError::unexpectedStatus(*reply);
+    co_return std::move(*reply);
+}
+
+Json replyJson(const ApiReply &reply)
+{
+    return mervane_shared::parseJson(reply.body);
+}
+
+Json replyObject(const ApiReply &reply)
+{
+    Json body = replyJson(reply);
+    if (!body.is_object())
+        throw AccountingJsonError(QStringLiteral("The reply is not a JSON object"));
+    return body;
+}
+
+} // namespace palvero

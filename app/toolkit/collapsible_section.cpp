@@ -1,0 +1,71 @@
+#include "toolkit/collapsible_section.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bool expanded)
+    : QFrame(parent), _header(new QToolButton(this)), _body(new QWidget(this)), _bodyLayout(new QVBoxLayout(_body)),
+      _expanded(expanded)
+{
+    setObjectName(QStringLiteral("collapsibleSection"));
+    setProperty("styleRole", QStringLiteral("card"));
+    _header->setObjectName(QStringLiteral("collapsibleSectionHeader"));
+    _header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _header->setAutoRaise(true);
+    _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _header->setLayoutDirection(Qt::RightToLeft); // chevron at the end, title at the start
+    _header->setText(title);
+    QFont bold = _header->font();
+    bold.setBold(true);
+    _header->setFont(bold);
+    _header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px 8px; border: none; }"));
+    _bodyLayout->setContentsMargins(4, 0, 4, 6);
+    _bodyLayout->setSpacing(2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_header);
+    layout->addWidget(_body);
+    _body->setVisible(_expanded);
+    applyChevron();
+    connect(_header, &QToolButton::clicked, this, [this] { setExpanded(!_expanded); });
+}
+
+void CollapsibleSection::setTitle(const QString &title)
+{
+    if (_header->text() != title)
+        _header->setText(title);
+}
+
+QString CollapsibleSection::title() const
+{
+    return _header->text();
+}
+
+void CollapsibleSection::setExpanded(bool expanded)
+{
+    if (_expanded == expanded)
+        return;
+    _expanded = expanded;
+    _body->setVisible(expanded);
+    applyChevron();
+    Q_EMIT expandedChanged(expanded);
+}
+
+void CollapsibleSection::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        applyChevron();
+}
+
+void CollapsibleSection::applyChevron()
+{
+    _header->setIcon(style()->standardIcon(_expanded ? QStyle::SP_TitleBarShadeButton : QStyle::SP_TitleBarUnshadeButton));
+}
+
+} // namespace palvero

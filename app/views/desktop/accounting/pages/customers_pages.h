@@ -1,0 +1,13 @@
+#pragma once
+
+// Customers, price lists and recurring invoices.
+
+#include "views/desktop/accounting/pages/accounting_pending_page.h"
+
+namespace palvero {
+
+PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopCustomersContent)
+PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopPriceListsContent)
+PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopRecurringInvoicesContent)
+
+} // namespace palvero

@@ -1,0 +1,33 @@
+#pragma once
+
+// The invoice list and the list of the other sales documents.
+
+#include "views/desktop/accounting/pages/accounting_pending_page.h"
+
+#include <optional>
+
+namespace palvero {
+
+class DesktopInvoicesContent final : public AccountingPendingPage {
+public:
+    DesktopInvoicesContent(EngineContext &context, bool embedded, std::optional<QString> initialSearch = std::nullopt,
+                           QWidget *parent = nullptr)
+        : AccountingPendingPage(context, QStringLiteral("DesktopInvoicesContent"), embedded, parent)
+    {
+        setProperty("initialSearch", initialSearch ? QVariant(*initialSearch) : QVariant());
+    }
+};
+
+/// One list per doc type ("offer", "estimate", "sales_order", ...).
+class DesktopDocumentsContent final : public AccountingPendingPage {
+public:
+    DesktopDocumentsContent(EngineContext &context, bool embedded, const QString &title, const QString &docType,
+                            QWidget *parent = nullptr)
+        : AccountingPendingPage(context, QStringLiteral("DesktopDocumentsContent"), embedded, parent)
+    {
+        setProperty("title", title);
+        setProperty("docType", docType);
+    }
+};
+
+} // namespace palvero

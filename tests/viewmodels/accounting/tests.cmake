@@ -1,0 +1,7 @@
+palvero_add_test(tst_accounting_permissions LOGIC SOURCES tst_accounting_permissions.cpp accounting_fixtures.h)
+palvero_add_test(tst_accounting_effective_permissions LOGIC SOURCES tst_accounting_effective_permissions.cpp
+  accounting_fixtures.h)
+palvero_add_test(tst_accounting_permissions_view_model LOGIC SOURCES tst_accounting_permissions_view_model.cpp
+  accounting_fixtures.h)
+palvero_add_test(tst_accounting_sidebar_model LOGIC SOURCES tst_accounting_sidebar_model.cpp accounting_fixtures.h)
+palvero_add_test(tst_accounting_onboarding LOGIC SOURCES tst_accounting_onboarding.cpp accounting_fixtures.h)

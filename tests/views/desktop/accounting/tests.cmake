@@ -1,0 +1,11 @@
+palvero_add_test(tst_accounting_screen SOURCES tst_accounting_screen.cpp accounting_screen_fixture.h)
+palvero_add_test(tst_accounting_permissions_dialog SOURCES tst_accounting_permissions_dialog.cpp
+  accounting_screen_fixture.h)
+
+# Built, not run by CTest: run them by hand and look at the figures and pictures.
+add_executable(bench_accounting_selection ${CMAKE_CURRENT_LIST_DIR}/bench_accounting_selection.cpp)
+target_link_libraries(bench_accounting_selection PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_accounting_selection REUSE_FROM palvero_test_pch)
+add_executable(shot_accounting_screens ${CMAKE_CURRENT_LIST_DIR}/shot_accounting_screens.cpp)
+target_link_libraries(shot_accounting_screens PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(shot_accounting_screens REUSE_FROM palvero_test_pch)
