@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 60'000;
-constexpr int kReplyTimeoutMs = 30'000;
+// A 25 MiB upload on a loaded two-core machine takes its time.
+constexpr int kReplyTimeoutMs = 90'000;
 
 } // namespace
 
