@@ -39,7 +39,7 @@ constexpr auto kToken = "tok-page-secret";
 /// The update state as a download would set it.
 class ScriptedUpdateViewModel final : public DesktopUpdateViewModel {
 public:
-    ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, std::chrono::milliseconds(5)) {}
+    ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, {}, std::chrono::milliseconds(5)) {}
     using DesktopUpdateViewModel::setProgress;
 };
 
