@@ -1,6 +1,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/task_helpers.h"
 #include "tests/update/update_test_support.h"
+#include "update/update_paths.h"
 #include "update/update_service.h"
 #include "utils/app_shutdown.h"
 
@@ -124,6 +125,28 @@ class TestUpdateService : public QObject {
     }
 
 private Q_SLOTS:
+    void installLayoutOfExecutable_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("launchPath");
+        QTest::newRow("version folder") << "install/versions/0.1.0/palvero-hub" << "install" << "install/current/palvero-hub";
+        QTest::newRow("through current") << "install/current/palvero-hub" << "install" << "install/current/palvero-hub";
+        QTest::newRow("build tree") << "build/palvero-hub" << "" << "build/palvero-hub";
+        QTest::newRow("no walk up the ancestors") << "install/versions/0.1.0/bin/palvero-hub" << "" << "install/versions/0.1.0/bin/palvero-hub";
+    }
+    void installLayoutOfExecutable()
+    {
+        QFETCH(QString, executable);
+        QFETCH(QString, root);
+        QFETCH(QString, launchPath);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("install/versions/0.1.0"))));
+        QFile::link(QStringLiteral("versions/0.1.0"), path(QStringLiteral("install/current")));
+        const auto layout = InstallLayout::ofExecutable(path(executable));
+        QCOMPARE(layout ? layout->root : QString(), root.isEmpty() ? QString() : path(root));
+        QCOMPARE(stableLaunchPath(path(executable)), path(launchPath));
+    }
+
     void init()
     {
         _backend = std::make_unique<FakeBackend>();
