@@ -80,6 +80,20 @@ QString decodeBody(const QByteArray &body, const QByteArray &contentType)
     return QString::fromLatin1(body);
 }
 
+// A reply may end inside its own signal (an abort from a slot or its transfer time-out), which
+// resumes the awaiting coroutine right there: it is freed once that emission is over, and nothing
+// connected to it runs after the coroutine's locals are gone.
+struct DeleteLater {
+    void operator()(QObject *object) const
+    {
+        if (!object)
+            return;
+        object->disconnect();
+        object->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
+
 std::optional<int> httpStatusOf(const QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -303,25 +317,26 @@ QCoro::Task<ForcedUpdateCheckResult> UpdateService::checkForcedUpdateRequirement
     const QUrl url = manifestUrlForChannel(_channel, source.downloadBase);
     log(QStringLiteral("Manifest URL: ") + url.toString());
 
-    QNetworkAccessManager network;
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
+    ReplyPtr reply(network->get(request));
     QNetworkReply *pending = reply.get();
-    QObject::connect(&limit, &QTimer::timeout, pending, [pending, &timedOut] {
-        timedOut = true;
+    // A child of the reply, so that it goes only after the reply's emission has ended.
+    auto *limit = new QTimer(pending);
+    limit->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(limit, &QTimer::timeout, pending, [pending, timedOut] {
+        *timedOut = true;
         pending->abort();
     });
-    limit.start(_options.manifestTimeout);
+    limit->start(_options.manifestTimeout);
     co_await pending;
-    limit.stop();
+    limit->stop();
 
+    if (*timedOut)
+        throw UpdateError(QStringLiteral("Manifest request timed out after %1 s").arg(seconds(_options.manifestTimeout)));
     const QByteArray body = reply->readAll();
     const std::optional<int> status = httpStatusOf(*reply);
-    if (timedOut)
-        throw UpdateError(QStringLiteral("Manifest request timed out after %1 s").arg(seconds(_options.manifestTimeout)));
     if (!status)
         throw UpdateError(QStringLiteral("Manifest request failed: ") + reply->errorString());
     const QString text = decodeBody(body, reply->rawHeader("Content-Type"));
@@ -378,8 +393,8 @@ QCoro::Task<StagedUpdate> UpdateService::stageUpdate(UpdateManifest manifest, QS
     setStatus({UpdatePhase::downloading, QStringLiteral("Downloading update..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Downloading package: ") + manifest.payload.packageUrl);
     {
-        QNetworkAccessManager network;
-        auto downloading = downloadToFile(network, QUrl(manifest.payload.packageUrl), packageFile, std::move(progress));
+        const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+        auto downloading = downloadToFile(*network, QUrl(manifest.payload.packageUrl), packageFile, std::move(progress));
         co_await downloading;
     }
 
@@ -401,7 +416,7 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
         throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     QNetworkRequest request(url);
     request.setTransferTimeout(int(_options.packageStallTimeout.count()));
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    ReplyPtr reply(network.get(request));
     QNetworkReply *pending = reply.get();
 
     qint64 received = 0;
@@ -409,14 +424,16 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
     bool headChecked = false;
     QString failure;
     const auto take = [&] {
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
+            pending->readAll(); // the rest of an error reply is dropped
             return;
+        }
         if (!headChecked) {
             headChecked = true;
             const std::optional<int> status = httpStatusOf(*pending);
             if (status && *status != 200) {
                 failure = QStringLiteral("Package HTTP %1").arg(*status);
-                pending->abort();
+                pending->readAll();
                 return;
             }
             const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);

@@ -519,6 +519,19 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
     }
 
+    void forcedUpdateViewClosesWhenTheUpdaterDidNotStart()
+    {
+        buildScreen();
+        _update->setProgress(true, true, 10, std::optional<qint64>(10));
+        QCoro::waitFor(_update->forcedUpdateUi());
+        QPointer<FullScreenBlockingDialog> dialog = _window->findChild<FullScreenBlockingDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        _update->setProgress(true, true, 10, std::optional<qint64>(10));
+        QVERIFY(dialog && dialog->isVisible());
+        _update->setProgress(false, false, 0, std::nullopt);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+    }
+
     // The scope: the update check first, then one automatic restore of a stored token, and a
     // window hidden at start shown when the restore fails.
     void automaticRestore_data()
