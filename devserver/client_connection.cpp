@@ -1,5 +1,7 @@
 #include "devserver/client_connection.h"
 
+#include "devserver/dev_module.h"
+
 #include "devserver/dev_server.h"
 
 #include <QtCore/QPointer>
@@ -148,7 +150,7 @@ void ClientConnection::answerNext()
         auto exchange = std::make_shared<Exchange>(std::move(_waiting.front()));
         _waiting.pop_front();
         if (!exchange->api) {
-            write(*exchange, {404, Json{{"error", "Unknown path"}}});
+            writeRaw(*exchange);
             continue;
         }
         _answering = true;
@@ -178,6 +180,28 @@ void ClientConnection::write(Exchange &exchange, const ApiAnswer &answer)
         exchange.responder.write(QByteArray::fromStdString(answer.body.dump()), {{"Content-Type", kJsonType}},
                                  QHttpServerResponder::StatusCode(answer.status));
     }
+    logRequest(exchange.method, exchange.path, answer.status);
+}
+
+void ClientConnection::writeRaw(Exchange &exchange)
+{
+    const DevRawRoute *route = findDevRawRoute(exchange.method, exchange.path);
+    if (!route) {
+        write(exchange, {404, Json{{"error", "Unknown path"}}});
+        return;
+    }
+    if (_mode != Mode::Http || _socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    RawAnswer answer;
+    try {
+        answer = route->handler({exchange.method, exchange.path, exchange.host});
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", exchange.method.constData(),
+                     qPrintable(exchange.path), error.what());
+        answer = {500, kJsonType, QByteArray::fromStdString(errorBody("Internal server error").dump())};
+    }
+    exchange.responder.write(answer.body, {{"Content-Type", answer.contentType}},
+                             QHttpServerResponder::StatusCode(answer.status));
     logRequest(exchange.method, exchange.path, answer.status);
 }
 

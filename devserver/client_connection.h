@@ -24,6 +24,8 @@ struct Exchange {
     /// None for a path outside "/api/".
     std::optional<ApiRequest> api;
     QHttpServerResponder responder;
+    /// The "Host" header, for the paths outside "/api/" that name the server in their answers.
+    QByteArray host = {};
 };
 
 /// Prints one line of the request log: the path only, as queries may carry the token.
@@ -63,6 +65,8 @@ private:
     void readIncoming();
     void answerNext();
     void write(Exchange &exchange, const ApiAnswer &answer);
+    /// Answers a path outside "/api/" from a module's raw route, else 404.
+    void writeRaw(Exchange &exchange);
     void closeNow();
     void socketClosed();
     void release();

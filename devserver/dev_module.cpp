@@ -30,4 +30,45 @@ const std::vector<DevModule> &devModules()
     return registeredModules();
 }
 
+namespace {
+
+std::vector<DevRawRoute> &registeredRawRoutes()
+{
+    static std::vector<DevRawRoute> routes;
+    return routes;
+}
+
+std::vector<DevOptions> &registeredOptions()
+{
+    static std::vector<DevOptions> options;
+    return options;
+}
+
+} // namespace
+
+bool registerDevRawRoute(DevRawRoute route)
+{
+    registeredRawRoutes().push_back(std::move(route));
+    return true;
+}
+
+const DevRawRoute *findDevRawRoute(const QByteArray &method, const QString &path)
+{
+    for (const DevRawRoute &route : registeredRawRoutes())
+        if (method == route.method && path.startsWith(QLatin1String(route.pathPrefix)))
+            return &route;
+    return nullptr;
+}
+
+bool registerDevOptions(DevOptions options)
+{
+    registeredOptions().push_back(std::move(options));
+    return true;
+}
+
+const std::vector<DevOptions> &devOptions()
+{
+    return registeredOptions();
+}
+
 } // namespace devserver

@@ -2,8 +2,12 @@
 
 #include "devserver/api_kit.h"
 
+#include <QtCore/QCommandLineOption>
+
 #include <functional>
 #include <vector>
+
+class QCommandLineParser;
 
 namespace devserver {
 
@@ -51,5 +55,41 @@ struct DevModule {
 bool registerDevModule(DevModule module);
 /// Every registered module, in name order.
 const std::vector<DevModule> &devModules();
+
+/// A request outside "/api/": no token, no JSON.
+struct RawRequest {
+    QByteArray method;
+    /// The whole path, without the query.
+    QString path;
+    /// The "Host" header as sent.
+    QByteArray host;
+};
+
+struct RawAnswer {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+/// A path outside "/api/" that a module serves itself, matched by its beginning.
+struct DevRawRoute {
+    const char *method;
+    const char *pathPrefix;
+    std::function<RawAnswer(const RawRequest &)> handler;
+};
+
+bool registerDevRawRoute(DevRawRoute route);
+/// The first route of the method whose prefix starts the path; none otherwise.
+const DevRawRoute *findDevRawRoute(const QByteArray &method, const QString &path);
+
+/// Command-line options of a module; `configure` reads them once the command line is parsed and
+/// throws std::invalid_argument for a bad value.
+struct DevOptions {
+    std::vector<QCommandLineOption> options;
+    std::function<void(const QCommandLineParser &)> configure;
+};
+
+bool registerDevOptions(DevOptions options);
+const std::vector<DevOptions> &devOptions();
 
 } // namespace devserver

@@ -53,6 +53,9 @@ protected:
             return true;
         Exchange exchange{methodName(request.method()), request.url().path(), std::nullopt,
                           makeResponder(request, socket)};
+        for (const auto &[name, value] : request.headers())
+            if (name.compare("host", Qt::CaseInsensitive) == 0)
+                exchange.host = value;
         if (exchange.path.startsWith(QLatin1String("/api/"))) {
             QByteArray authorization;
             for (const auto &[name, value] : request.headers())

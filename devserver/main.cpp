@@ -1,6 +1,7 @@
 // palvero-devserver: the local development backend. It serves the "/api/" paths and the "/ws"
 // events the client uses, on loopback, with a seeded demo company.
 
+#include "devserver/dev_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/store.h"
 
@@ -53,7 +54,19 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Span of the failed sign-ins that lock an e-mail, and of the lock."),
                                         QStringLiteral("ms"), QString::number(defaults.signInLockPeriod.count()));
     parser.addOptions({portOption, dataOption, passwordOption, headTimeoutOption, idleTimeoutOption, lockOption});
+    for (const devserver::DevOptions &module : devserver::devOptions())
+        for (const QCommandLineOption &option : module.options)
+            parser.addOption(option);
     parser.process(app);
+    for (const devserver::DevOptions &module : devserver::devOptions()) {
+        try {
+            if (module.configure)
+                module.configure(parser);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "palvero-devserver: %s\n", error.what());
+            return 2;
+        }
+    }
 
     devserver::ServerLimits limits;
     const std::pair<const QCommandLineOption &, std::chrono::milliseconds &> durations[] = {

@@ -9,7 +9,7 @@ packages=(
   qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev
   qt6-multimedia-dev qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
-  nlohmann-json3-dev libsqlite3-dev libsodium-dev libxlsxwriter-dev
+  nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libarchive-dev libxlsxwriter-dev
   libgl-dev libxkbcommon-dev libx11-dev
   xvfb xauth fonts-dejavu-core
   xdotool

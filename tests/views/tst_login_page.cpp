@@ -39,7 +39,7 @@ constexpr auto kToken = "tok-page-secret";
 /// The update state as a download would set it.
 class ScriptedUpdateViewModel final : public DesktopUpdateViewModel {
 public:
-    ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, std::chrono::milliseconds(5)) {}
+    ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, {}, std::chrono::milliseconds(5)) {}
     using DesktopUpdateViewModel::setProgress;
 };
 
@@ -517,6 +517,19 @@ private Q_SLOTS:
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(dialog->isVisible());
+    }
+
+    void forcedUpdateViewClosesWhenTheUpdaterDidNotStart()
+    {
+        buildScreen();
+        _update->setProgress(true, true, 10, std::optional<qint64>(10));
+        QCoro::waitFor(_update->forcedUpdateUi());
+        QPointer<FullScreenBlockingDialog> dialog = _window->findChild<FullScreenBlockingDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        _update->setProgress(true, true, 10, std::optional<qint64>(10));
+        QVERIFY(dialog && dialog->isVisible());
+        _update->setProgress(false, false, 0, std::nullopt);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
 
     // The scope: the update check first, then one automatic restore of a stored token, and a

@@ -11,7 +11,13 @@
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toast.h"
+#include "api/auth/auth_api.h"
+#include "api/company/company_api.h"
+#include "global/session_state.h"
+#include "viewmodels/login/desktop_login_coordinator_view_model.h"
 #include "viewmodels/login/login_view_model.h"
+#include "viewmodels/update/desktop_update_view_model.h"
+#include "views/desktop/login/desktop_login_screen.h"
 #include "views/desktop/login/desktop_login_scope.h"
 #include "views/common/application_theme.h"
 
@@ -132,6 +138,40 @@ void buildLoginPage(EngineContext &context, QWidget &window)
     scope->loginViewModel().passwordController.setValue(QStringLiteral("geheim123"));
 }
 
+/// The update state of a check or download, set by hand.
+class ShownUpdateState final : public DesktopUpdateViewModel {
+public:
+    explicit ShownUpdateState(QObject *parent) : DesktopUpdateViewModel({}, {}, kCheckDelay, parent) {}
+    using DesktopUpdateViewModel::setProgress;
+};
+
+// The login screen while the update view model checks (no bytes) or downloads (bytes of a total).
+void buildLoginUpdatePage(EngineContext &context, QWidget &window, qint64 received, std::optional<qint64> total)
+{
+    auto *update = new ShownUpdateState(&window);
+    update->setProgress(true, false, received, total);
+    auto *login = new LoginViewModel(LoginViewModel::Services{
+        .auth = AuthApi(context.api()),
+        .companies = CompanyApi(context.api()),
+        .settings = context.settings(),
+        .token = context.token(),
+        .database = context.databaseProvider(),
+        .ws = context.ws(),
+        .log = context.log(),
+        .texts = context.localizationScope(),
+        .push = nullptr,
+    });
+    login->setParent(&window);
+    login->emailController.setValue(QStringLiteral("max.mustermann@example.com"));
+    login->passwordController.setValue(QStringLiteral("geheim123"));
+    auto *coordinator = new DesktopLoginCoordinatorViewModel(
+        {}, *login, context.session(), StartupFlags{}, *update,
+        {context.settings(), context.ws(), context.token(), context.log()}, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DesktopLoginScreen(context, *coordinator, &window));
+}
+
 } // namespace
 
 QList<Screen> screens()
@@ -157,6 +197,13 @@ QList<Screen> screens()
              DialogHost::open(&window, dialog, true);
          }},
         {QStringLiteral("login"), buildLoginPage, {}},
+        {QStringLiteral("login-update-checking"),
+         [](EngineContext &context, QWidget &window) { buildLoginUpdatePage(context, window, 0, std::nullopt); }, {}},
+        {QStringLiteral("login-update-downloading"),
+         [](EngineContext &context, QWidget &window) {
+             buildLoginUpdatePage(context, window, 37 << 20, std::optional<qint64>(88 << 20));
+         },
+         {}},
         {QStringLiteral("progress-dialog"), buildThemePage,
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));

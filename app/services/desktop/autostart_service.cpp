@@ -1,5 +1,9 @@
 #include "services/desktop/autostart_service.h"
 
+#include "update/update_paths.h"
+
+#include <QtCore/QCoreApplication>
+
 namespace palvero {
 
 QCoro::Task<> AutostartService::ensureMatchesSetting(bool enabled)
@@ -8,6 +12,11 @@ QCoro::Task<> AutostartService::ensureMatchesSetting(bool enabled)
     Q_UNUSED(enabled);
     Q_UNUSED(_context);
     co_return;
+}
+
+QString AutostartService::launchPath()
+{
+    return stableLaunchPath(QCoreApplication::applicationFilePath());
 }
 
 } // namespace palvero

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QString>
 
 namespace palvero {
 
@@ -14,6 +15,10 @@ public:
 
     /// Never fails; an error of the entry is logged as WARN and swallowed.
     QCoro::Task<> ensureMatchesSetting(bool enabled);
+
+    /// The program the entry starts: "<root>/current/<name>" when the running program is
+    /// installed, so that the entry follows every update; the running program otherwise.
+    static QString launchPath();
 
 private:
     EngineContext &_context;

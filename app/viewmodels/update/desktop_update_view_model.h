@@ -8,17 +8,23 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace palvero {
 
+class UpdateService;
+struct StagedUpdate;
+
 /**
- * The self-update state of the login page.
+ * The self-update state of the login page: owns the update service of the chosen channel, runs
+ * the start-up check, asks about an optional update, downloads with progress and hands the
+ * package to installation (a mandatory one behind the login screen's blocking view).
  *
- * Until the update service exists, every check finds no update: `runStartupUpdateCheck` keeps
- * `busy` for the check's wait and then clears it. `busy` is true from construction, so the
- * login waits for the first check. The login screen fills the two callbacks; they are kept for
- * the update service, which asks them when it offers or installs an update.
+ * `busy` is true from construction until the first check ends, so the login waits for it. Every
+ * `recreateService` starts a new generation: work of an older one may still finish, but changes
+ * nothing here. A service's download outlives its replacement (the work holds the service), so
+ * two services never share one progress.
  */
 class DesktopUpdateViewModel : public ChangeNotifier {
     Q_OBJECT
@@ -30,9 +36,11 @@ public:
     using OptionalUpdatePrompt = std::function<QCoro::Task<std::optional<bool>>(UpdateManifest)>;
     /// Completes once the blocking view of a mandatory update is shown.
     using ForcedUpdateUi = std::function<QCoro::Task<>()>;
+    /// Makes the service of a channel; none leaves the view model without one.
+    using ServiceFactory = std::function<std::shared_ptr<UpdateService>(const QString &channel, Logger logger)>;
 
-    explicit DesktopUpdateViewModel(Logger logger, std::chrono::milliseconds checkDelay = kCheckDelay,
-                                    QObject *parent = nullptr);
+    explicit DesktopUpdateViewModel(Logger logger, ServiceFactory serviceFactory = {},
+                                    std::chrono::milliseconds checkDelay = kCheckDelay, QObject *parent = nullptr);
     ~DesktopUpdateViewModel() override;
 
     bool busy() const { return _busy; }
@@ -40,16 +48,18 @@ public:
     qint64 receivedBytes() const { return _receivedBytes; }
     std::optional<qint64> totalBytes() const { return _totalBytes; }
     int generation() const { return _generation; }
+    bool optionalOfferShown() const { return _optionalOfferShown; }
     /// The channel of the current service; none before the first `recreateService`.
     const std::optional<QString> &channel() const { return _channel; }
+    UpdateService *service() const { return _service.get(); }
 
     OptionalUpdatePrompt optionalUpdatePrompt;
     ForcedUpdateUi forcedUpdateUi;
 
-    /// Starts a new generation for `channel` ("stable" or "beta"); results of older checks are
-    /// dropped. No check starts here.
+    /// Starts a new generation with a new service for `channel`; no check starts here.
     void recreateService(const QString &channel);
-    /// Completes when the check has ended.
+    /// The start-up check: completes when the check, the offer and any download and
+    /// installation start have ended. Never throws; failures are logged.
     QCoro::Task<> runStartupUpdateCheck(bool allowDowngrade = false);
     void dispose();
 
@@ -58,8 +68,19 @@ protected:
     void setProgress(bool busy, bool forced, qint64 receivedBytes, std::optional<qint64> totalBytes);
 
 private:
+    QCoro::Task<> _downloadWithProgressAndInstall(int generation, std::shared_ptr<UpdateService> service,
+                                                  UpdateManifest manifest, QString rawText, bool silent);
+    QCoro::Task<> _installStagedUpdate(int generation, std::shared_ptr<UpdateService> service, StagedUpdate staged,
+                                       bool silent);
+    QCoro::Task<> _onForcedUpdateReady(int generation, std::shared_ptr<UpdateService> service, StagedUpdate staged);
+    void log(const QString &message) const;
+    bool holds(int generation) const { return !_disposed && _generation == generation; }
+    void settleIdle(int generation);
+
     Logger _logger;
+    ServiceFactory _serviceFactory;
     std::chrono::milliseconds _checkDelay;
+    std::shared_ptr<UpdateService> _service;
     std::optional<QString> _channel;
     int _generation = 0;
     bool _optionalOfferShown = false;

@@ -7,6 +7,7 @@
 #include "global/main_app_providers.h"
 #include "global/session_state.h"
 #include "multi_window_entry.h"
+#include "update/update_service.h"
 #include "utils/fire_and_forget.h"
 #include "utils/idle_and_push.h"
 #include "utils/session_log.h"
@@ -60,6 +61,9 @@ DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startu
             const QString line = QStringLiteral("[update] ") + message;
             QTextStream(stdout) << line << Qt::endl;
             engine->log().info(line);
+        },
+        [engine](const QString &channel, DesktopUpdateViewModel::Logger logger) {
+            return UpdateService::forChannel(channel, std::move(logger), UpdateService::optionsFor(*engine));
         },
         timing.updateCheckDelay, this);
     // Not parented: it frees itself once its running operations have ended.

@@ -462,6 +462,9 @@ void DesktopLoginScreen::sync()
     _remember->setChecked(model.saveCredentials());
     syncErrorBox();
 
+    if (_forcedUpdateDialog && !_forcedUpdateDialog->isFinished() && !update.busy() && !update.forced())
+        _forcedUpdateDialog->closeWith({});
+
     const bool checking = update.busy() && !update.totalBytes() && update.receivedBytes() <= 0;
     const bool downloading = update.busy() && !checking;
     const bool ready = _coordinator.canPressLogin();
@@ -583,7 +586,7 @@ QCoro::Task<std::optional<bool>> DesktopLoginScreen::_promptOptionalUpdate(Updat
 QCoro::Task<> DesktopLoginScreen::_showForcedUpdateBlockingUi()
 {
     const LoginLocalizations &texts = this->texts();
-    FullScreenBlockingDialog::open(
+    _forcedUpdateDialog = FullScreenBlockingDialog::open(
         this, new FullScreenBlockingDialog(new InstallingView(texts.installingMandatoryUpdate()),
                                            texts.blockingBarrierLabel()));
     co_return;

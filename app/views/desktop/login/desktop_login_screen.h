@@ -4,6 +4,7 @@
 #include "update/update_manifest.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
@@ -23,6 +24,7 @@ class AppVersionBadge;
 class DesktopLoginCoordinatorViewModel;
 class EngineContext;
 class EnvironmentSwitch;
+class FullScreenBlockingDialog;
 class LoginLocalizations;
 class Spinner;
 class ToggleSwitch;
@@ -106,6 +108,9 @@ private:
     QIcon _eyeCrossedIcon;
     QPixmap _signInReadyPixmap;
     QPixmap _signInIdlePixmap;
+    /// The blocking view of a mandatory update while it is open; closed when the update ends
+    /// without the application exiting (the updater did not start).
+    QPointer<FullScreenBlockingDialog> _forcedUpdateDialog;
     bool _updateCallbacksRegistered = false;
     bool _errorShown = false;
     /// The e-mail field takes the focus the first time it can (shown and not disabled).

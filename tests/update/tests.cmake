@@ -1,0 +1,12 @@
+# The manifest, its signature and the update service; the updater has its own folder.
+palvero_add_test(tst_update_manifest LOGIC SOURCES tst_update_manifest.cpp update_test_support.h
+  LIBS PkgConfig::LIBARCHIVE)
+palvero_add_test(tst_update_service LOGIC SOURCES tst_update_service.cpp update_test_support.h
+  LIBS PkgConfig::LIBARCHIVE)
+foreach(test tst_update_manifest tst_update_service)
+  target_compile_definitions(${test} PRIVATE PALVERO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+endforeach()
+
+# The digest of a 256 MiB file; built on request, never part of the test run.
+add_executable(bench_sha256_file EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_sha256_file.cpp)
+target_link_libraries(bench_sha256_file PRIVATE palvero_test_support)
