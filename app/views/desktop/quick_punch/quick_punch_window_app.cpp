@@ -24,6 +24,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
@@ -72,6 +73,17 @@ bool containsTask(const QList<TaskInfo> &tasks, const QString &id)
         if (task.id == id)
             return true;
     return false;
+}
+
+// The theme's input rule sets a minimum height, which wins over the widget's own; the field's
+// height of two to four lines goes into the same style sheet instead (content box, padding aside).
+QString descriptionHeights(QPlainTextEdit &editor)
+{
+    const int line = editor.fontMetrics().lineSpacing();
+    const int margins = 2 * qRound(editor.document()->documentMargin());
+    return QStringLiteral("\n#quickPunchDescription { min-height: %1px; max-height: %2px; }")
+        .arg(kDescriptionMinLines * line + margins)
+        .arg(kDescriptionMaxLines * line + margins);
 }
 
 QLabel *fieldLabel(const QString &name, QWidget *parent)
@@ -150,7 +162,8 @@ void QuickPunchWindowApp::buildPage()
     _form = new QWidget;
     _form->setObjectName(QStringLiteral("quickPunchForm"));
     auto *form = new QVBoxLayout(_form);
-    form->setContentsMargins(0, 8, 0, 8);
+    form->setContentsMargins(0, 4, 0, 4);
+    form->setSpacing(4);
 
     _projectLabel = fieldLabel(QStringLiteral("quickPunchProjectLabel"), _form);
     form->addWidget(_projectLabel);
@@ -173,10 +186,6 @@ void QuickPunchWindowApp::buildPage()
     form->addWidget(_descriptionLabel);
     _descriptionEditor = new QPlainTextEdit(_form);
     _descriptionEditor->setObjectName(QStringLiteral("quickPunchDescription"));
-    const int line = _descriptionEditor->fontMetrics().lineSpacing();
-    const int frame = 2 * (_descriptionEditor->frameWidth() + 6);
-    _descriptionEditor->setMinimumHeight(kDescriptionMinLines * line + frame);
-    _descriptionEditor->setMaximumHeight(kDescriptionMaxLines * line + frame);
     form->addWidget(_descriptionEditor);
 
     _billableBox = new QCheckBox(_form);
@@ -471,8 +480,11 @@ void QuickPunchWindowApp::applyTheme()
     const ThemeData &data = dark ? theme.darkTheme() : theme.lightTheme();
     // The application's style is the main window's; this window carries its own.
     setPalette(data.palette());
-    setAutoFillBackground(true);
-    setStyleSheet(data.styleSheet());
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(data.styleSheet()
+                  + QStringLiteral("\n#QuickPunchWindowApp { background-color: %1; }").arg(data.pageBackground.name())
+                  + descriptionHeights(*_descriptionEditor));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(data.bodyText.name()));
     const QString error = QStringLiteral("color: %1;").arg(data.colors.error.name());
     _notReady->setStyleSheet(error);
     _error->setStyleSheet(error);
