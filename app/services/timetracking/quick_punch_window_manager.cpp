@@ -105,6 +105,7 @@ QCoro::Task<> QuickPunchWindowManager::pause()
 {
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
     timer.start(_showDelay);
     co_await timer;
 }

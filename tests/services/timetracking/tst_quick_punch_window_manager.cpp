@@ -39,8 +39,12 @@ public:
     WindowsChangedListener listener;
     qint64 next = 1;
 
+    QElapsedTimer sinceCreate;
+    qint64 showAfterCreateMs = -1;
+
     qint64 createWindow(const QString &arguments) override
     {
+        sinceCreate.start();
         createdWith << arguments;
         calls << QStringLiteral("create");
         ids << next;
@@ -58,6 +62,7 @@ public:
     bool showWindow(qint64 id) override
     {
         calls << QStringLiteral("show %1").arg(id);
+        showAfterCreateMs = sinceCreate.elapsed();
         if (failShows > 0) {
             --failShows;
             return false;
@@ -147,10 +152,8 @@ private Q_SLOTS:
     void firstPressCreatesWaitsShowsAndBringsToFront()
     {
         Engine engine;
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(engine.press());
-        QVERIFY(clock.elapsed() >= 30);
+        QVERIFY2(engine.windows.showAfterCreateMs >= 30, qPrintable(QString::number(engine.windows.showAfterCreateMs)));
         QCOMPARE(engine.windows.calls, (QStringList{"create", "show 1", "bringToFront 1"}));
         QCOMPARE(engine.windows.createdWith,
                  QStringList{QStringLiteral("{\"kind\":\"quick_punch\",\"token\":\"%1\",\"userId\":\"u1\","
