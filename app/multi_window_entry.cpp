@@ -193,10 +193,11 @@ QCoro::Task<> runSecondaryWindow(EngineContext &context, SecondaryWindowDecision
     }
     if (!guard || !roots.createRoot)
         co_return;
-    QWidget *root = roots.createRoot(context, *decision.kind, decision.argumentText);
-    auto *scope = new ActivityScope(root, guard);
+    // The scope first: the root takes what it provides as it is placed into it.
+    auto *scope = new ActivityScope(context, guard);
     if (QLayout *layout = guard->layout())
         layout->addWidget(scope);
+    scope->setRoot(roots.createRoot(context, *decision.kind, decision.argumentText));
     scope->show();
 }
 

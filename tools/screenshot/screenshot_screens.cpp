@@ -1,5 +1,6 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
+#include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/shell_screen.h"
 
 #include "global/app_theme.h"
@@ -208,7 +209,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens();
+    } + companySettingsScreens() + quickPunchScreens();
 }
 
 } // namespace palvero::screenshot

@@ -9,7 +9,6 @@
 #include "utils/session_log.h"
 
 #include <QCoro/QCoroTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <stdexcept>
@@ -26,58 +25,120 @@ engine::MultiWindow &windowsOf(EngineContext &context)
     return *windows;
 }
 
-QCoro::Task<> pause(std::chrono::milliseconds delay)
+QString idText(qint64 id)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(delay);
-    co_await timer;
+    return QString::number(id);
 }
 
 } // namespace
 
-QuickPunchWindowManager::QuickPunchWindowManager(EngineContext &context, QObject *parent)
-    : QObject(parent), _context(context)
+QuickPunchWindowManager::QuickPunchWindowManager(EngineContext &context, QObject *parent,
+                                                 std::chrono::milliseconds showDelay)
+    : QObject(parent), _context(context), _showDelay(showDelay)
 {
     if (auto *windows = enginePlugin<engine::MultiWindow>(context)) {
         QPointer<QuickPunchWindowManager> self(this);
-        windows->setWindowsChangedListener([self, windows] {
-            if (self && self->_subscribed && self->_windowId && !windows->windowExists(*self->_windowId))
-                self->_windowId.reset();
+        windows->setWindowsChangedListener([self] {
+            if (self && self->_subscribed)
+                self->_syncWindowExistence();
         });
         _subscribed = true;
     }
 }
 
+QString QuickPunchWindowManager::argumentText(const QString &token, const QString &userId, const QString &companyId,
+                                              bool isDarkMode, bool isProd)
+{
+    Json arguments = Json::object();
+    arguments["kind"] = "quick_punch";
+    arguments["token"] = token.toStdString();
+    arguments["userId"] = userId.toStdString();
+    arguments["companyId"] = companyId.toStdString();
+    arguments["isDarkMode"] = isDarkMode;
+    // A secondary engine reads no settings file: without this it would send the session's token
+    // to the production host while the session is on the development server.
+    arguments["isProd"] = isProd;
+    return QString::fromStdString(arguments.dump());
+}
+
 QCoro::Task<> QuickPunchWindowManager::dispose()
 {
     if (_subscribed) {
+        _subscribed = false;
         if (auto *windows = enginePlugin<engine::MultiWindow>(_context))
             windows->setWindowsChangedListener({});
-        _subscribed = false;
     }
     co_return;
 }
 
-QCoro::Task<qint64> QuickPunchWindowManager::createAndShow(const QString &arguments)
+void QuickPunchWindowManager::_syncWindowExistence()
+{
+    if (!_windowId)
+        return;
+    QList<qint64> ids;
+    try {
+        ids = windowsOf(_context).windowIds();
+    } catch (const std::exception &) { // a listing that fails says nothing about the window: keep it
+        return;
+    }
+    if (ids.contains(*_windowId))
+        return;
+    _context.log().info(QStringLiteral("QuickPunch cached window no longer exists; clearing"));
+    _windowId.reset();
+}
+
+qint64 QuickPunchWindowManager::createWindow(const QString &arguments)
+{
+    const qint64 id = windowsOf(_context).createWindow(arguments);
+    if (id < 0)
+        throw std::runtime_error("quick-punch window could not be created");
+    return id;
+}
+
+void QuickPunchWindowManager::show(qint64 windowId)
+{
+    if (!windowsOf(_context).showWindow(windowId))
+        throw std::runtime_error("window " + std::to_string(windowId) + " could not be shown");
+}
+
+QCoro::Task<> QuickPunchWindowManager::pause()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire early
+    timer.start(_showDelay);
+    co_await timer;
+}
+
+QCoro::Task<qint64> QuickPunchWindowManager::_getOrCreateController(QString arguments)
 {
     Mounted self(this);
-    engine::MultiWindow &windows = windowsOf(_context);
-    const qint64 id = windows.createWindow(arguments);
-    auto waiting = pause(kShowDelay);
-    co_await waiting;
-    if (!self)
+    _syncWindowExistence();
+    if (_windowId) {
+        const qint64 cached = *_windowId;
+        bool updated = true;
+        try {
+            auto updating = windowsOf(_context).invokeMethod(cached, QStringLiteral("updateContext"), arguments);
+            co_await updating;
+        } catch (const std::exception &) { // answered below by a new window
+            updated = false;
+        }
+        if (!self)
+            throw std::runtime_error("quick-punch window manager gone");
+        if (updated)
+            co_return cached;
+        _context.log().warn(QStringLiteral("QuickPunch updateContext failed; recreating window"));
+        _windowId.reset();
+        const qint64 id = createWindow(arguments);
+        _context.log().info(QStringLiteral("QuickPunch recreated windowId=") + idText(id));
+        _windowId = id;
         co_return id;
-    if (windows.showWindow(id))
-        co_return id;
-    _context.log().warn(QStringLiteral("QuickPunch show() failed; recreating window"));
-    const qint64 again = windows.createWindow(arguments);
-    auto waitingAgain = pause(kShowDelay);
-    co_await waitingAgain;
-    if (!self)
-        co_return again;
-    windows.showWindow(again);
-    co_return again;
+    }
+    _context.log().info(QStringLiteral("QuickPunch creating new window"));
+    const qint64 id = createWindow(arguments);
+    _context.log().info(QStringLiteral("QuickPunch created windowId=") + idText(id));
+    _windowId = id;
+    co_return id;
 }
 
 QCoro::Task<> QuickPunchWindowManager::showOrCreate(QString companyId, QString token, QString userId)
@@ -95,41 +156,53 @@ QCoro::Task<> QuickPunchWindowManager::showOrCreate(QString companyId, QString t
         }
     } reset{self};
 
-    _context.log().info(QStringLiteral("QuickPunch showOrCreate start (user=%1, company=%2)").arg(userId, companyId));
-    Json arguments = Json::object();
-    arguments["kind"] = "quick_punch";
-    arguments["token"] = token.toStdString();
-    arguments["userId"] = userId.toStdString();
-    arguments["companyId"] = companyId.toStdString();
-    arguments["isDarkMode"] = _context.settings().isDarkMode();
-    const QString argumentText = QString::fromStdString(arguments.dump());
+    _context.log().info(QStringLiteral("QuickPunch showOrCreate start (user=") + userId
+                        + QStringLiteral(", company=") + companyId + QLatin1Char(')'));
+    _syncWindowExistence();
+    const QString arguments =
+        argumentText(token, userId, companyId, _context.settings().isDarkMode(), _context.settings().isProd());
 
-    engine::MultiWindow &windows = windowsOf(_context);
-    qint64 id = 0;
-    if (_windowId && windows.windowExists(*_windowId)) {
-        id = *_windowId;
-        auto updating = windows.invokeMethod(id, QStringLiteral("updateContext"), argumentText);
-        co_await updating;
-        if (!self)
-            co_return;
-        windows.showWindow(id);
-    } else {
-        auto creating = createAndShow(argumentText);
-        id = co_await creating;
-        if (!self)
-            co_return;
-        _windowId = id;
-    }
-    try {
-        auto raising = windows.invokeMethod(id, QStringLiteral("bringToFront"), QVariant());
-        co_await raising;
-    } catch (const std::exception &) {
-        if (self)
-            _context.log().warn(QStringLiteral("QuickPunch bringToFront invoke failed"));
-    }
+    qint64 id = co_await _getOrCreateController(arguments);
     if (!self)
         co_return;
-    _context.log().info(QStringLiteral("QuickPunch showOrCreate done (windowId=%1)").arg(id));
+    co_await pause();
+    if (!self)
+        co_return;
+    bool shown = true;
+    try {
+        show(id);
+    } catch (const std::exception &) { // one more try below, with a new window
+        shown = false;
+    }
+    if (shown) {
+        _context.log().info(QStringLiteral("QuickPunch show() returned for windowId=") + idText(id));
+    } else {
+        _context.log().warn(QStringLiteral("QuickPunch show() failed; recreating window"));
+        if (_windowId == id)
+            _windowId.reset();
+        id = co_await _getOrCreateController(arguments);
+        if (!self)
+            co_return;
+        co_await pause();
+        if (!self)
+            co_return;
+        show(id);
+        _context.log().info(QStringLiteral("QuickPunch show() returned for recreated windowId=") + idText(id));
+    }
+
+    if (_windowId) {
+        try {
+            auto raising = windowsOf(_context).invokeMethod(*_windowId, QStringLiteral("bringToFront"), QVariant());
+            co_await raising;
+        } catch (const std::exception &) {
+            if (self)
+                _context.log().warn(QStringLiteral("QuickPunch bringToFront invoke failed"));
+        }
+        if (!self)
+            co_return;
+    }
+    _context.log().info(QStringLiteral("QuickPunch showOrCreate done (windowId=")
+                        + (_windowId ? idText(*_windowId) : QStringLiteral("null")) + QLatin1Char(')'));
 }
 
 } // namespace palvero

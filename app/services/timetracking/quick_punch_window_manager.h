@@ -11,29 +11,41 @@ namespace palvero {
 
 class EngineContext;
 
-/// The main engine's one quick-punch window: made on the first request, reused afterwards, and
-/// forgotten when the window goes away.
+/// The main engine's one quick-punch window: made on the first request, handed the new session
+/// context afterwards, and forgotten when the window facility no longer lists it. Log lines name
+/// user, company and window ids only, never the token.
 class QuickPunchWindowManager final : public QObject {
     Q_OBJECT
 public:
+    /// Between getting the window and showing it, so that a new engine has set itself up.
     static constexpr std::chrono::milliseconds kShowDelay{30};
 
-    explicit QuickPunchWindowManager(EngineContext &context, QObject *parent = nullptr);
+    explicit QuickPunchWindowManager(EngineContext &context, QObject *parent = nullptr,
+                                     std::chrono::milliseconds showDelay = kShowDelay);
 
-    /// Hands the session to the window (a new one, or the existing one through "updateContext"),
-    /// shows it and brings it to the front. A call while another runs returns at once; errors of
-    /// the window facility reach the caller.
+    /// Hands the session to the window (a new one, or the cached one through "updateContext"),
+    /// shows it and brings it to the front. A call while another runs returns at once; a failure
+    /// of the last show attempt reaches the caller.
     QCoro::Task<> showOrCreate(QString companyId, QString token, QString userId);
-    /// Stops following the window list.
+    /// Stops following the window list. The window itself ends with the process.
     QCoro::Task<> dispose();
 
     std::optional<qint64> windowId() const { return _windowId; }
     bool isBusy() const { return _busy; }
 
+    /// The window's argument text; the same for creating it and for "updateContext".
+    static QString argumentText(const QString &token, const QString &userId, const QString &companyId,
+                                bool isDarkMode, bool isProd);
+
 private:
-    QCoro::Task<qint64> createAndShow(const QString &arguments);
+    void _syncWindowExistence();
+    QCoro::Task<qint64> _getOrCreateController(QString arguments);
+    qint64 createWindow(const QString &arguments);
+    QCoro::Task<> pause();
+    void show(qint64 windowId);
 
     EngineContext &_context;
+    std::chrono::milliseconds _showDelay;
     std::optional<qint64> _windowId;
     bool _busy = false;
     bool _subscribed = false;

@@ -1,0 +1,1 @@
+palvero_add_test(tst_tray_subwindow_service LOGIC SOURCES tst_tray_subwindow_service.cpp)
