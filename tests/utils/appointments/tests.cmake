@@ -1,0 +1,1 @@
+palvero_add_test(tst_timetracking_shift_marker LOGIC SOURCES tst_timetracking_shift_marker.cpp)
