@@ -6,6 +6,7 @@
 #include "global/main_app_providers.h"
 #include "app_startup.h"
 #include "views/my_app.h"
+#include "views/desktop/messenger/messenger_message_popup_window_app.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -51,6 +52,12 @@ QWidget *main(const engine::EngineLaunch &launch)
     EngineMainOptions options;
     options.singleInstancePort = singleInstancePort();
     options.createRoot = &createMyApp;
+    options.secondaryRoots.createRoot = [fallback = options.secondaryRoots.createRoot](
+                                            EngineContext &engine, SecondaryWindowKind kind, const QString &arguments) {
+        if (kind == SecondaryWindowKind::MessengerMessagePopup)
+            return static_cast<QWidget *>(new MessengerMessagePopupWindowApp(engine, arguments));
+        return fallback(engine, kind, arguments);
+    };
     if (launch.project)
         options.trayIconPath = QDir(launch.project->assetsPath()).filePath(QStringLiteral("tray_icon.svg"));
     const QStringList arguments = launch.project ? launch.project->entrypointArguments : QStringList();

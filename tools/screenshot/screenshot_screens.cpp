@@ -1,5 +1,6 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
+#include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
 
 #include "global/app_theme.h"
@@ -161,7 +162,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens();
+    } + companySettingsScreens() + messengerScreens();
 }
 
 } // namespace palvero::screenshot
