@@ -34,6 +34,10 @@ public:
     virtual void setCloseListener(CloseListener listener) = 0;
     /// Closes the window for good, whatever prevent-close says.
     virtual void destroy() = 0;
+    /// Whether the window is the active one (has the input focus).
+    virtual bool hasFocus() const { return false; }
+    /// The native window handle; 0 without a native window.
+    virtual quintptr nativeHandle() const { return 0; }
 };
 
 } // namespace palvero::engine

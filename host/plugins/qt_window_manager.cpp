@@ -81,6 +81,19 @@ bool QtWindowManager::isAlwaysOnTop() const
     return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+bool QtWindowManager::hasFocus() const
+{
+    const QWidget *window = _controller.hostWindow();
+    return window && window->isActiveWindow();
+}
+
+quintptr QtWindowManager::nativeHandle() const
+{
+    // winId() would create a native window for one that has none yet.
+    const QWidget *window = _controller.hostWindow();
+    return window && window->testAttribute(Qt::WA_WState_Created) ? quintptr(window->winId()) : 0;
+}
+
 void QtWindowManager::destroy()
 {
     _controller.destroyHostWindow();

@@ -28,6 +28,8 @@ public:
     bool isPreventClose() const override { return _preventClose; }
     void setCloseListener(CloseListener listener) override { _closeListener = std::move(listener); }
     void destroy() override;
+    bool hasFocus() const override;
+    quintptr nativeHandle() const override;
 
 private:
     bool handleWindowEvent(QEvent *event);

@@ -15,6 +15,7 @@
 #include "host/plugins/qt_window_manager.h"
 #include "host/plugins/secret_service_credential_store.h"
 #include "host/plugins/sqlite_library_info.h"
+#include "host/plugins/x11_window_attention.h"
 
 namespace palvero::host {
 
@@ -37,6 +38,7 @@ void RegisterPlugInsOnEngine(EngineViewController &controller, MultiWindowHub &w
     add(engine::SqliteLibrary::pluginName(), new SqliteLibraryInfo(&controller));
     add(engine::Tray::pluginName(), new QtTray(&controller));
     add(engine::WindowManager::pluginName(), new QtWindowManager(controller));
+    add(engine::WindowAttention::pluginName(), new X11WindowAttention(&controller));
 }
 
 } // namespace palvero::host

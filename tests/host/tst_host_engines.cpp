@@ -25,7 +25,7 @@ const QStringList kPluginOrder{
     QStringLiteral("file_dialogs"), QStringLiteral("push_core"),      QStringLiteral("credential_store"),
     QStringLiteral("global_hotkeys"), QStringLiteral("local_auth"),   QStringLiteral("clipboard"),
     QStringLiteral("pdf_printer"),  QStringLiteral("screen_info"),    QStringLiteral("sqlite_library"),
-    QStringLiteral("tray"),         QStringLiteral("window_manager")};
+    QStringLiteral("tray"),         QStringLiteral("window_manager"), QStringLiteral("window_attention")};
 
 class FakeWindowPlatform final : public WindowPlatform {
 public:

@@ -1,6 +1,7 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
+#include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
 
 #include "global/app_theme.h"
@@ -209,7 +210,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens();
 }
 
 } // namespace palvero::screenshot

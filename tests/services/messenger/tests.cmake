@@ -1,1 +1,3 @@
 palvero_add_test(tst_messenger_state LOGIC SOURCES tst_messenger_state.cpp messenger_test_engine.h)
+palvero_add_test(tst_desktop_taskbar_attention LOGIC SOURCES tst_desktop_taskbar_attention.cpp fake_windows.h)
+palvero_add_test(tst_messenger_message_popup_window_manager LOGIC SOURCES tst_messenger_message_popup_window_manager.cpp fake_windows.h)

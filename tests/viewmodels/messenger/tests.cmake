@@ -4,6 +4,8 @@ palvero_add_test(tst_dm_chat_pane_view_model LOGIC
   SOURCES tst_dm_chat_pane_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 palvero_add_test(tst_clipboard_attachments LOGIC
   SOURCES tst_clipboard_attachments.cpp ../../services/messenger/messenger_test_engine.h)
+palvero_add_test(tst_share_to_chat_view_model LOGIC
+  SOURCES tst_share_to_chat_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 palvero_add_test(tst_dashboard_presence_view_model LOGIC
   SOURCES tst_dashboard_presence_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 

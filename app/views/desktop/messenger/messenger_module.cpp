@@ -4,7 +4,10 @@
 #include "global/module_providers.h"
 #include "global/module_registry.h"
 #include "global/session_state.h"
+#include "global/app_settings.h"
 #include "services/messenger/chat_service.h"
+#include "services/messenger/desktop_taskbar_attention.h"
+#include "services/messenger/messenger_message_popup_window_manager.h"
 #include "services/messenger/messenger_service.h"
 #include "services/messenger/messenger_state.h"
 #include "viewmodels/messenger/global_chat_launcher_view_model.h"
@@ -13,8 +16,27 @@
 
 namespace palvero {
 
+namespace {
+
+// The pop-up and the share dialog speak German whatever the language setting, as their screens
+// were specified.
+constexpr l10n::TextRow kMessengerTexts[] = {
+    {u"messenger.share.title", u"In Chat teilen"},
+    {u"messenger.share.noChats", u"Keine Chats verfügbar."},
+    {u"messenger.share.close", u"Schließen"},
+    {u"messenger.share.inserted", u"Link in Nachricht eingefügt."},
+    {u"messenger.popup.newMessage", u"Neue Nachricht"},
+    {u"messenger.popup.groupChat", u"Gruppenchat"},
+    {u"messenger.popup.directMessage", u"Direktnachricht"},
+    {u"messenger.popup.from", u"Von "},
+    {u"messenger.popup.close", u"Schließen"},
+};
+
+} // namespace
+
 void registerMessengerModule(ModuleRegistry &registry)
 {
+    registry.addTexts({kMessengerTexts, kMessengerTexts});
     // The launcher floats above every page; the messenger is no route of its own.
     registry.addRootOverlay({10, [](EngineContext &, QWidget *parent) { return new GlobalChatLauncher(parent); }});
     registry.addProvider<ChatService>(20, [](ModuleProviders &providers) {
@@ -38,6 +60,15 @@ void registerMessengerModule(ModuleRegistry &registry)
         EngineContext &context = providers.context();
         auto state = std::make_unique<MessengerState>(context.events(), context.log(), context.registrar());
         state->setMessengerService(&providers.get<MessengerService>());
+        auto &flash = context.engineObject<DesktopTaskbarAttention>(
+            [&context] { return new DesktopTaskbarAttention(context.registrar(), context.clock()); });
+        auto &popup = context.engineObject<MessengerMessagePopupWindowManager>([&context] {
+            AppSettings *settings = &context.settings();
+            return new MessengerMessagePopupWindowManager(context.registrar(), context.log(),
+                                                          [settings] { return settings->isDarkMode(); });
+        });
+        state->setAttentionHook({[&flash](const Json &) { flash.flashOnNewMessage(); },
+                                 [&popup](const Json &fields) { popup.maybeShowForNewMessage(fields); }});
         auto *model = state.get();
         new MessengerSessionFollower(context.session(), [model] { model->resetSession(); }, model);
         return state;

@@ -12,9 +12,11 @@ class QWidget;
 
 namespace palvero {
 
-/// Lets the user send an in-app link to a conversation of the company; completes when the
-/// dialog closes. Stand-in until the messenger exists: shows the link and closes.
-QCoro::Task<> showShareToChatDialog(QWidget *context, QUrl shareUrl, QUrl inAppUri,
+class EngineContext;
+
+/// Lets the user put an in-app link to the page into the composer of a conversation of the
+/// company; completes when the dialog closes. Nothing is sent from the dialog.
+QCoro::Task<> showShareToChatDialog(EngineContext &engine, QWidget *context, QUrl shareUrl, QUrl inAppUri,
                                     std::optional<mervane_shared::User> user,
                                     std::optional<mervane_shared::Company> company);
 

@@ -488,7 +488,7 @@ public:
     QCoro::Task<> shareToChat()
     {
         Mounted self(this);
-        auto dialog = showShareToChatDialog(this, shareUrl(), effectiveShareUri(), _user, _context.session().selectedCompany());
+        auto dialog = showShareToChatDialog(_context, this, shareUrl(), effectiveShareUri(), _user, _context.session().selectedCompany());
         co_await dialog;
     }
 
