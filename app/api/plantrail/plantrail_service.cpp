@@ -569,7 +569,11 @@ QCoro::Task<std::optional<PlantrailMap>> PlantrailService::updateTask(QString co
     put("assigned_to", update.assignedTo, text);
     put("start_date", update.startDate, [](const QDateTime &time) { return text(isoText(time)); });
     put("due_date", update.dueDate, [](const QDateTime &time) { return text(isoText(time)); });
-    put("estimate_hours", update.estimateHours, [](double hours) { return Json(hours); });
+    // A whole number of hours goes out as an integer, as typed.
+    put("estimate_hours", update.estimateHours, [](double hours) {
+        return std::trunc(hours) == hours && std::abs(hours) < 1e15 ? Json(qint64(hours))
+                                                                   : Json(hours);
+    });
     if (update.tags)
         body["tags"] = textList(*update.tags);
     auto reply = co_await _api.post(QStringLiteral("plantrail/tasks/update"), std::move(body));

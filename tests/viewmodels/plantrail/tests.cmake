@@ -6,3 +6,4 @@ palvero_add_test(tst_plantrail_view_model_changes LOGIC
 add_executable(bench_plantrail_board EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_board.cpp)
 target_link_libraries(bench_plantrail_board PRIVATE palvero_test_support)
 target_precompile_headers(bench_plantrail_board REUSE_FROM palvero_test_logic_pch)
+palvero_add_test(tst_plantrail_task_page_logic LOGIC SOURCES tst_plantrail_task_page_logic.cpp)

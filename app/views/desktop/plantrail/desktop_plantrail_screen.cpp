@@ -64,6 +64,9 @@ DesktopPlantrailScreen::DesktopPlantrailScreen(EngineContext &context,
 
     connect(_spaces, &QListWidget::itemClicked, this, [this] { select(_spaces, true); });
     connect(_projects, &QListWidget::itemClicked, this, [this] { select(_projects, false); });
+    connect(_tasks, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        Q_EMIT taskOpened(item->data(kIdRole).toString(), item->text());
+    });
     connect(&_viewModel, &ChangeNotifier::changed, this, &DesktopPlantrailScreen::sync);
     connect(&_context.localizationScope(), &ChangeNotifier::changed, this,
             &DesktopPlantrailScreen::sync);

@@ -20,6 +20,10 @@ public:
 
     bool embedded() const { return _embedded; }
 
+Q_SIGNALS:
+    /// A task row was clicked: the host opens its page.
+    void taskOpened(const QString &taskId, const QString &taskName);
+
 private:
     void sync();
     void select(QListWidget *list, bool space);

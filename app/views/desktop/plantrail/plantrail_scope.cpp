@@ -5,7 +5,9 @@
 #include "global/session_state.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "toolkit/navigator.h"
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
+#include "views/desktop/plantrail/plantrail_task_page.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -15,16 +17,33 @@ namespace palvero {
 
 PlantrailScope::PlantrailScope(EngineContext &context, QWidget *parent)
     : QWidget(parent), _service(std::make_unique<PlantrailService>(context.api())),
-      _viewModel(std::make_unique<PlantrailViewModel>(context.session(), *_service, context.log()))
+      _viewModel(std::make_unique<PlantrailViewModel>(context.session(), *_service, context.log())),
+      _context(context)
 {
     setObjectName(QStringLiteral("PlantrailScope"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DesktopPlantrailScreen(context, *_viewModel, true, this));
+    auto *screen = new DesktopPlantrailScreen(context, *_viewModel, true);
+    _navigator = new Navigator([screen](const RouteSettings &) -> QWidget * { return screen; },
+                               QStringLiteral("/"), this);
+    _navigator->setObjectName(QStringLiteral("plantrailNavigator"));
+    connect(screen, &DesktopPlantrailScreen::taskOpened, this, &PlantrailScope::openTask);
+    layout->addWidget(_navigator);
     // After the first frame: the screen shows at once and fills when the spaces arrive.
     QTimer::singleShot(0, this, [this, &log = context.log()] {
         fireAndForget(_viewModel->refresh(), log, QStringLiteral("Plantrail refresh failed"));
     });
+}
+
+void PlantrailScope::openTask(const QString &taskId, const QString &taskName)
+{
+    auto *page = new PlantrailTaskPage(_context, *_viewModel, taskId, taskName);
+    connect(page, &PlantrailTaskPage::backRequested, _navigator, [this] { _navigator->pop(); });
+    fireAndForget(
+        [](Navigator *navigator, QWidget *page) -> QCoro::Task<> {
+            co_await navigator->push(page);
+        }(_navigator, page),
+        _context.log(), QStringLiteral("Plantrail task page failed"));
 }
 
 PlantrailScope::~PlantrailScope()

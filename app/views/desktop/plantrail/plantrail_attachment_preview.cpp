@@ -1,0 +1,156 @@
+#include "views/desktop/plantrail/plantrail_attachment_preview.h"
+
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QWheelEvent>
+#include <QtPdf/QPdfDocument>
+#include <QtPdfWidgets/QPdfView>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGraphicsPixmapItem>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace palvero {
+
+namespace {
+
+// Pans by dragging and zooms with the wheel within the preview's limits.
+class ZoomingImageView final : public QGraphicsView {
+public:
+    explicit ZoomingImageView(QWidget *parent) : QGraphicsView(parent)
+    {
+        setObjectName(QStringLiteral("previewImage"));
+        setDragMode(QGraphicsView::ScrollHandDrag);
+        setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+        setBackgroundRole(QPalette::Base);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
+        const double current = transform().m11();
+        const double next = std::clamp(current * factor, PlantrailAttachmentPreview::kMinZoom,
+                                       PlantrailAttachmentPreview::kMaxZoom);
+        scale(next / current, next / current);
+        event->accept();
+    }
+};
+
+} // namespace
+
+PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewModel, SessionLog &log,
+                                                       QString attachmentId, QString fileName,
+                                                       bool image, bool pdf, Texts texts,
+                                                       QWidget *parent)
+    : QDialog(parent), _viewModel(viewModel), _attachmentId(std::move(attachmentId)),
+      _image(image), _pdf(pdf), _texts(std::move(texts)), _content(new QWidget(this))
+{
+    setObjectName(QStringLiteral("PlantrailAttachmentPreview"));
+    setMaximumSize(980, 760);
+    resize(980, 760);
+    auto *title = new QLabel(fileName.isEmpty() ? _texts.title : fileName, this);
+    title->setObjectName(QStringLiteral("previewTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setTextInteractionFlags(Qt::NoTextInteraction);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("previewClose"));
+    close->setToolTip(_texts.close);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    auto *header = new QHBoxLayout;
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(divider);
+    layout->addWidget(_content, 1);
+    auto *contentLayout = new QVBoxLayout(_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(new Spinner(_content), 0, Qt::AlignCenter);
+    fireAndForget(load(), log, QStringLiteral("Plantrail preview failed"));
+}
+
+QCoro::Task<> PlantrailAttachmentPreview::load()
+{
+    Mounted mounted(this);
+    std::optional<QByteArray> bytes;
+    try {
+        const std::optional<PlantrailDownloadedAttachment> file =
+            co_await _viewModel.downloadTaskAttachment(_attachmentId);
+        if (file)
+            bytes = file->bytes;
+    } catch (...) {
+        // A failed download shows as the preview's own message.
+        bytes.reset();
+    }
+    if (mounted)
+        showBytes(bytes);
+}
+
+void PlantrailAttachmentPreview::showMessage(const QString &text)
+{
+    auto *label = new QLabel(text, _content);
+    label->setObjectName(QStringLiteral("previewMessage"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    _content->layout()->addWidget(label);
+}
+
+void PlantrailAttachmentPreview::showBytes(const std::optional<QByteArray> &bytes)
+{
+    QLayout *layout = _content->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!bytes)
+        return showMessage(_texts.failed);
+    if (bytes->isEmpty())
+        return showMessage(_texts.empty);
+    if (!_image && !_pdf)
+        return showMessage(_texts.unsupported);
+    if (_image) {
+        QImage picture;
+        if (!picture.loadFromData(*bytes))
+            return showMessage(_texts.badImage);
+        auto *view = new ZoomingImageView(_content);
+        auto *scene = new QGraphicsScene(view);
+        scene->addPixmap(QPixmap::fromImage(picture));
+        view->setScene(scene);
+        layout->addWidget(view);
+        return;
+    }
+    auto *buffer = new QBuffer(_content);
+    buffer->setData(*bytes);
+    buffer->open(QIODevice::ReadOnly);
+    auto *document = new QPdfDocument(_content);
+    document->load(buffer);
+    auto *view = new QPdfView(_content);
+    view->setObjectName(QStringLiteral("previewPdf"));
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setDocument(document);
+    layout->addWidget(view);
+}
+
+} // namespace palvero
