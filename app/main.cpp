@@ -5,6 +5,7 @@
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
 #include "app_startup.h"
+#include "views/desktop/appointments/appointments_module.h"
 #include "views/my_app.h"
 
 #include <QtCore/QDir>
@@ -51,6 +52,7 @@ QWidget *main(const engine::EngineLaunch &launch)
     EngineMainOptions options;
     options.singleInstancePort = singleInstancePort();
     options.createRoot = &createMyApp;
+    options.secondaryRoots = withAppointmentReminderPopupRoot(std::move(options.secondaryRoots));
     if (launch.project)
         options.trayIconPath = QDir(launch.project->assetsPath()).filePath(QStringLiteral("tray_icon.svg"));
     const QStringList arguments = launch.project ? launch.project->entrypointArguments : QStringList();
