@@ -6,6 +6,7 @@
 #include "global/main_app_providers.h"
 #include "app_startup.h"
 #include "views/desktop/quick_punch/quick_punch_window_roots.h"
+#include "views/desktop/appointments/appointments_module.h"
 #include "views/my_app.h"
 #include "views/desktop/messenger/messenger_message_popup_window_app.h"
 
@@ -60,6 +61,7 @@ QWidget *main(const engine::EngineLaunch &launch)
             return static_cast<QWidget *>(new MessengerMessagePopupWindowApp(engine, arguments));
         return fallback(engine, kind, arguments);
     };
+    options.secondaryRoots = withAppointmentReminderPopupRoot(std::move(options.secondaryRoots));
     if (launch.project)
         options.trayIconPath = QDir(launch.project->assetsPath()).filePath(QStringLiteral("tray_icon.svg"));
     const QStringList arguments = launch.project ? launch.project->entrypointArguments : QStringList();

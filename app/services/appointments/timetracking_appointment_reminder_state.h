@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mervane_shared/json.h"
+#include "global/session_state.h"
 #include "mervane_shared/models/time_tracking_appointment.h"
 #include "toolkit/change_notifier.h"
 
@@ -28,7 +29,6 @@ class Api;
 class Clock;
 class OneShotTimer;
 class SessionLog;
-class SessionState;
 
 /**
  * Reminds the signed-in user of his own appointments of the selected company, 30 minutes
