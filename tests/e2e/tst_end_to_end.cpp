@@ -218,6 +218,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsShellPage(grabWindow(display, window)), 15000);
         QCOMPARE(hub.state(), QProcess::Running);
 
+        // The projects-and-tasks button is the eighth stop of the shell's tab chain: it opens the
+        // module, which loads the company's spaces with their columns and projects.
+        for (int stop = 0; stop < 8; ++stop)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/plantrail/spaces/list 200")
+                                      && _serverLog.contains("GET /api/plantrail/projects/list 200"),
+                                  qPrintable(_serverLog), 15000);
+        QCOMPARE(hub.state(), QProcess::Running);
+
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));
