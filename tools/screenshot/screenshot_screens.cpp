@@ -1,6 +1,7 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/shell_screen.h"
+#include "tools/screenshot/timetracking_screens.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -161,7 +162,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens();
+    } + companySettingsScreens() + timetrackingScreens();
 }
 
 } // namespace palvero::screenshot
