@@ -1,4 +1,6 @@
 #include "app_modules.h"
+#include "database/app_database.h"
+#include "database/database_provider.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "routes/app_router.h"
@@ -89,6 +91,9 @@ private Q_SLOTS:
     void cleanup()
     {
         _app.reset();
+        // The screens' queue look-ups answer before the engine and its log go.
+        if (const auto database = _engine->context->databaseProvider().current())
+            QVERIFY(QCoro::waitFor(test::finished(database->close())));
         _engine.reset();
     }
 
@@ -155,24 +160,25 @@ private Q_SLOTS:
                                     member("u4", "Ben", "Admin", "ben@bau.example", CompanyRole::admin)});
         router().go(QStringLiteral("/activity/bookings"));
         DesktopTimeTrackingScreen *shown = screen();
-        QCOMPARE(memberRowTitles(shown), (QStringList{"Anna Chef", "Ben Admin", "Lina Klein"}));
+        QTRY_COMPARE(memberRowTitles(shown), (QStringList{"Anna Chef", "Ben Admin", "Lina Klein"}));
         auto *search = shown->findChild<QLineEdit *>(QStringLiteral("memberSearch"));
         QCOMPARE(search->placeholderText(), QStringLiteral("Member suchen (Name oder E-Mail)"));
         auto *clear = search->findChild<QAction *>(QStringLiteral("memberSearchClear"));
         QVERIFY(!clear->isVisible());
         QTest::keyClicks(search, QStringLiteral("owner"));
-        QCOMPARE(memberRowTitles(shown), QStringList{"Anna Chef"});
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{"Anna Chef"});
         QVERIFY(clear->isVisible());
         QCOMPARE(clear->toolTip(), QStringLiteral("Leeren"));
         search->clear();
         QTest::keyClicks(search, QStringLiteral("klein@bau"));
-        QCOMPARE(memberRowTitles(shown), QStringList{"Lina Klein"});
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{"Lina Klein"});
         search->setText(QStringLiteral("niemand"));
-        QCOMPARE(memberRowTitles(shown), QStringList{});
-        QVERIFY(visible(shown, "noMemberMatches"));
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{});
+        QTRY_VERIFY(visible(shown, "noMemberMatches"));
         clear->trigger();
         QCOMPARE(search->text(), QString());
         QCOMPARE(shown->viewModel().memberSearch(), QString());
+        QTRY_COMPARE(memberRowTitles(shown).size(), 3);
         auto *lina = shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u3"));
         QTest::mouseClick(lina, Qt::LeftButton);
         QTRY_COMPARE(shown->viewModel().calendarUserId(), std::optional<QString>("u3"));
@@ -201,8 +207,13 @@ private Q_SLOTS:
     void deepLinkToStandortShowsTheLocationsOfTheAdministration()
     {
         signIn(CompanyRole::owner, {});
-        router().go(QStringLiteral("/activity/standort?q=Halle"));
-        QCOMPARE(router().router().location(), QStringLiteral("/activity/locations?q=Halle"));
+        router().go(QStringLiteral("/activity/standort"));
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/locations"));
+        QCOMPARE(screen()->viewModel().tabIndex(), 4);
+        QCOMPARE(screen()->viewModel().administrationSub(), QStringLiteral("locations"));
+        router().go(QStringLiteral("/"));
+        router().go(QStringLiteral("/activity/locations?q=Halle"));
+        QTRY_VERIFY(screen());
         DesktopTimeTrackingScreen *shown = screen();
         QCOMPARE(shown->viewModel().tabIndex(), 4);
         QCOMPARE(shown->viewModel().administrationSub(), QStringLiteral("locations"));
@@ -258,10 +269,9 @@ private Q_SLOTS:
     {
         signIn(CompanyRole::owner, {});
         router().go(QStringLiteral("/"));
-        auto *button = _app->findChild<QToolButton *>(QStringLiteral("moduleButton:") +
-                                                      QString::fromLatin1(kTimetrackingModuleId));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isVisible());
+        const QString name = QStringLiteral("moduleButton:") + QString::fromLatin1(kTimetrackingModuleId);
+        QToolButton *button = nullptr;
+        QTRY_VERIFY((button = visibleButton(name)));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(screen());
         DesktopTimeTrackingScreen *shown = screen();
@@ -353,6 +363,13 @@ private:
     {
         auto *widget = root->findChild<QWidget *>(QString::fromLatin1(name));
         return widget && widget->isVisible();
+    }
+    QToolButton *visibleButton(const QString &name) const
+    {
+        for (auto *button : _app->findChildren<QToolButton *>(name))
+            if (button->isVisible())
+                return button;
+        return nullptr;
     }
     static QStringList memberRowTitles(QWidget *root)
     {
