@@ -4,6 +4,8 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/busy_veil.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -67,8 +69,13 @@ QList<Screen> timetrackingScreens()
         {QStringLiteral("timetracking-busy"),
          [](EngineContext &context, QWidget &window) { buildVariant(context, window, CompanyRole::admin, "appointments"); },
          [](EngineContext &, QWidget &window) {
-             if (auto *layer = window.findChild<BusyVeil *>(QStringLiteral("timetrackingBusyLayer")))
-                 layer->setBusy(true);
+             auto *screen = window.findChild<DesktopTimeTrackingScreen *>();
+             auto *layer = window.findChild<BusyVeil *>(QStringLiteral("timetrackingBusyLayer"));
+             if (!screen || !layer)
+                 return;
+             // As while a viewed-user switch loads; the screen's own syncs would lift it.
+             layer->setBusy(true);
+             QObject::connect(&screen->viewModel(), &ChangeNotifier::changed, layer, [layer] { layer->setBusy(true); });
          }},
         {QStringLiteral("timetracking-administration"),
          [](EngineContext &context, QWidget &window) { buildVariant(context, window, CompanyRole::owner, "locations"); },
