@@ -36,8 +36,9 @@ AppRouter::AppRouter(EngineContext &context, Pages pages, QObject *owner)
         const QString category = normalized(state.param(QStringLiteral("category")));
         return category.isEmpty() ? QString::fromUtf8(fallback) : category;
     };
-    const auto timetrackingPage = [&context](const RouteState &state, QWidget *) {
+    const auto timetrackingPage = [&context](const RouteState &state, QWidget *reuse) {
         PageRequest request;
+        request.reuse = reuse;
         request.category = canonicalTimetrackingCategory(state.param(QStringLiteral("category")));
         if (state.params.contains(QStringLiteral("sub")))
             request.sub = canonicalTimetrackingSub(request.category, state.param(QStringLiteral("sub")));
@@ -65,8 +66,10 @@ AppRouter::AppRouter(EngineContext &context, Pages pages, QObject *owner)
         {QStringLiteral("/timetracking/:category"), {}, timetrackingRedirect, {}},
         {QStringLiteral("/timetracking/:category/:sub"), {}, timetrackingRedirect, {}},
         {QStringLiteral("/activity"), {}, redirectTo("/activity/bookings"), {}},
-        {QStringLiteral("/activity/:category"), timetrackingPage, timetrackingRedirect, {}},
-        {QStringLiteral("/activity/:category/:sub"), timetrackingPage, timetrackingRedirect, {}},
+        // Two page keys: a move between the two forms builds the page anew.
+        {QStringLiteral("/activity/:category"), timetrackingPage, timetrackingRedirect, QStringLiteral("activity")},
+        {QStringLiteral("/activity/:category/:sub"), timetrackingPage, timetrackingRedirect,
+         QStringLiteral("activitySub")},
         {QStringLiteral("/"), [authed = pages.authedApp](const RouteState &, QWidget *) { return authed(); }, {}, {}},
     };
     _router = new Router(

@@ -13,8 +13,14 @@
 #include "toolkit/router.h"
 #include "views/my_app.h"
 #include "views/open_day_relay.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "database/app_database.h"
+#include "database/database_provider.h"
+#include "tests/support/task_helpers.h"
 
 #include <QCoro/QCoroTask>
+
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -54,6 +60,9 @@ private Q_SLOTS:
     void cleanup()
     {
         _app.reset();
+        // A time-tracking screen's queue look-up answers before the engine and its log go.
+        if (const auto database = _context->databaseProvider().current())
+            QVERIFY(QCoro::waitFor(test::finished(database->close())));
         _context.reset();
         _folder.reset();
     }
@@ -159,9 +168,16 @@ private Q_SLOTS:
         _context->events().dispatchEvent(request);
         QCOMPARE(_context->session().selectedCompanyId().value_or(QString()), QStringLiteral("c2"));
         QTRY_COMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/activity/appointments"));
-        QTRY_VERIFY(_app->openDayRelay().ticks() >= 2);
+        // The time-tracking screen on that route listens: it shows the day in its appointments tab.
+        QTRY_VERIFY(!_app->openDayRelay().isPolling());
+        auto *screen = _app->findChild<DesktopTimeTrackingScreen *>();
+        QVERIFY(screen);
+        QCOMPARE(screen->viewModel().range().viewMode, timetracking::TimeViewMode::day);
+        QCOMPARE(screen->viewModel().range().focusedDate, QDate(2024, 5, 1).startOfDay());
+        QCOMPARE(screen->viewModel().tabIndex(), 1);
         _context->events().registerListener(QLatin1String(OpenDayRelay::kTargetId),
                                             [&received](const Json &event) { received << event; });
+        _context->events().dispatchEvent(request);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received[0]["payload"], request["payload"]);
         QVERIFY(!_app->openDayRelay().isPolling());

@@ -3,6 +3,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
+#include "tools/screenshot/timetracking_screens.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -210,7 +211,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
 }
 
 } // namespace palvero::screenshot

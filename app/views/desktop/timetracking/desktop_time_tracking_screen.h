@@ -1,30 +1,76 @@
 #pragma once
 
-#include "views/common/placeholder_panel.h"
+#include "views/desktop/timetracking/timetracking_loading_dialog.h"
 
+#include <QCoro/QCoroTask>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <memory>
 #include <optional>
+
+class QStackedWidget;
+class QTabBar;
 
 namespace palvero {
 
-/// The main time-tracking screen (stand-in until the module exists).
-class DesktopTimeTrackingScreen final : public PlaceholderPanel {
+class BusyVeil;
+class EngineContext;
+class TimetrackingScope;
+class TimetrackingScreenViewModel;
+class TimetrackingSidebar;
+class TimetrackingTabPage;
+
+/// The main time-tracking screen: the sidebar (whose time is shown, the export) and the five
+/// tabs. Its view state lives in `TimetrackingScreenViewModel`; the screen syncs from it. It
+/// takes its services and view models from the scope that hosts it, once, when it is made.
+class DesktopTimeTrackingScreen final : public QWidget {
     Q_OBJECT
 public:
-    DesktopTimeTrackingScreen(bool embedded, QString initialCategory, std::optional<QString> initialSub,
-                              QWidget *parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("DesktopTimeTrackingScreen"), nullptr, parent),
-          _embedded(embedded), _initialCategory(std::move(initialCategory)), _initialSub(std::move(initialSub))
-    {
-    }
+    DesktopTimeTrackingScreen(EngineContext &context, TimetrackingScope &scope, bool embedded,
+                              QString initialCategory, std::optional<QString> initialSub, QWidget *parent = nullptr);
+    ~DesktopTimeTrackingScreen() override;
 
     bool embedded() const { return _embedded; }
     const QString &initialCategory() const { return _initialCategory; }
     const std::optional<QString> &initialSub() const { return _initialSub; }
+    TimetrackingScreenViewModel &viewModel() const { return *_viewModel; }
+    TimetrackingScope &scope() const { return _scope; }
+
+    /// The route shows the screen again with other inputs.
+    void setRouteInputs(QString category, std::optional<QString> sub);
+
+    /// Runs the task under the screen's waiting dialog titled `message`.
+    template <typename T>
+    QCoro::Task<T> runWithLoadingDialog(QCoro::Task<T> task, QString message)
+    {
+        return palvero::runWithLoadingDialog(QPointer<QWidget>(this), std::move(task), std::move(message));
+    }
+
+    static QString formatDuration(std::chrono::milliseconds duration);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void sync();
+    void applyTheme();
+    void switchCalendarUser(const QString &userId);
+
+    EngineContext &_context;
+    TimetrackingScope &_scope;
     bool _embedded;
     QString _initialCategory;
     std::optional<QString> _initialSub;
+    std::unique_ptr<TimetrackingScreenViewModel> _viewModel;
+    TimetrackingSidebar *_sidebar = nullptr;
+    QTabBar *_tabBar = nullptr;
+    QStackedWidget *_pages = nullptr;
+    QList<TimetrackingTabPage *> _tabPages;
+    BusyVeil *_busyLayer = nullptr;
+    bool _syncing = false;
 };
 
 } // namespace palvero

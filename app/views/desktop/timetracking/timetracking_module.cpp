@@ -5,9 +5,7 @@
 #include "global/module_registry.h"
 #include "routes/app_router.h"
 #include "services/timetracking/appointment_reminder_state.h"
-#include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/shell_icons.h"
-#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 
@@ -32,17 +30,23 @@ void registerTimetrackingModule(ModuleRegistry &registry)
         glyphs::timer,
         QStringLiteral("timetracking.moduleLabel"),
         10,
-        [](EngineContext &) {
+        [](EngineContext &context) {
             return ModulePage{
-                new TimetrackingScope(new DesktopTimeTrackingScreen(true, QStringLiteral("bookings"), std::nullopt)),
+                new TimetrackingScope(context, TimetrackingScope::ScreenInputs{true, QStringLiteral("bookings"), std::nullopt}),
                 {}};
         },
         ShellEntry::WhenShown::Nothing,
     });
-    registry.addRouterPage(QLatin1String(route_pages::kTimetracking), [](EngineContext &context, const PageRequest &request) {
-        return AppShell::aroundRouterPage(context, new TimetrackingRouteScreen(request.category, request.sub),
-                                          QString::fromLatin1(kTimetrackingModuleId));
-    });
+    // A move within one of the two activity patterns keeps the page and hands it the new inputs;
+    // a move between them builds it anew.
+    registry.addRouterPage(QLatin1String(route_pages::kTimetracking),
+                           [](EngineContext &context, const PageRequest &request) -> QWidget * {
+                               if (auto *kept = qobject_cast<TimetrackingRouteScreen *>(request.reuse)) {
+                                   kept->setInputs(request.category, request.sub);
+                                   return kept;
+                               }
+                               return new TimetrackingRouteScreen(context, request.category, request.sub);
+                           });
     // The reminder scheduler runs from the start, not from its first use, and follows the session.
     registry.addProvider<TimetrackingAppointmentReminderState>(
         60,

@@ -1,0 +1,228 @@
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "routes/app_router.h"
+#include "toolkit/busy_veil.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/toast.h"
+#include "utils/fire_and_forget.h"
+#include "utils/session_log.h"
+#include "viewmodels/shell/app_shell_view_model.h"
+#include "viewmodels/timetracking/timetracking_screen_rules.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/shell/app_shell.h"
+#include "views/desktop/shell/shell_icons.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_sidebar.h"
+#include "views/desktop/timetracking/timetracking_tab_pages.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace {
+
+struct TabFace {
+    const char16_t *label;
+    const char16_t *glyph;
+};
+/// Schedule, event, view-week, beach-access, admin-panel-settings.
+constexpr TabFace kTabFaces[timetracking::kScreenTabCount] = {
+    {u"Zeiterfassung", u"\u25F7"}, {u"Kalender", u"\u25A6"}, {u"Schichtplanung", u"\u2630"},
+    {u"Abwesenheit", u"\u2600"},   {u"Verwaltung", u"\u2699"},
+};
+
+AppShell *shellAbove(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *shell = qobject_cast<AppShell *>(w))
+            return shell;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, TimetrackingScope &scope, bool embedded,
+                                                     QString initialCategory, std::optional<QString> initialSub,
+                                                     QWidget *parent)
+    : QWidget(parent), _context(context), _scope(scope), _embedded(embedded),
+      _initialCategory(std::move(initialCategory)), _initialSub(std::move(initialSub))
+{
+    setObjectName(QStringLiteral("DesktopTimeTrackingScreen"));
+
+    // The scope's objects, once, in their order.
+    scope.databaseProvider();
+    TimetrackingSyncService &syncService = scope.syncService();
+    scope.projectsTasksService();
+    scope.entriesService();
+    TimetrackingScreenViewModel::Services services{
+        context.session(),
+        context.events(),
+        context.log(),
+        context.clock(),
+        syncService,
+        scope.punchViewModel(),
+        scope.appointmentsViewModel(),
+        scope.gpsLocationsViewModel(),
+        scope.vacationViewModel(),
+        scope.shiftPlanningViewModel(),
+        scope.closingViewModel(),
+    };
+    TimetrackingScreenViewModel::Hooks hooks;
+    hooks.route.location = [&context]() -> std::optional<RouteState> {
+        AppRouter *router = context.router();
+        if (!router)
+            return std::nullopt;
+        const RouteState &state = router->router().state();
+        if (state.location.isEmpty())
+            return std::nullopt;
+        return state;
+    };
+    hooks.route.replace = [&context](const QString &target) {
+        AppRouter *router = context.router();
+        if (!router)
+            return;
+        try {
+            router->replace(target);
+        } catch (const std::exception &error) {
+            context.log().warn(QStringLiteral("Time-tracking location not written: ") + QString::fromUtf8(error.what()));
+        }
+    };
+    hooks.shell = [this]() -> AppShellViewModel * {
+        AppShell *shell = shellAbove(this);
+        return shell ? &shell->viewModel() : nullptr;
+    };
+    hooks.showMessage = [this](const QString &message) { showSnack(this, message); };
+    _viewModel = std::make_unique<TimetrackingScreenViewModel>(services, _initialCategory, _initialSub,
+                                                               std::move(hooks));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _sidebar = new TimetrackingSidebar(
+        *_viewModel, [this](const QString &userId) { switchCalendarUser(userId); },
+        [this] { showSnack(this, _context.localizations().shellAreaNotAvailable()); }, this);
+    layout->addWidget(_sidebar);
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("timetrackingSidebarDivider"));
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    layout->addWidget(divider);
+
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("timetrackingTabArea"));
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    _tabBar = new QTabBar(area);
+    _tabBar->setObjectName(QStringLiteral("timetrackingTabBar"));
+    _tabBar->setExpanding(false);
+    _tabBar->setUsesScrollButtons(true);
+    _tabBar->setElideMode(Qt::ElideNone);
+    _tabBar->setDrawBase(true);
+    _tabBar->setIconSize(QSize(18, 18));
+    for (const TabFace &face : kTabFaces)
+        _tabBar->addTab(QString::fromUtf16(face.label));
+    areaLayout->addWidget(_tabBar);
+    _pages = new QStackedWidget(area);
+    _pages->setObjectName(QStringLiteral("timetrackingTabPages"));
+    _tabPages = {
+        timetracking_tabs::makeBookingsPage(*_viewModel, _pages),
+        timetracking_tabs::makeAppointmentsPage(*_viewModel, _pages),
+        timetracking_tabs::makeShiftPlanningPage(_pages),
+        timetracking_tabs::makeVacationPage(_pages),
+        timetracking_tabs::makeAdministrationPage(_pages),
+    };
+    for (TimetrackingTabPage *page : std::as_const(_tabPages))
+        _pages->addWidget(page);
+    areaLayout->addWidget(_pages, 1);
+    layout->addWidget(area, 1);
+    // Over the tab pages only: the tab bar and the sidebar stay usable.
+    _busyLayer = new BusyVeil(_pages);
+    _busyLayer->setObjectName(QStringLiteral("timetrackingBusyLayer"));
+
+    _tabBar->setCurrentIndex(_viewModel->controllerIndex());
+    connect(_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (!_syncing && index >= 0)
+            _viewModel->setControllerIndex(index);
+    });
+    connect(_viewModel.get(), &ChangeNotifier::changed, this, &DesktopTimeTrackingScreen::sync);
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, this, &DesktopTimeTrackingScreen::applyTheme);
+    applyTheme();
+    sync();
+}
+
+DesktopTimeTrackingScreen::~DesktopTimeTrackingScreen()
+{
+    // The tab bar, the pages and the sidebar use the view model: they go before it.
+    _tabBar->disconnect(this);
+    delete _sidebar;
+    _sidebar = nullptr;
+    qDeleteAll(_tabPages);
+    _tabPages.clear();
+}
+
+void DesktopTimeTrackingScreen::setRouteInputs(QString category, std::optional<QString> sub)
+{
+    _initialCategory = category;
+    _initialSub = sub;
+    _viewModel->setRouteInputs(std::move(category), std::move(sub));
+}
+
+QString DesktopTimeTrackingScreen::formatDuration(std::chrono::milliseconds duration)
+{
+    return timetracking::formatDuration(duration);
+}
+
+void DesktopTimeTrackingScreen::switchCalendarUser(const QString &userId)
+{
+    fireAndForget(_viewModel->switchCalendarUser(userId), _context.log(), QStringLiteral("Uncaught zone error"));
+}
+
+void DesktopTimeTrackingScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyTheme();
+}
+
+void DesktopTimeTrackingScreen::applyTheme()
+{
+    const ThemeColors c = themeColorsOf(this);
+    for (int i = 0; i < timetracking::kScreenTabCount; ++i)
+        _tabBar->setTabIcon(i, glyphIcon(QString::fromUtf16(kTabFaces[i].glyph), c.onSurfaceVariant));
+}
+
+void DesktopTimeTrackingScreen::sync()
+{
+    _syncing = true;
+    if (_tabBar->currentIndex() != _viewModel->controllerIndex())
+        _tabBar->setCurrentIndex(_viewModel->controllerIndex());
+    _syncing = false;
+    _pages->setCurrentIndex(_viewModel->tabIndex());
+    _busyLayer->setBusy(_viewModel->busy());
+    _viewModel->alignExportSettingsWithRole();
+    _sidebar->sync();
+
+    const SessionState &session = _context.session();
+    const auto company = session.selectedCompany();
+    const auto &user = session.user();
+    TimetrackingTabContext context{*_viewModel, _scope, std::nullopt, QString(), _viewModel->isManager(), {}};
+    if (company && company->companyId && !company->companyId->isEmpty()) {
+        context.companyId = company->companyId;
+        context.members = company->member.value_or(QList<mervane_shared::User>{});
+    }
+    context.ownUserId = user ? user->id.value_or(QString()).trimmed() : QString();
+    for (TimetrackingTabPage *page : std::as_const(_tabPages))
+        page->syncFrom(context);
+    _viewModel->scheduleShareUriSync();
+}
+
+} // namespace palvero

@@ -1,0 +1,280 @@
+#include "views/desktop/timetracking/timetracking_tab_pages.h"
+
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace {
+
+QToolButton *rangeButton(const QString &objectName, const QString &glyph, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    return button;
+}
+
+/// A rounded, thinly bordered panel holding `content`.
+QFrame *calendarPanel(const QString &objectName, QWidget *content)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(objectName);
+    panel->setProperty("styleRole", QStringLiteral("card"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 8, 8, 8);
+    content->setParent(panel);
+    layout->addWidget(content);
+    return panel;
+}
+
+/// A row that scrolls sideways when it does not fit.
+QScrollArea *sidewaysRow(const QString &objectName, QWidget *row)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(row);
+    scroll->setFixedHeight(row->sizeHint().height() + 8);
+    return scroll;
+}
+
+/// The bookings and appointments tabs: the range controls above their calendar. The rest of
+/// their toolbars and the calendars come with their modules.
+class RangeTabPage final : public TimetrackingTabPage {
+public:
+    RangeTabPage(TimetrackingScreenViewModel &screen, const QString &name, QWidget *parent)
+        : TimetrackingTabPage(parent)
+    {
+        setObjectName(name + QStringLiteral("Page"));
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        _range = new TimetrackingRangeBar(screen, row);
+        rowLayout->addWidget(_range);
+        rowLayout->addStretch(1);
+        auto *calendar = new PlaceholderPanel(name + QStringLiteral("Calendar"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(new TimetrackingTabScaffold(sidewaysRow(name + QStringLiteral("Toolbar"), row),
+                                                      calendarPanel(name + QStringLiteral("Panel"), calendar)));
+    }
+
+    void syncFrom(const TimetrackingTabContext &) override { _range->sync(); }
+
+private:
+    TimetrackingRangeBar *_range;
+};
+
+/// A tab that needs a selected company: "Bitte eine Firma auswählen" without one.
+class CompanyTabPage final : public TimetrackingTabPage {
+public:
+    using Sync = std::function<void(QWidget *tab, const TimetrackingTabContext &)>;
+
+    CompanyTabPage(const QString &name, QWidget *tab, Sync sync, QWidget *parent)
+        : TimetrackingTabPage(parent), _stack(new QStackedWidget(this)), _tab(tab), _sync(std::move(sync))
+    {
+        setObjectName(name + QStringLiteral("Page"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *none = new QLabel(QStringLiteral("Bitte eine Firma auswählen"));
+        none->setObjectName(QStringLiteral("timetrackingNoCompany"));
+        none->setAlignment(Qt::AlignCenter);
+        _stack->addWidget(none);
+        _stack->addWidget(tab);
+        layout->addWidget(_stack);
+    }
+
+    void syncFrom(const TimetrackingTabContext &context) override
+    {
+        const bool shown = context.companyId && (!_needsUser || !context.ownUserId.isEmpty());
+        _stack->setCurrentIndex(shown ? 1 : 0);
+        if (shown)
+            _sync(_tab, context);
+    }
+
+    void setNeedsUser(bool needs) { _needsUser = needs; }
+
+private:
+    QStackedWidget *_stack;
+    QWidget *_tab;
+    Sync _sync;
+    bool _needsUser = false;
+};
+
+} // namespace
+
+TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, QWidget *parent)
+    : QWidget(parent), _screen(screen), _label(new QLabel(this)), _modes(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("timetrackingRangeBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *prev = rangeButton(QStringLiteral("rangePrev"), QStringLiteral("\u2039"), QStringLiteral("Zurück"), this);
+    auto *today = rangeButton(QStringLiteral("rangeToday"), QStringLiteral("\u25C9"), QStringLiteral("Heute"), this);
+    auto *next = rangeButton(QStringLiteral("rangeNext"), QStringLiteral("\u203A"), QStringLiteral("Weiter"), this);
+    connect(prev, &QToolButton::clicked, this, [this] { _screen.navigatePrev(); });
+    connect(today, &QToolButton::clicked, this, [this] { _screen.today(); });
+    connect(next, &QToolButton::clicked, this, [this] { _screen.navigateNext(); });
+    layout->addWidget(prev);
+    layout->addWidget(today);
+    layout->addWidget(next);
+    _label->setObjectName(QStringLiteral("rangeLabel"));
+    QFont bold = _label->font();
+    bold.setBold(true);
+    _label->setFont(bold);
+    layout->addSpacing(8);
+    layout->addWidget(_label);
+    layout->addSpacing(12);
+    auto *switcher = new QWidget(this);
+    switcher->setObjectName(QStringLiteral("viewModeSwitcher"));
+    auto *switchLayout = new QHBoxLayout(switcher);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->setSpacing(0);
+    const QString texts[] = {QStringLiteral("Tag"), QStringLiteral("Woche"), QStringLiteral("Monat")};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QToolButton(switcher);
+        button->setObjectName(QStringLiteral("viewMode:%1").arg(i));
+        button->setText(texts[i]);
+        button->setCheckable(true);
+        button->setMinimumWidth(64);
+        _modes->addButton(button, i);
+        switchLayout->addWidget(button);
+    }
+    // Pressing the shown mode reloads as well: clicks, not toggles.
+    connect(_modes, &QButtonGroup::idClicked, this, [this](int id) { _screen.selectViewMode(id); });
+    layout->addWidget(switcher);
+    sync();
+}
+
+void TimetrackingRangeBar::sync()
+{
+    _label->setText(_screen.range().label());
+    if (QAbstractButton *button = _modes->button(static_cast<int>(_screen.range().viewMode)); button && !button->isChecked())
+        button->setChecked(true);
+}
+
+TimetrackingTabScaffold::TimetrackingTabScaffold(QWidget *toolbar, QWidget *body, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(toolbar);
+    layout->addWidget(body, 1);
+}
+
+TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent)
+    : PlaceholderPanel(QStringLiteral("TimetrackingShiftPlanningTab"), nullptr, parent)
+{
+}
+
+TimetrackingVacationTab::TimetrackingVacationTab(QWidget *parent)
+    : PlaceholderPanel(QStringLiteral("TimetrackingVacationTab"), nullptr, parent)
+{
+}
+
+TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
+    : PlaceholderPanel(QStringLiteral("TimetrackingAdministrationTab"), nullptr, parent)
+{
+}
+
+namespace timetracking_tabs {
+
+TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
+{
+    return new RangeTabPage(screen, QStringLiteral("timetrackingBookings"), parent);
+}
+
+TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
+{
+    return new RangeTabPage(screen, QStringLiteral("timetrackingAppointments"), parent);
+}
+
+TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)
+{
+    auto *page = new CompanyTabPage(
+        QStringLiteral("timetrackingShiftPlanning"), new TimetrackingShiftPlanningTab,
+        [](QWidget *tab, const TimetrackingTabContext &context) {
+            TimetrackingScreenViewModel *screen = &context.screen;
+            TimetrackingShiftPlanningTab::Inputs inputs;
+            inputs.companyId = *context.companyId;
+            inputs.ownUserId = context.ownUserId;
+            inputs.manager = context.manager;
+            inputs.members = context.members;
+            inputs.viewModel = &context.scope.shiftPlanningViewModel();
+            inputs.onSelectedUsersChanged = [screen](const QSet<QString> &ids) { screen->setShiftUserIds(ids); };
+            inputs.onShownDayChanged = [screen](const QDateTime &day) { screen->setShiftFocusedDay(day); };
+            inputs.onDepartmentFilterChanged = [screen](const QString &filter, const QSet<QString> &ids) {
+                screen->setShiftDepartmentFilter(filter, ids);
+            };
+            static_cast<TimetrackingShiftPlanningTab *>(tab)->setInputs(std::move(inputs));
+        },
+        parent);
+    page->setNeedsUser(true);
+    return page;
+}
+
+TimetrackingTabPage *makeVacationPage(QWidget *parent)
+{
+    return new CompanyTabPage(
+        QStringLiteral("timetrackingVacation"), new TimetrackingVacationTab,
+        [](QWidget *tab, const TimetrackingTabContext &context) {
+            TimetrackingScreenViewModel *screen = &context.screen;
+            TimetrackingVacationTab::Inputs inputs;
+            inputs.companyId = *context.companyId;
+            inputs.manager = context.manager;
+            inputs.viewModel = &context.scope.vacationViewModel();
+            inputs.reload = [screen] { screen->startVacationReload(); };
+            inputs.sub = screen->vacationSub();
+            inputs.onSubChanged = [screen](const QString &sub) { screen->syncUrlToInnerSub(sub); };
+            inputs.manageSearch = screen->vacationManageSearch();
+            inputs.onManageSearchChanged = [screen](const QString &text) { screen->setVacationManageSearch(text); };
+            static_cast<TimetrackingVacationTab *>(tab)->setInputs(std::move(inputs));
+        },
+        parent);
+}
+
+TimetrackingTabPage *makeAdministrationPage(QWidget *parent)
+{
+    return new CompanyTabPage(
+        QStringLiteral("timetrackingAdministration"), new TimetrackingAdministrationTab,
+        [](QWidget *tab, const TimetrackingTabContext &context) {
+            TimetrackingScreenViewModel *screen = &context.screen;
+            TimetrackingAdministrationTab::Inputs inputs;
+            inputs.companyId = *context.companyId;
+            inputs.manager = context.manager;
+            inputs.vacation = &context.scope.vacationViewModel();
+            inputs.closing = &context.scope.closingViewModel();
+            inputs.gpsLocations = &context.scope.gpsLocationsViewModel();
+            inputs.sub = screen->administrationSub();
+            inputs.onSubChanged = [screen](const QString &sub) { screen->syncUrlToInnerSub(sub); };
+            inputs.membersSearch = screen->membersSearch();
+            inputs.onMembersSearchChanged = [screen](const QString &text) { screen->setMembersSearch(text); };
+            inputs.departmentsSearch = screen->departmentsSearch();
+            inputs.onDepartmentsSearchChanged = [screen](const QString &text) { screen->setDepartmentsSearch(text); };
+            inputs.onLocationsSearchChanged = [screen](const QString &text) { screen->setLocationsSearch(text); };
+            static_cast<TimetrackingAdministrationTab *>(tab)->setInputs(std::move(inputs));
+        },
+        parent);
+}
+
+} // namespace timetracking_tabs
+
+} // namespace palvero

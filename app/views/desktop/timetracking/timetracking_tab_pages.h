@@ -1,0 +1,146 @@
+#pragma once
+
+#include "mervane_shared/models/user.h"
+#include "views/common/placeholder_panel.h"
+
+#include <QtCore/QSet>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace palvero {
+
+class TimetrackingClosingViewModel;
+class TimetrackingGpsLocationsViewModel;
+class TimetrackingScreenViewModel;
+class TimetrackingScope;
+class TimetrackingShiftPlanningViewModel;
+class TimetrackingVacationViewModel;
+
+/// What every tab page is synced from.
+struct TimetrackingTabContext {
+    TimetrackingScreenViewModel &screen;
+    TimetrackingScope &scope;
+    /// The selected company's id; none without a selected company.
+    std::optional<QString> companyId;
+    QString ownUserId;
+    bool manager = false;
+    QList<mervane_shared::User> members;
+};
+
+/// A page of the time-tracking screen's tab area.
+class TimetrackingTabPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void syncFrom(const TimetrackingTabContext &context) = 0;
+};
+
+/// The seam where the tabs' modules plug in: the page of each tab, made once with the screen.
+/// Until a tab's module exists its page shows the shell's "not available yet" notice.
+namespace timetracking_tabs {
+TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
+TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
+TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent);
+TimetrackingTabPage *makeVacationPage(QWidget *parent);
+TimetrackingTabPage *makeAdministrationPage(QWidget *parent);
+} // namespace timetracking_tabs
+
+/// The controls of the visible range: previous, today, next, the range label and the
+/// "Tag", "Woche", "Monat" switch.
+class TimetrackingRangeBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimetrackingRangeBar(TimetrackingScreenViewModel &screen, QWidget *parent = nullptr);
+    void sync();
+
+private:
+    TimetrackingScreenViewModel &_screen;
+    QLabel *_label;
+    QButtonGroup *_modes;
+};
+
+/// A toolbar above a body with a small gap; the body takes the remaining height.
+class TimetrackingTabScaffold final : public QWidget {
+    Q_OBJECT
+public:
+    TimetrackingTabScaffold(QWidget *toolbar, QWidget *body, QWidget *parent = nullptr);
+};
+
+/// The shift-planning tab (until its module exists: its inputs and the notice).
+class TimetrackingShiftPlanningTab final : public PlaceholderPanel {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString companyId;
+        QString ownUserId;
+        bool manager = false;
+        QList<mervane_shared::User> members;
+        TimetrackingShiftPlanningViewModel *viewModel = nullptr;
+        std::function<void(const QSet<QString> &)> onSelectedUsersChanged;
+        std::function<void(const QDateTime &)> onShownDayChanged;
+        std::function<void(const QString &filter, const QSet<QString> &departmentIds)> onDepartmentFilterChanged;
+    };
+    explicit TimetrackingShiftPlanningTab(QWidget *parent = nullptr);
+    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
+    const Inputs &inputs() const { return _inputs; }
+
+private:
+    Inputs _inputs;
+};
+
+/// The vacation tab (until its module exists: its inputs and the notice).
+class TimetrackingVacationTab final : public PlaceholderPanel {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString companyId;
+        bool manager = false;
+        TimetrackingVacationViewModel *viewModel = nullptr;
+        std::function<void()> reload;
+        QString sub;
+        std::function<void(const QString &)> onSubChanged;
+        QString manageSearch;
+        std::function<void(const QString &)> onManageSearchChanged;
+    };
+    explicit TimetrackingVacationTab(QWidget *parent = nullptr);
+    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
+    const Inputs &inputs() const { return _inputs; }
+
+private:
+    Inputs _inputs;
+};
+
+/// The administration tab (until its module exists: its inputs and the notice).
+class TimetrackingAdministrationTab final : public PlaceholderPanel {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString companyId;
+        bool manager = false;
+        TimetrackingVacationViewModel *vacation = nullptr;
+        TimetrackingClosingViewModel *closing = nullptr;
+        TimetrackingGpsLocationsViewModel *gpsLocations = nullptr;
+        QString sub;
+        std::function<void(const QString &)> onSubChanged;
+        QString membersSearch;
+        std::function<void(const QString &)> onMembersSearchChanged;
+        QString departmentsSearch;
+        std::function<void(const QString &)> onDepartmentsSearchChanged;
+        std::function<void(const QString &)> onLocationsSearchChanged;
+    };
+    explicit TimetrackingAdministrationTab(QWidget *parent = nullptr);
+    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
+    const Inputs &inputs() const { return _inputs; }
+
+private:
+    Inputs _inputs;
+};
+
+} // namespace palvero

@@ -1,0 +1,1 @@
+palvero_add_test(tst_desktop_time_tracking SOURCES tst_desktop_time_tracking.cpp)

@@ -1,0 +1,394 @@
+#include "app_modules.h"
+#include "database/app_database.h"
+#include "database/database_provider.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "routes/app_router.h"
+#include "tests/shell/shell_test_engine.h"
+#include "tests/support/task_helpers.h"
+#include "toolkit/busy_veil.h"
+#include "toolkit/collapsible_section.h"
+#include "viewmodels/shell/app_shell_view_model.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/common/placeholder_panel.h"
+#include "views/desktop/shell/app_shell.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_loading_dialog.h"
+#include "views/desktop/timetracking/timetracking_module.h"
+#include "views/desktop/timetracking/timetracking_route_screen.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_sidebar.h"
+#include "views/desktop/timetracking/timetracking_tab_pages.h"
+#include "views/my_app.h"
+
+#include <QCoro/QCoroSignal>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using mervane_shared::Company;
+using mervane_shared::CompanyRole;
+using mervane_shared::User;
+
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
+namespace {
+
+QCoro::Task<int> answerAfter(Gate *gate, int value)
+{
+    co_await qCoro(gate, &Gate::opened);
+    co_return value;
+}
+
+QCoro::Task<int> failAfter(Gate *gate)
+{
+    co_await qCoro(gate, &Gate::opened);
+    throw std::runtime_error("Export kaputt");
+}
+
+/// Awaits the waiting dialog's task and notes whether the dialog was closed when the result
+/// (or the failure) arrived.
+QCoro::Task<> awaitAndLook(QCoro::Task<int> task, QPointer<TimetrackingLoadingDialog> *dialog, bool *closedFirst,
+                           QString *failure)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        *failure = QString::fromUtf8(error.what());
+    }
+    *closedFirst = !*dialog || !(*dialog)->isVisible();
+}
+
+User member(const QString &id, const QString &first, const QString &last, const QString &email, CompanyRole role)
+{
+    return test::person(id, first, last, email, role);
+}
+
+} // namespace
+
+class TstDesktopTimeTracking final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<test::ShellTestEngine>();
+        registerAppModules(_engine->context->moduleRegistry());
+        _engine->backend.setDefaultReply(test::reply(200, Json::object()));
+        _app = std::make_unique<MyApp>(*_engine->context, StartupFlags{}, nullptr, std::chrono::milliseconds(1));
+        _app->resize(1280, 800);
+        _app->show();
+    }
+    void cleanup()
+    {
+        _app.reset();
+        // The screens' queue look-ups answer before the engine and its log go.
+        if (const auto database = _engine->context->databaseProvider().current())
+            QVERIFY(QCoro::waitFor(test::finished(database->close())));
+        _engine.reset();
+    }
+
+    void routePageWaitsForAUser()
+    {
+        TimetrackingRouteScreen page(*_engine->context, QStringLiteral("bookings"), std::nullopt);
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(page.findChild<QWidget *>(QStringLiteral("timetrackingRouteSpinner"))->isVisible());
+        QVERIFY(!page.shell());
+        signIn(CompanyRole::owner, {});
+        QVERIFY(page.shell());
+        QCOMPARE(page.shell()->moduleId(), std::optional<QString>(QString::fromLatin1(kTimetrackingModuleId)));
+        QVERIFY(page.scope()->screen()->isVisible());
+        QCOMPARE(page.scope()->screen()->viewModel().tabIndex(), 0);
+    }
+
+    void sessionWithoutCompaniesGivesTheShellNone()
+    {
+        _engine->context->session().setUser(test::person("u1", "Max", "Muster"));
+        TimetrackingRouteScreen page(*_engine->context, QStringLiteral("bookings"), std::nullopt);
+        QVERIFY(page.shell());
+        QVERIFY(page.shell()->viewModel().companies().isEmpty());
+        page.show();
+        auto *shiftPage = page.findChild<QWidget *>(QStringLiteral("timetrackingShiftPlanningPage"));
+        QCOMPARE(shiftPage->findChild<QLabel *>(QStringLiteral("timetrackingNoCompany"))->text(),
+                 QStringLiteral("Bitte eine Firma auswählen"));
+    }
+
+    void plainMemberSeesOnlyTheOwnAccount()
+    {
+        signIn(CompanyRole::user, {member("u2", "Anna", "Chef", "anna@bau.example", CompanyRole::owner)});
+        router().go(QStringLiteral("/activity/bookings"));
+        DesktopTimeTrackingScreen *shown = screen();
+        QVERIFY(shown);
+        QCOMPARE(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->title(),
+                 QStringLiteral("Max Muster"));
+        QCOMPARE(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->subtitle(),
+                 QStringLiteral("Mein Account"));
+        QVERIFY(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->isSelected());
+        QVERIFY(visible(shown, "noOtherAccounts"));
+        QVERIFY(!visible(shown, "memberSearch"));
+        QVERIFY(!visible(shown, "otherAccountsHeading"));
+        QVERIFY(shown->findChild<CollapsibleSection *>(QStringLiteral("timetrackingAccounts"))->isExpanded());
+        QCOMPARE(shown->findChild<QWidget *>(QStringLiteral("timetrackingSidebar"))->width(), 240);
+    }
+
+    void managerAloneSeesTheHeadingWithoutRows()
+    {
+        signIn(CompanyRole::admin, {});
+        router().go(QStringLiteral("/activity/bookings"));
+        DesktopTimeTrackingScreen *shown = screen();
+        QVERIFY(visible(shown, "otherAccountsHeading"));
+        QVERIFY(visible(shown, "memberSearch"));
+        QVERIFY(!visible(shown, "noOtherAccounts"));
+        QVERIFY(shown->findChildren<TimetrackingAccountRow *>().size() == 1);
+        QVERIFY(!shown->findChild<QLabel *>(QStringLiteral("noMemberMatches")));
+    }
+
+    void managerSearchesAndSwitchesTheViewedUser()
+    {
+        signIn(CompanyRole::owner, {member("u2", "Anna", "Chef", "anna@bau.example", CompanyRole::owner),
+                                    member("u3", "Lina", "Klein", "lina.klein@bau.example", CompanyRole::user),
+                                    member("u4", "Ben", "Admin", "ben@bau.example", CompanyRole::admin)});
+        router().go(QStringLiteral("/activity/bookings"));
+        DesktopTimeTrackingScreen *shown = screen();
+        QTRY_COMPARE(memberRowTitles(shown), (QStringList{"Anna Chef", "Ben Admin", "Lina Klein"}));
+        auto *search = shown->findChild<QLineEdit *>(QStringLiteral("memberSearch"));
+        QCOMPARE(search->placeholderText(), QStringLiteral("Member suchen (Name oder E-Mail)"));
+        auto *clear = search->findChild<QAction *>(QStringLiteral("memberSearchClear"));
+        QVERIFY(!clear->isVisible());
+        QTest::keyClicks(search, QStringLiteral("owner"));
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{"Anna Chef"});
+        QVERIFY(clear->isVisible());
+        QCOMPARE(clear->toolTip(), QStringLiteral("Leeren"));
+        search->clear();
+        QTest::keyClicks(search, QStringLiteral("klein@bau"));
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{"Lina Klein"});
+        search->setText(QStringLiteral("niemand"));
+        QTRY_COMPARE(memberRowTitles(shown), QStringList{});
+        QTRY_VERIFY(visible(shown, "noMemberMatches"));
+        clear->trigger();
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(shown->viewModel().memberSearch(), QString());
+        QTRY_COMPARE(memberRowTitles(shown).size(), 3);
+        auto *lina = shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u3"));
+        QTest::mouseClick(lina, Qt::LeftButton);
+        QTRY_COMPARE(shown->viewModel().calendarUserId(), std::optional<QString>("u3"));
+        QTRY_VERIFY(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u3"))->isSelected());
+        QVERIFY(!shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->isSelected());
+        QTest::mouseClick(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow")), Qt::LeftButton);
+        QTRY_COMPARE(shown->viewModel().calendarUserId(), std::optional<QString>("u1"));
+    }
+
+    void busyLayerCoversOnlyTheTabPages()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/activity/bookings"));
+        DesktopTimeTrackingScreen *shown = screen();
+        auto *layer = shown->findChild<BusyVeil *>(QStringLiteral("timetrackingBusyLayer"));
+        QVERIFY(!layer->isVisible());
+        QCOMPARE(layer->parentWidget(), shown->findChild<QStackedWidget *>(QStringLiteral("timetrackingTabPages")));
+        layer->setBusy(true);
+        auto *tabBar = shown->findChild<QTabBar *>(QStringLiteral("timetrackingTabBar"));
+        const QPoint onTabBar = tabBar->mapTo(_app.get(), tabBar->rect().center());
+        QVERIFY(_app->childAt(onTabBar) != layer);
+        const QPoint onPages = layer->mapTo(_app.get(), layer->rect().center());
+        QCOMPARE(_app->childAt(onPages), layer);
+    }
+
+    void deepLinkToStandortShowsTheLocationsOfTheAdministration()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/activity/standort"));
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/locations"));
+        QCOMPARE(screen()->viewModel().tabIndex(), 4);
+        QCOMPARE(screen()->viewModel().administrationSub(), QStringLiteral("locations"));
+        router().go(QStringLiteral("/"));
+        router().go(QStringLiteral("/activity/locations?q=Halle"));
+        QTRY_VERIFY(screen());
+        DesktopTimeTrackingScreen *shown = screen();
+        QCOMPARE(shown->viewModel().tabIndex(), 4);
+        QCOMPARE(shown->viewModel().administrationSub(), QStringLiteral("locations"));
+        QTRY_COMPARE(shown->viewModel().locationsSearch(), QStringLiteral("Halle"));
+        QCOMPARE(shown->findChild<QTabBar *>(QStringLiteral("timetrackingTabBar"))->currentIndex(), 4);
+        auto *tab = shown->findChild<TimetrackingAdministrationTab *>();
+        QVERIFY(tab->isVisible());
+        QCOMPARE(tab->inputs().sub, QStringLiteral("locations"));
+        QVERIFY(!tab->notice().isEmpty()); // the shell's notice until the administration exists
+    }
+
+    void keptScreenWithinAPatternRebuiltBetweenThem()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/activity/bookings"));
+        QPointer<DesktopTimeTrackingScreen> first = screen();
+        clickTab(first, 1);
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/appointments"));
+        QCOMPARE(screen(), first.data());
+        clickTab(first, 3);
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/vacation-planning/requests"));
+        QTRY_VERIFY(first.isNull());
+        QPointer<DesktopTimeTrackingScreen> second = screen();
+        QCOMPARE(second->viewModel().tabIndex(), 3);
+        clickTab(second, 4);
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/administration/members"));
+        QCOMPARE(screen(), second.data());
+        QCOMPARE(second->viewModel().tabIndex(), 4);
+        second->viewModel().syncUrlToInnerSub(QStringLiteral("closing"));
+        QCOMPARE(router().router().location(), QStringLiteral("/activity/administration/closing"));
+        QCOMPARE(screen(), second.data());
+    }
+
+    void companySwitchKeepsTheScreen()
+    {
+        SessionState &session = _engine->context->session();
+        signIn(CompanyRole::owner, {});
+        Company other = test::company(QStringLiteral("c2"), QStringLiteral("Zweite GmbH"), false, CompanyRole::user);
+        other.member = QList<User>{member("u1", "Max", "Muster", "max@bau.example", CompanyRole::user)};
+        session.setCompanies(QList{*session.selectedCompany(), other});
+        router().go(QStringLiteral("/activity/bookings"));
+        QPointer<DesktopTimeTrackingScreen> shown = screen();
+        QVERIFY(shown->viewModel().isManager());
+        session.setSelectedCompany(other);
+        QTest::qWait(10);
+        QCOMPARE(screen(), shown.data());
+        QCOMPARE(shown->viewModel().closingCompanyId(), std::optional<QString>("c2"));
+        QVERIFY(!shown->viewModel().isManager());
+        QVERIFY(visible(shown, "noOtherAccounts"));
+    }
+
+    void moduleButtonOpensTheScreenOutsideTheActivityRoutes()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/"));
+        const QString name = QStringLiteral("moduleButton:") + QString::fromLatin1(kTimetrackingModuleId);
+        QToolButton *button = nullptr;
+        QTRY_VERIFY((button = visibleButton(name)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        DesktopTimeTrackingScreen *shown = screen();
+        QCOMPARE(shown->initialCategory(), QStringLiteral("bookings"));
+        clickTab(shown, 3);
+        QCOMPARE(router().router().location(), QStringLiteral("/"));
+        AppShell *shell = nullptr;
+        for (QWidget *w = shown->parentWidget(); w && !shell; w = w->parentWidget())
+            shell = qobject_cast<AppShell *>(w);
+        QTRY_COMPARE(shell->viewModel().shareUri(),
+                     std::optional<QUrl>(QUrl(QStringLiteral("/activity/vacation-planning/requests"))));
+    }
+
+    void failingTaskClosesTheWaitingDialogFirst()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/activity/bookings"));
+        DesktopTimeTrackingScreen *shown = screen();
+        Gate gate;
+        auto task = shown->runWithLoadingDialog(failAfter(&gate), QStringLiteral("Export wird geladen..."));
+        QPointer<TimetrackingLoadingDialog> dialog = _app->findChild<TimetrackingLoadingDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->title(), QStringLiteral("Export wird geladen..."));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("timetrackingLoadingWait"))->text(),
+                 QStringLiteral("Bitte warten …"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        bool closedFirst = false;
+        QString failure;
+        auto looking = awaitAndLook(std::move(task), &dialog, &closedFirst, &failure);
+        gate.open();
+        QCoro::waitFor(std::move(looking));
+        QCOMPARE(failure, QStringLiteral("Export kaputt"));
+        QVERIFY(closedFirst);
+    }
+
+    void waitingDialogClosesAlsoWhenTheScreenHasGone()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/activity/bookings"));
+        Gate gate;
+        auto task = screen()->runWithLoadingDialog(answerAfter(&gate, 7), QStringLiteral("Ausstempeln"));
+        QPointer<TimetrackingLoadingDialog> dialog = _app->findChild<TimetrackingLoadingDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        router().go(QStringLiteral("/"));
+        QTRY_VERIFY(!screen());
+        std::optional<int> result;
+        gate.open();
+        result = QCoro::waitFor(test::caught(std::move(task)));
+        QCOMPARE(result, std::optional<int>(7));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+    }
+
+    void scopeMakesItsObjectsOnFirstRequest()
+    {
+        TimetrackingScope alone(*_engine->context, std::nullopt);
+        QVERIFY(alone.madeObjects().isEmpty());
+        alone.closingViewModel();
+        QCOMPARE(alone.madeObjects(), (QStringList{"TimetrackingClosingService", "TimetrackingClosingViewModel"}));
+        TimetrackingScope other(*_engine->context, std::nullopt);
+        QVERIFY(&alone.punchViewModel() != &other.punchViewModel());
+        QVERIFY(&alone.syncService() != &other.syncService());
+        QCOMPARE(&alone.projectsTasksService(), &other.projectsTasksService());
+        QCOMPARE(&alone.entriesService(), &other.entriesService());
+        QCOMPARE(&alone.closingService(), &other.closingService());
+        QCOMPARE(&alone.databaseProvider(), &other.databaseProvider());
+    }
+
+private:
+    void signIn(CompanyRole role, QList<User> others)
+    {
+        SessionState &session = _engine->context->session();
+        Company company = test::company(QStringLiteral("c1"), QStringLiteral("Muster Bau"), true, role);
+        others.prepend(member("u1", "Max", "Muster", "max@bau.example", role));
+        company.member = others;
+        session.setCompanies(QList{company});
+        session.setSelectedCompany(company);
+        session.setUser(test::person("u1", "Max", "Muster", QStringLiteral("max@bau.example")));
+    }
+    AppRouter &router() { return _app->getOrCreateRouter(); }
+    DesktopTimeTrackingScreen *screen() const
+    {
+        for (auto *shown : _app->findChildren<DesktopTimeTrackingScreen *>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    }
+    static bool visible(QWidget *root, const char *name)
+    {
+        auto *widget = root->findChild<QWidget *>(QString::fromLatin1(name));
+        return widget && widget->isVisible();
+    }
+    QToolButton *visibleButton(const QString &name) const
+    {
+        for (auto *button : _app->findChildren<QToolButton *>(name))
+            if (button->isVisible())
+                return button;
+        return nullptr;
+    }
+    static QStringList memberRowTitles(QWidget *root)
+    {
+        QStringList titles;
+        for (auto *row : root->findChildren<TimetrackingAccountRow *>()) {
+            if (row->objectName().startsWith(u"memberRow:") && row->isVisible())
+                titles << row->title();
+        }
+        return titles;
+    }
+    static void clickTab(QWidget *shown, int index)
+    {
+        auto *tabBar = shown->findChild<QTabBar *>(QStringLiteral("timetrackingTabBar"));
+        QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(index).center());
+    }
+
+    std::unique_ptr<test::ShellTestEngine> _engine;
+    std::unique_ptr<MyApp> _app;
+};
+
+QTEST_MAIN(TstDesktopTimeTracking)
+#include "tst_desktop_time_tracking.moc"
