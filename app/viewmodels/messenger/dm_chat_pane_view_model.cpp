@@ -1,5 +1,7 @@
 #include "viewmodels/messenger/dm_chat_pane_view_model.h"
 
+#include "utils/guess_mime_type.h"
+
 #include "engine/clipboard.h"
 #include "engine/file_dialogs.h"
 #include "engine/plugin_registrar.h"
@@ -656,16 +658,7 @@ QCoro::Task<std::optional<DownloadedAttachment>> DmChatPaneViewModel::downloadAt
 
 QString DmChatPaneViewModel::guessMimeType(const QString &fileName)
 {
-    static const std::pair<const char *, const char *> kTypes[] = {
-        {".png", "image/png"},        {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},        {".webp", "image/webp"}, {".pdf", "application/pdf"},
-        {".txt", "text/plain"},       {".csv", "text/csv"},   {".json", "application/json"},
-    };
-    const QString lower = fileName.toLower();
-    for (const auto &[ending, type] : kTypes)
-        if (lower.endsWith(QLatin1String(ending)))
-            return QString::fromLatin1(type);
-    return QStringLiteral("application/octet-stream");
+    return palvero::guessMimeType(fileName);
 }
 
 } // namespace palvero
