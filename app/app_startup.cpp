@@ -264,7 +264,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
 
         SecondaryWindowDecision decision = decideSecondaryWindow(arguments, context);
         if (decision.isSecondaryWindow) {
-            auto running = runSecondaryWindow(context, std::move(decision), host, options.secondaryRoots);
+            auto running = runSecondaryWindow(context, std::move(decision), host, options.singleInstancePort);
             co_await running;
             framePending(false);
             co_return;

@@ -58,7 +58,6 @@ struct EngineMainOptions {
     QString trayIconPath;
     /// Makes the main application's root once the engine-wide services exist.
     std::function<MainAppRoot(EngineContext &context, MainAppProviders &providers)> createRoot;
-    SecondaryWindowRoots secondaryRoots = SecondaryWindowRoots::placeholders();
 };
 
 /// The engine's start-up, for the main window and for every secondary window: the session log,

@@ -5,10 +5,7 @@
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
 #include "app_startup.h"
-#include "views/desktop/quick_punch/quick_punch_window_roots.h"
-#include "views/desktop/appointments/appointments_module.h"
 #include "views/my_app.h"
-#include "views/desktop/messenger/messenger_message_popup_window_app.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -54,14 +51,6 @@ QWidget *main(const engine::EngineLaunch &launch)
     EngineMainOptions options;
     options.singleInstancePort = singleInstancePort();
     options.createRoot = &createMyApp;
-    options.secondaryRoots = withQuickPunchWindow(SecondaryWindowRoots::placeholders(), options.singleInstancePort);
-    options.secondaryRoots.createRoot = [fallback = options.secondaryRoots.createRoot](
-                                            EngineContext &engine, SecondaryWindowKind kind, const QString &arguments) {
-        if (kind == SecondaryWindowKind::MessengerMessagePopup)
-            return static_cast<QWidget *>(new MessengerMessagePopupWindowApp(engine, arguments));
-        return fallback(engine, kind, arguments);
-    };
-    options.secondaryRoots = withAppointmentReminderPopupRoot(std::move(options.secondaryRoots));
     if (launch.project)
         options.trayIconPath = QDir(launch.project->assetsPath()).filePath(QStringLiteral("tray_icon.svg"));
     const QStringList arguments = launch.project ? launch.project->entrypointArguments : QStringList();

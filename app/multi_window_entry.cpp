@@ -4,6 +4,7 @@
 #include "engine/window_manager.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
+#include "global/module_registry.h"
 #include "mervane_shared/json_text.h"
 #include "utils/session_log.h"
 #include "views/common/activity_scope.h"
@@ -171,33 +172,26 @@ SecondaryWindowDecision decideSecondaryWindow(const QStringList &arguments, Engi
     return decision;
 }
 
-SecondaryWindowRoots SecondaryWindowRoots::placeholders()
-{
-    SecondaryWindowRoots roots;
-    roots.prepare = [](EngineContext &, SecondaryWindowKind) -> QCoro::Task<> { co_return; };
-    roots.createRoot = [](EngineContext &, SecondaryWindowKind kind, const QString &arguments) {
-        return placeholderRoot(kind, arguments);
-    };
-    return roots;
-}
-
 QCoro::Task<> runSecondaryWindow(EngineContext &context, SecondaryWindowDecision decision, QWidget *host,
-                                 SecondaryWindowRoots roots)
+                                 quint16 singleInstancePort)
 {
     if (!decision.kind || !host)
         co_return;
     QPointer<QWidget> guard(host);
-    if (roots.prepare) {
-        auto preparing = roots.prepare(context, *decision.kind);
+    const SecondaryWindowLaunch launch{context, decision.argumentText, singleInstancePort};
+    const SecondaryWindowEntry *entry = context.moduleRegistry().secondaryWindow(secondaryWindowKindText(*decision.kind));
+    if (entry && entry->prepare) {
+        auto preparing = entry->prepare(launch);
         co_await preparing;
     }
-    if (!guard || !roots.createRoot)
+    if (!guard)
         co_return;
     // The scope first: the root takes what it provides as it is placed into it.
     auto *scope = new ActivityScope(context, guard);
     if (QLayout *layout = guard->layout())
         layout->addWidget(scope);
-    scope->setRoot(roots.createRoot(context, *decision.kind, decision.argumentText));
+    QWidget *root = entry && entry->createRoot ? entry->createRoot(launch) : nullptr;
+    scope->setRoot(root ? root : placeholderRoot(*decision.kind, decision.argumentText));
     scope->show();
 }
 

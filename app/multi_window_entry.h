@@ -46,20 +46,10 @@ std::optional<QString> tryGetCurrentEngineArguments(EngineContext &context);
 /// engine runs, writing the dispatch's log lines.
 SecondaryWindowDecision decideSecondaryWindow(const QStringList &arguments, EngineContext &context);
 
-/// What each kind of secondary window starts. The window apps themselves live with their
-/// modules and are set in here by them; until then each kind starts a small placeholder root.
-struct SecondaryWindowRoots {
-    /// Awaited before the root runs (the quick-punch window's tray menu).
-    std::function<QCoro::Task<>(EngineContext &context, SecondaryWindowKind kind)> prepare;
-    /// The root of a kind, made with the whole argument text.
-    std::function<QWidget *(EngineContext &context, SecondaryWindowKind kind, const QString &arguments)> createRoot;
-
-    static SecondaryWindowRoots placeholders();
-};
-
-/// Prepares and starts the decided root inside `ActivityScope`, placed into `host`.
+/// Prepares and starts the root the modules registered for the decided kind (a small
+/// placeholder root for a kind no module registers) inside `ActivityScope`, placed into `host`.
 QCoro::Task<> runSecondaryWindow(EngineContext &context, SecondaryWindowDecision decision, QWidget *host,
-                                 SecondaryWindowRoots roots);
+                                 quint16 singleInstancePort);
 
 /// Makes `handler` answer every window-method call addressed to the current engine's window.
 /// Throws std::runtime_error when the window facility cannot be reached.

@@ -65,6 +65,22 @@ void ModuleRegistry::addTexts(ModuleTexts texts)
     _texts.append(texts);
 }
 
+void ModuleRegistry::addSecondaryWindow(SecondaryWindowEntry entry)
+{
+    if (secondaryWindow(entry.kind))
+        twice("secondary window", entry.kind);
+    _secondaryWindows.push_back(std::move(entry));
+}
+
+const SecondaryWindowEntry *ModuleRegistry::secondaryWindow(const QString &kind) const
+{
+    for (const SecondaryWindowEntry &entry : _secondaryWindows) {
+        if (entry.kind == kind)
+            return &entry;
+    }
+    return nullptr;
+}
+
 void ModuleRegistry::addProviderEntry(ProviderEntry entry)
 {
     if (provider(entry.type))

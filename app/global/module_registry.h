@@ -72,6 +72,22 @@ struct RootOverlay {
     std::function<QWidget *(EngineContext &, QWidget *parent)> build;
 };
 
+/// What a secondary window's engine gets: the whole argument text of its window.
+struct SecondaryWindowLaunch {
+    EngineContext &context;
+    QString arguments;
+    quint16 singleInstancePort = 0;
+};
+
+/// A window an engine runs in place of the main application, by the "kind" text of its
+/// window arguments.
+struct SecondaryWindowEntry {
+    QString kind;
+    /// Awaited before the root is made; may be empty.
+    std::function<QCoro::Task<>(const SecondaryWindowLaunch &)> prepare;
+    std::function<QWidget *(const SecondaryWindowLaunch &)> createRoot;
+};
+
 /// A module's texts in the two languages; keys are compared exactly.
 struct ModuleTexts {
     std::span<const l10n::TextRow> german;
@@ -84,7 +100,7 @@ enum class ProviderStart {
 };
 
 /// What the modules add to one engine: shell buttons, router and navigator pages, dashboard
-/// tiles, overlays above the pages, the services the main application provides, and texts.
+/// tiles, overlays above the pages, secondary windows, the services the main application provides, and texts.
 /// Each module fills it from its own folder; the shell, the routes, the root and the dashboard
 /// read it and name no module. Lists come back in their entries' order, whatever the order of
 /// registration. Registering a key twice is a programming error (std::logic_error).
@@ -103,6 +119,7 @@ public:
     void addDashboardTile(DashboardTileEntry tile);
     void addRootOverlay(RootOverlay overlay);
     void addTexts(ModuleTexts texts);
+    void addSecondaryWindow(SecondaryWindowEntry entry);
 
     /// A service of the main application of type `T`, made by `make` on first use, or with the
     /// providers when `AtOnce` (those in `order`); all are dropped in reverse order of making.
@@ -123,6 +140,7 @@ public:
     const PageBuilder *navigatorPage(const QString &name) const;
     QList<DashboardTileEntry> dashboardTiles() const;
     QList<RootOverlay> rootOverlays() const;
+    const SecondaryWindowEntry *secondaryWindow(const QString &kind) const;
 
     /// The text of `key` in the language of `language`; the key itself when no module has it.
     QString text(const AppLocalizations &language, const QString &key) const;
@@ -151,6 +169,7 @@ private:
     QList<DashboardTileEntry> _tiles;
     QList<RootOverlay> _overlays;
     QList<ModuleTexts> _texts;
+    std::vector<SecondaryWindowEntry> _secondaryWindows;
     std::vector<ProviderEntry> _providers;
 };
 

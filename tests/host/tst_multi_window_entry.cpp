@@ -10,6 +10,8 @@
 #include "tests/support/test_app_folder.h"
 #include "utils/app_data_dirs.h"
 #include "multi_window_entry.h"
+#include "global/module_registry.h"
+#include "global/windows_changed_listeners.h"
 #include "utils/session_log.h"
 
 #include <QCoro/QCoroTask>
@@ -40,7 +42,8 @@ public:
     bool setWindowTitle(qint64, const QString &) override { return false; }
     QCoro::Task<QVariant> invokeMethod(qint64, QString, QVariant) override { co_return QVariant(); }
     void setMethodHandler(MethodHandler h) override { handler = std::move(h); }
-    void setWindowsChangedListener(WindowsChangedListener) override {}
+    void setWindowsChangedListener(WindowsChangedListener l) override { changed = std::move(l); }
+    WindowsChangedListener changed;
 };
 
 class FakeWindowManager final : public QObject, public engine::WindowManager {
@@ -168,7 +171,7 @@ private Q_SLOTS:
 
         QWidget host;
         new QVBoxLayout(&host);
-        QCoro::waitFor(runSecondaryWindow(engine.context, decision, &host, SecondaryWindowRoots::placeholders()));
+        QCoro::waitFor(runSecondaryWindow(engine.context, decision, &host, 0));
         auto *scope = host.findChild<ActivityScope *>();
         QCOMPARE(scope != nullptr, !root.isEmpty());
         if (scope) {
@@ -176,6 +179,61 @@ private Q_SLOTS:
             QCOMPARE(scope->root()->property("windowArguments").toString(), decision.argumentText);
             QCOMPARE(ActivityScope::of(scope->root()), scope);
         }
+    }
+
+    void aRegisteredWindowIsPreparedThenMadeWithItsLaunch()
+    {
+        Engine engine;
+        QStringList steps;
+        engine.context.moduleRegistry().addSecondaryWindow(
+            {secondaryWindowKindText(SecondaryWindowKind::QuickPunch),
+             [&steps](const SecondaryWindowLaunch &launch) -> QCoro::Task<> {
+                 steps << QStringLiteral("prepare %1").arg(launch.singleInstancePort);
+                 co_return;
+             },
+             [&steps](const SecondaryWindowLaunch &launch) -> QWidget * {
+                 steps << QStringLiteral("root ") + launch.arguments;
+                 auto *root = new QWidget;
+                 root->setObjectName(QStringLiteral("registeredRoot"));
+                 return root;
+             }});
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 engine.context.moduleRegistry().addSecondaryWindow(
+                                     {secondaryWindowKindText(SecondaryWindowKind::QuickPunch), {}, {}}));
+
+        const QString arguments = json(R"({"kind":"quick_punch"})");
+        QWidget host;
+        new QVBoxLayout(&host);
+        QCoro::waitFor(runSecondaryWindow(engine.context, {true, SecondaryWindowKind::QuickPunch, arguments}, &host, 4711));
+        QCOMPARE(steps, QStringList({QStringLiteral("prepare 4711"), QStringLiteral("root ") + arguments}));
+        auto *scope = host.findChild<ActivityScope *>();
+        QVERIFY(scope);
+        QCOMPARE(scope->root()->objectName(), QStringLiteral("registeredRoot"));
+    }
+
+    void everyWindowsChangedSubscriberHearsUntilItGoes()
+    {
+        FakeMultiWindow windows;
+        int first = 0, second = 0;
+        QObject firstOwner;
+        auto *secondOwner = new QObject;
+        windows_changed::subscribe(windows, &firstOwner, [&first] { ++first; });
+        windows_changed::subscribe(windows, secondOwner, [&second] { ++second; });
+        QVERIFY(windows.changed);
+        windows.changed();
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 1);
+
+        delete secondOwner;
+        windows.changed();
+        QCOMPARE(second, 1);
+        // Subscribing again replaces the owner's first listener; unsubscribing ends it.
+        windows_changed::subscribe(windows, &firstOwner, [&first] { first += 10; });
+        windows.changed();
+        QCOMPARE(first, 12);
+        windows_changed::unsubscribe(windows, &firstOwner);
+        windows.changed();
+        QCOMPARE(first, 12);
     }
 
     void withoutWindowFacilityTheEngineIsTheMainApplication()

@@ -3,6 +3,7 @@
 #include "engine/multi_window.h"
 #include "engine/plugin_registrar.h"
 #include "engine/window_manager.h"
+#include "global/windows_changed_listeners.h"
 #include "mervane_shared/models/json_readers.h"
 #include "services/messenger/messenger_json.h"
 #include "toolkit/mounted.h"
@@ -87,7 +88,7 @@ MessengerMessagePopupWindowManager::MessengerMessagePopupWindowManager(engine::P
 {
     if (engine::MultiWindow *windows = multiWindow(_registrar)) {
         QPointer<MessengerMessagePopupWindowManager> self(this);
-        windows->setWindowsChangedListener([self] {
+        windows_changed::subscribe(*windows, this, [self] {
             if (self)
                 self->checkWindowExists();
         });

@@ -4,6 +4,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
+#include "global/windows_changed_listeners.h"
 #include "mervane_shared/json.h"
 #include "toolkit/mounted.h"
 #include "utils/session_log.h"
@@ -38,7 +39,7 @@ QuickPunchWindowManager::QuickPunchWindowManager(EngineContext &context, QObject
 {
     if (auto *windows = enginePlugin<engine::MultiWindow>(context)) {
         QPointer<QuickPunchWindowManager> self(this);
-        windows->setWindowsChangedListener([self] {
+        windows_changed::subscribe(*windows, this, [self] {
             if (self && self->_subscribed)
                 self->_syncWindowExistence();
         });
@@ -66,7 +67,7 @@ QCoro::Task<> QuickPunchWindowManager::dispose()
     if (_subscribed) {
         _subscribed = false;
         if (auto *windows = enginePlugin<engine::MultiWindow>(_context))
-            windows->setWindowsChangedListener({});
+            windows_changed::unsubscribe(*windows, this);
     }
     co_return;
 }

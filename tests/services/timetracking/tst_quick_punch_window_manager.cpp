@@ -304,7 +304,9 @@ private Q_SLOTS:
         Engine engine;
         QVERIFY(engine.press());
         QVERIFY(QCoro::waitFor(test::finished(engine.manager.dispose())));
-        QVERIFY(!engine.windows.listener);
+        engine.windows.ids.removeAll(1);
+        engine.windows.listener();
+        QVERIFY(engine.manager.windowId() == 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "services/appointments/timetracking_appointment_reminder_popup_window_manager_io.h"
 #include "services/appointments/timetracking_appointment_reminder_state.h"
 #include "views/desktop/appointments/timetracking_appointment_reminder_popup_window.h"
+#include "multi_window_entry.h"
 
 namespace palvero {
 
@@ -36,17 +37,11 @@ void registerAppointmentsModule(ModuleRegistry &registry)
             return std::make_unique<AppointmentReminderWiring>();
         },
         ProviderStart::AtOnce);
-}
-
-SecondaryWindowRoots withAppointmentReminderPopupRoot(SecondaryWindowRoots roots)
-{
-    auto fallback = roots.createRoot;
-    roots.createRoot = [fallback](EngineContext &context, SecondaryWindowKind kind, const QString &arguments) -> QWidget * {
-        if (kind == SecondaryWindowKind::TimetrackingAppointmentReminderPopup)
-            return new TimetrackingAppointmentReminderPopupWindowApp(context, arguments);
-        return fallback ? fallback(context, kind, arguments) : nullptr;
-    };
-    return roots;
+    registry.addSecondaryWindow({secondaryWindowKindText(SecondaryWindowKind::TimetrackingAppointmentReminderPopup), {},
+                                 [](const SecondaryWindowLaunch &launch) -> QWidget * {
+                                     return new TimetrackingAppointmentReminderPopupWindowApp(launch.context,
+                                                                                              launch.arguments);
+                                 }});
 }
 
 } // namespace palvero

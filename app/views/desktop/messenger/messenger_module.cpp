@@ -12,7 +12,9 @@
 #include "services/messenger/messenger_state.h"
 #include "viewmodels/messenger/global_chat_launcher_view_model.h"
 #include "viewmodels/messenger/messenger_session_follower.h"
+#include "views/desktop/messenger/messenger_message_popup_window_app.h"
 #include "views/desktop/shared/global_chat_launcher.h"
+#include "multi_window_entry.h"
 
 namespace palvero {
 
@@ -37,6 +39,10 @@ constexpr l10n::TextRow kMessengerTexts[] = {
 void registerMessengerModule(ModuleRegistry &registry)
 {
     registry.addTexts({kMessengerTexts, kMessengerTexts});
+    registry.addSecondaryWindow({secondaryWindowKindText(SecondaryWindowKind::MessengerMessagePopup), {},
+                                 [](const SecondaryWindowLaunch &launch) -> QWidget * {
+                                     return new MessengerMessagePopupWindowApp(launch.context, launch.arguments);
+                                 }});
     // The launcher floats above every page; the messenger is no route of its own.
     registry.addRootOverlay({10, [](EngineContext &, QWidget *parent) { return new GlobalChatLauncher(parent); }});
     registry.addProvider<ChatService>(20, [](ModuleProviders &providers) {

@@ -1,6 +1,9 @@
 #include "views/desktop/quick_punch/quick_punch_module.h"
 
 #include "global/module_registry.h"
+#include "multi_window_entry.h"
+#include "services/desktop/tray_subwindow_service.h"
+#include "views/desktop/quick_punch/quick_punch_window_app.h"
 
 namespace palvero {
 
@@ -26,11 +29,22 @@ constexpr l10n::TextRow kQuickPunchTexts[] = {
     {u"quickPunch.initFailed", u"Fenster-Initialisierung fehlgeschlagen (siehe Log)."},
 };
 
+// The window's engine sets up its tray menu before the window runs.
+QCoro::Task<> prepareQuickPunchWindow(const SecondaryWindowLaunch &launch)
+{
+    auto initializing = TraySubwindowService::ensureInitialized(launch.context, launch.singleInstancePort);
+    co_await initializing;
+}
+
 } // namespace
 
 void registerQuickPunchModule(ModuleRegistry &registry)
 {
     registry.addTexts({kQuickPunchTexts, kQuickPunchTexts});
+    registry.addSecondaryWindow({secondaryWindowKindText(SecondaryWindowKind::QuickPunch), &prepareQuickPunchWindow,
+                                 [](const SecondaryWindowLaunch &launch) -> QWidget * {
+                                     return new QuickPunchWindowApp(launch.context, launch.arguments);
+                                 }});
 }
 
 } // namespace palvero

@@ -21,7 +21,6 @@
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
 #include "views/desktop/quick_punch/quick_punch_window_app.h"
-#include "views/desktop/quick_punch/quick_punch_window_roots.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
@@ -74,7 +73,6 @@ QWidget *testEntry(const engine::EngineLaunch *launch)
     }
     EngineMainOptions options;
     options.singleInstancePort = 0;
-    options.secondaryRoots = withQuickPunchWindow(SecondaryWindowRoots::placeholders(), 0);
     runEngineMain(*context, arguments, root, std::move(options));
     return root;
 }
