@@ -8,6 +8,7 @@ if(X11_FOUND)
   add_dependencies(tst_end_to_end palvero-hub palvero-devserver)
   target_compile_definitions(tst_end_to_end PRIVATE
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
-    PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
-  set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 90)
+    PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
+    PALVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 150)
 endif()

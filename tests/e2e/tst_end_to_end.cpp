@@ -58,6 +58,15 @@ QString logsText(const QString &appData)
     return text;
 }
 
+/// The program's settings in `appData` name the development backend.
+bool pointAtDevelopmentServer(const QString &appData)
+{
+    const QString config = QDir(appData).filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
+    QFile prefs(config + QStringLiteral("/shared_preferences.json"));
+    return QDir().mkpath(config) && prefs.open(QIODevice::WriteOnly)
+           && prefs.write(R"({"palvero.isProd":false})") > 0;
+}
+
 /// Runs of equal colour down the column `x` of `image`.
 QList<QRgb> colourRuns(const QImage &image, int x)
 {
@@ -124,22 +133,7 @@ private Q_SLOTS:
             endProcess(server);
         });
 
-        {
-            QTcpServer probe;
-            QVERIFY2(probe.listen(QHostAddress::LocalHost, kDevPort),
-                     "port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that uses it; "
-                     "the end-to-end test needs the port the client's development environment is fixed to");
-        }
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral(PALVERO_DEVSERVER),
-                     {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), serverData.path(),
-                      QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)});
-        QVERIFY(server.waitForStarted());
-        // Seeding a new data folder hashes the demo passwords first.
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning,
-                                  qPrintable(_serverLog), 20000);
-        QVERIFY2(server.state() == QProcess::Running,
-                 qPrintable(QStringLiteral("palvero-devserver did not come up on port 9999:\n") + _serverLog));
+        QVERIFY(startServer(server, serverData.path()));
         const Credentials owner = demoOwner();
         QVERIFY2(!owner.email.isEmpty(), qPrintable(_serverLog));
         const QString member = firstDemoMember();
@@ -159,14 +153,10 @@ private Q_SLOTS:
         memberSocket.open(events);
         QVERIFY(memberConnected.wait(10000));
 
-        const QString config = appData.filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
-        QVERIFY(QDir().mkpath(config));
-        QFile prefs(config + QStringLiteral("/shared_preferences.json"));
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write(R"({"palvero.isProd":false})");
-        prefs.close();
+        QVERIFY(pointAtDevelopmentServer(appData.path()));
 
-        hub.setProcessEnvironment(_x.programEnvironment(appData.path(), freeLoopbackPort()));
+        const QProcessEnvironment hubEnvironment = _x.programEnvironment(appData.path(), freeLoopbackPort());
+        hub.setProcessEnvironment(hubEnvironment);
         hub.setProcessChannelMode(QProcess::ForwardedChannels);
         hub.start(QStringLiteral(PALVERO_HUB_PATH), {});
         QVERIFY(hub.waitForStarted());
@@ -228,6 +218,16 @@ private Q_SLOTS:
                                   qPrintable(_serverLog), 15000);
         QCOMPARE(hub.state(), QProcess::Running);
 
+        // A second start with a deep link hands its route to the running program and ends: the
+        // company settings load the company's mail settings.
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/companySettings/company")));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/company/email-settings 200"),
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/bookings")));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/closing/settings/get 200"),
+                                  qPrintable(_serverLog), 15000);
+        QCOMPARE(hub.state(), QProcess::Running);
+
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));
@@ -239,7 +239,80 @@ private Q_SLOTS:
         QVERIFY(!log.contains(owner.password));
     }
 
+    // The backend offers a newer, signed release: the program asks before the sign-in, and
+    // "Later" (Escape) postpones it and leaves the login usable.
+    void anOfferedUpdateIsPostponedWithLater()
+    {
+        QTemporaryDir serverData;
+        QTemporaryDir appData;
+        QProcess server;
+        QProcess hub;
+        const auto endBoth = qScopeGuard([&] {
+            endProcess(hub);
+            endProcess(server);
+        });
+        _serverLog.clear();
+        const QString key = QStringLiteral(PALVERO_SOURCE_DIR "/tests/data/update/test_signing_key.secret");
+        QVERIFY(startServer(server, serverData.path(),
+                            {QStringLiteral("--update-version"), QStringLiteral("0.2.0"),
+                             QStringLiteral("--update-signing-key"), key}));
+        QVERIFY(pointAtDevelopmentServer(appData.path()));
+
+        hub.setProcessEnvironment(_x.programEnvironment(appData.path(), freeLoopbackPort()));
+        hub.setProcessChannelMode(QProcess::ForwardedChannels);
+        hub.start(QStringLiteral(PALVERO_HUB_PATH), {});
+        QVERIFY(hub.waitForStarted());
+        Display *display = openDisplay(_x.display());
+        QVERIFY(display);
+        const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
+        unsigned long window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kTitle)) != 0, 20000);
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("manifest.json 200"), qPrintable(_serverLog), 15000);
+
+        // The question opens over the login once the signed manifest is checked, with the focus on
+        // "Install"; a click beside it or Escape does not answer it. Tab reaches "Later".
+        QTRY_VERIFY2_WITH_TIMEOUT(logsText(appData.path()).contains(QStringLiteral("Update gate: update available.")),
+                                  qPrintable(logsText(appData.path())), 15000);
+        QTest::qWait(500);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")}));
+        const QString postponed = QStringLiteral("Update decision: postponed by user.");
+        QTRY_VERIFY2_WITH_TIMEOUT(logsText(appData.path()).contains(postponed), qPrintable(logsText(appData.path())),
+                                  10000);
+        QVERIFY(!serverLog(server).contains("package.tar.gz"));
+        QCOMPARE(hub.state(), QProcess::Running);
+    }
+
 private:
+    /// Starts the development backend on the client's port with a seeded demo password.
+    bool startServer(QProcess &server, const QString &data, const QStringList &extra = {})
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, kDevPort)) {
+                qWarning("port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that uses it; "
+                         "the end-to-end test needs the port the client's development environment is fixed to");
+                return false;
+            }
+        }
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(PALVERO_DEVSERVER),
+                     QStringList{QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), data,
+                                 QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)}
+                         + extra);
+        if (!server.waitForStarted())
+            return false;
+        // Seeding a new data folder hashes the demo passwords first.
+        (void)QTest::qWaitFor([&] { return serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning; },
+                        20000);
+        if (server.state() != QProcess::Running) {
+            qWarning("palvero-devserver did not come up on port 9999:\n%s", qPrintable(_serverLog));
+            return false;
+        }
+        return true;
+    }
+
     /// Everything the development backend printed so far (its request lines among it).
     QString serverLog(QProcess &server)
     {
@@ -291,6 +364,21 @@ private:
             return false;
         }
         return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    /// Starts the program a second time with `route` as a deep link; that start hands the route
+    /// to the running program and ends.
+    bool openDeepLink(const QProcessEnvironment &environment, const QString &route)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
+        if (!second.waitForFinished(20000)) {
+            endProcess(second);
+            return false;
+        }
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     }
 
     bool typeText(const QString &text)
