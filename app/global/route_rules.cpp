@@ -152,7 +152,9 @@ std::optional<QString> appTopLevelRedirect(EngineContext &context, const RouteSt
     return login;
 }
 
-std::optional<QString> timetrackingRedirect(const RouteState &state)
+namespace {
+
+std::optional<QString> timetrackingTarget(const RouteState &state)
 {
     const QString activity = QStringLiteral("/activity/");
     const bool hasRawSub = state.params.contains(QStringLiteral("sub"));
@@ -182,6 +184,17 @@ std::optional<QString> timetrackingRedirect(const RouteState &state)
     if (rawCategory == category && rawSub == *sub)
         return std::nullopt;
     return withSub(sub);
+}
+
+} // namespace
+
+std::optional<QString> timetrackingRedirect(const RouteState &state)
+{
+    // A share link's query (the locations search, the viewed user) survives the rewrite.
+    std::optional<QString> target = timetrackingTarget(state);
+    if (target && !state.query.isEmpty())
+        *target += QLatin1Char('?') + state.query;
+    return target;
 }
 
 } // namespace palvero
