@@ -72,9 +72,18 @@ QList<CalendarItem> calendarItems(const QList<TimeTrackingAppointment> &appointm
         item.locationRequired = a.locationRequired;
         items.append(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CalendarItem &x, const CalendarItem &y) { return x.start < y.start; });
-    return items;
+    // Local times compare through the time zone each time: sort on the instants taken once.
+    QList<std::pair<qint64, qsizetype>> order;
+    order.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        order.append({items[i].start.toMSecsSinceEpoch(), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &x, const auto &y) { return x.first < y.first; });
+    QList<CalendarItem> sorted;
+    sorted.reserve(items.size());
+    for (const auto &entry : std::as_const(order))
+        sorted.append(std::move(items[entry.second]));
+    return sorted;
 }
 
 const TimeTrackingAppointment *findAppointmentById(const QList<TimeTrackingAppointment> &appointments,

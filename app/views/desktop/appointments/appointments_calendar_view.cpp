@@ -26,13 +26,15 @@ namespace {
 
 constexpr int kCalTimeColumn = 52;
 constexpr int kCalHeader = 28;
+/// The grid's day names stand above it, outside the scrolling part.
+constexpr int kCalGridTop = 6;
 constexpr int kCalQuarter = AppointmentsCalendarView::kHourHeight / 4;
 constexpr int kCalDayHeight = 24 * AppointmentsCalendarView::kHourHeight;
 
 /// Minutes since midnight at `y` of the grid, cut down to the quarter hour.
 int calQuarterMinutesAt(int y)
 {
-    return std::clamp((y - kCalHeader) / kCalQuarter, 0, 24 * 4) * 15;
+    return std::clamp((y - kCalGridTop) / kCalQuarter, 0, 24 * 4) * 15;
 }
 
 /// One appointment on the grid: title, time, the action buttons; dragged to move it.
@@ -45,6 +47,14 @@ public:
         setProperty("appointmentStatus", item.appointmentStatusName);
         setProperty("shift", item.shift);
         setCursor(Qt::PointingHandCursor);
+        const ThemeColors c = themeColorsOf(parent);
+        const bool cancelled = item.appointmentStatusName == QLatin1String("cancelled");
+        const QColor fill = cancelled ? c.surfaceContainerHigh : item.shift ? c.tertiaryContainer : c.primaryContainer;
+        const QColor text = cancelled ? c.onSurfaceVariant : item.shift ? c.onTertiaryContainer : c.onPrimaryContainer;
+        setProperty("appointmentCard", true);
+        setStyleSheet(QStringLiteral("[appointmentCard=\"true\"] { background: %1; border-radius: 6px; border-left: 3px solid %2; }"
+                                     "QLabel { color: %3; }")
+                          .arg(fill.name(), cancelled ? c.outline.name() : c.primary.name(), text.name()));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(6, 3, 4, 3);
         layout->setSpacing(1);
@@ -131,14 +141,14 @@ public:
         : QWidget(parent), _days(std::move(days)), _editing(editing), _handlers(handlers)
     {
         setObjectName(QStringLiteral("appointmentsDayGrid"));
-        setMinimumHeight(kCalHeader + kCalDayHeight);
+        setMinimumHeight(kCalGridTop + kCalDayHeight);
         setMinimumWidth(kCalTimeColumn + 120 * int(_days.size()));
     }
 
     QRect columnRect(int index) const
     {
         const int width = (this->width() - kCalTimeColumn) / std::max<int>(1, int(_days.size()));
-        return {kCalTimeColumn + index * width, kCalHeader, width, kCalDayHeight};
+        return {kCalTimeColumn + index * width, kCalGridTop, width, kCalDayHeight};
     }
     int columnAt(int x) const
     {
@@ -156,9 +166,8 @@ protected:
         QPainter p(this);
         const ThemeColors c = themeColorsOf(this);
         p.setPen(c.outlineVariant);
-        const QLocale german(QLocale::German, QLocale::Germany);
         for (int hour = 0; hour <= 24; ++hour) {
-            const int y = kCalHeader + hour * AppointmentsCalendarView::kHourHeight;
+            const int y = kCalGridTop + hour * AppointmentsCalendarView::kHourHeight;
             p.drawLine(kCalTimeColumn, y, width(), y);
             if (hour < 24) {
                 p.setPen(c.onSurfaceVariant);
@@ -170,17 +179,13 @@ protected:
         for (int i = 0; i < _days.size(); ++i) {
             const QRect column = columnRect(i);
             p.drawLine(column.left(), 0, column.left(), height());
-            p.setPen(_days[i] == QDate::currentDate() ? c.primary : c.onSurface);
-            p.drawText(QRect(column.left(), 0, column.width(), kCalHeader), Qt::AlignCenter,
-                       german.toString(_days[i], QStringLiteral("ddd dd.MM.")));
-            p.setPen(c.outlineVariant);
         }
         if (_pressColumn >= 0 && _dragMinutes != _pressMinutes) {
             const QRect column = columnRect(_pressColumn);
             const int from = std::min(_pressMinutes, _dragMinutes), to = std::max(_pressMinutes, _dragMinutes) + 15;
             QColor fill = c.primary;
             fill.setAlpha(50);
-            p.fillRect(QRect(column.left() + 1, kCalHeader + from * kCalQuarter / 15, column.width() - 2, (to - from) * kCalQuarter / 15),
+            p.fillRect(QRect(column.left() + 1, kCalGridTop + from * kCalQuarter / 15, column.width() - 2, (to - from) * kCalQuarter / 15),
                        fill);
         }
     }
@@ -220,47 +225,87 @@ private:
     int _dragMinutes = 0;
 };
 
-/// One day of the month: its number and the first titles; a tap opens it, a long press creates.
-class CalendarDayCell final : public QFrame {
+/// The month as one painted grid: each day's number and first titles; a tap opens the day, a
+/// long press creates on it. Painting keeps a month of many appointments cheap to lay out.
+class CalendarMonthGrid final : public QWidget {
 public:
-    CalendarDayCell(const QDate &day, bool inMonth, const QList<CalendarItem> &items, const AppointmentsCalendarHandlers &handlers,
-            QWidget *parent)
-        : QFrame(parent), _day(day), _handlers(handlers)
+    static constexpr int kShown = 3;
+
+    CalendarMonthGrid(const QDate &monthStart, const QList<CalendarItem> &items,
+                      const AppointmentsCalendarHandlers &handlers, QWidget *parent)
+        : QWidget(parent), _monthStart(monthStart), _first(monthStart.addDays(-(monthStart.dayOfWeek() - 1))),
+          _handlers(handlers)
+        , _weeks(int((_first.daysTo(monthStart.addMonths(1)) + 6) / 7))
     {
-        setObjectName(QStringLiteral("appointmentsMonthDay:") + day.toString(Qt::ISODate));
-        setFrameShape(QFrame::StyledPanel);
-        setEnabled(inMonth);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(4, 2, 4, 2);
-        layout->setSpacing(0);
-        auto *number = new QLabel(QString::number(day.day()), this);
-        QFont bold = number->font();
-        bold.setBold(day == QDate::currentDate());
-        number->setFont(bold);
-        layout->addWidget(number);
-        constexpr int kShown = 3;
-        for (int i = 0; i < std::min<int>(kShown, int(items.size())); ++i) {
-            auto *title = new QLabel(items[i].start.toString(QStringLiteral("HH:mm ")) + items[i].projectName, this);
-            title->setObjectName(QStringLiteral("appointmentsMonthItem"));
-            layout->addWidget(title);
-        }
-        if (items.size() > kShown)
-            layout->addWidget(new QLabel(QStringLiteral("+%1").arg(items.size() - kShown), this));
-        layout->addStretch(1);
+        setObjectName(QStringLiteral("appointmentsMonth"));
+        for (const CalendarItem &item : items)
+            _byDay[item.start.date()].append(item);
         _longPress.setSingleShot(true);
         _longPress.setInterval(500);
         QObject::connect(&_longPress, &QTimer::timeout, this, [this] {
             _longPressed = true;
-            if (_handlers.dayLongPressed)
-                _handlers.dayLongPressed(_day);
+            if (_pressed.isValid() && _pressed.month() == _monthStart.month() && _handlers.dayLongPressed)
+                _handlers.dayLongPressed(_pressed);
         });
     }
 
+    QDate dayAt(const QPoint &pos) const
+    {
+        const int cellWidth = width() / 7;
+        const int cellHeight = (height() - kCalHeader) / std::max(1, _weeks);
+        if (pos.y() < kCalHeader || cellWidth <= 0 || cellHeight <= 0)
+            return {};
+        const int column = std::min(6, pos.x() / cellWidth);
+        const int row = std::min(_weeks - 1, (pos.y() - kCalHeader) / cellHeight);
+        return _first.addDays(row * 7 + column);
+    }
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const ThemeColors c = themeColorsOf(this);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const int cellWidth = width() / 7;
+        const int cellHeight = (height() - kCalHeader) / std::max(1, _weeks);
+        const int line = fontMetrics().height();
+        for (int i = 0; i < 7; ++i) {
+            p.setPen(c.onSurfaceVariant);
+            p.drawText(QRect(i * cellWidth, 0, cellWidth, kCalHeader), Qt::AlignCenter,
+                       german.dayName(i + 1, QLocale::ShortFormat));
+        }
+        for (int row = 0; row < _weeks; ++row) {
+            for (int column = 0; column < 7; ++column) {
+                const QDate day = _first.addDays(row * 7 + column);
+                const QRect cell(column * cellWidth, kCalHeader + row * cellHeight, cellWidth - 2, cellHeight - 2);
+                const bool inMonth = day.month() == _monthStart.month();
+                p.setPen(c.outlineVariant);
+                p.setBrush(inMonth ? c.surface : c.surfaceContainerLow);
+                p.drawRoundedRect(cell, 6, 6);
+                QFont font = p.font();
+                font.setBold(day == QDate::currentDate());
+                p.setFont(font);
+                p.setPen(inMonth ? c.onSurface : c.onSurfaceVariant);
+                p.drawText(cell.adjusted(6, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(day.day()));
+                font.setBold(false);
+                p.setFont(font);
+                const QList<CalendarItem> items = _byDay.value(day);
+                int y = cell.top() + 2 + line;
+                for (int i = 0; i < std::min<int>(kShown, int(items.size())) && y + line <= cell.bottom(); ++i, y += line) {
+                    const QString text = items[i].start.toString(QStringLiteral("HH:mm ")) + items[i].projectName;
+                    p.drawText(QRect(cell.left() + 6, y, cell.width() - 10, line), Qt::AlignLeft | Qt::AlignVCenter,
+                               fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 10));
+                }
+                if (items.size() > kShown && y + line <= cell.bottom())
+                    p.drawText(QRect(cell.left() + 6, y, cell.width() - 10, line), Qt::AlignLeft,
+                               QStringLiteral("+%1").arg(items.size() - kShown));
+            }
+        }
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
             return;
+        _pressed = dayAt(event->pos());
         _longPressed = false;
         _longPress.start();
     }
@@ -269,14 +314,20 @@ protected:
         if (event->button() != Qt::LeftButton || !_longPress.isActive())
             return;
         _longPress.stop();
-        if (!_longPressed && _handlers.dayTapped)
-            _handlers.dayTapped(_day);
+        const QDate day = dayAt(event->pos());
+        // Days of the neighbouring months are shown but closed.
+        if (!_longPressed && day.isValid() && day == _pressed && day.month() == _monthStart.month() && _handlers.dayTapped)
+            _handlers.dayTapped(day);
     }
 
 private:
-    QDate _day;
+    QDate _monthStart;
+    QDate _first;
     const AppointmentsCalendarHandlers &_handlers;
+    int _weeks;
+    QHash<QDate, QList<CalendarItem>> _byDay;
     QTimer _longPress;
+    QDate _pressed;
     bool _longPressed = false;
 };
 
@@ -305,6 +356,10 @@ AppointmentsCalendarView::AppointmentsCalendarView(AppointmentsCalendarHandlers 
     setObjectName(QStringLiteral("appointmentsCalendar"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    _dayHeader = new QWidget(this);
+    _dayHeader->setObjectName(QStringLiteral("appointmentsDayHeader"));
+    _dayHeader->setFixedHeight(kCalHeader);
+    layout->addWidget(_dayHeader);
     _gridScroll->setObjectName(QStringLiteral("appointmentsGridScroll"));
     _gridScroll->setWidgetResizable(true);
     _gridScroll->setFrameShape(QFrame::NoFrame);
@@ -314,6 +369,21 @@ AppointmentsCalendarView::AppointmentsCalendarView(AppointmentsCalendarHandlers 
 
 void AppointmentsCalendarView::showDays(const QList<QDate> &days, const QList<CalendarItem> &items, bool editing)
 {
+    delete _dayHeader->layout();
+    qDeleteAll(_dayHeader->findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
+    auto *header = new QHBoxLayout(_dayHeader);
+    header->setContentsMargins(kCalTimeColumn, 0, _gridScroll->verticalScrollBar()->sizeHint().width(), 0);
+    header->setSpacing(0);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const QDate &day : days) {
+        auto *name = new QLabel(german.toString(day, QStringLiteral("ddd dd.MM.")), _dayHeader);
+        name->setAlignment(Qt::AlignCenter);
+        QFont font = name->font();
+        font.setBold(day == QDate::currentDate());
+        name->setFont(font);
+        header->addWidget(name, 1);
+    }
+    _dayHeader->show();
     const int scroll = _gridScroll->verticalScrollBar()->value();
     auto *grid = new CalendarDayGrid(days, editing, _handlers, nullptr);
     _gridScroll->setWidget(grid); // deletes the previous grid
@@ -370,33 +440,10 @@ void AppointmentsCalendarView::showMonth(const QDate &monthStart, const QList<Ca
         _stack->removeWidget(_month);
         _month->deleteLater();
     }
-    _month = new QWidget;
-    _month->setObjectName(QStringLiteral("appointmentsMonth"));
-    auto *grid = new QGridLayout(_month);
-    grid->setSpacing(2);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const QLocale german(QLocale::German, QLocale::Germany);
-    for (int i = 0; i < 7; ++i) {
-        auto *name = new QLabel(german.dayName(i + 1, QLocale::ShortFormat), _month);
-        name->setAlignment(Qt::AlignCenter);
-        grid->addWidget(name, 0, i);
-    }
-    const QDate first = monthStart.addDays(-(monthStart.dayOfWeek() - 1));
-    const QDate next = monthStart.addMonths(1);
-    const int weeks = int((first.daysTo(next) + 6) / 7);
-    QHash<QDate, QList<CalendarItem>> byDay;
-    for (const CalendarItem &item : items)
-        byDay[item.start.date()].append(item);
-    for (int week = 0; week < weeks; ++week) {
-        for (int weekday = 0; weekday < 7; ++weekday) {
-            const QDate day = first.addDays(week * 7 + weekday);
-            grid->addWidget(new CalendarDayCell(day, day.month() == monthStart.month(), byDay.value(day), _handlers, _month),
-                            week + 1, weekday);
-            grid->setRowStretch(week + 1, 1);
-        }
-    }
+    _month = new CalendarMonthGrid(monthStart, items, _handlers, nullptr);
     _stack->addWidget(_month);
     _stack->setCurrentWidget(_month);
+    _dayHeader->hide();
 }
 
 } // namespace palvero

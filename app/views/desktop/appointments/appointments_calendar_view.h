@@ -46,6 +46,7 @@ private:
     QScrollArea *_gridScroll;
     QWidget *_grid = nullptr;
     QWidget *_month = nullptr;
+    QWidget *_dayHeader = nullptr;
     bool _scrolledToMorning = false;
 };
 
