@@ -8,42 +8,16 @@
 #include "toolkit/clock.h"
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
+#include "viewmodels/appointments/appointment_calendar_rules.h"
 #include "viewmodels/timetracking/timetracking_appointments_view_model.h"
 #include "viewmodels/timetracking/timetracking_punch_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
 #include "viewmodels/timetracking/timetracking_vacation_view_model.h"
 
-#include <QtCore/QRegularExpression>
 
 namespace palvero {
 
-namespace {
-
-/// The day of "day" ("2026-3-5"), else the local date of "starts_at".
-std::optional<QDate> dayOfPayload(const Json &payload)
-{
-    if (!payload.is_object())
-        return std::nullopt;
-    if (const auto day = payload.find("day"); day != payload.end() && day->is_string()) {
-        static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)-(\\d+)-(\\d+)\\s*$"));
-        const QRegularExpressionMatch match = pattern.match(QString::fromStdString(day->get<std::string>()));
-        if (match.hasMatch()) {
-            const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-            if (date.isValid())
-                return date;
-        }
-    }
-    if (const auto startsAt = payload.find("starts_at"); startsAt != payload.end() && startsAt->is_string()) {
-        const QDateTime moment =
-            QDateTime::fromString(QString::fromStdString(startsAt->get<std::string>()).trimmed(), Qt::ISODateWithMs);
-        if (moment.isValid())
-            return moment.toLocalTime().date();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 QCoro::Task<> TimetrackingScreenViewModel::runLoadChain()
 {
@@ -197,6 +171,14 @@ QCoro::Task<> TimetrackingScreenViewModel::reloadAppointments()
     }
 }
 
+QCoro::Task<> TimetrackingScreenViewModel::reloadEntries(bool fetchServer)
+{
+    if (!_hooks.steps.reloadEntries)
+        co_return;
+    QCoro::Task<> step = _hooks.steps.reloadEntries(fetchServer);
+    co_await std::move(step);
+}
+
 QCoro::Task<> TimetrackingScreenViewModel::reloadShiftPlanning()
 {
     const std::optional<QString> companyId = selectedCompanyId();
@@ -224,7 +206,7 @@ void TimetrackingScreenViewModel::onOpenAppointmentsDay(const Json &event)
     const auto payload = event.is_object() ? event.find("payload") : event.end();
     if (!event.is_object() || payload == event.end())
         return;
-    const std::optional<QDate> day = dayOfPayload(*payload);
+    const std::optional<QDate> day = appointments::dayOfOpenPayload(*payload);
     if (!day)
         return;
     _range.viewMode = timetracking::TimeViewMode::day;

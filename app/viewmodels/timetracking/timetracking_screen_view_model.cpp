@@ -363,6 +363,15 @@ void TimetrackingScreenViewModel::setShowWeekend(bool show)
     notifyListeners();
 }
 
+void TimetrackingScreenViewModel::setShowCancelledAppointments(bool show)
+{
+    if (show == _showCancelledAppointments)
+        return;
+    _showCancelledAppointments = show;
+    notifyListeners();
+    startTask(_hooks.steps.reloadAppointments(), QStringLiteral("Appointments reload"));
+}
+
 void TimetrackingScreenViewModel::showDay(const QDate &day)
 {
     _range.viewMode = timetracking::TimeViewMode::day;

@@ -147,6 +147,8 @@ public:
     /// A day of a month calendar was tapped: the day view on it; nothing reloads.
     void showDay(const QDate &day);
     bool showCancelledAppointments() const { return _showCancelledAppointments; }
+    /// The "Abgesagte" switch: reloads the appointments.
+    void setShowCancelledAppointments(bool show);
 
     // Export settings
     const QDateTime &exportFromDate() const { return _exportFromDate; }
@@ -176,6 +178,8 @@ public:
     void startVacationReload();
     QCoro::Task<> reloadVacationAbsencesForCalendar();
     QCoro::Task<> reloadAppointments();
+    /// The bookings of the visible range; nothing until the bookings tab provides its reload.
+    QCoro::Task<> reloadEntries(bool fetchServer);
     QCoro::Task<> reloadShiftPlanning();
     /// The start-up loads, each awaited, stopping when the model has gone.
     QCoro::Task<> runLoadChain();

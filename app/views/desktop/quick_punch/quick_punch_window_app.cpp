@@ -86,7 +86,7 @@ QString descriptionHeights(QPlainTextEdit &editor)
         .arg(kDescriptionMaxLines * line + margins);
 }
 
-QLabel *fieldLabel(const QString &name, QWidget *parent)
+QLabel *punchFieldLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -165,13 +165,13 @@ void QuickPunchWindowApp::buildPage()
     form->setContentsMargins(0, 4, 0, 4);
     form->setSpacing(4);
 
-    _projectLabel = fieldLabel(QStringLiteral("quickPunchProjectLabel"), _form);
+    _projectLabel = punchFieldLabel(QStringLiteral("quickPunchProjectLabel"), _form);
     form->addWidget(_projectLabel);
     _project = new QComboBox(_form);
     _project->setObjectName(QStringLiteral("quickPunchProject"));
     form->addWidget(_project);
 
-    _taskLabel = fieldLabel(QStringLiteral("quickPunchTaskLabel"), _form);
+    _taskLabel = punchFieldLabel(QStringLiteral("quickPunchTaskLabel"), _form);
     form->addWidget(_taskLabel);
     auto *taskRow = new QHBoxLayout;
     _task = new QComboBox(_form);
@@ -182,7 +182,7 @@ void QuickPunchWindowApp::buildPage()
     taskRow->addWidget(_taskSpinner);
     form->addLayout(taskRow);
 
-    _descriptionLabel = fieldLabel(QStringLiteral("quickPunchDescriptionLabel"), _form);
+    _descriptionLabel = punchFieldLabel(QStringLiteral("quickPunchDescriptionLabel"), _form);
     form->addWidget(_descriptionLabel);
     _descriptionEditor = new QPlainTextEdit(_form);
     _descriptionEditor->setObjectName(QStringLiteral("quickPunchDescription"));

@@ -135,7 +135,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     _pages->setObjectName(QStringLiteral("timetrackingTabPages"));
     _tabPages = {
         timetracking_tabs::makeBookingsPage(*_viewModel, _pages),
-        timetracking_tabs::makeAppointmentsPage(*_viewModel, _pages),
+        timetracking_tabs::makeAppointmentsPage(_context, *_viewModel, _scope, _pages),
         timetracking_tabs::makeShiftPlanningPage(_pages),
         timetracking_tabs::makeVacationPage(_pages),
         timetracking_tabs::makeAdministrationPage(_pages),

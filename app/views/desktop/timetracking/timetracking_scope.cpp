@@ -135,7 +135,7 @@ TimetrackingAppointmentsViewModel &TimetrackingScope::appointmentsViewModel()
 TimetrackingGpsLocationsViewModel &TimetrackingScope::gpsLocationsViewModel()
 {
     if (!_objects->gpsLocations) {
-        _objects->gpsLocations = std::make_unique<TimetrackingGpsLocationsViewModel>();
+        _objects->gpsLocations = std::make_unique<TimetrackingGpsLocationsViewModel>(&_context.api());
         _made << QStringLiteral("TimetrackingGpsLocationsViewModel");
     }
     return *_objects->gpsLocations;

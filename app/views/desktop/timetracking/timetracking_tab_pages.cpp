@@ -1,6 +1,7 @@
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
 
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -202,9 +203,10 @@ TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidg
     return new RangeTabPage(screen, QStringLiteral("timetrackingBookings"), parent);
 }
 
-TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
+TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
+                                          TimetrackingScope &scope, QWidget *parent)
 {
-    return new RangeTabPage(screen, QStringLiteral("timetrackingAppointments"), parent);
+    return new TimetrackingAppointmentsTab(context, screen, scope, parent);
 }
 
 TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)

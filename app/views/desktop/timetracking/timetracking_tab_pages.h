@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace palvero {
 
+class EngineContext;
 class TimetrackingClosingViewModel;
 class TimetrackingGpsLocationsViewModel;
 class TimetrackingScreenViewModel;
@@ -46,7 +47,8 @@ public:
 /// Until a tab's module exists its page shows the shell's "not available yet" notice.
 namespace timetracking_tabs {
 TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
-TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
+TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
+                                          TimetrackingScope &scope, QWidget *parent);
 TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent);
 TimetrackingTabPage *makeVacationPage(QWidget *parent);
 TimetrackingTabPage *makeAdministrationPage(QWidget *parent);

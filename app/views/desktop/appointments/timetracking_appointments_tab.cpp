@@ -1,0 +1,492 @@
+#include "views/desktop/appointments/timetracking_appointments_tab.h"
+
+#include "global/engine_context.h"
+#include "global/main_app_providers.h"
+#include "global/module_providers.h"
+#include "services/appointments/timetracking_appointment_reminder_state.h"
+#include "toolkit/clock.h"
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "toolkit/toast.h"
+#include "toolkit/toggle_switch.h"
+#include "utils/fire_and_forget.h"
+#include "utils/session_log.h"
+#include "viewmodels/appointments/timetracking_appointments_view_model.h"
+#include "viewmodels/timetracking/timetracking_gps_locations_view_model.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/desktop/appointments/appointment_dialogs.h"
+#include "views/desktop/appointments/appointments_calendar_view.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+using appointments::CalendarItem;
+using mervane_shared::Timestamp;
+
+namespace {
+
+QLabel *tabCaption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    return label;
+}
+
+QToolButton *tabActionButton(const QString &objectName, const QString &glyph, const appointments::ItemButton &face,
+                          QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(glyph);
+    button->setToolTip(face.tooltip);
+    button->setEnabled(face.enabled);
+    button->setAutoRaise(true);
+    button->setFixedSize(22, 22);
+    return button;
+}
+
+} // namespace
+
+TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context, TimetrackingScreenViewModel &screen,
+                                                         TimetrackingScope &scope, QWidget *parent)
+    : TimetrackingTabPage(parent), _context(context), _screen(screen), _scope(scope),
+      _options(new AppointmentOptions(scope.projectsTasksService(), this))
+{
+    setObjectName(QStringLiteral("timetrackingAppointmentsPage"));
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(8);
+    _range = new TimetrackingRangeBar(screen, row);
+    rowLayout->addWidget(_range);
+    _count = new QLabel(row);
+    _count->setObjectName(QStringLiteral("appointmentsCount"));
+    QFont bold = _count->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.9);
+    _count->setFont(bold);
+    rowLayout->addSpacing(8);
+    rowLayout->addWidget(_count);
+    _spinner = new Spinner(row, 14);
+    _spinner->setObjectName(QStringLiteral("appointmentsBusy"));
+    rowLayout->addWidget(_spinner);
+    rowLayout->addSpacing(8);
+    auto *weekendLabel = tabCaption(QStringLiteral("Wochenende"), row);
+    rowLayout->addWidget(weekendLabel);
+    _weekend = new ToggleSwitch(row);
+    _weekend->setObjectName(QStringLiteral("appointmentsWeekend"));
+    _weekend->setToolTip(QStringLiteral("Wochenenden anzeigen"));
+    weekendLabel->setToolTip(_weekend->toolTip());
+    rowLayout->addWidget(_weekend);
+    rowLayout->addWidget(tabCaption(QStringLiteral("Abgesagte"), row));
+    _cancelled = new ToggleSwitch(row);
+    _cancelled->setObjectName(QStringLiteral("appointmentsShowCancelled"));
+    rowLayout->addWidget(_cancelled);
+    rowLayout->addStretch(1);
+    connect(_weekend, &ToggleSwitch::toggled, this, [this](bool on) {
+        if (!_syncing)
+            _screen.setShowWeekend(on);
+    });
+    connect(_cancelled, &ToggleSwitch::toggled, this, [this](bool on) {
+        if (!_syncing)
+            _screen.setShowCancelledAppointments(on);
+    });
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("timetrackingAppointmentsToolbar"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(row);
+    scroll->setFixedHeight(row->sizeHint().height() + 8);
+    auto *toolbar = new QWidget;
+    auto *toolbarLayout = new QHBoxLayout(toolbar);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarLayout->addWidget(scroll, 1);
+    _create = new QPushButton(QStringLiteral("+ Termin"), toolbar);
+    _create->setObjectName(QStringLiteral("appointmentsCreate"));
+    _create->setDefault(true);
+    toolbarLayout->addWidget(_create);
+    connect(_create, &QPushButton::clicked, this,
+            [this] { start(openCreateAppointmentDialog(), QStringLiteral("Create appointment dialog")); });
+
+    AppointmentsCalendarHandlers handlers;
+    handlers.open = [this](const CalendarItem &item) { openEntry(item); };
+    handlers.timeChanged = [this](const CalendarItem &item, const QDateTime &from, const QDateTime &to) {
+        start(persistAppointmentTimeChange(item, from, to), QStringLiteral("Appointment time change"));
+    };
+    handlers.create = [this](const QDateTime &from, const std::optional<QDateTime> &to) {
+        auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QDateTime from,
+                      std::optional<QDateTime> to) -> QCoro::Task<> {
+            auto dialog = tab->openCreateAppointmentDialog(from, to);
+            co_await std::move(dialog);
+            if (tab)
+                tab->reloadAppointments();
+        };
+        start(run(this, from, to), QStringLiteral("Create appointment dialog"));
+    };
+    handlers.dayTapped = [this](const QDate &day) { _screen.showDay(day); };
+    handlers.dayLongPressed = [this](const QDate &day) {
+        if (!_manager)
+            return;
+        auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QDate day) -> QCoro::Task<> {
+            // 09:00 on the wall clock, also on the days the clocks change.
+            auto dialog = tab->openCreateAppointmentDialog(QDateTime(day, QTime(9, 0)));
+            co_await std::move(dialog);
+            if (tab)
+                tab->reloadAppointments();
+        };
+        start(run(this, day), QStringLiteral("Create appointment dialog"));
+    };
+    handlers.actions = [this](const CalendarItem &item, QWidget *card) { return buildActions(item, card); };
+    _calendar = new AppointmentsCalendarView(std::move(handlers));
+
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("timetrackingAppointmentsPanel"));
+    panel->setProperty("styleRole", QStringLiteral("card"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    panelLayout->addWidget(_calendar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(new TimetrackingTabScaffold(toolbar, panel));
+}
+
+TimetrackingAppointmentsTab::~TimetrackingAppointmentsTab() = default;
+
+void TimetrackingAppointmentsTab::setHooks(Hooks hooks)
+{
+    _hooks = std::move(hooks);
+}
+
+void TimetrackingAppointmentsTab::syncFrom(const TimetrackingTabContext &context)
+{
+    _companyId = context.companyId;
+    _ownUserId = context.ownUserId;
+    _manager = context.manager;
+    _members = context.members;
+    if (_companyId)
+        start(_options->loadProjects(*_companyId), QStringLiteral("Project options"));
+    _syncing = true;
+    _range->sync();
+    const auto &vm = _scope.appointmentsViewModel();
+    _count->setText(QStringLiteral("%1 Termine").arg(vm.appointments().size()));
+    _spinner->setVisible(vm.busy());
+    _weekend->setChecked(_screen.range().showWeekend);
+    _cancelled->setChecked(_screen.showCancelledAppointments());
+    _create->setVisible(_manager);
+    _syncing = false;
+    rebuildCalendar();
+}
+
+void TimetrackingAppointmentsTab::rebuildCalendar()
+{
+    const QList<CalendarItem> items =
+        _companyId ? appointments::calendarItems(_scope.appointmentsViewModel().appointments(), *_companyId,
+                                                 _screen.showCancelledAppointments())
+                   : QList<CalendarItem>{};
+    const timetracking::VisibleRange &range = _screen.range();
+    switch (range.viewMode) {
+    case timetracking::TimeViewMode::month:
+        _calendar->showMonth(range.monthStart().date(), items);
+        return;
+    case timetracking::TimeViewMode::week: {
+        QList<QDate> days;
+        for (const QDateTime &day : range.weekDays())
+            days.append(day.date());
+        _calendar->showDays(days, items, _manager);
+        return;
+    }
+    case timetracking::TimeViewMode::day:
+        _calendar->showDays({range.focusedDate.toLocalTime().date()}, items, _manager);
+        return;
+    }
+}
+
+appointments::Viewer TimetrackingAppointmentsTab::viewer() const
+{
+    const QString viewed = _screen.viewedUserId();
+    return {_ownUserId, viewed.isEmpty() ? _ownUserId : viewed, _manager};
+}
+
+void TimetrackingAppointmentsTab::start(QCoro::Task<> task, const QString &what)
+{
+    fireAndForget(std::move(task), _context.log(), what);
+}
+
+void TimetrackingAppointmentsTab::reloadAppointments()
+{
+    start(_screen.reloadAppointments(), QStringLiteral("Appointments reload"));
+}
+
+void TimetrackingAppointmentsTab::showMessage(const QString &text)
+{
+    if (_hooks.showMessage)
+        _hooks.showMessage(text);
+    else
+        showSnack(this, text);
+}
+
+void TimetrackingAppointmentsTab::refreshReminders()
+{
+    if (_hooks.refreshReminders) {
+        _hooks.refreshReminders();
+        return;
+    }
+    MainAppProviders *providers = _context.mainAppProviders();
+    if (!providers)
+        return;
+    start(providers->modules().get<TimetrackingAppointmentReminderState>().refreshNow(),
+          QStringLiteral("Reminder refresh"));
+}
+
+AppointmentDialogEnv TimetrackingAppointmentsTab::dialogEnv()
+{
+    AppointmentDialogEnv env;
+    env.appointments = &_scope.appointmentsViewModel();
+    env.gps = &_scope.gpsLocationsViewModel();
+    env.options = _options;
+    env.clock = &_context.clock();
+    env.log = &_context.log();
+    env.companyId = _companyId.value_or(QString());
+    env.ownUserId = _ownUserId;
+    env.members = _members;
+    QPointer<TimetrackingAppointmentsTab> self(this);
+    env.showError = [self](const QString &text) {
+        if (self)
+            self->showMessage(text);
+    };
+    env.reloadAppointments = [self] {
+        if (self)
+            self->reloadAppointments();
+    };
+    // The scheduler outlives the tab: a change made while the tab went away still reminds.
+    std::function<void()> reminders = _hooks.refreshReminders;
+    EngineContext *context = &_context;
+    env.refreshReminders = [reminders, context] {
+        if (reminders) {
+            reminders();
+        } else if (MainAppProviders *providers = context->mainAppProviders()) {
+            fireAndForget(providers->modules().get<TimetrackingAppointmentReminderState>().refreshNow(),
+                          context->log(), QStringLiteral("Reminder refresh"));
+        }
+    };
+    QPointer<TimetrackingScreenViewModel> screen(&_screen);
+    env.reloadEntriesFromServer = [screen]() -> QCoro::Task<> {
+        if (!screen)
+            return []() -> QCoro::Task<> { co_return; }();
+        return screen->reloadEntries(true);
+    };
+    return env;
+}
+
+QWidget *TimetrackingAppointmentsTab::buildActions(const CalendarItem &item, QWidget *card)
+{
+    const auto &vm = _scope.appointmentsViewModel();
+    const auto *appointment = appointments::findAppointmentById(vm.appointments(), item.appointmentId);
+    const appointments::ItemActions actions = appointments::itemActions(item, appointment, viewer(), vm.busy());
+    if (!actions.book.shown)
+        return nullptr;
+    auto *row = new QWidget(card);
+    row->setObjectName(QStringLiteral("appointmentActions"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QString id = *item.appointmentId;
+    auto *book = tabActionButton(QStringLiteral("appointmentBookAction"),
+                              actions.booked ? QStringLiteral("✔") : QStringLiteral("☑"), actions.book, row);
+    connect(book, &QToolButton::clicked, this,
+            [this, id] { start(openBookAppointmentDialog(id), QStringLiteral("Book appointment dialog")); });
+    layout->addWidget(book);
+    if (actions.remove.shown) {
+        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), QStringLiteral("×"), actions.remove, row);
+        connect(remove, &QToolButton::clicked, this, [this, id] {
+            auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QString id) -> QCoro::Task<> {
+                auto deleting = tab->confirmAndDeleteAppointment(id);
+                co_await std::move(deleting);
+            };
+            start(run(this, id), QStringLiteral("Delete appointment"));
+        });
+        layout->addWidget(remove);
+    }
+    if (actions.cancel.shown) {
+        auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), QStringLiteral("⊘"), actions.cancel, row);
+        connect(cancel, &QToolButton::clicked, this,
+                [this, id] { start(confirmAndCancelAppointment(id), QStringLiteral("Cancel appointment")); });
+        layout->addWidget(cancel);
+    }
+    return row;
+}
+
+void TimetrackingAppointmentsTab::openEntry(const CalendarItem &item)
+{
+    const std::optional<QString> id = item.appointmentId ? item.appointmentId : item.serverId;
+    const auto *appointment = appointments::findAppointmentById(_scope.appointmentsViewModel().appointments(), id);
+    switch (appointments::openAction(item, appointment, viewer())) {
+    case appointments::OpenAction::nothing:
+        return;
+    case appointments::OpenAction::shiftRefused:
+        showMessage(appointments::shiftRefusedMessage());
+        return;
+    case appointments::OpenAction::edit:
+        start(openEditAppointmentDialog(*id), QStringLiteral("Edit appointment dialog"));
+        return;
+    case appointments::OpenAction::book:
+        start(openBookAppointmentDialog(*id), QStringLiteral("Book appointment dialog"));
+        return;
+    }
+}
+
+QCoro::Task<> TimetrackingAppointmentsTab::openCreateAppointmentDialog(std::optional<QDateTime> initialStart,
+                                                                       std::optional<QDateTime> initialEnd)
+{
+    if (!_companyId)
+        co_return;
+    if (_ownUserId.isEmpty() || !_manager) {
+        showMessage(QStringLiteral("Keine Berechtigung um Termine anzulegen"));
+        co_return;
+    }
+    const QString viewed = _screen.viewedUserId().isEmpty() ? _ownUserId : _screen.viewedUserId();
+    auto *dialog =
+        new AppointmentCreateDialog(dialogEnv(), initialStart.value_or(_context.clock().now()), initialEnd, viewed);
+    auto waiting = DialogHost::openAndWait(this, dialog, true);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> TimetrackingAppointmentsTab::openEditAppointmentDialog(QString appointmentId)
+{
+    if (!_companyId || _ownUserId.isEmpty())
+        co_return;
+    const auto *appointment =
+        appointments::findAppointmentById(_scope.appointmentsViewModel().appointments(), appointmentId);
+    if (const auto refusal = appointments::editRefusal(appointment, _ownUserId)) {
+        showMessage(*refusal);
+        co_return;
+    }
+    auto *dialog = new AppointmentEditDialog(dialogEnv(), *appointment);
+    auto waiting = DialogHost::openAndWait(this, dialog, true);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> TimetrackingAppointmentsTab::openBookAppointmentDialog(QString appointmentId)
+{
+    if (!_companyId || _ownUserId.isEmpty())
+        co_return;
+    const auto *appointment =
+        appointments::findAppointmentById(_scope.appointmentsViewModel().appointments(), appointmentId);
+    if (const auto refusal = appointments::bookRefusal(appointment, _ownUserId)) {
+        showMessage(*refusal);
+        co_return;
+    }
+    auto *dialog = new AppointmentBookDialog(dialogEnv(), *appointment);
+    auto waiting = DialogHost::openAndWait(this, dialog, true);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(CalendarItem item, QDateTime start,
+                                                                        QDateTime end)
+{
+    Mounted self(this);
+    if (item.shift) {
+        showMessage(appointments::shiftRefusedMessage());
+        reloadAppointments();
+        co_return;
+    }
+    const std::optional<QString> id = item.appointmentId ? item.appointmentId : item.serverId;
+    if (!_companyId || !id)
+        co_return;
+    TimetrackingAppointmentsViewModel &vm = _scope.appointmentsViewModel();
+    vm.applyLocalTimeChange(*id, Timestamp(end.toUTC()), Timestamp(start.toUTC()));
+    const std::function<void()> reminders = dialogEnv().refreshReminders;
+    try {
+        auto updating = vm.updateTime(*id, *_companyId, Timestamp(end.toUTC()), Timestamp(start.toUTC()));
+        co_await updating;
+    } catch (...) {
+        const QString reason = exceptionReason(std::current_exception());
+        if (!self)
+            co_return;
+        showMessage(QStringLiteral("Termin konnte nicht gespeichert werden: ") + reason);
+        reloadAppointments();
+        co_return;
+    }
+    // A moved appointment must remind at its new time.
+    reminders();
+    if (self)
+        reloadAppointments();
+}
+
+QCoro::Task<> TimetrackingAppointmentsTab::confirmAndCancelAppointment(QString appointmentId)
+{
+    if (!_companyId)
+        co_return;
+    Mounted self(this);
+    const QString companyId = *_companyId;
+    auto asking = ConfirmDialog::ask(this, QStringLiteral("Termin absagen?"),
+                                     QStringLiteral("Der Termin wird als abgesagt markiert (keine Benachrichtigungen)."),
+                                     QStringLiteral("Absagen"), QStringLiteral("Nein"));
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes)
+        co_return;
+    const std::function<void()> reminders = dialogEnv().refreshReminders;
+    try {
+        auto cancelling = _scope.appointmentsViewModel().cancel(appointmentId, companyId);
+        co_await cancelling;
+    } catch (...) {
+        const QString reason = exceptionReason(std::current_exception());
+        if (self)
+            showMessage(QStringLiteral("Absagen fehlgeschlagen: ") + reason);
+        co_return;
+    }
+    // A cancelled appointment must no longer remind.
+    reminders();
+    if (self)
+        reloadAppointments();
+}
+
+QCoro::Task<bool> TimetrackingAppointmentsTab::confirmAndDeleteAppointment(QString appointmentId)
+{
+    if (!_companyId || _ownUserId.isEmpty())
+        co_return false;
+    Mounted self(this);
+    const QString companyId = *_companyId;
+    const auto *appointment =
+        appointments::findAppointmentById(_scope.appointmentsViewModel().appointments(), appointmentId);
+    if (const auto refusal = appointments::deleteRefusal(appointment, _ownUserId)) {
+        showMessage(*refusal);
+        co_return false;
+    }
+    auto asking = ConfirmDialog::ask(
+        this, QStringLiteral("Termin löschen?"),
+        QStringLiteral("Der Termin wird endgültig gelöscht.\nDas geht nur solange niemand darauf gebucht hat."),
+        QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes)
+        co_return false;
+    const std::function<void()> reminders = dialogEnv().refreshReminders;
+    try {
+        auto deleting = _scope.appointmentsViewModel().deleteAppointment(appointmentId, companyId);
+        co_await deleting;
+    } catch (...) {
+        const QString reason = exceptionReason(std::current_exception());
+        if (self)
+            showMessage(QStringLiteral("Löschen fehlgeschlagen: ") + reason);
+        co_return false;
+    }
+    reminders();
+    if (self)
+        reloadAppointments();
+    co_return true;
+}
+
+} // namespace palvero

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "viewmodels/appointments/appointment_calendar_rules.h"
+#include "views/desktop/timetracking/timetracking_tab_pages.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace palvero {
+
+class AppointmentOptions;
+class AppointmentsCalendarView;
+class EngineContext;
+class Spinner;
+class ToggleSwitch;
+struct AppointmentDialogEnv;
+
+/// The "Kalender" tab: the viewed user's appointments in a day, week or month calendar, with
+/// create, edit, book, cancel and delete, and the write-back of a dragged appointment.
+class TimetrackingAppointmentsTab final : public TimetrackingTabPage {
+    Q_OBJECT
+public:
+    struct Hooks {
+        /// The reminder scheduler's `refreshNow`, not awaited; by default the main window's.
+        std::function<void()> refreshReminders;
+        /// A transient message on the screen; by default a snack bar.
+        std::function<void(const QString &)> showMessage;
+    };
+
+    TimetrackingAppointmentsTab(EngineContext &context, TimetrackingScreenViewModel &screen,
+                                TimetrackingScope &scope, QWidget *parent = nullptr);
+    ~TimetrackingAppointmentsTab() override;
+
+    void syncFrom(const TimetrackingTabContext &context) override;
+    void setHooks(Hooks hooks);
+
+    QCoro::Task<> openCreateAppointmentDialog(std::optional<QDateTime> initialStart = std::nullopt,
+                                              std::optional<QDateTime> initialEnd = std::nullopt);
+    QCoro::Task<> openEditAppointmentDialog(QString appointmentId);
+    QCoro::Task<> openBookAppointmentDialog(QString appointmentId);
+    QCoro::Task<> persistAppointmentTimeChange(appointments::CalendarItem item, QDateTime start, QDateTime end);
+    QCoro::Task<> confirmAndCancelAppointment(QString appointmentId);
+    QCoro::Task<bool> confirmAndDeleteAppointment(QString appointmentId);
+    void openEntry(const appointments::CalendarItem &item);
+
+private:
+    appointments::Viewer viewer() const;
+    AppointmentDialogEnv dialogEnv();
+    QWidget *buildActions(const appointments::CalendarItem &item, QWidget *card);
+    void reloadAppointments();
+    void showMessage(const QString &text);
+    void refreshReminders();
+    void start(QCoro::Task<> task, const QString &what);
+    void rebuildCalendar();
+
+    EngineContext &_context;
+    TimetrackingScreenViewModel &_screen;
+    TimetrackingScope &_scope;
+    Hooks _hooks;
+    AppointmentOptions *_options;
+    std::optional<QString> _companyId;
+    QString _ownUserId;
+    bool _manager = false;
+    QList<mervane_shared::User> _members;
+
+    TimetrackingRangeBar *_range = nullptr;
+    QLabel *_count = nullptr;
+    Spinner *_spinner = nullptr;
+    ToggleSwitch *_weekend = nullptr;
+    ToggleSwitch *_cancelled = nullptr;
+    QPushButton *_create = nullptr;
+    AppointmentsCalendarView *_calendar = nullptr;
+    bool _syncing = false;
+};
+
+} // namespace palvero

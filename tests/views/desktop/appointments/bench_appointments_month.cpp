@@ -1,0 +1,46 @@
+// A month of 1,000 appointments: the calendar items built and the month calendar laid out.
+#include "viewmodels/appointments/appointment_calendar_rules.h"
+#include "views/desktop/appointments/appointments_calendar_view.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace palvero;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QList<mervane_shared::TimeTrackingAppointment> list;
+    for (int i = 0; i < 1000; ++i) {
+        const QDateTime start(QDate(2026, 3, 1 + i % 31), QTime(6 + i % 12, (i % 4) * 15), Qt::UTC);
+        const Json json{{"id", QStringLiteral("a%1").arg(i).toStdString()},
+                        {"company_id", "c1"},
+                        {"user_id", "u1"},
+                        {"start", start.toString(Qt::ISODate).toStdString()},
+                        {"end", start.addSecs(3600).toString(Qt::ISODate).toStdString()},
+                        {"title", QStringLiteral("Termin %1").arg(i).toStdString()},
+                        {"status", i % 7 == 0 ? "cancelled" : "planned"}};
+        list.append(*mervane_shared::TimeTrackingAppointment::fromJson(json));
+    }
+    AppointmentsCalendarView view({});
+    view.resize(1100, 700);
+    view.show();
+    QList<qint64> runs;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto items = appointments::calendarItems(list, QStringLiteral("c1"), run % 2 == 0);
+        view.showMonth(QDate(2026, 3, 1), items);
+        view.layout()->activate();
+        runs.append(timer.nsecsElapsed());
+        QCoreApplication::processEvents();
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("month of 1000 appointments: median %.2f ms, worst %.2f ms\n", runs[runs.size() / 2] / 1e6,
+                runs.last() / 1e6);
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include "app_modules.h"
+#include "database/app_database.h"
+#include "database/database_provider.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "tests/shell/shell_test_engine.h"
+#include "tests/support/task_helpers.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialog_host.h"
+#include "viewmodels/appointments/timetracking_appointments_view_model.h"
+#include "views/desktop/appointments/appointment_dialogs.h"
+#include "views/desktop/appointments/timetracking_appointments_tab.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace palvero;
+using namespace palvero::test;
+using mervane_shared::CompanyRole;
+
+namespace {
+
+/// An appointment of Max (u1) on 2026-03-05, 09:00 to 10:00 UTC.
+Json appointment(const char *id, Json extra = Json::object())
+{
+    Json a{{"id", id},         {"company_id", "c1"}, {"user_id", "u1"},   {"created_by", "u1"},
+           {"start", "2026-03-05T09:00:00Z"},        {"end", "2026-03-05T10:00:00Z"}, {"status", "planned"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        a[it.key()] = it.value();
+    return a;
+}
+
+} // namespace
+
+class TestTimetrackingAppointmentsTab final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<ShellTestEngine>();
+        auto clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 5), QTime(10, 17, 42)));
+        _clock = clock.get();
+        _engine->context->setClock(std::move(clock));
+        registerAppModules(_engine->context->moduleRegistry());
+        _engine->backend.setDefaultReply(reply(200, Json::object()));
+        _refreshes = 0;
+        _messages.clear();
+    }
+    void cleanup()
+    {
+        _scope.reset();
+        if (const auto database = _engine->context->databaseProvider().current())
+            QVERIFY(QCoro::waitFor(finished(database->close())));
+        _engine.reset();
+    }
+
+    void createProposesTheCurrentMinuteAndRemindsAfterADismissedDialog()
+    {
+        open(CompanyRole::owner);
+        QVERIFY(_tab->findChild<QPushButton *>(QStringLiteral("appointmentsCreate"))->isVisibleTo(_tab));
+        startTask(_tab->openCreateAppointmentDialog());
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->form().start, QDateTime(QDate(2026, 3, 5), QTime(10, 17)));
+        QCOMPARE(dialog->form().end, QDateTime(QDate(2026, 3, 5), QTime(11, 17)));
+        QCOMPARE(dialog->form().invited(), QStringList{"u1"});
+
+        ReplyHandle held = _engine->backend.on("POST", "/api/timetracking/appointments/create",
+                                               reply(200, Json{{"appointments", {appointment("n1")}}}).held());
+        dialog->findChild<QPushButton *>(QStringLiteral("appointmentCreate"))->click();
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/create"), 1);
+        QPointer<AppointmentCreateDialog> guard(dialog);
+        dialog->reject();
+        QTRY_VERIFY(!guard);
+        held.release();
+        QTRY_COMPARE(_refreshes, 1);
+        QVERIFY(_messages.isEmpty());
+    }
+
+    void aNonManagerGetsNoCreateDialog()
+    {
+        open(CompanyRole::user);
+        QVERIFY(!_tab->findChild<QPushButton *>(QStringLiteral("appointmentsCreate"))->isVisibleTo(_tab));
+        QVERIFY(QCoro::waitFor(finished(_tab->openCreateAppointmentDialog())));
+        QCOMPARE(_messages, QStringList{"Keine Berechtigung um Termine anzulegen"});
+        QVERIFY(!findDialog<AppointmentCreateDialog>());
+    }
+
+    void editSavesOnlyOnceTheGroupIsKnown()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1", {{"group_id", "g1"}})}));
+        ReplyHandle held = _engine->backend.on("GET", "/api/timetracking/appointments/group",
+                                               reply(500, Json{{"error", "kaputt"}}).held());
+        startTask(_tab->openEditAppointmentDialog(QStringLiteral("a1")));
+        auto *dialog = waitForDialog<AppointmentEditDialog>();
+        QVERIFY(dialog);
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("appointmentSave"));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentGroupHint")));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("appointmentInvitationState"))->text(),
+                 QStringLiteral("Lade Einladungen..."));
+        held.release();
+        QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentInvitationState"))
+                        ->text()
+                        .startsWith(QStringLiteral("Einladungen konnten nicht geladen werden: Exception: [kaputt] (500)")));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(dialog->form().invited(), QStringList{"u1"});
+        save->click();
+        QTest::qWait(20);
+        QCOMPARE(requestCount("/api/timetracking/appointments/update_details"), 0);
+        dialog->reject();
+    }
+
+    void bookWarnsAboutAFutureEndAndStartsAShiftWithoutItsMarker()
+    {
+        open(CompanyRole::user, Json::array({appointment("s1", {{"created_by", "u2"},
+                                                                 {"notes", "__vrk_shift__\nSpätschicht"},
+                                                                 {"start", "2026-03-05T08:00:00Z"},
+                                                                 {"end", "2026-03-05T10:00:00Z"}})}));
+        startTask(_tab->openBookAppointmentDialog(QStringLiteral("s1")));
+        auto *dialog = waitForDialog<AppointmentBookDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("appointmentNotes"))->toPlainText(),
+                 QStringLiteral("Spätschicht"));
+        // Ends at 11:00 local, after 10:17:42.
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentFutureWarning"))->isVisibleTo(dialog));
+        auto *book = dialog->findChild<QPushButton *>(QStringLiteral("appointmentBook"));
+        QVERIFY(!book->isEnabled());
+        dialog->findChild<QDateTimeEdit *>(QStringLiteral("appointmentEnd"))
+            ->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("appointmentFutureWarning"))->isVisibleTo(dialog));
+        QVERIFY(book->isEnabled());
+        _engine->backend.on("POST", "/api/timetracking/appointments/book",
+                            reply(200, Json{{"appointment", appointment("s1", {{"status", "booked"}})}}));
+        book->click();
+        QTRY_COMPARE(_refreshes, 1);
+        const QByteArray body = lastBody("/api/timetracking/appointments/book");
+        QVERIFY2(body.contains(R"("description":"Spätschicht","billable":true)"), body.constData());
+    }
+
+    void aDragWritesBackAndReminds()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1")}));
+        _engine->backend.on("POST", "/api/timetracking/appointments/update", reply(200, appointment("a1")));
+        appointments::CalendarItem item =
+            appointments::calendarItems(_scope->appointmentsViewModel().appointments(), QStringLiteral("c1"), false)
+                .first();
+        const QDateTime from(QDate(2026, 3, 5), QTime(12, 0));
+        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item, from, from.addSecs(3600)))));
+        QCOMPARE(_refreshes, 1);
+        QVERIFY(_messages.isEmpty());
+        QCOMPARE(lastBody("/api/timetracking/appointments/update"),
+                 QByteArray(R"({"company_id":"c1","appointment_id":"a1","start":"2026-03-05T11:00:00.000Z",)"
+                            R"("end":"2026-03-05T12:00:00.000Z"})"));
+
+        item.shift = true;
+        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item, from, from.addSecs(3600)))));
+        QCOMPARE(_messages, QStringList{"Schichten können nur in der Schichtplanung bearbeitet werden"});
+        QCOMPARE(_refreshes, 1);
+    }
+
+private:
+    void open(CompanyRole role, const Json &appointments = Json::array())
+    {
+        SessionState &session = _engine->context->session();
+        mervane_shared::Company company = test::company(QStringLiteral("c1"), QStringLiteral("Muster Bau"), true, role);
+        company.member = QList{test::person("u1", "Max", "Muster", QStringLiteral("max@bau.example"), role),
+                               test::person("u2", "Anna", "Chef", QStringLiteral("anna@bau.example"), CompanyRole::owner)};
+        session.setCompanies(QList{company});
+        session.setSelectedCompany(company);
+        session.setUser(test::person("u1", "Max", "Muster", QStringLiteral("max@bau.example")));
+        _engine->backend.on("GET", "/api/timetracking/appointments/list",
+                            reply(200, Json{{"appointments", appointments}}).repeated());
+        TimetrackingScope::ScreenInputs inputs;
+        inputs.initialCategory = QStringLiteral("appointments");
+        _scope = std::make_unique<TimetrackingScope>(*_engine->context, inputs);
+        _scope->resize(1280, 800);
+        _scope->show();
+        _tab = _scope->findChild<TimetrackingAppointmentsTab *>();
+        QVERIFY(_tab);
+        _tab->setHooks({[this] { ++_refreshes; }, [this](const QString &text) { _messages << text; }});
+        if (!appointments.empty())
+            QTRY_COMPARE(_scope->appointmentsViewModel().appointments().size(), qsizetype(appointments.size()));
+    }
+
+    void startTask(QCoro::Task<> task)
+    {
+        auto run = [](QCoro::Task<> task) -> QCoro::Task<> { co_await std::move(task); };
+        QCoro::connect(run(std::move(task)), _tab, [] {});
+    }
+
+    template <typename T>
+    T *findDialog() const
+    {
+        return _scope ? _scope->window()->findChild<T *>() : nullptr;
+    }
+    template <typename T>
+    T *waitForDialog() const
+    {
+        for (int i = 0; i < 100 && !findDialog<T>(); ++i)
+            QTest::qWait(10);
+        return findDialog<T>();
+    }
+
+    QByteArray lastBody(const QByteArray &path) const
+    {
+        QByteArray body;
+        for (const auto &request : _engine->backend.requests()) {
+            if (request.path() == path)
+                body = request.body;
+        }
+        return body;
+    }
+
+    int requestCount(const QByteArray &path) const
+    {
+        int count = 0;
+        for (const auto &request : _engine->backend.requests())
+            count += request.path() == path ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<ShellTestEngine> _engine;
+    FixedClock *_clock = nullptr;
+    std::unique_ptr<TimetrackingScope> _scope;
+    TimetrackingAppointmentsTab *_tab = nullptr;
+    int _refreshes = 0;
+    QStringList _messages;
+};
+
+QTEST_MAIN(TestTimetrackingAppointmentsTab)
+#include "tst_timetracking_appointments_tab.moc"
