@@ -4,6 +4,7 @@
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_screens.h"
+#include "tools/screenshot/vacation_screens.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -211,7 +212,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
+           + vacationScreens();
 }
 
 } // namespace palvero::screenshot
