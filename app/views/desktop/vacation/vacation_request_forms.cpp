@@ -146,7 +146,8 @@ VacationFormCard::VacationFormCard(const QString &objectName, const QString &tit
     _reason->setPlaceholderText(QStringLiteral("Begründung (optional)"));
     _reason->setTabChangesFocus(true);
     const int lineHeight = _reason->fontMetrics().lineSpacing();
-    _reason->setFixedHeight(2 * lineHeight + 2 * int(_reason->document()->documentMargin()) + 2 * _reason->frameWidth());
+    // Two lines of text inside the style sheet's padding.
+    _reason->setFixedHeight(2 * lineHeight + 2 * int(_reason->document()->documentMargin()) + 28);
     _send->setObjectName(QStringLiteral("vacationSendButton"));
     _send->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     connect(_startButton, &QPushButton::clicked, this, [this] {
