@@ -134,6 +134,8 @@ private Q_SLOTS:
         QTest::newRow("my unreadable date")
             << "my" << reply(200, Json{{"requests", Json::array({request("r9", "morgen", "2026-01-01")})}})
             << "Unreadable vacation request in reply";
+        // The transport's own description, whatever its wording.
+        QTest::newRow("my without an answer") << "my" << reply(200).dropped() << "*";
     }
     void listErrorsKeepTheOldList()
     {
@@ -156,7 +158,10 @@ private Q_SLOTS:
         QSignalSpy changes(_vm.get(), &ChangeNotifier::changed);
         QVERIFY(QCoro::waitFor(finished(run(operation, QStringLiteral("c1"))))); // lists never raise
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(listError(operation), std::optional<QString>(error));
+        if (error == u"*")
+            QVERIFY(listError(operation) && !listError(operation)->isEmpty());
+        else
+            QCOMPARE(listError(operation), std::optional<QString>(error));
         QCOMPARE(listSize(operation), 1);
         QVERIFY(!_vm->isAnyBusy());
     }

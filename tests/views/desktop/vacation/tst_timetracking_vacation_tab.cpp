@@ -201,6 +201,19 @@ private Q_SLOTS:
         QVERIFY(!form->findChild<QLabel *>("vacationOverbooking")->isVisible());
     }
 
+    void allowanceWithoutDaysBlocksSending()
+    {
+        startWithAllowance(Json(nullptr));
+        VacationRequestForm *form = _tab->requestForm();
+        pick(form, "vacationStartButton", QDate(2026, 3, 9));
+        QTRY_VERIFY(!_vm->loadingAllowance());
+        pick(form, "vacationEndButton", QDate(2026, 3, 10));
+        QCOMPARE(shownLines(form), QStringList{"vacationAllowanceNotSetUp"});
+        QCOMPARE(form->findChild<QLabel *>("vacationAllowanceNotSetUp")->text(),
+                 QStringLiteral("Urlaubskonto für 2026 ist noch nicht eingerichtet. Bitte Admin kontaktieren."));
+        QVERIFY(!form->findChild<QPushButton *>("vacationSendButton")->isEnabled());
+    }
+
     void tilesFitAndScrollSideways()
     {
         startWithAllowance(Json(30));
