@@ -12,6 +12,7 @@
 #include "viewmodels/vacation/vacation_day_rules.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -202,9 +203,18 @@ void VacationFormCard::colourLines()
     for (QLabel *line : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString role = line->property("vacationLineRole").toString();
         const QColor colour = role == u"error" ? error : role == u"amber" ? QColor::fromRgba(vfd::kAmber) : QColor();
-        if (colour.isValid())
-            line->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        const QString sheet = QStringLiteral("color: %1;").arg(colour.name());
+        if (colour.isValid() && line->styleSheet() != sheet)
+            line->setStyleSheet(sheet);
     }
+}
+
+void VacationFormCard::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The error colour follows the theme.
+    if (event->type() == QEvent::PaletteChange)
+        colourLines();
 }
 
 QString VacationFormCard::reasonText() const

@@ -49,6 +49,7 @@ public:
 
 protected:
     VacationFormCard(const QString &objectName, const QString &title, QWidget *parent);
+    void changeEvent(QEvent *event) override;
     /// A hidden line of the given role ("small", "error", "amber").
     QLabel *addLine(const QString &objectName, const QString &role);
     void placeControls(QWidget *typeChoice);
