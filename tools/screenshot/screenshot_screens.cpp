@@ -5,6 +5,7 @@
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_screens.h"
+#include "tools/screenshot/vacation_screens.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -213,7 +214,7 @@ QList<Screen> screens()
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
     } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
-           + appointmentsScreens();
+           + appointmentsScreens() + vacationScreens();
 }
 
 } // namespace palvero::screenshot

@@ -108,7 +108,7 @@ private Q_SLOTS:
         _punch = std::make_unique<TimetrackingPunchViewModel>(_engine->api());
         _appointments = std::make_unique<TimetrackingAppointmentsViewModel>(_engine->api(), *_clock);
         _gps = std::make_unique<TimetrackingGpsLocationsViewModel>();
-        _vacation = std::make_unique<TimetrackingVacationViewModel>();
+        _vacation = std::make_unique<TimetrackingVacationViewModel>(_engine->api());
         _shifts = std::make_unique<TimetrackingShiftPlanningViewModel>();
         _closing = std::make_unique<TimetrackingClosingViewModel>(*_closingService);
         _route = FakeRoute{};

@@ -144,7 +144,7 @@ TimetrackingGpsLocationsViewModel &TimetrackingScope::gpsLocationsViewModel()
 TimetrackingVacationViewModel &TimetrackingScope::vacationViewModel()
 {
     if (!_objects->vacation) {
-        _objects->vacation = std::make_unique<TimetrackingVacationViewModel>();
+        _objects->vacation = std::make_unique<TimetrackingVacationViewModel>(_context.api());
         _made << QStringLiteral("TimetrackingVacationViewModel");
     }
     return *_objects->vacation;

@@ -47,6 +47,7 @@ public:
     ~TimetrackingScope() override;
 
     DesktopTimeTrackingScreen *screen() const { return _screen; }
+    EngineContext &context() const { return _context; }
 
     DatabaseProvider &databaseProvider();
     TimetrackingSyncService &syncService();

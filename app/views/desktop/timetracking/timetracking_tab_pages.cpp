@@ -1,8 +1,10 @@
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
 
+#include "global/engine_context.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/vacation/timetracking_vacation_tab.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QFrame>
@@ -186,11 +188,6 @@ TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent)
 {
 }
 
-TimetrackingVacationTab::TimetrackingVacationTab(QWidget *parent)
-    : PlaceholderPanel(QStringLiteral("TimetrackingVacationTab"), nullptr, parent)
-{
-}
-
 TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
     : PlaceholderPanel(QStringLiteral("TimetrackingAdministrationTab"), nullptr, parent)
 {
@@ -248,6 +245,8 @@ TimetrackingTabPage *makeVacationPage(QWidget *parent)
             inputs.onSubChanged = [screen](const QString &sub) { screen->syncUrlToInnerSub(sub); };
             inputs.manageSearch = screen->vacationManageSearch();
             inputs.onManageSearchChanged = [screen](const QString &text) { screen->setVacationManageSearch(text); };
+            inputs.clock = &context.scope.context().clock();
+            inputs.log = &context.scope.context().log();
             static_cast<TimetrackingVacationTab *>(tab)->setInputs(std::move(inputs));
         },
         parent);

@@ -97,28 +97,6 @@ private:
     Inputs _inputs;
 };
 
-/// The vacation tab (until its module exists: its inputs and the notice).
-class TimetrackingVacationTab final : public PlaceholderPanel {
-    Q_OBJECT
-public:
-    struct Inputs {
-        QString companyId;
-        bool manager = false;
-        TimetrackingVacationViewModel *viewModel = nullptr;
-        std::function<void()> reload;
-        QString sub;
-        std::function<void(const QString &)> onSubChanged;
-        QString manageSearch;
-        std::function<void(const QString &)> onManageSearchChanged;
-    };
-    explicit TimetrackingVacationTab(QWidget *parent = nullptr);
-    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
-    const Inputs &inputs() const { return _inputs; }
-
-private:
-    Inputs _inputs;
-};
-
 /// The administration tab (until its module exists: its inputs and the notice).
 class TimetrackingAdministrationTab final : public PlaceholderPanel {
     Q_OBJECT
