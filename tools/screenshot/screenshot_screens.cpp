@@ -3,6 +3,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
+#include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
 
 #include "global/app_theme.h"
@@ -211,7 +212,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
+           + timetrackingBookingsScreens();
 }
 
 } // namespace palvero::screenshot

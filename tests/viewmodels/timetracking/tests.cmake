@@ -1,3 +1,4 @@
 palvero_add_test(tst_timetracking_view_models LOGIC SOURCES tst_timetracking_view_models.cpp)
 palvero_add_test(tst_timetracking_screen_rules LOGIC SOURCES tst_timetracking_screen_rules.cpp)
 palvero_add_test(tst_timetracking_screen_view_model LOGIC SOURCES tst_timetracking_screen_view_model.cpp)
+palvero_add_test(tst_timetracking_bookings LOGIC SOURCES tst_timetracking_bookings.cpp)

@@ -197,11 +197,6 @@ TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
 
 namespace timetracking_tabs {
 
-TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
-{
-    return new RangeTabPage(screen, QStringLiteral("timetrackingBookings"), parent);
-}
-
 TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
 {
     return new RangeTabPage(screen, QStringLiteral("timetrackingAppointments"), parent);

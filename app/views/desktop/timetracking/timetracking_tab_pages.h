@@ -45,7 +45,6 @@ public:
 /// The seam where the tabs' modules plug in: the page of each tab, made once with the screen.
 /// Until a tab's module exists its page shows the shell's "not available yet" notice.
 namespace timetracking_tabs {
-TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
 TimetrackingTabPage *makeAppointmentsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
 TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent);
 TimetrackingTabPage *makeVacationPage(QWidget *parent);
