@@ -25,6 +25,11 @@ std::optional<QDateTime> cacheLocalTime(const SqlRow &row, const QString &column
     const std::optional<QString> text = cacheText(row, column);
     if (!text)
         return std::nullopt;
+    // The queue writes one fixed ISO-8601 form, which Qt reads many times faster than the
+    // general reader; that one takes whatever else a row may hold.
+    const QDateTime quick = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (quick.isValid())
+        return quick.toLocalTime();
     const auto stamp = mervane_shared::parseTimestamp(*text);
     if (!stamp)
         return std::nullopt;
