@@ -20,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -36,7 +37,7 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
 {
     setObjectName(QStringLiteral("timetrackingBookingsPage"));
 
-    auto *row = new QWidget;
+    auto *row = _row = new QWidget;
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(8);
@@ -71,7 +72,11 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     _punch->setAutoDefault(false);
     rowLayout->addWidget(_punch);
 
-    auto *toolbar = new QScrollArea;
+    // Compact, so the row fits beside the sidebar more often before it scrolls.
+    for (QPushButton *button : {_newEntry, _punch})
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
+
+    auto *toolbar = _toolbar = new QScrollArea;
     toolbar->setObjectName(QStringLiteral("timetrackingBookingsToolbar"));
     toolbar->setFrameShape(QFrame::NoFrame);
     toolbar->setWidgetResizable(true);
@@ -99,7 +104,20 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     if (ThemeRoles *roles = ThemeRoles::find(this))
         connect(roles, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::applyTheme);
     sync();
-    toolbar->setFixedHeight(row->sizeHint().height() + 8);
+}
+
+void TimetrackingBookingsTab::showEvent(QShowEvent *event)
+{
+    TimetrackingTabPage::showEvent(event);
+    fitToolbarHeight();
+}
+
+void TimetrackingBookingsTab::fitToolbarHeight()
+{
+    // The buttons' size is known once the style sheet has polished them; the scroll bar keeps
+    // its room so the row never hides behind it.
+    _row->ensurePolished();
+    _toolbar->setFixedHeight(_row->sizeHint().height() + _toolbar->horizontalScrollBar()->sizeHint().height() + 4);
 }
 
 void TimetrackingBookingsTab::syncFrom(const TimetrackingTabContext &)
@@ -118,6 +136,8 @@ void TimetrackingBookingsTab::sync()
     _punch->setText(_model.punchLabel());
     _punch->setEnabled(!_model.punch().busy());
     applyTheme();
+    if (isVisible())
+        fitToolbarHeight();
 }
 
 void TimetrackingBookingsTab::applyTheme()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QPushButton;
 
 namespace palvero {
@@ -42,8 +43,12 @@ public:
     QCoro::Task<> createEntryOnDay(QDate day);
     QCoro::Task<> createEntryAt(QDateTime start, std::optional<QDateTime> end = std::nullopt);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void sync();
+    void fitToolbarHeight();
     void applyTheme();
     QCoro::Task<> newEntryFromToolbar();
     QCoro::Task<> runClockIn(TimetrackingClockInDraft draft);
@@ -51,6 +56,8 @@ private:
 
     TimetrackingBookingsTabViewModel &_model;
     SessionLog &_log;
+    QScrollArea *_toolbar;
+    QWidget *_row;
     TimetrackingRangeBar *_range;
     QLabel *_total;
     ToggleSwitch *_weekend;
