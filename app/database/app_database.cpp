@@ -146,6 +146,17 @@ QCoro::Task<void> AppDatabase::cachePurgeRejected(QString userId, QString compan
         {userId, companyId});
 }
 
+QCoro::Task<void> AppDatabase::cachePurgeConfirmedInRange(QString userId, QString companyId,
+                                                          mervane_shared::Timestamp from,
+                                                          mervane_shared::Timestamp to,
+                                                          mervane_shared::Timestamp writtenBefore)
+{
+    return _connection->execute(
+        QStringLiteral("DELETE FROM t_timetracking_cache WHERE status = 'confirmed' AND user_id = ? "
+                       "AND company_id = ? AND start >= ? AND end <= ? AND updated_at < ?"),
+        {userId, companyId, timeText(from), timeText(to), timeText(writtenBefore)});
+}
+
 QCoro::Task<SqlRows> AppDatabase::cacheListPending(std::optional<QString> userId,
                                                    std::optional<QString> companyId)
 {

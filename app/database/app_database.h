@@ -85,6 +85,12 @@ public:
     QCoro::Task<void> cacheConfirm(QString localId, QString serverId);
     QCoro::Task<void> cacheRemove(QString localId);
     QCoro::Task<void> cachePurgeRejected(QString userId, QString companyId);
+    /// Drops the confirmed rows of the user and company lying wholly inside [from, to] that were
+    /// last written before `writtenBefore`: a server list asked for after that holds them.
+    QCoro::Task<void> cachePurgeConfirmedInRange(QString userId, QString companyId,
+                                                 mervane_shared::Timestamp from,
+                                                 mervane_shared::Timestamp to,
+                                                 mervane_shared::Timestamp writtenBefore);
 
     /// Local and pending rows, least recently written first; each filter given narrows the list.
     QCoro::Task<SqlRows> cacheListPending(std::optional<QString> userId,

@@ -4,6 +4,7 @@
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
+#include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
 #include "tools/screenshot/vacation_screens.h"
 
@@ -214,7 +215,7 @@ QList<Screen> screens()
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
     } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
-           + appointmentsScreens() + vacationScreens();
+           + appointmentsScreens() + vacationScreens() + timetrackingBookingsScreens();
 }
 
 } // namespace palvero::screenshot

@@ -192,7 +192,8 @@ void seed(Store &store, const DemoCompany &demo)
     const Seeded cupboard = seedProject(db, demo.companyId, "Einbauschrank Meyer", {"Planung", "Fertigung", "Montage"});
     const Seeded workshop = seedProject(db, demo.companyId, "Werkstatt intern", {"Maschinenpflege", "Aufräumen"});
 
-    // Working days of last week and of this week up to yesterday, for all three members.
+    // Working days of last week and of this week up to today, for all three members, so that
+    // the current week holds bookings on every day; nobody is left clocked in.
     const QDate today = QDate::currentDate();
     const QDate lastMonday = today.addDays(-(today.dayOfWeek() - 1) - 7);
     struct Booking {
@@ -211,7 +212,7 @@ void seed(Store &store, const DemoCompany &demo)
         {demo.secondMemberId, cupboard, 1, 7, 12, "Korpusse zuschneiden", true},
         {demo.secondMemberId, kitchen, 2, 13, 16, "Montage Küchenzeile", true},
     };
-    for (QDate date = lastMonday; date < today; date = date.addDays(1)) {
+    for (QDate date = lastMonday; date <= today; date = date.addDays(1)) {
         if (date.dayOfWeek() > 5)
             continue;
         for (const Booking &booking : day)

@@ -55,6 +55,24 @@ private Q_SLOTS:
         QVERIFY(!_workshopId.isEmpty() && !_assemblyId.isEmpty());
     }
 
+    void seedLeavesEveryoneClockedOutWithBookingsThisWeek()
+    {
+        const QDate today = QDate::currentDate();
+        const QDateTime monday(today.addDays(1 - today.dayOfWeek()), QTime(0, 0));
+        const std::pair<QString, QString> people[] = {{_ownerId, _ownerToken}, {_memberId, _memberToken}};
+        for (const auto &[id, token] : people) {
+            const DevReply running =
+                get("timetracking/running?user_id=" + id + "&company_id=" + _workshopId, token);
+            QCOMPARE(running.status, 200);
+            QVERIFY(running.body["entry"].is_null());
+            const DevReply week = get("timetracking/list?user_id=" + id + "&company_id=" + _workshopId
+                                          + range(monday, monday.addDays(7)),
+                                      token);
+            QCOMPARE(week.status, 200);
+            QVERIFY(!week.body["entries"].empty());
+        }
+    }
+
     void seedHasProjectsTasksBookingsAndAClosedMonth()
     {
         const DevReply projects = get("projects/list?company_id=" + _workshopId, _memberToken);

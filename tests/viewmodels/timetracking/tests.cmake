@@ -1,3 +1,9 @@
 palvero_add_test(tst_timetracking_view_models LOGIC SOURCES tst_timetracking_view_models.cpp)
 palvero_add_test(tst_timetracking_screen_rules LOGIC SOURCES tst_timetracking_screen_rules.cpp)
 palvero_add_test(tst_timetracking_screen_view_model LOGIC SOURCES tst_timetracking_screen_view_model.cpp)
+palvero_add_test(tst_timetracking_bookings LOGIC SOURCES tst_timetracking_bookings.cpp)
+
+# A reload's merge of 1,000 server entries with 1,000 queue rows; built on request, never part of the test run.
+add_executable(bench_bookings_merge EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_bookings_merge.cpp)
+target_link_libraries(bench_bookings_merge PRIVATE palvero_test_support)
+target_precompile_headers(bench_bookings_merge REUSE_FROM palvero_test_logic_pch)

@@ -10,10 +10,12 @@
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
 #include "viewmodels/shell/app_shell_view_model.h"
+#include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/shell_icons.h"
+#include "views/desktop/timetracking/timetracking_bookings_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_sidebar.h"
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
@@ -100,8 +102,17 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
         return shell ? &shell->viewModel() : nullptr;
     };
     hooks.showMessage = [this](const QString &message) { showSnack(this, message); };
+    hooks.steps.loadProjectOptions = [this] { return _bookings->loadProjects(); };
+    hooks.steps.reloadEntries = [this](bool fetchServer) { return _bookings->reloadEntries(fetchServer); };
+    hooks.steps.refreshRunningEntry = [this] { return _bookings->refreshRunningEntry(); };
+    hooks.steps.updateRunningTicker = [this] { _bookings->updateRunningTicker(); };
     _viewModel = std::make_unique<TimetrackingScreenViewModel>(services, _initialCategory, _initialSub,
                                                                std::move(hooks));
+    _bookings = std::make_unique<TimetrackingBookingsTabViewModel>(
+        TimetrackingBookingsTabViewModel::Services{context.session(), context.clock(), scope.databaseProvider(),
+                                                   scope.entriesService(), scope.projectsTasksService(),
+                                                   scope.punchViewModel(), syncService},
+        *_viewModel);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +145,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     _pages = new QStackedWidget(area);
     _pages->setObjectName(QStringLiteral("timetrackingTabPages"));
     _tabPages = {
-        timetracking_tabs::makeBookingsPage(*_viewModel, _pages),
+        new TimetrackingBookingsTab(*_bookings, context.log(), _pages),
         timetracking_tabs::makeAppointmentsPage(_context, *_viewModel, _scope, _pages),
         timetracking_tabs::makeShiftPlanningPage(_pages),
         timetracking_tabs::makeVacationPage(_pages),

@@ -18,6 +18,7 @@ namespace palvero {
 
 class BusyVeil;
 class EngineContext;
+class TimetrackingBookingsTabViewModel;
 class TimetrackingScope;
 class TimetrackingScreenViewModel;
 class TimetrackingSidebar;
@@ -37,6 +38,7 @@ public:
     const QString &initialCategory() const { return _initialCategory; }
     const std::optional<QString> &initialSub() const { return _initialSub; }
     TimetrackingScreenViewModel &viewModel() const { return *_viewModel; }
+    TimetrackingBookingsTabViewModel &bookings() const { return *_bookings; }
     TimetrackingScope &scope() const { return _scope; }
 
     /// The route shows the screen again with other inputs.
@@ -65,6 +67,8 @@ private:
     QString _initialCategory;
     std::optional<QString> _initialSub;
     std::unique_ptr<TimetrackingScreenViewModel> _viewModel;
+    /// Made after the screen's model, whose steps call it; goes before it.
+    std::unique_ptr<TimetrackingBookingsTabViewModel> _bookings;
     TimetrackingSidebar *_sidebar = nullptr;
     QTabBar *_tabBar = nullptr;
     QStackedWidget *_pages = nullptr;

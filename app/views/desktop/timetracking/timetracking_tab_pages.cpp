@@ -195,11 +195,6 @@ TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
 
 namespace timetracking_tabs {
 
-TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent)
-{
-    return new RangeTabPage(screen, QStringLiteral("timetrackingBookings"), parent);
-}
-
 TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
                                           TimetrackingScope &scope, QWidget *parent)
 {

@@ -46,7 +46,6 @@ public:
 /// The seam where the tabs' modules plug in: the page of each tab, made once with the screen.
 /// Until a tab's module exists its page shows the shell's "not available yet" notice.
 namespace timetracking_tabs {
-TimetrackingTabPage *makeBookingsPage(TimetrackingScreenViewModel &screen, QWidget *parent);
 TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
                                           TimetrackingScope &scope, QWidget *parent);
 TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent);

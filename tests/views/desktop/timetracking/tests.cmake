@@ -1,1 +1,2 @@
 palvero_add_test(tst_desktop_time_tracking SOURCES tst_desktop_time_tracking.cpp)
+palvero_add_test(tst_timetracking_bookings_tab SOURCES tst_timetracking_bookings_tab.cpp)

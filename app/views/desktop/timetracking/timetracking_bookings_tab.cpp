@@ -1,0 +1,235 @@
+#include "views/desktop/timetracking/timetracking_bookings_tab.h"
+
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
+#include "toolkit/toggle_switch.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
+#include "viewmodels/timetracking/timetracking_punch_view_model.h"
+#include "viewmodels/timetracking/timetracking_screen_rules.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "views/common/placeholder_panel.h"
+#include "views/desktop/shell/shell_icons.h"
+#include "views/desktop/timetracking/timetracking_booking_dialogs.h"
+#include "views/desktop/timetracking/timetracking_loading_dialog.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace {
+
+const QString kBookingsGuard = QStringLiteral("Uncaught zone error");
+
+} // namespace
+
+TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewModel &model, SessionLog &log,
+                                                 QWidget *parent)
+    : TimetrackingTabPage(parent), _model(model), _log(log)
+{
+    setObjectName(QStringLiteral("timetrackingBookingsPage"));
+
+    auto *row = _row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(8);
+    _range = new TimetrackingRangeBar(model.screen(), row);
+    rowLayout->addWidget(_range);
+    rowLayout->addSpacing(12);
+    _total = new QLabel(row);
+    _total->setObjectName(QStringLiteral("bookingsTotal"));
+    QFont bold = _total->font();
+    bold.setBold(true);
+    _total->setFont(bold);
+    rowLayout->addWidget(_total);
+    rowLayout->addSpacing(12);
+    auto *weekend = new QWidget(row);
+    weekend->setObjectName(QStringLiteral("bookingsWeekend"));
+    weekend->setToolTip(QStringLiteral("Wochenenden anzeigen"));
+    auto *weekendLayout = new QHBoxLayout(weekend);
+    weekendLayout->setContentsMargins(0, 0, 0, 0);
+    weekendLayout->setSpacing(6);
+    weekendLayout->addWidget(new QLabel(QStringLiteral("Wochenende"), weekend));
+    _weekend = new ToggleSwitch(weekend);
+    _weekend->setObjectName(QStringLiteral("bookingsWeekendSwitch"));
+    weekendLayout->addWidget(_weekend);
+    rowLayout->addWidget(weekend);
+    rowLayout->addStretch(1);
+    _newEntry = new QPushButton(QStringLiteral("Eintrag"), row);
+    _newEntry->setObjectName(QStringLiteral("bookingsNewEntry"));
+    _newEntry->setAutoDefault(false);
+    rowLayout->addWidget(_newEntry);
+    _punch = new QPushButton(row);
+    _punch->setObjectName(QStringLiteral("bookingsPunch"));
+    _punch->setAutoDefault(false);
+    rowLayout->addWidget(_punch);
+
+    // Compact, so the row fits beside the sidebar more often before it scrolls.
+    for (QPushButton *button : {_newEntry, _punch})
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
+
+    auto *toolbar = _toolbar = new QScrollArea;
+    toolbar->setObjectName(QStringLiteral("timetrackingBookingsToolbar"));
+    toolbar->setFrameShape(QFrame::NoFrame);
+    toolbar->setWidgetResizable(true);
+    toolbar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolbar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    toolbar->setWidget(row);
+
+    // The calendars plug in here; until then the panel holds the shell's notice.
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("timetrackingBookingsPanel"));
+    panel->setProperty("styleRole", QStringLiteral("card"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    panelLayout->addWidget(new PlaceholderPanel(QStringLiteral("timetrackingBookingsCalendar"), nullptr, panel));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(new TimetrackingTabScaffold(toolbar, panel));
+
+    connect(_weekend, &ToggleSwitch::toggled, this, [this](bool on) { _model.screen().setShowWeekend(on); });
+    connect(_newEntry, &QPushButton::clicked, this, [this] { fireAndForget(newEntryFromToolbar(), _log, kBookingsGuard); });
+    connect(_punch, &QPushButton::clicked, this, &TimetrackingBookingsTab::punch);
+    connect(&_model, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::sync);
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::applyTheme);
+    sync();
+}
+
+void TimetrackingBookingsTab::showEvent(QShowEvent *event)
+{
+    TimetrackingTabPage::showEvent(event);
+    fitToolbarHeight();
+}
+
+void TimetrackingBookingsTab::fitToolbarHeight()
+{
+    // The buttons' size is known once the style sheet has polished them; the scroll bar keeps
+    // its room so the row never hides behind it.
+    _row->ensurePolished();
+    _toolbar->setFixedHeight(_row->sizeHint().height() + _toolbar->horizontalScrollBar()->sizeHint().height() + 4);
+}
+
+void TimetrackingBookingsTab::syncFrom(const TimetrackingTabContext &)
+{
+    sync();
+}
+
+void TimetrackingBookingsTab::sync()
+{
+    _range->sync();
+    _total->setText(timetracking::formatDuration(_model.totalVisibleDuration()) + QStringLiteral(" gesamt"));
+    {
+        const QSignalBlocker blocker(_weekend);
+        _weekend->setChecked(_model.screen().range().showWeekend);
+    }
+    _punch->setText(_model.punchLabel());
+    _punch->setEnabled(!_model.punch().busy());
+    applyTheme();
+    if (isVisible())
+        fitToolbarHeight();
+}
+
+void TimetrackingBookingsTab::applyTheme()
+{
+    const ThemeColors c = themeColorsOf(this);
+    _newEntry->setIcon(glyphIcon(QStringLiteral("+"), c.onPrimary));
+    const bool running = _model.punch().runningEntry().has_value();
+    _punch->setIcon(glyphIcon(running ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), c.onPrimary));
+}
+
+void TimetrackingBookingsTab::punch()
+{
+    if (_model.punch().runningEntry())
+        fireAndForget(clockOut(), _log, kBookingsGuard);
+    else
+        fireAndForget(openClockInDialog(), _log, kBookingsGuard);
+}
+
+QCoro::Task<> TimetrackingBookingsTab::openEntryDialog(std::optional<TimeEntry> existing,
+                                                       std::optional<QDateTime> initialStart,
+                                                       std::optional<QDateTime> initialEnd)
+{
+    QCoro::Task<> dialog = TimetrackingEntryDialog::open(this, _model, _log, std::move(existing), initialStart, initialEnd);
+    co_await std::move(dialog);
+}
+
+QCoro::Task<> TimetrackingBookingsTab::newEntryFromToolbar()
+{
+    Mounted self(this);
+    co_await openEntryDialog();
+    if (!self)
+        co_return;
+    co_await _model.reloadEntries(true);
+}
+
+QCoro::Task<> TimetrackingBookingsTab::createEntryOnDay(QDate day)
+{
+    // 09:00 on the wall clock, also on a day whose clock changes.
+    co_await createEntryAt(QDateTime(day, QTime(9, 0)));
+}
+
+QCoro::Task<> TimetrackingBookingsTab::createEntryAt(QDateTime start, std::optional<QDateTime> end)
+{
+    Mounted self(this);
+    co_await openEntryDialog(std::nullopt, start, end);
+    if (!self)
+        co_return;
+    co_await _model.reloadEntries(false);
+}
+
+QCoro::Task<> TimetrackingBookingsTab::openClockInDialog()
+{
+    Mounted self(this);
+    const std::optional<QString> company = _model.companyId();
+    const QString user = _model.viewedUserId();
+    if (!company || user.isEmpty())
+        co_return;
+    QPointer dialog(new TimetrackingClockInDialog(_model, _log, *company, user));
+    QCoro::Task<int> answering = DialogHost::openAndWait(this, dialog, true);
+    const int result = co_await std::move(answering);
+    // The host deletes the dialog later, so its choices are still readable here.
+    if (!self || result != QDialog::Accepted || !dialog)
+        co_return;
+    fireAndForget(runClockIn(dialog->draft()), _log, kBookingsGuard);
+}
+
+QCoro::Task<> TimetrackingBookingsTab::runClockIn(TimetrackingClockInDraft draft)
+{
+    Mounted self(this);
+    try {
+        QCoro::Task<> clocking = runWithLoadingDialog(QPointer<QWidget>(this), _model.clockIn(std::move(draft)),
+                                                      QStringLiteral("Einstempeln"));
+        co_await std::move(clocking);
+    } catch (const std::exception &error) {
+        if (self)
+            _model.showSyncError(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> TimetrackingBookingsTab::clockOut()
+{
+    Mounted self(this);
+    if (!_model.companyId() || _model.viewedUserId().isEmpty())
+        co_return;
+    try {
+        QCoro::Task<> clocking =
+            runWithLoadingDialog(QPointer<QWidget>(this), _model.clockOut(), QStringLiteral("Ausstempeln"));
+        co_await std::move(clocking);
+    } catch (const std::exception &error) {
+        if (self)
+            _model.showSyncError(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace palvero
