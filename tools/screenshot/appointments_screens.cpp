@@ -210,7 +210,7 @@ QList<Screen> appointmentsScreens()
         tabScreen("appointments-edit-dialog", weekOfAppointments(),
                   [](EngineContext &context, QWidget &window) {
                       auto *tab = tabIn(window);
-                      QTimer::singleShot(150, tab, [tab, &context] {
+                      QTimer::singleShot(250, tab, [tab, &context] {
                           fireAndForget(tab->openEditAppointmentDialog(QStringLiteral("a1")), context.log(),
                                         QStringLiteral("shot"));
                       });
@@ -218,7 +218,7 @@ QList<Screen> appointmentsScreens()
         tabScreen("appointments-book-dialog", weekOfAppointments(),
                   [](EngineContext &context, QWidget &window) {
                       auto *tab = tabIn(window);
-                      QTimer::singleShot(150, tab, [tab, &context] {
+                      QTimer::singleShot(250, tab, [tab, &context] {
                           fireAndForget(tab->openBookAppointmentDialog(QStringLiteral("a6")), context.log(),
                                         QStringLiteral("shot"));
                       });

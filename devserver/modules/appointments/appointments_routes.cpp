@@ -611,17 +611,22 @@ void seed(Store &store, const DemoCompany &demo)
             if (a.status == QLatin1String("cancelled"))
                 a.cancelledAt = a.updatedAt;
             if (a.status == QLatin1String("booked")) {
+                auto project = db.prepare("SELECT id FROM projects WHERE company_id = ? AND name = ?");
+                project.bind(1, demo.companyId).bind(2, QStringLiteral("Einbauschrank Meyer"));
+                if (project.step())
+                    a.projectId = project.text(0);
                 a.bookedTimeEntryId = newId();
                 a.bookedAt = a.updatedAt;
                 db.prepare("INSERT INTO time_entries (id, user_id, company_id, project_id, task_id, description, "
-                           "billable, start, \"end\", updated_at) VALUES (?, ?, ?, NULL, NULL, ?, 0, ?, ?, ?)")
+                           "billable, start, \"end\", updated_at) VALUES (?, ?, ?, ?, NULL, ?, 1, ?, ?, ?)")
                     .bind(1, *a.bookedTimeEntryId)
                     .bind(2, userId)
                     .bind(3, demo.companyId)
-                    .bind(4, *a.title)
-                    .bind(5, a.start)
-                    .bind(6, a.end)
-                    .bind(7, a.updatedAt)
+                    .bind(4, a.projectId)
+                    .bind(5, *a.title)
+                    .bind(6, a.start)
+                    .bind(7, a.end)
+                    .bind(8, a.updatedAt)
                     .run();
             }
             insertRow(db, a);
@@ -646,7 +651,8 @@ std::vector<DevRoute> allRoutes()
     return routes;
 }
 
-const bool registered = registerDevModule({"appointments", &createSchema, &seed, allRoutes()});
+// Named after the time tracking so that its seed runs later and finds the projects to book on.
+const bool registered = registerDevModule({"timetracking_appointments", &createSchema, &seed, allRoutes()});
 
 } // namespace
 

@@ -53,7 +53,7 @@ public:
         const QColor text = cancelled ? c.onSurfaceVariant : item.shift ? c.onTertiaryContainer : c.onPrimaryContainer;
         setProperty("appointmentCard", true);
         setStyleSheet(QStringLiteral("[appointmentCard=\"true\"] { background: %1; border-radius: 6px; border-left: 3px solid %2; }"
-                                     "QLabel { color: %3; }")
+                                     "QLabel, QToolButton { color: %3; }")
                           .arg(fill.name(), cancelled ? c.outline.name() : c.primary.name(), text.name()));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(6, 3, 4, 3);
