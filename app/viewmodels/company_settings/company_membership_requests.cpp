@@ -94,6 +94,8 @@ QCoro::Task<std::optional<QString>> CompanyMembershipRequests::send(QString path
         reply = co_await _api.post(path, std::move(body));
     } catch (...) { // the handler must not stay behind a request that never left
         drop();
+        if (!self)
+            co_return noReplyText();
         throw;
     }
     if (!self)

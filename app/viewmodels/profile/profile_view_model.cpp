@@ -60,6 +60,7 @@ ProfileViewModel::ProfileViewModel(Services services, QObject *parent)
 
 QCoro::Task<> ProfileViewModel::init()
 {
+    Mounted self(this);
     // Tasks start at once: the three loads run side by side.
     QCoro::Task<> loads[] = {loadPreferences(), loadLocalAuthPrefs(), loadPresenceSettings()};
     std::exception_ptr first;
@@ -71,7 +72,8 @@ QCoro::Task<> ProfileViewModel::init()
                 first = std::current_exception();
         }
     }
-    if (first)
+    // Gone with its screen: nobody is left to report to, and the engine's log may be gone too.
+    if (first && self)
         std::rethrow_exception(first);
 }
 
@@ -131,10 +133,17 @@ QCoro::Task<> ProfileViewModel::loadLocalAuthPrefs()
             }
         }
     } done{self};
-    const bool save = co_await _settings.loadSaveCredentials();
-    if (!self)
-        co_return;
-    const bool autoLogin = co_await _settings.loadAutoLogin();
+    bool save = false;
+    bool autoLogin = false;
+    try {
+        save = co_await _settings.loadSaveCredentials();
+        if (self)
+            autoLogin = co_await _settings.loadAutoLogin();
+    } catch (...) { // reported by the caller while the view model lives
+        if (!self)
+            co_return;
+        throw;
+    }
     if (!self)
         co_return;
     _saveCredentials = save;
@@ -156,7 +165,14 @@ QCoro::Task<> ProfileViewModel::loadPresenceSettings()
             }
         }
     } done{self};
-    const std::optional<Json> settings = co_await _chat.fetchPresenceSettings();
+    std::optional<Json> settings;
+    try {
+        settings = co_await _chat.fetchPresenceSettings();
+    } catch (...) { // reported by the caller while the view model lives
+        if (!self)
+            co_return;
+        throw;
+    }
     if (!self)
         co_return;
     QString scope = QStringLiteral("global");
@@ -258,7 +274,12 @@ QCoro::Task<> ProfileViewModel::setPresenceScope(QString scope)
     if (company && company->companyId)
         companyId = company->companyId;
     const VisibilityScope wanted = readVisibilityScope(scope);
-    co_await _chat.updatePresenceSettings(companyId, wanted);
+    try {
+        co_await _chat.updatePresenceSettings(companyId, wanted);
+    } catch (...) { // reported by the caller while the view model lives
+        if (self)
+            throw;
+    }
 }
 
 QCoro::Task<> ProfileViewModel::setSaveCredentials(bool value)

@@ -1,1 +1,2 @@
 palvero_add_test(tst_desktop_company_settings SOURCES tst_desktop_company_settings.cpp)
+palvero_add_test(tst_company_organization_ui SOURCES tst_company_organization_ui.cpp)
