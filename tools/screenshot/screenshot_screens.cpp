@@ -1,4 +1,5 @@
 #include "tools/screenshot/screenshot_screens.h"
+#include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/messenger_screens.h"
@@ -211,7 +212,7 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
+    } + companySettingsScreens() + companyOrganizationScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
 }
 
 } // namespace palvero::screenshot
