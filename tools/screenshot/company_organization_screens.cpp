@@ -145,7 +145,16 @@ CompanySettingsScope *companyScope(EngineContext &context, QWidget &window, cons
 void afterLoad(QWidget &window, std::function<void(CompanySettingsScope &)> then)
 {
     auto *scope = window.findChild<CompanySettingsScope *>();
-    QTimer::singleShot(150, scope, [scope, then] { then(*scope); });
+    CompanyOrganizationViewModel &vm = scope->organizationViewModel();
+    if (vm.loadedCompanyId()) {
+        then(*scope);
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&vm, &CompanyOrganizationViewModel::loadSettled, scope, [scope, then, once] {
+        QObject::disconnect(*once);
+        then(*scope);
+    });
 }
 
 void scrollToOrganization(CompanySettingsScope &scope)
@@ -167,16 +176,11 @@ void openDialog(EngineContext &context, CompanySettingsScope &scope, int which)
     fireAndForget(std::move(opening), context.log(), QStringLiteral("Screenshot dialog"));
 }
 
-void selectMember(CompanySettingsScope &scope, int position)
+QCoro::Task<> loadMembers(CompanySettingsViewModel &vm, int select = -1)
 {
-    const auto members = scope.viewModel().membersByCompany().value(QStringLiteral("c1"));
-    if (position < members.size())
-        scope.viewModel().setSelectedUser(members[position]);
-}
-
-QCoro::Task<> loadMembers(CompanySettingsViewModel &vm)
-{
-    co_await vm.loadMembersFor(QStringLiteral("c1"));
+    const QList<mervane_shared::User> members = co_await vm.loadMembersFor(QStringLiteral("c1"));
+    if (select >= 0 && select < members.size())
+        vm.setSelectedUser(members[select]);
 }
 
 ProfileScope *profileScope(EngineContext &context, QWidget &window, const char *category)
@@ -214,8 +218,7 @@ QList<Screen> companyOrganizationScreens()
                     [](EngineContext &context, QWidget &window) { companyScope(context, window, "users"); },
                     [](EngineContext &context, QWidget &window) {
                         auto *scope = window.findChild<CompanySettingsScope *>();
-                        fireAndForget(loadMembers(scope->viewModel()), context.log(), QStringLiteral("Members"));
-                        afterLoad(window, [](CompanySettingsScope &shown) { selectMember(shown, 1); });
+                        fireAndForget(loadMembers(scope->viewModel(), 1), context.log(), QStringLiteral("Members"));
                     }});
     screens.append({QStringLiteral("company-users-picker"),
                     [](EngineContext &context, QWidget &window) { companyScope(context, window, "users"); },

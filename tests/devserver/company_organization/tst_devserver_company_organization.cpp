@@ -145,11 +145,11 @@ private Q_SLOTS:
         QCOMPARE(outcome("company/users/invite", {{"email", "neu@example.com"}}, _owner), Json({{"ok", true}}));
         const QStringList outbox = QDir(_data.filePath(QStringLiteral("outbox"))).entryList({QStringLiteral("*invite*")});
         QCOMPARE(outbox.size(), 1);
-        QCOMPARE(outcome("company/users/invite", {{"email", str(kMember)}}, _admin).value("ok", true), false);
+        QCOMPARE(outcome("company/users/invite", {{"email", str(kMember)}}, _owner).value("ok", true), false);
 
         const QString jonasId = QString::fromStdString(text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _member).body, "id"));
         const QString ownerId = QString::fromStdString(text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _owner).body, "id"));
-        QCOMPARE(outcome("company/users/remove", {{"target_user_id", str(ownerId)}}, _admin).value("ok", true), false);
+        QCOMPARE(outcome("company/users/remove", {{"target_user_id", str(ownerId)}}, _owner).value("ok", true), false);
         QCOMPARE(outcome("company/users/remove", {{"target_user_id", str(jonasId)}}, _owner), Json({{"ok", true}}));
         QVERIFY(!memberIds().contains(kMember));
         // The removed member left his departments too.

@@ -110,7 +110,7 @@ CompanyUsersSection::CompanyUsersSection(EngineContext &context, CompanySettings
     QFrame *roleCard = company_widgets::card(_memberCards, &roleLayout);
     roleCard->setObjectName(QStringLiteral("roleCard"));
     auto *roleHeader = new QHBoxLayout;
-    _roleInfo = new QLabel(QStringLiteral("\u24D8"), roleCard);
+    _roleInfo = new QLabel(QStringLiteral("(i)"), roleCard);
     _roleInfo->setObjectName(QStringLiteral("roleInfo"));
     QLabel *roleTitle = company_widgets::subheading(roleCard);
     roleTitle->setText(usrT(context, "users.role"));
@@ -143,7 +143,7 @@ CompanyUsersSection::CompanyUsersSection(EngineContext &context, CompanySettings
     _note->setObjectName(QStringLiteral("noteEdit"));
     _note->setTabChangesFocus(true);
     _note->setPlaceholderText(usrT(context, "users.noteHint"));
-    _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 3 + 16);
+    _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 4 + 28);
     company_widgets::bindText(_note, vm.noteController);
     noteLayout->addWidget(_note);
     _noteSave = company_widgets::filledButton(noteCard, QStringLiteral("noteSave"));

@@ -79,7 +79,7 @@ OrganizationCard::OrganizationCard(EngineContext &context, CompanyOrganizationVi
     _reload = cardIconButton(_content, QStringLiteral("organizationReload"), QStringLiteral("\u27F3"),
                          cardT(context, "org.tip.reload"));
     _addLocation = company_widgets::outlinedButton(_content, QStringLiteral("organizationAddLocation"),
-                                                   QStringLiteral("\u2316"));
+                                                   QStringLiteral("\u271A"));
     _addLocation->setText(cardT(context, "org.addLocation"));
     _addDepartment = company_widgets::outlinedButton(_content, QStringLiteral("organizationAddDepartment"),
                                                      QStringLiteral("\u271A"));

@@ -178,7 +178,7 @@ LocationDialog::LocationDialog(EngineContext &context, CompanyOrganizationViewMo
     _note = new QPlainTextEdit(this);
     _note->setObjectName(QStringLiteral("locationNote"));
     _note->setTabChangesFocus(true);
-    _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 3 + 16);
+    _note->setFixedHeight(_note->fontMetrics().lineSpacing() * 4 + 28);
     layout->addWidget(noteLabel);
     layout->addWidget(_note);
     _footer = new DialogFooter(context, this, QStringLiteral("company.save"), false);

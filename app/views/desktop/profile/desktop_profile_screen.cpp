@@ -38,7 +38,7 @@ const char *const profScreenKRouteNames[profScreenKSectionCount] = {"account", "
 const char *const profScreenKNavKeys[profScreenKSectionCount] = {"nav.account", "nav.notifications", "nav.security", "nav.privacy",
                                             "nav.about"};
 const QString profScreenKGlyphs[profScreenKSectionCount] = {QStringLiteral("\u2687"), QStringLiteral("\u266A"), QStringLiteral("\u25C8"),
-                                        QStringLiteral("\u25D0"), QStringLiteral("\u24D8")};
+                                        QStringLiteral("\u25D0"), QStringLiteral("i")};
 constexpr int profScreenKDrawerWidth = 280;
 
 QToolButton *profScreenNavButton(QWidget *parent, const QString &objectName)
