@@ -32,6 +32,11 @@ void EventDispatcher::registerEvent(const QString &requestId, Listener handler)
     _eventHandlers.insert(requestId, OneShot{_nextId++, std::move(handler)});
 }
 
+void EventDispatcher::removeEvent(const QString &requestId)
+{
+    _eventHandlers.remove(requestId);
+}
+
 bool EventDispatcher::hasListeners(const QString &requestId) const
 {
     const auto it = _listeners.constFind(requestId);

@@ -35,6 +35,9 @@ public:
 
     /// Sets the one-shot handler of the id, replacing any earlier one.
     void registerEvent(const QString &requestId, Listener handler);
+    /// Drops the one-shot handler of the id, if any (a request that failed or timed out).
+    void removeEvent(const QString &requestId);
+    bool hasEventHandler(const QString &requestId) const { return _eventHandlers.contains(requestId); }
 
     /// True when the id has a persistent listener; a one-shot handler does not count.
     bool hasListeners(const QString &requestId) const;

@@ -45,8 +45,11 @@ void InputBarrier::showEvent(QShowEvent *event)
 void InputBarrier::keepFocus(QWidget *now)
 {
     // Tab or a click must not reach the widgets beneath; focus inside us (or in a barrier
-    // above us) is fine.
+    // above us) is fine, and so is focus outside the parent we cover: pulling it back from a
+    // barrier over a larger part of the window (a dialog over a busy veil) would never end.
     if (!now || !isVisible() || !isTopmostBarrier() || now->window() != window())
+        return;
+    if (!parentWidget()->isAncestorOf(now))
         return;
     if (now == this || isAncestorOf(now))
         return;

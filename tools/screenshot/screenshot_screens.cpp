@@ -1,4 +1,5 @@
 #include "tools/screenshot/screenshot_screens.h"
+#include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
@@ -214,8 +215,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
-           + appointmentsScreens() + vacationScreens() + timetrackingBookingsScreens();
+    } + companySettingsScreens() + companyOrganizationScreens() + quickPunchScreens() + messengerScreens()
+           + timetrackingScreens() + appointmentsScreens() + vacationScreens() + timetrackingBookingsScreens();
 }
 
 } // namespace palvero::screenshot

@@ -72,6 +72,19 @@ QCoro::Task<> QuickPunchWindowManager::dispose()
     co_return;
 }
 
+void QuickPunchWindowManager::closeWindow()
+{
+    if (!_windowId)
+        return;
+    const qint64 id = *_windowId;
+    _windowId.reset();
+    auto *windows = enginePlugin<engine::MultiWindow>(_context);
+    if (!windows || !windows->closeWindow(id))
+        _context.log().warn(QStringLiteral("QuickPunch window could not be closed: windowId=") + idText(id));
+    else
+        _context.log().info(QStringLiteral("QuickPunch window closed: windowId=") + idText(id));
+}
+
 void QuickPunchWindowManager::_syncWindowExistence()
 {
     if (!_windowId)

@@ -27,6 +27,9 @@ public:
     /// shows it and brings it to the front. A call while another runs returns at once; a failure
     /// of the last show attempt reaches the caller.
     QCoro::Task<> showOrCreate(QString companyId, QString token, QString userId);
+    /// Closes the window and forgets it, so that the next request makes a new one; after a
+    /// logout, as the window holds the session's token.
+    void closeWindow();
     /// Stops following the window list. The window itself ends with the process.
     QCoro::Task<> dispose();
 

@@ -658,6 +658,15 @@ void CompanySettingsViewModel::setSelectedUser(std::optional<User> user)
     notifyListeners();
 }
 
+void CompanySettingsViewModel::forgetMember(const QString &companyId, const QString &userId)
+{
+    if (auto members = _membersByCompany.find(companyId); members != _membersByCompany.end())
+        members->removeIf([&userId](const User &member) { return member.id == userId; });
+    if (_selectedUser && _selectedUser->id == userId)
+        _selectedUser.reset();
+    notifyListeners();
+}
+
 std::optional<User> CompanySettingsViewModel::rebindSelectedUser(const std::optional<QString> &companyId) const
 {
     if (!_selectedUser || !companyId || companyId->isEmpty())

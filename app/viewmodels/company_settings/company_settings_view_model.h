@@ -106,6 +106,9 @@ public:
     QCoro::Task<std::optional<QString>> setCompanyUserNote(QString companyId, QString note, QString targetUserId);
     const std::optional<mervane_shared::User> &selectedUser() const { return _selectedUser; }
     void setSelectedUser(std::optional<mervane_shared::User> user);
+    /// Drops the user from the company's cached members and clears the selection when it is
+    /// that user; after a removal from the company.
+    void forgetMember(const QString &companyId, const QString &userId);
     /// The cached member of the company that is the selected user, else the selected user.
     std::optional<mervane_shared::User> rebindSelectedUser(const std::optional<QString> &companyId) const;
 

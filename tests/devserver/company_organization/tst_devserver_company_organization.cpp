@@ -1,7 +1,10 @@
 #include "tests/devserver/devserver_process.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrlQuery>
 #include <QtTest/QtTest>
+#include <QtWebSockets/QWebSocket>
 
 namespace {
 
@@ -99,7 +102,67 @@ private Q_SLOTS:
         QVERIFY(!byName(list("locations", _owner), "Filiale Spandau"));
     }
 
+    void invitationAndRemovalAnswerOnTheCallersSocket()
+    {
+        QWebSocket socket;
+        QStringList frames;
+        connect(&socket, &QWebSocket::textMessageReceived, &socket, [&frames](const QString &frame) { frames << frame; });
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QUrl url(QStringLiteral("ws://127.0.0.1:%1/ws").arg(_server->port()));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("token"), _owner);
+        query.addQueryItem(QStringLiteral("client_id"), QStringLiteral("owner-client"));
+        url.setQuery(query);
+        socket.open(url);
+        QVERIFY(connected.wait());
+
+        const auto outcome = [&](const char *path, Json body, const QString &token) -> Json {
+            const std::string id = "req-" + std::to_string(++_requests);
+            body["company_id"] = _company;
+            body["request_id"] = id;
+            const DevReply answer = _server->call("POST", QString::fromLatin1(path), body, token);
+            if (answer.status != 202)
+                return {{"status", answer.status}};
+            Json event;
+            [&] {
+                QTRY_VERIFY(std::any_of(frames.begin(), frames.end(), [&](const QString &frame) {
+                    event = Json::parse(frame.toStdString(), nullptr, false);
+                    return event.is_object() && event.value("request_id", std::string()) == id;
+                }));
+            }();
+            return event.value("payload", Json::object());
+        };
+        const auto memberIds = [&] {
+            QStringList ids;
+            const DevReply users = _server->call(
+                "GET", QStringLiteral("company/users?company_id=") + QString::fromStdString(_company), QByteArray(), _owner);
+            for (const Json &user : users.body.value("users", Json::array()))
+                ids << QString::fromStdString(text(user, "email"));
+            return ids;
+        };
+
+        QCOMPARE(outcome("company/users/invite", {{"email", "neu@example.com"}}, _member), Json({{"status", 403}}));
+        QCOMPARE(outcome("company/users/invite", {{"email", "neu@example.com"}}, _owner), Json({{"ok", true}}));
+        const QStringList outbox = QDir(_data.filePath(QStringLiteral("outbox"))).entryList({QStringLiteral("*invite*")});
+        QCOMPARE(outbox.size(), 1);
+        QCOMPARE(outcome("company/users/invite", {{"email", str(kMember)}}, _owner).value("ok", true), false);
+
+        const QString jonasId = QString::fromStdString(text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _member).body, "id"));
+        const QString ownerId = QString::fromStdString(text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _owner).body, "id"));
+        QCOMPARE(outcome("company/users/remove", {{"target_user_id", str(ownerId)}}, _owner).value("ok", true), false);
+        QCOMPARE(outcome("company/users/remove", {{"target_user_id", str(jonasId)}}, _owner), Json({{"ok", true}}));
+        QVERIFY(!memberIds().contains(kMember));
+        // The removed member left his departments too.
+        for (const Json &entry : list("departments", _owner))
+            for (const Json &user : entry.value("user_ids", Json::array()))
+                QVERIFY(user.get<std::string>() != jonasId.toStdString());
+        // An existing account joins again as a plain user.
+        QCOMPARE(outcome("company/users/invite", {{"email", str(kMember)}}, _owner), Json({{"ok", true}}));
+        QVERIFY(memberIds().contains(kMember));
+    }
+
 private:
+    static std::string str(const QString &text) { return text.toStdString(); }
     Json list(const char *what, const QString &token)
     {
         const Json body = {{"company_id", _company}};
@@ -112,6 +175,7 @@ private:
     std::unique_ptr<DevServerProcess> _server;
     QString _owner, _admin, _member;
     std::string _company;
+    int _requests = 0;
 };
 
 QTEST_GUILESS_MAIN(TestDevServerCompanyOrganization)

@@ -1,3 +1,4 @@
 palvero_add_test(tst_company_settings_view_model LOGIC SOURCES tst_company_settings_view_model.cpp)
 palvero_add_test(tst_company_settings_forms LOGIC SOURCES tst_company_settings_forms.cpp)
 palvero_add_test(tst_company_organization_view_model LOGIC SOURCES tst_company_organization_view_model.cpp)
+palvero_add_test(tst_company_membership_requests LOGIC SOURCES tst_company_membership_requests.cpp)

@@ -7,8 +7,8 @@
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/company_settings/company_settings_view_model.h"
-#include "views/common/placeholder_panel.h"
 #include "views/desktop/company_settings/company_settings_widgets.h"
+#include "views/desktop/company_settings/organization_card.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QCheckBox>
@@ -44,7 +44,7 @@ QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStret
 } // namespace
 
 CompanySection::CompanySection(EngineContext &context, CompanySettingsViewModel &vm,
-                               std::optional<CompanyRole> companyRole, QWidget *parent)
+                               CompanyOrganizationViewModel &orgVm, std::optional<CompanyRole> companyRole, QWidget *parent)
     : QScrollArea(parent), _context(context), _vm(vm), _companyRole(companyRole)
 {
     setObjectName(QStringLiteral("companySection"));
@@ -86,10 +86,9 @@ CompanySection::CompanySection(EngineContext &context, CompanySettingsViewModel 
     companyButtons->addWidget(_editOrSave);
     layout->addLayout(companyButtons);
 
-    // Departments and locations: their card comes with the organisation's own view model.
     _organizationHeading = company_widgets::heading(content, QStringLiteral("organizationHeading"));
     layout->addWidget(_organizationHeading);
-    _organizationCard = new PlaceholderPanel(QStringLiteral("CompanyOrganizationCard"), nullptr, content);
+    _organizationCard = new OrganizationCard(context, orgVm, vm, companyRole, content);
     layout->addWidget(_organizationCard);
 
     // SMTP.
@@ -274,6 +273,7 @@ void CompanySection::sync()
                   : security == QLatin1String("none") ? "smtp.security.none"
                                                       : "smtp.security.starttls"));
     _progress->setVisible(_vm.emailSettingsLoading());
+    _organizationCard->sync();
     company_widgets::paintGlyphIcons(this);
 }
 

@@ -16,9 +16,10 @@ class QPushButton;
 
 namespace palvero {
 
+class CompanyOrganizationViewModel;
 class CompanySettingsViewModel;
 class EngineContext;
-class PlaceholderPanel;
+class OrganizationCard;
 class ToggleSwitch;
 
 namespace company_widgets {
@@ -32,11 +33,10 @@ class ScrimOverlay;
 class CompanySection final : public QScrollArea {
     Q_OBJECT
 public:
-    CompanySection(EngineContext &context, CompanySettingsViewModel &vm,
+    CompanySection(EngineContext &context, CompanySettingsViewModel &vm, CompanyOrganizationViewModel &orgVm,
                    std::optional<mervane_shared::CompanyRole> companyRole, QWidget *parent = nullptr);
 
-    /// Where the departments and locations card goes; it says "not available" until it exists.
-    PlaceholderPanel *organizationCard() const { return _organizationCard; }
+    OrganizationCard *organizationCard() const { return _organizationCard; }
 
     void sync();
     void retranslate();
@@ -64,7 +64,7 @@ private:
     QPushButton *_cancel;
     QPushButton *_editOrSave;
     QLabel *_organizationHeading;
-    PlaceholderPanel *_organizationCard;
+    OrganizationCard *_organizationCard;
     QLabel *_smtpHeading;
     ToggleSwitch *_smtpEnabled;
     QLabel *_smtpEnabledTitle;

@@ -90,6 +90,8 @@ QWidget *namedCompanySettingsPage(EngineContext &context, const PageRequest &req
 void registerCompanySettingsModule(ModuleRegistry &registry)
 {
     registry.addTexts(companySettingsTexts());
+    registry.addTexts(companyOrganizationTexts());
+    registry.addTexts(companyUsersTexts());
     registry.addRouterPage(QLatin1String(route_pages::kCompanySettings), &selectedCompanySettingsPage);
     registry.addNavigatorPage(QStringLiteral("/company-settings"), &namedCompanySettingsPage);
     registry.addNavigatorPage(QStringLiteral("/mobile/company-settings"), &namedCompanySettingsPage);

@@ -10,6 +10,9 @@
 
 namespace palvero {
 
+class CompanyMembershipRequests;
+class CompanyOrganizationService;
+class CompanyOrganizationViewModel;
 class CompanySettingsViewModel;
 class DesktopCompanySettingsScreen;
 class EngineContext;
@@ -27,13 +30,17 @@ public:
     const QString &companyId() const { return _companyId; }
     const std::optional<mervane_shared::CompanyRole> &companyRole() const { return _companyRole; }
     CompanySettingsViewModel &viewModel() const { return *_vm; }
+    CompanyOrganizationViewModel &organizationViewModel() const { return *_orgVm; }
+    CompanyMembershipRequests &membershipRequests() const { return *_requests; }
     DesktopCompanySettingsScreen *screen() const { return _screen; }
 
 private:
     QString _companyId;
     std::optional<mervane_shared::CompanyRole> _companyRole;
-    // The organisation service and its view model join here, before the screen.
     std::unique_ptr<CompanySettingsViewModel> _vm;
+    std::unique_ptr<CompanyOrganizationService> _orgService;
+    std::unique_ptr<CompanyOrganizationViewModel> _orgVm;
+    std::unique_ptr<CompanyMembershipRequests> _requests;
     DesktopCompanySettingsScreen *_screen;
 };
 

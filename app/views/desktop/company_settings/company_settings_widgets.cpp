@@ -50,6 +50,14 @@ QLabel *subheading(QWidget *parent)
     return label;
 }
 
+QFrame *thinLine(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
+}
+
 namespace {
 
 QPushButton *button(QWidget *parent, const QString &objectName, const QString &glyph)

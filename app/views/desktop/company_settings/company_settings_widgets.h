@@ -27,6 +27,8 @@ QFrame *card(QWidget *parent, QVBoxLayout **layout);
 QLabel *heading(QWidget *parent, const QString &objectName);
 /// A subheading inside a card.
 QLabel *subheading(QWidget *parent);
+/// A thin horizontal line between rows.
+QFrame *thinLine(QWidget *parent);
 /// A button with an outline instead of a fill.
 QPushButton *outlinedButton(QWidget *parent, const QString &objectName, const QString &glyph = {});
 /// A filled button.

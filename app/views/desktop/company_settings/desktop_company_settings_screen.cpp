@@ -8,9 +8,10 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/company_settings/company_settings_categories.h"
 #include "viewmodels/company_settings/company_settings_view_model.h"
-#include "views/common/placeholder_panel.h"
+#include "viewmodels/company_settings/company_organization_view_model.h"
 #include "views/desktop/company_settings/company_section.h"
 #include "views/desktop/company_settings/company_settings_widgets.h"
+#include "views/desktop/company_settings/company_users_section.h"
 #include "views/desktop/company_settings/reports_support_sections.h"
 #include "views/desktop/company_settings/security_logs_section.h"
 #include "views/desktop/shell/shell_icons.h"
@@ -112,9 +113,11 @@ private:
 };
 
 DesktopCompanySettingsScreen::DesktopCompanySettingsScreen(EngineContext &context, CompanySettingsViewModel &vm,
+                                                           CompanyOrganizationViewModel &orgVm,
+                                                           CompanyMembershipRequests &requests,
                                                            std::optional<mervane_shared::CompanyRole> companyRole,
                                                            QString category, QWidget *parent)
-    : QWidget(parent), _context(context), _vm(vm), _companyRole(companyRole), _category(std::move(category))
+    : QWidget(parent), _context(context), _vm(vm), _orgVm(orgVm), _companyRole(companyRole), _category(std::move(category))
 {
     setObjectName(QStringLiteral("DesktopCompanySettingsScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -164,9 +167,8 @@ DesktopCompanySettingsScreen::DesktopCompanySettingsScreen(EngineContext &contex
     _railDivider = divider;
     _sections = new QStackedWidget(_body);
     _sections->setObjectName(QStringLiteral("companySettingsSections"));
-    _companySection = new CompanySection(context, vm, companyRole, _sections);
-    // Filled in by the users section; until then the shell gives it the "not available" notice.
-    _usersSection = new PlaceholderPanel(QStringLiteral("CompanyUsersSection"), nullptr, _sections);
+    _companySection = new CompanySection(context, vm, orgVm, companyRole, _sections);
+    _usersSection = new CompanyUsersSection(context, vm, orgVm, requests, _sections);
     _securitySection = new SecurityLogsSection(context, vm, _sections);
     _reportsSection = new ReportsAnalyticsSection(context, _sections);
     _supportSection = new SupportExternalAccessSection(context, vm, _sections);
@@ -184,6 +186,7 @@ DesktopCompanySettingsScreen::DesktopCompanySettingsScreen(EngineContext &contex
     connect(_drawerButton, &QToolButton::clicked, this, &DesktopCompanySettingsScreen::openDrawer);
     connect(_closeButton, &QToolButton::clicked, this, &DesktopCompanySettingsScreen::closeScreen);
     connect(&_vm, &ChangeNotifier::changed, this, &DesktopCompanySettingsScreen::sync);
+    connect(&_orgVm, &ChangeNotifier::changed, this, &DesktopCompanySettingsScreen::sync);
     connect(&context.localizationScope(), &LocalizationScope::changed, this,
             &DesktopCompanySettingsScreen::retranslate);
 
@@ -263,8 +266,7 @@ void DesktopCompanySettingsScreen::openDrawer()
 
 bool DesktopCompanySettingsScreen::busy() const
 {
-    // The organisation's running operations will cover the body as well.
-    return _vm.isAwaitingResponse();
+    return _vm.isAwaitingResponse() || _orgVm.saving();
 }
 
 void DesktopCompanySettingsScreen::retranslate()
@@ -283,6 +285,7 @@ void DesktopCompanySettingsScreen::retranslate()
     _securitySection->retranslate();
     _reportsSection->retranslate();
     _supportSection->retranslate();
+    _usersSection->retranslate();
     sync();
 }
 
@@ -297,6 +300,7 @@ void DesktopCompanySettingsScreen::sync()
     _companySection->sync();
     _securitySection->sync();
     _supportSection->sync();
+    _usersSection->sync();
     _busyOverlay->setVisible(busy());
     if (_busyOverlay->isVisible())
         _busyOverlay->raise();

@@ -13,10 +13,12 @@ class QToolButton;
 
 namespace palvero {
 
+class CompanyMembershipRequests;
+class CompanyOrganizationViewModel;
 class CompanySection;
 class CompanySettingsViewModel;
+class CompanyUsersSection;
 class EngineContext;
-class PlaceholderPanel;
 class ReportsAnalyticsSection;
 class SecurityLogsSection;
 class SupportExternalAccessSection;
@@ -36,6 +38,7 @@ public:
     static constexpr int kExtendedRailMinWidth = 1000;
 
     DesktopCompanySettingsScreen(EngineContext &context, CompanySettingsViewModel &vm,
+                                 CompanyOrganizationViewModel &orgVm, CompanyMembershipRequests &requests,
                                  std::optional<mervane_shared::CompanyRole> companyRole, QString category,
                                  QWidget *parent = nullptr);
     ~DesktopCompanySettingsScreen() override;
@@ -45,8 +48,7 @@ public:
     /// The route's category; a text other than the last one is taken over after the frame.
     void setCategory(const QString &category);
 
-    /// The users section's place; it says "not available" until the section exists.
-    PlaceholderPanel *usersSection() const { return _usersSection; }
+    CompanyUsersSection *usersSection() const { return _usersSection; }
     CompanySection *companySection() const { return _companySection; }
 
     /// What a rail destination or a drawer entry does.
@@ -72,6 +74,7 @@ private:
 
     EngineContext &_context;
     CompanySettingsViewModel &_vm;
+    CompanyOrganizationViewModel &_orgVm;
     std::optional<mervane_shared::CompanyRole> _companyRole;
     QString _category;
     std::optional<QString> _lastAppliedCategory;
@@ -86,7 +89,7 @@ private:
     QWidget *_railDivider;
     QStackedWidget *_sections;
     CompanySection *_companySection;
-    PlaceholderPanel *_usersSection;
+    CompanyUsersSection *_usersSection;
     SecurityLogsSection *_securitySection;
     ReportsAnalyticsSection *_reportsSection;
     SupportExternalAccessSection *_supportSection;

@@ -1,3 +1,4 @@
+#include "global/engine_context.h"
 #include "global/module_registry.h"
 #include "routes/app_router.h"
 #include "views/desktop/profile/desktop_profile_screen.h"
@@ -6,11 +7,27 @@
 
 namespace palvero {
 
+ModuleTexts profileTexts();
+
+namespace {
+
+/// A change of category keeps the page, its scope and the loaded preferences.
+QWidget *profilePage(EngineContext &context, const PageRequest &request)
+{
+    auto *shell = qobject_cast<AppShell *>(request.reuse);
+    if (auto *scope = shell ? qobject_cast<ProfileScope *>(shell->child()) : nullptr) {
+        scope->screen()->setCategory(request.category);
+        return shell;
+    }
+    return AppShell::aroundRouterPage(context, new ProfileScope(context, request.category));
+}
+
+} // namespace
+
 void registerProfileModule(ModuleRegistry &registry)
 {
-    registry.addRouterPage(QLatin1String(route_pages::kProfile), [](EngineContext &context, const PageRequest &request) {
-        return AppShell::aroundRouterPage(context, new ProfileScope(new DesktopProfileScreen(request.category)));
-    });
+    registry.addTexts(profileTexts());
+    registry.addRouterPage(QLatin1String(route_pages::kProfile), &profilePage);
 }
 
 } // namespace palvero

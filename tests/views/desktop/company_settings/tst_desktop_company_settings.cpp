@@ -313,8 +313,6 @@ private Q_SLOTS:
         QTRY_COMPARE(lastToast(), QStringLiteral("Support-Anfragen können noch nicht gesendet werden."));
         QCOMPARE(subject->text(), QStringLiteral("Rechnung"));
         QVERIFY(shown->findChild<QWidget *>(QStringLiteral("supportForm"))->isVisible());
-        // The users section keeps its place until it is built.
-        QVERIFY(!shown->usersSection()->notice().isEmpty());
     }
 
 private:

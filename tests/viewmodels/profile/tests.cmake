@@ -1,0 +1,1 @@
+palvero_add_test(tst_profile_view_model LOGIC SOURCES tst_profile_view_model.cpp)

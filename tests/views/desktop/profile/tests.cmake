@@ -1,0 +1,1 @@
+palvero_add_test(tst_desktop_profile SOURCES tst_desktop_profile.cpp)
