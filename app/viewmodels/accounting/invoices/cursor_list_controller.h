@@ -93,8 +93,8 @@ Q_SIGNALS:
 
 protected:
     virtual void clearRows() = 0;
-    /// Reads the rows of a decoded reply body (an object) aside; answers how many.
-    virtual int readRows(const Json &body) = 0;
+    /// Takes the rows of a decoded reply body (an object) aside; answers how many.
+    virtual int readRows(Json &body) = 0;
     /// Appends the rows read aside.
     virtual void commitRows() = 0;
     virtual int rowCount() const = 0;

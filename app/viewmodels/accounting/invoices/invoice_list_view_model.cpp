@@ -56,26 +56,51 @@ void InvoiceListViewModel::sortByColumn(int column)
     setSort(field, ascending);
 }
 
-int InvoiceListViewModel::readRows(const Json &body)
+void InvoiceListViewModel::clearRows()
+{
+    _raw.clear();
+    _decoded.clear();
+}
+
+int InvoiceListViewModel::readRows(Json &body)
 {
     _pending.clear();
     const auto list = body.find("invoices");
     if (list == body.end() || !list->is_array())
         return 0;
     _pending.reserve(qsizetype(list->size()));
-    for (const Json &element : *list) {
-        if (!element.is_object())
-            continue;
-        if (std::optional<Invoice> invoice = Invoice::fromJson(element))
-            _pending.append(std::move(*invoice));
+    for (Json &element : *list) {
+        if (element.is_object())
+            _pending.append(std::move(element));
     }
     return int(_pending.size());
 }
 
 void InvoiceListViewModel::commitRows()
 {
-    _items.append(std::move(_pending));
+    _decoded.resize(_decoded.size() + _pending.size());
+    _raw.append(std::move(_pending));
     _pending.clear();
+}
+
+const Invoice &InvoiceListViewModel::at(int row) const
+{
+    std::optional<Invoice> &decoded = _decoded[row];
+    if (!decoded) {
+        // A row the record cannot read (its lines malformed) shows the record's defaults.
+        decoded = Invoice::fromJson(_raw.at(row)).value_or(Invoice{});
+        _raw[row] = Json();
+    }
+    return *decoded;
+}
+
+QList<Invoice> InvoiceListViewModel::items() const
+{
+    QList<Invoice> all;
+    all.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        all.append(at(row));
+    return all;
 }
 
 } // namespace palvero

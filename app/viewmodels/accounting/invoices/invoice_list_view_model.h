@@ -19,7 +19,12 @@ public:
     InvoiceListViewModel(SessionState &session, const Clock &clock, SessionLog &log, Api &api,
                          std::chrono::milliseconds debounce = kSearchDebounce, QObject *parent = nullptr);
 
-    const QList<mervane_shared::Invoice> &items() const { return _items; }
+    int count() const { return int(_raw.size()); }
+    /// The row's invoice, read from its JSON when first asked for (a list of thousands is read
+    /// only as far as it is looked at).
+    const mervane_shared::Invoice &at(int row) const;
+    /// Every row's invoice.
+    QList<mervane_shared::Invoice> items() const;
 
     /// The sort field of a column; empty for the actions column.
     static QString sortFieldOf(int column);
@@ -32,14 +37,15 @@ public:
     static QStringList statusWireTexts();
 
 protected:
-    void clearRows() override { _items.clear(); }
-    int readRows(const Json &body) override;
+    void clearRows() override;
+    int readRows(Json &body) override;
     void commitRows() override;
-    int rowCount() const override { return int(_items.size()); }
+    int rowCount() const override { return count(); }
 
 private:
-    QList<mervane_shared::Invoice> _items;
-    QList<mervane_shared::Invoice> _pending;
+    mutable QList<Json> _raw;
+    mutable QList<std::optional<mervane_shared::Invoice>> _decoded;
+    QList<Json> _pending;
     int _sortColumn = issued;
     bool _ascending = false;
 };

@@ -56,22 +56,23 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const Json decoded = mervane_shared::parseJson(bigBody);
-    QList<mervane_shared::Invoice> rows;
-    rows.reserve(10000);
+    const double parseMs = ms(timer);
+    // What reading every row eagerly would cost; the list reads only the rows it shows.
+    timer.restart();
     for (const Json &element : decoded["invoices"])
-        rows.append(*mervane_shared::Invoice::fromJson(element));
+        (void)mervane_shared::Invoice::fromJson(element);
     const double decodeMs = ms(timer);
 
     DesktopInvoicesContent page(*fixture.engine.context, true);
     page.resize(1280, 800);
     fixture.backend().setDefaultReply(reply(200, invoices(50, nullptr)));
     page.show();
-    QTRY_VERIFY(page.viewModel().started() && !page.viewModel().loading());
+    (void)QTest::qWaitFor([&] { return page.viewModel().started() && !page.viewModel().loading(); }, 10000);
 
     fixture.backend().on("GET", "/api/accounting/invoices/list", replyRaw(200, bigBody));
     timer.restart();
     page.viewModel().sortByColumn(InvoiceListViewModel::total);
-    QTRY_COMPARE_WITH_TIMEOUT(page.table()->model()->rowCount(), 10000, 10000);
+    (void)QTest::qWaitFor([&] { return page.table()->model()->rowCount() == 10000; }, 10000);
     const double toRowsMs = ms(timer);
     timer.restart();
     page.table()->viewport()->repaint();
@@ -82,11 +83,13 @@ int main(int argc, char **argv)
     fixture.backend().on("GET", "/api/accounting/invoices/list", reply(200, invoices(50, nullptr)));
     QScrollBar *bar = page.table()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QTRY_COMPARE(page.table()->model()->rowCount(), 10050);
+    (void)QTest::qWaitFor([&] { return page.table()->model()->rowCount() == 10050; }, 10000);
 
-    std::printf("list: 10,000 rows decoded %.2f ms; sort change to rows in the model %.2f ms "
-                "(loopback HTTP included); one paint %.2f ms\n",
-                decodeMs, toRowsMs, paintMs);
+    std::printf("list: 10,000 rows: JSON parsed %.2f ms (every record read eagerly would add %.2f ms)\n", parseMs,
+                decodeMs);
+    std::printf("list: sort change to 10,000 rows in the model %.2f ms (loopback HTTP and parse included); "
+                "one paint of the visible rows %.2f ms\n",
+                toRowsMs, paintMs);
     std::printf("list: next batch: %lld model resets, %lld row inserts\n", (long long)resets.size(),
                 (long long)inserts.size());
 

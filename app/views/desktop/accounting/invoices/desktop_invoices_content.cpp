@@ -264,9 +264,9 @@ QCoro::Task<> DesktopInvoicesContent::openEditor(std::optional<QString> invoiceI
 
 QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction action, QPoint anchor)
 {
-    if (row < 0 || row >= _list->items().size())
+    if (row < 0 || row >= _list->count())
         co_return;
-    const Invoice invoice = _list->items().at(row);
+    const Invoice invoice = _list->at(row);
     const QString id = wireId(invoice);
     const QString number = invoice.number.value_or(QString());
     InvoiceActions &actions = *invoicePageHooks(_context).actions;

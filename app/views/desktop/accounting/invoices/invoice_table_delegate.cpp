@@ -84,9 +84,9 @@ void InvoiceTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    if (index.row() >= _list.items().size())
+    if (index.row() >= _list.count())
         return;
-    const mervane_shared::Invoice &invoice = _list.items().at(index.row());
+    const mervane_shared::Invoice &invoice = _list.at(index.row());
     const ThemeColors colors = themeColorsOf(option.widget);
     if (index.column() == Column::status) {
         const mervane_shared::AccountingDocumentStatus status = invoiceChipStatus(invoice);
@@ -122,12 +122,12 @@ bool InvoiceTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                        const QModelIndex &index)
 {
     if (index.column() != Column::actions || event->type() != QEvent::MouseButtonRelease ||
-        index.row() >= _list.items().size())
+        index.row() >= _list.count())
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.items().at(index.row()));
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
     for (int i = 0; i < buttons.size(); ++i) {
         const QRect rect = buttonRect(option.rect, i);
         if (!rect.contains(mouse->position().toPoint()))
@@ -145,9 +145,9 @@ bool InvoiceTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
 bool InvoiceTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (index.column() != Column::actions || index.row() >= _list.items().size())
+    if (index.column() != Column::actions || index.row() >= _list.count())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.items().at(index.row()));
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttonRect(option.rect, i).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), tooltipOf(buttons[i].action), view);

@@ -21,7 +21,7 @@ InvoiceTableModel::InvoiceTableModel(EngineContext &context, InvoiceListViewMode
 
 int InvoiceTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_list.items().size());
+    return parent.isValid() ? 0 : int(_list.count());
 }
 
 int InvoiceTableModel::columnCount(const QModelIndex &parent) const
@@ -31,9 +31,9 @@ int InvoiceTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant InvoiceTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= _list.items().size())
+    if (!index.isValid() || index.row() >= _list.count())
         return {};
-    const mervane_shared::Invoice &invoice = _list.items().at(index.row());
+    const mervane_shared::Invoice &invoice = _list.at(index.row());
     if (role == Qt::TextAlignmentRole)
         return index.column() == Column::total ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
