@@ -146,11 +146,12 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
     header->setHighlightSections(false);
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
+    // Wider than the area the table scrolls sideways; narrower, the actions column takes the rest.
+    header->setStretchLastSection(true);
     const int widths[] = {150, 220, 110, 110, 110, 130, 5 * InvoiceTableDelegate::kButtonSize + 8};
     for (int column = 0; column < Column::columnCount; ++column)
         header->resizeSection(column, widths[column]);
-    header->setSectionResizeMode(Column::customer, QHeaderView::Stretch);
+
     header->setStyleSheet(QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(127, 127, 127, 0.75); }"));
     tableLayout->addWidget(_table, 1);
     _loadingMore = new Spinner(nullptr, 22);
@@ -218,6 +219,9 @@ void DesktopInvoicesContent::applyTexts()
         chip->setText(invoiceStatusText(texts, status));
     }
     _model->retranslate();
+    // The status column fits the widest chip of the language.
+    _table->horizontalHeader()->resizeSection(
+        Column::status, std::max(130, invoiceChipMinWidth(_context, invoiceChipFont(_table->font())) + 24));
     sync();
 }
 

@@ -65,9 +65,10 @@ QString invoiceStatusText(const AppLocalizations &texts, AccountingDocumentStatu
 
 QFont invoiceChipFont(const QFont &base)
 {
+    // Sizes in logical pixels, like the rest of the sales pages' measures.
     QFont font = base;
-    const qreal size = base.pointSizeF() > 0 ? base.pointSizeF() : 13;
-    font.setPointSizeF(std::max<qreal>(11, size - 1));
+    const int size = base.pixelSize() > 0 ? base.pixelSize() : 13;
+    font.setPixelSize(std::max(11, size - 1));
     return font;
 }
 
@@ -76,7 +77,7 @@ int invoiceChipMinWidth(EngineContext &context, const QFont &font)
     auto &cache = context.engineObject<ChipWidthCache>([] { return new ChipWidthCache; });
     const AppLocalizations &texts = context.localizations();
     // The text scale of this platform is the font's own size; the key keeps the form of three parts.
-    const QString key = texts.localeName() + u'|' + QString::number(font.pointSizeF(), 'f', 1) + QStringLiteral("|1.0");
+    const QString key = texts.localeName() + u'|' + QString::number(font.pixelSize()) + QStringLiteral(".0") + QStringLiteral("|1.0");
     const auto found = cache.widths.constFind(key);
     if (found != cache.widths.constEnd())
         return *found;

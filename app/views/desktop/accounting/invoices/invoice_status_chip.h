@@ -18,7 +18,7 @@ struct ThemeColors;
 /// The status text of the sales lists ("Entwurf", "Final", ...).
 QString invoiceStatusText(const AppLocalizations &texts, mervane_shared::AccountingDocumentStatus status);
 
-/// The chip's label font: the widget's font one point smaller, not below 11.
+/// The chip's label font: the widget's font (13 px when it has no pixel size) one pixel smaller, not below 11.
 QFont invoiceChipFont(const QFont &base);
 
 /// The width every invoice chip of the current language, label size and text scale has: the
