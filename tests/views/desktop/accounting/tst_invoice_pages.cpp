@@ -9,6 +9,7 @@
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -128,8 +129,10 @@ private Q_SLOTS:
     {
         _fixture->backend().on("GET", "/api/accounting/invoices/list",
                                reply(200, {{"invoices", Json::array({{{"id", "i-1"}, {"total_gross", 1234.5}},
-                                                                     {{"number", "RE-7"}, {"id", "i-2"}}, Json::object()})}}));
+                                                                     {{"number", "RE-7"}, {"id", "i-2"}}, Json::object()})},
+                                           {"next_cursor", "n2"}}));
         DesktopInvoicesContent page(*_fixture->engine.context, true, QStringLiteral("  RE  "));
+        QAbstractItemModelTester tester(page.table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         page.resize(1280, 700);
         page.show();
         QTRY_COMPARE(page.table()->model()->rowCount(), 3);
@@ -139,6 +142,10 @@ private Q_SLOTS:
         QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("RE-7"));
         QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("—"));
         QVERIFY(_fixture->backend().lastRequest().query().contains("&q=RE"));
+        _fixture->backend().on("GET", "/api/accounting/invoices/list", reply(200, {{"invoices", Json::array({{{"id", "i-4"}}})}}));
+        page.viewModel().onScrolled(0, 0);
+        QTRY_COMPARE(model->rowCount(), 4);
+        QVERIFY(_fixture->backend().lastRequest().query().contains("&cursor=n2"));
 
         _fixture->backend().on("GET", "/api/accounting/invoices/list", replyRaw(200, "not json"));
         page.findChild<QToolButton *>(QStringLiteral("invoiceRefreshButton"))->click();

@@ -125,4 +125,69 @@ void paintInvoiceChip(QPainter &painter, const QRect &cell, AccountingDocumentSt
     painter.restore();
 }
 
+ChipColors documentChipColors(AccountingDocumentStatus status, const ThemeColors &colors)
+{
+    if (status == AccountingDocumentStatus::finalized)
+        return invoiceChipColors(status, colors);
+    QColor c;
+    switch (status) {
+    case AccountingDocumentStatus::draft:
+        c = QColor(0xFF9E9E9E);
+        break;
+    case AccountingDocumentStatus::sent:
+        c = QColor(0xFFFF9800);
+        break;
+    case AccountingDocumentStatus::paid:
+        c = QColor(0xFF4CAF50);
+        break;
+    case AccountingDocumentStatus::overdue:
+        c = QColor(0xFFF44336);
+        break;
+    case AccountingDocumentStatus::canceled:
+        c = withAlpha(Qt::black, 0.54);
+        break;
+    case AccountingDocumentStatus::finalized:
+        break;
+    }
+    // The colour's own opacity multiplies with the fill's and the border's.
+    const qreal alpha = c.alphaF();
+    return {blend(c, 0.08 * alpha, colors.surface), withAlpha(c, 0.25 * alpha), c};
+}
+
+int paintDocumentChip(QPainter &painter, const QRect &cell, const QString &statusText, bool locked,
+                      const AppLocalizations &texts, const QFont &base, const ThemeColors &colors)
+{
+    const AccountingDocumentStatus status = mervane_shared::accountingDocumentStatusFromDb(statusText);
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const QString text = invoiceStatusText(texts, status);
+    const int height = std::max(20, metrics.height() + 4);
+    const int width = metrics.horizontalAdvance(text) + 16;
+    const QRectF pill(cell.x() + 0.5, cell.y() + (cell.height() - height) / 2.0 + 0.5, width - 1, height - 1);
+    const ChipColors chip = documentChipColors(status, colors);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(chip.border, 1));
+    painter.setBrush(chip.fill);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setFont(font);
+    painter.setPen(chip.text);
+    painter.drawText(pill, Qt::AlignCenter, text);
+    int used = width;
+    if (locked) {
+        // A 16-pixel padlock after a 6-pixel gap.
+        const QRectF lock(cell.x() + width + 6, cell.y() + (cell.height() - 16) / 2.0, 16, 16);
+        painter.setPen(QPen(colors.onSurfaceVariant, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(lock.x() + 4, lock.y() + 1, 8, 9), 0, 180 * 16);
+        painter.setBrush(colors.onSurfaceVariant);
+        painter.drawRoundedRect(QRectF(lock.x() + 2.5, lock.y() + 6.5, 11, 8.5), 1.5, 1.5);
+        used += 22;
+    }
+    painter.restore();
+    return used;
+}
+
 } // namespace palvero

@@ -35,4 +35,11 @@ struct ChipColors {
 };
 ChipColors invoiceChipColors(mervane_shared::AccountingDocumentStatus status, const ThemeColors &colors);
 
+/// The sales document list's chip: the row's status text read leniently (anything unknown is a
+/// draft), its own colours, as wide as its text, with a lock after it for a locked row.
+ChipColors documentChipColors(mervane_shared::AccountingDocumentStatus status, const ThemeColors &colors);
+/// Paints that chip at the start of `cell`; answers the width it took.
+int paintDocumentChip(QPainter &painter, const QRect &cell, const QString &statusText, bool locked,
+                      const AppLocalizations &texts, const QFont &base, const ThemeColors &colors);
+
 } // namespace palvero
