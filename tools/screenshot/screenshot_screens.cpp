@@ -1,6 +1,7 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
+#include "tools/screenshot/invoices_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
@@ -215,8 +216,15 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + companyOrganizationScreens() + quickPunchScreens() + messengerScreens()
-           + timetrackingScreens() + appointmentsScreens() + vacationScreens() + timetrackingBookingsScreens();
+    } + appointmentsScreens()
+           + companyOrganizationScreens()
+           + companySettingsScreens()
+           + invoicesScreens()
+           + messengerScreens()
+           + quickPunchScreens()
+           + timetrackingBookingsScreens()
+           + timetrackingScreens()
+           + vacationScreens();
 }
 
 } // namespace palvero::screenshot

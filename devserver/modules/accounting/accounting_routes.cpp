@@ -1,6 +1,7 @@
 // The accounting module's workspace: its permission catalogue, the members' permission keys,
 // and the user's configured mark of the module.
 #include "devserver/dev_module.h"
+#include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/store.h"
 
 #include <QtCore/QStringList>
@@ -248,5 +249,19 @@ const bool registered = registerDevModule({
 });
 
 } // namespace
+
+void requireAnyAccountingKey(Store &store, const QString &callerId, const QString &companyId,
+                             std::initializer_list<const char *> keys)
+{
+    const QString role = requireMembership(store, callerId, companyId);
+    if (isManagerRole(role))
+        return;
+    const Json held = effectiveKeys(store, companyId, callerId);
+    for (const char *key : keys) {
+        if (held.value(key, false))
+            return;
+    }
+    throw ApiFailure(403, "Missing accounting permission");
+}
 
 } // namespace devserver::accounting

@@ -5,3 +5,7 @@ palvero_add_test(tst_accounting_permissions_view_model LOGIC SOURCES tst_account
   accounting_fixtures.h)
 palvero_add_test(tst_accounting_sidebar_model LOGIC SOURCES tst_accounting_sidebar_model.cpp accounting_fixtures.h)
 palvero_add_test(tst_accounting_onboarding LOGIC SOURCES tst_accounting_onboarding.cpp accounting_fixtures.h)
+palvero_add_test(tst_invoice_list_view_model LOGIC SOURCES invoices/tst_invoice_list_view_model.cpp
+  invoices/invoice_fixture.h)
+palvero_add_test(tst_invoice_editor_view_model LOGIC SOURCES invoices/tst_invoice_editor_view_model.cpp
+  invoices/invoice_fixture.h)

@@ -2,21 +2,10 @@
 
 // The invoice list and the list of the other sales documents.
 
+#include "views/desktop/accounting/invoices/desktop_invoices_content.h"
 #include "views/desktop/accounting/pages/accounting_pending_page.h"
 
-#include <optional>
-
 namespace palvero {
-
-class DesktopInvoicesContent final : public AccountingPendingPage {
-public:
-    DesktopInvoicesContent(EngineContext &context, bool embedded, std::optional<QString> initialSearch = std::nullopt,
-                           QWidget *parent = nullptr)
-        : AccountingPendingPage(context, QStringLiteral("DesktopInvoicesContent"), embedded, parent)
-    {
-        setProperty("initialSearch", initialSearch ? QVariant(*initialSearch) : QVariant());
-    }
-};
 
 /// One list per doc type ("offer", "estimate", "sales_order", ...).
 class DesktopDocumentsContent final : public AccountingPendingPage {

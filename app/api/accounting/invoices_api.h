@@ -1,0 +1,43 @@
+#pragma once
+
+#include "api/api.h"
+#include "mervane_shared/json.h"
+#include "utils/query_encoder.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace palvero {
+
+/// The backend calls of the invoice pages: the paged list, one invoice, its create and update,
+/// and the editor's lookups. Each answers the reply as it came; `ApiError` reaches the caller.
+/// Every query value is percent-encoded (the list form-encoded). A handle on the engine's `Api`.
+class InvoicesApi final {
+public:
+    explicit InvoicesApi(Api &api) : _api(&api) {}
+
+    /// GET "accounting/invoices/list" with the parameters in the given order, form-encoded.
+    QCoro::Task<std::optional<ApiReply>> list(QueryEncoder::Params params) const;
+    /// GET "accounting/invoices/get?company_id=…&invoice_id=…".
+    QCoro::Task<std::optional<ApiReply>> get(QString companyId, QString invoiceId) const;
+    /// POST "accounting/invoices/create" with {"company_id", "invoice"}.
+    QCoro::Task<std::optional<ApiReply>> create(QString companyId, Json invoice) const;
+    /// PUT "accounting/invoices/update" with {"company_id", "invoice_id", "invoice"}.
+    QCoro::Task<std::optional<ApiReply>> update(QString companyId, QString invoiceId, Json invoice) const;
+
+    /// GET "accounting/customers/list?company_id=…".
+    QCoro::Task<std::optional<ApiReply>> customers(QString companyId) const;
+    /// GET "accounting/payment-accounts/list?company_id=…".
+    QCoro::Task<std::optional<ApiReply>> paymentAccounts(QString companyId) const;
+    /// GET "accounting/units/list?company_id=…&include_inactive=false".
+    QCoro::Task<std::optional<ApiReply>> units(QString companyId) const;
+    /// GET "accounting/document-templates/list?company_id=…&include_inactive=false".
+    QCoro::Task<std::optional<ApiReply>> documentTemplates(QString companyId) const;
+
+private:
+    Api *_api;
+};
+
+} // namespace palvero

@@ -1,0 +1,106 @@
+#include "viewmodels/accounting/invoices/invoice_list_view_model.h"
+
+#include "api/accounting/invoices_api.h"
+
+namespace palvero {
+
+using mervane_shared::AccountingDocumentStatus;
+using mervane_shared::Invoice;
+
+InvoiceListViewModel::InvoiceListViewModel(SessionState &session, const Clock &clock, SessionLog &log, Api &api,
+                                           std::chrono::milliseconds debounce, QObject *parent)
+    : CursorListController(session, clock, log,
+                           [invoices = InvoicesApi(api)](QueryEncoder::Params params) { return invoices.list(params); },
+                           {statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce}, parent)
+{
+}
+
+QStringList InvoiceListViewModel::statusWireTexts()
+{
+    QStringList texts;
+    for (AccountingDocumentStatus status :
+         {AccountingDocumentStatus::draft, AccountingDocumentStatus::finalized, AccountingDocumentStatus::sent,
+          AccountingDocumentStatus::paid, AccountingDocumentStatus::overdue, AccountingDocumentStatus::canceled})
+        texts << mervane_shared::toDbString(status);
+    return texts;
+}
+
+QString InvoiceListViewModel::sortFieldOf(int column)
+{
+    switch (column) {
+    case number:
+        return QStringLiteral("doc_no_text");
+    case customer:
+        return QStringLiteral("buyer_name");
+    case issued:
+        return QStringLiteral("issued_date");
+    case due:
+        return QStringLiteral("due_date");
+    case total:
+        return QStringLiteral("total_gross");
+    case status:
+        return QStringLiteral("status");
+    default:
+        return {};
+    }
+}
+
+void InvoiceListViewModel::sortByColumn(int column)
+{
+    const QString field = sortFieldOf(column);
+    if (field.isEmpty())
+        return;
+    const bool ascending = column == _sortColumn ? !_ascending : true;
+    _sortColumn = column;
+    _ascending = ascending;
+    setSort(field, ascending);
+}
+
+void InvoiceListViewModel::clearRows()
+{
+    _raw.clear();
+    _decoded.clear();
+}
+
+int InvoiceListViewModel::readRows(Json &body)
+{
+    _pending.clear();
+    const auto list = body.find("invoices");
+    if (list == body.end() || !list->is_array())
+        return 0;
+    _pending.reserve(qsizetype(list->size()));
+    for (Json &element : *list) {
+        if (element.is_object())
+            _pending.append(std::move(element));
+    }
+    return int(_pending.size());
+}
+
+void InvoiceListViewModel::commitRows()
+{
+    _decoded.resize(_decoded.size() + _pending.size());
+    _raw.append(std::move(_pending));
+    _pending.clear();
+}
+
+const Invoice &InvoiceListViewModel::at(int row) const
+{
+    std::optional<Invoice> &decoded = _decoded[row];
+    if (!decoded) {
+        // A row the record cannot read (its lines malformed) shows the record's defaults.
+        decoded = Invoice::fromJson(_raw.at(row)).value_or(Invoice{});
+        _raw[row] = Json();
+    }
+    return *decoded;
+}
+
+QList<Invoice> InvoiceListViewModel::items() const
+{
+    QList<Invoice> all;
+    all.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        all.append(at(row));
+    return all;
+}
+
+} // namespace palvero

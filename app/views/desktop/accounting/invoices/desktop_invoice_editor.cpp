@@ -1,0 +1,743 @@
+#include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "l10n/localization_scope.h"
+#include "toolkit/collapsible_section.h"
+#include "toolkit/date_picker_dialog.h"
+#include "toolkit/mounted.h"
+#include "toolkit/navigator.h"
+#include "toolkit/theme_colors_of.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/accounting/invoices/invoice_actions.h"
+#include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
+#include "viewmodels/accounting/invoices/invoice_template_choice.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/customers/show_customer_create_dialog.h"
+#include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_item_editor.h"
+#include "views/desktop/accounting/invoices/menu_choice.h"
+#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+
+namespace palvero {
+
+using mervane_shared::Customer;
+using mervane_shared::PaymentAccount;
+
+namespace {
+
+const QString kServiceFrom = QStringLiteral("serviceFrom");
+const QString kServiceTo = QStringLiteral("serviceTo");
+const QString kIssued = QStringLiteral("issued");
+const QString kDue = QStringLiteral("due");
+
+QLabel *fieldLabel()
+{
+    auto *label = new QLabel;
+    label->setProperty("styleRole", QStringLiteral("inputLabel"));
+    return label;
+}
+
+QLabel *infoBlock(const char *name)
+{
+    auto *block = new QLabel;
+    block->setObjectName(QString::fromLatin1(name));
+    block->setTextFormat(Qt::RichText);
+    block->setWordWrap(true);
+    block->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    block->setContentsMargins(12, 12, 12, 12);
+    block->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(127,127,127,0.45); border-radius: 10px; }"));
+    return block;
+}
+
+/// The invoice variant of the info block: blank lines dropped, the empty text when none is left.
+void fillInfoBlock(QLabel *block, const QString &title, const QStringList &lines, const QString &emptyText)
+{
+    QStringList shown;
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            shown << line.toHtmlEscaped();
+    }
+    QString html = QStringLiteral("<div style='font-weight:600'>") + title.toHtmlEscaped() + QStringLiteral("</div>");
+    html += shown.isEmpty() ? QStringLiteral("<div style='color:gray'>") + emptyText.toHtmlEscaped() + QStringLiteral("</div>")
+                            : QStringLiteral("<div>") + shown.join(QStringLiteral("<br>")) + QStringLiteral("</div>");
+    block->setText(html);
+}
+
+QString labelled(const QString &label, const std::optional<QString> &value)
+{
+    return value && !value->trimmed().isEmpty() ? label + QStringLiteral(": ") + *value : QString();
+}
+
+QPlainTextEdit *textArea(const char *name, int minLines, int maxLines)
+{
+    auto *area = new QPlainTextEdit;
+    area->setObjectName(QString::fromLatin1(name));
+    const int line = area->fontMetrics().lineSpacing();
+    area->setMinimumHeight(line * minLines + 14);
+    area->setMaximumHeight(line * maxLines + 14);
+    return area;
+}
+
+void setTextIfChanged(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void setTextIfChanged(QPlainTextEdit *field, const QString &text)
+{
+    if (field->toPlainText() != text)
+        field->setPlainText(text);
+}
+
+/// The save started by the button: its result closes the page through the model.
+QCoro::Task<> saveAndClose(QCoro::Task<std::optional<mervane_shared::Invoice>> save)
+{
+    co_await std::move(save);
+}
+
+/// Sets the combo box to `value`; a value it does not offer shows no choice.
+void showChoice(QComboBox *box, const QString &value)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findText(value));
+}
+
+} // namespace
+
+DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional<QString> invoiceId, QWidget *parent)
+    : QWidget(parent), _context(context)
+{
+    setObjectName(QStringLiteral("DesktopInvoiceEditor"));
+    _model = new InvoiceEditorViewModel(context.session(), context.api(), context.clock(), context.log(),
+                                        std::move(invoiceId), [&context] { return salesIsGerman(context.localizations()); },
+                                        this);
+    _model->setCreateCustomer(
+        [&context](QString companyId) { return showCustomerCreateDialog(context, std::move(companyId)); });
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setProperty("styleRole", QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 8, 12, 8);
+    _back = new QToolButton;
+    _back->setObjectName(QStringLiteral("invoiceEditorBack"));
+    _back->setText(invoice_glyphs::back);
+    barLayout->addWidget(_back);
+    _title = new QLabel;
+    _title->setObjectName(QStringLiteral("invoiceEditorTitle"));
+    _title->setProperty("styleRole", QStringLiteral("appBarTitle"));
+    barLayout->addWidget(_title, 1);
+    _saveDraft = new QPushButton;
+    _saveDraft->setObjectName(QStringLiteral("saveDraftButton"));
+    barLayout->addWidget(_saveDraft);
+    _finalize = new QPushButton;
+    _finalize->setObjectName(QStringLiteral("finalizeButton"));
+    barLayout->addWidget(_finalize);
+    root->addWidget(bar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("invoiceEditorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    QWidget *form = buildForm();
+    form->setMaximumWidth(1180);
+    centre->addWidget(form);
+    scroll->setWidget(holder);
+    root->addWidget(scroll, 1);
+
+    connect(_back, &QToolButton::clicked, this, [this] { close(QVariant()); });
+    connect(_saveDraft, &QPushButton::clicked, this,
+            [this] { fireAndForget(saveAndClose(_model->save(true)), _context.log(), QStringLiteral("Invoice save")); });
+    connect(_finalize, &QPushButton::clicked, this, [this] {
+        fireAndForget(
+            [](DesktopInvoiceEditor *self) -> QCoro::Task<> {
+                const AppLocalizations &texts = self->_context.localizations();
+                auto *menu = new QMenu(self);
+                QAction *close = menu->addAction(salesText(texts, QStringLiteral("Finalisieren"), QStringLiteral("Finalize")));
+                QAction *download = menu->addAction(salesText(texts, QStringLiteral("Finalisieren und herunterladen"),
+                                                              QStringLiteral("Finalize and download")));
+                menu->addAction(salesText(texts, QStringLiteral("Finalisieren und per Mail verschicken"),
+                                          QStringLiteral("Finalize and email")));
+                Mounted mounted(self);
+                QAction *chosen = co_await chooseFromMenu(menu, self->_finalize->mapToGlobal(self->_finalize->rect().bottomLeft()));
+                if (!mounted || !chosen)
+                    co_return;
+                const InvoiceFinalizeAction action = chosen == close      ? InvoiceFinalizeAction::confirmClose
+                                                     : chosen == download ? InvoiceFinalizeAction::download
+                                                                          : InvoiceFinalizeAction::email;
+                co_await invoicePageHooks(self->_context).actions->finalizeFromEditor(*self->_model, action);
+            }(this),
+            _context.log(), QStringLiteral("Invoice finalize"));
+    });
+    connect(_model, &InvoiceEditorViewModel::closeRequested, this,
+            [this](const mervane_shared::Invoice &saved) { close(QVariant::fromValue(saved)); });
+    connect(_model, &ChangeNotifier::changed, this, &DesktopInvoiceEditor::sync);
+    connect(_model, &InvoiceEditorViewModel::linesChanged, this, &DesktopInvoiceEditor::syncLines);
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopInvoiceEditor::applyTexts);
+
+    _model->applyLocaleDefaults();
+    syncLines();
+    applyTexts();
+}
+
+DesktopInvoiceEditor::~DesktopInvoiceEditor() = default;
+
+QWidget *DesktopInvoiceEditor::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("invoiceEditorForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(24, 16, 24, 24);
+    layout->setSpacing(14);
+
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("invoiceEditorError"));
+    _error->setWordWrap(true);
+    layout->addWidget(_error);
+
+    // Header: customer left, title and sender right.
+    auto *header = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    _customerLabel = fieldLabel();
+    left->addWidget(_customerLabel);
+    auto *customerRow = new QHBoxLayout;
+    _customerField = new QPushButton;
+    _customerField->setObjectName(QStringLiteral("customerField"));
+    _customerField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    customerRow->addWidget(_customerField, 1);
+    _newCustomer = new QPushButton;
+    _newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
+    customerRow->addWidget(_newCustomer);
+    left->addLayout(customerRow);
+    _customerBlock = infoBlock("customerBlock");
+    left->addWidget(_customerBlock);
+    left->addStretch();
+    header->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    _invoiceTitle = new QLineEdit;
+    _invoiceTitle->setObjectName(QStringLiteral("invoiceTitleField"));
+    _invoiceTitle->setAlignment(Qt::AlignRight);
+    QFont big = _invoiceTitle->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    _invoiceTitle->setFont(big);
+    right->addWidget(_invoiceTitle);
+    _senderBlock = infoBlock("senderBlock");
+    right->addWidget(_senderBlock);
+    _invoiceIdLine = new QLabel;
+    _invoiceIdLine->setObjectName(QStringLiteral("invoiceIdLine"));
+    _invoiceIdLine->setAlignment(Qt::AlignRight);
+    _invoiceIdLine->setStyleSheet(QStringLiteral("color: gray;"));
+    right->addWidget(_invoiceIdLine);
+    right->addStretch();
+    header->addLayout(right, 1);
+    layout->addLayout(header);
+
+    _templateLabel = fieldLabel();
+    layout->addWidget(_templateLabel);
+    _templateField = new QPushButton;
+    _templateField->setObjectName(QStringLiteral("templateField"));
+    _templateField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    layout->addWidget(_templateField);
+    _templateHint = new QLabel;
+    _templateHint->setObjectName(QStringLiteral("templateAutoHint"));
+    _templateHint->setStyleSheet(QStringLiteral("color: gray;"));
+    layout->addWidget(_templateHint);
+
+    _headerLabel = fieldLabel();
+    layout->addWidget(_headerLabel);
+    _headerText = textArea("headerTextField", 2, 4);
+    layout->addWidget(_headerText);
+    _subjectLabel = fieldLabel();
+    layout->addWidget(_subjectLabel);
+    _subject = new QLineEdit;
+    _subject->setObjectName(QStringLiteral("subjectField"));
+    layout->addWidget(_subject);
+
+    // Terms, dates and the external note.
+    auto *terms = new QHBoxLayout;
+    auto *grid = new QGridLayout;
+    _termsLabel = fieldLabel();
+    _terms = new QLineEdit;
+    _terms->setObjectName(QStringLiteral("paymentTermsField"));
+    _terms->setInputMethodHints(Qt::ImhDigitsOnly);
+    _currencyLabel = fieldLabel();
+    _currency = new QComboBox;
+    _currency->setObjectName(QStringLiteral("currencyField"));
+    _currency->addItems({QStringLiteral("EUR"), QStringLiteral("USD")});
+    _languageLabel = fieldLabel();
+    _language = new QComboBox;
+    _language->setObjectName(QStringLiteral("languageField"));
+    _language->addItems({QStringLiteral("de-DE"), QStringLiteral("en-US")});
+    grid->addWidget(_termsLabel, 0, 0);
+    grid->addWidget(_currencyLabel, 0, 1);
+    grid->addWidget(_languageLabel, 0, 2);
+    grid->addWidget(_terms, 1, 0);
+    grid->addWidget(_currency, 1, 1);
+    grid->addWidget(_language, 1, 2);
+    const QString dateKeys[] = {kServiceFrom, kServiceTo, kIssued, kDue};
+    for (int i = 0; i < 4; ++i) {
+        const QString &key = dateKeys[i];
+        QLabel *label = fieldLabel();
+        _dateLabels.insert(key, label);
+        auto *field = new QPushButton;
+        field->setObjectName(key + QStringLiteral("Field"));
+        field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        _dateFields.insert(key, field);
+        auto *cell = new QHBoxLayout;
+        cell->addWidget(field, 1);
+        if (key == kServiceFrom || key == kServiceTo) {
+            auto *clear = new QToolButton;
+            clear->setObjectName(key + QStringLiteral("Clear"));
+            clear->setText(invoice_glyphs::close);
+            cell->addWidget(clear);
+            (key == kServiceFrom ? _clearServiceFrom : _clearServiceTo) = clear;
+            connect(clear, &QToolButton::clicked, this, [this, key] {
+                key == kServiceFrom ? _model->setServiceFrom(std::nullopt) : _model->setServiceTo(std::nullopt);
+            });
+        }
+        const int row = 2 + (i / 2) * 2;
+        grid->addWidget(label, row, i % 2);
+        grid->addLayout(cell, row + 1, i % 2);
+        connect(field, &QPushButton::clicked, this,
+                [this, key] { fireAndForget(pickDate(key), _context.log(), QStringLiteral("Invoice date")); });
+    }
+    terms->addLayout(grid, 1);
+    auto *external = new QVBoxLayout;
+    _externalLabel = fieldLabel();
+    external->addWidget(_externalLabel);
+    _externalNote = textArea("externalNoteField", 6, 8);
+    external->addWidget(_externalNote);
+    terms->addLayout(external, 1);
+    layout->addLayout(terms);
+
+    _internalSection = new CollapsibleSection(QString(), nullptr, false);
+    _internalSection->setObjectName(QStringLiteral("internalNoteSection"));
+    _internalNote = textArea("internalNoteField", 3, 6);
+    _internalSection->bodyLayout()->addWidget(_internalNote);
+    layout->addWidget(_internalSection);
+
+    // Lines.
+    _itemsHeading = new QLabel;
+    _itemsHeading->setProperty("styleRole", QStringLiteral("listTileTitle"));
+    layout->addWidget(_itemsHeading);
+    auto *items = new QFrame;
+    items->setObjectName(QStringLiteral("invoiceItems"));
+    items->setFrameShape(QFrame::StyledPanel);
+    auto *itemsOuter = new QVBoxLayout(items);
+    itemsOuter->setContentsMargins(0, 0, 0, 0);
+    itemsOuter->setSpacing(0);
+    _itemsHeader = new QLabel;
+    _itemsHeader->setContentsMargins(40, 6, 8, 6);
+    itemsOuter->addWidget(_itemsHeader);
+    _itemsLayout = new QVBoxLayout;
+    _itemsLayout->setSpacing(1);
+    itemsOuter->addLayout(_itemsLayout);
+    layout->addWidget(items);
+    _addItem = new QPushButton;
+    _addItem->setObjectName(QStringLiteral("addItemButton"));
+    layout->addWidget(_addItem, 0, Qt::AlignLeft);
+
+    // Totals at the right.
+    auto *totalsRow = new QHBoxLayout;
+    totalsRow->addStretch(1);
+    auto *totals = new QGridLayout;
+    _totalsHeading = new QLabel;
+    _totalsHeading->setProperty("styleRole", QStringLiteral("listTileTitle"));
+    totals->addWidget(_totalsHeading, 0, 0, 1, 2);
+    _netLabel = new QLabel;
+    _taxLabel = new QLabel;
+    _grossLabel = new QLabel;
+    _net = new QLabel;
+    _net->setObjectName(QStringLiteral("totalNet"));
+    _tax = new QLabel;
+    _tax->setObjectName(QStringLiteral("totalTax"));
+    _gross = new QLabel;
+    _gross->setObjectName(QStringLiteral("totalGross"));
+    QFont strong = _gross->font();
+    strong.setBold(true);
+    _gross->setFont(strong);
+    _grossLabel->setFont(strong);
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    totals->addWidget(_netLabel, 1, 0);
+    totals->addWidget(_net, 1, 1, Qt::AlignRight);
+    totals->addWidget(_taxLabel, 2, 0);
+    totals->addWidget(_tax, 2, 1, Qt::AlignRight);
+    totals->addWidget(rule, 3, 0, 1, 2);
+    totals->addWidget(_grossLabel, 4, 0);
+    totals->addWidget(_gross, 4, 1, Qt::AlignRight);
+    totals->setColumnMinimumWidth(1, 120);
+    totalsRow->addLayout(totals);
+    layout->addLayout(totalsRow);
+
+    // Footer and payment.
+    auto *footer = new QHBoxLayout;
+    auto *footerLeft = new QVBoxLayout;
+    _footerLabel = fieldLabel();
+    footerLeft->addWidget(_footerLabel);
+    _footerText = textArea("footerTextField", 4, 6);
+    footerLeft->addWidget(_footerText);
+    footer->addLayout(footerLeft, 3);
+    auto *payment = new QVBoxLayout;
+    _accountHeading = fieldLabel();
+    payment->addWidget(_accountHeading);
+    _account = new QComboBox;
+    _account->setObjectName(QStringLiteral("paymentAccountField"));
+    payment->addWidget(_account);
+    _accountHint = new QLabel;
+    _accountHint->setObjectName(QStringLiteral("paymentAccountHint"));
+    _accountHint->setStyleSheet(QStringLiteral("color: gray;"));
+    payment->addWidget(_accountHint);
+    _paymentBlock = infoBlock("paymentBlock");
+    payment->addWidget(_paymentBlock);
+    footer->addLayout(payment, 2);
+    layout->addLayout(footer);
+    layout->addStretch();
+
+    connect(_customerField, &QPushButton::clicked, this,
+            [this] { fireAndForget(pickCustomer(), _context.log(), QStringLiteral("Customer picker")); });
+    connect(_newCustomer, &QPushButton::clicked, this,
+            [this] { fireAndForget(_model->newCustomerInline(), _context.log(), QStringLiteral("New customer")); });
+    connect(_templateField, &QPushButton::clicked, this,
+            [this] { fireAndForget(pickTemplate(), _context.log(), QStringLiteral("Template picker")); });
+    connect(_invoiceTitle, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setTitle(text); });
+    connect(_subject, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setSubject(text); });
+    connect(_terms, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setPaymentTermsText(text); });
+    connect(_headerText, &QPlainTextEdit::textChanged, this, [this] { _model->setHeaderText(_headerText->toPlainText()); });
+    connect(_footerText, &QPlainTextEdit::textChanged, this, [this] { _model->setFooterText(_footerText->toPlainText()); });
+    connect(_externalNote, &QPlainTextEdit::textChanged, this,
+            [this] { _model->setExternalNote(_externalNote->toPlainText()); });
+    connect(_internalNote, &QPlainTextEdit::textChanged, this,
+            [this] { _model->setInternalNote(_internalNote->toPlainText()); });
+    connect(_currency, &QComboBox::activated, this, [this](int index) { _model->setCurrency(_currency->itemText(index)); });
+    connect(_language, &QComboBox::activated, this, [this](int index) { _model->setLanguage(_language->itemText(index)); });
+    connect(_account, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = _account->itemData(index);
+        _model->setPaymentAccountId(id.isValid() ? std::optional(id.toString()) : std::nullopt);
+    });
+    connect(_addItem, &QPushButton::clicked, this, [this] { _model->addLine(); });
+    return form;
+}
+
+void DesktopInvoiceEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    QTimer::singleShot(0, this, [this] { _model->startLoads(); });
+}
+
+void DesktopInvoiceEditor::close(QVariant result)
+{
+    Q_EMIT closed(result);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w)) {
+            navigator->pop(result.isValid() ? std::optional(result) : std::nullopt);
+            return;
+        }
+    }
+}
+
+void DesktopInvoiceEditor::applyTexts()
+{
+    const AppLocalizations &t = _context.localizations();
+    const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
+    _saveDraft->setText(invoice_glyphs::save + u' ' + tr("Entwurf speichern", "Save draft"));
+    _finalize->setText(invoice_glyphs::checkCircle + u' ' + tr("Finalisieren", "Finalize"));
+    _finalize->setToolTip(tr("Finalisieren", "Finalize"));
+    _customerLabel->setText(tr("Kunde", "Customer"));
+    _newCustomer->setText(invoice_glyphs::personAdd + u' ' + tr("Neu", "New"));
+    _invoiceTitle->setPlaceholderText(tr("Titel", "Title"));
+    _templateLabel->setText(tr("Vorlage", "Template"));
+    _headerLabel->setText(tr("Kopfzeile", "Header"));
+    _subjectLabel->setText(tr("Betreff", "Subject"));
+    _termsLabel->setText(tr("Zahlungsziel (Tage)", "Terms (days)"));
+    _currencyLabel->setText(tr("Währung", "Currency"));
+    _languageLabel->setText(tr("Sprache", "Language"));
+    _dateLabels.value(kServiceFrom)->setText(tr("Leistungszeitraum von", "Service from"));
+    _dateLabels.value(kServiceTo)->setText(tr("Leistungszeitraum bis", "Service to"));
+    _dateLabels.value(kIssued)->setText(tr("Ausgestellt", "Issued"));
+    _dateLabels.value(kDue)->setText(tr("Fällig", "Due"));
+    _clearServiceFrom->setToolTip(tr("Leeren", "Clear"));
+    _clearServiceTo->setToolTip(tr("Leeren", "Clear"));
+    _externalLabel->setText(tr("Externe Notiz", "External note"));
+    _internalSection->setTitle(tr("Interne Notiz", "Internal note"));
+    _internalNote->setPlaceholderText(tr("Interne Notiz", "Internal note"));
+    _itemsHeading->setText(tr("Positionen", "Items"));
+    _itemsHeader->setText(QStringList{QStringLiteral("Name"), tr("Menge", "Qty"), tr("Einheit", "Unit"),
+                                      tr("Einzelpreis netto", "Unit net"), tr("USt %", "VAT %"), tr("Rabatt %", "Disc %")}
+                              .join(QStringLiteral("  ·  ")));
+    _addItem->setText(invoice_glyphs::plus + u' ' + tr("Position hinzufügen", "Add item"));
+    _totalsHeading->setText(tr("Summen", "Totals"));
+    _netLabel->setText(tr("Netto", "Net"));
+    _taxLabel->setText(tr("Steuer", "Tax"));
+    _grossLabel->setText(tr("Brutto", "Gross"));
+    _footerLabel->setText(tr("Fußzeile", "Footer"));
+    _accountHeading->setText(tr("Zahlungskonto", "Payment account"));
+    syncLines();
+    sync();
+}
+
+void DesktopInvoiceEditor::syncLines()
+{
+    const QList<InvoiceLine> &lines = _model->lines();
+    QSet<quint64> keys;
+    for (const InvoiceLine &line : lines)
+        keys.insert(line.key);
+    for (auto it = _rows.begin(); it != _rows.end();) {
+        if (!keys.contains(it.key())) {
+            it.value()->deleteLater();
+            it = _rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const AppLocalizations &texts = _context.localizations();
+    for (int i = 0; i < lines.size(); ++i) {
+        InvoiceItemEditor *row = _rows.value(lines[i].key);
+        if (!row) {
+            row = new InvoiceItemEditor(*_model, lines[i].key);
+            _rows.insert(lines[i].key, row);
+        } else {
+            row->refreshUnits();
+        }
+        _itemsLayout->insertWidget(i, row);
+        row->place(i, lines.size() > 1, texts, i % 2 == 1);
+    }
+}
+
+void DesktopInvoiceEditor::sync()
+{
+    const AppLocalizations &t = _context.localizations();
+    const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
+    const InvoiceEditorViewModel &m = *_model;
+    _title->setText(m.isNew() ? tr("Neue Rechnung", "New invoice") : tr("Rechnung bearbeiten", "Edit invoice"));
+    const bool busy = m.busy();
+    _saveDraft->setEnabled(!busy);
+    _finalize->setEnabled(!busy);
+    _newCustomer->setEnabled(!busy);
+    _templateField->setEnabled(!busy && !m.loadingTemplates());
+
+    _error->setVisible(m.error().has_value());
+    _error->setText(m.error().value_or(QString()));
+    QPalette errorPalette = _error->palette();
+    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
+    _error->setPalette(errorPalette);
+
+    const std::optional<Customer> customer = m.selectedCustomer();
+    _customerField->setEnabled(!m.loadingCustomers());
+    _customerField->setText(customer ? customerPickerTitle(*customer) : tr("Kunde auswählen", "Select customer"));
+    _customerField->setProperty("placeholder", !customer);
+    if (customer)
+        fillInfoBlock(_customerBlock, customer->displayName(),
+                      {customer->customerNo ? tr("Kundennr.", "Customer No.") + QStringLiteral(": ") +
+                                                  QString::number(*customer->customerNo)
+                                            : QString(),
+                       labelled(tr("E-Mail", "Email"), customer->email), labelled(tr("Telefon", "Phone"), customer->phone),
+                       labelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
+                       labelled(tr("Steuernr.", "Tax No."), customer->taxNumber)},
+                      tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
+    else
+        fillInfoBlock(_customerBlock, tr("Kundendetails", "Customer details"), {},
+                      tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
+
+    setTextIfChanged(_invoiceTitle, m.title());
+    const std::optional<mervane_shared::Company> company = _context.session().selectedCompany();
+    QStringList sender;
+    if (company) {
+        sender << company->companyName.value_or(QString()) << company->companyAddress.value_or(QString())
+               << labelled(tr("E-Mail", "Email"), company->companyEmail) << labelled(tr("Telefon", "Phone"), company->companyPhone)
+               << labelled(tr("USt-IdNr.", "VAT ID"), company->vatId) << labelled(tr("Steuernummer", "Tax ID"), company->taxId);
+    }
+    fillInfoBlock(_senderBlock, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
+    _invoiceIdLine->setVisible(!m.isNew());
+    _invoiceIdLine->setText(tr("Rechnungs-ID", "Invoice ID") + QStringLiteral(": ") + m.invoiceId().value_or(QString()));
+
+    const bool automatic = m.selectedTemplateId() == kAutoTemplateId;
+    QString templateText;
+    if (automatic) {
+        templateText = m.loadingTemplates() ? QStringLiteral("Auto…") : QStringLiteral("Auto");
+    } else {
+        const mervane_shared::DocumentTemplate *chosen = findTemplate(m.templates(), m.selectedTemplateId());
+        templateText = chosen ? chosen->name : QStringLiteral("—");
+    }
+    _templateField->setText((m.loadingTemplates() ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
+                            templateText);
+    const std::optional<QString> autoId = m.autoTemplateId();
+    const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(m.templates(), *autoId) : nullptr;
+    const bool hint = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
+    _templateHint->setVisible(hint);
+    _templateHint->setText(hint ? QStringLiteral("Auto: ") + autoTemplate->name : QString());
+
+    {
+        const QSignalBlocker a(_headerText), b(_footerText), c(_externalNote), d(_internalNote);
+        setTextIfChanged(_headerText, m.headerText());
+        setTextIfChanged(_footerText, m.footerText());
+        setTextIfChanged(_externalNote, m.externalNote());
+        setTextIfChanged(_internalNote, m.internalNote());
+    }
+    setTextIfChanged(_subject, m.subject());
+    setTextIfChanged(_terms, m.paymentTermsText());
+    showChoice(_currency, m.currency());
+    showChoice(_language, m.language());
+
+    const auto dateText = [](const std::optional<QDate> &date) { return invoice_glyphs::calendar + QStringLiteral("  ") + salesDate(date); };
+    _dateFields.value(kServiceFrom)->setText(dateText(m.serviceFrom()));
+    _dateFields.value(kServiceTo)->setText(dateText(m.serviceTo()));
+    _dateFields.value(kIssued)->setText(dateText(m.issuedDate()));
+    _dateFields.value(kDue)->setText(dateText(m.dueDate()));
+    _clearServiceFrom->setVisible(m.serviceFrom().has_value());
+    _clearServiceTo->setVisible(m.serviceTo().has_value());
+
+    const std::optional<InvoiceTotals> totals = m.totals();
+    _net->setText(moneyText(totals ? std::optional(totals->net) : std::nullopt));
+    _tax->setText(moneyText(totals ? std::optional(totals->tax) : std::nullopt));
+    _gross->setText(moneyText(totals ? std::optional(totals->gross) : std::nullopt));
+
+    {
+        const QSignalBlocker quiet(_account);
+        _account->clear();
+        _account->addItem(tr("Kein Zahlungskonto", "No payment account"));
+        int current = 0;
+        for (const PaymentAccount &account : m.paymentAccounts()) {
+            _account->addItem(account.displayName(), account.id.value_or(QString()));
+            if (account.id == m.paymentAccountId())
+                current = _account->count() - 1;
+        }
+        _account->setCurrentIndex(current);
+        _account->setEnabled(!m.loadingPaymentAccounts());
+    }
+    const bool loadingAccounts = m.loadingPaymentAccounts();
+    _accountHint->setVisible(loadingAccounts || m.paymentAccounts().isEmpty());
+    _accountHint->setText(loadingAccounts ? tr("Zahlungskonten werden geladen...", "Loading payment accounts...")
+                                          : tr("Keine Zahlungskonten verfügbar.", "No payment accounts available."));
+    QStringList paymentLines;
+    if (const PaymentAccount *account = m.selectedPaymentAccount()) {
+        paymentLines << (account->method ? tr("Methode", "Method") + QStringLiteral(": ") + mervane_shared::toDbString(*account->method)
+                                         : QString())
+                     << labelled(tr("Kontoinhaber", "Account holder"), account->accountHolder)
+                     << labelled(QStringLiteral("Bank"), account->bankName) << labelled(QStringLiteral("IBAN"), account->iban)
+                     << labelled(QStringLiteral("BIC"), account->bic) << labelled(tr("Anbieter", "Provider"), account->providerName)
+                     << labelled(tr("Anbieter-Referenz", "Provider ref"), account->providerRef)
+                     << labelled(tr("Referenzvorlage", "Reference template"), account->referenceTemplate);
+    }
+    fillInfoBlock(_paymentBlock, tr("Zahlungsdetails", "Payment details"), paymentLines,
+                  loadingAccounts ? tr("Zahlungskonten werden geladen...", "Loading payment accounts...")
+                                  : tr("Kein Zahlungskonto ausgewählt.", "No payment account selected."));
+}
+
+QCoro::Task<> DesktopInvoiceEditor::pickCustomer()
+{
+    const AppLocalizations &t = _context.localizations();
+    const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
+    QPointer<InvoiceEditorViewModel> model(_model);
+    const QString loadingText = tr("Kunden werden geladen…", "Loading customers…");
+    const QString emptyText = tr("Keine Kunden gefunden", "No customers found");
+    const QString noSelection = tr("Keine Auswahl", "No selection");
+    auto *dialog = new SalesPickerDialog(
+        tr("Kunde", "Customer"), tr("Kunden suchen", "Search customers"), tr("Abbrechen", "Cancel"),
+        [model, loadingText, emptyText, noSelection](const QString &query) {
+            SalesPickerDialog::Content content;
+            content.fixedRows.append({QStringLiteral("—"), noSelection, QStringLiteral("\u2715"), QString()});
+            if (!model)
+                return content;
+            if (model->loadingCustomers()) {
+                content.emptyText = loadingText;
+                return content;
+            }
+            content.emptyText = emptyText;
+            for (const Customer &customer : customersForPicker(model->customers(), query)) {
+                const QString id = customer.id.value_or(QString());
+                content.rows.append({customerPickerTitle(customer), customerPickerSubtitle(customer), QStringLiteral("\u263A"),
+                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
+            }
+            return content;
+        });
+    Mounted mounted(this);
+    const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
+    if (mounted)
+        _model->chooseCustomer(chosen);
+}
+
+QCoro::Task<> DesktopInvoiceEditor::pickTemplate()
+{
+    const bool german = salesIsGerman(_context.localizations());
+    QPointer<InvoiceEditorViewModel> model(_model);
+    auto *dialog = new SalesPickerDialog(
+        german ? QStringLiteral("Vorlage") : QStringLiteral("Template"), german ? QStringLiteral("Suche") : QStringLiteral("Search"),
+        german ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"), [model](const QString &query) {
+            SalesPickerDialog::Content content;
+            const bool loading = model && model->loadingTemplates();
+            content.fixedRows.append({loading ? QStringLiteral("Auto…") : QStringLiteral("Auto"),
+                                      QStringLiteral("Use customer / company default"), QStringLiteral("\u2728"),
+                                      kAutoTemplateId});
+            content.emptyText = QStringLiteral("No templates found");
+            if (!model)
+                return content;
+            for (const mervane_shared::DocumentTemplate &entry :
+                 filterTemplates(model->templates(), QString::fromLatin1(InvoiceEditorViewModel::kDocType), query)) {
+                const QString id = entry.id.value_or(QString());
+                content.rows.append({entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateSubtitle(entry),
+                                     entry.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u25A4"),
+                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
+            }
+            return content;
+        });
+    Mounted mounted(this);
+    const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
+    if (mounted)
+        _model->chooseTemplate(chosen);
+}
+
+QCoro::Task<> DesktopInvoiceEditor::pickDate(QString which)
+{
+    const InvoiceEditorViewModel &m = *_model;
+    QDate initial;
+    if (which == kServiceFrom)
+        initial = m.serviceFrom().value_or(m.issuedDate());
+    else if (which == kServiceTo)
+        initial = m.serviceTo().value_or(m.dueDate());
+    else
+        initial = which == kIssued ? m.issuedDate() : m.dueDate();
+    const AppLocalizations &t = _context.localizations();
+    Mounted mounted(this);
+    auto picking = DatePickerDialog::pick(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1),
+                                          salesText(t, QStringLiteral("OK"), QStringLiteral("OK")),
+                                          salesText(t, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!mounted || !picked)
+        co_return;
+    if (which == kServiceFrom)
+        _model->setServiceFrom(*picked);
+    else if (which == kServiceTo)
+        _model->setServiceTo(*picked);
+    else if (which == kIssued)
+        _model->pickIssuedDate(*picked);
+    else
+        _model->pickDueDate(*picked);
+}
+
+} // namespace palvero

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace palvero {
+
+class EngineContext;
+class InvoiceEditorViewModel;
+class InvoiceItemEditor;
+
+/// The page on which a new invoice is written or a draft changed: header with customer, title
+/// and sender, template, texts, terms and dates, lines with exact totals, footer and payment.
+/// It closes (pops its navigator) with the saved invoice, or with none by its back arrow.
+class DesktopInvoiceEditor final : public QWidget {
+    Q_OBJECT
+public:
+    DesktopInvoiceEditor(EngineContext &context, std::optional<QString> invoiceId, QWidget *parent = nullptr);
+    ~DesktopInvoiceEditor() override;
+
+    InvoiceEditorViewModel &viewModel() const { return *_model; }
+
+    QCoro::Task<> pickCustomer();
+    QCoro::Task<> pickTemplate();
+    QCoro::Task<> pickDate(QString which);
+
+Q_SIGNALS:
+    /// The page's result (an invoice, or invalid for none), also when no navigator holds it.
+    void closed(QVariant result);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void close(QVariant result);
+    void sync();
+    void syncLines();
+    void applyTexts();
+    QWidget *buildForm();
+
+    EngineContext &_context;
+    InvoiceEditorViewModel *_model;
+    bool _shownOnce = false;
+    QHash<quint64, InvoiceItemEditor *> _rows;
+
+    QLabel *_title = nullptr;
+    QToolButton *_back = nullptr;
+    QPushButton *_saveDraft = nullptr;
+    QPushButton *_finalize = nullptr;
+    QLabel *_error = nullptr;
+    QLabel *_customerLabel = nullptr;
+    QPushButton *_customerField = nullptr;
+    QPushButton *_newCustomer = nullptr;
+    QLabel *_customerBlock = nullptr;
+    QLineEdit *_invoiceTitle = nullptr;
+    QLabel *_senderBlock = nullptr;
+    QLabel *_invoiceIdLine = nullptr;
+    QLabel *_templateLabel = nullptr;
+    QPushButton *_templateField = nullptr;
+    QLabel *_templateHint = nullptr;
+    QLabel *_headerLabel = nullptr;
+    QPlainTextEdit *_headerText = nullptr;
+    QLabel *_subjectLabel = nullptr;
+    QLineEdit *_subject = nullptr;
+    QLabel *_termsLabel = nullptr;
+    QLineEdit *_terms = nullptr;
+    QLabel *_currencyLabel = nullptr;
+    QComboBox *_currency = nullptr;
+    QLabel *_languageLabel = nullptr;
+    QComboBox *_language = nullptr;
+    QHash<QString, QLabel *> _dateLabels;
+    QHash<QString, QPushButton *> _dateFields;
+    QToolButton *_clearServiceFrom = nullptr;
+    QToolButton *_clearServiceTo = nullptr;
+    QLabel *_externalLabel = nullptr;
+    QPlainTextEdit *_externalNote = nullptr;
+    class CollapsibleSection *_internalSection = nullptr;
+    QPlainTextEdit *_internalNote = nullptr;
+    QLabel *_itemsHeading = nullptr;
+    QLabel *_itemsHeader = nullptr;
+    QVBoxLayout *_itemsLayout = nullptr;
+    QPushButton *_addItem = nullptr;
+    QLabel *_totalsHeading = nullptr;
+    QLabel *_netLabel = nullptr, *_taxLabel = nullptr, *_grossLabel = nullptr;
+    QLabel *_net = nullptr, *_tax = nullptr, *_gross = nullptr;
+    QLabel *_footerLabel = nullptr;
+    QPlainTextEdit *_footerText = nullptr;
+    QLabel *_accountHeading = nullptr;
+    QComboBox *_account = nullptr;
+    QLabel *_accountHint = nullptr;
+    QLabel *_paymentBlock = nullptr;
+};
+
+} // namespace palvero

@@ -1,0 +1,343 @@
+#include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "toolkit/chip_button.h"
+#include "toolkit/flow_layout.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "utils/fire_and_forget.h"
+#include "utils/permissions/accounting_permissions.h"
+#include "viewmodels/accounting/invoices/invoice_actions.h"
+#include "viewmodels/accounting/invoices/invoice_list_view_model.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/desktop_accounting_ui.h"
+#include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
+#include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_status_chip.h"
+#include "views/desktop/accounting/invoices/invoice_table_delegate.h"
+#include "views/desktop/accounting/invoices/invoice_table_model.h"
+#include "views/desktop/accounting/invoices/menu_choice.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+using mervane_shared::Invoice;
+using Column = InvoiceListViewModel::Column;
+
+namespace {
+
+QString wireId(const Invoice &invoice)
+{
+    return invoice.id.value_or(QString());
+}
+
+} // namespace
+
+DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embedded,
+                                               std::optional<QString> initialSearch, QWidget *parent)
+    : QWidget(parent),
+      _context(context),
+      _embedded(embedded),
+      _list(new InvoiceListViewModel(context.session(), context.clock(), context.log(), context.api(),
+                                     InvoiceListViewModel::kSearchDebounce, this)),
+      _model(new InvoiceTableModel(context, *_list, this)),
+      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
+      _ui(_ownUi.get())
+{
+    setObjectName(QStringLiteral("DesktopInvoicesContent"));
+    if (initialSearch && !initialSearch->trimmed().isEmpty())
+        _initialSearch = initialSearch->trimmed();
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 16, 16, 16);
+    root->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    _title = new QLabel;
+    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    titleRow->addWidget(_title);
+    titleRow->addStretch();
+    _newInvoice = new QPushButton;
+    _newInvoice->setObjectName(QStringLiteral("newInvoiceButton"));
+    titleRow->addWidget(_newInvoice);
+    root->addLayout(titleRow);
+
+    auto *searchRow = new QHBoxLayout;
+    _search = new QLineEdit;
+    _search->setObjectName(QStringLiteral("invoiceSearchField"));
+    _search->setClearButtonEnabled(true);
+    searchRow->addWidget(_search, 1);
+    _refresh = new QToolButton;
+    _refresh->setObjectName(QStringLiteral("invoiceRefreshButton"));
+    _refresh->setText(invoice_glyphs::refresh);
+    searchRow->addWidget(_refresh);
+    root->addLayout(searchRow);
+
+    auto *filters = new QWidget;
+    auto *flow = new FlowLayout(filters);
+    for (const QString &status : InvoiceListViewModel::statusWireTexts()) {
+        auto *chip = new ChipButton(QString());
+        chip->setObjectName(QStringLiteral("statusChip_") + status);
+        chip->setCheckable(true);
+        chip->setProperty("status", status);
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, status](bool checked) { _list->setStatusSelected(status, checked); });
+        flow->addWidget(chip);
+        _chips.append(chip);
+    }
+    _toggleAll = new QToolButton;
+    _toggleAll->setObjectName(QStringLiteral("statusToggleAll"));
+    connect(_toggleAll, &QToolButton::clicked, this, [this] { _list->toggleAllStatuses(); });
+    flow->addWidget(_toggleAll);
+    root->addWidget(filters);
+
+    _body = new QStackedWidget;
+    auto *loadingPage = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    _loading = new Spinner;
+    _loading->setObjectName(QStringLiteral("invoiceListLoading"));
+    loadingLayout->addWidget(_loading, 0, Qt::AlignCenter);
+    _body->addWidget(loadingPage);
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("invoiceListError"));
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _body->addWidget(_error);
+    _tableArea = new QWidget;
+    auto *tableLayout = new QVBoxLayout(_tableArea);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    _table = new QTableView;
+    _table->setObjectName(QStringLiteral("invoiceTable"));
+    _table->setModel(_model);
+    auto *delegate = new InvoiceTableDelegate(context, *_list, _table);
+    _table->setItemDelegate(delegate);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setMouseTracking(true);
+    _table->setShowGrid(false);
+    _table->setWordWrap(false);
+    _table->setTextElideMode(Qt::ElideRight);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->verticalHeader()->setDefaultSectionSize(InvoiceTableDelegate::kButtonSize + 8);
+    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView *header = _table->horizontalHeader();
+    header->setFixedHeight(56);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(60);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // Wider than the area the table scrolls sideways; narrower, the actions column takes the rest.
+    header->setStretchLastSection(true);
+    const int widths[] = {150, 220, 110, 110, 110, 130, 5 * InvoiceTableDelegate::kButtonSize + 8};
+    for (int column = 0; column < Column::columnCount; ++column)
+        header->resizeSection(column, widths[column]);
+
+    header->setStyleSheet(QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(127, 127, 127, 0.75); }"));
+    tableLayout->addWidget(_table, 1);
+    _loadingMore = new Spinner(nullptr, 22);
+    _loadingMore->setObjectName(QStringLiteral("invoiceListLoadingMore"));
+    tableLayout->addWidget(_loadingMore, 0, Qt::AlignHCenter);
+    _body->addWidget(_tableArea);
+    root->addWidget(_body, 1);
+
+    connect(_newInvoice, &QPushButton::clicked, this,
+            [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New invoice")); });
+    connect(_refresh, &QToolButton::clicked, this, [this] { _list->reload(); });
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _list->setSearchText(text); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { _list->sortByColumn(column); });
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { _list->onScrolled(value, _table->verticalScrollBar()->maximum()); });
+    connect(delegate, &InvoiceTableDelegate::actionTriggered, this, [this](int row, InvoiceRowAction action, QPoint at) {
+        fireAndForget(runRowAction(row, action, at), _context.log(), QStringLiteral("Invoice row action"));
+    });
+    connect(_list, &ChangeNotifier::changed, this, &DesktopInvoicesContent::sync);
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopInvoicesContent::applyTexts);
+    connect(&context.session(), &ChangeNotifier::changed, this, &DesktopInvoicesContent::applyPermission);
+
+    if (_initialSearch) {
+        const QSignalBlocker quiet(_search);
+        _search->setText(*_initialSearch);
+        _list->setSearchText(*_initialSearch);
+    }
+    applyTexts();
+    applyPermission();
+    sync();
+}
+
+DesktopInvoicesContent::~DesktopInvoicesContent() = default;
+
+void DesktopInvoicesContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    // After the first frame, and only while the page still exists.
+    QTimer::singleShot(0, this, [this] { _list->start(); });
+}
+
+void DesktopInvoicesContent::setInitialSearch(std::optional<QString> search)
+{
+    const QString next = search.value_or(QString()).trimmed();
+    if (next.isEmpty() || next == _initialSearch.value_or(QString()))
+        return;
+    _initialSearch = next;
+    _search->setText(next);
+    QTimer::singleShot(0, this, [this] { _list->reload(); });
+}
+
+void DesktopInvoicesContent::applyTexts()
+{
+    const AppLocalizations &texts = _context.localizations();
+    _title->setText(texts.accountingItemTitle(QStringLiteral("invoices")));
+    _newInvoice->setText(invoice_glyphs::plus + u' ' +
+                         salesText(texts, QStringLiteral("Neue Rechnung"), QStringLiteral("New invoice")));
+    _search->setPlaceholderText(invoice_glyphs::search + u' ' + salesText(texts, QStringLiteral("Suche"), QStringLiteral("Search")));
+    _refresh->setToolTip(salesText(texts, QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    for (ChipButton *chip : std::as_const(_chips)) {
+        const auto status = mervane_shared::accountingDocumentStatusFromDb(chip->property("status").toString());
+        chip->setText(invoiceStatusText(texts, status));
+    }
+    _model->retranslate();
+    // The status column fits the widest chip of the language.
+    _table->horizontalHeader()->resizeSection(
+        Column::status, std::max(130, invoiceChipMinWidth(_context, invoiceChipFont(_table->font())) + 24));
+    sync();
+}
+
+void DesktopInvoicesContent::applyPermission()
+{
+    _newInvoice->setVisible(hasAccountingPermission(_context.session(), QStringLiteral("accounting.invoices.write")));
+}
+
+void DesktopInvoicesContent::sync()
+{
+    const AppLocalizations &texts = _context.localizations();
+    _newInvoice->setEnabled(!_list->loading());
+    _refresh->setEnabled(!_list->loading());
+    for (ChipButton *chip : std::as_const(_chips))
+        chip->setChecked(_list->selectedStatuses().contains(chip->property("status").toString()));
+    const bool all = _list->allStatusesSelected();
+    _toggleAll->setText(all ? invoice_glyphs::eyeCrossed : invoice_glyphs::eye);
+    _toggleAll->setToolTip(all ? salesText(texts, QStringLiteral("Alle deaktivieren"), QStringLiteral("Disable all"))
+                               : salesText(texts, QStringLiteral("Alle aktivieren"), QStringLiteral("Enable all")));
+    _table->horizontalHeader()->setSortIndicator(_list->sortColumn(),
+                                                 _list->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (_list->loading()) {
+        _body->setCurrentIndex(0);
+    } else if (_list->error()) {
+        _error->setText(_list->noCompany()
+                            ? salesText(texts, QStringLiteral("Keine Firma ausgewählt"), QStringLiteral("No company selected"))
+                            : *_list->error());
+        _body->setCurrentWidget(_error);
+    } else {
+        _body->setCurrentWidget(_tableArea);
+    }
+    _loadingMore->setVisible(_list->loadingMore());
+}
+
+QCoro::Task<> DesktopInvoicesContent::openEditor(std::optional<QString> invoiceId)
+{
+    Mounted mounted(this);
+    EngineContext &context = _context;
+    auto pushing = _ui->push([&context, invoiceId] { return new DesktopInvoiceEditor(context, invoiceId); });
+    const std::optional<QVariant> result = co_await std::move(pushing);
+    if (mounted && result && result->isValid())
+        _list->reload();
+}
+
+QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction action, QPoint anchor)
+{
+    if (row < 0 || row >= _list->count())
+        co_return;
+    const Invoice invoice = _list->at(row);
+    const QString id = wireId(invoice);
+    const QString number = invoice.number.value_or(QString());
+    InvoiceActions &actions = *invoicePageHooks(_context).actions;
+    const AppLocalizations &texts = _context.localizations();
+    Mounted mounted(this);
+    bool reload = false;
+    switch (action) {
+    case InvoiceRowAction::preview:
+        co_await actions.previewPdf(id, number);
+        break;
+    case InvoiceRowAction::save:
+        co_await actions.downloadPdf(id, number);
+        break;
+    case InvoiceRowAction::openStorno: {
+        const auto &makeEditor = invoicePageHooks(_context).documentEditor;
+        if (!makeEditor)
+            break;
+        const QString stornoId = invoice.stornoDocumentId.value_or(QString()).trimmed();
+        auto pushing = _ui->push([makeEditor, stornoId] {
+            return makeEditor(QStringLiteral("Storno"), QStringLiteral("storno"), stornoId);
+        });
+        co_await std::move(pushing);
+        break;
+    }
+    case InvoiceRowAction::markPaid:
+        reload = co_await actions.markPaid(id, number);
+        break;
+    case InvoiceRowAction::remove:
+        reload = co_await actions.deleteInvoice(id, number);
+        break;
+    case InvoiceRowAction::edit:
+        co_await openEditor(id);
+        break;
+    case InvoiceRowAction::finalizeMenu: {
+        auto *menu = new QMenu(this);
+        QAction *close = menu->addAction(invoice_glyphs::checkCircle + u' ' +
+                                        salesText(texts, QStringLiteral("Finalisieren"), QStringLiteral("Finalize")));
+        QAction *download = menu->addAction(invoice_glyphs::download + u' ' +
+                                           salesText(texts, QStringLiteral("Finalisieren und herunterladen"),
+                                                     QStringLiteral("Finalize and download")));
+        menu->addAction(QStringLiteral("\u2709 ") + salesText(texts, QStringLiteral("Finalisieren und per Mail verschicken"),
+                                                             QStringLiteral("Finalize and email")));
+        QAction *chosen = co_await chooseFromMenu(menu, anchor);
+        if (!mounted || !chosen)
+            break;
+        const InvoiceFinalizeAction what = chosen == close      ? InvoiceFinalizeAction::confirmClose
+                                           : chosen == download ? InvoiceFinalizeAction::download
+                                                                : InvoiceFinalizeAction::email;
+        reload = co_await actions.finalizeFromList(id, what);
+        break;
+    }
+    case InvoiceRowAction::stornoMenu: {
+        auto *menu = new QMenu(this);
+        QAction *storno = menu->addAction(invoice_glyphs::undo + u' ' +
+                                         salesText(texts, QStringLiteral("Stornieren"), QStringLiteral("Storno")));
+        menu->addAction(QStringLiteral("\u2398 ") + salesText(texts, QStringLiteral("Stornieren und als Draft duplizieren"),
+                                                             QStringLiteral("Storno + duplicate as draft")));
+        QAction *chosen = co_await chooseFromMenu(menu, anchor);
+        if (!mounted || !chosen)
+            break;
+        reload = co_await actions.storno(id, chosen == storno ? InvoiceStornoAction::storno
+                                                               : InvoiceStornoAction::stornoAndDuplicateDraft);
+        break;
+    }
+    }
+    if (mounted && reload)
+        _list->reload();
+}
+
+} // namespace palvero

@@ -1,0 +1,161 @@
+#include "views/desktop/accounting/invoices/invoice_table_delegate.h"
+
+#include "global/engine_context.h"
+#include "toolkit/theme_colors_of.h"
+#include "viewmodels/accounting/invoices/invoice_list_view_model.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_status_chip.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
+
+namespace palvero {
+
+using Column = InvoiceListViewModel::Column;
+
+namespace {
+
+QString glyphOf(InvoiceRowAction action)
+{
+    switch (action) {
+    case InvoiceRowAction::preview:
+        return invoice_glyphs::pdf;
+    case InvoiceRowAction::save:
+        return invoice_glyphs::download;
+    case InvoiceRowAction::openStorno:
+    case InvoiceRowAction::stornoMenu:
+        return invoice_glyphs::undo;
+    case InvoiceRowAction::markPaid:
+        return invoice_glyphs::checkBadge;
+    case InvoiceRowAction::finalizeMenu:
+        return invoice_glyphs::moreVertical;
+    case InvoiceRowAction::edit:
+        return invoice_glyphs::pencil;
+    case InvoiceRowAction::remove:
+        return invoice_glyphs::bin;
+    }
+    return {};
+}
+
+} // namespace
+
+InvoiceTableDelegate::InvoiceTableDelegate(EngineContext &context, InvoiceListViewModel &list, QObject *parent)
+    : QStyledItemDelegate(parent), _context(context), _list(list)
+{
+}
+
+QRect InvoiceTableDelegate::buttonRect(const QRect &cell, int position)
+{
+    return {cell.x() + 4 + position * kButtonSize, cell.y() + (cell.height() - kButtonSize) / 2, kButtonSize,
+            kButtonSize};
+}
+
+QString InvoiceTableDelegate::tooltipOf(InvoiceRowAction action) const
+{
+    const AppLocalizations &texts = _context.localizations();
+    switch (action) {
+    case InvoiceRowAction::preview:
+        return salesText(texts, QStringLiteral("Vorschau"), QStringLiteral("Preview"));
+    case InvoiceRowAction::save:
+        return salesText(texts, QStringLiteral("Speichern"), QStringLiteral("Save"));
+    case InvoiceRowAction::openStorno:
+        return salesText(texts, QStringLiteral("Storno öffnen"), QStringLiteral("Open storno"));
+    case InvoiceRowAction::markPaid:
+        return salesText(texts, QStringLiteral("Als bezahlt markieren"), QStringLiteral("Mark as paid"));
+    case InvoiceRowAction::finalizeMenu:
+        return QStringLiteral("Optionen");
+    case InvoiceRowAction::stornoMenu:
+        return QStringLiteral("Storno");
+    case InvoiceRowAction::edit:
+        return salesText(texts, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
+    case InvoiceRowAction::remove:
+        return salesText(texts, QStringLiteral("Löschen"), QStringLiteral("Delete"));
+    }
+    return {};
+}
+
+void InvoiceTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != Column::status && index.column() != Column::actions) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (index.row() >= _list.count())
+        return;
+    const mervane_shared::Invoice &invoice = _list.at(index.row());
+    const ThemeColors colors = themeColorsOf(option.widget);
+    if (index.column() == Column::status) {
+        const mervane_shared::AccountingDocumentStatus status = invoiceChipStatus(invoice);
+        const QFont font = invoiceChipFont(option.font);
+        paintInvoiceChip(*painter, option.rect.adjusted(8, 0, -8, 0), status,
+                         invoiceStatusText(_context.localizations(), status), font,
+                         invoiceChipMinWidth(_context, font), colors);
+        return;
+    }
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(invoice);
+    painter->save();
+    QFont font = option.font;
+    font.setPointSizeF(std::max<qreal>(font.pointSizeF(), 1) * 1.3);
+    painter->setFont(font);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text);
+        if (!buttons[i].enabled)
+            ink.setAlphaF(0.38);
+        painter->setPen(ink);
+        painter->drawText(buttonRect(option.rect, i), Qt::AlignCenter, glyphOf(buttons[i].action));
+    }
+    painter->restore();
+}
+
+QSize InvoiceTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), kButtonSize + 8));
+    return size;
+}
+
+bool InvoiceTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    if (index.column() != Column::actions || event->type() != QEvent::MouseButtonRelease ||
+        index.row() >= _list.count())
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QRect rect = buttonRect(option.rect, i);
+        if (!rect.contains(mouse->position().toPoint()))
+            continue;
+        if (buttons[i].enabled) {
+            const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+            const QPoint anchor = view ? view->viewport()->mapToGlobal(rect.bottomLeft()) : rect.bottomLeft();
+            Q_EMIT actionTriggered(index.row(), buttons[i].action, anchor);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool InvoiceTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (index.column() != Column::actions || index.row() >= _list.count())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttonRect(option.rect, i).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), tooltipOf(buttons[i].action), view);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+} // namespace palvero

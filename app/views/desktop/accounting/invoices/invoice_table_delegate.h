@@ -1,0 +1,42 @@
+#pragma once
+
+#include "viewmodels/accounting/invoices/invoice_row_actions.h"
+
+#include <QtWidgets/QStyledItemDelegate>
+
+namespace palvero {
+
+class EngineContext;
+class InvoiceListViewModel;
+
+/// Paints the status chip and the row's action buttons (36 × 36, in `invoiceRowButtons` order)
+/// and reports a click on an enabled button; the buttons are painted, not widgets, so a list of
+/// thousands of rows costs nothing until it is seen.
+class InvoiceTableDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kButtonSize = 36;
+
+    InvoiceTableDelegate(EngineContext &context, InvoiceListViewModel &list, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    /// The button's rectangle within the actions cell `cell`.
+    static QRect buttonRect(const QRect &cell, int position);
+    QString tooltipOf(InvoiceRowAction action) const;
+
+Q_SIGNALS:
+    /// An enabled button was clicked; `anchor` is its bottom left in global coordinates.
+    void actionTriggered(int row, InvoiceRowAction action, QPoint anchor);
+
+private:
+    EngineContext &_context;
+    InvoiceListViewModel &_list;
+};
+
+} // namespace palvero

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace palvero {
+
+/// The frame of the editors' search dialogs: a title, a search field that re-filters the rows at
+/// every change, the rows and "Cancel"; 560 wide. Choosing a row closes it with the row's value.
+class SalesPickerDialog final : public QDialog {
+    Q_OBJECT
+public:
+    struct Row {
+        QString title;
+        QString subtitle;
+        QString icon;
+        /// None: the row is shown but cannot be chosen.
+        std::optional<QString> value;
+    };
+    /// The first rows (before a divider), then the filtered rows, or `emptyText` without any.
+    struct Content {
+        QList<Row> fixedRows;
+        QList<Row> rows;
+        QString emptyText;
+    };
+    using Fill = std::function<Content(const QString &query)>;
+
+    SalesPickerDialog(const QString &title, const QString &searchHint, const QString &cancelText, Fill fill,
+                      QWidget *parent = nullptr);
+
+    std::optional<QString> chosen() const { return _chosen; }
+    QLineEdit *searchField() const { return _search; }
+    QListWidget *rows() const { return _rows; }
+    void refill();
+
+    /// Opens the dialog over the window of `anchor`; none when it closed without a choice.
+    static QCoro::Task<std::optional<QString>> pick(QWidget *anchor, SalesPickerDialog *dialog);
+
+private:
+    Fill _fill;
+    QLineEdit *_search;
+    QListWidget *_rows;
+    std::optional<QString> _chosen;
+};
+
+} // namespace palvero

@@ -1,0 +1,462 @@
+// Invoices of the accounting module and the lookups of the invoice editor, kept as JSON
+// documents (document_store.h). The server owns ids, status, lock, number and every total.
+#include "devserver/dev_module.h"
+#include "devserver/modules/accounting/accounting_access.h"
+#include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/store.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <map>
+
+namespace devserver::accounting_invoices {
+
+using accounting::requireAnyAccountingKey;
+using accounting_store::DocumentStore;
+using accounting_store::ExactAmount;
+
+namespace {
+
+constexpr int kDefaultLimit = 50;
+constexpr int kMaxLimit = 500;
+
+DocumentStore invoices(Store &store)
+{
+    return DocumentStore(store.db(), QStringLiteral("invoices"));
+}
+
+DocumentStore customers(Store &store)
+{
+    return DocumentStore(store.db(), QStringLiteral("customers"));
+}
+
+QString textOf(const Json &document, const char *key)
+{
+    const auto it = document.find(key);
+    return it != document.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+void requireRead(const ApiCall &call, const QString &companyId)
+{
+    requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.read", "accounting.invoices.write"});
+}
+
+void requireWrite(const ApiCall &call, const QString &companyId)
+{
+    requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.write"});
+}
+
+/// The label of a customer document, as lists and documents show it.
+QString customerName(const Json &customer)
+{
+    const QString company = textOf(customer, "company_name").trimmed();
+    if (!company.isEmpty())
+        return company;
+    const QString person =
+        (textOf(customer, "first_name").trimmed() + QLatin1Char(' ') + textOf(customer, "last_name").trimmed()).trimmed();
+    return person.isEmpty() ? QStringLiteral("(Private)") : person;
+}
+
+/// Line totals, document totals and the breakdown per VAT rate, from the lines' values; the
+/// document's sums are rounded once, from the unrounded line values.
+void computeTotals(Json &invoice)
+{
+    Json items = invoice.value("items", Json::array());
+    if (!items.is_array())
+        badRequest("items", "must be a list");
+    ExactAmount net, tax;
+    std::map<std::string, std::pair<ExactAmount, ExactAmount>> byRate;
+    const ExactAmount one(1);
+    int position = 0;
+    for (Json &item : items) {
+        if (!item.is_object())
+            badRequest("items", "must hold objects");
+        const ExactAmount lineNet = ExactAmount::fromJson(item.value("quantity", Json(1)), "quantity") *
+                                    ExactAmount::fromJson(item.value("unit_price_net", Json(0)), "unit_price_net") *
+                                    (one - ExactAmount::fromJson(item.value("discount_percent", Json(0)), "discount_percent").percent());
+        const ExactAmount rate = ExactAmount::fromJson(item.value("vat_rate", Json(19)), "vat_rate");
+        const ExactAmount lineTax = rate.percent() * lineNet;
+        item["position"] = ++position;
+        item["line_net"] = lineNet.cents().toJson();
+        item["line_tax"] = lineTax.cents().toJson();
+        item["line_gross"] = (lineNet + lineTax).cents().toJson();
+        if (!item.contains("id") || !item["id"].is_string() || item["id"].get<std::string>().empty())
+            item["id"] = str(newId());
+        net = net + lineNet;
+        tax = tax + lineTax;
+        auto &[rateNet, rateTax] = byRate[rate.text()];
+        rateNet = rateNet + lineNet;
+        rateTax = rateTax + lineTax;
+    }
+    Json breakdown = Json::object();
+    for (const auto &[rate, sums] : byRate)
+        breakdown[rate] = {{"net", sums.first.cents().toJson()},
+                           {"tax", sums.second.cents().toJson()},
+                           {"gross", (sums.first + sums.second).cents().toJson()}};
+    invoice["items"] = std::move(items);
+    invoice["total_net"] = net.cents().toJson();
+    invoice["total_tax"] = tax.cents().toJson();
+    invoice["total_gross"] = (net + tax).cents().toJson();
+    invoice["tax_breakdown"] = std::move(breakdown);
+}
+
+/// The customer of the invoice must be one of the company's; its name becomes the buyer name.
+void applyCustomer(Store &store, const QString &companyId, Json &invoice)
+{
+    const QString customerId = textOf(invoice, "customer_id");
+    if (customerId.isEmpty())
+        badRequest("customer_id", "must name a customer");
+    const std::optional<Json> customer = customers(store).get(companyId, customerId);
+    if (!customer)
+        badRequest("customer_id", "names no customer of this company");
+    invoice["buyer_name"] = str(customerName(*customer));
+}
+
+Json invoiceOf(const Json &body)
+{
+    const auto it = body.find("invoice");
+    if (it == body.end() || !it->is_object())
+        badRequest("invoice", "must be an object");
+    return *it;
+}
+
+// The fields only the server sets; a client's values for them are ignored.
+constexpr const char *kServerFields[] = {"id", "company_id", "status", "locked", "number", "series", "year", "no",
+                                         "has_storno", "storno_document_id", "buyer_name"};
+
+Json create(const ApiCall &call)
+{
+    const QString companyId = requiredText(call.body, "company_id");
+    requireWrite(call, companyId);
+    Json invoice = invoiceOf(call.body);
+    for (const char *key : kServerFields)
+        invoice.erase(key);
+    const QString id = newId();
+    Json stored = {{"id", str(id)}, {"company_id", str(companyId)}, {"status", "draft"}, {"locked", false}};
+    stored.update(invoice);
+    applyCustomer(call.store, companyId, stored);
+    computeTotals(stored);
+    invoices(call.store).put(companyId, id, stored);
+    return stored;
+}
+
+Json update(const ApiCall &call)
+{
+    const QString companyId = requiredText(call.body, "company_id");
+    const QString invoiceId = requiredText(call.body, "invoice_id");
+    requireWrite(call, companyId);
+    const std::optional<Json> current = invoices(call.store).get(companyId, invoiceId);
+    if (!current)
+        throw ApiFailure(404, "Invoice not found");
+    if (textOf(*current, "status") != QLatin1String("draft") || current->value("locked", false))
+        throw ApiFailure(409, "Only unlocked drafts can be changed");
+    Json changes = invoiceOf(call.body);
+    for (const char *key : kServerFields)
+        changes.erase(key);
+    Json merged = *current;
+    merged.update(changes);
+    applyCustomer(call.store, companyId, merged);
+    computeTotals(merged);
+    invoices(call.store).put(companyId, invoiceId, merged);
+    return merged;
+}
+
+Json getOne(const ApiCall &call)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    requireRead(call, companyId);
+    const std::optional<Json> invoice = invoices(call.store).get(companyId, call.requiredQuery("invoice_id"));
+    if (!invoice)
+        throw ApiFailure(404, "Invoice not found");
+    return *invoice;
+}
+
+/// The value an invoice sorts by: numbers as numbers, everything else as text.
+int compareBy(const Json &a, const Json &b, const std::string &field)
+{
+    if (field == "total_gross") {
+        const double x = a.value(field, 0.0), y = b.value(field, 0.0);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::string key = field == "doc_no_text" ? "number" : field;
+    const QString x = textOf(a, key.c_str()), y = textOf(b, key.c_str());
+    return x.compare(y, Qt::CaseInsensitive);
+}
+
+Json list(const ApiCall &call)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    requireRead(call, companyId);
+    const QString sortBy = call.query("sort_by").isEmpty() ? QStringLiteral("issued_date") : call.query("sort_by");
+    static const QStringList sortable{QStringLiteral("doc_no_text"), QStringLiteral("buyer_name"),
+                                      QStringLiteral("issued_date"), QStringLiteral("due_date"),
+                                      QStringLiteral("total_gross"), QStringLiteral("status")};
+    if (!sortable.contains(sortBy))
+        badRequest("sort_by", "names no sortable field");
+    const QString direction = call.query("sort_dir").isEmpty() ? QStringLiteral("desc") : call.query("sort_dir");
+    if (direction != QLatin1String("asc") && direction != QLatin1String("desc"))
+        badRequest("sort_dir", "must be asc or desc");
+    const QString q = call.query("q").trimmed();
+    const QStringList statuses = call.query("status").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    int limit = kDefaultLimit;
+    if (!call.query("limit").isEmpty()) {
+        bool ok = false;
+        limit = call.query("limit").toInt(&ok);
+        if (!ok || limit < 1)
+            badRequest("limit", "must be a positive number");
+        limit = std::min(limit, kMaxLimit);
+    }
+    int offset = 0;
+    if (!call.query("cursor").isEmpty()) {
+        bool ok = false;
+        offset = QByteArray::fromBase64(call.query("cursor").toLatin1()).toInt(&ok);
+        if (!ok || offset < 0)
+            badRequest("cursor", "is no cursor of this list");
+    }
+
+    std::map<QString, QString> names;
+    for (const Json &customer : customers(call.store).list(companyId))
+        names[textOf(customer, "id")] = customerName(customer);
+    QList<Json> rows;
+    for (Json &invoice : invoices(call.store).list(companyId)) {
+        if (!statuses.isEmpty() && !statuses.contains(textOf(invoice, "status")))
+            continue;
+        if (!q.isEmpty()) {
+            const QString haystack = textOf(invoice, "number") + QLatin1Char('\n') + textOf(invoice, "buyer_name") +
+                                     QLatin1Char('\n') + names[textOf(invoice, "customer_id")];
+            if (!haystack.contains(q, Qt::CaseInsensitive))
+                continue;
+        }
+        rows.append(std::move(invoice));
+    }
+    const std::string field = str(sortBy);
+    const bool ascending = direction == QLatin1String("asc");
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
+        const int order = compareBy(a, b, field);
+        if (order != 0)
+            return ascending ? order < 0 : order > 0;
+        return textOf(a, "id") < textOf(b, "id");
+    });
+    Json page = Json::array();
+    for (int i = offset; i < rows.size() && i < offset + limit; ++i)
+        page.push_back(rows.at(i));
+    const int next = offset + limit;
+    return {{"invoices", std::move(page)},
+            {"next_cursor", next < rows.size() ? Json(QByteArray::number(next).toBase64().toStdString()) : Json(nullptr)}};
+}
+
+/// A lookup list of the editor: GET "accounting/<collection>/list" answers {key: [...]},
+/// inactive documents only with "include_inactive" true.
+Json lookup(const ApiCall &call, const char *collection, const char *key, std::initializer_list<const char *> keys)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    requireAnyAccountingKey(call.store, call.callerId, companyId, keys);
+    const bool withInactive = call.query("include_inactive") == QLatin1String("true");
+    Json list = Json::array();
+    for (Json &document : DocumentStore(call.store.db(), QString::fromLatin1(collection)).list(companyId)) {
+        if (withInactive || document.value("active", true))
+            list.push_back(std::move(document));
+    }
+    return {{key, std::move(list)}};
+}
+
+void createSchema(Database &db)
+{
+    DocumentStore::createSchema(db);
+}
+
+// ---- demo data
+
+struct SeedLine {
+    const char *name;
+    double quantity;
+    const char *unit;
+    double price;
+    double vat;
+    double discount = 0;
+};
+
+Json customer(const QString &companyId, int number, const char *company, const char *first, const char *last,
+              const char *email, const char *phone)
+{
+    Json doc = {{"id", str(newId())}, {"company_id", str(companyId)}, {"customer_no", number},
+                {"customer_type", company ? "company" : "private"}};
+    if (company)
+        doc["company_name"] = company;
+    if (first)
+        doc["first_name"] = first;
+    if (last)
+        doc["last_name"] = last;
+    doc["email"] = email;
+    doc["phone"] = phone;
+    doc["active"] = true;
+    doc["document_template_assignments"] = Json::array();
+    return doc;
+}
+
+void put(Store &store, const char *collection, const QString &companyId, const Json &document)
+{
+    DocumentStore(store.db(), QString::fromLatin1(collection)).put(companyId, textOf(document, "id"), document);
+}
+
+struct SeedInvoice {
+    const char *status;
+    int issuedDaysAgo;
+    int terms;
+    int customer;
+    std::vector<SeedLine> lines;
+    bool storno = false;
+};
+
+void seedInvoices(Store &store, const QString &companyId, const char *prefix, const QList<Json> &buyers,
+                  const std::vector<SeedInvoice> &seeds)
+{
+    const QDate today = QDate::currentDate();
+    int sequence = 0;
+    for (const SeedInvoice &seed : seeds) {
+        const QDate issued = today.addDays(-seed.issuedDaysAgo);
+        const Json &buyer = buyers.at(seed.customer);
+        Json items = Json::array();
+        for (const SeedLine &line : seed.lines)
+            items.push_back({{"name", line.name}, {"quantity", line.quantity}, {"unit", line.unit},
+                             {"unit_price_net", line.price}, {"discount_percent", line.discount}, {"vat_rate", line.vat}});
+        const bool draft = QLatin1String(seed.status) == QLatin1String("draft");
+        Json invoice = {{"id", str(newId())},
+                        {"company_id", str(companyId)},
+                        {"customer_id", buyer["id"]},
+                        {"buyer_name", str(customerName(buyer))},
+                        {"status", seed.status},
+                        {"locked", !draft},
+                        {"currency", "EUR"},
+                        {"language", "de-DE"},
+                        {"payment_terms_days", seed.terms},
+                        {"issued_date", str(issued.toString(Qt::ISODate))},
+                        {"due_date", str(issued.addDays(seed.terms).toString(Qt::ISODate))},
+                        {"title", "Rechnung"},
+                        {"items", std::move(items)}};
+        if (!draft) {
+            ++sequence;
+            invoice["series"] = prefix;
+            invoice["year"] = issued.year();
+            invoice["no"] = sequence;
+            invoice["number"] = str(QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix)).arg(issued.year()).arg(sequence, 4, 10, QLatin1Char('0')));
+        }
+        if (seed.storno) {
+            const QString stornoId = newId();
+            invoice["has_storno"] = true;
+            invoice["storno_document_id"] = str(stornoId);
+            put(store, "documents", companyId,
+                {{"id", str(stornoId)}, {"company_id", str(companyId)}, {"doc_type", "storno"}, {"status", "final"},
+                 {"locked", true}, {"customer_id", buyer["id"]}, {"related_document_id", invoice["id"]}});
+        }
+        computeTotals(invoice);
+        put(store, "invoices", companyId, invoice);
+    }
+}
+
+void seed(Store &store, const DemoCompany &demo)
+{
+    const QString workshop = demo.companyId;
+    put(store, "units", workshop, {{"id", str(newId())}, {"code", "Stk"}, {"name", "Stück"}, {"active", true}, {"is_default", true}});
+    put(store, "units", workshop, {{"id", str(newId())}, {"code", "h"}, {"name", "Stunde"}, {"active", true}, {"is_default", false}});
+    put(store, "units", workshop, {{"id", str(newId())}, {"code", "pauschal"}, {"name", "Pauschal"}, {"active", true}, {"is_default", false}});
+    put(store, "payment-accounts", workshop,
+        {{"id", str(newId())}, {"method", "bank_transfer"}, {"name", "Geschäftskonto"}, {"account_holder", "Hoffmann Werkstatt GmbH"},
+         {"bank_name", "Sparkasse Musterstadt"}, {"iban", "DE02120300000000202051"}, {"bic", "BYLADEM1001"},
+         {"currency", "EUR"}, {"is_default", true}, {"active", true}});
+    put(store, "payment-accounts", workshop,
+        {{"id", str(newId())}, {"method", "cash"}, {"name", "Kasse"}, {"currency", "EUR"}, {"is_default", false}, {"active", true}});
+    const QString standardDe = newId();
+    put(store, "document-templates", workshop,
+        {{"id", str(standardDe)}, {"name", "Standard Rechnung"}, {"doc_type", "invoice"}, {"language", "de-DE"},
+         {"title", "Rechnung"}, {"subject", "Ihre Rechnung"}, {"header_text", "Vielen Dank für Ihren Auftrag."},
+         {"footer_text", "Zahlbar ohne Abzug innerhalb der Zahlungsfrist."}, {"is_default", true}, {"active", true}});
+    const QString standardEn = newId();
+    put(store, "document-templates", workshop,
+        {{"id", str(standardEn)}, {"name", "Standard Invoice"}, {"doc_type", "invoice"}, {"language", "en-US"},
+         {"title", "Invoice"}, {"subject", "Your invoice"}, {"header_text", "Thank you for your order."},
+         {"footer_text", "Payable without deduction within the payment terms."}, {"is_default", true}, {"active", true}});
+    put(store, "document-templates", workshop,
+        {{"id", str(newId())}, {"name", "Angebot"}, {"doc_type", "offer"}, {"language", "de-DE"}, {"title", "Angebot"},
+         {"is_default", true}, {"active", true}});
+
+    QList<Json> buyers{
+        customer(workshop, 10001, "Bäckerei Schulze GmbH", nullptr, nullptr, "info@baeckerei-schulze.example", "+49 30 4455660"),
+        customer(workshop, 10002, "Praxis Dr. Weber", nullptr, nullptr, "praxis@dr-weber.example", "+49 30 7788990"),
+        customer(workshop, 10003, "Autohaus Krüger KG", nullptr, nullptr, "service@autohaus-krueger.example", "+49 30 1122334"),
+        customer(workshop, 10004, "Café Morgenrot", nullptr, nullptr, "hallo@cafe-morgenrot.example", "+49 30 5566778"),
+        customer(workshop, 10005, nullptr, "Lena", "Fischer", "lena.fischer@mail.example", "+49 151 2345678"),
+    };
+    buyers[2]["vat_id"] = "DE811234567";
+    buyers[2]["document_template_assignments"] =
+        Json::array({{{"doc_type", "invoice"}, {"document_template_id", str(standardEn)}}});
+    for (const Json &buyer : buyers)
+        put(store, "customers", workshop, buyer);
+
+    const SeedLine service{"Wartung Backofen", 2, "h", 85, 19};
+    const SeedLine part{"Ersatzteil Dichtung", 3, "Stk", 12.49, 19};
+    const SeedLine flat{"Anfahrtspauschale", 1, "pauschal", 45, 19};
+    seedInvoices(store, workshop, "RE", buyers,
+                 {{"draft", 2, 14, 0, {service, part}},
+                  {"draft", 5, 30, 4, {flat}},
+                  {"final", 8, 14, 1, {service, flat}},
+                  {"sent", 12, 14, 2, {part, {"Reifenwechsel", 4, "Stk", 25, 19, 10}}},
+                  {"sent", 20, 30, 3, {{"Kaffeemaschine entkalken", 1, "pauschal", 79.9, 19}}},
+                  {"paid", 30, 14, 0, {service}},
+                  {"paid", 41, 14, 1, {{"Laborkühlschrank prüfen", 1.5, "h", 85, 19}}},
+                  {"overdue", 50, 14, 2, {service, part, flat}},
+                  {"overdue", 62, 14, 3, {{"Spülmaschine Reparatur", 2.5, "h", 85, 19}}},
+                  {"canceled", 70, 14, 4, {flat}, true},
+                  {"paid", 80, 14, 0, {{"Brötchenautomat Wartung", 1, "pauschal", 149, 19}}},
+                  {"final", 88, 14, 2, {{"Hebebühne Inspektion", 3, "h", 92.5, 19}, {"Prüfplakette", 1, "Stk", 8.4, 7}}}});
+
+    const QString assembly = demo.secondCompanyId;
+    QList<Json> assemblyBuyers{
+        customer(assembly, 20001, "Tischlerei Brandt", nullptr, nullptr, "kontakt@tischlerei-brandt.example", "+49 40 2233445"),
+        customer(assembly, 20002, nullptr, "Paul", "Neumann", "paul.neumann@mail.example", "+49 160 9876543"),
+    };
+    for (const Json &buyer : assemblyBuyers)
+        put(store, "customers", assembly, buyer);
+    put(store, "units", assembly, {{"id", str(newId())}, {"code", "Stk"}, {"name", "Stück"}, {"active", true}, {"is_default", true}});
+    seedInvoices(store, assembly, "KM", assemblyBuyers,
+                 {{"draft", 3, 14, 0, {{"Küchenmontage", 6, "Stk", 55, 19}}},
+                  {"sent", 15, 14, 1, {{"Regal aufbauen", 1, "Stk", 120, 19}}}});
+}
+
+const bool registered = registerDevModule({
+    "accounting_invoices",
+    &createSchema,
+    &seed,
+    {
+        {"GET", "accounting/invoices/list", &list},
+        {"GET", "accounting/invoices/get", &getOne},
+        {"POST", "accounting/invoices/create", &create},
+        {"PUT", "accounting/invoices/update", &update},
+        {"GET", "accounting/customers/list",
+         [](const ApiCall &call) {
+             return lookup(call, "customers", "customers",
+                           {"accounting.invoices.read", "accounting.invoices.write", "accounting.customers.read"});
+         }},
+        {"GET", "accounting/units/list",
+         [](const ApiCall &call) {
+             return lookup(call, "units", "units", {"accounting.invoices.read", "accounting.invoices.write"});
+         }},
+        {"GET", "accounting/payment-accounts/list",
+         [](const ApiCall &call) {
+             return lookup(call, "payment-accounts", "payment_accounts",
+                           {"accounting.invoices.read", "accounting.invoices.write"});
+         }},
+        {"GET", "accounting/document-templates/list",
+         [](const ApiCall &call) {
+             return lookup(call, "document-templates", "document_templates",
+                           {"accounting.invoices.read", "accounting.invoices.write"});
+         }},
+    },
+});
+
+} // namespace
+
+} // namespace devserver::accounting_invoices

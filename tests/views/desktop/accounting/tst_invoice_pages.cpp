@@ -1,0 +1,188 @@
+#include "l10n/app_localizations.h"
+#include "tests/support/fake_accounting_ui.h"
+#include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
+#include "viewmodels/accounting/invoices/invoice_list_view_model.h"
+#include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
+#include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+#include "views/desktop/accounting/invoices/invoice_item_editor.h"
+#include "views/desktop/accounting/invoices/invoice_status_chip.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using namespace palvero::test;
+
+namespace {
+
+QList<InvoiceItemEditor *> rowsOf(QWidget &editor)
+{
+    QList<InvoiceItemEditor *> rows = editor.findChildren<InvoiceItemEditor *>();
+    std::sort(rows.begin(), rows.end(), [](InvoiceItemEditor *a, InvoiceItemEditor *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+QLineEdit *field(QWidget *row, const char *name)
+{
+    return row->findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestInvoicePages final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<InvoiceFixture> _fixture;
+
+private Q_SLOTS:
+    void init()
+    {
+        _fixture = std::make_unique<InvoiceFixture>();
+        _fixture->backend().setDefaultReply(reply(200, Json::object()));
+    }
+    void cleanup() { _fixture.reset(); }
+
+    void numberFieldReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("comma") << "2,5" << 2.5;
+        QTest::newRow("blanks") << " 3 " << 3.0;
+        QTest::newRow("letters") << "abc" << 1.0;
+        QTest::newRow("empty") << "" << 1.0;
+        QTest::newRow("thousands") << "1.234,56" << 1.0;
+        QTest::newRow("infinity") << "inf" << 1.0;
+    }
+    // Junk keeps the stored number and the text the user typed.
+    void numberFieldReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, stored);
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        QLineEdit *quantity = field(rowsOf(editor).first(), "itemQuantity");
+        QCOMPARE(quantity->text(), QStringLiteral("1.0"));
+        quantity->selectAll();
+        if (text.isEmpty())
+            quantity->del();
+        else
+            quantity->insert(text);
+        QCOMPARE(editor.viewModel().lines().first().item.quantity, stored);
+        QCOMPARE(quantity->text(), text);
+    }
+
+    void removingTheFirstLineKeepsTheSecondsTexts()
+    {
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.resize(1200, 900);
+        editor.show();
+        QVERIFY(!rowsOf(editor).first()->findChild<QToolButton *>(QStringLiteral("itemRemove"))->isEnabled());
+        editor.findChild<QPushButton *>(QStringLiteral("addItemButton"))->click();
+        QCoreApplication::processEvents();
+        QList<InvoiceItemEditor *> rows = rowsOf(editor);
+        QCOMPARE(rows.size(), 2);
+        QLineEdit *secondName = field(rows[1], "itemName");
+        secondName->selectAll();
+        QTest::keyClicks(secondName, QStringLiteral("Zweite"));
+        field(rows[1], "itemUnitPrice")->selectAll();
+        QTest::keyClicks(field(rows[1], "itemUnitPrice"), QStringLiteral("5"));
+        QVERIFY(rows[0]->findChild<QToolButton *>(QStringLiteral("itemRemove"))->isEnabled());
+        InvoiceItemEditor *kept = rows[1];
+        rows[0]->findChild<QToolButton *>(QStringLiteral("itemRemove"))->click();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(rowsOf(editor).size(), 1);
+        QCOMPARE(rowsOf(editor).first(), kept);
+        QCOMPARE(field(kept, "itemName")->text(), QStringLiteral("Zweite"));
+        QCOMPARE(kept->findChild<QLabel *>(QStringLiteral("itemNumber"))->text(), QStringLiteral("1"));
+        QCOMPARE(editor.viewModel().lines().first().item.position, 1);
+        QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("totalGross"))->text(), QStringLiteral("5.95"));
+    }
+
+    void saveWithoutCustomerShowsTheMessage()
+    {
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.findChild<QPushButton *>(QStringLiteral("saveDraftButton"))->click();
+        QTRY_COMPARE(editor.findChild<QLabel *>(QStringLiteral("invoiceEditorError"))->text(),
+                     QStringLiteral("Customer is required"));
+    }
+
+    void chipsShareOneWidth()
+    {
+        QWidget probe;
+        const QFont font = invoiceChipFont(probe.font());
+        const int width = invoiceChipMinWidth(*_fixture->engine.context, font);
+        QVERIFY(width >= 90);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &status : InvoiceListViewModel::statusWireTexts())
+            widest = std::max(widest, metrics.horizontalAdvance(_fixture->engine.context->localizations().statusValue(status)));
+        QCOMPARE(width, std::max(90, widest + 20));
+        QCOMPARE(invoiceChipMinWidth(*_fixture->engine.context, font), width);
+    }
+
+    void listShowsRowsAndTheDecoderText()
+    {
+        _fixture->backend().on("GET", "/api/accounting/invoices/list",
+                               reply(200, {{"invoices", Json::array({{{"id", "i-1"}, {"total_gross", 1234.5}},
+                                                                     {{"number", "RE-7"}, {"id", "i-2"}}, Json::object()})},
+                                           {"next_cursor", "n2"}}));
+        DesktopInvoicesContent page(*_fixture->engine.context, true, QStringLiteral("  RE  "));
+        QAbstractItemModelTester tester(page.table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        page.resize(1280, 700);
+        page.show();
+        QTRY_COMPARE(page.table()->model()->rowCount(), 3);
+        QAbstractItemModel *model = page.table()->model();
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("i-1"));
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("1234.50"));
+        QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("RE-7"));
+        QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("—"));
+        QVERIFY(_fixture->backend().lastRequest().query().contains("&q=RE"));
+        _fixture->backend().on("GET", "/api/accounting/invoices/list", reply(200, {{"invoices", Json::array({{{"id", "i-4"}}})}}));
+        page.viewModel().onScrolled(0, 0);
+        QTRY_COMPARE(model->rowCount(), 4);
+        QVERIFY(_fixture->backend().lastRequest().query().contains("&cursor=n2"));
+
+        _fixture->backend().on("GET", "/api/accounting/invoices/list", replyRaw(200, "not json"));
+        page.findChild<QToolButton *>(QStringLiteral("invoiceRefreshButton"))->click();
+        auto *error = page.findChild<QLabel *>(QStringLiteral("invoiceListError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Invalid JSON in reply"));
+    }
+
+    void newInvoicePushesTheEditorAndReloadsOnAnInvoice()
+    {
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.show();
+        QTRY_VERIFY(!page.viewModel().loading() && page.viewModel().started());
+        auto *button = page.findChild<QPushButton *>(QStringLiteral("newInvoiceButton"));
+        QVERIFY(button->isVisible());
+        const auto before = _fixture->requestsTo("accounting/invoices/list").size();
+        QVERIFY(QCoro::waitFor(test::finished(page.openEditor(std::nullopt))));
+        QCOMPARE(ui.pushedPages.size(), 1);
+        QCOMPARE(ui.pushedPages.first()->objectName(), QStringLiteral("DesktopInvoiceEditor"));
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/list").size(), before);
+        ui.pushAnswer = QVariant(QStringLiteral("saved"));
+        QVERIFY(QCoro::waitFor(test::finished(page.openEditor(QStringLiteral("i-1")))));
+        QTRY_COMPARE(_fixture->requestsTo("accounting/invoices/list").size(), before + 1);
+        qDeleteAll(ui.pushedPages);
+    }
+
+    void newInvoiceNeedsTheWriteRight()
+    {
+        signIn(_fixture->session(), accountingUser(QStringLiteral("u2"), QMap<QString, bool>{{"accounting.invoices.read", true}}),
+               {company(QStringLiteral("c1"), QStringLiteral("Hoffmann"), true, mervane_shared::CompanyRole::user)});
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        page.show();
+        QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("newInvoiceButton"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestInvoicePages)
+#include "tst_invoice_pages.moc"

@@ -1,0 +1,192 @@
+#include "tools/screenshot/invoices_screens.h"
+
+#include "api/backend_endpoints.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
+#include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
+#include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero::screenshot {
+
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+/// Answers each request on a loopback port with the body of the first path that starts it, so
+/// the pages show data without a backend.
+class PathReplyServer final : public QTcpServer {
+public:
+    PathReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
+        : QTcpServer(parent), _bodies(std::move(bodies))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray target = request.split(' ').value(1);
+                    QByteArray body = "{}";
+                    int status = 200;
+                    for (const auto &[path, answer] : _bodies) {
+                        if (target.startsWith(path)) {
+                            body = answer;
+                            break;
+                        }
+                    }
+                    if (body == "FAIL") {
+                        status = 500;
+                        body = "Internal Server Error";
+                    }
+                    socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                                  " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QList<std::pair<QByteArray, QByteArray>> _bodies;
+};
+
+void signIn(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
+{
+    auto *server = new PathReplyServer(std::move(bodies), &window);
+    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
+    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
+    mervane_shared::Company company;
+    company.companyId = QStringLiteral("c1");
+    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
+    company.companyAddress = QStringLiteral("Werkstraße 4, 04109 Leipzig");
+    company.companyEmail = QStringLiteral("buero@hoffmann-werkstatt.example");
+    company.companyPhone = QStringLiteral("+49 341 555010");
+    company.vatId = QStringLiteral("DE298765432");
+    company.companyRole = mervane_shared::CompanyRole::owner;
+    mervane_shared::User me;
+    me.id = QStringLiteral("u1");
+    me.firstname = QStringLiteral("Miriam");
+    me.lastname = QStringLiteral("Hoffmann");
+    context.session().setCompanies(QList{company});
+    context.session().setUser(me);
+    context.session().setSelectedCompany(company);
+}
+
+QByteArray invoiceList()
+{
+    const char *buyers[] = {"Bäckerei Schulze GmbH", "Praxis Dr. Weber", "Autohaus Krüger KG", "Café Morgenrot",
+                            "Lena Fischer"};
+    const char *statuses[] = {"draft", "final", "sent", "paid", "overdue", "canceled", "sent", "paid", "draft", "overdue"};
+    OJson rows = OJson::array();
+    const QDate today(2026, 3, 20);
+    for (int i = 0; i < 10; ++i) {
+        const QDate issued = today.addDays(-7 * i);
+        OJson row = {{"id", "a1b2c3d4-000" + std::to_string(i)},
+                     {"buyer_name", buyers[i % 5]},
+                     {"issued_date", issued.toString(Qt::ISODate).toStdString()},
+                     {"due_date", issued.addDays(14).toString(Qt::ISODate).toStdString()},
+                     {"total_gross", 119.0 * (i + 1) + 0.5 * i},
+                     {"status", statuses[i]},
+                     {"locked", i % 4 != 0}};
+        if (QLatin1String(statuses[i]) != QLatin1String("draft"))
+            row["number"] = "RE-2026-" + std::to_string(1000 + i);
+        if (i == 6) {
+            row["has_storno"] = true;
+            row["storno_document_id"] = "storno-1";
+        }
+        rows.push_back(row);
+    }
+    return QByteArray::fromStdString(OJson{{"invoices", rows}, {"next_cursor", "more"}}.dump());
+}
+
+QByteArray lookups(const char *key, OJson list)
+{
+    return QByteArray::fromStdString(OJson{{key, std::move(list)}}.dump());
+}
+
+void buildList(EngineContext &context, QWidget &window, QByteArray listBody)
+{
+    signIn(context, {{"/api/accounting/invoices/list", std::move(listBody)}}, window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DesktopInvoicesContent(context, true));
+}
+
+void buildEditor(EngineContext &context, QWidget &window)
+{
+    const OJson customers = OJson::array(
+        {{{"id", "k1"}, {"customer_no", 10003}, {"customer_type", "company"}, {"company_name", "Autohaus Krüger KG"},
+          {"email", "service@autohaus-krueger.example"}, {"phone", "+49 30 1122334"}, {"vat_id", "DE811234567"}}});
+    const OJson accounts = OJson::array({{{"id", "p1"}, {"method", "bank_transfer"}, {"name", "Geschäftskonto"},
+                                          {"account_holder", "Hoffmann Werkstatt GmbH"}, {"bank_name", "Sparkasse Leipzig"},
+                                          {"iban", "DE02120300000000202051"}, {"bic", "BYLADEM1001"}, {"is_default", true}}});
+    const OJson units = OJson::array({{{"code", "Stk"}, {"is_default", true}}, {{"code", "h"}}, {{"code", "pauschal"}}});
+    const OJson templates = OJson::array({{{"id", "t1"}, {"name", "Standard Rechnung"}, {"doc_type", "invoice"},
+                                           {"language", "de-DE"}, {"is_default", true}, {"subject", "Ihre Rechnung"},
+                                           {"header_text", "Vielen Dank für Ihren Auftrag."},
+                                           {"footer_text", "Zahlbar ohne Abzug innerhalb der Zahlungsfrist."}}});
+    signIn(context,
+           {{"/api/accounting/customers/list", lookups("customers", customers)},
+            {"/api/accounting/payment-accounts/list", lookups("payment_accounts", accounts)},
+            {"/api/accounting/units/list", lookups("units", units)},
+            {"/api/accounting/document-templates/list", lookups("document_templates", templates)}},
+           window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *editor = new DesktopInvoiceEditor(context, std::nullopt);
+    layout->addWidget(editor);
+    InvoiceEditorViewModel &model = editor->viewModel();
+    model.chooseCustomer(QStringLiteral("k1"));
+    model.addLine();
+    model.addLine();
+}
+
+// Types the three lines into the editor's rows, as a user would.
+void fillEditorLines(EngineContext &, QWidget &window)
+{
+    const char *texts[][4] = {{"Hebebühne Inspektion", "3", "92,5", "0"},
+                              {"Ersatzteil Dichtung", "4", "12.49", "10"},
+                              {"Anfahrtspauschale", "1", "45", "0"}};
+    QList<QWidget *> rows;
+    for (QWidget *row : window.findChildren<QWidget *>(QStringLiteral("invoiceItemEditor")))
+        rows.append(row);
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    const char *fields[] = {"itemName", "itemQuantity", "itemUnitPrice", "itemDiscount"};
+    for (int i = 0; i < std::min<int>(3, int(rows.size())); ++i) {
+        for (int f = 0; f < 4; ++f) {
+            if (auto *edit = rows[i]->findChild<QLineEdit *>(QString::fromLatin1(fields[f]))) {
+                edit->selectAll();
+                edit->insert(QString::fromUtf8(texts[i][f]));
+            }
+        }
+    }
+}
+
+} // namespace
+
+QList<Screen> invoicesScreens()
+{
+    return {
+        {QStringLiteral("invoices-list"), [](EngineContext &c, QWidget &w) { buildList(c, w, invoiceList()); }, {}},
+        {QStringLiteral("invoices-empty"),
+         [](EngineContext &c, QWidget &w) { buildList(c, w, QByteArrayLiteral(R"({"invoices": [], "next_cursor": null})")); },
+         {}},
+        {QStringLiteral("invoices-error"), [](EngineContext &c, QWidget &w) { buildList(c, w, QByteArrayLiteral("FAIL")); }, {}},
+        {QStringLiteral("invoice-editor"), &buildEditor, &fillEditorLines},
+    };
+}
+
+} // namespace palvero::screenshot
