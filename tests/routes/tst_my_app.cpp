@@ -96,8 +96,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("back"); // the router's back arrow, or the navigator's control
         QTest::addColumn<bool>("built");   // the area has a screen of its own, so no notice
-        QTest::newRow("profile") << "profileButton" << "shellBackArrow" << false;
-        QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow" << false;
+        QTest::newRow("profile") << "profileButton" << "shellBackArrow" << true;
+        QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow" << true;
         QTest::newRow("settings") << "settingsButton" << "shellBackArrow" << false;
         for (const char *module : {kTimetrackingModuleId, kPlantrailModuleId, kAccountingModuleId})
             QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl"
