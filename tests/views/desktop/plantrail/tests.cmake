@@ -1,0 +1,3 @@
+palvero_add_test(tst_plantrail_task_page SOURCES tst_plantrail_task_page.cpp plantrail_page_fixture.h)
+palvero_add_test(tst_plantrail_task_sections SOURCES tst_plantrail_task_sections.cpp
+  plantrail_page_fixture.h)
