@@ -60,13 +60,9 @@ PlantrailDashboardFigures computePlantrailDashboardFigures(const PlantrailDashbo
             if (projectId.isEmpty() || projectIds.contains(projectId))
                 continue;
             projectIds.insert(projectId);
-            if (spaceIdOf(project).isEmpty()) {
-                Json copy = project.json();
-                copy["space_id"] = spaceId.toStdString();
-                figures.projects.append(PlantrailMap(std::move(copy)));
-            } else {
-                figures.projects.append(project);
-            }
+            QString spaceOfProject = spaceIdOf(project);
+            figures.projects.append(
+                {project, projectId, spaceOfProject.isEmpty() ? spaceId : spaceOfProject});
         }
 
         const auto byProject = source.workloadByProjectBySpace.value(spaceId);
@@ -74,12 +70,11 @@ PlantrailDashboardFigures computePlantrailDashboardFigures(const PlantrailDashbo
             const QString projectId = it.key().trimmed();
             if (projectId.isEmpty())
                 continue;
-            PlantrailWorkload &target = figures.tasksPerProject[projectId];
-            for (auto column = it->cbegin(); column != it->cend(); ++column) {
-                const QString columnId = column.key().trimmed();
-                if (!columnId.isEmpty())
-                    target[columnId] += column.value();
-            }
+            int added = 0;
+            for (auto column = it->cbegin(); column != it->cend(); ++column)
+                if (!column.key().trimmed().isEmpty())
+                    added += column.value();
+            figures.tasksPerProject[projectId] += added;
         }
 
         struct Column {
@@ -138,25 +133,34 @@ QList<PlantrailColumnAggregate> columnRows(const QList<PlantrailColumnAggregate>
 QList<PlantrailProjectEntry> projectRows(const PlantrailDashboardFigures &figures)
 {
     QList<PlantrailProjectEntry> rows;
-    for (const PlantrailMap &project : figures.projects) {
+    rows.reserve(figures.projects.size());
+    for (const PlantrailDashboardProject &project : figures.projects) {
         PlantrailProjectEntry entry;
-        entry.id = project.trimmedId();
-        if (entry.id.isEmpty())
-            continue;
-        entry.name = project.text("name").trimmed();
+        entry.id = project.id;
+        entry.name = project.map.text("name").trimmed();
         if (entry.name.isEmpty())
             entry.name = entry.id;
-        entry.spaceId = spaceIdOf(project);
-        for (const int count : figures.tasksPerProject.value(entry.id))
-            entry.total += count;
+        entry.spaceId = project.spaceId;
+        entry.total = figures.tasksPerProject.value(entry.id);
         rows.append(entry);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        if (a.total != b.total)
-            return a.total > b.total;
-        return a.name.toLower() < b.name.toLower();
+    // Lower-cased once, not at every comparison.
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({rows.at(i).name.toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [&rows](const auto &a, const auto &b) {
+        const int totalA = rows.at(a.second).total;
+        const int totalB = rows.at(b.second).total;
+        if (totalA != totalB)
+            return totalA > totalB;
+        return a.first < b.first;
     });
-    return rows;
+    QList<PlantrailProjectEntry> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : std::as_const(keys))
+        sorted.append(rows.at(key.second));
+    return sorted;
 }
 
 QList<PlantrailSpaceEntry> spaceRows(const PlantrailMaps &spaces)

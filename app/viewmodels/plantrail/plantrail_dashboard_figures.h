@@ -44,13 +44,21 @@ struct PlantrailSpaceEntry {
     QString name;
 };
 
+/// A project as the dashboard counts it: its map, its trimmed id, and its space ("space_id", else
+/// "spaceId", else the space that listed it).
+struct PlantrailDashboardProject {
+    PlantrailMap map;
+    QString id;
+    QString spaceId;
+};
+
 struct PlantrailDashboardFigures {
     /// Trimmed, non-blank, sorted.
     QStringList spaceIds;
-    /// Each project once (the first space listing it wins), with "space_id" filled in.
-    PlantrailMaps projects;
-    /// Tasks per project and column, added over all spaces.
-    PlantrailProjectsWorkload tasksPerProject;
+    /// Each project once (the first space listing it wins).
+    QList<PlantrailDashboardProject> projects;
+    /// Tasks per project over all its columns, added over all spaces.
+    QHash<QString, int> tasksPerProject;
     /// In the order rows were first met; the panel sorts them.
     QList<PlantrailColumnAggregate> columns;
     int tasksTotal = 0;

@@ -314,12 +314,26 @@ void PlantrailDashboardDesktop::sync()
         _dataKey = key;
         scheduleAllSpacesLoad();
     }
-    if (!_dragging)
-        rebuild();
+    rebuild();
+}
+
+void PlantrailDashboardDesktop::hold(PlantrailDashboardItem *item)
+{
+    connect(item, &PlantrailDashboardItem::pressStarted, this, [this] { _holding = true; });
+    connect(item, &PlantrailDashboardItem::pressEnded, this, [this] {
+        _holding = false;
+        if (_rebuildPending)
+            QTimer::singleShot(0, this, &PlantrailDashboardDesktop::rebuild);
+    });
 }
 
 void PlantrailDashboardDesktop::rebuild()
 {
+    if (_holding) {
+        _rebuildPending = true;
+        return;
+    }
+    _rebuildPending = false;
     const PlantrailDashboardFigures figures =
         computePlantrailDashboardFigures(PlantrailDashboardSource::of(_viewModel));
     while (QLayoutItem *item = _kpiFlow->takeAt(0)) {
@@ -432,7 +446,7 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
     layout->addWidget(subtitleLabel);
     if (loading)
         new PlantrailLoadingLayer(card);
-    connect(card, &PlantrailDashboardItem::dragStarted, this, [this] { _dragging = true; });
+    hold(card);
     connect(card, &PlantrailDashboardItem::dropped, this,
             [this, card](const QPoint &at) { dropped(card, true, at); });
     return card;
@@ -608,7 +622,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
     layout->addWidget(content, 1);
     if (loading)
         new PlantrailLoadingLayer(panel);
-    connect(panel, &PlantrailDashboardItem::dragStarted, this, [this] { _dragging = true; });
+    hold(panel);
     connect(panel, &PlantrailDashboardItem::dropped, this,
             [this, panel](const QPoint &at) { dropped(panel, false, at); });
     return panel;
@@ -616,7 +630,6 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
 
 void PlantrailDashboardDesktop::dropped(QWidget *item, bool small, const QPoint &globalPos)
 {
-    _dragging = false;
     FlowLayout *flow = small ? _kpiFlow : _panelFlow;
     QWidget *area = small ? _kpiArea : _panelArea;
     int from = -1;

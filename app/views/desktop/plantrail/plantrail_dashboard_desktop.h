@@ -17,6 +17,7 @@ namespace palvero {
 
 class EngineContext;
 class FlowLayout;
+class PlantrailDashboardItem;
 class PlantrailViewModel;
 struct PlantrailDashboardFigures;
 
@@ -69,6 +70,7 @@ private:
     void scheduleAllSpacesLoad();
     void onSessionChanged();
     void rebuild();
+    void hold(PlantrailDashboardItem *item);
     void layoutPanels();
     QWidget *buildCard(const QString &id, const PlantrailDashboardFigures &figures);
     QWidget *buildPanel(const QString &id, const PlantrailDashboardFigures &figures);
@@ -86,7 +88,9 @@ private:
     std::optional<QString> _lastCompanyId;
     std::optional<QString> _dataKey;
     bool _loadingAllSpaces = false;
-    bool _dragging = false;
+    // A press or drag holds the items still: a rebuild meanwhile waits for its end.
+    bool _holding = false;
+    bool _rebuildPending = false;
 
     QScrollArea *_scroll;
     QLabel *_title;

@@ -27,6 +27,7 @@ void PlantrailDashboardItem::beginPress(const QPoint &globalPos)
     _pressed = true;
     _pressGlobal = globalPos;
     _longPress.start();
+    Q_EMIT pressStarted();
 }
 
 void PlantrailDashboardItem::startDrag()
@@ -44,13 +45,18 @@ void PlantrailDashboardItem::startDrag()
 void PlantrailDashboardItem::endPress(const QPoint &globalPos)
 {
     _longPress.stop();
-    _pressed = false;
-    if (!_dragging)
+    if (!_pressed)
         return;
+    _pressed = false;
+    const bool dragged = _dragging;
     _dragging = false;
-    releaseMouse();
-    unsetCursor();
-    Q_EMIT dropped(globalPos);
+    if (dragged) {
+        releaseMouse();
+        unsetCursor();
+    }
+    Q_EMIT pressEnded();
+    if (dragged)
+        Q_EMIT dropped(globalPos);
 }
 
 void PlantrailDashboardItem::mousePressEvent(QMouseEvent *event)

@@ -24,6 +24,9 @@ public:
     void beginPress(const QPoint &globalPos);
 
 Q_SIGNALS:
+    /// A press began; `pressEnded` follows when it ends, a drag or not.
+    void pressStarted();
+    void pressEnded();
     void dragStarted();
     /// Let go at `globalPos` after a drag.
     void dropped(const QPoint &globalPos);
