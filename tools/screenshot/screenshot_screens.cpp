@@ -2,6 +2,7 @@
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/messenger_screens.h"
+#include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_screens.h"
 
@@ -211,7 +212,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens() +
+           plantrailScreens();
 }
 
 } // namespace palvero::screenshot
