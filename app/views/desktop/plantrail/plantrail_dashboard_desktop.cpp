@@ -104,6 +104,8 @@ QLabel *elided(const QString &text, QWidget *parent)
     label->setText(text);
     label->setToolTip(text);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room above the ascent, so the accents of capitals ("Ü") are not cut off.
+    label->setMinimumHeight(label->fontMetrics().height() + 4);
     return label;
 }
 

@@ -48,6 +48,9 @@ private Q_SLOTS:
     void cleanup()
     {
         _dashboard.reset();
+        // Let the loads still on their way land before the backend and the model go.
+        QTRY_VERIFY(!_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading());
+        QTest::qWait(50);
         _fixture.reset();
     }
 
