@@ -26,6 +26,14 @@ QLayoutItem *FlowLayout::takeAt(int index)
     return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
 }
 
+void FlowLayout::moveItem(int from, int to)
+{
+    if (from < 0 || from >= _items.size() || to < 0 || to >= _items.size() || from == to)
+        return;
+    _items.move(from, to);
+    invalidate();
+}
+
 QSize FlowLayout::minimumSize() const
 {
     QSize size;

@@ -16,6 +16,8 @@ public:
     int count() const override { return int(_items.size()); }
     QLayoutItem *itemAt(int index) const override { return _items.value(index); }
     QLayoutItem *takeAt(int index) override;
+    /// Moves an item to another place in the flow; out-of-range places do nothing.
+    void moveItem(int from, int to);
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }

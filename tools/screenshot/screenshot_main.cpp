@@ -83,10 +83,11 @@ int main(int argc, char **argv)
     if (run.screen.afterShow)
         run.screen.afterShow(*run.context, *run.window);
 
-    QTimer::singleShot(kSettleMs, &app, [&] {
+    const int settle = run.screen.settleMs > 0 ? run.screen.settleMs : kSettleMs;
+    QTimer::singleShot(settle, &app, [&] {
         run.grab(QStringLiteral("light"));
         run.context->settings().isDarkModeNotifier.setValue(true);
-        QTimer::singleShot(kSettleMs, &app, [&] {
+        QTimer::singleShot(settle, &app, [&] {
             run.grab(QStringLiteral("dark"));
             app.exit(run.failures ? 1 : 0);
         });

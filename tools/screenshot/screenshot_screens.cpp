@@ -5,6 +5,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
+#include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
@@ -221,6 +222,7 @@ QList<Screen> screens()
            + companySettingsScreens()
            + invoicesScreens()
            + messengerScreens()
+           + plantrailScreens()
            + quickPunchScreens()
            + timetrackingBookingsScreens()
            + timetrackingScreens()

@@ -19,6 +19,8 @@ struct Screen {
     QString name;
     std::function<void(EngineContext &, QWidget &window)> build;
     std::function<void(EngineContext &, QWidget &window)> afterShow;
+    /// How long the screen settles before each picture; 0 for the tool's default.
+    int settleMs = 0;
 };
 
 QList<Screen> screens();

@@ -37,6 +37,72 @@ Json numberOrNull(const std::optional<double> &value)
 
 } // namespace
 
+namespace {
+
+bool isRead(const ApiCall &call)
+{
+    return call.request.method == "GET";
+}
+
+} // namespace
+
+// An id from the query of a read or the body of a change.
+QString idOf(const ApiCall &call, const char *key)
+{
+    return isRead(call) ? call.requiredQuery(key) : requiredText(call.body, key);
+}
+
+QString companyOf(const ApiCall &call)
+{
+    const QString companyId = idOf(call, "company_id");
+    requireMembership(call.store, call.callerId, companyId);
+    return companyId;
+}
+
+void requireSpace(Database &db, const QString &companyId, const QString &spaceId)
+{
+    auto row = db.prepare("SELECT 1 FROM plantrail_spaces WHERE id = ? AND company_id = ?");
+    row.bind(1, spaceId).bind(2, companyId);
+    if (!row.step())
+        throw ApiFailure(404, "Space not found");
+}
+
+QString spaceOf(const ApiCall &call, const QString &companyId)
+{
+    const QString spaceId = idOf(call, "space_id");
+    requireSpace(call.store.db(), companyId, spaceId);
+    return spaceId;
+}
+
+// The project's space, when the project belongs to the company.
+QString spaceOfProject(Database &db, const QString &companyId, const QString &projectId)
+{
+    auto row = db.prepare(
+        "SELECT p.space_id FROM plantrail_projects p JOIN plantrail_spaces s ON s.id = p.space_id "
+        "WHERE p.id = ? AND s.company_id = ?");
+    row.bind(1, projectId).bind(2, companyId);
+    if (!row.step())
+        throw ApiFailure(404, "Project not found");
+    return row.text(0);
+}
+
+ProjectScope projectOf(const ApiCall &call)
+{
+    ProjectScope scope;
+    scope.companyId = companyOf(call);
+    scope.projectId = idOf(call, "project_id");
+    scope.spaceId = spaceOfProject(call.store.db(), scope.companyId, scope.projectId);
+    return scope;
+}
+
+TaskRow liveTask(const ApiCall &call, const ProjectScope &scope)
+{
+    const auto row = task(call.store.db(), scope.projectId, idOf(call, "task_id"));
+    if (!row)
+        throw ApiFailure(404, "Task not found");
+    return *row;
+}
+
 void createSchema(Database &db)
 {
     db.exec(R"sql(
@@ -105,6 +171,7 @@ CREATE TABLE IF NOT EXISTS plantrail_dependencies (
   created_at TEXT NOT NULL
 );
 )sql");
+    createContentSchema(db);
 }
 
 QString insertSpace(Database &db, const QString &companyId, const QString &name,
@@ -361,7 +428,7 @@ void seed(Store &store, const DemoCompany &demo)
     };
     struct SeedTask {
         int project;
-        int column; ///< 0 Backlog, 1 In Arbeit, 2 Erledigt
+        int column; ///< 0 Backlog, 1 In Arbeit, 2 done
         const char *name;
         const QString *assignee;
         const char *priority;
@@ -386,8 +453,10 @@ void seed(Store &store, const DemoCompany &demo)
             insertColumn(db, space, QStringLiteral("Backlog"), std::nullopt, 0, false));
         columns[spaceIndex].append(
             insertColumn(db, space, QStringLiteral("In Arbeit"), std::nullopt, 1, false));
-        columns[spaceIndex].append(
-            insertColumn(db, space, QStringLiteral("Erledigt"), std::nullopt, 2, true));
+        // The same done column spelt differently in each space; the dashboard adds them up.
+        columns[spaceIndex].append(insertColumn(
+            db, space, spaceIndex == 0 ? QStringLiteral("Erledigt") : QStringLiteral("erledigt"),
+            std::nullopt, 2, true));
         ++spaceIndex;
     }
     projects.append(insertProject(db, ordersSpace, QStringLiteral("Küche Schulz"),
@@ -398,6 +467,9 @@ void seed(Store &store, const DemoCompany &demo)
                                   QStringLiteral("EM")));
     projects.append(insertProject(db, workshopSpace, QStringLiteral("Maschinenpflege"),
                                   std::nullopt, QStringLiteral("MP")));
+    projects.append(insertProject(db, workshopSpace, QStringLiteral("Lager und Material"),
+                                  QStringLiteral("Plattenlager, Kantenmaterial, Beschläge"),
+                                  QStringLiteral("LM")));
 
     const SeedTask tasks[] = {
         {0, 2, "Aufmaß beim Kunden", &demo.ownerId, "high", -10, 1, 2},
@@ -412,6 +484,10 @@ void seed(Store &store, const DemoCompany &demo)
         {2, 1, "Formatkreissäge warten", &demo.secondMemberId, "medium", 0, 1, 3},
         {2, 0, "Absauganlage prüfen", &demo.ownerId, "low", 3, 1, 2},
         {2, 2, "Hobelmesser schärfen", &demo.secondMemberId, "low", -4, 1, 1},
+        {3, 0, "Plattenlager neu ordnen", &demo.firstMemberId, "low", 5, 2, 4},
+        {3, 0, "Kantenmaterial nachbestellen", &demo.firstMemberId, "medium", 2, 1, 1},
+        {3, 1, "Inventur Beschläge", &demo.secondMemberId, "medium", -1, 3, 5},
+        {3, 2, "Restholz sortieren", &demo.ownerId, "low", -7, 1, 2},
     };
     QStringList ids;
     double order = 0;
@@ -419,7 +495,7 @@ void seed(Store &store, const DemoCompany &demo)
         TaskRow row;
         row.id = newId();
         row.projectId = projects[seedTask.project];
-        row.columnId = columns[seedTask.project == 2 ? 1 : 0][seedTask.column];
+        row.columnId = columns[seedTask.project >= 2 ? 1 : 0][seedTask.column];
         row.name = QString::fromUtf8(seedTask.name);
         row.sortOrder = (order += 1000);
         row.priority = QString::fromLatin1(seedTask.priority);
@@ -432,6 +508,7 @@ void seed(Store &store, const DemoCompany &demo)
     }
     // The fitting waits for the cut fronts.
     insertDependency(db, projects[0], ids[4], ids[2], QStringLiteral("finish_to_start"), 0);
+    seedContent(store, demo);
 }
 
 } // namespace devserver::plantrail

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace devserver::plantrail {
 
@@ -57,5 +58,30 @@ Json projectJson(Database &db, const QString &projectId);
 Json columnJson(Database &db, const QString &columnId);
 Json taskJson(Store &store, const TaskRow &task);
 Json memberJson(Store &store, const QString &spaceId, const QString &userId);
+
+/// Who a call is about: the company it names, and the space of the project it names.
+struct ProjectScope {
+    QString companyId;
+    QString spaceId;
+    QString projectId;
+};
+
+/// An id from the query of a read or the body of a change.
+QString idOf(const ApiCall &call, const char *key);
+/// The call's "company_id", once the caller is a member of it.
+QString companyOf(const ApiCall &call);
+void requireSpace(Database &db, const QString &companyId, const QString &spaceId);
+QString spaceOf(const ApiCall &call, const QString &companyId);
+/// The project's space, when the project belongs to the company.
+QString spaceOfProject(Database &db, const QString &companyId, const QString &projectId);
+ProjectScope projectOf(const ApiCall &call);
+/// The call's "task_id", a live task of the project.
+TaskRow liveTask(const ApiCall &call, const ProjectScope &scope);
+
+/// Comments, tags, subtasks and attachments of tasks.
+void createContentSchema(Database &db);
+/// Needs the seeded tasks; finds them by name.
+void seedContent(Store &store, const DemoCompany &demo);
+std::vector<DevRoute> contentRoutes();
 
 } // namespace devserver::plantrail

@@ -10,74 +10,6 @@ namespace devserver::plantrail {
 
 namespace {
 
-bool isRead(const ApiCall &call)
-{
-    return call.request.method == "GET";
-}
-
-// An id from the query of a read or the body of a change.
-QString idOf(const ApiCall &call, const char *key)
-{
-    return isRead(call) ? call.requiredQuery(key) : requiredText(call.body, key);
-}
-
-QString companyOf(const ApiCall &call)
-{
-    const QString companyId = idOf(call, "company_id");
-    requireMembership(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-void requireSpace(Database &db, const QString &companyId, const QString &spaceId)
-{
-    auto row = db.prepare("SELECT 1 FROM plantrail_spaces WHERE id = ? AND company_id = ?");
-    row.bind(1, spaceId).bind(2, companyId);
-    if (!row.step())
-        throw ApiFailure(404, "Space not found");
-}
-
-QString spaceOf(const ApiCall &call, const QString &companyId)
-{
-    const QString spaceId = idOf(call, "space_id");
-    requireSpace(call.store.db(), companyId, spaceId);
-    return spaceId;
-}
-
-// The project's space, when the project belongs to the company.
-QString spaceOfProject(Database &db, const QString &companyId, const QString &projectId)
-{
-    auto row = db.prepare(
-        "SELECT p.space_id FROM plantrail_projects p JOIN plantrail_spaces s ON s.id = p.space_id "
-        "WHERE p.id = ? AND s.company_id = ?");
-    row.bind(1, projectId).bind(2, companyId);
-    if (!row.step())
-        throw ApiFailure(404, "Project not found");
-    return row.text(0);
-}
-
-struct ProjectScope {
-    QString companyId;
-    QString spaceId;
-    QString projectId;
-};
-
-ProjectScope projectOf(const ApiCall &call)
-{
-    ProjectScope scope;
-    scope.companyId = companyOf(call);
-    scope.projectId = idOf(call, "project_id");
-    scope.spaceId = spaceOfProject(call.store.db(), scope.companyId, scope.projectId);
-    return scope;
-}
-
-TaskRow liveTask(const ApiCall &call, const ProjectScope &scope)
-{
-    const auto row = task(call.store.db(), scope.projectId, idOf(call, "task_id"));
-    if (!row)
-        throw ApiFailure(404, "Task not found");
-    return *row;
-}
-
 void requireColumnInSpace(Database &db, const QString &spaceId, const QString &columnId)
 {
     auto row = db.prepare("SELECT 1 FROM plantrail_columns WHERE id = ? AND space_id = ?");
@@ -644,11 +576,9 @@ Json deleteDependency(const ApiCall &call)
     return deleted();
 }
 
-const bool registered = registerDevModule({
-    "plantrail",
-    &createSchema,
-    &seed,
-    {
+std::vector<DevRoute> allRoutes()
+{
+    std::vector<DevRoute> routes = {
         {"GET", "plantrail/spaces/list", &listSpaces},
         {"POST", "plantrail/spaces/create", &createSpace},
         {"POST", "plantrail/spaces/update", &updateSpace},
@@ -680,8 +610,13 @@ const bool registered = registerDevModule({
         {"GET", "plantrail/tasks/dependencies/list", &listDependencies},
         {"POST", "plantrail/tasks/dependencies/create", &createDependency},
         {"POST", "plantrail/tasks/dependencies/delete", &deleteDependency},
-    },
-});
+    };
+    for (DevRoute &route : contentRoutes())
+        routes.push_back(std::move(route));
+    return routes;
+}
+
+const bool registered = registerDevModule({"plantrail", &createSchema, &seed, allRoutes()});
 
 } // namespace
 

@@ -20,6 +20,11 @@ namespace {
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
 const QString kPassword = QStringLiteral("demo-werkstatt");
 
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
 const PlantrailMap *named(const PlantrailMaps &maps, const QString &name)
 {
     for (const PlantrailMap &map : maps) {
@@ -133,6 +138,122 @@ private Q_SLOTS:
         QVERIFY(after->value("assigned_to").is_null());
         QCOMPARE(after->value("priority"), before->value("priority"));
         QCOMPARE(after->text("description"), QStringLiteral("Neu"));
+    }
+
+    void taskContentIsStoredAndServed()
+    {
+        PlantrailViewModel model(_context->session(), *_service, _context->log());
+        openSeededBoard(model);
+        if (QTest::currentTestFailed())
+            return;
+        const QString company = *_context->session().selectedCompanyId();
+        const QString project = *model.selectedProjectId();
+        const PlantrailMap *drawing = named(model.tasks(), QStringLiteral("Zeichnung und Angebot"));
+        const PlantrailMap *fronts = named(model.tasks(), QStringLiteral("Fronten zuschneiden"));
+        QVERIFY(drawing && fronts);
+        const QString task = drawing->trimmedId();
+
+        // Seeded comments, the first one mentioning Anna; a new comment keeps its mentions once.
+        auto comments = QCoro::waitFor(_service->listTaskComments(company, project, task));
+        QCOMPARE(comments.size(), 2);
+        QVERIFY(comments.first().text("body").contains(u"@anna.berger"));
+        QCOMPARE(comments.first().value("mention_user_ids").size(), 1u);
+        QCOMPARE(comments.first().value("user")["lastname"], Json("Hoffmann"));
+        const QString anna =
+            QString::fromStdString(comments.first().value("mention_user_ids")[0].get<std::string>());
+        QVERIFY(QCoro::waitFor(model.addTaskComment(QStringLiteral("  @anna.berger bitte prüfen "),
+                                                    {anna, anna}, task)));
+        comments = QCoro::waitFor(_service->listTaskComments(company, project, task));
+        QCOMPARE(comments.size(), 3);
+        QCOMPARE(comments.last().text("body"), QStringLiteral("@anna.berger bitte prüfen"));
+        QCOMPARE(comments.last().value("mention_user_ids"), Json::array({str(anna)}));
+        QVERIFY(!comments.last().text("created_at").isEmpty());
+        const DevReply foreignMention = _server->call(
+            "POST", QStringLiteral("plantrail/tasks/comments/create"),
+            Json{{"company_id", str(company)}, {"project_id", str(project)}, {"task_id", str(task)},
+                 {"body", "x"}, {"mention_user_ids", Json::array({"nobody"})}},
+            _token);
+        QCOMPARE(foreignMention.status, 400);
+
+        // Tags: prefix matches before contained ones.
+        QStringList tags;
+        for (const PlantrailMap &tag : QCoro::waitFor(_service->searchTags(company, QStringLiteral("ba"))))
+            tags.append(tag.text("name"));
+        QCOMPARE(tags, QStringList({QStringLiteral("backend")}));
+        tags.clear();
+        for (const PlantrailMap &tag : QCoro::waitFor(_service->searchTags(company, QStringLiteral("g"))))
+            tags.append(tag.text("name"));
+        QCOMPARE(tags, QStringList({QStringLiteral("bug"), QStringLiteral("Montage"),
+                                    QStringLiteral("urgent")}));
+
+        // Subtasks: seeded, created, ticked, renamed, reordered and deleted.
+        const QString frontsId = fronts->trimmedId();
+        QCoro::waitFor(model.loadTaskSubtasks(frontsId, true));
+        QCOMPARE(model.taskSubtasks().size(), 3);
+        QCOMPARE(model.taskSubtasksDoneCount(), 1);
+        QVERIFY(QCoro::waitFor(model.createTaskSubtask(QStringLiteral("Schleifen"), frontsId)));
+        QCOMPARE(model.taskSubtasks().size(), 4);
+        const QString first = model.taskSubtasks().first().id;
+        const QString added = model.taskSubtasks().last().id;
+        QVERIFY(QCoro::waitFor(model.updateTaskSubtask(added, frontsId, true)));
+        QVERIFY(QCoro::waitFor(
+            model.updateTaskSubtask(added, frontsId, std::nullopt, QStringLiteral("Fein schleifen"))));
+        QStringList order;
+        for (const auto &subtask : model.taskSubtasks())
+            order.append(subtask.id);
+        order.move(0, order.size() - 1);
+        QVERIFY(QCoro::waitFor(model.reorderTaskSubtasks(order, frontsId)));
+        QVERIFY(QCoro::waitFor(model.deleteTaskSubtask(order.first(), frontsId)));
+        const auto stored = QCoro::waitFor(_service->listTaskSubtasks(company, project, frontsId));
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.last().id, first);
+        QCOMPARE(stored.at(1).name, QStringLiteral("Fein schleifen"));
+        QVERIFY(stored.at(1).isDone && stored.at(1).completedAt);
+        QCOMPARE(stored.at(0).position, 1);
+
+        // Attachments: the seeded PNG and PDF, an upload, its download and its removal.
+        auto files = QCoro::waitFor(_service->listTaskAttachments(company, project, task));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.first().text("content_type"), QStringLiteral("image/png"));
+        const auto png = QCoro::waitFor(model.downloadTaskAttachment(files.first().trimmedId()));
+        QVERIFY(png);
+        QVERIFY(png->bytes.startsWith("\x89PNG"));
+        QCOMPARE(png->fileName, QStringLiteral("Skizze Küche.png"));
+        QCOMPARE(qint64(png->bytes.size()), files.first().value("size_bytes").get<qint64>());
+        const auto pdf = QCoro::waitFor(model.downloadTaskAttachment(files.last().trimmedId()));
+        QVERIFY(pdf && pdf->bytes.startsWith("%PDF-"));
+
+        QVERIFY(QCoro::waitFor(model.uploadTaskAttachment(QByteArray("a;b\n1;2\n"),
+                                                          QStringLiteral("text/csv"),
+                                                          QStringLiteral("Maße.csv"), task)));
+        files = QCoro::waitFor(_service->listTaskAttachments(company, project, task));
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.last().text("filename"), QStringLiteral("Maße.csv"));
+        QCOMPARE(files.last().value("size_bytes"), Json(8));
+        const auto csv = QCoro::waitFor(model.downloadTaskAttachment(files.last().trimmedId()));
+        QVERIFY(csv);
+        QCOMPARE(csv->bytes, QByteArray("a;b\n1;2\n"));
+        const auto byProject = QCoro::waitFor(_service->listProjectAttachments(company, project));
+        QCOMPARE(byProject.size(), 3);
+        QCOMPARE(byProject.first().text("task_name"), QStringLiteral("Zeichnung und Angebot"));
+        QCOMPARE(byProject.first().text("task_id"), task);
+        QCOMPARE(QCoro::waitFor(_service->listSpaceAttachments(company, *model.selectedSpaceId()))
+                     .size(),
+                 4);
+        const DevReply badBase64 = _server->call(
+            "POST", QStringLiteral("plantrail/tasks/attachments/upload"),
+            Json{{"company_id", str(company)}, {"project_id", str(project)}, {"task_id", str(task)},
+                 {"filename", "x.bin"}, {"content_type", "application/octet-stream"},
+                 {"bytes_base64", "no base64!"}},
+            _token);
+        QCOMPARE(badBase64.status, 400);
+        QVERIFY(QCoro::waitFor(model.deleteTaskAttachment(files.last().trimmedId(), task)));
+        QCOMPARE(QCoro::waitFor(_service->listTaskAttachments(company, project, task)).size(), 2);
+
+        const DevReply unknown = _server->call(
+            "GET", QStringLiteral("plantrail/tasks/attachments/unknown/download"), QByteArray(),
+            _token);
+        QCOMPARE(unknown.status, 404);
     }
 
     void otherCompaniesAreRefused()

@@ -141,10 +141,11 @@ void PlantrailAttachmentPreview::showBytes(const std::optional<QByteArray> &byte
         layout->addWidget(view);
         return;
     }
-    auto *buffer = new QBuffer(_content);
+    // The buffer belongs to the document, so it outlives the document's loading thread.
+    auto *document = new QPdfDocument(_content);
+    auto *buffer = new QBuffer(document);
     buffer->setData(*bytes);
     buffer->open(QIODevice::ReadOnly);
-    auto *document = new QPdfDocument(_content);
     document->load(buffer);
     auto *view = new QPdfView(_content);
     view->setObjectName(QStringLiteral("previewPdf"));

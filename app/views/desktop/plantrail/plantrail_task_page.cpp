@@ -70,7 +70,11 @@ public:
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
                                                         area.width()));
         QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        // The style sheet may size fonts in pixels, leaving no point size to scale.
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+        else
+            small.setPixelSize(std::max(9, int(small.pixelSize() * 0.85)));
         painter->setFont(small);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         painter->drawText(area.adjusted(0, half, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,

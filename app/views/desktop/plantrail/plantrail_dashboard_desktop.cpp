@@ -1,0 +1,692 @@
+#include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "l10n/localization_scope.h"
+#include "toolkit/flow_layout.h"
+#include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_dashboard_figures.h"
+#include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
+#include "views/desktop/plantrail/plantrail_dashboard_items.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace palvero {
+
+namespace {
+
+using Group = PlantrailDashboardWidgetGroup;
+using namespace plantrail_dashboard;
+
+const QColor kGreen(0x2e, 0x9d, 0x4f);
+
+// A count bar with rounded ends on a track.
+class CountBar final : public QWidget {
+public:
+    CountBar(double share, QColor fill, QColor track, QWidget *parent)
+        : QWidget(parent), _share(share), _fill(fill), _track(track)
+    {
+        setFixedHeight(10);
+        setProperty("share", share);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_track);
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        painter.setBrush(_fill);
+        painter.drawRoundedRect(QRectF(0, 0, width() * std::clamp(_share, 0.0, 1.0), height()), 5, 5);
+    }
+
+private:
+    double _share;
+    QColor _fill;
+    QColor _track;
+};
+
+QLabel *centred(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("panelEmpty"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("styleRole", QStringLiteral("muted"));
+    return label;
+}
+
+// A list inside a panel: rows separated by dividers, scrolling within the panel.
+QScrollArea *panelList(QWidget *parent, QVBoxLayout *&rows)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void addDivider(QVBoxLayout *rows, QWidget *parent)
+{
+    if (rows->count() == 0)
+        return;
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("styleRole", QStringLiteral("divider"));
+    rows->addWidget(line);
+}
+
+QLabel *elided(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setText(text);
+    label->setToolTip(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Room above the ascent, so the accents of capitals ("Ü") are not cut off.
+    label->setMinimumHeight(label->fontMetrics().height() + 4);
+    return label;
+}
+
+// A row that reacts to a click.
+class ClickRow final : public QWidget {
+public:
+    ClickRow(std::function<void()> onClick, QWidget *parent)
+        : QWidget(parent), _onClick(std::move(onClick))
+    {
+        if (_onClick)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (_onClick)
+            _onClick();
+    }
+
+private:
+    std::function<void()> _onClick;
+};
+
+} // namespace
+
+PlantrailDashboardDesktop::PlantrailDashboardDesktop(EngineContext &context,
+                                                     PlantrailViewModel &viewModel,
+                                                     PlantrailDashboardCallbacks callbacks,
+                                                     QWidget *parent,
+                                                     std::chrono::milliseconds longPress)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _callbacks(std::move(callbacks)),
+      _longPress(longPress), _enabledSmall(plantrailDashboardDefaults(Group::small)),
+      _enabledLarge(plantrailDashboardDefaults(Group::large)), _scroll(new QScrollArea(this)),
+      _title(new QLabel(QStringLiteral("Dashboard"))), _refresh(new QToolButton),
+      _customize(new QToolButton), _kpiArea(new QWidget), _kpiFlow(new FlowLayout(_kpiArea, kGap, kGap)),
+      _panelArea(new QWidget), _panelFlow(new FlowLayout(_panelArea, kGap, kGap))
+{
+    setObjectName(QStringLiteral("PlantrailDashboardDesktop"));
+    _title->setObjectName(QStringLiteral("dashboardTitle"));
+    QFont titleFont = _title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _refresh->setObjectName(QStringLiteral("dashboardRefresh"));
+    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    _customize->setObjectName(QStringLiteral("dashboardCustomize"));
+    _customize->setText(QStringLiteral("\u2699"));
+    _kpiArea->setObjectName(QStringLiteral("dashboardKpis"));
+    _panelArea->setObjectName(QStringLiteral("dashboardPanels"));
+
+    auto *page = new QWidget;
+    auto *header = new QHBoxLayout;
+    header->addWidget(_title, 1);
+    header->addWidget(_refresh);
+    header->addWidget(_customize);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(16, 16, 16, 16);
+    pageLayout->setSpacing(0);
+    pageLayout->addLayout(header);
+    pageLayout->addSpacing(12);
+    pageLayout->addWidget(_kpiArea);
+    pageLayout->addSpacing(16);
+    pageLayout->addWidget(_panelArea);
+    pageLayout->addStretch(1);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidget(page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_scroll);
+
+    connect(_refresh, &QToolButton::clicked, this, [this] {
+        fireAndForget(refresh(), _context.log(), QStringLiteral("Plantrail dashboard not refreshed"));
+    });
+    connect(_customize, &QToolButton::clicked, this, [this] {
+        fireAndForget(showPlantrailDashboardCustomizeDialog(_context, this), _context.log(),
+                      QStringLiteral("Plantrail dashboard not customised"));
+    });
+    connect(&PlantrailDashboardPrefs::of(_context).revision(), &ChangeNotifier::changed, this, [this] {
+        fireAndForget(loadDashboardPrefs(), _context.log(),
+                      QStringLiteral("Plantrail dashboard preferences not loaded"));
+    });
+    connect(&_context.session(), &ChangeNotifier::changed, this,
+            &PlantrailDashboardDesktop::onSessionChanged);
+    connect(&_context.localizationScope(), &ChangeNotifier::changed, this,
+            &PlantrailDashboardDesktop::sync);
+
+    fireAndForget(loadDashboardPrefs(), _context.log(),
+                  QStringLiteral("Plantrail dashboard preferences not loaded"));
+    onSessionChanged();
+    sync();
+}
+
+PlantrailDashboardDesktop::~PlantrailDashboardDesktop() = default;
+
+bool PlantrailDashboardDesktop::german() const
+{
+    return plantrailDashboardIsGerman(_context.localizationScope().locale());
+}
+
+QString PlantrailDashboardDesktop::text(const char *german, const char *english) const
+{
+    return QString::fromUtf8(this->german() ? german : english);
+}
+
+void PlantrailDashboardDesktop::onSessionChanged()
+{
+    const std::optional<QString> company = _context.session().selectedCompanyId();
+    if (_companySeen && company == _lastCompanyId)
+        return;
+    _companySeen = true;
+    _lastCompanyId = company;
+    _dataKey.reset();
+    scheduleAllSpacesLoad();
+}
+
+void PlantrailDashboardDesktop::scheduleAllSpacesLoad()
+{
+    // After the next frame, and only while the dashboard is still shown then.
+    QTimer::singleShot(0, this, [this] {
+        fireAndForget(ensureAllSpacesDataLoaded(), _context.log(),
+                      QStringLiteral("Plantrail dashboard data not loaded"));
+    });
+}
+
+QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
+{
+    Mounted mounted(this);
+    PlantrailDashboardPrefs prefs = PlantrailDashboardPrefs::of(_context);
+    auto readingSmall = prefs.loadSmallEnabledWidgetIds();
+    const std::optional<QStringList> small = co_await readingSmall;
+    auto readingLarge = prefs.loadLargeEnabledWidgetIds();
+    const std::optional<QStringList> large = co_await readingLarge;
+    if (!mounted)
+        co_return;
+    _enabledSmall = plantrailDashboardEnabledIds(small, plantrailDashboardDefaults(Group::small));
+    _enabledLarge = plantrailDashboardEnabledIds(large, plantrailDashboardDefaults(Group::large));
+    rebuild();
+}
+
+QCoro::Task<> PlantrailDashboardDesktop::loadSpace(QString spaceId)
+{
+    PlantrailViewModel &model = _viewModel;
+    co_await model.loadColumnsForSpace(spaceId);
+    co_await model.loadProjectsForSpace(spaceId);
+    co_await model.loadWorkloadForSpace(spaceId);
+    co_await model.loadWorkloadByProjectForSpace(spaceId);
+}
+
+QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
+{
+    QStringList spaceIds;
+    for (const PlantrailMap &space : _viewModel.spaces())
+        if (const QString id = space.trimmedId(); !id.isEmpty())
+            spaceIds.append(id);
+    PlantrailViewModel &model = _viewModel;
+    if (spaceIds.isEmpty()) {
+        co_await model.loadUniqueMembersCountAllSpaces();
+        co_return;
+    }
+    if (_loadingAllSpaces)
+        co_return;
+    Mounted mounted(this);
+    _loadingAllSpaces = true;
+    struct Clear {
+        Mounted<PlantrailDashboardDesktop> &dashboard;
+        ~Clear()
+        {
+            if (dashboard)
+                dashboard->_loadingAllSpaces = false;
+        }
+    } clear{mounted};
+    co_await model.loadUniqueMembersCountAllSpaces();
+    if (!mounted)
+        co_return;
+    // The spaces side by side, each space's four loads one after the other.
+    std::vector<QCoro::Task<>> loads;
+    for (const QString &id : spaceIds)
+        loads.push_back(loadSpace(id));
+    for (QCoro::Task<> &load : loads)
+        co_await load;
+}
+
+QCoro::Task<> PlantrailDashboardDesktop::refresh()
+{
+    Mounted mounted(this);
+    co_await _viewModel.refresh();
+    if (mounted)
+        co_await ensureAllSpacesDataLoaded();
+}
+
+void PlantrailDashboardDesktop::sync()
+{
+    _refresh->setToolTip(text("Aktualisieren", "Refresh"));
+    _customize->setToolTip(text("Dashboard anpassen", "Customize dashboard"));
+    _refresh->setEnabled(!_viewModel.isBusy());
+
+    QStringList spaceIds;
+    for (const PlantrailMap &space : _viewModel.spaces())
+        if (const QString id = space.trimmedId(); !id.isEmpty())
+            spaceIds.append(id);
+    std::sort(spaceIds.begin(), spaceIds.end());
+    const QString key = _lastCompanyId.value_or(QString()) + QStringLiteral("::") +
+                        spaceIds.join(u',');
+    if (key != _dataKey) {
+        _dataKey = key;
+        scheduleAllSpacesLoad();
+    }
+    rebuild();
+}
+
+void PlantrailDashboardDesktop::hold(PlantrailDashboardItem *item)
+{
+    connect(item, &PlantrailDashboardItem::pressStarted, this, [this] { _holding = true; });
+    connect(item, &PlantrailDashboardItem::pressEnded, this, [this] {
+        _holding = false;
+        if (_rebuildPending)
+            QTimer::singleShot(0, this, &PlantrailDashboardDesktop::rebuild);
+    });
+}
+
+void PlantrailDashboardDesktop::rebuild()
+{
+    if (_holding) {
+        _rebuildPending = true;
+        return;
+    }
+    _rebuildPending = false;
+    const PlantrailDashboardFigures figures =
+        computePlantrailDashboardFigures(PlantrailDashboardSource::of(_viewModel));
+    while (QLayoutItem *item = _kpiFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    while (QLayoutItem *item = _panelFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &id : std::as_const(_enabledSmall))
+        if (QWidget *card = buildCard(id, figures))
+            _kpiFlow->addWidget(card);
+    for (const QString &id : std::as_const(_enabledLarge))
+        if (QWidget *panel = buildPanel(id, figures))
+            _panelFlow->addWidget(panel);
+    layoutPanels();
+}
+
+double PlantrailDashboardDesktop::panelWidth() const
+{
+    return plantrail_dashboard::panelWidth(_panelArea->width());
+}
+
+void PlantrailDashboardDesktop::layoutPanels()
+{
+    const double width = panelWidth();
+    for (int i = 0; i < _panelFlow->count(); ++i) {
+        QWidget *panel = _panelFlow->itemAt(i)->widget();
+        // Widths of half pixels are drawn at the whole pixel below, so a row never overflows.
+        panel->setFixedSize(std::max(0, int(std::floor(width))), kPanelHeight);
+        panel->setVisible(width > 0);
+    }
+    _panelArea->setMinimumHeight(_panelFlow->heightForWidth(_panelArea->width()));
+}
+
+void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, &PlantrailDashboardDesktop::layoutPanels);
+}
+
+QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
+                                              const PlantrailDashboardFigures &figures)
+{
+    const ThemeColors colors = themeColorsOf(this);
+    const bool busy = _viewModel.isBusy();
+    QString value;
+    QString subtitle;
+    QColor accent = colors.primary;
+    bool loading = busy;
+    if (id == u"kpi_spaces") {
+        value = QString::number(_viewModel.spaces().size());
+        subtitle = text("Gesamt", "Total");
+    } else if (id == u"kpi_projects") {
+        value = QString::number(figures.projects.size());
+        subtitle = text("Über alle Spaces", "Across all spaces");
+        accent = colors.tertiary.isValid() ? colors.tertiary : colors.secondary;
+    } else if (id == u"kpi_tasks_total") {
+        value = QString::number(figures.tasksTotal);
+        subtitle = text("Über alle Spaces", "Across all spaces");
+    } else if (id == u"kpi_tasks_open") {
+        value = QString::number(figures.tasksOpen);
+        subtitle = text("Nicht erledigt", "Not done");
+        accent = colors.secondary;
+    } else if (id == u"kpi_tasks_done") {
+        value = QString::number(figures.tasksDone);
+        subtitle = text("Fertig", "Completed");
+        accent = kGreen;
+    } else if (id == u"kpi_members") {
+        const auto count = _viewModel.uniqueMembersCountAllSpaces();
+        value = count ? QString::number(*count) : QStringLiteral("—");
+        subtitle = text("Über alle Spaces", "Across all spaces");
+        loading = busy || _viewModel.isUniqueMembersCountLoading();
+    } else {
+        return nullptr;
+    }
+    const auto registry = plantrailDashboardWidgetRegistry();
+    const auto def = std::find_if(registry.cbegin(), registry.cend(),
+                                  [&id](const auto &entry) { return entry.id == id; });
+
+    auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
+    card->setFixedSize(kCardWidth, kCardHeight);
+    auto *titleRow = new PlantrailPressSink(card);
+    auto *icon = new QLabel(plantrailDashboardGlyph(def->icon), titleRow);
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    auto *title = elided(def->title(german()), titleRow);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    auto *handle = new PlantrailDashboardHandle(card, text("Zum Sortieren ziehen", "Drag to reorder"),
+                                                titleRow);
+    auto *rowLayout = new QHBoxLayout(titleRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(icon);
+    rowLayout->addWidget(title, 1);
+    rowLayout->addWidget(handle);
+    auto *valueLabel = new QLabel(value, card);
+    valueLabel->setObjectName(QStringLiteral("cardValue"));
+    QFont big = valueLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 2.2);
+    big.setWeight(QFont::DemiBold);
+    valueLabel->setFont(big);
+    auto *subtitleLabel = elided(subtitle, card);
+    subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
+    subtitleLabel->setProperty("styleRole", QStringLiteral("muted"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(titleRow);
+    layout->addStretch(1);
+    layout->addWidget(valueLabel);
+    layout->addWidget(subtitleLabel);
+    if (loading)
+        new PlantrailLoadingLayer(card);
+    hold(card);
+    connect(card, &PlantrailDashboardItem::dropped, this,
+            [this, card](const QPoint &at) { dropped(card, true, at); });
+    return card;
+}
+
+QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
+                                               const PlantrailDashboardFigures &figures)
+{
+    const ThemeColors colors = themeColorsOf(this);
+    const auto registry = plantrailDashboardWidgetRegistry();
+    const auto def = std::find_if(registry.cbegin(), registry.cend(),
+                                  [&id](const auto &entry) { return entry.id == id; });
+    if (def == registry.cend() || def->group != Group::large)
+        return nullptr;
+
+    auto *panel = new PlantrailDashboardItem(id, _longPress, _panelArea);
+    auto *titleRow = new QWidget(panel);
+    auto *titleSink = new PlantrailPressSink(titleRow);
+    auto *title = elided(def->title(german()), titleSink);
+    title->setObjectName(QStringLiteral("panelTitle"));
+    QFont semi = title->font();
+    semi.setPointSizeF(semi.pointSizeF() * 1.1);
+    semi.setWeight(QFont::DemiBold);
+    title->setFont(semi);
+    auto *sinkLayout = new QHBoxLayout(titleSink);
+    sinkLayout->setContentsMargins(0, 0, 0, 0);
+    sinkLayout->addWidget(title);
+    auto *handle = new PlantrailDashboardHandle(panel, text("Zum Sortieren ziehen", "Drag to reorder"),
+                                                titleRow);
+    auto *rowLayout = new QHBoxLayout(titleRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(titleSink, 1);
+    rowLayout->addWidget(handle);
+    auto *content = new PlantrailPressSink(panel);
+    content->setObjectName(QStringLiteral("panelContent"));
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    bool loading = _viewModel.isBusy();
+    if (id == u"panel_workload_by_column") {
+        const auto rows = columnRows(figures.columns);
+        if (rows.isEmpty()) {
+            contentLayout->addWidget(centred(text("Keine Daten", "No data"), content));
+        } else {
+            QVBoxLayout *list = nullptr;
+            contentLayout->addWidget(panelList(content, list));
+            const int largest = std::max(1, rows.first().count);
+            QColor track = colors.surfaceContainerHighest;
+            track.setAlpha(120);
+            for (const PlantrailColumnAggregate &row : rows) {
+                addDivider(list, content);
+                auto *entry = new QWidget;
+                entry->setObjectName(QStringLiteral("columnRow"));
+                auto *line = new QHBoxLayout;
+                line->addWidget(elided(row.name, entry), 1);
+                auto *count = new QLabel(QString::number(row.count), entry);
+                QFont bold = count->font();
+                bold.setBold(true);
+                count->setFont(bold);
+                line->addWidget(count);
+                auto *entryLayout = new QVBoxLayout(entry);
+                entryLayout->setContentsMargins(0, 6, 0, 6);
+                entryLayout->addLayout(line);
+                entryLayout->addWidget(new CountBar(double(row.count) / largest,
+                                                    row.done ? kGreen : colors.primary, track, entry));
+                list->addWidget(entry);
+            }
+            list->addStretch(1);
+        }
+    } else if (id == u"panel_projects_workload") {
+        const auto rows = projectRows(figures);
+        if (figures.projects.isEmpty()) {
+            contentLayout->addWidget(centred(text("Keine Projekte", "No projects"), content));
+        } else {
+            QVBoxLayout *list = nullptr;
+            contentLayout->addWidget(panelList(content, list));
+            for (const PlantrailProjectEntry &row : rows) {
+                addDivider(list, content);
+                std::function<void()> open;
+                if (!row.spaceId.isEmpty() && _callbacks.onOpenProject) {
+                    open = [this, row] {
+                        fireAndForget(_callbacks.onOpenProject(row.spaceId, row.id), _context.log(),
+                                      QStringLiteral("Plantrail project not opened"));
+                    };
+                }
+                auto *entry = new ClickRow(open, nullptr);
+                entry->setObjectName(QStringLiteral("projectRow_") + row.id);
+                auto *line = new QHBoxLayout(entry);
+                line->setContentsMargins(0, 8, 0, 8);
+                line->addWidget(elided(row.name, entry), 1);
+                auto *total = new QLabel(QString::number(row.total), entry);
+                QFont bold = total->font();
+                bold.setBold(true);
+                total->setFont(bold);
+                line->addWidget(total);
+                if (open)
+                    line->addWidget(new QLabel(QStringLiteral("\u203A"), entry));
+                list->addWidget(entry);
+            }
+            list->addStretch(1);
+        }
+    } else if (id == u"panel_spaces_overview") {
+        const auto rows = spaceRows(_viewModel.spaces());
+        if (_viewModel.spaces().isEmpty()) {
+            contentLayout->addWidget(centred(text("Keine Spaces", "No spaces"), content));
+        } else {
+            QVBoxLayout *list = nullptr;
+            contentLayout->addWidget(panelList(content, list));
+            const QString selected = _viewModel.selectedSpaceId().value_or(QString()).trimmed();
+            for (const PlantrailSpaceEntry &row : rows) {
+                addDivider(list, content);
+                auto *entry = new ClickRow(
+                    [this, row] {
+                        if (_callbacks.onOpenSpace)
+                            fireAndForget(_callbacks.onOpenSpace(row.id), _context.log(),
+                                          QStringLiteral("Plantrail space not opened"));
+                    },
+                    nullptr);
+                entry->setObjectName(QStringLiteral("spaceRow_") + row.id);
+                const bool current = row.id == selected;
+                auto *radio = new QLabel(current ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"),
+                                         entry);
+                radio->setFixedWidth(18);
+                radio->setStyleSheet(QStringLiteral("color: %1;").arg(
+                    (current ? colors.primary : colors.onSurfaceVariant).name()));
+                auto *line = new QHBoxLayout(entry);
+                line->setContentsMargins(0, 8, 0, 8);
+                line->addWidget(radio);
+                line->addWidget(elided(row.name, entry), 1);
+                line->addWidget(new QLabel(QStringLiteral("\u203A"), entry));
+                list->addWidget(entry);
+            }
+            list->addStretch(1);
+        }
+    } else if (id == u"panel_quick_actions") {
+        loading = false;
+        auto *buttons = new QWidget(content);
+        auto *flow = new FlowLayout(buttons, kGap, kGap);
+        auto *spaces = new QPushButton(QStringLiteral("\u2630 ") + text("Spaces öffnen", "Open spaces"),
+                                       buttons);
+        spaces->setObjectName(QStringLiteral("quickShowSpaces"));
+        spaces->setDefault(true);
+        auto *space = new QPushButton(QStringLiteral("+ ") + text("Space erstellen", "Create space"),
+                                      buttons);
+        space->setObjectName(QStringLiteral("quickCreateSpace"));
+        auto *project = new QPushButton(
+            QStringLiteral("\u25B1 ") + text("Projekt erstellen", "Create project"), buttons);
+        project->setObjectName(QStringLiteral("quickCreateProject"));
+        project->setEnabled(!_viewModel.spaces().isEmpty());
+        flow->addWidget(spaces);
+        flow->addWidget(space);
+        flow->addWidget(project);
+        connect(spaces, &QPushButton::clicked, this, [this] {
+            if (_callbacks.onShowSpaces)
+                _callbacks.onShowSpaces();
+        });
+        connect(space, &QPushButton::clicked, this, [this] {
+            if (_callbacks.onCreateSpace)
+                _callbacks.onCreateSpace();
+        });
+        connect(project, &QPushButton::clicked, this, [this] {
+            if (_callbacks.onCreateProject)
+                _callbacks.onCreateProject();
+        });
+        contentLayout->addWidget(buttons);
+        contentLayout->addStretch(1);
+    }
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(titleRow);
+    layout->addWidget(content, 1);
+    if (loading)
+        new PlantrailLoadingLayer(panel);
+    hold(panel);
+    connect(panel, &PlantrailDashboardItem::dropped, this,
+            [this, panel](const QPoint &at) { dropped(panel, false, at); });
+    return panel;
+}
+
+void PlantrailDashboardDesktop::dropped(QWidget *item, bool small, const QPoint &globalPos)
+{
+    FlowLayout *flow = small ? _kpiFlow : _panelFlow;
+    QWidget *area = small ? _kpiArea : _panelArea;
+    int from = -1;
+    int to = -1;
+    const QPoint at = area->mapFromGlobal(globalPos);
+    const QPoint centre = item->geometry().center();
+    for (int i = 0; i < flow->count(); ++i) {
+        QWidget *other = flow->itemAt(i)->widget();
+        if (other == item)
+            from = i;
+    }
+    // The place of the item under the dragged one's centre (the pointer where it lies outside).
+    for (int i = 0; i < flow->count(); ++i) {
+        QWidget *other = flow->itemAt(i)->widget();
+        if (other == item)
+            continue;
+        const QRect slot = other->geometry();
+        if (slot.contains(centre) || slot.contains(at)) {
+            to = i;
+            break;
+        }
+    }
+    // Back into place; a rebuild follows when the order changes.
+    flow->invalidate();
+    area->updateGeometry();
+    if (from < 0 || to < 0) {
+        QTimer::singleShot(0, this, &PlantrailDashboardDesktop::rebuild);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, from, to, small] {
+        if (small)
+            reorderSmall(from, to);
+        else
+            reorderLarge(from, to);
+    });
+}
+
+void PlantrailDashboardDesktop::reorderSmall(int from, int to)
+{
+    if (from == to)
+        return;
+    _enabledSmall = moved(_enabledSmall, from, to);
+    rebuild();
+    fireAndForget(PlantrailDashboardPrefs::of(_context).saveSmallEnabledWidgetIdsSilent(_enabledSmall),
+                  _context.log(), QStringLiteral("Plantrail dashboard order not saved"));
+}
+
+void PlantrailDashboardDesktop::reorderLarge(int from, int to)
+{
+    if (from == to)
+        return;
+    _enabledLarge = moved(_enabledLarge, from, to);
+    rebuild();
+    fireAndForget(PlantrailDashboardPrefs::of(_context).saveLargeEnabledWidgetIdsSilent(_enabledLarge),
+                  _context.log(), QStringLiteral("Plantrail dashboard order not saved"));
+}
+
+} // namespace palvero

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace palvero {
+
+class EngineContext;
+class FlowLayout;
+class PlantrailDashboardItem;
+class PlantrailViewModel;
+struct PlantrailDashboardFigures;
+
+/// What the main screen does for the dashboard.
+struct PlantrailDashboardCallbacks {
+    std::function<void()> onShowSpaces;
+    std::function<QCoro::Task<>(QString spaceId)> onOpenSpace;
+    std::function<QCoro::Task<>(QString spaceId, QString projectId)> onOpenProject;
+    std::function<void()> onCreateSpace;
+    std::function<void()> onCreateProject;
+};
+
+/// The module dashboard: KPI cards and panels over all spaces of the selected company, chosen in
+/// the customise dialog and reordered by dragging after a long press. Fills the view model's
+/// per-space caches where they are missing. The host calls `sync()` whenever the view model
+/// notifies.
+class PlantrailDashboardDesktop final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kLongPress{500};
+    static constexpr int kCardWidth = 260;
+    static constexpr int kCardHeight = 146;
+    static constexpr int kPanelHeight = 320;
+    static constexpr int kGap = 12;
+
+    PlantrailDashboardDesktop(EngineContext &context, PlantrailViewModel &viewModel,
+                              PlantrailDashboardCallbacks callbacks, QWidget *parent = nullptr,
+                              std::chrono::milliseconds longPress = kLongPress);
+    ~PlantrailDashboardDesktop() override;
+
+    void sync();
+
+    const QStringList &enabledSmallIds() const { return _enabledSmall; }
+    const QStringList &enabledLargeIds() const { return _enabledLarge; }
+    /// The cards' or panels' order after a drag from `from` to `to` (places among those shown);
+    /// shown at once and stored without raising the revision.
+    void reorderSmall(int from, int to);
+    void reorderLarge(int from, int to);
+    /// The width of one panel as laid out now.
+    double panelWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<> loadDashboardPrefs();
+    QCoro::Task<> ensureAllSpacesDataLoaded();
+    QCoro::Task<> loadSpace(QString spaceId);
+    QCoro::Task<> refresh();
+    void scheduleAllSpacesLoad();
+    void onSessionChanged();
+    void rebuild();
+    void hold(PlantrailDashboardItem *item);
+    void layoutPanels();
+    QWidget *buildCard(const QString &id, const PlantrailDashboardFigures &figures);
+    QWidget *buildPanel(const QString &id, const PlantrailDashboardFigures &figures);
+    void dropped(QWidget *item, bool small, const QPoint &globalPos);
+    QString text(const char *german, const char *english) const;
+    bool german() const;
+
+    EngineContext &_context;
+    PlantrailViewModel &_viewModel;
+    PlantrailDashboardCallbacks _callbacks;
+    std::chrono::milliseconds _longPress;
+    QStringList _enabledSmall;
+    QStringList _enabledLarge;
+    bool _companySeen = false;
+    std::optional<QString> _lastCompanyId;
+    std::optional<QString> _dataKey;
+    bool _loadingAllSpaces = false;
+    // A press or drag holds the items still: a rebuild meanwhile waits for its end.
+    bool _holding = false;
+    bool _rebuildPending = false;
+
+    QScrollArea *_scroll;
+    QLabel *_title;
+    QToolButton *_refresh;
+    QToolButton *_customize;
+    QWidget *_kpiArea;
+    FlowLayout *_kpiFlow;
+    QWidget *_panelArea;
+    FlowLayout *_panelFlow;
+};
+
+} // namespace palvero

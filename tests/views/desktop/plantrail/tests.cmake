@@ -1,0 +1,10 @@
+palvero_add_test(tst_plantrail_task_page SOURCES tst_plantrail_task_page.cpp plantrail_page_fixture.h)
+palvero_add_test(tst_plantrail_task_sections SOURCES tst_plantrail_task_sections.cpp
+  plantrail_page_fixture.h)
+palvero_add_test(tst_plantrail_dashboard SOURCES tst_plantrail_dashboard.cpp plantrail_page_fixture.h)
+
+# Highlighting mentions in a long composer text, per keystroke; built on request, never run by CTest.
+add_executable(bench_plantrail_highlighting EXCLUDE_FROM_ALL
+  ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_highlighting.cpp)
+target_link_libraries(bench_plantrail_highlighting PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_plantrail_highlighting REUSE_FROM palvero_test_pch)

@@ -1,0 +1,265 @@
+#include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "utils/windows_shared_preferences_store.h"
+#include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
+#include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
+#include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
+#include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/plantrail/plantrail_resources_view.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <memory>
+
+using namespace palvero;
+using namespace palvero::test;
+using namespace std::chrono_literals;
+using Group = PlantrailDashboardWidgetGroup;
+
+class TstPlantrailDashboard final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _fixture = std::make_unique<PlantrailPageFixture>();
+        auto &b = _fixture->engine.backend;
+        b.clear();
+        b.on("GET", api("plantrail/spaces/list"),
+             reply(200, Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}).repeated());
+        b.on("GET", api("plantrail/members/count"),
+             reply(200, Json{{"unique_members_count", 7}}).repeated());
+        b.on("GET", api("plantrail/columns/list"),
+             reply(200, Json{{"columns", maps({{{"id", "d"}, {"name", "Erledigt"}, {"is_done", true}},
+                                               {{"id", "b"}, {"name", "Backlog"}}})}})
+                 .repeated());
+        b.on("GET", api("plantrail/projects/list"),
+             reply(200, Json{{"projects", maps({{{"id", "p1"}, {"name", "Küche"}}})}}).repeated());
+        b.on("GET", api("plantrail/spaces/workload"),
+             reply(200, Json{{"by_column", {{"d", 3}, {"b", 4}}}}).repeated());
+        b.on("GET", api("plantrail/projects/workload"),
+             reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}}).repeated());
+        b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
+        QCoro::waitFor(_fixture->model().refresh());
+    }
+    void cleanup()
+    {
+        _dashboard.reset();
+        // Let the loads still on their way land before the backend and the model go.
+        QTRY_VERIFY(!_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading());
+        QTest::qWait(50);
+        _fixture.reset();
+    }
+
+    void cardsShowTheFigures()
+    {
+        open();
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QCOMPARE(cardValue("kpi_spaces"), QStringLiteral("1"));
+        QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+        QCOMPARE(cardValue("kpi_tasks_done"), QStringLiteral("3"));
+        QCOMPARE(cardValue("kpi_tasks_open"), QStringLiteral("4"));
+        QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        QCOMPARE(item("kpi_spaces")->size(), QSize(260, 146));
+        QVERIFY(!item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading")));
+        auto *project = item("panel_quick_actions")->findChild<QPushButton *>(QStringLiteral("quickCreateProject"));
+        QVERIFY(project->isEnabled());
+    }
+
+    void theCompanySwitchSchedulesOneLoad()
+    {
+        open();
+        QTRY_COMPARE(countRequests("plantrail/members/count"), 1);
+        _fixture->engine.selectCompany(1);
+        QTRY_VERIFY(countRequests("plantrail/members/count") >= 2);
+        QTest::qWait(50);
+        QCOMPARE(countRequests("plantrail/members/count"), 2);
+    }
+
+    void aDraggedCardIsStoredSilentlyAndShownOnReopening()
+    {
+        open();
+        QTRY_VERIFY(item("kpi_spaces"));
+        const int revision = PlantrailDashboardPrefs::of(*_fixture->engine.context).revision().value();
+        // A long press on the card's value, then a drag onto the last card.
+        QWidget *first = item("kpi_spaces");
+        QWidget *last = item("kpi_members");
+        const QPoint start(20, 100);
+        QTest::mousePress(first, Qt::LeftButton, {}, start);
+        QTest::qWait(80);
+        QVERIFY(static_cast<PlantrailDashboardItem *>(first)->isDragging());
+        const QPoint target = last->mapToGlobal(last->rect().center());
+        QTest::mouseMove(first, first->mapFromGlobal(target));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(target));
+        QTRY_COMPARE(_dashboard->enabledSmallIds().last(), QStringLiteral("kpi_spaces"));
+        QCoro::waitFor(_fixture->engine.context->preferences().whenWritesDone());
+        QCOMPARE(PlantrailDashboardPrefs::of(*_fixture->engine.context).revision().value(), revision);
+
+        open();
+        QTRY_COMPARE(_dashboard->enabledSmallIds().last(), QStringLiteral("kpi_spaces"));
+    }
+
+    void aLongPressOnTheTitleStartsNoDrag()
+    {
+        open();
+        QTRY_VERIFY(item("panel_spaces_overview"));
+        auto *title = item("panel_spaces_overview")->findChild<QLabel *>(QStringLiteral("panelTitle"));
+        QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(80);
+        QVERIFY(!static_cast<PlantrailDashboardItem *>(item("panel_spaces_overview"))->isDragging());
+        QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
+    // Unchecking every panel stores an empty list: the dashboard then shows none, and the dialog
+    // opens with none checked; a missing key still means all.
+    void allUncheckedMeansNone()
+    {
+        open();
+        EngineContext &context = *_fixture->engine.context;
+        PlantrailDashboardCustomizeDialog dialog(PlantrailDashboardPrefs::of(context), context.log(),
+                                                 true, std::nullopt, std::nullopt);
+        QCOMPARE(dialog.shownChecked(Group::small).size(), 6);
+        for (const QString &id : plantrailDashboardDefaults(Group::large))
+            dialog.setChecked(id, false);
+        QCOMPARE(dialog.shownChecked(Group::large), QStringList());
+        QCoro::waitFor(dialog.save());
+        const auto stored = QCoro::waitFor(PlantrailDashboardPrefs::of(context).loadLargeEnabledWidgetIds());
+        QCOMPARE(stored, std::optional<QStringList>(QStringList()));
+        QTRY_VERIFY(_dashboard->enabledLargeIds().isEmpty());
+        QCOMPARE(_dashboard->enabledSmallIds().size(), 6);
+        PlantrailDashboardCustomizeDialog reopened(PlantrailDashboardPrefs::of(context), context.log(),
+                                                   true, std::nullopt, stored);
+        QCOMPARE(reopened.shownChecked(Group::large), QStringList());
+    }
+
+    void dialogOrdersCheckedBehindTheStored()
+    {
+        EngineContext &context = *_fixture->engine.context;
+        PlantrailDashboardCustomizeDialog dialog(PlantrailDashboardPrefs::of(context), context.log(), true,
+                                                 QStringList{"kpi_members", "kpi_spaces"},
+                                                 QStringList{"kpi_spaces"});
+        QCOMPARE(dialog.shownIds(Group::small),
+                 QStringList({"kpi_members", "kpi_spaces", "kpi_projects", "kpi_tasks_total",
+                              "kpi_tasks_open", "kpi_tasks_done"}));
+        dialog.setChecked(QStringLiteral("kpi_tasks_done"), true);
+        QCOMPARE(dialog.shownChecked(Group::small),
+                 QStringList({"kpi_members", "kpi_spaces", "kpi_tasks_done"}));
+        // A small id in the large list: every panel shows unchecked, the id stays stored.
+        QCOMPARE(dialog.shownChecked(Group::large), QStringList());
+        QCoro::waitFor(dialog.save());
+        QCOMPARE(QCoro::waitFor(PlantrailDashboardPrefs::of(context).loadSmallEnabledWidgetIds()),
+                 std::optional<QStringList>(QStringList{"kpi_members", "kpi_spaces", "kpi_tasks_done"}));
+        QCOMPARE(QCoro::waitFor(PlantrailDashboardPrefs::of(context).loadLargeEnabledWidgetIds()),
+                 std::optional<QStringList>(QStringList{"kpi_spaces"}));
+    }
+
+    void resourcesShowOnlyThisProjectAndOpenTheTask()
+    {
+        auto &b = _fixture->engine.backend;
+        auto held = b.on("GET", api("plantrail/attachments/list"),
+                         reply(200, Json{{"attachments",
+                                          maps({{{"id", "a1"}, {"filename", "Project plan.pdf"},
+                                                 {"task_id", "t1"}, {"task_name", "Aufmaß"}},
+                                                {{"id", "a2"}, {"filename", "Foto.png"}}})}})
+                             .held());
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.show();
+        QTRY_VERIFY(held.isWaiting());
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("resourcesSpinner"))->isVisible());
+        held.release();
+        QTRY_COMPARE(view.shownRows().size(), 2);
+        QSignalSpy opened(&view, &PlantrailResourcesView::taskOpened);
+        view.openTaskAt(1); // no task: nothing
+        view.openTaskAt(0);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), QVariantList({"t1", "Aufmaß"}));
+
+        auto *search = view.findChild<QLineEdit *>(QStringLiteral("resourcesSearch"));
+        search->setText(QStringLiteral(" Plan "));
+        QCOMPARE(view.shownRows().size(), 1);
+        search->setText(QStringLiteral("nichts"));
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("resourcesEmpty"))->isVisible());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("resourcesEmpty"))->text(),
+                 QStringLiteral("Keine Treffer"));
+
+        // Another project: nothing of the first shows, not even while the load runs.
+        auto second = b.on("GET", api("plantrail/attachments/list"),
+                           reply(200, Json{{"attachments", Json::array()}}).held());
+        search->clear();
+        view.setProjectId(QStringLiteral("p2"));
+        QVERIFY(view.shownRows().isEmpty());
+        QTRY_VERIFY(second.isWaiting());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("resourcesSpinner"))->isVisible() ||
+                _fixture->model().projectAttachmentsProjectId() == QStringLiteral("p2"));
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("resourcesEmpty"))->isVisible());
+        second.release();
+        QTRY_VERIFY(view.findChild<QLabel *>(QStringLiteral("resourcesEmpty"))->isVisible());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("resourcesEmpty"))->text(),
+                 QStringLiteral("Keine Dateien"));
+    }
+
+    void resourceDownloadOffersItsTypeOnce()
+    {
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/attachments/list"),
+             reply(200, Json{{"attachments", maps({{{"id", "a1"}, {"filename", "x"}}})}}));
+        auto download = b.on("GET", api("plantrail/tasks/attachments/a1/download"),
+                             replyRaw(200, "%PDF", {{"Content-Disposition", "attachment; filename=Plan.Final.PDF"}})
+                                 .held());
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.show();
+        QTRY_COMPARE(view.shownRows().size(), 1);
+        _fixture->dialogs.setSavePath(QDir::temp().filePath(QStringLiteral("palvero-plan.pdf")));
+        view.downloadAt(0);
+        view.downloadAt(0);
+        QTRY_VERIFY(download.isWaiting());
+        download.release();
+        QTRY_COMPARE(_fixture->dialogs.saveRequests().size(), 1);
+        QCOMPARE(_fixture->dialogs.saveRequests().first().suggestedName, QStringLiteral("Plan.Final.PDF"));
+        QCOMPARE(_fixture->dialogs.saveRequests().first().acceptedTypeGroups.first().label,
+                 QStringLiteral("PDF"));
+        QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/attachments/a1/download").size(), 1);
+        QFile::remove(QDir::temp().filePath(QStringLiteral("palvero-plan.pdf")));
+    }
+
+private:
+    void open()
+    {
+        _dashboard.reset();
+        _dashboard = std::make_unique<PlantrailDashboardDesktop>(
+            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr, 30ms);
+        connect(&_fixture->model(), &ChangeNotifier::changed, _dashboard.get(),
+                &PlantrailDashboardDesktop::sync);
+        _dashboard->resize(1104, 900);
+        _dashboard->show();
+        // Every space's data in: no rebuild interrupts what the test presses.
+        QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QTest::qWait(20);
+    }
+    QWidget *item(const QString &id) const
+    {
+        return _dashboard->findChild<QWidget *>(QStringLiteral("dashboardItem_") + id);
+    }
+    QString cardValue(const QString &id) const
+    {
+        QWidget *card = item(id);
+        auto *value = card ? card->findChild<QLabel *>(QStringLiteral("cardValue")) : nullptr;
+        return value ? value->text() : QString();
+    }
+    int countRequests(const char *path) const
+    {
+        return int(_fixture->engine.requestsTo("GET", path).size());
+    }
+
+    std::unique_ptr<PlantrailPageFixture> _fixture;
+    std::unique_ptr<PlantrailDashboardDesktop> _dashboard;
+};
+
+QTEST_MAIN(TstPlantrailDashboard)
+#include "tst_plantrail_dashboard.moc"

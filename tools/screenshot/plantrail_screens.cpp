@@ -1,0 +1,377 @@
+#include "tools/screenshot/plantrail_screens.h"
+
+#include "api/backend_endpoints.h"
+#include "api/plantrail/plantrail_service.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_attachment_preview.h"
+#include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
+#include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
+#include "views/desktop/plantrail/plantrail_resources_view.h"
+#include "views/desktop/plantrail/plantrail_task_page.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtGui/QTextCursor>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+namespace palvero::screenshot {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json member(const char *id, const char *first, const char *last, const char *email)
+{
+    return {{"user_id", id}, {"firstname", first}, {"lastname", last}, {"email", email}};
+}
+
+QByteArray pngBytes()
+{
+    QImage image(640, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 640, 420);
+    gradient.setColorAt(0, QColor(0x2b, 0x6c, 0xb0));
+    gradient.setColorAt(1, QColor(0x3c, 0xb3, 0x71));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawRect(120, 90, 400, 240);
+    painter.drawLine(120, 210, 520, 210);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(20);
+    painter.setFont(font);
+    painter.drawText(600, 1200, QStringLiteral("Angebot Küche Schulz"));
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.drawText(600, 1800, QStringLiteral("Fronten Eiche geölt, Arbeitsplatte 38 mm, Montage vor Ort."));
+    painter.end();
+    return bytes;
+}
+
+/// Answers the module's requests by path from canned data; `hangSpaces` leaves the space list
+/// unanswered, so a refresh stays busy.
+class PlantrailServer final : public QTcpServer {
+public:
+    explicit PlantrailServer(QObject *parent) : QTcpServer(parent)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    // A request may arrive in pieces: keep them until its header is complete.
+                    const QByteArray request = socket->property("received").toByteArray() + socket->readAll();
+                    socket->setProperty("received", request);
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray line = request.left(request.indexOf("\r\n"));
+                    if (hangSpaces && line.contains("spaces/list"))
+                        return;
+                    QByteArray headers = "Content-Type: application/json\r\n";
+                    QByteArray body;
+                    if (line.contains("/a-png/download")) {
+                        body = pngBytes();
+                        headers = "Content-Disposition: attachment; filename=Skizze.png\r\n";
+                    } else if (line.contains("/a-pdf/download")) {
+                        body = pdfBytes();
+                        headers = "Content-Disposition: attachment; filename=Angebot.pdf\r\n";
+                    } else {
+                        body = QByteArray::fromStdString(answer(line).dump());
+                    }
+                    // Kept open, so the client reuses the connection for the next request.
+                    socket->setProperty("received", request.mid(request.indexOf("\r\n\r\n") + 4));
+                    socket->write("HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    bool hangSpaces = false;
+    bool noFiles = false;
+
+private:
+    Json answer(const QByteArray &line) const
+    {
+        const auto has = [&line](const char *path) { return line.contains(path); };
+        if (has("spaces/members/list"))
+            return {{"members", Json::array({member("u1", "Anna", "Berger", "anna.berger@hoffmann.example"),
+                                             member("u2", "Jonas", "Keller", "jonas.keller@hoffmann.example"),
+                                             member("u3", "Miriam", "Hoffmann", "miriam@hoffmann.example"),
+                                             member("u4", "Anton", "Anders", "")})}};
+        if (has("spaces/list"))
+            return {{"spaces", Json::array({{{"id", "s1"}, {"name", "Kundenaufträge"}},
+                                            {{"id", "s2"}, {"name", "Werkstatt"}}})}};
+        if (has("members/count"))
+            return {{"unique_members_count", 3}};
+        if (has("columns/list"))
+            return {{"columns", line.contains("s2") ? Json::array({{{"id", "w1"}, {"name", "Backlog"}},
+                                                                    {{"id", "w3"}, {"name", "erledigt"}, {"is_done", true}}})
+                                                     : Json::array({{{"id", "c1"}, {"name", "Backlog"}},
+                                                                    {{"id", "c2"}, {"name", "In Arbeit"}},
+                                                                    {{"id", "c3"}, {"name", "Erledigt"}, {"is_done", true}}})}};
+        if (has("projects/workload"))
+            return line.contains("s2")
+                       ? Json{{"workloads", {{"p3", {{"w1", 3}, {"w3", 2}}}}}}
+                       : Json{{"workloads", {{"p1", {{"c1", 2}, {"c2", 2}, {"c3", 1}}}, {"p2", {{"c1", 2}, {"c2", 1}, {"c3", 1}}}}}};
+        if (has("projects/list"))
+            return {{"projects", line.contains("s2")
+                                     ? Json::array({{{"id", "p3"}, {"name", "Maschinenpflege und Wartung der Werkstatt"}}})
+                                     : Json::array({{{"id", "p1"}, {"name", "Küche Schulz"}},
+                                                    {{"id", "p2"}, {"name", "Einbauschrank Meyer"}}})}};
+        if (has("spaces/workload"))
+            return line.contains("s2") ? Json{{"by_column", {{"w1", 3}, {"w3", 2}}}}
+                                       : Json{{"by_column", {{"c1", 4}, {"c2", 3}, {"c3", 2}}}};
+        if (has("board/tasks"))
+            return {{"tasks", Json::array({{{"id", "t1"}, {"name", "Zeichnung und Angebot"}, {"column_id", "c2"}}})}};
+        if (has("tasks/get"))
+            return {{"task",
+                     {{"id", "t1"},
+                      {"name", "Zeichnung und Angebot"},
+                      {"description", "Aufmaß übernehmen, Fronten in Eiche zeichnen und das Angebot bis Freitag schicken."},
+                      {"column_id", "c2"},
+                      {"priority", "high"},
+                      {"assigned_to", "u1"},
+                      {"start_date", "2026-12-14T08:00:00"},
+                      {"due_date", "2026-12-18T16:30:00"},
+                      {"estimate_hours", 6.5},
+                      {"tags", Json::array({{{"name", "Montage"}}, {{"name", "Holz"}}})}}}};
+        if (has("tasks/events/list"))
+            return {{"events", Json::array()}};
+        if (has("tasks/comments/list"))
+            return {{"comments",
+                     Json::array({{{"body", "Angebot ist raus, @anna.berger bitte die Anzahlung im Blick behalten."},
+                                   {"created_at", "2026-12-14T07:30:00Z"},
+                                   {"user", {{"firstname", "Miriam"}, {"lastname", "Hoffmann"}}}},
+                                  {{"body", "Mache ich, sobald die Auftragsbestätigung da ist. @jonas.keller bitte Eiche bestellen."},
+                                   {"created_at", "2026-12-14T09:12:00Z"},
+                                   {"user", {{"firstname", "Anna"}, {"lastname", "Berger"}}}}})}};
+        if (has("tasks/subtasks/list"))
+            return {{"subtasks", Json::array({{{"id", "st1"}, {"name", "Aufmaß übernehmen"}, {"is_done", true}, {"position", 0}},
+                                              {{"id", "st2"}, {"name", "Fronten zeichnen"}, {"position", 1}},
+                                              {{"id", "st3"}, {"name", "Angebot schicken"}, {"position", 2}}})}};
+        if (has("tasks/attachments/list"))
+            return {{"attachments",
+                     Json::array({{{"id", "a-png"}, {"filename", "Skizze Küche.png"}, {"content_type", "image/png"},
+                                   {"size_bytes", 48213}, {"created_at", "2026-12-14T07:31:00Z"}},
+                                  {{"id", "a-pdf"}, {"filename", "Angebot Küche Schulz.pdf"},
+                                   {"content_type", "application/pdf"}, {"size_bytes", 1843200},
+                                   {"created_at", "2026-12-14T07:32:00Z"}},
+                                  {{"id", "a-csv"}, {"filename", "Stückliste.csv"}, {"size_bytes", 612}}})}};
+        if (has("tags/search"))
+            return {{"tags", Json::array({{{"name", "Holz"}}, {{"name", "Holzart"}}, {{"name", "Hochschrank"}}})}};
+        if (has("attachments/list"))
+            return {{"attachments",
+                     noFiles ? Json::array()
+                             : Json::array({{{"id", "a-pdf"}, {"filename", "Angebot Küche Schulz.pdf"},
+                                             {"content_type", "application/pdf"}, {"size_bytes", 1843200},
+                                             {"created_at", "2026-12-14T07:32:00Z"}, {"task_id", "t1"},
+                                             {"task_name", "Zeichnung und Angebot"}},
+                                            {{"id", "a-png"}, {"filename", "Skizze Küche.png"}, {"size_bytes", 48213},
+                                             {"created_at", "2026-12-14T07:31:00Z"}, {"task_id", "t1"},
+                                             {"task_name", "Zeichnung und Angebot"}},
+                                            {{"id", "a-csv"}, {"filename", "Stückliste mit einem sehr langen Namen für die Korpusse.csv"},
+                                             {"size_bytes", 3221225472LL}, {"task_id", "t9"}},
+                                            {{"id", "a-x"}, {"filename", ""}, {"size_bytes", 0}}})}};
+        return Json::object();
+    }
+};
+
+/// What a screen needs: the server, and the module's service and view model over it. A child of
+/// the window that `keepLast` puts behind the widgets using it, so it goes after them.
+struct Module final : QObject {
+    explicit Module(EngineContext &context, QWidget &window) : QObject(&window), server(new PlantrailServer(this))
+    {
+        const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
+        context.setBackendEndpoints(BackendEndpoints::sameForBoth(base, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
+        context.setSessionToken(QStringLiteral("screenshot"));
+        mervane_shared::User me;
+        me.id = QStringLiteral("u3");
+        me.firstname = QStringLiteral("Miriam");
+        me.lastname = QStringLiteral("Hoffmann");
+        mervane_shared::Company company;
+        company.companyId = QStringLiteral("c1");
+        company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
+        context.session().setUser(me);
+        context.session().setCompanies(QList{company});
+        context.session().setSelectedCompany(company);
+        service = std::make_unique<PlantrailService>(context.api());
+        model = std::make_unique<PlantrailViewModel>(context.session(), *service, context.log());
+    }
+    ~Module() override { model->dispose(); }
+
+    PlantrailServer *server;
+    std::unique_ptr<PlantrailService> service;
+    std::unique_ptr<PlantrailViewModel> model;
+};
+
+void keepLast(Module *module, QWidget &window)
+{
+    module->setParent(nullptr);
+    module->setParent(&window);
+}
+
+QCoro::Task<> openBoard(PlantrailViewModel &model)
+{
+    co_await model.refresh();
+    co_await model.setSelectedSpaceId(QStringLiteral("s1"));
+    co_await model.setSelectedProjectId(QStringLiteral("p1"));
+}
+
+QVBoxLayout *fill(QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+void buildTaskPage(EngineContext &context, QWidget &window)
+{
+    auto *module = new Module(context, window);
+    QVBoxLayout *layout = fill(window);
+    fireAndForget(
+        [](QPointer<QWidget> host, EngineContext &ctx, Module *m, QVBoxLayout *into) -> QCoro::Task<> {
+            co_await openBoard(*m->model);
+            if (!host)
+                co_return;
+            auto *page = new PlantrailTaskPage(ctx, *m->model, QStringLiteral("t1"),
+                                               QStringLiteral("Zeichnung und Angebot"), host,
+                                               std::chrono::milliseconds(10));
+            into->addWidget(page);
+            keepLast(m, *host);
+            // Once the details are in: a tag being typed and a mention being written.
+            QTimer::singleShot(600, page, [page] {
+                if (auto *tags = page->findChild<QLineEdit *>(QStringLiteral("taskTags"))) {
+                    tags->setFocus();
+                    tags->end(false);
+                    tags->insert(QStringLiteral(", Ho"));
+                    Q_EMIT tags->textEdited(tags->text());
+                }
+                if (auto *composer = page->findChild<QPlainTextEdit *>(QStringLiteral("commentComposer"))) {
+                    composer->setPlainText(QStringLiteral("Danke! @jonas.keller bitte prüfen, @an"));
+                    QTextCursor cursor = composer->textCursor();
+                    cursor.movePosition(QTextCursor::End);
+                    composer->setTextCursor(cursor);
+                }
+            });
+        }(&window, context, module, layout),
+        context.log(), QStringLiteral("screenshot"));
+}
+
+void buildPreview(EngineContext &context, QWidget &window, bool image)
+{
+    auto *module = new Module(context, window);
+    PlantrailAttachmentPreview::Texts texts{QStringLiteral("Vorschau"), QStringLiteral("Schließen"),
+                                            QStringLiteral("Vorschau konnte nicht geladen werden."),
+                                            QStringLiteral("Datei ist leer."),
+                                            QStringLiteral("Für diesen Dateityp ist keine Vorschau verfügbar."),
+                                            QStringLiteral("Bild konnte nicht angezeigt werden.")};
+    auto *preview = new PlantrailAttachmentPreview(
+        *module->model, context.log(), image ? QStringLiteral("a-png") : QStringLiteral("a-pdf"),
+        image ? QStringLiteral("Skizze Küche.png") : QStringLiteral("Angebot Küche Schulz.pdf"), image, !image,
+        texts, &window);
+    preview->setWindowFlags(Qt::Widget);
+    fill(window)->addWidget(preview);
+    keepLast(module, window);
+}
+
+void buildDashboard(EngineContext &context, QWidget &window, bool loading)
+{
+    auto *module = new Module(context, window);
+    auto *dashboard = new PlantrailDashboardDesktop(context, *module->model, {}, &window);
+    QObject::connect(module->model.get(), &ChangeNotifier::changed, dashboard, &PlantrailDashboardDesktop::sync);
+    fill(window)->addWidget(dashboard);
+    keepLast(module, window);
+    fireAndForget(
+        [](Module *m, bool busy) -> QCoro::Task<> {
+            co_await m->model->refresh();
+            if (!busy)
+                co_return;
+            // Wait for the figures, then a refresh that stays busy.
+            QTimer timer;
+            timer.start(800);
+            co_await qCoro(&timer, &QTimer::timeout);
+            m->server->hangSpaces = true;
+            co_await m->model->refresh();
+        }(module, loading),
+        context.log(), QStringLiteral("screenshot"));
+}
+
+void buildCustomize(EngineContext &context, QWidget &window)
+{
+    auto *dialog = new PlantrailDashboardCustomizeDialog(
+        PlantrailDashboardPrefs::of(context), context.log(), true,
+        QStringList{QStringLiteral("kpi_members"), QStringLiteral("kpi_spaces"), QStringLiteral("kpi_tasks_done")},
+        std::nullopt, &window);
+    dialog->setWindowFlags(Qt::Widget);
+    auto *layout = fill(window);
+    layout->addWidget(dialog, 0, Qt::AlignCenter);
+}
+
+void buildResources(EngineContext &context, QWidget &window, bool empty)
+{
+    auto *module = new Module(context, window);
+    module->server->noFiles = empty;
+    auto *view = new PlantrailResourcesView(context, *module->model, QStringLiteral("p1"), &window);
+    QObject::connect(module->model.get(), &ChangeNotifier::changed, view, &PlantrailResourcesView::sync);
+    fill(window)->addWidget(view);
+    keepLast(module, window);
+}
+
+} // namespace
+
+QList<Screen> plantrailScreens()
+{
+    return {
+        {QStringLiteral("plantrail-task-page"), &buildTaskPage, {}, 2000},
+        {QStringLiteral("plantrail-preview-image"),
+         [](EngineContext &context, QWidget &window) { buildPreview(context, window, true); }, {}, 2000},
+        {QStringLiteral("plantrail-preview-pdf"),
+         [](EngineContext &context, QWidget &window) { buildPreview(context, window, false); }, {}, 2000},
+        {QStringLiteral("plantrail-dashboard"),
+         [](EngineContext &context, QWidget &window) { buildDashboard(context, window, false); }, {}, 2000},
+        {QStringLiteral("plantrail-dashboard-loading"),
+         [](EngineContext &context, QWidget &window) { buildDashboard(context, window, true); }, {}, 2000},
+        {QStringLiteral("plantrail-customize"), &buildCustomize, {}, 2000},
+        {QStringLiteral("plantrail-resources"),
+         [](EngineContext &context, QWidget &window) { buildResources(context, window, false); }, {}, 2000},
+        {QStringLiteral("plantrail-resources-empty"),
+         [](EngineContext &context, QWidget &window) { buildResources(context, window, true); }, {}, 2000},
+    };
+}
+
+} // namespace palvero::screenshot
