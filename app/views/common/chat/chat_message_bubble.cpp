@@ -128,15 +128,13 @@ QToolButton *bubbleIconButton(const QString &glyph, const QString &tip, const QS
     return button;
 }
 
-QWidget *buildLinkCard(const LinkCard &card, const BubbleStyle &style, const BubbleTexts &texts,
+QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
                        const BubbleActions &actions, QWidget *parent)
 {
     const QUrl location = *card.location;
     const std::optional<QUrl> href = card.href;
     auto *frame = new BubbleTapFrame([actions, location] { actions.openLocation(location); }, parent);
     frame->setObjectName(QStringLiteral("chatLinkCard"));
-    frame->setStyleSheet(QStringLiteral("#chatLinkCard { border: 1px solid %1; border-radius: 10px; }")
-                             .arg(bubbleRgba(style.accent)));
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(8, 4, 4, 4);
     layout->setSpacing(4);
@@ -149,7 +147,6 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleStyle &style, const Bub
     font.setUnderline(true);
     label->setFont(font);
     label->setText(label->fontMetrics().elidedText(compact, Qt::ElideRight, kCardWidth - 130));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(bubbleRgba(style.accent)));
     if (compact.trimmed() != card.label.trimmed())
         label->setToolTip(card.label);
     layout->addWidget(label, 1);
@@ -166,7 +163,7 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleStyle &style, const Bub
     return frame;
 }
 
-QWidget *buildAttachmentTile(const Json &attachment, const BubbleStyle &style, const BubbleTexts &texts,
+QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts,
                              const BubbleActions &actions, QWidget *parent)
 {
     const bool previewable = canPreviewAttachment(attachment);
@@ -180,8 +177,6 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleStyle &style, c
         parent);
     tile->setObjectName(QStringLiteral("chatAttachmentTile"));
     tile->setProperty("canPreview", previewable);
-    tile->setStyleSheet(QStringLiteral("#chatAttachmentTile { border: 1px solid %1; border-radius: 10px; }")
-                            .arg(bubbleRgba(style.hint)));
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(8, 6, 6, 6);
     layout->addWidget(new QLabel(previewable ? QStringLiteral("\U0001F4C4") : QStringLiteral("\U0001F4CE"), tile));
@@ -198,7 +193,7 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleStyle &style, c
     if (!mime.isEmpty()) {
         auto *type = new QLabel(tile);
         type->setText(type->fontMetrics().elidedText(mime, Qt::ElideRight, kTileWidth - 150));
-        type->setStyleSheet(QStringLiteral("color: %1;").arg(bubbleRgba(style.hint)));
+        type->setObjectName(QStringLiteral("chatAttachmentType"));
         texts_->addWidget(type);
     }
     layout->addLayout(texts_, 1);
@@ -222,17 +217,10 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleStyle &style, c
 QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &givenStyle, const BubbleTexts &texts,
                          const BubbleActions &actions)
 {
-    // On the primary fill the accent and hint colours would vanish: they follow the text there.
-    BubbleStyle style = givenStyle;
-    if (own) {
-        style.accent = style.ownText;
-        style.hint = style.ownText;
-        style.hint.setAlphaF(0.7);
-    }
+    const BubbleStyle &style = givenStyle;
     auto *row = new ChatMessageRowWidget(own);
     row->setObjectName(QStringLiteral("chatMessageRow"));
     row->setProperty("own", own);
-    const QColor text = own ? style.ownText : style.otherText;
     const LinkCard card = linkCardOf(message);
     const QString body = mervane_shared::textForm(mervane_shared::field(message, "body")).trimmed();
     const bool showBody = showsBodyText(message, card);
@@ -259,14 +247,12 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
     auto *bubble = new ChatBubbleFrame(own ? style.ownFill : style.otherFill, own ? QColor() : style.otherOutline, preferred, row);
     bubble->setObjectName(QStringLiteral("chatBubble"));
     row->setBubble(bubble);
-    bubble->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; } QToolButton, QPushButton { color: %1; }")
-                              .arg(bubbleRgba(text)));
     auto *layout = new QVBoxLayout(bubble);
     layout->setContentsMargins(kBubblePadding, 8, kBubblePadding, 8);
     layout->setSpacing(6);
     const Qt::Alignment side = own ? Qt::AlignRight : Qt::AlignLeft;
     if (card.showsCard())
-        layout->addWidget(buildLinkCard(card, style, texts, actions, bubble));
+        layout->addWidget(buildLinkCard(card, texts, actions, bubble));
     if (showBody) {
         auto *label = new QLabel(bubble);
         label->setObjectName(QStringLiteral("chatMessageBody"));
@@ -278,20 +264,40 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
         layout->addWidget(label);
     }
     for (const Json &attachment : std::as_const(attachments))
-        layout->addWidget(buildAttachmentTile(attachment, style, texts, actions, bubble));
+        layout->addWidget(buildAttachmentTile(attachment, texts, actions, bubble));
     if (time) {
         auto *line = new QLabel(formatMessageTimestamp(*time), bubble);
         line->setObjectName(QStringLiteral("chatMessageTime"));
         QFont small = line->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         line->setFont(small);
-        QColor faded = text;
-        faded.setAlphaF(0.7);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(bubbleRgba(faded)));
         line->setAlignment(side);
         layout->addWidget(line);
     }
     return row;
+}
+
+QString messageListStyleSheet(const BubbleStyle &style)
+{
+    // One sheet on the list rather than one per bubble: rows are built while scrolling, and
+    // parsing a sheet per widget costs more than the whole rest of a row.
+    QColor ownFaded = style.ownText;
+    ownFaded.setAlphaF(0.7);
+    QColor otherFaded = style.otherText;
+    otherFaded.setAlphaF(0.7);
+    const QString sheet = QStringLiteral(
+        "QLabel { background: transparent; }"
+        "[own=\"true\"] QLabel, [own=\"true\"] QToolButton, [own=\"true\"] QPushButton { color: %1; }"
+        "[own=\"false\"] QLabel, [own=\"false\"] QToolButton, [own=\"false\"] QPushButton { color: %2; }"
+        "[own=\"true\"] QLabel#chatMessageTime, [own=\"true\"] QLabel#chatAttachmentType { color: %3; }"
+        "[own=\"false\"] QLabel#chatMessageTime { color: %4; }"
+        "[own=\"false\"] QLabel#chatAttachmentType { color: %5; }"
+        "[own=\"false\"] QLabel#chatLinkLabel { color: %6; }"
+        "[own=\"true\"] #chatLinkCard, [own=\"true\"] #chatAttachmentTile { border: 1px solid %3; border-radius: 10px; }"
+        "[own=\"false\"] #chatLinkCard { border: 1px solid %6; border-radius: 10px; }"
+        "[own=\"false\"] #chatAttachmentTile { border: 1px solid %5; border-radius: 10px; }");
+    return sheet.arg(bubbleRgba(style.ownText), bubbleRgba(style.otherText), bubbleRgba(ownFaded), bubbleRgba(otherFaded),
+                     bubbleRgba(style.hint), bubbleRgba(style.accent));
 }
 
 QWidget *buildLoadingOlderRow()

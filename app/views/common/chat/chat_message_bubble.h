@@ -38,6 +38,9 @@ struct BubbleTexts {
 QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &style, const BubbleTexts &texts,
                          const BubbleActions &actions);
 
+/// The colours of every bubble, set once on the list that holds the rows.
+QString messageListStyleSheet(const BubbleStyle &style);
+
 /// The first row while an older page loads.
 QWidget *buildLoadingOlderRow();
 

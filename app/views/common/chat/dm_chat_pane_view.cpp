@@ -183,7 +183,11 @@ DmChatPaneView::DmChatPaneView(EngineContext &context, DmChatPaneViewModel &mode
         if (myUserId() != _rowsUserId)
             syncRows();
     });
-    connect(&_context.theme(), &ChangeNotifier::changed, this, [this] { _list->resetRows(_list->rowCount()); });
+    connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
+        applyListColours();
+        _list->resetRows(_list->rowCount());
+    });
+    applyListColours();
     sync();
 }
 
@@ -196,6 +200,18 @@ DmChatPaneView::~DmChatPaneView()
 QString DmChatPaneView::text(const char *key) const
 {
     return _context.moduleText(QString::fromLatin1(key));
+}
+
+chat::BubbleStyle DmChatPaneView::bubbleStyle() const
+{
+    const ThemeColors colors = themeColorsOf(this);
+    return {colors.primary,   colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
+            colors.outlineVariant, colors.primary, colors.onSurfaceVariant};
+}
+
+void DmChatPaneView::applyListColours()
+{
+    _list->viewport()->setStyleSheet(chat::messageListStyleSheet(bubbleStyle()));
 }
 
 QString DmChatPaneView::myUserId() const
@@ -294,9 +310,7 @@ QWidget *DmChatPaneView::buildRow(int row)
     if (index < 0 || index >= _model.messages().size())
         return chat::buildLoadingOlderRow();
     const Json &message = _model.messages().at(index);
-    const ThemeColors colors = themeColorsOf(this);
-    chat::BubbleStyle style{colors.primary, colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
-                            colors.outlineVariant, colors.primary, colors.onSurfaceVariant};
+    const chat::BubbleStyle style = bubbleStyle();
     const chat::BubbleTexts texts{text("messenger.pane.linkOpen"), text("messenger.pane.linkCopy"),
                                   text("messenger.pane.linkBrowser"), text("messenger.pane.preview"),
                                   text("messenger.pane.download")};

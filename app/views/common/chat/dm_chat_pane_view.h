@@ -15,6 +15,10 @@ class QStackedWidget;
 
 namespace palvero {
 
+namespace chat {
+struct BubbleStyle;
+}
+
 class ChatComposer;
 class ChatMessageList;
 class DmChatPaneViewModel;
@@ -60,6 +64,8 @@ private:
     void syncParticipants();
     QWidget *buildRow(int row);
     QString myUserId() const;
+    chat::BubbleStyle bubbleStyle() const;
+    void applyListColours();
     void start(QCoro::Task<> task, const QString &what);
 
     EngineContext &_context;

@@ -56,7 +56,13 @@ int main(int argc, char **argv)
     mervane_shared::User anna;
     anna.id = QStringLiteral("u2");
     DmChatPaneScope scope(*engine.context, QStringLiteral("c1"), anna, std::nullopt, state, service);
+    // The pane's own share of each notification: from the first listener to the last.
+    QElapsedTimer notified;
+    qint64 slowestSync = 0;
+    QObject::connect(&scope.viewModel(), &ChangeNotifier::changed, &app, [&notified] { notified.start(); });
     auto *view = new DmChatPaneView(*engine.context, scope.viewModel(), &scope);
+    QObject::connect(&scope.viewModel(), &ChangeNotifier::changed, &app,
+                     [&notified, &slowestSync] { slowestSync = std::max(slowestSync, notified.nsecsElapsed()); });
     scope.setView(view);
     scope.resize(420, 640);
     scope.show();
@@ -80,18 +86,27 @@ int main(int argc, char **argv)
         slowestOpen = std::max(slowestOpen, frame.nsecsElapsed());
     }
 
-    // Scrolling: from the top to the end, one wheel step (120 px) a frame, each painted.
+    // Scrolling: from the top to the end, one wheel step (120 px) a frame, each painted; first
+    // the opening's own scroll to the end runs out.
     ChatMessageList &messages = view->messageList();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     messages.jumpTo(0);
     QCoreApplication::processEvents();
     qint64 slowestScroll = 0;
+    qint64 jumpNs = 0;
+    qint64 eventsNs = 0;
     qint64 total = 0;
     int frames = 0;
     while (messages.offset() < messages.maxOffset() && frames < 200000) {
         QElapsedTimer frame;
         frame.start();
         messages.jumpTo(messages.offset() + 120);
+        jumpNs += frame.nsecsElapsed();
         QCoreApplication::processEvents();
+        eventsNs += frame.nsecsElapsed();
         messages.viewport()->repaint();
         const qint64 spent = frame.nsecsElapsed();
         slowestScroll = std::max(slowestScroll, spent);
@@ -99,9 +114,11 @@ int main(int argc, char **argv)
         ++frames;
     }
     QTextStream(stdout) << "messages: " << scope.viewModel().messages().size() << "\n"
-                        << "slowest frame while opening: " << slowestOpen / 1e6 << " ms\n"
+                        << "slowest frame while opening: " << slowestOpen / 1e6 << " ms (the pane's own share: "
+                        << slowestSync / 1e6 << " ms)\n"
                         << "scroll frames: " << frames << ", slowest: " << slowestScroll / 1e6
                         << " ms, mean: " << (frames ? total / frames / 1e6 : 0) << " ms\n"
+                        << "phases (cumulative ms): layout " << jumpNs / 1e6 << ", events " << eventsNs / 1e6 << "\n"
                         << "rows built at the end: " << messages.builtRows().size() << "\n";
     return 0;
 }
