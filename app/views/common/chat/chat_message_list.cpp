@@ -169,6 +169,8 @@ void ChatMessageList::relayout()
                 continue;
             QWidget *widget = _builder(row);
             widget->setParent(viewport());
+            // Styled by the list's sheet only once polished; measured before that it comes out wrong.
+            widget->ensurePolished();
             _built.insert(row, widget);
             const int height = measure(widget, width);
             if (height != _heights[row]) {

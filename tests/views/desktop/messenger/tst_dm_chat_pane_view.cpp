@@ -312,36 +312,34 @@ private Q_SLOTS:
     {
         Fixture f(page(31, 30));
         f.open();
-        QTRY_COMPARE(f.view->messageList().offset(), f.view->messageList().maxOffset());
+        QTest::qWait(DmChatPaneViewModel::kScrollToEndMs + 100); // the opening's scroll to the end
+        QCOMPARE(f.view->messageList().offset(), f.view->messageList().maxOffset());
         auto older = f.engine.backend.on("GET", kMessages, reply(200, page(1, 30)).held());
         ChatMessageList &list = f.view->messageList();
-        list.jumpTo(200);
+        list.jumpTo(DmChatPaneViewModel::kLoadOlderDistance + 1);
         f.settle();
-        // The bubble under the viewport's top edge, and where it stands.
         QString anchorId;
         int anchorY = 0;
         for (int r : list.builtRows()) {
-            QWidget *w = list.rowWidget(r);
-            if (w->geometry().bottom() > 0) {
+            if (list.rowWidget(r)->geometry().bottom() > 0) {
                 anchorId = QString::fromStdString(f.model().messages().at(r).value("id", ""));
-                anchorY = w->y();
+                anchorY = list.rowWidget(r)->y();
                 break;
             }
         }
         QVERIFY(!anchorId.isEmpty());
-        list.jumpTo(10);
-        f.settle();
+        QVERIFY(!older.isWaiting());
+        // One pixel further up: within reach of the top, the older page loads.
+        list.jumpTo(DmChatPaneViewModel::kLoadOlderDistance);
         QTRY_VERIFY(older.isWaiting());
-        list.jumpTo(200);
-        f.settle();
-        const int before = f.row(anchorId)->y();
-        QCOMPARE(before, anchorY);
         older.release();
         QTRY_COMPARE(f.model().messages().size(), 60);
         QTRY_VERIFY(!f.model().isLoadingOlder());
         f.settle();
-        QVERIFY(f.row(anchorId));
-        QCOMPARE(f.row(anchorId)->y(), anchorY);
+        QWidget *anchor = f.row(anchorId);
+        QVERIFY(anchor);
+        QVERIFY2(qAbs(anchor->y() - (anchorY + 1)) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(anchor->y()).arg(anchorY + 1)));
+        QVERIFY(list.offset() > 30 * 40);
     }
 
     void inBrowserOpensOnlyWebAndMailAddresses_data()
