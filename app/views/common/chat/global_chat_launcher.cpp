@@ -1,5 +1,6 @@
 #include "views/common/chat/global_chat_launcher.h"
 
+#include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
 #include "global/session_state.h"
@@ -402,6 +403,10 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     connect(&_model, &ChangeNotifier::changed, this, &GlobalChatLauncher::requestSync);
     connect(&_state, &ChangeNotifier::changed, this, &GlobalChatLauncher::requestSync);
     connect(&_context.session(), &ChangeNotifier::changed, this, &GlobalChatLauncher::requestSync);
+    connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
+        _overviewKey.clear();
+        requestSync();
+    });
     sync();
 }
 
