@@ -188,7 +188,7 @@ enum class LauncherShot { badge, overview, statusMenu, noMembers, createGroup };
 
 void buildLauncher(EngineContext &context, QWidget &window, LauncherShot shot)
 {
-    window.setStyleSheet(QStringLiteral("background: palette(window);"));
+    window.setAutoFillBackground(true);
     auto *demo = new ChatDemo(context, window);
     signIn(context, shot == LauncherShot::overview || shot == LauncherShot::statusMenu, shot == LauncherShot::noMembers);
     auto *launcher = new GlobalChatLauncher(context, demo->launcher, demo->state, demo->messenger, &window);

@@ -76,7 +76,7 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
         QStringLiteral("#chatPendingLink { border: 1px solid palette(mid); border-radius: 12px; }"));
     auto *linkLayout = new QHBoxLayout(_linkChip);
     linkLayout->setContentsMargins(8, 2, 2, 2);
-    linkLayout->addWidget(new QLabel(QStringLiteral("\U0001F517"), _linkChip));
+    linkLayout->addWidget(new QLabel(QStringLiteral("\u26AD"), _linkChip));
     _linkLabel = new QLabel(_linkChip);
     _linkLabel->setObjectName(QStringLiteral("chatPendingLinkLabel"));
     linkLayout->addWidget(_linkLabel);
@@ -141,11 +141,11 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
 
     auto *input = new QHBoxLayout;
     input->setSpacing(4);
-    _attach = composerToolButton(QStringLiteral("\U0001F4CE"), _text("messenger.pane.attach"), QStringLiteral("chatAttach"), this);
+    _attach = composerToolButton(QStringLiteral("\u2295"), _text("messenger.pane.attach"), QStringLiteral("chatAttach"), this);
     connect(_attach, &QToolButton::clicked, this, [this] {
         fireAndForget(_model.openAttachmentPicker(), _log, QStringLiteral("Picking an attachment failed"));
     });
-    _emoji = composerToolButton(QStringLiteral("\U0001F642"), _text("messenger.pane.emoji"), QStringLiteral("chatEmoji"), this);
+    _emoji = composerToolButton(QStringLiteral("\u263A"), _text("messenger.pane.emoji"), QStringLiteral("chatEmoji"), this);
     connect(_emoji, &QToolButton::clicked, this, [this] { _model.toggleEmojiPicker(); });
     _field = new QPlainTextEdit(this);
     _field->setObjectName(QStringLiteral("chatComposerField"));
@@ -232,7 +232,7 @@ void ChatComposer::rebuildChips()
         frame->setStyleSheet(frame->styleSheet().arg(frame->objectName()));
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(8, 2, 2, 2);
-        row->addWidget(new QLabel(QStringLiteral("\U0001F4CE"), frame));
+        row->addWidget(new QLabel(QStringLiteral("\u25A4"), frame));
         auto *name = new QLabel(frame);
         name->setText(name->fontMetrics().elidedText(pending.fileName, Qt::ElideMiddle, kAttachmentChipTextWidth));
         name->setToolTip(pending.fileName);
@@ -265,7 +265,7 @@ void ChatComposer::fitFieldHeight()
     const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
     const QMargins margins = _field->contentsMargins();
     const int height = lines * _field->fontMetrics().lineSpacing() + int(_field->document()->documentMargin() * 2)
-                       + margins.top() + margins.bottom() + 4;
+                       + margins.top() + margins.bottom() + 2 * _field->frameWidth() + 16;
     _field->setFixedHeight(height);
 }
 

@@ -22,13 +22,13 @@ constexpr int kMaxBubbleWidth = 520;
 constexpr int kRowMargin = 12;
 constexpr int kBubblePadding = 12;
 constexpr int kCardWidth = 320;
-constexpr int kTileWidth = 300;
+constexpr int kTileWidth = 380;
 /// The other side stays this far free, so the two sides read apart on a narrow pane.
 constexpr int kOppositeIndent = 48;
 
 QString bubbleRgba(const QColor &color)
 {
-    return QStringLiteral("bubbleRgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return color.name(QColor::HexArgb);
 }
 
 /// A frame that reports a click on itself (not on its buttons).
@@ -138,7 +138,7 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(8, 4, 4, 4);
     layout->setSpacing(4);
-    auto *icon = new QLabel(QStringLiteral("\U0001F517"), frame);
+    auto *icon = new QLabel(QStringLiteral("\u26AD"), frame);
     layout->addWidget(icon);
     const QString compact = compactBreadcrumbLabel(card.label);
     auto *label = new QLabel(frame);
@@ -150,9 +150,9 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
     if (compact.trimmed() != card.label.trimmed())
         label->setToolTip(card.label);
     layout->addWidget(label, 1);
-    auto *open = bubbleIconButton(QStringLiteral("\u2934"), texts.open, QStringLiteral("chatLinkOpen"), frame);
-    auto *copy = bubbleIconButton(QStringLiteral("\u29C9"), texts.copyLink, QStringLiteral("chatLinkCopy"), frame);
-    auto *browser = bubbleIconButton(QStringLiteral("\U0001F310"), texts.openInBrowser, QStringLiteral("chatLinkBrowser"), frame);
+    auto *open = bubbleIconButton(QStringLiteral("\u21AA"), texts.open, QStringLiteral("chatLinkOpen"), frame);
+    auto *copy = bubbleIconButton(QStringLiteral("\u2750"), texts.copyLink, QStringLiteral("chatLinkCopy"), frame);
+    auto *browser = bubbleIconButton(QStringLiteral("\u2197"), texts.openInBrowser, QStringLiteral("chatLinkBrowser"), frame);
     QObject::connect(open, &QToolButton::clicked, frame, [actions, location] { actions.openLocation(location); });
     QObject::connect(copy, &QToolButton::clicked, frame, [actions, href, location] { actions.copyLink(href, location); });
     QObject::connect(browser, &QToolButton::clicked, frame,
@@ -179,7 +179,7 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts,
     tile->setProperty("canPreview", previewable);
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(8, 6, 6, 6);
-    layout->addWidget(new QLabel(previewable ? QStringLiteral("\U0001F4C4") : QStringLiteral("\U0001F4CE"), tile));
+    layout->addWidget(new QLabel(previewable ? QStringLiteral("\u25A4") : QStringLiteral("\u25EB"), tile));
     auto *texts_ = new QVBoxLayout;
     texts_->setSpacing(0);
     auto *name = new QLabel(tile);
@@ -187,18 +187,18 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts,
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setText(name->fontMetrics().elidedText(attachmentFilename(attachment), Qt::ElideMiddle, kTileWidth - 150));
+    name->setText(name->fontMetrics().elidedText(attachmentFilename(attachment), Qt::ElideMiddle, kTileWidth - 190));
     texts_->addWidget(name);
     const QString mime = attachmentMimeType(attachment);
     if (!mime.isEmpty()) {
         auto *type = new QLabel(tile);
-        type->setText(type->fontMetrics().elidedText(mime, Qt::ElideRight, kTileWidth - 150));
+        type->setText(type->fontMetrics().elidedText(mime, Qt::ElideRight, kTileWidth - 190));
         type->setObjectName(QStringLiteral("chatAttachmentType"));
         texts_->addWidget(type);
     }
     layout->addLayout(texts_, 1);
     if (previewable) {
-        auto *preview = new QPushButton(QStringLiteral("\U0001F441 ") + texts.preview, tile);
+        auto *preview = new QPushButton(texts.preview, tile);
         preview->setObjectName(QStringLiteral("chatAttachmentPreview"));
         preview->setFlat(true);
         QObject::connect(preview, &QPushButton::clicked, tile, [actions, attachment] { actions.preview(attachment); });
@@ -219,8 +219,10 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
 {
     const BubbleStyle &style = givenStyle;
     auto *row = new ChatMessageRowWidget(own);
-    row->setObjectName(QStringLiteral("chatMessageRow"));
+    // The list's sheet tells the sides apart by these names.
+    row->setObjectName(own ? QStringLiteral("chatMessageRowOwn") : QStringLiteral("chatMessageRowOther"));
     row->setProperty("own", own);
+    row->setStyleSheet(style.sheet);
     const LinkCard card = linkCardOf(message);
     const QString body = mervane_shared::textForm(mervane_shared::field(message, "body")).trimmed();
     const bool showBody = showsBodyText(message, card);
@@ -279,23 +281,21 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
 
 QString messageListStyleSheet(const BubbleStyle &style)
 {
-    // One sheet on the list rather than one per bubble: rows are built while scrolling, and
-    // parsing a sheet per widget costs more than the whole rest of a row.
     QColor ownFaded = style.ownText;
     ownFaded.setAlphaF(0.7);
     QColor otherFaded = style.otherText;
     otherFaded.setAlphaF(0.7);
     const QString sheet = QStringLiteral(
         "QLabel { background: transparent; }"
-        "[own=\"true\"] QLabel, [own=\"true\"] QToolButton, [own=\"true\"] QPushButton { color: %1; }"
-        "[own=\"false\"] QLabel, [own=\"false\"] QToolButton, [own=\"false\"] QPushButton { color: %2; }"
-        "[own=\"true\"] QLabel#chatMessageTime, [own=\"true\"] QLabel#chatAttachmentType { color: %3; }"
-        "[own=\"false\"] QLabel#chatMessageTime { color: %4; }"
-        "[own=\"false\"] QLabel#chatAttachmentType { color: %5; }"
-        "[own=\"false\"] QLabel#chatLinkLabel { color: %6; }"
-        "[own=\"true\"] #chatLinkCard, [own=\"true\"] #chatAttachmentTile { border: 1px solid %3; border-radius: 10px; }"
-        "[own=\"false\"] #chatLinkCard { border: 1px solid %6; border-radius: 10px; }"
-        "[own=\"false\"] #chatAttachmentTile { border: 1px solid %5; border-radius: 10px; }");
+        "#chatMessageRowOwn QLabel, #chatMessageRowOwn QToolButton, #chatMessageRowOwn QPushButton { color: %1; }"
+        "#chatMessageRowOther QLabel, #chatMessageRowOther QToolButton, #chatMessageRowOther QPushButton { color: %2; }"
+        "#chatMessageRowOwn QLabel#chatMessageTime, #chatMessageRowOwn QLabel#chatAttachmentType { color: %3; }"
+        "#chatMessageRowOther QLabel#chatMessageTime { color: %4; }"
+        "#chatMessageRowOther QLabel#chatAttachmentType { color: %5; }"
+        "#chatMessageRowOther QLabel#chatLinkLabel { color: %6; }"
+        "#chatMessageRowOwn #chatLinkCard, #chatMessageRowOwn #chatAttachmentTile { border: 1px solid %3; border-radius: 10px; }"
+        "#chatMessageRowOther #chatLinkCard { border: 1px solid %6; border-radius: 10px; }"
+        "#chatMessageRowOther #chatAttachmentTile { border: 1px solid %5; border-radius: 10px; }");
     return sheet.arg(bubbleRgba(style.ownText), bubbleRgba(style.otherText), bubbleRgba(ownFaded), bubbleRgba(otherFaded),
                      bubbleRgba(style.hint), bubbleRgba(style.accent));
 }

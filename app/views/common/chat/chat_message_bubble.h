@@ -26,6 +26,8 @@ struct BubbleStyle {
     QColor otherFill, otherText, otherOutline;
     QColor accent;
     QColor hint;
+    /// `messageListStyleSheet` of these colours, made once and set on every row.
+    QString sheet;
 };
 
 /// The fixed texts a bubble shows; the pane fills them from its table.
@@ -38,7 +40,7 @@ struct BubbleTexts {
 QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &style, const BubbleTexts &texts,
                          const BubbleActions &actions);
 
-/// The colours of every bubble, set once on the list that holds the rows.
+/// The colours of both kinds of bubble as one sheet.
 QString messageListStyleSheet(const BubbleStyle &style);
 
 /// The first row while an older page loads.

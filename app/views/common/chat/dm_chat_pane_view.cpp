@@ -1,4 +1,5 @@
 #include "views/common/chat/dm_chat_pane_view.h"
+#include "views/common/chat/chat_message_bubble.h"
 
 #include "engine/clipboard.h"
 #include "engine/plugin_registrar.h"
@@ -21,7 +22,6 @@
 #include "viewmodels/shell/app_shell_rules.h"
 #include "views/common/chat/attachment_preview_dialog.h"
 #include "views/common/chat/chat_composer.h"
-#include "views/common/chat/chat_message_bubble.h"
 #include "views/common/chat/chat_message_list.h"
 #include "views/common/chat/chat_message_rules.h"
 
@@ -204,14 +204,15 @@ QString DmChatPaneView::text(const char *key) const
 
 chat::BubbleStyle DmChatPaneView::bubbleStyle() const
 {
-    const ThemeColors colors = themeColorsOf(this);
-    return {colors.primary,   colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
-            colors.outlineVariant, colors.primary, colors.onSurfaceVariant};
+    return _bubbleStyle;
 }
 
 void DmChatPaneView::applyListColours()
 {
-    _list->viewport()->setStyleSheet(chat::messageListStyleSheet(bubbleStyle()));
+    const ThemeColors colors = themeColorsOf(this);
+    _bubbleStyle = {colors.primary,        colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
+                    colors.outlineVariant, colors.primary,   colors.onSurfaceVariant,     {}};
+    _bubbleStyle.sheet = chat::messageListStyleSheet(_bubbleStyle);
 }
 
 QString DmChatPaneView::myUserId() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mervane_shared/json.h"
+#include "views/common/chat/chat_message_bubble.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -14,10 +15,6 @@ class QLabel;
 class QStackedWidget;
 
 namespace palvero {
-
-namespace chat {
-struct BubbleStyle;
-}
 
 class ChatComposer;
 class ChatMessageList;
@@ -82,6 +79,7 @@ private:
     std::optional<QString> _lastSendError;
     bool _pressFilterInstalled = false;
     bool _syncing = false;
+    chat::BubbleStyle _bubbleStyle;
 };
 
 } // namespace palvero

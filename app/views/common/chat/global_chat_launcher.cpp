@@ -280,7 +280,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _subtitle->setProperty("styleRole", QStringLiteral("muted"));
     second->addWidget(_subtitle);
     second->addStretch(1);
-    _participants = new QPushButton(QStringLiteral("\U0001F465 ") + text("messenger.launcher.participants"), _panel);
+    _participants = new QPushButton(QStringLiteral("\u2687 ") + text("messenger.launcher.participants"), _panel);
     _participants->setObjectName(QStringLiteral("chatLauncherParticipants"));
     _participants->setFlat(true);
     connect(_participants, &QPushButton::clicked, this, [this] {
@@ -675,7 +675,7 @@ void GlobalChatLauncher::syncOverview()
         const QString companyId = section.id;
         connect(block, &CollapsibleSection::expandedChanged, this,
                 [this, companyId](bool value) { _expanded.insert(companyId, value); });
-        auto *create = new QPushButton(QStringLiteral("\u2795  ") + text("messenger.launcher.createGroup"), block->body());
+        auto *create = new QPushButton(QStringLiteral("+  ") + text("messenger.launcher.createGroup"), block->body());
         create->setObjectName(QStringLiteral("chatCreateGroup"));
         create->setFlat(true);
         create->setEnabled(section.memberCount > 0);
@@ -712,7 +712,7 @@ void GlobalChatLauncher::syncOverview()
                 title->setText(title->fontMetrics().elidedText(shown, Qt::ElideRight, 220));
                 subtitle->setText(text("messenger.launcher.groupChat"));
                 rowLayout->addLayout(texts, 1);
-                rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row));
+                rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row), 0, Qt::AlignVCenter);
                 const QString conversationId = entry.conversationId;
                 connect(row, &QPushButton::clicked, this, [this, companyId, conversationId, shown] {
                     if (companyId.isEmpty() || conversationId.isEmpty())
@@ -736,7 +736,7 @@ void GlobalChatLauncher::syncOverview()
                                   : presence == PresenceState::offline ? text("messenger.status.offline")
                                                                        : text("messenger.presence.unknown"));
                 rowLayout->addLayout(texts, 1);
-                rowLayout->addWidget(launcherPill(_state.unreadCountForUser(companyId, id), this, row));
+                rowLayout->addWidget(launcherPill(_state.unreadCountForUser(companyId, id), this, row), 0, Qt::AlignVCenter);
                 auto *dot = new LauncherStatusDot(24, 12, row);
                 dot->setObjectName(QStringLiteral("chatPresenceDot"));
                 dot->setStatus(status);
