@@ -70,6 +70,9 @@ struct DashboardTileEntry {
 struct RootOverlay {
     int order = 0;
     std::function<QWidget *(EngineContext &, QWidget *parent)> build;
+    /// Laid over the whole window (it decides itself where it takes input), rather than at its
+    /// size hint in the bottom right corner.
+    bool fillsWindow = false;
 };
 
 /// What a secondary window's engine gets: the whole argument text of its window.

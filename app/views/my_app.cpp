@@ -35,6 +35,7 @@ MyApp::MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent,
     // Overlays float above every page; they are no routes of their own.
     for (const RootOverlay &overlay : context.moduleRegistry().rootOverlays()) {
         if (QWidget *widget = overlay.build ? overlay.build(context, this) : nullptr) {
+            widget->setProperty("fillsWindow", overlay.fillsWindow);
             widget->raise();
             _overlays.append(widget);
         }
@@ -120,6 +121,11 @@ void MyApp::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     constexpr int kMargin = 16;
     for (QWidget *overlay : std::as_const(_overlays)) {
+        if (overlay->property("fillsWindow").toBool()) {
+            overlay->setGeometry(rect());
+            overlay->raise();
+            continue;
+        }
         const QSize size = overlay->sizeHint();
         overlay->setGeometry(width() - size.width() - kMargin, height() - size.height() - kMargin, size.width(),
                              size.height());

@@ -72,7 +72,8 @@ private Q_SLOTS:
         QCOMPARE(_context->router(), &_app->getOrCreateRouter());
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
         QVERIFY(_app->findChild<QWidget *>(QStringLiteral("DesktopLoginScope")));
-        QVERIFY(_app->findChild<QWidget *>(QStringLiteral("GlobalChatLauncher")));
+        // The launcher needs the main application's messenger providers, which this engine lacks.
+        QVERIFY(!_app->findChild<QWidget *>(QStringLiteral("GlobalChatLauncher")));
         _context->session().setUser(mervane_shared::User{});
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/"));
         QVERIFY(_app->getOrCreateRouter().appNavigator());
