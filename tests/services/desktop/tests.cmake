@@ -1,1 +1,5 @@
 palvero_add_test(tst_tray_subwindow_service LOGIC SOURCES tst_tray_subwindow_service.cpp)
+palvero_add_test(tst_tray_service LOGIC SOURCES tst_tray_service.cpp desktop_fakes.h)
+palvero_add_test(tst_keybindings_service LOGIC SOURCES tst_keybindings_service.cpp desktop_fakes.h)
+palvero_add_test(tst_autostart_service LOGIC SOURCES tst_autostart_service.cpp)
+palvero_add_test(tst_afk_idle_tracker LOGIC SOURCES tst_afk_idle_tracker.cpp ../messenger/messenger_test_engine.h)
