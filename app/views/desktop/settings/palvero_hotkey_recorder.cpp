@@ -107,6 +107,12 @@ void PalveroHotKeyRecorder::showEvent(QShowEvent *event)
     });
 }
 
+void PalveroHotKeyRecorder::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    sync();
+}
+
 void PalveroHotKeyRecorder::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();
@@ -123,7 +129,27 @@ void PalveroHotKeyRecorder::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (isModifierKey(event->key())) {
-        _updatePreviewLabel(event->modifiers(), std::nullopt);
+        // X reports the state before the press: the key being pressed is held from now on.
+        Qt::KeyboardModifiers held = event->modifiers();
+        switch (event->key()) {
+        case Qt::Key_Alt:
+            held |= Qt::AltModifier;
+            break;
+        case Qt::Key_Control:
+            held |= Qt::ControlModifier;
+            break;
+        case Qt::Key_Shift:
+            held |= Qt::ShiftModifier;
+            break;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            held |= Qt::MetaModifier;
+            break;
+        default:
+            break;
+        }
+        _updatePreviewLabel(held, std::nullopt);
         event->accept();
         return;
     }
