@@ -1,5 +1,6 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
+#include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/shell_screen.h"
@@ -211,7 +212,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens();
+    } + companySettingsScreens() + quickPunchScreens() + messengerScreens() + timetrackingScreens()
+           + settingsScreens();
 }
 
 } // namespace palvero::screenshot

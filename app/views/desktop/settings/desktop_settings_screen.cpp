@@ -42,7 +42,7 @@ const char *const kSectionKeys[DesktopSettingsScreen::kSectionCount] = {
     "settings.section.appearance", "settings.section.language", "settings.section.controls"};
 const QString kSectionGlyphs[DesktopSettingsScreen::kSectionCount] = {
     QStringLiteral("\u25D1"), // a palette
-    QStringLiteral("\u6587"), // a language sign
+    QStringLiteral("\u2691"), // a flag, for the language
     QStringLiteral("\u2328"), // a keyboard
 };
 

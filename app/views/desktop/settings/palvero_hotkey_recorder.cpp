@@ -54,7 +54,7 @@ PalveroHotKeyRecorder::PalveroHotKeyRecorder(engine::HotKey initial, OnRecorded 
       _preview(hotkey_labels::hotKeyLabel(_initial)), _text(new QLabel(this))
 {
     setObjectName(QStringLiteral("hotKeyRecorder"));
-    setProperty("styleRole", QStringLiteral("outlined"));
+    setProperty("styleRole", QStringLiteral("outlinedField"));
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 8);
