@@ -2,6 +2,7 @@
 #include "global/main_app_providers.h"
 #include "global/module_registry.h"
 #include "routes/app_router.h"
+#include "services/desktop/keybindings_service.h"
 #include "views/desktop/settings/close_to_tray_hint.h"
 #include "views/desktop/settings/desktop_settings_scope.h"
 #include "views/desktop/settings/desktop_settings_screen.h"
@@ -20,11 +21,13 @@ QWidget *settingsPage(EngineContext &context, const PageRequest &request)
         scope->screen()->setCategory(request.category);
         return shell;
     }
+    // The main application's hotkeys; an engine without them (a bare root) shows bindings that
+    // nothing registers.
     MainAppProviders *providers = context.mainAppProviders();
-    if (!providers)
-        return nullptr;
-    return AppShell::aroundRouterPage(context,
-                                      new DesktopSettingsScope(context, providers->keybindings(), request.category));
+    KeybindingsService &keybindings =
+        providers ? providers->keybindings()
+                  : context.engineObject<KeybindingsService>([&context] { return new KeybindingsService(context); });
+    return AppShell::aroundRouterPage(context, new DesktopSettingsScope(context, keybindings, request.category));
 }
 
 } // namespace
