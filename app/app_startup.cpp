@@ -284,7 +284,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         co_await installing;
         auto loading = context.settings().init();
         co_await loading;
-        AutostartService autostartService(context);
+        AutostartService autostartService(context.log());
         auto autostartEntry = autostartService.ensureMatchesSetting(context.settings().autoStartNotifier.value());
         co_await autostartEntry;
         initWindowManager(context);

@@ -23,7 +23,10 @@ public:
 
     static QString pluginName() { return QStringLiteral("tray"); }
 
-    using ActivationListener = std::function<void()>;
+    /// What the icon reports of the pointer: left-button presses (each press of a double click
+    /// too) and the right button's menu request.
+    enum class MouseEvent { leftMouseDown, rightMouseUp };
+    using MouseListener = std::function<void(MouseEvent event)>;
     using MenuListener = std::function<void(const QString &key)>;
     /// False when the desktop offers no system tray.
     virtual bool isAvailable() const = 0;
@@ -33,7 +36,9 @@ public:
     virtual void setMenu(const QList<TrayMenuItem> &items) = 0;
     virtual void show() = 0;
     virtual void destroy() = 0;
-    virtual void setActivationListener(ActivationListener listener) = 0;
+    /// Shows the menu at the pointer.
+    virtual void popUpMenu() = 0;
+    virtual void setMouseListener(MouseListener listener) = 0;
     virtual void setMenuListener(MenuListener listener) = 0;
 };
 

@@ -125,6 +125,12 @@ QString ThemeData::styleSheet() const
              .arg(css(c.surface))
              .arg(kCardRadius)
              .arg(kCardMargin));
+    // A field drawn by hand (the hotkey recorder): outlined, in the primary colour while focused.
+    rule(QStringLiteral("QFrame[styleRole=\"outlinedField\"]"),
+         QStringLiteral("border: 1px solid %1; border-radius: 4px;").arg(css(c.outline)));
+    rule(QStringLiteral("QFrame[styleRole=\"outlinedField\"]:focus"),
+         QStringLiteral("border: 2px solid %1;").arg(css(c.primary)));
+    rule(QStringLiteral("QFrame[styleRole=\"outlinedField\"] QLabel"), QStringLiteral("border: none;"));
     rule(QStringLiteral("QFrame[frameShape=\"4\"]"),
          QStringLiteral("border: none; background: %1; max-height: 1px; min-height: 1px;").arg(css(c.outlineVariant)));
     rule(QStringLiteral("QFrame[frameShape=\"5\"]"),

@@ -12,7 +12,7 @@ MainAppProviders::MainAppProviders(EngineContext &context, QuickPunchWindowManag
                                    KeybindingsService &keybindings, TrayService &tray,
                                    StartupFlags startupFlags)
     : _context(context), _quickPunch(quickPunch), _keybindings(keybindings), _tray(tray),
-      _startupFlags(startupFlags), _afk(std::make_unique<AfkIdleTracker>()),
+      _startupFlags(startupFlags), _afk(AfkIdleTracker::forEngine(context)),
       _push(std::make_unique<PushNotifications>()), _modules(context.moduleRegistry(), context)
 {
 }

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "utils/afk_idle_tracker.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
 #include <optional>
 
 namespace palvero {
-
-/// The away detector of the presence status; started once per process by the main engine.
-class AfkIdleTracker final {
-public:
-    void ensureInitialized() { _initialized = true; }
-    bool isInitialized() const { return _initialized; }
-
-private:
-    bool _initialized = false;
-};
 
 /// The push hook. There is no push service on the desktop: it only remembers that it was set up.
 class PushNotifications final {

@@ -1,5 +1,6 @@
 #include "host/plugins/qt_tray.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
@@ -21,9 +22,15 @@ QSystemTrayIcon &QtTray::icon()
 {
     if (!_icon) {
         _icon = new QSystemTrayIcon(this);
+        // The toolkit reports a left press as Trigger and the second press of a pair as
+        // DoubleClick; both are presses here, and the service decides what a pair means.
         connect(_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason != QSystemTrayIcon::Context && _activation)
-                _activation();
+            if (!_mouse)
+                return;
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                _mouse(MouseEvent::leftMouseDown);
+            else if (reason == QSystemTrayIcon::Context)
+                _mouse(MouseEvent::rightMouseUp);
         });
     }
     return *_icon;
@@ -53,8 +60,14 @@ void QtTray::setMenu(const QList<engine::TrayMenuItem> &items)
                 _menuListener(key);
         });
     }
-    icon().setContextMenu(menu.get());
-    _menu = std::move(menu); // the old menu goes after the icon no longer shows it
+    // Not the icon's own context menu: the service pops it up when the icon reports the request.
+    _menu = std::move(menu);
+}
+
+void QtTray::popUpMenu()
+{
+    if (_menu)
+        _menu->popup(QCursor::pos());
 }
 
 void QtTray::show()

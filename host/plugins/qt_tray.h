@@ -25,7 +25,8 @@ public:
     void setMenu(const QList<engine::TrayMenuItem> &items) override;
     void show() override;
     void destroy() override;
-    void setActivationListener(ActivationListener listener) override { _activation = std::move(listener); }
+    void popUpMenu() override;
+    void setMouseListener(MouseListener listener) override { _mouse = std::move(listener); }
     void setMenuListener(MenuListener listener) override { _menuListener = std::move(listener); }
 
 private:
@@ -33,7 +34,7 @@ private:
 
     std::unique_ptr<QMenu> _menu;
     QSystemTrayIcon *_icon = nullptr;
-    ActivationListener _activation;
+    MouseListener _mouse;
     MenuListener _menuListener;
 };
 

@@ -7,7 +7,7 @@
 #include "host/plugins/qt_clipboard.h"
 #include "host/plugins/qt_file_dialogs.h"
 #include "host/plugins/qt_file_drop.h"
-#include "host/plugins/qt_global_hotkeys.h"
+#include "host/plugins/x11_global_hotkeys.h"
 #include "host/plugins/qt_multi_window.h"
 #include "host/plugins/qt_pdf_printer.h"
 #include "host/plugins/qt_screen_info.h"
@@ -30,7 +30,7 @@ void RegisterPlugInsOnEngine(EngineViewController &controller, MultiWindowHub &w
     add(engine::FileDialogs::pluginName(), new QtFileDialogs(controller));
     palvero_push_core_register(&registrar, &controller);
     add(engine::CredentialStore::pluginName(), new SecretServiceCredentialStore(&controller));
-    add(engine::GlobalHotkeys::pluginName(), new QtGlobalHotkeys(&controller));
+    add(engine::GlobalHotkeys::pluginName(), new X11GlobalHotkeys(X11GlobalHotkeys::sessionDisplay(), &controller));
     add(engine::LocalAuth::pluginName(), new LinuxLocalAuth(&controller));
     add(engine::Clipboard::pluginName(), new QtClipboard(&controller));
     add(engine::PdfPrinter::pluginName(), new QtPdfPrinter(controller));

@@ -14,3 +14,8 @@ if(X11_FOUND)
   add_dependencies(tst_host_window palvero-hub)
 endif()
 palvero_add_test(tst_multi_window_entry SOURCES tst_multi_window_entry.cpp)
+if(X11_FOUND)
+  # The plug-in and the service that registers with it, under a private X server.
+  palvero_add_test(tst_x11_global_hotkeys SOURCES tst_x11_global_hotkeys.cpp ../support/x_display.cpp
+    LIBS palvero_host_core X11::X11)
+endif()

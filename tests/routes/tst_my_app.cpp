@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("built");   // the area has a screen of its own, so no notice
         QTest::newRow("profile") << "profileButton" << "shellBackArrow" << true;
         QTest::newRow("company settings") << "companySettingsButton" << "shellBackArrow" << true;
-        QTest::newRow("settings") << "settingsButton" << "shellBackArrow" << false;
+        QTest::newRow("settings") << "settingsButton" << "shellBackArrow" << true;
         for (const char *module : {kTimetrackingModuleId, kPlantrailModuleId, kAccountingModuleId})
             QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl"
                                   << (module == kPlantrailModuleId);

@@ -2,6 +2,7 @@
 #include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/invoices_screens.h"
+#include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
@@ -224,6 +225,7 @@ QList<Screen> screens()
            + messengerScreens()
            + plantrailScreens()
            + quickPunchScreens()
+           + settingsScreens()
            + timetrackingBookingsScreens()
            + timetrackingScreens()
            + vacationScreens();

@@ -5,8 +5,9 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
-#include "l10n/app_localizations.h"
 #include "services/desktop/keybindings_service.h"
+#include "toolkit/clock.h"
+#include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 
 #include <QtCore/QPointer>
@@ -29,72 +30,162 @@ void TrayService::setExitLimits(OrderlyExit::Limits limits)
         _exit = std::make_unique<OrderlyExit>(exitSteps(), limits, this);
 }
 
+bool TrayService::trayAvailable() const
+{
+    const auto *tray = enginePlugin<engine::Tray>(_context);
+    return tray && tray->isAvailable();
+}
+
 QCoro::Task<> TrayService::init()
 {
     if (_initialized)
         co_return;
-    _initialized = true;
     QPointer<TrayService> self(this);
     if (auto *tray = enginePlugin<engine::Tray>(_context)) {
         tray->setIcon(_iconPath);
         tray->setToolTip(QStringLiteral("Palvero Hub"));
-        const AppLocalizations &texts = _context.localizations();
-        tray->setMenu({{QString::fromLatin1(kMenuShow), texts.trayOpen(), false},
+        tray->setMenu({{QString::fromLatin1(kMenuShow), QStringLiteral("Öffnen"), false},
                        {{}, {}, true},
-                       {QString::fromLatin1(kMenuQuit), texts.trayQuit(), false}});
-        tray->setActivationListener([self] {
-            if (self)
-                self->handleMenu(QString::fromLatin1(kMenuShow));
+                       {QString::fromLatin1(kMenuQuit), QStringLiteral("Beenden"), false}});
+        tray->setMouseListener([self](engine::Tray::MouseEvent event) {
+            if (!self)
+                return;
+            if (event == engine::Tray::MouseEvent::leftMouseDown)
+                self->onTrayIconMouseDown();
+            else
+                self->onTrayIconRightMouseUp();
         });
         tray->setMenuListener([self](const QString &key) {
             if (self)
-                self->handleMenu(key);
+                self->onTrayMenuItemClick(key);
         });
         if (tray->isAvailable())
             tray->show();
     }
     if (auto *window = enginePlugin<engine::WindowManager>(_context)) {
-        window->setPreventClose(true);
         window->setCloseListener([self] {
             if (self)
                 fireAndForget(self->onWindowClose(), self->_context.log(),
                               QStringLiteral("Closing the main window failed"));
         });
+        window->setPreventClose(true);
     }
-    _listening = true;
+    _initialized = true;
 }
 
-void TrayService::handleMenu(const QString &key)
+void TrayService::onTrayIconMouseDown()
 {
-    if (!_listening)
+    if (isExiting())
         return;
-    if (key == QLatin1String(kMenuQuit)) {
-        fireAndForget(exitApp(), _context.log(), QStringLiteral("Exit from the tray failed"));
+    const QDateTime now = _context.clock().now();
+    if (!_lastClick || _lastClick->msecsTo(now) > kDoubleClickWindow.count()) {
+        _lastClick = now;
+        if (!_clickTimer)
+            _clickTimer = _context.clock().createTimer();
+        QPointer<TrayService> self(this);
+        _clickTimer->start(kClickReset, [self] {
+            if (self)
+                self->_lastClick.reset();
+        });
         return;
     }
-    if (key == QLatin1String(kMenuShow)) {
-        if (auto *window = enginePlugin<engine::WindowManager>(_context)) {
-            window->show();
-            window->focus();
-        }
+    _lastClick.reset();
+    _clickTimer.reset();
+    showMainWindow();
+}
+
+void TrayService::onTrayIconRightMouseUp()
+{
+    if (isExiting())
+        return;
+    if (auto *tray = enginePlugin<engine::Tray>(_context))
+        tray->popUpMenu();
+}
+
+void TrayService::onTrayMenuItemClick(const QString &key)
+{
+    if (isExiting())
+        return;
+    if (key == QLatin1String(kMenuShow))
+        showMainWindow();
+    else if (key == QLatin1String(kMenuQuit))
+        fireAndForget(exitApp(), _context.log(), QStringLiteral("Exit from the tray failed"));
+}
+
+void TrayService::showMainWindow()
+{
+    auto *window = enginePlugin<engine::WindowManager>(_context);
+    if (!window)
+        return;
+    try {
+        if (window->isMinimized())
+            window->restore();
+        window->show();
+        window->focus();
+    } catch (...) { // a window that cannot come forward stays where it is
+    }
+}
+
+void TrayService::hideMainWindow()
+{
+    auto *window = enginePlugin<engine::WindowManager>(_context);
+    if (!window)
+        return;
+    try {
+        window->hide();
+    } catch (...) { // a window that cannot hide stays shown
     }
 }
 
 QCoro::Task<> TrayService::onWindowClose()
 {
-    if (_exit->isExiting())
+    if (isExiting() || _hintOpen)
         co_return;
-    // The one-time hint of the first close into the tray comes with the desktop integration.
+    Mounted self(this);
     // Without a tray to come back from, a hidden window would leave the program running
-    // unseen, so closing ends it instead.
-    const auto *tray = enginePlugin<engine::Tray>(_context);
-    if (_context.settings().closeToTray() && tray && tray->isAvailable()) {
-        if (auto *window = enginePlugin<engine::WindowManager>(_context))
-            window->hide();
-        co_return;
+    // unseen, so closing ends it instead, and there is nothing to hint at.
+    if (_context.settings().closeToTray() && trayAvailable()) {
+        auto asking = _maybeShowCloseToTrayHint();
+        const bool quit = co_await asking;
+        if (!self)
+            co_return;
+        if (!quit) {
+            hideMainWindow();
+            co_return;
+        }
+        auto storing = _context.settings().saveCloseToTray(false);
+        co_await storing;
+        if (!self)
+            co_return;
     }
     auto exiting = exitApp();
     co_await exiting;
+}
+
+QCoro::Task<bool> TrayService::_maybeShowCloseToTrayHint()
+{
+    if (_context.settings().closeToTrayHintShown() || !closeToTrayHint)
+        co_return false;
+    Mounted self(this);
+    _hintOpen = true;
+    CloseHint hint = closeToTrayHint;
+    std::optional<bool> answer;
+    try {
+        auto asking = hint();
+        answer = co_await asking;
+    } catch (...) {
+        if (self)
+            _hintOpen = false;
+        throw;
+    }
+    if (!self)
+        co_return false;
+    _hintOpen = false;
+    if (!answer)
+        co_return false;
+    auto storing = _context.settings().saveCloseToTrayHintShown();
+    co_await storing;
+    co_return *answer;
 }
 
 QCoro::Task<> TrayService::exitApp()
@@ -103,14 +194,29 @@ QCoro::Task<> TrayService::exitApp()
     co_await running;
 }
 
+void TrayService::dispose()
+{
+    if (!_initialized)
+        return;
+    _clickTimer.reset();
+    _lastClick.reset();
+    if (auto *tray = enginePlugin<engine::Tray>(_context)) {
+        tray->setMouseListener({});
+        tray->setMenuListener({});
+    }
+    if (auto *window = enginePlugin<engine::WindowManager>(_context))
+        window->setCloseListener({});
+    _initialized = false;
+}
+
 OrderlyExit::Steps TrayService::exitSteps()
 {
     EngineContext *context = &_context;
     QPointer<TrayService> self(this);
     OrderlyExit::Steps steps;
-    steps.hideMainWindow = [context] {
-        if (auto *window = enginePlugin<engine::WindowManager>(*context))
-            window->hide();
+    steps.hideMainWindow = [self] {
+        if (self)
+            self->hideMainWindow();
     };
     steps.preExitHook = [self]() -> QCoro::Task<> {
         if (!self || !self->preExitHook)
@@ -120,9 +226,10 @@ OrderlyExit::Steps TrayService::exitSteps()
         co_await running;
     };
     steps.unregisterAllHotkeys = [self]() -> QCoro::Task<> {
-        if (self && self->_keybindings)
-            self->_keybindings->unregisterAll();
-        co_return;
+        if (!self || !self->_keybindings)
+            co_return;
+        auto releasing = self->_keybindings->unregisterAll();
+        co_await releasing;
     };
     steps.allowMainWindowClose = [context]() -> QCoro::Task<> {
         if (auto *window = enginePlugin<engine::WindowManager>(*context))
@@ -130,13 +237,8 @@ OrderlyExit::Steps TrayService::exitSteps()
         co_return;
     };
     steps.disposeTrayService = [self] {
-        if (!self)
-            return;
-        self->_listening = false;
-        if (auto *tray = enginePlugin<engine::Tray>(self->_context)) {
-            tray->setActivationListener({});
-            tray->setMenuListener({});
-        }
+        if (self)
+            self->dispose();
     };
     steps.destroyTrayIcon = [context]() -> QCoro::Task<> {
         if (auto *tray = enginePlugin<engine::Tray>(*context))

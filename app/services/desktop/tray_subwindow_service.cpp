@@ -63,10 +63,20 @@ QCoro::Task<> TraySubwindowService::_init()
             if (self)
                 self->onTrayMenuItemClick(key);
         });
+        tray->setMouseListener([self](engine::Tray::MouseEvent event) {
+            if (self && event == engine::Tray::MouseEvent::rightMouseUp)
+                self->onTrayIconRightMouseUp();
+        });
     }
     _context.log().info(QStringLiteral("TraySubwindowService initialized"));
     _initializing = false;
     _initialized = true;
+}
+
+void TraySubwindowService::onTrayIconRightMouseUp()
+{
+    if (auto *tray = enginePlugin<engine::Tray>(_context))
+        tray->popUpMenu();
 }
 
 void TraySubwindowService::onTrayMenuItemClick(const QString &key)

@@ -29,6 +29,7 @@ public:
                                            std::chrono::milliseconds retryDelay = kRetryDelay);
 
     bool isInitialized() const { return _initialized; }
+    void onTrayIconRightMouseUp();
     /// "show" asks the main instance to come forward; "quit" asks it for its orderly exit.
     void onTrayMenuItemClick(const QString &key);
 

@@ -1,1 +1,10 @@
 palvero_add_test(tst_tray_subwindow_service LOGIC SOURCES tst_tray_subwindow_service.cpp)
+palvero_add_test(tst_tray_service LOGIC SOURCES tst_tray_service.cpp desktop_fakes.h)
+palvero_add_test(tst_keybindings_service LOGIC SOURCES tst_keybindings_service.cpp desktop_fakes.h)
+palvero_add_test(tst_autostart_service LOGIC SOURCES tst_autostart_service.cpp)
+palvero_add_test(tst_afk_idle_tracker LOGIC SOURCES tst_afk_idle_tracker.cpp ../messenger/messenger_test_engine.h)
+
+# The idle filter's cost per ignored pointer event; built on request, not part of CTest.
+add_executable(bench_afk_idle_filter EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_afk_idle_filter.cpp)
+target_link_libraries(bench_afk_idle_filter PRIVATE palvero_test_support)
+target_precompile_headers(bench_afk_idle_filter REUSE_FROM palvero_test_logic_pch)

@@ -31,7 +31,8 @@ public:
     void setMenu(const QList<engine::TrayMenuItem> &items) override { menu = items; }
     void show() override { calls << QStringLiteral("show"); }
     void destroy() override {}
-    void setActivationListener(ActivationListener) override {}
+    void popUpMenu() override {}
+    void setMouseListener(MouseListener) override {}
     void setMenuListener(MenuListener l) override { listener = std::move(l); }
 };
 

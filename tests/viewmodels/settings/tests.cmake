@@ -1,0 +1,1 @@
+palvero_add_test(tst_settings_view_model LOGIC SOURCES tst_settings_view_model.cpp)

@@ -1,0 +1,1 @@
+palvero_add_test(tst_desktop_settings SOURCES tst_desktop_settings.cpp)
