@@ -11,13 +11,15 @@ namespace {
 QCoro::Task<> runLogged(QCoro::Task<> task, SessionLog &log, QString what,
                         std::function<void(const QString &)> onFailure)
 {
+    // The engine, and its log with it, may be gone by the time a slow task fails.
+    const std::weak_ptr<const void> logAlive = log.lifetime();
     std::exception_ptr failure;
     try {
         co_await task;
     } catch (...) { // any failure: reported below with its reason
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure || logAlive.expired())
         co_return;
     const QString reason = exceptionReason(failure);
     log.error(what + QStringLiteral(": ") + reason);

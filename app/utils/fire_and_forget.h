@@ -11,7 +11,8 @@ class SessionLog;
 
 /// Lets a started task run to its end from a slot or a timer, where nobody awaits it. A failure
 /// is logged as "<what>: <reason>" at ERROR and handed to `onFailure` (the screen's message)
-/// when one is given; nothing is ever swallowed silently. The log must outlive the task.
+/// when one is given; nothing is ever swallowed silently while the log lives. A failure that
+/// ends the task after its log (its engine) is gone is dropped with it.
 void fireAndForget(QCoro::Task<> task, SessionLog &log, QString what,
                    std::function<void(const QString &reason)> onFailure = {});
 

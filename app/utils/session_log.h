@@ -49,6 +49,10 @@ public:
     static QString formatLocalIsoTime(const QDateTime &localTime, int extraMicros = 0);
     static QString levelText(Level level);
 
+    /// Expires when the log is destroyed: work that may outlive its engine checks it before
+    /// it logs.
+    std::weak_ptr<const void> lifetime() const { return _lifetime; }
+
 private:
     void writeRaw(const QString &line);
     QDateTime now() const;
@@ -57,6 +61,7 @@ private:
     // Other threads may print while the engine's loop logs; one line is written at a time.
     mutable QMutex _mutex;
     std::unique_ptr<QFile> _file;
+    std::shared_ptr<const void> _lifetime = std::make_shared<int>(0);
 };
 
 } // namespace palvero

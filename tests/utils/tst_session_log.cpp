@@ -126,6 +126,20 @@ private Q_SLOTS:
         QVERIFY(readAll(log.filePath()).contains(("[ERROR] Saving the layout failed: " + reason).toUtf8()));
     }
 
+    void aTaskFailingAfterItsLogIsGoneIsDropped()
+    {
+        QTemporaryDir dir;
+        bool reported = false;
+        {
+            SessionLog log([] { return QDateTime::currentDateTime(); });
+            QVERIFY(log.start(dir.path()));
+            fireAndForget(failAfterATick(true), log, QStringLiteral("Late"), [&reported](const QString &) { reported = true; });
+        }
+        // The task fails on the next turn of the loop, with its log already destroyed.
+        QTest::qWait(50);
+        QVERIFY(!reported);
+    }
+
     void linesAreDroppedWithoutAStartedLog()
     {
         QTemporaryDir dir;

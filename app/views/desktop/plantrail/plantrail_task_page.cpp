@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_task_page.h"
 
 #include "global/engine_context.h"
+#include "mervane_shared/models/json_readers.h"
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/mounted.h"
