@@ -208,9 +208,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsShellPage(grabWindow(display, window)), 15000);
         QCOMPARE(hub.state(), QProcess::Running);
 
-        // The projects-and-tasks button is the eighth stop of the shell's tab chain: it opens the
+        // The projects-and-tasks button is the ninth stop of the shell's tab chain: it opens the
         // module, which loads the company's spaces with their columns and projects.
-        for (int stop = 0; stop < 8; ++stop)
+        for (int stop = 0; stop < 9; ++stop)
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/plantrail/spaces/list 200")
