@@ -4,6 +4,8 @@
 #include "global/module_registry.h"
 #include "global/session_state.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 namespace palvero {
@@ -81,5 +83,22 @@ AppRouter::AppRouter(EngineContext &context, Pages pages, QObject *owner)
 }
 
 AppRouter::~AppRouter() = default;
+
+void AppRouter::popOrGoHomeLater()
+{
+    QPointer<AppRouter> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (self->canPop()) {
+            self->pop();
+            return;
+        }
+        try {
+            self->go(QStringLiteral("/"));
+        } catch (const std::exception &) { // "/" always resolves; nothing to leave to otherwise
+        }
+    });
+}
 
 } // namespace palvero

@@ -56,6 +56,9 @@ public:
     void replace(const QString &location) { _router->replace(location); }
     bool canPop() const { return _router->canPop(); }
     void pop() { _router->pop(); }
+    /// Leaves the shown page on the next turn of the loop (the pressed button lies on the page
+    /// that leaving removes): back to the page below, or home when there is none.
+    void popOrGoHomeLater();
 
     /// The nested navigator of the signed-in area, when it is on screen.
     Navigator *appNavigator() const { return _appNavigator; }

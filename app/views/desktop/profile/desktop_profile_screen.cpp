@@ -353,21 +353,8 @@ void DesktopProfileScreen::chooseSection(int index)
 
 void DesktopProfileScreen::closeScreen()
 {
-    QPointer<AppRouter> router(_context.router());
-    if (!router)
-        return;
-    QTimer::singleShot(0, router.data(), [router] {
-        if (!router)
-            return;
-        if (router->canPop()) {
-            router->pop();
-            return;
-        }
-        try {
-            router->go(QStringLiteral("/"));
-        } catch (const std::exception &) { // "/" always resolves; nothing to leave to otherwise
-        }
-    });
+    if (AppRouter *router = _context.router())
+        router->popOrGoHomeLater();
 }
 
 void DesktopProfileScreen::openDrawer()

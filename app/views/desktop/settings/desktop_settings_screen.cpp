@@ -473,22 +473,8 @@ void DesktopSettingsScreen::chooseFromDrawer(int index)
 
 void DesktopSettingsScreen::closeScreen()
 {
-    // Later: the pressed button lies on the page that leaving removes.
-    QPointer<AppRouter> router(_context.router());
-    if (!router)
-        return;
-    QTimer::singleShot(0, router.data(), [router] {
-        if (!router)
-            return;
-        if (router->canPop()) {
-            router->pop();
-            return;
-        }
-        try {
-            router->go(QStringLiteral("/"));
-        } catch (const std::exception &) { // "/" always resolves; nothing to leave to otherwise
-        }
-    });
+    if (AppRouter *router = _context.router())
+        router->popOrGoHomeLater();
 }
 
 void DesktopSettingsScreen::openDrawer()
