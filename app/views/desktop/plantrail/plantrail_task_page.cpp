@@ -7,13 +7,13 @@
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
+#include "toolkit/time_picker_dialog.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_attachments_section.h"
 #include "views/desktop/plantrail/plantrail_mention_highlighter.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
-#include "views/desktop/plantrail/plantrail_time_picker.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
@@ -749,7 +749,7 @@ QCoro::Task<> PlantrailTaskPage::pickDateTime(bool start)
     if (!mounted || !date)
         co_return;
     const QTime baseTime(base.time().hour(), base.time().minute());
-    auto askingTime = pickTime(this, baseTime, ok, cancel);
+    auto askingTime = TimePickerDialog::pick(this, baseTime, ok, cancel);
     const std::optional<QTime> time = co_await askingTime;
     if (!mounted || !time)
         co_return;
