@@ -228,6 +228,11 @@ private Q_SLOTS:
                                   qPrintable(_serverLog), 15000);
         QCOMPARE(hub.state(), QProcess::Running);
 
+        // The global hotkey to bring the main window forward is grabbed on the X server.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+c")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(logsText(appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")),
+                                  qPrintable(logsText(appData.path())), 10000);
+
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));
