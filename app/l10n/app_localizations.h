@@ -96,12 +96,7 @@ public:
     virtual QString dashboardRoleOwner() const = 0;
     virtual QString dashboardRoleAdmin() const = 0;
 
-    // Tray menu, share-to-chat stand-in and in-app link labels.
-    /// Tray menu entries.
-    virtual QString trayOpen() const = 0;
-    virtual QString trayQuit() const = 0;
-    virtual QString shareToChatTitle() const = 0;
-    virtual QString shareToChatConfirm() const = 0;
+    // In-app link labels.
     /// Label of an in-app place in a link ("activity", "bookings", ..., "settings", "profile");
     /// fallback: the key.
     virtual QString palveroLinkPlace(const QString &place) const = 0;

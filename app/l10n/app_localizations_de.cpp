@@ -417,26 +417,6 @@ QString AppLocalizationsDe::dashboardRoleAdmin() const
     return QStringLiteral("Admin");
 }
 
-QString AppLocalizationsDe::trayOpen() const
-{
-    return QStringLiteral("Öffnen");
-}
-
-QString AppLocalizationsDe::trayQuit() const
-{
-    return QStringLiteral("Beenden");
-}
-
-QString AppLocalizationsDe::shareToChatTitle() const
-{
-    return QStringLiteral("Teilen");
-}
-
-QString AppLocalizationsDe::shareToChatConfirm() const
-{
-    return QStringLiteral("OK");
-}
-
 QString AppLocalizationsDe::palveroLinkPlace(const QString &place) const
 {
     return l10n::lookupText(de_rows::kLinkPlaces, place, place);

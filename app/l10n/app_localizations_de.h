@@ -61,10 +61,6 @@ public:
     QString dashboardUnknownMember() const override;
     QString dashboardRoleOwner() const override;
     QString dashboardRoleAdmin() const override;
-    QString trayOpen() const override;
-    QString trayQuit() const override;
-    QString shareToChatTitle() const override;
-    QString shareToChatConfirm() const override;
     QString palveroLinkPlace(const QString &place) const override;
 };
 

@@ -417,26 +417,6 @@ QString AppLocalizationsEn::dashboardRoleAdmin() const
     return QStringLiteral("Admin");
 }
 
-QString AppLocalizationsEn::trayOpen() const
-{
-    return QStringLiteral("Öffnen");
-}
-
-QString AppLocalizationsEn::trayQuit() const
-{
-    return QStringLiteral("Beenden");
-}
-
-QString AppLocalizationsEn::shareToChatTitle() const
-{
-    return QStringLiteral("Teilen");
-}
-
-QString AppLocalizationsEn::shareToChatConfirm() const
-{
-    return QStringLiteral("OK");
-}
-
 QString AppLocalizationsEn::palveroLinkPlace(const QString &place) const
 {
     return l10n::lookupText(en_rows::kLinkPlaces, place, place);
