@@ -30,61 +30,6 @@ QToolButton *rangeButton(const QString &objectName, const QString &glyph, const 
     return button;
 }
 
-/// A rounded, thinly bordered panel holding `content`.
-QFrame *calendarPanel(const QString &objectName, QWidget *content)
-{
-    auto *panel = new QFrame;
-    panel->setObjectName(objectName);
-    panel->setProperty("styleRole", QStringLiteral("card"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 8, 8, 8);
-    content->setParent(panel);
-    layout->addWidget(content);
-    return panel;
-}
-
-/// A row that scrolls sideways when it does not fit.
-QScrollArea *sidewaysRow(const QString &objectName, QWidget *row)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 8);
-    return scroll;
-}
-
-/// The bookings and appointments tabs: the range controls above their calendar. The rest of
-/// their toolbars and the calendars come with their modules.
-class RangeTabPage final : public TimetrackingTabPage {
-public:
-    RangeTabPage(TimetrackingScreenViewModel &screen, const QString &name, QWidget *parent)
-        : TimetrackingTabPage(parent)
-    {
-        setObjectName(name + QStringLiteral("Page"));
-        auto *row = new QWidget;
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        _range = new TimetrackingRangeBar(screen, row);
-        rowLayout->addWidget(_range);
-        rowLayout->addStretch(1);
-        auto *calendar = new PlaceholderPanel(name + QStringLiteral("Calendar"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->addWidget(new TimetrackingTabScaffold(sidewaysRow(name + QStringLiteral("Toolbar"), row),
-                                                      calendarPanel(name + QStringLiteral("Panel"), calendar)));
-    }
-
-    void syncFrom(const TimetrackingTabContext &) override { _range->sync(); }
-
-private:
-    TimetrackingRangeBar *_range;
-};
-
 /// A tab that needs a selected company: "Bitte eine Firma auswählen" without one.
 class CompanyTabPage final : public TimetrackingTabPage {
 public:
@@ -169,7 +114,8 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
 
 void TimetrackingRangeBar::sync()
 {
-    _label->setText(_screen.range().label());
+    // The screen speaks German whatever the system locale, and so do its month and day names.
+    _label->setText(_screen.range().label(QLocale(QLocale::German, QLocale::Germany)));
     if (QAbstractButton *button = _modes->button(static_cast<int>(_screen.range().viewMode)); button && !button->isChecked())
         button->setChecked(true);
 }
