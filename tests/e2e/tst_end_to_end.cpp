@@ -223,9 +223,21 @@ private Q_SLOTS:
         QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/companySettings/company")));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/company/email-settings 200"),
                                   qPrintable(_serverLog), 15000);
+        // Time tracking loads its bookings with the running entry, then each tab its own data.
         QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/bookings")));
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/closing/settings/get 200"),
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/closing/settings/get 200")
+                                      && _serverLog.contains("GET /api/timetracking/list 200")
+                                      && _serverLog.contains("GET /api/timetracking/running 200"),
                                   qPrintable(_serverLog), 15000);
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/termine")));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/appointments/list 200"),
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/urlaub")));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/vacation/settings/get 200")
+                                      && _serverLog.contains("GET /api/timetracking/vacation/allowance/get 200"),
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/timetracking/\\S+ (4|5)\\d\\d"))),
+                 qPrintable(_serverLog));
         QCOMPARE(hub.state(), QProcess::Running);
 
         // The global hotkey to bring the main window forward is grabbed on the X server.
