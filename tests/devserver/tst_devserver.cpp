@@ -65,6 +65,7 @@ public:
     QTcpSocket &socket() { return _socket; }
     bool waitConnected() { return _socket.waitForConnected(5'000); }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
+    bool hasReceived() const { return !_received.isEmpty() || _socket.bytesAvailable() > 0; }
     bool waitClosed(int timeoutMs)
     {
         return QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
@@ -645,15 +646,14 @@ void TestDevServer::otherRequestsAreAnsweredDuringSignIns()
 
     for (const auto &connection : signIns)
         connection->send(loginRequest(kMember, kPassword));
-    QElapsedTimer clock;
-    clock.start();
     other.send(meRequest(_ownerToken));
     QCOMPARE(other.reply().status, 200);
-    const qint64 otherMs = clock.elapsed();
+    // Measured against the password checks rather than a fixed time, which a loaded machine misses:
+    // had a check held the event loop, its answer would have gone out first.
+    for (const auto &connection : signIns)
+        QVERIFY(!connection->hasReceived());
     for (const auto &connection : signIns)
         QCOMPARE(connection->reply().status, 200);
-    // Each password check alone takes longer than this.
-    QVERIFY2(otherMs < 100, QByteArray::number(otherMs).constData());
 }
 
 void TestDevServer::signInTakesAsLongForUnknownAddresses()
