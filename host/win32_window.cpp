@@ -111,6 +111,12 @@ QRect Win32Window::ClientArea() const
     return _window ? _window->rect() : QRect();
 }
 
+void Win32Window::GrowToContent()
+{
+    if (_window && _child)
+        _window->resize(_window->size().expandedTo(_child->sizeHint()));
+}
+
 void Win32Window::Show()
 {
     if (_window)

@@ -32,6 +32,8 @@ public:
     void SetChildWindow(QWidget *child);
     void SetQuitWhenClosed(bool quitWhenClosed) { _quitWhenClosed = quitWhenClosed; }
     QRect ClientArea() const;
+    /// Enlarges the window, never shrinks it, to what its content asks for.
+    void GrowToContent();
     void Show();
     void ApplyTitleBarTheme();
 

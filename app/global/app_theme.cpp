@@ -156,6 +156,11 @@ QString ThemeData::styleSheet() const
     // from the field's padding and sizes the rows before they are styled, which leaves them
     // clipped behind a scroll arrow.
     rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0;"));
+    // The arrow sits in the field's padding, without a box of its own drawn over the border.
+    rule(QStringLiteral("QComboBox::drop-down"),
+         QStringLiteral("subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 20px;"));
+    rule(QStringLiteral("QComboBox::down-arrow"),
+         QStringLiteral("image: url(:/theme/drop_down_arrow.svg); width: 12px; height: 8px;"));
     rule(QStringLiteral("QLabel[styleRole=\"inputLabel\"]"), QStringLiteral("color: %1;").arg(css(inputLabel)));
 
     rule(QStringLiteral("QPushButton"),

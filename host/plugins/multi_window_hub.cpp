@@ -136,6 +136,9 @@ bool MultiWindowHub::showWindow(qint64 windowId)
     QWidget *window = nativeWindowOf(windowId);
     if (!window)
         return false;
+    // Secondary windows open at one size; one whose content needs more room gets it.
+    if (const auto found = _windows.find(windowId); found != _windows.end())
+        found->second->GrowToContent();
     window->show();
     return true;
 }

@@ -245,6 +245,44 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(logsText(appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")),
                                   qPrintable(logsText(appData.path())), 10000);
 
+        // The quick-punch hotkey opens the small punch window of its own; a description typed
+        // there and "Einstempeln" clock the owner in.
+        const qsizetype projectLoadsBefore = serverLog(server).count("GET /api/projects/list 200");
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+b")}));
+        // A secondary window opens without a title of its own.
+        const auto punchWindow = [&] {
+            for (unsigned long shown : viewableWindows(display, QString())) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, shown, &attributes) && attributes.width < 800)
+                    return shown;
+            }
+            return 0ul;
+        };
+        unsigned long quickPunch = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((quickPunch = punchWindow()) != 0, qPrintable(logsText(appData.path())), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("GET /api/projects/list 200") > projectLoadsBefore,
+                                  qPrintable(_serverLog), 15000);
+        // Tab reaches the project, then the description; past "Abrechenbar" and "Schließen" the
+        // punch button.
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, quickPunch), 10000);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab")}));
+        QVERIFY(typeText(QStringLiteral("Werkstatt aufraeumen")));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                         QStringLiteral("space")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/clockin 200"),
+                                  qPrintable(_serverLog), 15000);
+        const QString ownerToken = signInOverHttp(owner.email, owner.password);
+        const Json me = getOverHttp(QStringLiteral("auth/me"), ownerToken);
+        const Json companies = getOverHttp(QStringLiteral("company/list"), ownerToken);
+        QVERIFY(me.is_object() && companies.is_object() && !companies.value("companies", Json::array()).empty());
+        const Json running = getOverHttp(
+            QStringLiteral("timetracking/running?company_id=%1&user_id=%2")
+                .arg(QString::fromStdString(companies["companies"][0].value("company_id", std::string())),
+                     QString::fromStdString(me.value("id", std::string()))),
+            ownerToken);
+        QVERIFY2(running.is_object() && running.value("entry", Json()).is_object(), running.dump().c_str());
+        QCOMPARE(running["entry"].value("description", std::string()), std::string("Werkstatt aufraeumen"));
+
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));
@@ -366,6 +404,31 @@ private:
         return answer.is_object() && answer.value("token", Json()).is_string()
                    ? QString::fromStdString(answer["token"].get<std::string>())
                    : QString();
+    }
+
+    /// Gives the window the X focus, as a window manager would on a click.
+    bool focusWindow(Display *display, unsigned long target)
+    {
+        XSetInputFocus(display, target, RevertToParent, CurrentTime);
+        XSync(display, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        return focused == target;
+    }
+
+    /// A GET of the development backend's API as the holder of `token`; null when it failed.
+    Json getOverHttp(const QString &pathAndQuery, const QString &token)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(kDevPort) + pathAndQuery));
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(_network.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000))
+            return nullptr;
+        if (reply->error() != QNetworkReply::NoError)
+            return nullptr;
+        return Json::parse(reply->readAll().toStdString(), nullptr, false);
     }
 
     bool xdotool(const QStringList &arguments)

@@ -366,6 +366,7 @@ void AppointmentDialogBase::addNotes(const QString &label, const QString &text)
 {
     _fields->addWidget(new QLabel(label));
     _notes = new QPlainTextEdit(text);
+    _notes->setTabChangesFocus(true);
     _notes->setObjectName(QStringLiteral("appointmentNotes"));
     const int line = _notes->fontMetrics().lineSpacing();
     _notes->setMinimumHeight(2 * line + 12);

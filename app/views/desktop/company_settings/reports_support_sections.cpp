@@ -115,6 +115,7 @@ SupportExternalAccessSection::SupportExternalAccessSection(EngineContext &contex
     descriptionLabel->setProperty("styleRole", QStringLiteral("inputLabel"));
     _texts.append({descriptionLabel, "support.description"});
     auto *description = new QPlainTextEdit(_supportForm);
+    description->setTabChangesFocus(true);
     description->setObjectName(QStringLiteral("supportDescription"));
     const int line = description->fontMetrics().lineSpacing();
     description->setMinimumHeight(3 * line + 28);

@@ -202,6 +202,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _name = new QLineEdit(_form);
     _name->setObjectName(QStringLiteral("taskName"));
     _description = new QPlainTextEdit(_form);
+    _description->setTabChangesFocus(true);
     _description->setObjectName(QStringLiteral("taskDescription"));
     {
         const int line = _description->fontMetrics().lineSpacing();
@@ -331,6 +332,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _candidates->layout()->setSpacing(0);
     cardLayout->addWidget(_candidates);
     _comment = new QPlainTextEdit(card);
+    _comment->setTabChangesFocus(true);
     _comment->setObjectName(QStringLiteral("commentComposer"));
     {
         const int line = _comment->fontMetrics().lineSpacing();

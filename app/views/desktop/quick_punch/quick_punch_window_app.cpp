@@ -185,6 +185,7 @@ void QuickPunchWindowApp::buildPage()
     _descriptionLabel = punchFieldLabel(QStringLiteral("quickPunchDescriptionLabel"), _form);
     form->addWidget(_descriptionLabel);
     _descriptionEditor = new QPlainTextEdit(_form);
+    _descriptionEditor->setTabChangesFocus(true);
     _descriptionEditor->setObjectName(QStringLiteral("quickPunchDescription"));
     form->addWidget(_descriptionEditor);
 

@@ -86,6 +86,7 @@ QString labelled(const QString &label, const std::optional<QString> &value)
 QPlainTextEdit *textArea(const char *name, int minLines, int maxLines)
 {
     auto *area = new QPlainTextEdit;
+    area->setTabChangesFocus(true);
     area->setObjectName(QString::fromLatin1(name));
     const int line = area->fontMetrics().lineSpacing();
     area->setMinimumHeight(line * minLines + 14);

@@ -86,6 +86,7 @@ InvoiceItemEditor::InvoiceItemEditor(InvoiceEditorViewModel &model, quint64 key,
     _remove->setObjectName(QStringLiteral("itemRemove"));
     _remove->setText(invoice_glyphs::close);
     _description = new QPlainTextEdit(item.description.value_or(QString()));
+    _description->setTabChangesFocus(true);
     _description->setObjectName(QStringLiteral("itemDescription"));
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 2 + 14);
 
