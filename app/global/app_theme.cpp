@@ -169,6 +169,8 @@ QString ThemeData::styleSheet() const
              .arg(css(c.primary), css(c.onPrimary))
              .arg(kButtonRadius));
     rule(QStringLiteral("QPushButton:hover"), QStringLiteral("background: %1;").arg(css(blend(c.primary, c.onPrimary, 0.08))));
+    // The keyboard's focus shows as the hover's tint, a shade stronger.
+    rule(QStringLiteral("QPushButton:focus"), QStringLiteral("background: %1;").arg(css(blend(c.primary, c.onPrimary, 0.16))));
     rule(QStringLiteral("QPushButton:pressed"), QStringLiteral("background: %1;").arg(css(blend(c.primary, c.onPrimary, 0.12))));
     rule(QStringLiteral("QPushButton:disabled"),
          QStringLiteral("background: %1; color: %2;").arg(css(disabledFill), css(disabledText)));
@@ -177,6 +179,8 @@ QString ThemeData::styleSheet() const
          QStringLiteral("background: transparent; color: %1; padding: 10px 12px;").arg(css(c.primary)));
     rule(QStringLiteral("QPushButton[flat=\"true\"]:hover"),
          QStringLiteral("background: %1;").arg(css(withAlpha(c.primary, 0.08))));
+    rule(QStringLiteral("QPushButton[flat=\"true\"]:focus"),
+         QStringLiteral("background: %1;").arg(css(withAlpha(c.primary, 0.14))));
     rule(QStringLiteral("QPushButton[flat=\"true\"]:pressed"),
          QStringLiteral("background: %1;")
              .arg(textButtonSplash ? css(withAlpha(c.primary, 0.12)) : QStringLiteral("transparent")));
@@ -188,6 +192,8 @@ QString ThemeData::styleSheet() const
              .arg(css(c.primary), css(c.outline)));
     rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:hover"),
          QStringLiteral("background: %1;").arg(css(withAlpha(c.primary, 0.08))));
+    rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:focus"),
+         QStringLiteral("background: %1;").arg(css(withAlpha(c.primary, 0.14))));
     rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:disabled"),
          QStringLiteral("background: transparent; color: %1; border-color: %2;")
              .arg(css(disabledText), css(disabledFill)));

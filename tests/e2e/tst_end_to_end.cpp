@@ -283,6 +283,27 @@ private Q_SLOTS:
         QVERIFY2(running.is_object() && running.value("entry", Json()).is_object(), running.dump().c_str());
         QCOMPARE(running["entry"].value("description", std::string()), std::string("Werkstatt aufraeumen"));
 
+        // The chat launcher at the main window's lower right opens the team list; six Tabs reach
+        // the first colleague, whose conversation takes a message typed and sent with Enter.
+        unsigned long mainWindow = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((mainWindow = findViewableWindow(display, kTitle)) != 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, mainWindow), 10000);
+        const qsizetype conversationLoadsBefore = serverLog(server).count("GET /api/messenger/conversations/list 200");
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(mainWindow),
+                         QStringLiteral("1235"), QStringLiteral("675"), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("GET /api/messenger/conversations/list 200")
+                                      > conversationLoadsBefore,
+                                  qPrintable(_serverLog), 15000);
+        for (int stop = 0; stop < 6; ++stop)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/messenger/messages/list 200"),
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY(typeText(QStringLiteral("Passt, ich schaue heute noch drauf.")));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/messenger/messages/send 200"),
+                                  qPrintable(_serverLog), 15000);
+
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e.png")));

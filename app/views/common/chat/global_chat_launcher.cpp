@@ -474,7 +474,11 @@ void GlobalChatLauncher::syncPanel()
     const ThemeColors colors = themeColorsOf(this);
     applyColours(colors);
     _scrim->setVisible(open);
+    const bool opening = open && !_panel->isVisible();
     _panel->setVisible(open);
+    // An opened panel takes the keyboard, as a dialog would: Tab walks its controls.
+    if (opening)
+        _panel->setFocus(Qt::PopupFocusReason);
 
     // Mode and the conversation's company.
     const std::optional<User> &partner = _model.dmPartner();
@@ -761,6 +765,15 @@ void GlobalChatLauncher::syncOverview()
     }
     scroll->setWidget(list);
     _overview = list;
+    // Widgets made now join the window's tab chain at its very end, behind the page under the
+    // panel: the keyboard reaches the rows right after the status button instead.
+    QWidget *previous = _statusButton;
+    for (QWidget *child : list->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+            QWidget::setTabOrder(previous, child);
+            previous = child;
+        }
+    }
 }
 
 void GlobalChatLauncher::syncStatusMenu()
