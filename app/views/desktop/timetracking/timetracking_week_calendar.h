@@ -114,6 +114,8 @@ private:
     };
 
     void relayout();
+    /// Rectangles and texts of every block, kept until the next layout or resize.
+    void measureBlocks();
     std::optional<week_calendar::EntrySegment> segmentAt(const QPointF &point) const;
     int dayIndexAt(double x) const;
     bool isSegmentReadOnly(const week_calendar::EntrySegment &segment) const;
@@ -134,13 +136,25 @@ private:
     void openActionMenu();
 
     void paintDays(QPainter &painter, const ThemeColors &theme);
-    void paintBlock(QPainter &painter, const ThemeColors &theme, const week_calendar::EntrySegment &segment);
+    struct BlockFonts;
+    void paintBlock(QPainter &painter, const ThemeColors &theme, const BlockFonts &fonts,
+                    const week_calendar::EntrySegment &segment);
     void paintTimeLabel(QPainter &painter, const ThemeColors &theme, int dayIndex, int minutes);
 
     const Clock &_clock;
     TimetrackingWeekCalendarInputs _inputs;
     week_calendar::Segments _segments;
     QHash<QString, week_calendar::SegmentColumnInfo> _columns;
+    struct BlockLayout {
+        QRectF rect;
+        bool compact = false;
+        QString duration;
+        QString times;
+    };
+    QHash<QString, BlockLayout> _blocks;
+    struct BlockTexts;
+    /// Laid-out block texts by segment key; a drag step changes only the dragged block's.
+    QHash<QString, std::shared_ptr<BlockTexts>> _texts;
     std::optional<QString> _hoveredEntryKey;
     std::optional<QString> _hoveredSegmentKey;
     std::optional<int> _hoverDayIndex;

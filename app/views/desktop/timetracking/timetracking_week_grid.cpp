@@ -8,9 +8,11 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -86,6 +88,24 @@ QToolButton *actionButton(QWidget *parent, const char *name, const QString &glyp
 
 } // namespace
 
+/// The block texts' fonts and metrics, made once per paint.
+struct TimetrackingWeekGrid::BlockFonts {
+    explicit BlockFonts(const QFont &base)
+        : compact(sized(base, 9, false)), title(sized(base, 11, true)), small(sized(base, 10, false)),
+          regular(sized(base, 11, false)), compactBadge(sized(base, 10, false)), badge(sized(base, 12, false)),
+          compactMetrics(compact), titleMetrics(title), smallMetrics(small), regularMetrics(regular)
+    {
+    }
+    static QFont sized(QFont font, int pixels, bool bold)
+    {
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        return font;
+    }
+    QFont compact, title, small, regular, compactBadge, badge;
+    QFontMetricsF compactMetrics, titleMetrics, smallMetrics, regularMetrics;
+};
+
 TimetrackingWeekGrid::TimetrackingWeekGrid(const Clock &clock, QWidget *parent) : QWidget(parent), _clock(clock)
 {
     setObjectName(QStringLiteral("weekCalendarGrid"));
@@ -144,6 +164,7 @@ void TimetrackingWeekGrid::relayout()
     if (_drag)
         dragged = _drag->entry->key;
     _columns = computeSegmentColumns(_segments, dragged, _columnsFrozen ? &_frozenColumnsByEntryId : nullptr);
+    measureBlocks();
     syncActionBox();
     update();
     Q_EMIT layoutChanged();
@@ -159,8 +180,33 @@ double TimetrackingWeekGrid::visibleTop() const
     return std::max(0.0, double(-y()));
 }
 
+void TimetrackingWeekGrid::measureBlocks()
+{
+    // Local-time arithmetic is costly: it runs once per layout, not once per paint.
+    _blocks.clear();
+    _blocks.reserve(_segments.size());
+    const double columnWidth = dayColumnWidth();
+    for (const EntrySegment &segment : std::as_const(_segments)) {
+        if (segment.dayIndex < 0 || segment.dayIndex >= _inputs.days.size())
+            continue;
+        const QDate day = _inputs.days.at(segment.dayIndex);
+        BlockLayout block;
+        block.rect = week_calendar::blockRect(segment, _columns.value(segment.key), columnWidth, day);
+        block.compact = isCompactBlock(segment, block.rect.height());
+        block.duration = durationLabel(segment);
+        if (!block.compact) {
+            const QDateTime midnight = day.startOfDay();
+            block.times = fmtHmInDay(midnight, segment.start) + QStringLiteral(" - ") + fmtHmInDay(midnight, segment.end);
+        }
+        _blocks.insert(segment.key, block);
+    }
+    _texts.removeIf([this](const auto &held) { return !_blocks.contains(held.key()); });
+}
+
 QRectF TimetrackingWeekGrid::blockRect(const EntrySegment &segment) const
 {
+    if (const auto found = _blocks.constFind(segment.key); found != _blocks.constEnd())
+        return found->rect;
     if (segment.dayIndex < 0 || segment.dayIndex >= _inputs.days.size())
         return {};
     return week_calendar::blockRect(segment, _columns.value(segment.key), dayColumnWidth(),
@@ -301,6 +347,7 @@ void TimetrackingWeekGrid::leaveEvent(QEvent *event)
 void TimetrackingWeekGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    measureBlocks();
     syncActionBox();
     Q_EMIT layoutChanged();
 }
@@ -534,13 +581,18 @@ void TimetrackingWeekGrid::openActionMenu()
 
 // ---- painting --------------------------------------------------------------------------------
 
-void TimetrackingWeekGrid::paintEvent(QPaintEvent *)
+void TimetrackingWeekGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const ThemeColors theme = themeColorsOf(this);
     paintDays(painter, theme);
-    for (const EntrySegment &segment : sortedSegmentsForZ(_segments, _hoveredEntryKey))
-        paintBlock(painter, theme, segment);
+    const BlockFonts fonts(font());
+    const QRectF exposed = event->rect();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const EntrySegment &segment : sortedSegmentsForZ(_segments, _hoveredEntryKey)) {
+        if (blockRect(segment).intersects(exposed))
+            paintBlock(painter, theme, fonts, segment);
+    }
     const double columnWidth = dayColumnWidth();
     for (int i = 0; i < _inputs.days.size(); ++i) {
         if (isDayClosed(i))
@@ -621,11 +673,36 @@ void TimetrackingWeekGrid::paintTimeLabel(QPainter &painter, const ThemeColors &
     painter.drawText(QRectF(band.left() + lineWidth + 8, band.top(), textWidth, band.height()), Qt::AlignCenter, text);
 }
 
-void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &theme, const EntrySegment &segment)
+/// A block's texts cut to its width and laid out once, with what they were made from.
+struct TimetrackingWeekGrid::BlockTexts {
+    QString source;
+    QStaticText title;
+    QStaticText duration;
+    QStaticText times;
+    QStaticText description;
+};
+
+namespace {
+
+QStaticText staticLine(const QFontMetricsF &metrics, const QFont &font, const QString &text, double width)
 {
-    const QRectF rect = blockRect(segment);
-    if (rect.isEmpty())
+    QStaticText line(width > 0 ? metrics.elidedText(text, Qt::ElideRight, width) : QString());
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    return line;
+}
+
+} // namespace
+
+void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &theme, const BlockFonts &fonts,
+                                      const EntrySegment &segment)
+{
+    const auto found = _blocks.constFind(segment.key);
+    if (found == _blocks.constEnd() || found->rect.isEmpty())
         return;
+    const BlockLayout &layout = *found;
+    const QRectF rect = layout.rect;
     const TimeEntry &entry = *segment.entry;
     const bool hovered = _hoveredEntryKey == entry.key;
     const BlockState state = blockState(entry, _inputs.highlightBookedFromAppointment);
@@ -644,74 +721,67 @@ void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &them
         outline = QPen(withOpacity(colors.outline, entry.running || state == BlockState::cancelledAppointment ? 0.35 : 0.6), 1);
 
     const QRectF box = rect.adjusted(kBlockMargin, kBlockMargin, -kBlockMargin, -kBlockMargin);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(outline);
     painter.setBrush(withOpacity(colors.fill, fillOpacity));
     painter.drawRoundedRect(box, kBlockRadius, kBlockRadius);
 
-    const bool compact = isCompactBlock(segment, rect.height());
+    const bool compact = layout.compact;
     const double vertical = compact ? 2 : 4;
     const QRectF inner = box.adjusted(6, vertical, -6, -vertical);
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
-    painter.save();
-    painter.setClipRect(box);
+    // The texts are cut to the block's width; lines below its bottom are left out.
+    const QString &description = entry.description;
+    const QString source = entry.projectName + u'\x1f' + layout.duration + u'\x1f' + layout.times + u'\x1f' +
+                           description + u'\x1f' + QString::number(inner.width(), 'f', 1);
+    std::shared_ptr<BlockTexts> &texts = _texts[segment.key];
+    if (!texts || texts->source != source) {
+        texts = std::make_shared<BlockTexts>();
+        texts->source = source;
+        if (compact) {
+            const double durationWidth = fonts.compactMetrics.horizontalAdvance(layout.duration);
+            texts->title = staticLine(fonts.compactMetrics, fonts.compact, entry.projectName,
+                                      std::max(0.0, inner.width() - durationWidth - 4));
+            texts->duration = staticLine(fonts.compactMetrics, fonts.compact, layout.duration, durationWidth + 1);
+        } else {
+            const double durationWidth = fonts.smallMetrics.horizontalAdvance(layout.duration);
+            texts->title = staticLine(fonts.titleMetrics, fonts.title, entry.projectName,
+                                      std::max(0.0, inner.width() - durationWidth - 4));
+            texts->duration = staticLine(fonts.smallMetrics, fonts.small, layout.duration, durationWidth + 1);
+            texts->times = staticLine(fonts.regularMetrics, fonts.regular, layout.times, inner.width());
+            if (!description.isEmpty())
+                texts->description =
+                    staticLine(fonts.regularMetrics, fonts.regular, description.simplified(), inner.width());
+        }
+    }
     painter.setPen(colors.text);
-    const QString title = entry.projectName;
-    const QString duration = durationLabel(segment);
     if (compact) {
-        QFont small = font();
-        small.setPixelSize(9);
-        const QFontMetricsF metrics(small);
-        painter.setFont(small);
-        const double durationWidth = metrics.horizontalAdvance(duration);
-        const double titleWidth = std::max(0.0, inner.width() - durationWidth - 4);
-        const QRectF row(inner.left(), inner.top(), inner.width(), std::min(inner.height(), metrics.height()));
-        painter.drawText(QRectF(row.left(), row.top(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(title, Qt::ElideRight, titleWidth));
-        painter.drawText(QRectF(row.left() + titleWidth + 4, row.top(), durationWidth, row.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, duration);
+        painter.setFont(fonts.compact);
+        painter.drawStaticText(QPointF(inner.left(), inner.top()), texts->title);
+        painter.drawStaticText(QPointF(inner.left() + texts->title.size().width() + 4, inner.top()), texts->duration);
     } else {
-        QFont bold = font();
-        bold.setPixelSize(11);
-        bold.setBold(true);
-        QFont small = font();
-        small.setPixelSize(10);
-        QFont regular = font();
-        regular.setPixelSize(11);
-        const QFontMetricsF boldMetrics(bold);
-        const QFontMetricsF smallMetrics(small);
-        const QFontMetricsF regularMetrics(regular);
-        const double durationWidth = smallMetrics.horizontalAdvance(duration);
-        const double titleWidth = std::max(0.0, inner.width() - durationWidth - 4);
         double y = inner.top();
-        painter.setFont(bold);
-        painter.drawText(QRectF(inner.left(), y, titleWidth, boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         boldMetrics.elidedText(title, Qt::ElideRight, titleWidth));
-        painter.setFont(small);
-        painter.drawText(QRectF(inner.right() - durationWidth, y, durationWidth, boldMetrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, duration);
-        y += boldMetrics.height();
-        const QDateTime midnight = _inputs.days.at(segment.dayIndex).startOfDay();
-        painter.setFont(regular);
-        const QString times = fmtHmInDay(midnight, segment.start) + QStringLiteral(" - ") + fmtHmInDay(midnight, segment.end);
-        painter.drawText(QRectF(inner.left(), y, inner.width(), regularMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         regularMetrics.elidedText(times, Qt::ElideRight, inner.width()));
-        y += regularMetrics.height();
-        if (!entry.description.isEmpty() && y < inner.bottom())
-            painter.drawText(QRectF(inner.left(), y, inner.width(), regularMetrics.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             regularMetrics.elidedText(entry.description.simplified(), Qt::ElideRight, inner.width()));
+        painter.setFont(fonts.title);
+        painter.drawStaticText(QPointF(inner.left(), y), texts->title);
+        painter.setFont(fonts.small);
+        painter.drawStaticText(QPointF(inner.right() - texts->duration.size().width(),
+                                       y + (fonts.titleMetrics.height() - fonts.smallMetrics.height()) / 2),
+                               texts->duration);
+        y += fonts.titleMetrics.height();
+        painter.setFont(fonts.regular);
+        if (y + fonts.regularMetrics.height() <= inner.bottom() + 2)
+            painter.drawStaticText(QPointF(inner.left(), y), texts->times);
+        y += fonts.regularMetrics.height();
+        if (!description.isEmpty() && y + fonts.regularMetrics.height() <= inner.bottom() + 2)
+            painter.drawStaticText(QPointF(inner.left(), y), texts->description);
     }
     const QList<Badge> badges = blockBadges(entry, _inputs.highlightBookedFromAppointment);
+    if (!badges.isEmpty())
+        painter.setFont(compact ? fonts.compactBadge : fonts.badge);
     for (int i = 0; i < badges.size(); ++i) {
-        QFont glyph = font();
-        glyph.setPixelSize(compact ? 10 : 12);
-        painter.setFont(glyph);
         painter.setPen(badges.at(i).emphasised ? theme.tertiary : colors.text);
         painter.drawText(badgeRect(box, i, compact), Qt::AlignCenter, badgeGlyph(badges.at(i).kind));
     }
-    painter.restore();
 }
 
 } // namespace palvero
