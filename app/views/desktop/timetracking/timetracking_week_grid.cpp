@@ -755,6 +755,12 @@ void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &them
         }
     }
     painter.setPen(colors.text);
+    // Only a block too narrow for its duration needs the (costly) clip.
+    const bool tight = texts->title.size().width() + 4 + texts->duration.size().width() > inner.width();
+    if (tight) {
+        painter.save();
+        painter.setClipRect(box);
+    }
     if (compact) {
         painter.setFont(fonts.compact);
         painter.drawStaticText(QPointF(inner.left(), inner.top()), texts->title);
@@ -775,6 +781,8 @@ void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &them
         if (!description.isEmpty() && y + fonts.regularMetrics.height() <= inner.bottom() + 2)
             painter.drawStaticText(QPointF(inner.left(), y), texts->description);
     }
+    if (tight)
+        painter.restore();
     const QList<Badge> badges = blockBadges(entry, _inputs.highlightBookedFromAppointment);
     if (!badges.isEmpty())
         painter.setFont(compact ? fonts.compactBadge : fonts.badge);
