@@ -5,7 +5,10 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "utils/fire_and_forget.h"
+#include "toolkit/clock.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 
 #include <QtCore/QDateTime>
@@ -98,6 +101,80 @@ void buildBookings(EngineContext &context, QWidget &window, bool running)
     layout->addWidget(new TimetrackingRouteScreen(context, QStringLiteral("bookings"), std::nullopt, &window));
 }
 
+TimeEntryPtr sampleRow(const QString &key, const QString &project, QDateTime start, QDateTime end,
+                       const QString &description = {})
+{
+    auto row = std::make_shared<TimeEntry>();
+    row->key = key;
+    row->projectName = project;
+    row->start = start;
+    row->end = end;
+    row->description = description;
+    return row;
+}
+
+/// This week: three overlapping bookings on Tuesday, a night over midnight, short blocks, a
+/// running entry today and a closed Monday.
+void buildWeekCalendar(EngineContext &context, QWidget &window)
+{
+    const QDate today = context.clock().today();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto at = [&](int day, int hour, int minute = 0) { return QDateTime(monday.addDays(day), QTime(hour, minute)); };
+    TimetrackingWeekCalendarInputs inputs;
+    for (int i = 0; i < 7; ++i)
+        inputs.days << monday.addDays(i);
+    inputs.entries = {
+        sampleRow("m1", "Küche Schulz", at(0, 10), at(0, 13), "Aufmaß beim Kunden"),
+        sampleRow("t1", "Küche Schulz", at(1, 10), at(1, 12, 30), "Montage Unterschränke"),
+        sampleRow("t2", "Einbauschrank Meyer", at(1, 10, 30), at(1, 11, 30), "Korpusse"),
+        sampleRow("t3", "Werkstatt intern", at(1, 11), at(1, 13)),
+        sampleRow("t4", "Büro", at(1, 14), at(1, 14, 15)),
+        sampleRow("t5", "Werkstatt intern", at(1, 14, 30), at(1, 15)),
+        sampleRow("w1", "Einbauschrank Meyer", at(2, 22), at(3, 2), "Nachtmontage"),
+        sampleRow("f1", "Küche Schulz", at(4, 11), at(4, 12, 45)),
+    };
+    auto running = sampleRow("run", "Werkstatt intern", QDateTime(today, QTime(9, 15)), context.clock().now());
+    running->running = true;
+    inputs.entries << running;
+    inputs.isClosedDay = [monday](const QDate &day) { return day == monday; };
+    inputs.canCreate = inputs.canEditEntries = inputs.highlightBookedFromAppointment = true;
+    auto *calendar = new TimetrackingWeekCalendar(context.clock(), &window);
+    calendar->setInputs(std::move(inputs));
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(calendar);
+}
+
+/// Last month, closed, with bookings and absences handed in.
+void buildMonthCalendar(EngineContext &context, QWidget &window, bool closed)
+{
+    const QDate today = context.clock().today();
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(closed ? -1 : 0);
+    TimetrackingMonthCalendar::Inputs inputs;
+    inputs.monthStart = first;
+    inputs.nextMonthStart = first.addMonths(1);
+    for (int day = 0; day < first.daysInMonth(); ++day) {
+        const QDate date = first.addDays(day);
+        if (date.dayOfWeek() > 5 || day % 9 == 4)
+            continue;
+        inputs.entries << sampleRow(QStringLiteral("a%1").arg(day), "Küche Schulz", QDateTime(date, QTime(7, 30)),
+                                    QDateTime(date, QTime(12, 0)));
+        if (day % 3 == 0)
+            inputs.entries << sampleRow(QStringLiteral("b%1").arg(day), "Werkstatt intern", QDateTime(date, QTime(13, 0)),
+                                        QDateTime(date, QTime(16, 20)));
+    }
+    inputs.absenceMarkers.insert(first.addDays(9), {true, false});
+    inputs.absenceMarkers.insert(first.addDays(10), {true, true});
+    inputs.absenceMarkers.insert(first.addDays(11), {false, true});
+    if (closed)
+        inputs.isClosedDay = [first](const QDate &day) { return day.month() == first.month() && day.year() == first.year(); };
+    auto *calendar = new TimetrackingMonthCalendar(context.clock(), &window);
+    calendar->setInputs(std::move(inputs));
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(calendar);
+}
+
 TimetrackingBookingsTab *bookingsTab(QWidget &window)
 {
     return window.findChild<TimetrackingBookingsTab *>();
@@ -113,6 +190,13 @@ QList<Screen> timetrackingBookingsScreens()
          {}},
         {QStringLiteral("bookings-toolbar-running"),
          [](EngineContext &context, QWidget &window) { buildBookings(context, window, true); },
+         {}},
+        {QStringLiteral("bookings-week-calendar"), &buildWeekCalendar, {}},
+        {QStringLiteral("bookings-month-calendar"),
+         [](EngineContext &context, QWidget &window) { buildMonthCalendar(context, window, false); },
+         {}},
+        {QStringLiteral("bookings-month-calendar-closed"),
+         [](EngineContext &context, QWidget &window) { buildMonthCalendar(context, window, true); },
          {}},
         {QStringLiteral("bookings-entry-dialog"),
          [](EngineContext &context, QWidget &window) { buildBookings(context, window, false); },

@@ -356,6 +356,37 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::persistEntryTimeChange(TimeEntry
         _screen.syncRetry().syncLocalInBackground(localId);
 }
 
+QCoro::Task<> TimetrackingBookingsTabViewModel::duplicateEntry(TimeEntryPtr row)
+{
+    Mounted self(this);
+    const std::optional<QString> company = companyId();
+    if (!company || !row)
+        co_return;
+    const std::optional<QString> description =
+        row->description.isEmpty() ? std::nullopt : std::optional<QString>(row->description);
+    QCoro::Task<QString> staging =
+        _services.sync.createEntry(row->userId.value_or(viewedUserId()), *company, row->projectId, row->taskId,
+                                   description, row->billable, Timestamp(row->start), Timestamp(row->end), true);
+    co_await std::move(staging);
+    if (!self)
+        co_return;
+    co_await reloadEntries();
+}
+
+QCoro::Task<> TimetrackingBookingsTabViewModel::deleteEntryNow(TimeEntryPtr row)
+{
+    Mounted self(this);
+    const std::optional<QString> company = companyId();
+    if (!company || !row)
+        co_return;
+    QCoro::Task<QString> staging = _services.sync.deleteEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
+                                                              row->userId.value_or(viewedUserId()), *company, true);
+    co_await std::move(staging);
+    if (!self)
+        co_return;
+    co_await reloadEntries();
+}
+
 QCoro::Task<> TimetrackingBookingsTabViewModel::clockIn(TimetrackingClockInDraft draft)
 {
     Mounted self(this);

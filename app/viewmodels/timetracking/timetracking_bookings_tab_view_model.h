@@ -77,6 +77,7 @@ public:
     /// The viewed user, else the signed-in one; empty when neither is known.
     QString viewedUserId() const;
     QDateTime now() const;
+    const Clock &clock() const { return _services.clock; }
 
     const TimeEntries &entries() const { return _entries; }
     const QList<TimetrackingProjectOption> &projects() const { return _projects; }
@@ -110,6 +111,10 @@ public:
     QCoro::Task<> deleteEntry(TimeEntry existing);
     /// The week calendar moved or resized `row`: its new times are staged as they are.
     QCoro::Task<> persistEntryTimeChange(TimeEntryPtr row);
+    /// The week calendar's actions: a copy at the same times, or the row's deletion, each sent
+    /// at once, then a reload with the server. Their failures reach the caller.
+    QCoro::Task<> duplicateEntry(TimeEntryPtr row);
+    QCoro::Task<> deleteEntryNow(TimeEntryPtr row);
     /// Clocks in, then reloads with the server and refreshes the running entry.
     QCoro::Task<> clockIn(TimetrackingClockInDraft draft);
     /// Clocks the viewed user's running entry out (its fields unchanged), then reloads.

@@ -226,6 +226,11 @@ void seed(Store &store, const DemoCompany &demo)
     insertEntry(db, {newId(), demo.secondMemberId, demo.companyId, cupboard.id, cupboard.tasks.value(2),
                      QStringLiteral("Nachtmontage Einbauschrank"), true, utcText(QDateTime(night, QTime(22, 0))),
                      utcText(QDateTime(night.addDays(1), QTime(2, 0)))});
+    // The owner's booking in the closed month (the month before last), which stays read-only.
+    const QDate closedDay = QDate(today.addMonths(-2).year(), today.addMonths(-2).month(), 10);
+    insertEntry(db, {newId(), demo.ownerId, demo.companyId, kitchen.id, kitchen.tasks.value(0),
+                     QStringLiteral("Abnahme beim Kunden"), true, utcText(QDateTime(closedDay, QTime(9, 0))),
+                     utcText(QDateTime(closedDay, QTime(12, 0)))});
     closing::seed(store, demo);
 }
 

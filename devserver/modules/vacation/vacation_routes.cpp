@@ -669,6 +669,13 @@ void seed(Store &store, const DemoCompany &demo)
     seedRequest(db, demo.companyId, jonas, sick, sick.addDays(1), "sick", "approved", "Erkältung", miriam);
     const QDate lastYear = mondayOnOrAfter(QDate(today.year() - 1, 8, 1));
     seedRequest(db, demo.companyId, jonas, lastYear, lastYear.addDays(4), "vacation", "approved", "Radtour", miriam);
+    // Absences that the calendars show at once: next week's vacation, this week's sick note.
+    const QDate thisMonday = today.addDays(1 - today.dayOfWeek());
+    seedRequest(db, demo.companyId, anna, thisMonday.addDays(7), thisMonday.addDays(9), "vacation", "approved",
+                "Brückentage", miriam);
+    seedRequest(db, demo.companyId, jonas, thisMonday, thisMonday.addDays(1), "sick", "approved", "Grippe", miriam);
+    const QDate ownerLeave = mondayOnOrAfter(today.addDays(84));
+    seedRequest(db, demo.companyId, miriam, ownerLeave, ownerLeave.addDays(4), "vacation", "pending", "Herbstferien");
 }
 
 std::vector<DevRoute> routes()

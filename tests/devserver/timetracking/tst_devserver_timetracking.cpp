@@ -123,6 +123,11 @@ private Q_SLOTS:
         QCOMPARE(closing.body["closed_months"].size(), 1u);
         QCOMPARE(closing.body["closed_months"][0]["year"], Json(closed.year()));
         QCOMPARE(closing.body["closed_months"][0]["month"], Json(closed.month()));
+        const QDateTime closedMonth(QDate(closed.year(), closed.month(), 1), QTime(0, 0));
+        const DevReply closedList = get("timetracking/list?user_id=" + _ownerId + "&company_id=" + _workshopId
+                                            + range(closedMonth, closedMonth.addMonths(1)),
+                                        _ownerToken);
+        QCOMPARE(closedList.body["entries"].size(), 1u);
     }
 
     void othersEntriesNeedAManager()

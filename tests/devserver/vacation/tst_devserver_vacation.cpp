@@ -66,16 +66,25 @@ private Q_SLOTS:
             QCOMPARE(text(request, "user_email"), QStringLiteral("jonas.keller@demo.palvero.example"));
             kinds << text(request, "type") + ':' + text(request, "status");
         }
-        QCOMPARE(kinds, (QStringList{"vacation:pending", "sick:approved", "vacation:approved"}));
-        QVERIFY(QDate::fromString(text(mine[2], "start_date"), Qt::ISODate).year() < QDate::currentDate().year());
+        QCOMPARE(kinds, (QStringList{"vacation:pending", "sick:approved", "sick:approved", "vacation:approved"}));
+        // This week's sick note, then the one of two weeks ago.
+        const QDate thisMonday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        QCOMPARE(text(mine[1], "start_date"), thisMonday.toString(Qt::ISODate));
+        QVERIFY(QDate::fromString(text(mine[3], "start_date"), Qt::ISODate).year() < QDate::currentDate().year());
 
         const Json approved = get("list_approved?company_id=" + _company, _owner).body["requests"];
         QVERIFY(approved.size() >= 3);
+        const auto annasNextWeek = std::find_if(approved.begin(), approved.end(), [&](const Json &request) {
+            return text(request, "user_firstname") == QLatin1String("Anna") &&
+                   text(request, "start_date") == thisMonday.addDays(7).toString(Qt::ISODate);
+        });
+        QVERIFY(annasNextWeek != approved.end());
+        QCOMPARE(text(*annasNextWeek, "type"), QStringLiteral("vacation"));
         const Json cancellations = get("cancellation/list_pending?company_id=" + _company, _anna).body["cancellations"];
         QCOMPARE(cancellations.size(), 1u);
         QCOMPARE(text(cancellations[0]["request"], "user_firstname"), QStringLiteral("Anna"));
         QVERIFY(cancellations[0]["request"]["cancellation_pending"].get<bool>());
-        QCOMPARE(get("list_pending?company_id=" + _company, _owner).body["requests"].size(), 1u);
+        QCOMPARE(get("list_pending?company_id=" + _company, _owner).body["requests"].size(), 2u);
 
         const Json departments = _server->call("GET", "timetracking/departments/list?company_id=" + _company,
                                                QByteArray(), _jonas).body["departments"];

@@ -439,6 +439,44 @@ private Q_SLOTS:
         QTRY_VERIFY(QCoro::waitFor(db()->cacheListPending(QString("u1"), QString("c1"))).isEmpty());
     }
 
+    void calendarActionsSendAtOnceAndReloadFromTheServer_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("duplicate") << true;
+        QTest::newRow("delete") << false;
+    }
+    void calendarActionsSendAtOnceAndReloadFromTheServer()
+    {
+        QFETCH(bool, duplicate);
+        auto row = std::make_shared<TimeEntry>();
+        row->serverId = QStringLiteral("S1");
+        row->userId = QStringLiteral("u1");
+        row->companyId = QStringLiteral("c1");
+        row->projectId = QStringLiteral("P1");
+        row->description = QStringLiteral("Montage");
+        row->billable = true;
+        row->start = local("2026-03-04T08:00");
+        row->end = local("2026-03-04T09:30");
+        test::ReplyHandle create = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S2"}}).held());
+        test::ReplyHandle remove = _backend->on("DELETE", "/api/timetracking/delete", test::reply(200).held());
+        const int listed = requestCount("/api/timetracking/list");
+        QVERIFY(QCoro::waitFor(test::finished(duplicate ? _bookings->duplicateEntry(row) : _bookings->deleteEntryNow(row))));
+        // Sent without waiting for the retry, and the list asked of the server again.
+        QTRY_VERIFY(duplicate ? create.isWaiting() : remove.isWaiting());
+        QCOMPARE(requestCount("/api/timetracking/list"), listed + 1);
+        const Json body = lastRequest(duplicate ? "/api/timetracking/create" : "/api/timetracking/delete").json();
+        if (duplicate) {
+            QCOMPARE(body["description"], Json("Montage"));
+            QCOMPARE(QDateTime::fromString(QString::fromStdString(body["end"].get<std::string>()), Qt::ISODateWithMs),
+                     row->end);
+        } else {
+            QCOMPARE(body["entry_id"], Json("S1"));
+        }
+        create.release();
+        remove.release();
+        QTRY_VERIFY(QCoro::waitFor(db()->cacheListPending(QString("u1"), QString("c1"))).isEmpty());
+    }
+
     void deletingALocalOnlyRowSendsNothing()
     {
         stage(Json::parse(R"([{"kind":"create","local":"L1","start":"2026-03-04T13:00","end":"2026-03-04T14:00"}])"));

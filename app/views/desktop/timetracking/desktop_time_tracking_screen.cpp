@@ -145,7 +145,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     _pages = new QStackedWidget(area);
     _pages->setObjectName(QStringLiteral("timetrackingTabPages"));
     _tabPages = {
-        new TimetrackingBookingsTab(*_bookings, context.log(), _pages),
+        new TimetrackingBookingsTab(*_bookings, scope.closingViewModel(), context.log(), _pages),
         timetracking_tabs::makeAppointmentsPage(_context, *_viewModel, _scope, _pages),
         timetracking_tabs::makeShiftPlanningPage(_pages),
         timetracking_tabs::makeVacationPage(_pages),

@@ -7,13 +7,16 @@
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
+#include "viewmodels/timetracking/timetracking_calendar_rules.h"
+#include "viewmodels/timetracking/timetracking_closing_view_model.h"
 #include "viewmodels/timetracking/timetracking_punch_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
-#include "views/common/placeholder_panel.h"
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_booking_dialogs.h"
 #include "views/desktop/timetracking/timetracking_loading_dialog.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -21,6 +24,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -31,9 +35,10 @@ const QString kBookingsGuard = QStringLiteral("Uncaught zone error");
 
 } // namespace
 
-TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewModel &model, SessionLog &log,
+TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewModel &model,
+                                                 TimetrackingClosingViewModel &closing, SessionLog &log,
                                                  QWidget *parent)
-    : TimetrackingTabPage(parent), _model(model), _log(log)
+    : TimetrackingTabPage(parent), _model(model), _closing(closing), _log(log)
 {
     setObjectName(QStringLiteral("timetrackingBookingsPage"));
 
@@ -84,14 +89,19 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     toolbar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     toolbar->setWidget(row);
 
-    // The calendars plug in here; until then the panel holds the shell's notice.
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("timetrackingBookingsPanel"));
     panel->setProperty("styleRole", QStringLiteral("card"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
-    panelLayout->addWidget(new PlaceholderPanel(QStringLiteral("timetrackingBookingsCalendar"), nullptr, panel));
+    _calendars = new QStackedWidget(panel);
+    _calendars->setObjectName(QStringLiteral("timetrackingBookingsCalendar"));
+    _month = new TimetrackingMonthCalendar(model.clock(), _calendars);
+    _week = new TimetrackingWeekCalendar(model.clock(), _calendars);
+    _calendars->addWidget(_week);
+    _calendars->addWidget(_month);
+    panelLayout->addWidget(_calendars);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -101,6 +111,7 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     connect(_newEntry, &QPushButton::clicked, this, [this] { fireAndForget(newEntryFromToolbar(), _log, kBookingsGuard); });
     connect(_punch, &QPushButton::clicked, this, &TimetrackingBookingsTab::punch);
     connect(&_model, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::sync);
+    connect(&_closing, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::syncCalendar);
     if (ThemeRoles *roles = ThemeRoles::find(this))
         connect(roles, &ChangeNotifier::changed, this, &TimetrackingBookingsTab::applyTheme);
     sync();
@@ -135,9 +146,79 @@ void TimetrackingBookingsTab::sync()
     }
     _punch->setText(_model.punchLabel());
     _punch->setEnabled(!_model.punch().busy());
+    syncCalendar();
     applyTheme();
     if (isVisible())
         fitToolbarHeight();
+}
+
+void TimetrackingBookingsTab::syncCalendar()
+{
+    timetracking::ClosedDayTest isClosedDay =
+        timetracking::closedMonthDayTest(timetracking::closedMonthKeys(_closing.closedMonths()));
+    TimeEntries rows = _model.entriesVisible();
+    std::stable_sort(rows.begin(), rows.end(), [](const TimeEntryPtr &a, const TimeEntryPtr &b) { return a->start < b->start; });
+    const timetracking::VisibleRange &range = _model.screen().range();
+    QPointer<TimetrackingBookingsTab> self(this);
+
+    if (range.viewMode == timetracking::TimeViewMode::month) {
+        TimetrackingMonthCalendar::Inputs inputs;
+        inputs.monthStart = range.monthStart().date();
+        inputs.nextMonthStart = range.nextMonthStart().date();
+        inputs.entries = std::move(rows);
+        inputs.isClosedDay = std::move(isClosedDay);
+        inputs.onLongPress = [self](const QDate &day) {
+            if (self)
+                fireAndForget(self->createEntryOnDay(day), self->_log, kBookingsGuard);
+        };
+        inputs.onTap = [self](const QDate &day) {
+            if (self)
+                self->_model.screen().showDay(day);
+        };
+        _month->setInputs(std::move(inputs));
+        _calendars->setCurrentWidget(_month);
+        return;
+    }
+
+    TimetrackingWeekCalendarInputs inputs;
+    if (range.viewMode == timetracking::TimeViewMode::day) {
+        inputs.days = {range.focusedDate.toLocalTime().date()};
+    } else {
+        for (const QDateTime &day : range.weekDays())
+            inputs.days.append(day.date());
+    }
+    inputs.entries = std::move(rows);
+    inputs.isClosedDay = std::move(isClosedDay);
+    inputs.onSlotTap = [self](const QDateTime &start) {
+        if (self)
+            fireAndForget(self->createEntryAt(start), self->_log, kBookingsGuard);
+    };
+    inputs.onRangeCreate = [self](const QDateTime &start, const QDateTime &end) {
+        if (self)
+            fireAndForget(self->createEntryAt(start, end), self->_log, kBookingsGuard);
+    };
+    // The dialog's own save and delete reload.
+    inputs.onEntryEdit = [self](const TimeEntryPtr &row) {
+        if (self && row)
+            fireAndForget(self->openEntryDialog(*row), self->_log, kBookingsGuard);
+    };
+    inputs.onEntryTimeChanged = [self](const TimeEntryPtr &row) {
+        if (self)
+            fireAndForget(self->_model.persistEntryTimeChange(row), self->_log, kBookingsGuard);
+    };
+    inputs.onEntryDuplicate = [self](const TimeEntryPtr &row) {
+        if (self)
+            fireAndForget(self->_model.duplicateEntry(row), self->_log, kBookingsGuard);
+    };
+    inputs.onEntryDelete = [self](const TimeEntryPtr &row) {
+        if (self)
+            fireAndForget(self->_model.deleteEntryNow(row), self->_log, kBookingsGuard);
+    };
+    inputs.canCreate = true;
+    inputs.canEditEntries = true;
+    inputs.highlightBookedFromAppointment = true;
+    _week->setInputs(std::move(inputs));
+    _calendars->setCurrentWidget(_week);
 }
 
 void TimetrackingBookingsTab::applyTheme()

@@ -11,13 +11,17 @@
 class QLabel;
 class QScrollArea;
 class QPushButton;
+class QStackedWidget;
 
 namespace palvero {
 
 class SessionLog;
 class TimetrackingBookingsTabViewModel;
+class TimetrackingClosingViewModel;
 struct TimetrackingClockInDraft;
+class TimetrackingMonthCalendar;
 class TimetrackingRangeBar;
+class TimetrackingWeekCalendar;
 class ToggleSwitch;
 
 /// The bookings tab: its toolbar (range, total, weekend switch, new entry, punch clock) above
@@ -25,7 +29,8 @@ class ToggleSwitch;
 class TimetrackingBookingsTab final : public TimetrackingTabPage {
     Q_OBJECT
 public:
-    TimetrackingBookingsTab(TimetrackingBookingsTabViewModel &model, SessionLog &log, QWidget *parent = nullptr);
+    TimetrackingBookingsTab(TimetrackingBookingsTabViewModel &model, TimetrackingClosingViewModel &closing,
+                            SessionLog &log, QWidget *parent = nullptr);
 
     void syncFrom(const TimetrackingTabContext &context) override;
 
@@ -43,11 +48,16 @@ public:
     QCoro::Task<> createEntryOnDay(QDate day);
     QCoro::Task<> createEntryAt(QDateTime start, std::optional<QDateTime> end = std::nullopt);
 
+    TimetrackingMonthCalendar *monthCalendar() const { return _month; }
+    TimetrackingWeekCalendar *weekCalendar() const { return _week; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void sync();
+    /// The month, week or day view of the shown rows; closed months are read-only.
+    void syncCalendar();
     void fitToolbarHeight();
     void applyTheme();
     QCoro::Task<> newEntryFromToolbar();
@@ -55,6 +65,7 @@ private:
     void punch();
 
     TimetrackingBookingsTabViewModel &_model;
+    TimetrackingClosingViewModel &_closing;
     SessionLog &_log;
     QScrollArea *_toolbar;
     QWidget *_row;
@@ -63,6 +74,9 @@ private:
     ToggleSwitch *_weekend;
     QPushButton *_newEntry;
     QPushButton *_punch;
+    QStackedWidget *_calendars;
+    TimetrackingMonthCalendar *_month;
+    TimetrackingWeekCalendar *_week;
 };
 
 } // namespace palvero

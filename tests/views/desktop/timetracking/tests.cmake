@@ -1,2 +1,8 @@
 palvero_add_test(tst_desktop_time_tracking SOURCES tst_desktop_time_tracking.cpp)
 palvero_add_test(tst_timetracking_bookings_tab SOURCES tst_timetracking_bookings_tab.cpp)
+palvero_add_test(tst_timetracking_calendars SOURCES tst_timetracking_calendars.cpp)
+
+# The calendars' layout, paint and drag-step times; built on request, never part of the test run.
+add_executable(bench_timetracking_calendars EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_timetracking_calendars.cpp)
+target_link_libraries(bench_timetracking_calendars PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_timetracking_calendars REUSE_FROM palvero_test_pch)

@@ -16,6 +16,8 @@
 #include "views/desktop/timetracking/timetracking_booking_dialogs.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
 #include "views/desktop/timetracking/timetracking_loading_dialog.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 
 #include <QtTest/QtTest>
@@ -265,6 +267,57 @@ private Q_SLOTS:
         QVERIFY(weekend->isChecked());
         weekend->click();
         QVERIFY(!screen()->viewModel().range().showWeekend);
+    }
+
+    void blockDraggedAnHourDownIsStagedAndSent()
+    {
+        _engine->backend.on("GET", "/api/timetracking/list",
+                            test::reply(200, Json{{"entries", Json::array({Json{
+                                                     {"id", "S1"},
+                                                     {"start", QDateTime(kToday, QTime(7, 0)).toUTC().toString(Qt::ISODate).toStdString()},
+                                                     {"end", QDateTime(kToday, QTime(8, 0)).toUTC().toString(Qt::ISODate).toStdString()}}})}}));
+        test::ReplyHandle update = _engine->backend.on("PUT", "/api/timetracking/update", test::reply(200).held());
+        open();
+        TimetrackingWeekGrid *grid = tab()->weekCalendar()->grid();
+        QTRY_COMPARE(grid->segments().size(), 1);
+        QCOMPARE(grid->inputs().days.size(), 7);
+        const QPointF press = grid->blockRect(grid->segments().first()).center();
+        const QPointF to = press + QPointF(0, 64);
+        for (const auto &[type, at, held, button] :
+             {std::tuple{QEvent::MouseButtonPress, press, Qt::MouseButtons(Qt::LeftButton), Qt::LeftButton},
+              std::tuple{QEvent::MouseMove, (press + to) / 2, Qt::MouseButtons(Qt::LeftButton), Qt::NoButton},
+              std::tuple{QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton), Qt::NoButton},
+              std::tuple{QEvent::MouseButtonRelease, to, Qt::MouseButtons(Qt::NoButton), Qt::LeftButton}}) {
+            QMouseEvent event(type, at, grid->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(grid, &event);
+        }
+        QTRY_VERIFY(update.isWaiting());
+        const Json body = lastRequest("/api/timetracking/update").json();
+        QCOMPARE(body["entry_id"], Json("S1"));
+        QCOMPARE(QDateTime::fromString(QString::fromStdString(body["start"].get<std::string>()), Qt::ISODateWithMs),
+                 QDateTime(kToday, QTime(8, 0)));
+        update.release();
+    }
+
+    void monthViewOpensADayAndClosedMonthsAreInert()
+    {
+        _engine->backend.on("GET", "/api/timetracking/closing/settings/get",
+                            test::reply(200, Json{{"settings", Json{{"mode", "manual"}}},
+                                                  {"closed_months", Json::array({Json{{"year", 2026}, {"month", 2}},
+                                                                                 Json{{"year", 0}, {"month", 3}}})}}));
+        open();
+        screen()->viewModel().selectViewMode(2);
+        TimetrackingMonthCalendar *month = tab()->monthCalendar();
+        QTRY_VERIFY(month->isVisible());
+        QCOMPARE(month->inputs().monthStart, QDate(2026, 3, 1));
+        QTRY_VERIFY(month->inputs().isClosedDay && month->inputs().isClosedDay(QDate(2026, 2, 27)));
+        QVERIFY(!month->inputs().isClosedDay(QDate(2026, 3, 2)));
+        QVERIFY(month->inputs().absenceMarkers.isEmpty());
+        const QPointF cell = month->cellRect(QDate(2026, 3, 10)).center();
+        QTest::mouseClick(month, Qt::LeftButton, {}, cell.toPoint());
+        QCOMPARE(screen()->viewModel().range().viewMode, timetracking::TimeViewMode::day);
+        QTRY_VERIFY(tab()->weekCalendar()->isVisible());
+        QCOMPARE(tab()->weekCalendar()->grid()->inputs().days, QList<QDate>{QDate(2026, 3, 10)});
     }
 
 private:

@@ -1,0 +1,795 @@
+// The time grid of the week calendar: layout, painting, hit-testing, block drags, creation
+// drags, hover and the block actions.
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
+
+#include "toolkit/clock.h"
+#include "toolkit/theme_colors_of.h"
+#include "views/desktop/timetracking/timetracking_absence_painting.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QStaticText>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace palvero {
+
+using namespace week_calendar;
+
+namespace {
+
+constexpr double kBlockMargin = 2;
+constexpr double kBlockRadius = 4;
+constexpr int kActionIcon = 18;
+
+struct BlockColors {
+    QColor fill;
+    QColor outline;
+    QColor text;
+};
+
+BlockColors blockColors(BlockState state, const ThemeColors &theme)
+{
+    switch (state) {
+    case BlockState::cancelledAppointment:
+        return {theme.surfaceContainerHighest, theme.outline, theme.onSurfaceVariant};
+    case BlockState::bookedAppointment:
+        return {theme.tertiaryContainer, theme.tertiary, theme.onTertiaryContainer};
+    case BlockState::bookedFromAppointment:
+        return {theme.secondaryContainer, theme.secondary, theme.onSecondaryContainer};
+    case BlockState::ordinary:
+        break;
+    }
+    return {theme.primaryContainer, theme.primary, theme.onPrimaryContainer};
+}
+
+/// Icon glyphs of the badges: shift, booked from an appointment, location.
+QString badgeGlyph(BadgeKind kind)
+{
+    switch (kind) {
+    case BadgeKind::shift:
+        return QStringLiteral("\u21C4");
+    case BadgeKind::bookedFromAppointment:
+        return QStringLiteral("\u2713");
+    case BadgeKind::location:
+        break;
+    }
+    return QStringLiteral("\u25C9");
+}
+
+QRectF badgeRect(const QRectF &box, int index, bool compact)
+{
+    const double size = compact ? 12 : 14;
+    return QRectF(box.right() - 2 - (index + 1) * size - index * 2, box.bottom() - 2 - size, size, size);
+}
+
+QToolButton *actionButton(QWidget *parent, const char *name, const QString &glyph, const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(kActionIcon + 4, kActionIcon + 4);
+    button->setCursor(Qt::ArrowCursor);
+    return button;
+}
+
+} // namespace
+
+/// The block texts' fonts and metrics, made once per paint.
+struct TimetrackingWeekGrid::BlockFonts {
+    explicit BlockFonts(const QFont &base)
+        : compact(sized(base, 9, false)), title(sized(base, 11, true)), small(sized(base, 10, false)),
+          regular(sized(base, 11, false)), compactBadge(sized(base, 10, false)), badge(sized(base, 12, false)),
+          compactMetrics(compact), titleMetrics(title), smallMetrics(small), regularMetrics(regular)
+    {
+    }
+    static QFont sized(QFont font, int pixels, bool bold)
+    {
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        return font;
+    }
+    QFont compact, title, small, regular, compactBadge, badge;
+    QFontMetricsF compactMetrics, titleMetrics, smallMetrics, regularMetrics;
+};
+
+TimetrackingWeekGrid::TimetrackingWeekGrid(const Clock &clock, QWidget *parent) : QWidget(parent), _clock(clock)
+{
+    setObjectName(QStringLiteral("weekCalendarGrid"));
+    setMouseTracking(true);
+    setFixedHeight(int(kGridHeight));
+    setMinimumWidth(60);
+
+    _actionBox = new QFrame(this);
+    _actionBox->setObjectName(QStringLiteral("weekEntryActions"));
+    _actionBox->setAutoFillBackground(false);
+    auto *shadow = new QGraphicsDropShadowEffect(_actionBox);
+    shadow->setColor(QColor(0, 0, 0, 38));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(6);
+    _actionBox->setGraphicsEffect(shadow);
+    auto *row = new QHBoxLayout(_actionBox);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(0);
+    _editButton = actionButton(_actionBox, "weekActionEdit", QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"));
+    _duplicateButton =
+        actionButton(_actionBox, "weekActionDuplicate", QStringLiteral("\u2398"), QStringLiteral("Duplizieren"));
+    _deleteButton = actionButton(_actionBox, "weekActionDelete", QStringLiteral("\u2716"), QStringLiteral("Löschen"));
+    _menuButton = actionButton(_actionBox, "weekActionMenu", QStringLiteral("\u22EE"), QStringLiteral("Aktionen"));
+    for (QToolButton *button : {_editButton, _duplicateButton, _deleteButton, _menuButton})
+        row->addWidget(button);
+    _actionBox->hide();
+
+    // The row is taken when clicked: a reload may replace the hovered one meanwhile.
+    connect(_editButton, &QToolButton::clicked, this, [this] {
+        if (const TimeEntryPtr entry = _actionEntry; entry && _inputs.onEntryEdit)
+            _inputs.onEntryEdit(entry);
+    });
+    connect(_duplicateButton, &QToolButton::clicked, this, [this] {
+        if (const TimeEntryPtr entry = _actionEntry; entry && _inputs.onEntryDuplicate)
+            _inputs.onEntryDuplicate(entry);
+    });
+    connect(_deleteButton, &QToolButton::clicked, this, [this] {
+        if (const TimeEntryPtr entry = _actionEntry; entry && _inputs.onEntryDelete)
+            _inputs.onEntryDelete(entry);
+    });
+    connect(_menuButton, &QToolButton::clicked, this, &TimetrackingWeekGrid::openActionMenu);
+}
+
+TimetrackingWeekGrid::~TimetrackingWeekGrid() = default;
+
+void TimetrackingWeekGrid::setInputs(TimetrackingWeekCalendarInputs inputs)
+{
+    _inputs = std::move(inputs);
+    relayout();
+}
+
+void TimetrackingWeekGrid::relayout()
+{
+    _segments = buildEntrySegments(_inputs.entries, _inputs.days);
+    std::optional<QString> dragged;
+    if (_drag)
+        dragged = _drag->entry->key;
+    _columns = computeSegmentColumns(_segments, dragged, _columnsFrozen ? &_frozenColumnsByEntryId : nullptr);
+    measureBlocks();
+    syncActionBox();
+    update();
+    Q_EMIT layoutChanged();
+}
+
+double TimetrackingWeekGrid::dayColumnWidth() const
+{
+    return _inputs.days.isEmpty() ? double(width()) : double(width()) / double(_inputs.days.size());
+}
+
+double TimetrackingWeekGrid::visibleTop() const
+{
+    return std::max(0.0, double(-y()));
+}
+
+void TimetrackingWeekGrid::measureBlocks()
+{
+    // Local-time arithmetic is costly: it runs once per layout, not once per paint.
+    _blocks.clear();
+    _blocks.reserve(_segments.size());
+    const double columnWidth = dayColumnWidth();
+    for (const EntrySegment &segment : std::as_const(_segments)) {
+        if (segment.dayIndex < 0 || segment.dayIndex >= _inputs.days.size())
+            continue;
+        const QDate day = _inputs.days.at(segment.dayIndex);
+        BlockLayout block;
+        block.rect = week_calendar::blockRect(segment, _columns.value(segment.key), columnWidth, day);
+        block.compact = isCompactBlock(segment, block.rect.height());
+        block.duration = durationLabel(segment);
+        if (!block.compact) {
+            const QDateTime midnight = day.startOfDay();
+            block.times = fmtHmInDay(midnight, segment.start) + QStringLiteral(" - ") + fmtHmInDay(midnight, segment.end);
+        }
+        _blocks.insert(segment.key, block);
+    }
+    _texts.removeIf([this](const auto &held) { return !_blocks.contains(held.key()); });
+}
+
+QRectF TimetrackingWeekGrid::blockRect(const EntrySegment &segment) const
+{
+    if (const auto found = _blocks.constFind(segment.key); found != _blocks.constEnd())
+        return found->rect;
+    if (segment.dayIndex < 0 || segment.dayIndex >= _inputs.days.size())
+        return {};
+    return week_calendar::blockRect(segment, _columns.value(segment.key), dayColumnWidth(),
+                                    _inputs.days.at(segment.dayIndex));
+}
+
+std::optional<EntrySegment> TimetrackingWeekGrid::segmentOf(const QString &entryKey) const
+{
+    for (const EntrySegment &segment : _segments) {
+        if (segment.entry->key == entryKey)
+            return segment;
+    }
+    return std::nullopt;
+}
+
+bool TimetrackingWeekGrid::isDayClosed(int dayIndex) const
+{
+    return _inputs.isClosedDay && dayIndex >= 0 && dayIndex < _inputs.days.size() &&
+           _inputs.isClosedDay(_inputs.days.at(dayIndex));
+}
+
+bool TimetrackingWeekGrid::isSegmentReadOnly(const EntrySegment &segment) const
+{
+    return isDayClosed(segment.dayIndex) ||
+           isReadOnlyInterval(_inputs.isClosedDay, segment.entry->start, segment.entry->end);
+}
+
+bool TimetrackingWeekGrid::isSegmentLocked(const EntrySegment &segment) const
+{
+    return isBlockLocked(*segment.entry, _inputs.canEditEntries, isDayClosed(segment.dayIndex),
+                         isReadOnlyInterval(_inputs.isClosedDay, segment.entry->start, segment.entry->end));
+}
+
+bool TimetrackingWeekGrid::backgroundAccepts(int dayIndex) const
+{
+    return _inputs.canCreate && dayIndex >= 0 && !isDayClosed(dayIndex);
+}
+
+std::optional<EntrySegment> TimetrackingWeekGrid::segmentAt(const QPointF &point) const
+{
+    const Segments order = sortedSegmentsForZ(_segments, _hoveredEntryKey);
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (blockRect(*it).contains(point))
+            return *it;
+    }
+    return std::nullopt;
+}
+
+int TimetrackingWeekGrid::dayIndexAt(double x) const
+{
+    if (_inputs.days.isEmpty() || x < 0 || x >= width())
+        return -1;
+    return std::min(int(_inputs.days.size()) - 1, int(x / dayColumnWidth()));
+}
+
+// ---- pointer ---------------------------------------------------------------------------------
+
+void TimetrackingWeekGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    Press press;
+    press.position = event->position();
+    press.segment = segmentAt(press.position);
+    press.dayIndex = dayIndexAt(press.position.x());
+    _press = press;
+}
+
+void TimetrackingWeekGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    if (_press && (event->buttons() & Qt::LeftButton)) {
+        if (!_press->panning) {
+            const QPointF moved = position - _press->position;
+            if (std::abs(moved.x()) + std::abs(moved.y()) <= kPanSlop)
+                return;
+            _press->panning = true;
+            if (_press->segment) {
+                if (!isSegmentLocked(*_press->segment)) {
+                    const QRectF block = blockRect(*_press->segment);
+                    onPanStart(*_press->segment, _press->position - block.topLeft(), _press->position);
+                }
+            } else if (backgroundAccepts(_press->dayIndex)) {
+                onBackgroundPanStart(_press->dayIndex, _press->position);
+            }
+        }
+        if (_drag)
+            onPanUpdate(position);
+        else if (_creation)
+            onBackgroundPanUpdate(position);
+        return;
+    }
+    updatePointer(position);
+}
+
+void TimetrackingWeekGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !_press) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Press press = *_press;
+    _press.reset();
+    if (_drag)
+        onPanEnd();
+    else if (_creation)
+        onBackgroundPanEnd();
+    else if (!press.panning && !press.segment && backgroundAccepts(press.dayIndex))
+        onBackgroundTapUp(press.dayIndex, press.position);
+    updatePointer(event->position());
+}
+
+void TimetrackingWeekGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<EntrySegment> segment = segmentAt(event->position());
+    if (!segment || segment->entry->running || isSegmentReadOnly(*segment))
+        return;
+    const TimeEntryPtr entry = segment->entry;
+    if (_inputs.onEntryOpen)
+        _inputs.onEntryOpen(entry);
+    else if (!isSegmentLocked(*segment) && _inputs.onEntryEdit)
+        _inputs.onEntryEdit(entry);
+}
+
+void TimetrackingWeekGrid::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHover(std::nullopt, std::nullopt);
+    // An open action menu keeps its row; the box goes with it.
+    if (!_menu || !_menu->isVisible())
+        setHoveredEntry(std::nullopt, std::nullopt);
+}
+
+void TimetrackingWeekGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    measureBlocks();
+    syncActionBox();
+    Q_EMIT layoutChanged();
+}
+
+bool TimetrackingWeekGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (const std::optional<EntrySegment> segment = segmentAt(help->pos())) {
+            const QRectF box = blockRect(*segment).adjusted(kBlockMargin, kBlockMargin, -kBlockMargin, -kBlockMargin);
+            const bool compact = isCompactBlock(*segment, box.height() + 2 * kBlockMargin);
+            const QList<Badge> badges = blockBadges(*segment->entry, _inputs.highlightBookedFromAppointment);
+            for (int i = 0; i < badges.size(); ++i) {
+                if (badgeRect(box, i, compact).contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), badges.at(i).tooltip, this);
+                    return true;
+                }
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TimetrackingWeekGrid::updatePointer(const QPointF &position)
+{
+    const std::optional<EntrySegment> segment = segmentAt(position);
+    if (segment) {
+        setHover(std::nullopt, std::nullopt);
+        setHoveredEntry(segment->entry->key, segment->key);
+        if (isSegmentLocked(*segment)) {
+            setCursor(Qt::ArrowCursor);
+        } else {
+            const QRectF block = blockRect(*segment);
+            const double y = position.y() - block.top();
+            setCursor(y < kResizeZone || block.height() - y < kResizeZone ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+        }
+        return;
+    }
+    setHoveredEntry(std::nullopt, std::nullopt);
+    const int day = dayIndexAt(position.x());
+    setCursor(backgroundAccepts(day) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (day < 0 || position.y() < 0 || position.y() > kGridHeight) {
+        setHover(std::nullopt, std::nullopt);
+        return;
+    }
+    setHover(day, snapMinutesFloor(minutesAtY(position.y())));
+}
+
+void TimetrackingWeekGrid::setHover(std::optional<int> dayIndex, std::optional<int> minutes)
+{
+    if (dayIndex == _hoverDayIndex && minutes == _hoverMinutes)
+        return;
+    _hoverDayIndex = dayIndex;
+    _hoverMinutes = minutes;
+    update();
+}
+
+void TimetrackingWeekGrid::setHoveredEntry(std::optional<QString> key, std::optional<QString> segmentKey)
+{
+    if (key == _hoveredEntryKey && segmentKey == _hoveredSegmentKey)
+        return;
+    _hoveredEntryKey = std::move(key);
+    _hoveredSegmentKey = std::move(segmentKey);
+    syncActionBox();
+    update();
+}
+
+// ---- block drag ------------------------------------------------------------------------------
+
+void TimetrackingWeekGrid::onPanStart(const EntrySegment &segment, const QPointF &pressInBlock, const QPointF &press)
+{
+    // Held by shared ownership: a reload may replace the caller's rows while the drag lasts.
+    _drag = Drag{segment.entry, dragModeForPress(*segment.entry, pressInBlock.y()),
+                 {segment.entry->start, segment.entry->end}, press};
+    _frozenColumnsByEntryId = computeFrozenColumnsByEntryId(buildEntrySegments(_inputs.entries, _inputs.days));
+    _columnsFrozen = true;
+    relayout();
+}
+
+void TimetrackingWeekGrid::onPanUpdate(const QPointF &position)
+{
+    if (!_drag)
+        return;
+    const Interval proposed = dragStepTimes(_drag->mode, _drag->original, position - _drag->origin, dayColumnWidth());
+    if (isReadOnlyInterval(_inputs.isClosedDay, proposed.start, proposed.end) ||
+        !canPlaceWithMaxOverlaps(_inputs.entries, _drag->entry.get(), _inputs.days, proposed.start, proposed.end))
+        return;
+    if (_drag->entry->start == proposed.start && _drag->entry->end == proposed.end)
+        return;
+    _drag->entry->start = proposed.start;
+    _drag->entry->end = proposed.end;
+    relayout();
+}
+
+void TimetrackingWeekGrid::onPanEnd()
+{
+    const TimeEntryPtr entry = _drag ? _drag->entry : nullptr;
+    _drag.reset();
+    _columnsFrozen = false;
+    _frozenColumnsByEntryId.clear();
+    relayout();
+    if (entry && _inputs.onEntryTimeChanged)
+        _inputs.onEntryTimeChanged(entry);
+}
+
+// ---- empty grid ------------------------------------------------------------------------------
+
+void TimetrackingWeekGrid::onBackgroundTapUp(int dayIndex, const QPointF &position)
+{
+    if (_inputs.onSlotTap)
+        _inputs.onSlotTap(dtFromDayAndMinutes(_inputs.days.at(dayIndex), snapMinutesFloor(minutesAtY(position.y()))));
+}
+
+void TimetrackingWeekGrid::onBackgroundPanStart(int dayIndex, const QPointF &position)
+{
+    const int start = snapMinutesFloor(minutesAtY(position.y()));
+    _creation = Creation{dayIndex, start, start};
+    update();
+}
+
+void TimetrackingWeekGrid::onBackgroundPanUpdate(const QPointF &position)
+{
+    if (!_creation)
+        return;
+    _creation->endMinutes = creationEndMinutes(_creation->startMinutes, minutesAtY(position.y()));
+    update();
+}
+
+void TimetrackingWeekGrid::onBackgroundPanEnd()
+{
+    const std::optional<Creation> creation = _creation;
+    _creation.reset();
+    update();
+    if (!creation || creation->dayIndex < 0 || creation->dayIndex >= _inputs.days.size())
+        return;
+    const Interval range = creationRange(_inputs.days.at(creation->dayIndex), creation->startMinutes, creation->endMinutes);
+    if (_inputs.onRangeCreate)
+        _inputs.onRangeCreate(range.start, range.end);
+}
+
+// ---- action box ------------------------------------------------------------------------------
+
+void TimetrackingWeekGrid::syncActionBox()
+{
+    std::optional<EntrySegment> segment;
+    if (_hoveredSegmentKey) {
+        for (const EntrySegment &candidate : std::as_const(_segments)) {
+            if (candidate.key == *_hoveredSegmentKey) {
+                segment = candidate;
+                break;
+            }
+        }
+    }
+    ActionBox kind = ActionBox::none;
+    QRectF block;
+    QWidget *custom = nullptr;
+    if (segment) {
+        block = blockRect(*segment);
+        if (_inputs.actionsBuilder && (!_customActions || _actionEntry != segment->entry)) {
+            delete _customActions;
+            _customActions = nullptr;
+            custom = _inputs.actionsBuilder(segment->entry, _actionBox);
+        } else {
+            custom = _customActions;
+        }
+        kind = actionBoxFor({true, segment->entry->running, isSegmentReadOnly(*segment), block.width(), block.height(),
+                             _inputs.canEditEntries, custom != nullptr});
+    }
+    if (kind == ActionBox::none || !segment) {
+        _actionBox->hide();
+        if (!_menu || !_menu->isVisible())
+            _actionEntry.reset();
+        return;
+    }
+    _actionEntry = segment->entry;
+    if (custom != _customActions) {
+        _customActions = custom;
+        if (custom)
+            _actionBox->layout()->addWidget(custom);
+    }
+    _editButton->setVisible(kind == ActionBox::buttons);
+    _duplicateButton->setVisible(kind == ActionBox::buttons);
+    _deleteButton->setVisible(kind == ActionBox::buttons);
+    _menuButton->setVisible(kind == ActionBox::menu);
+    const ThemeColors theme = themeColorsOf(this);
+    QPalette palette = _actionBox->palette();
+    palette.setColor(QPalette::Window, withOpacity(theme.surface, 0.95));
+    _actionBox->setPalette(palette);
+    _actionBox->setStyleSheet(QStringLiteral("#weekEntryActions { background: %1; border-radius: 6px; }")
+                                  .arg(withOpacity(theme.surface, 0.95).name(QColor::HexArgb)));
+    _actionBox->adjustSize();
+    _actionBox->move(int(block.right() - 4 - _actionBox->width()), int(block.top() + 2));
+    _actionBox->show();
+    _actionBox->raise();
+}
+
+void TimetrackingWeekGrid::openActionMenu()
+{
+    const TimeEntryPtr entry = _actionEntry;
+    if (!entry)
+        return;
+    if (_menu)
+        _menu->deleteLater();
+    _menu = new QMenu(this);
+    _menu->setObjectName(QStringLiteral("weekActionMenuPopup"));
+    _menu->setAttribute(Qt::WA_DeleteOnClose);
+    _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
+    const struct {
+        const char *value;
+        QString text;
+    } items[] = {{"edit", QStringLiteral("Bearbeiten")},
+                 {"duplicate", QStringLiteral("Duplizieren")},
+                 {"delete", QStringLiteral("Löschen")}};
+    for (const auto &item : items)
+        _menu->addAction(item.text)->setData(QString::fromLatin1(item.value));
+    connect(_menu, &QMenu::triggered, this, [this, entry](QAction *action) {
+        const QString value = action->data().toString();
+        if (value == QLatin1String("edit") && _inputs.onEntryEdit)
+            _inputs.onEntryEdit(entry);
+        else if (value == QLatin1String("duplicate") && _inputs.onEntryDuplicate)
+            _inputs.onEntryDuplicate(entry);
+        else if (value == QLatin1String("delete") && _inputs.onEntryDelete)
+            _inputs.onEntryDelete(entry);
+    });
+    // popup(), not exec(): no nested event loop.
+    _menu->popup(_menuButton->mapToGlobal(QPoint(0, _menuButton->height())));
+}
+
+// ---- painting --------------------------------------------------------------------------------
+
+void TimetrackingWeekGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const ThemeColors theme = themeColorsOf(this);
+    paintDays(painter, theme);
+    const BlockFonts fonts(font());
+    const QRectF exposed = event->rect();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const EntrySegment &segment : sortedSegmentsForZ(_segments, _hoveredEntryKey)) {
+        if (blockRect(segment).intersects(exposed))
+            paintBlock(painter, theme, fonts, segment);
+    }
+    const double columnWidth = dayColumnWidth();
+    for (int i = 0; i < _inputs.days.size(); ++i) {
+        if (isDayClosed(i))
+            painter.fillRect(QRectF(i * columnWidth, 0, columnWidth, kGridHeight), withOpacity(theme.surface, 0.45));
+    }
+    if (const std::optional<double> y = nowLineY(_inputs.days, _clock.now())) {
+        const int today = todayIndex(_inputs.days, _clock.today());
+        const QColor line = withOpacity(theme.primary, 0.85);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(line, 1.5));
+        painter.drawLine(QPointF(today * columnWidth, *y), QPointF((today + 1) * columnWidth, *y));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(line);
+        painter.drawEllipse(QRectF(today * columnWidth + 2, std::clamp(*y - 3, 0.0, kGridHeight), 7, 7));
+    }
+}
+
+void TimetrackingWeekGrid::paintDays(QPainter &painter, const ThemeColors &theme)
+{
+    const double columnWidth = dayColumnWidth();
+    const int today = todayIndex(_inputs.days, _clock.today());
+    if (today >= 0)
+        painter.fillRect(QRectF(today * columnWidth, 0, columnWidth, kGridHeight), withOpacity(theme.primary, 0.06));
+    const QColor divider = withOpacity(theme.outlineVariant.isValid() ? theme.outlineVariant : theme.outline, 0.4);
+    for (int i = 0; i < _inputs.days.size(); ++i) {
+        const QRectF column(i * columnWidth, 0, columnWidth, kGridHeight);
+        const timetracking::AbsenceMarker marker = _inputs.absenceMarkersByDay.value(_inputs.days.at(i));
+        if (marker.any())
+            paintAbsenceBackground(painter, column, absenceColors(marker, theme), 0.1);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(divider, 0.5));
+        for (int hour = 0; hour < 24; ++hour)
+            painter.drawLine(QPointF(column.left(), hour * kHourHeight), QPointF(column.right(), hour * kHourHeight));
+        painter.drawLine(QPointF(column.right(), 0), QPointF(column.right(), kGridHeight));
+        if (_creation && _creation->dayIndex == i)
+            paintTimeLabel(painter, theme, i, _creation->endMinutes);
+        else if (_hoverDayIndex == i && _hoverMinutes)
+            paintTimeLabel(painter, theme, i, *_hoverMinutes);
+        if (_creation && _creation->dayIndex == i) {
+            const int low = std::min(_creation->startMinutes, _creation->endMinutes);
+            const int span = std::clamp(std::abs(_creation->endMinutes - _creation->startMinutes), kGridMinutes, 1440);
+            const QRectF preview(column.left() + 2, yOfMinutes(low), column.width() - 4, yOfMinutes(span));
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(withOpacity(theme.primary, 0.55), 1));
+            painter.setBrush(withOpacity(theme.primaryContainer, 0.55));
+            painter.drawRoundedRect(preview, 4, 4);
+        }
+    }
+    // The absence bars stay under the header while the grid scrolls; blocks pass over them.
+    const double top = visibleTop();
+    for (int i = 0; i < _inputs.days.size(); ++i) {
+        const timetracking::AbsenceMarker marker = _inputs.absenceMarkersByDay.value(_inputs.days.at(i));
+        if (marker.any())
+            paintAbsenceBar(painter, QRectF(i * columnWidth + 4, top, columnWidth - 8, 36), marker,
+                            absenceColors(marker, theme), font());
+    }
+}
+
+void TimetrackingWeekGrid::paintTimeLabel(QPainter &painter, const ThemeColors &theme, int dayIndex, int minutes)
+{
+    const double columnWidth = dayColumnWidth();
+    const double top = std::clamp(yOfMinutes(minutes) - 9, 0.0, kGridHeight - 18);
+    const QRectF band(dayIndex * columnWidth, top, columnWidth, 18);
+    const QString text = QStringLiteral("%1:%2")
+                             .arg(std::clamp(minutes / 60, 0, 23), 2, 10, QLatin1Char('0'))
+                             .arg(std::clamp(minutes % 60, 0, 59), 2, 10, QLatin1Char('0'));
+    QFont small = font();
+    small.setPixelSize(11);
+    const double textWidth = QFontMetricsF(small).horizontalAdvance(text);
+    const double lineWidth = std::max(0.0, (band.width() - textWidth - 16) / 2);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(withOpacity(theme.onSurfaceVariant, 0.35), 1));
+    const double mid = band.center().y();
+    painter.drawLine(QPointF(band.left(), mid), QPointF(band.left() + lineWidth, mid));
+    painter.drawLine(QPointF(band.right() - lineWidth, mid), QPointF(band.right(), mid));
+    painter.setFont(small);
+    painter.setPen(withOpacity(theme.onSurfaceVariant, 0.9));
+    painter.drawText(QRectF(band.left() + lineWidth + 8, band.top(), textWidth, band.height()), Qt::AlignCenter, text);
+}
+
+/// A block's texts cut to its width and laid out once, with what they were made from.
+struct TimetrackingWeekGrid::BlockTexts {
+    QString source;
+    QStaticText title;
+    QStaticText duration;
+    QStaticText times;
+    QStaticText description;
+};
+
+namespace {
+
+QStaticText staticLine(const QFontMetricsF &metrics, const QFont &font, const QString &text, double width)
+{
+    QStaticText line(width > 0 ? metrics.elidedText(text, Qt::ElideRight, width) : QString());
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    return line;
+}
+
+} // namespace
+
+void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &theme, const BlockFonts &fonts,
+                                      const EntrySegment &segment)
+{
+    const auto found = _blocks.constFind(segment.key);
+    if (found == _blocks.constEnd() || found->rect.isEmpty())
+        return;
+    const BlockLayout &layout = *found;
+    const QRectF rect = layout.rect;
+    const TimeEntry &entry = *segment.entry;
+    const bool hovered = _hoveredEntryKey == entry.key;
+    const BlockState state = blockState(entry, _inputs.highlightBookedFromAppointment);
+    const BlockColors colors = blockColors(state, theme);
+    double fillOpacity = 1.0;
+    if (entry.running)
+        fillOpacity = hovered ? 0.65 : 0.55;
+    else if (hovered)
+        fillOpacity = 0.9;
+    else if (state == BlockState::bookedAppointment || state == BlockState::bookedFromAppointment)
+        fillOpacity = 0.85;
+    QPen outline;
+    if (hovered)
+        outline = QPen(entry.running ? withOpacity(colors.outline, 0.45) : colors.outline, 1.5);
+    else
+        outline = QPen(withOpacity(colors.outline, entry.running || state == BlockState::cancelledAppointment ? 0.35 : 0.6), 1);
+
+    const QRectF box = rect.adjusted(kBlockMargin, kBlockMargin, -kBlockMargin, -kBlockMargin);
+    painter.setPen(outline);
+    painter.setBrush(withOpacity(colors.fill, fillOpacity));
+    painter.drawRoundedRect(box, kBlockRadius, kBlockRadius);
+
+    const bool compact = layout.compact;
+    const double vertical = compact ? 2 : 4;
+    const QRectF inner = box.adjusted(6, vertical, -6, -vertical);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return;
+    // The texts are cut to the block's width; lines below its bottom are left out.
+    const QString &description = entry.description;
+    const QString source = entry.projectName + u'\x1f' + layout.duration + u'\x1f' + layout.times + u'\x1f' +
+                           description + u'\x1f' + QString::number(inner.width(), 'f', 1);
+    std::shared_ptr<BlockTexts> &texts = _texts[segment.key];
+    if (!texts || texts->source != source) {
+        texts = std::make_shared<BlockTexts>();
+        texts->source = source;
+        if (compact) {
+            const double durationWidth = fonts.compactMetrics.horizontalAdvance(layout.duration);
+            texts->title = staticLine(fonts.compactMetrics, fonts.compact, entry.projectName,
+                                      std::max(0.0, inner.width() - durationWidth - 4));
+            texts->duration = staticLine(fonts.compactMetrics, fonts.compact, layout.duration, durationWidth + 1);
+        } else {
+            const double durationWidth = fonts.smallMetrics.horizontalAdvance(layout.duration);
+            texts->title = staticLine(fonts.titleMetrics, fonts.title, entry.projectName,
+                                      std::max(0.0, inner.width() - durationWidth - 4));
+            texts->duration = staticLine(fonts.smallMetrics, fonts.small, layout.duration, durationWidth + 1);
+            texts->times = staticLine(fonts.regularMetrics, fonts.regular, layout.times, inner.width());
+            if (!description.isEmpty())
+                texts->description =
+                    staticLine(fonts.regularMetrics, fonts.regular, description.simplified(), inner.width());
+        }
+    }
+    painter.setPen(colors.text);
+    // Only a block too narrow for its duration needs the (costly) clip.
+    const bool tight = texts->title.size().width() + 4 + texts->duration.size().width() > inner.width();
+    if (tight) {
+        painter.save();
+        painter.setClipRect(box);
+    }
+    if (compact) {
+        painter.setFont(fonts.compact);
+        painter.drawStaticText(QPointF(inner.left(), inner.top()), texts->title);
+        painter.drawStaticText(QPointF(inner.left() + texts->title.size().width() + 4, inner.top()), texts->duration);
+    } else {
+        double y = inner.top();
+        painter.setFont(fonts.title);
+        painter.drawStaticText(QPointF(inner.left(), y), texts->title);
+        painter.setFont(fonts.small);
+        painter.drawStaticText(QPointF(inner.right() - texts->duration.size().width(),
+                                       y + (fonts.titleMetrics.height() - fonts.smallMetrics.height()) / 2),
+                               texts->duration);
+        y += fonts.titleMetrics.height();
+        painter.setFont(fonts.regular);
+        if (y + fonts.regularMetrics.height() <= inner.bottom() + 2)
+            painter.drawStaticText(QPointF(inner.left(), y), texts->times);
+        y += fonts.regularMetrics.height();
+        if (!description.isEmpty() && y + fonts.regularMetrics.height() <= inner.bottom() + 2)
+            painter.drawStaticText(QPointF(inner.left(), y), texts->description);
+    }
+    if (tight)
+        painter.restore();
+    const QList<Badge> badges = blockBadges(entry, _inputs.highlightBookedFromAppointment);
+    if (!badges.isEmpty())
+        painter.setFont(compact ? fonts.compactBadge : fonts.badge);
+    for (int i = 0; i < badges.size(); ++i) {
+        painter.setPen(badges.at(i).emphasised ? theme.tertiary : colors.text);
+        painter.drawText(badgeRect(box, i, compact), Qt::AlignCenter, badgeGlyph(badges.at(i).kind));
+    }
+}
+
+} // namespace palvero
