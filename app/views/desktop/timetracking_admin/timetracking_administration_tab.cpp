@@ -76,9 +76,7 @@ void TimetrackingAdministrationTab::rebuildController()
     _applyingRoute = false;
     _tabBar->setVisible(_inputs.manager);
     _pages->setCurrentIndex(_inputs.manager ? index : admin_rules::kLocationsIndex);
-    _appliedSub = admin_rules::subForInnerIndex(_inputs.manager ? index : admin_rules::kLocationsIndex);
-    if (!_inputs.manager)
-        _appliedSub = admin_rules::subForInnerIndex(0);
+    _appliedSub = admin_rules::subForInnerIndex(index);
 }
 
 void TimetrackingAdministrationTab::onInnerTabChanged(int index)
@@ -185,7 +183,7 @@ void TimetrackingAdministrationTab::setInputs(Inputs inputs)
             const QString companyId = _inputs.companyId;
             QTimer::singleShot(0, this, [this, companyId] {
                 if (companyId == _inputs.companyId && isVisible())
-                    startLoads();
+                    startLoads(true);
             });
         }
     }
@@ -205,11 +203,11 @@ void TimetrackingAdministrationTab::maybeStartFirstLoads()
     _firstLoadsDone = true;
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            startLoads();
+            startLoads(false);
     });
 }
 
-void TimetrackingAdministrationTab::startLoads()
+void TimetrackingAdministrationTab::startLoads(bool anySubTab)
 {
     const QString companyId = _inputs.companyId;
     if (_inputs.manager) {
@@ -220,7 +218,8 @@ void TimetrackingAdministrationTab::startLoads()
         if (_inputs.closing)
             start(refreshClosing(companyId), QStringLiteral("Closing load"));
     }
-    maybeRefreshLocations();
+    if (anySubTab || !_inputs.manager || _tabBar->currentIndex() == admin_rules::kLocationsIndex)
+        maybeRefreshLocations();
 }
 
 QCoro::Task<> TimetrackingAdministrationTab::refreshClosing(QString companyId)

@@ -102,7 +102,8 @@ private:
     void applySubFromRouteIfNeeded();
     void maybeRefreshLocations();
     void maybeStartFirstLoads();
-    void startLoads();
+    /// The start's loads; the GPS list only while it shows, unless `anySubTab`.
+    void startLoads(bool anySubTab);
     QCoro::Task<> refreshClosing(QString companyId);
     QCoro::Task<> changeYear(int year);
     void syncAll();
