@@ -168,9 +168,9 @@ CREATE TABLE IF NOT EXISTS closed_months (
 
 void seed(Store &store, const DemoCompany &demo)
 {
-    // Two months before last and the one before it, each with its note.
+    // Two months back and four months back, each with its note; last month stays open to close.
     const QDate today = QDate::currentDate();
-    const std::pair<int, const char *> closed[] = {{2, "Abgerechnet"}, {3, "Lohnabrechnung erledigt"}};
+    const std::pair<int, const char *> closed[] = {{2, "Abgerechnet"}, {4, "Lohnabrechnung erledigt"}};
     for (const auto &[back, note] : closed) {
         const QDate month = today.addMonths(-back);
         store.db()
