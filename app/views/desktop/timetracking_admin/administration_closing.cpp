@@ -351,7 +351,7 @@ void TimetrackingAdministrationTab::syncClosing()
             texts->addWidget(subtitleLabel);
         }
         rowLayout->addLayout(texts, 1);
-        auto *reopen = aw::iconButton(QStringLiteral("closedMonthReopen"), QStringLiteral("\U0001F513"),
+        auto *reopen = aw::iconButton(QStringLiteral("closedMonthReopen"), QStringLiteral("\u21BA"),
                                       QStringLiteral("Wieder öffnen"), row);
         reopen->setEnabled(!busy);
         connect(reopen, &QToolButton::clicked, this, [this, month] { start(confirmReopen(month), QStringLiteral("Reopen month")); });

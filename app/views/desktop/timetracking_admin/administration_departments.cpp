@@ -81,7 +81,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("departmentCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("departmentSave"), QStringLiteral("\U0001F4BE Speichern"), true, this);
+        _save = aw::textButton(QStringLiteral("departmentSave"), QStringLiteral("Speichern"), true, this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);
@@ -374,7 +374,7 @@ void TimetrackingAdministrationTab::syncDepartments()
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
         auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
-        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), QStringLiteral("\U0001F5D1"), QStringLiteral("Löschen"), row);
+        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
         edit->setEnabled(!loading);
         remove->setEnabled(!loading);
         rowLayout->addWidget(edit);
@@ -404,7 +404,7 @@ QCoro::Task<> TimetrackingAdministrationTab::deleteDepartment(TimetrackingDepart
     Mounted self(this);
     const QString question = u'"' + department.name + QStringLiteral("\" wirklich löschen? (Zuweisungen werden entfernt)");
     QCoro::Task<bool> asked = ConfirmDialog::ask(this, QStringLiteral("Abteilung löschen"), question,
-                                                 QStringLiteral("\U0001F5D1 Löschen"), QStringLiteral("Abbrechen"));
+                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
     const bool confirmed = co_await std::move(asked);
     if (!confirmed || !self || !isVisible())
         co_return;

@@ -107,7 +107,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("memberCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("memberSave"), QStringLiteral("\U0001F4BE Speichern"), true, this);
+        _save = aw::textButton(QStringLiteral("memberSave"), QStringLiteral("Speichern"), true, this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);

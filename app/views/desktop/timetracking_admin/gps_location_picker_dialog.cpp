@@ -200,7 +200,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     attributionLayout->setContentsMargins(12, 0, 0, 12);
     attributionLayout->addWidget(attribution);
     mapLayout->addWidget(attributionBox, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    auto *centre = aw::textButton(QStringLiteral("gpsPickerCenter"), QStringLiteral("\u2316 Zentrieren"), true, mapHolder);
+    auto *centre = aw::textButton(QStringLiteral("gpsPickerCenter"), QStringLiteral("\u25C9 Zentrieren"), true, mapHolder);
     auto *centreBox = new QWidget(mapHolder);
     auto *centreLayout = new QHBoxLayout(centreBox);
     centreLayout->setContentsMargins(0, 12, 12, 0);
@@ -231,6 +231,8 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     _results = new QListWidget(this);
     _results->setObjectName(QStringLiteral("gpsPickerResults"));
     _results->setWordWrap(true);
+    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _results->setResizeMode(QListView::Adjust);
     _resultsBox->addWidget(_results);
     side->addWidget(_resultsBox, 1);
     columns->addLayout(side, 2);

@@ -76,7 +76,7 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
     radiusRow->addWidget(_active);
     layout->addLayout(radiusRow);
     auto *pickRow = new QHBoxLayout;
-    _pick = aw::textButton(QStringLiteral("gpsPick"), QStringLiteral("\u2316 Standort auswählen"), true, this);
+    _pick = aw::textButton(QStringLiteral("gpsPick"), QStringLiteral("\u25C9 Standort auswählen"), true, this);
     _position = aw::mutedLabel(QString(), QStringLiteral("gpsPosition"), this);
     pickRow->addWidget(_pick);
     pickRow->addWidget(_position, 1);
@@ -273,7 +273,7 @@ void TimetrackingOrganizationTab::sync()
         row->setObjectName(QStringLiteral("gpsRow:") + location.id);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 6, 8, 6);
-        auto *pin = new QLabel(location.active ? QStringLiteral("\U0001F4CD") : QStringLiteral("\u2298"), row);
+        auto *pin = new QLabel(location.active ? QStringLiteral("\u25CF") : QStringLiteral("\u2298"), row);
         pin->setObjectName(location.active ? QStringLiteral("gpsPinActive") : QStringLiteral("gpsPinInactive"));
         pin->setStyleSheet(location.active ? QStringLiteral("color: %1;").arg(primary.name()) : QString());
         if (!location.active)
@@ -290,7 +290,7 @@ void TimetrackingOrganizationTab::sync()
         rowLayout->addLayout(texts, 1);
         if (_inputs.manage) {
             auto *edit = aw::iconButton(QStringLiteral("gpsEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
-            auto *remove = aw::iconButton(QStringLiteral("gpsDelete"), QStringLiteral("\U0001F5D1"), QStringLiteral("Löschen"), row);
+            auto *remove = aw::iconButton(QStringLiteral("gpsDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
             rowLayout->addWidget(edit);
             rowLayout->addWidget(remove);
             connect(edit, &QToolButton::clicked, this, [this, location] {
