@@ -194,7 +194,7 @@ void ClientConnection::writeRaw(Exchange &exchange)
         return;
     RawAnswer answer;
     try {
-        answer = route->handler({exchange.method, exchange.path, exchange.host});
+        answer = route->handler({exchange.method, exchange.path, exchange.host, exchange.query});
     } catch (const std::exception &error) {
         std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", exchange.method.constData(),
                      qPrintable(exchange.path), error.what());

@@ -26,6 +26,8 @@ struct Exchange {
     QHttpServerResponder responder;
     /// The "Host" header, for the paths outside "/api/" that name the server in their answers.
     QByteArray host = {};
+    /// The query, for the paths outside "/api/" that read one.
+    QUrlQuery query = {};
 };
 
 /// Prints one line of the request log: the path only, as queries may carry the token.

@@ -63,6 +63,7 @@ struct RawRequest {
     QString path;
     /// The "Host" header as sent.
     QByteArray host;
+    QUrlQuery query = {};
 };
 
 struct RawAnswer {

@@ -56,6 +56,7 @@ protected:
         for (const auto &[name, value] : request.headers())
             if (name.compare("host", Qt::CaseInsensitive) == 0)
                 exchange.host = value;
+        exchange.query = request.query();
         if (exchange.path.startsWith(QLatin1String("/api/"))) {
             QByteArray authorization;
             for (const auto &[name, value] : request.headers())

@@ -10,6 +10,7 @@
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
+#include "tools/screenshot/timetracking_admin_screens.h"
 #include "tools/screenshot/vacation_screens.h"
 
 #include "global/app_theme.h"
@@ -226,6 +227,7 @@ QList<Screen> screens()
            + plantrailScreens()
            + quickPunchScreens()
            + settingsScreens()
+           + timetrackingAdminScreens()
            + timetrackingBookingsScreens()
            + timetrackingScreens()
            + vacationScreens();

@@ -71,7 +71,8 @@ Json getSettings(const ApiCall &call)
     requireMembership(call.store, call.callerId, companyId);
     Json months = Json::array();
     auto rows = call.store.db().prepare(
-        "SELECT year, month, closed_at, closed_by, note FROM closed_months WHERE company_id = ? ORDER BY year, month");
+        "SELECT year, month, closed_at, closed_by, note FROM closed_months WHERE company_id = ? "
+        "ORDER BY year DESC, month DESC LIMIT 60");
     rows.bind(1, companyId);
     while (rows.step())
         months.push_back(closedMonthJson(rows));
@@ -167,16 +168,21 @@ CREATE TABLE IF NOT EXISTS closed_months (
 
 void seed(Store &store, const DemoCompany &demo)
 {
-    const QDate monthBeforeLast = QDate::currentDate().addMonths(-2);
-    store.db()
-        .prepare("INSERT INTO closed_months (company_id, year, month, closed_at, closed_by, note) VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, demo.companyId)
-        .bind(2, qint64(monthBeforeLast.year()))
-        .bind(3, qint64(monthBeforeLast.month()))
-        .bind(4, nowText())
-        .bind(5, demo.ownerId)
-        .bind(6, QStringLiteral("Abgerechnet"))
-        .run();
+    // Two months back and four months back, each with its note; last month stays open to close.
+    const QDate today = QDate::currentDate();
+    const std::pair<int, const char *> closed[] = {{2, "Abgerechnet"}, {4, "Lohnabrechnung erledigt"}};
+    for (const auto &[back, note] : closed) {
+        const QDate month = today.addMonths(-back);
+        store.db()
+            .prepare("INSERT INTO closed_months (company_id, year, month, closed_at, closed_by, note) VALUES (?, ?, ?, ?, ?, ?)")
+            .bind(1, demo.companyId)
+            .bind(2, qint64(month.year()))
+            .bind(3, qint64(month.month()))
+            .bind(4, nowText())
+            .bind(5, demo.ownerId)
+            .bind(6, QString::fromUtf8(note))
+            .run();
+    }
 }
 
 std::vector<DevRoute> routes()

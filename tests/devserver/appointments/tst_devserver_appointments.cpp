@@ -84,7 +84,7 @@ private Q_SLOTS:
                 QVERIFY(!text(a, "group_id").isEmpty());
             } else if (title == QLatin1String("Teambesprechung")) {
                 QCOMPARE(a["location_required"], Json(true));
-                QCOMPARE(text(a, "gps_location_name"), QStringLiteral("Werkstatt Lindenstraße"));
+                QCOMPARE(text(a, "gps_location_name"), QStringLiteral("Werkstatt Kreuzberg"));
             } else if (title == QLatin1String("Aufmaß Meyer")) {
                 QCOMPARE(text(a, "status"), QStringLiteral("booked"));
                 QVERIFY(!text(a, "booked_time_entry_id").isEmpty());
@@ -94,8 +94,8 @@ private Q_SLOTS:
 
         const Json locations = get("timetracking/gps_locations/list?company_id=" + _workshopId, _memberToken).body;
         QCOMPARE(locations["locations"].size(), 3u);
-        QCOMPARE(text(locations["locations"][0], "name"), QStringLiteral("Altes Lager"));
-        QCOMPARE(locations["locations"][0]["active"], Json(false));
+        QCOMPARE(text(locations["locations"][1], "name"), QStringLiteral("Lager Tempelhof"));
+        QCOMPARE(locations["locations"][1]["active"], Json(false));
         QCOMPARE(locations["locations"][2]["radius_m"], Json(150));
     }
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(closing.status, 200);
         QCOMPARE(text(closing.body["settings"], "mode"), QStringLiteral("manual"));
         const QDate closed = today.addMonths(-2);
-        QCOMPARE(closing.body["closed_months"].size(), 1u);
+        QCOMPARE(closing.body["closed_months"].size(), 2u); // newest first
         QCOMPARE(closing.body["closed_months"][0]["year"], Json(closed.year()));
         QCOMPARE(closing.body["closed_months"][0]["month"], Json(closed.month()));
         const QDateTime closedMonth(QDate(closed.year(), closed.month(), 1), QTime(0, 0));

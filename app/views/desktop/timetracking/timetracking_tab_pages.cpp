@@ -1,9 +1,12 @@
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
 
+#include "api/timetracking_admin/geocoder_client.h"
+#include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -132,11 +135,6 @@ TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent)
 {
 }
 
-TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
-    : PlaceholderPanel(QStringLiteral("TimetrackingAdministrationTab"), nullptr, parent)
-{
-}
-
 namespace timetracking_tabs {
 
 TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
@@ -210,6 +208,10 @@ TimetrackingTabPage *makeAdministrationPage(QWidget *parent)
             inputs.departmentsSearch = screen->departmentsSearch();
             inputs.onDepartmentsSearchChanged = [screen](const QString &text) { screen->setDepartmentsSearch(text); };
             inputs.onLocationsSearchChanged = [screen](const QString &text) { screen->setLocationsSearch(text); };
+            EngineContext &engine = context.scope.context();
+            inputs.clock = &engine.clock();
+            inputs.log = &engine.log();
+            inputs.geocoderBase = GeocoderClient::baseFor(engine.settings().isProd(), engine.backendEndpoints());
             static_cast<TimetrackingAdministrationTab *>(tab)->setInputs(std::move(inputs));
         },
         parent);

@@ -17,8 +17,6 @@ class QToolButton;
 namespace palvero {
 
 class EngineContext;
-class TimetrackingClosingViewModel;
-class TimetrackingGpsLocationsViewModel;
 class TimetrackingScreenViewModel;
 class TimetrackingScope;
 class TimetrackingShiftPlanningViewModel;
@@ -89,32 +87,6 @@ public:
         std::function<void(const QString &filter, const QSet<QString> &departmentIds)> onDepartmentFilterChanged;
     };
     explicit TimetrackingShiftPlanningTab(QWidget *parent = nullptr);
-    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
-    const Inputs &inputs() const { return _inputs; }
-
-private:
-    Inputs _inputs;
-};
-
-/// The administration tab (until its module exists: its inputs and the notice).
-class TimetrackingAdministrationTab final : public PlaceholderPanel {
-    Q_OBJECT
-public:
-    struct Inputs {
-        QString companyId;
-        bool manager = false;
-        TimetrackingVacationViewModel *vacation = nullptr;
-        TimetrackingClosingViewModel *closing = nullptr;
-        TimetrackingGpsLocationsViewModel *gpsLocations = nullptr;
-        QString sub;
-        std::function<void(const QString &)> onSubChanged;
-        QString membersSearch;
-        std::function<void(const QString &)> onMembersSearchChanged;
-        QString departmentsSearch;
-        std::function<void(const QString &)> onDepartmentsSearchChanged;
-        std::function<void(const QString &)> onLocationsSearchChanged;
-    };
-    explicit TimetrackingAdministrationTab(QWidget *parent = nullptr);
     void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
     const Inputs &inputs() const { return _inputs; }
 

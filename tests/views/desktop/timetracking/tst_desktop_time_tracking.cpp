@@ -19,6 +19,7 @@
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_sidebar.h"
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
+#include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/my_app.h"
 
 #include <QCoro/QCoroSignal>
@@ -222,7 +223,7 @@ private Q_SLOTS:
         auto *tab = shown->findChild<TimetrackingAdministrationTab *>();
         QVERIFY(tab->isVisible());
         QCOMPARE(tab->inputs().sub, QStringLiteral("locations"));
-        QVERIFY(!tab->notice().isEmpty()); // the shell's notice until the administration exists
+        QCOMPARE(tab->currentIndex(), 2);
     }
 
     void keptScreenWithinAPatternRebuiltBetweenThem()

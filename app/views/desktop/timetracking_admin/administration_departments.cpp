@@ -1,0 +1,415 @@
+// The departments sub-tab of the administration, its edit dialog and the delete.
+#include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
+
+#include "services/timetracking/timetracking_failure.h"
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/timetracking_admin/administration_rules.h"
+#include "viewmodels/vacation/timetracking_vacation_view_model.h"
+#include "views/desktop/timetracking_admin/admin_widgets.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace palvero {
+
+namespace aw = admin_widgets;
+using mervane_shared::TimetrackingDepartment;
+using mervane_shared::VacationMember;
+
+namespace administration_departments_detail {
+
+/// Creates a department or renames it and sets its members.
+class DepartmentDialog final : public QDialog {
+public:
+    DepartmentDialog(TimetrackingVacationViewModel &vm, SessionLog &log, QString companyId, int year,
+                     std::optional<TimetrackingDepartment> department)
+        : _vm(vm), _log(log), _companyId(std::move(companyId)), _year(year), _department(std::move(department))
+    {
+        if (_department)
+            _selected = QSet<QString>(_department->userIds.begin(), _department->userIds.end());
+        setObjectName(QStringLiteral("departmentDialog"));
+        setMinimumWidth(640);
+        setMaximumWidth(640);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(aw::titleLabel(
+            _department ? QStringLiteral("Abteilung bearbeiten") : QStringLiteral("Abteilung erstellen"), this));
+        layout->addWidget(new QLabel(QStringLiteral("Name"), this));
+        _name = new QLineEdit(_department ? _department->name : QString(), this);
+        _name->setObjectName(QStringLiteral("departmentName"));
+        _name->setPlaceholderText(QStringLiteral("z.B. Produktion"));
+        layout->addWidget(_name);
+        auto *searchRow = new QHBoxLayout;
+        _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QStringLiteral("Mitglieder suchen"), this);
+        _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), QStringLiteral("\u21BB"),
+                                  QStringLiteral("Mitglieder aktualisieren"), this);
+        searchRow->addWidget(_search, 1);
+        searchRow->addWidget(_refresh);
+        layout->addLayout(searchRow);
+        _noMembers = aw::mutedLabel(QStringLiteral("Keine Mitglieder geladen."), QStringLiteral("departmentNoMembers"), this);
+        _noMembers->setAlignment(Qt::AlignCenter);
+        layout->addWidget(_noMembers);
+        _scroll = new QScrollArea(this);
+        _scroll->setObjectName(QStringLiteral("departmentMemberList"));
+        _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        _rows = new QVBoxLayout(content);
+        _rows->setContentsMargins(0, 0, 0, 0);
+        _rows->setSpacing(0);
+        _scroll->setWidget(content);
+        layout->addWidget(_scroll);
+        _error = new aw::ErrorLine(QStringLiteral("departmentError"), this);
+        layout->addWidget(_error);
+        _progress = aw::thinProgress(QStringLiteral("departmentSaving"), this);
+        layout->addWidget(_progress);
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        _cancel = aw::textButton(QStringLiteral("departmentCancel"), QStringLiteral("Abbrechen"), false, this);
+        _save = aw::textButton(QStringLiteral("departmentSave"), QStringLiteral("Speichern"), true, this);
+        actions->addWidget(_cancel);
+        actions->addWidget(_save);
+        layout->addLayout(actions);
+        connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(_save, &QPushButton::clicked, this,
+                [this] { fireAndForget(runSave(), _log, QStringLiteral("Department save")); });
+        connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+            _searchText = text;
+            syncRows();
+        });
+        connect(_refresh, &QToolButton::clicked, this,
+                [this] { fireAndForget(reloadMembers(), _log, QStringLiteral("Department members reload")); });
+        syncRows();
+    }
+
+    QCoro::Task<> runSave();
+
+private:
+    QCoro::Task<> reloadMembers()
+    {
+        Mounted self(this);
+        QCoro::Task<> load = _vm.refreshMembers(_companyId, _year);
+        co_await std::move(load);
+        if (self)
+            syncRows();
+    }
+
+    void syncRows()
+    {
+        aw::clearLayout(_rows);
+        const QList<VacationMember> &all = _vm.members();
+        _noMembers->setVisible(all.isEmpty());
+        _scroll->setVisible(!all.isEmpty());
+        for (const VacationMember &member : admin_rules::filterDialogMembers(all, _searchText)) {
+            auto *box = new QCheckBox(member.displayName() + QStringLiteral("\n") + member.email);
+            box->setObjectName(QStringLiteral("departmentMember:") + member.userId);
+            box->setChecked(_selected.contains(member.userId));
+            box->setEnabled(!_saving);
+            const QString id = member.userId;
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+                if (on)
+                    _selected.insert(id);
+                else
+                    _selected.remove(id);
+            });
+            _rows->addWidget(box);
+        }
+        _rows->addStretch(1);
+        const int height = _rows->parentWidget()->sizeHint().height();
+        _scroll->setFixedHeight(std::min(320, height + 2));
+    }
+
+    void setSaving(bool saving)
+    {
+        _saving = saving;
+        for (QWidget *widget : std::initializer_list<QWidget *>{_name, _search, _refresh, _cancel, _save})
+            widget->setEnabled(!saving);
+        _progress->setVisible(saving);
+        syncRows();
+    }
+
+    TimetrackingVacationViewModel &_vm;
+    SessionLog &_log;
+    QString _companyId;
+    int _year;
+    std::optional<TimetrackingDepartment> _department;
+    QSet<QString> _selected;
+    QString _searchText;
+    bool _saving = false;
+    QLineEdit *_name;
+    QLineEdit *_search;
+    QToolButton *_refresh;
+    QLabel *_noMembers;
+    QScrollArea *_scroll;
+    QVBoxLayout *_rows;
+    aw::ErrorLine *_error;
+    QProgressBar *_progress;
+    QPushButton *_cancel;
+    QPushButton *_save;
+};
+
+QCoro::Task<> DepartmentDialog::runSave()
+{
+    if (_saving)
+        co_return;
+    Mounted self(this);
+    setSaving(true);
+    _error->setError(std::nullopt);
+    try {
+        const QString name = _name->text().trimmed();
+        if (name.isEmpty())
+            throw TimetrackingFailure(QStringLiteral("Name darf nicht leer sein."));
+        QStringList ids(_selected.begin(), _selected.end());
+        std::sort(ids.begin(), ids.end());
+        if (!_department) {
+            QCoro::Task<> create = _vm.createDepartment(_companyId, name, ids);
+            co_await std::move(create);
+        } else {
+            const QString departmentId = _department->id;
+            if (name != _department->name) {
+                QCoro::Task<> rename = _vm.updateDepartment(_companyId, departmentId, name);
+                co_await std::move(rename);
+            }
+            QCoro::Task<> members = _vm.setDepartmentMembers(_companyId, departmentId, ids);
+            co_await std::move(members);
+        }
+    } catch (const std::exception &failure) { // shown in the dialog, which stays open
+        if (self) {
+            setSaving(false);
+            _error->setError(QString::fromUtf8(failure.what()));
+        }
+        co_return;
+    }
+    QCoro::Task<> reload = _vm.refreshDepartments(_companyId);
+    co_await std::move(reload);
+    if (self && isVisible())
+        accept();
+}
+
+/// "Löschen…": runs the delete once when it first shows, and stays open with the error on a failure.
+class DeleteProgressDialog final : public QDialog {
+public:
+    DeleteProgressDialog(TimetrackingVacationViewModel &vm, SessionLog &log, QString companyId,
+                         TimetrackingDepartment department)
+        : _vm(vm), _log(log), _companyId(std::move(companyId)), _department(std::move(department))
+    {
+        setObjectName(QStringLiteral("departmentDeleteProgress"));
+        setMinimumWidth(420);
+        setMaximumWidth(420);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(aw::titleLabel(QStringLiteral("Löschen…"), this));
+        layout->addWidget(new QLabel(_department.name, this));
+        _error = new aw::ErrorLine(QStringLiteral("departmentDeleteError"), this);
+        layout->addWidget(_error);
+        _progress = aw::thinProgress(QStringLiteral("departmentDeleting"), this);
+        _progress->show();
+        layout->addWidget(_progress);
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        _close = aw::textButton(QStringLiteral("departmentDeleteClose"), QStringLiteral("Schließen"), false, this);
+        _close->setEnabled(false);
+        actions->addWidget(_close);
+        layout->addLayout(actions);
+        connect(_close, &QPushButton::clicked, this, &QDialog::accept);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] { runDeleteOnce(); });
+    }
+    void reject() override
+    {
+        if (!_running)
+            QDialog::reject();
+    }
+
+private:
+    void runDeleteOnce()
+    {
+        if (_started)
+            return;
+        _started = true;
+        fireAndForget(runDelete(), _log, QStringLiteral("Department delete"));
+    }
+
+    QCoro::Task<> runDelete()
+    {
+        Mounted self(this);
+        try {
+            QCoro::Task<> removal = _vm.deleteDepartment(_companyId, _department.id);
+            co_await std::move(removal);
+        } catch (const std::exception &failure) { // shown in the dialog; "Schließen" closes it
+            if (self) {
+                _running = false;
+                _progress->hide();
+                _close->setEnabled(true);
+                _error->setError(QString::fromUtf8(failure.what()));
+            }
+            co_return;
+        }
+        QCoro::Task<> reload = _vm.refreshDepartments(_companyId);
+        co_await std::move(reload);
+        if (self && isVisible()) {
+            _running = false;
+            accept();
+        }
+    }
+
+    TimetrackingVacationViewModel &_vm;
+    SessionLog &_log;
+    QString _companyId;
+    TimetrackingDepartment _department;
+    bool _running = true;
+    bool _started = false;
+    aw::ErrorLine *_error;
+    QProgressBar *_progress;
+    QPushButton *_close;
+};
+
+} // namespace administration_departments_detail
+
+namespace add = administration_departments_detail;
+
+void TimetrackingAdministrationTab::buildDepartmentsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("administrationDepartmentsPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto *header = new QHBoxLayout;
+    header->addWidget(aw::titleLabel(QStringLiteral("Abteilungen"), page));
+    header->addStretch(1);
+    _departmentsRefresh = aw::iconButton(QStringLiteral("departmentsRefresh"), QStringLiteral("\u21BB"),
+                                         QStringLiteral("Aktualisieren"), page);
+    _departmentsNew = aw::textButton(QStringLiteral("departmentsNew"), QStringLiteral("+ Neu"), true, page);
+    header->addWidget(_departmentsRefresh);
+    header->addWidget(_departmentsNew);
+    layout->addLayout(header);
+    _departmentsSearch = aw::searchField(QStringLiteral("departmentsSearch"), QStringLiteral("Suchen (Name)"), page);
+    layout->addWidget(_departmentsSearch);
+    _departmentsError = new aw::ErrorLine(QStringLiteral("departmentsError"), page);
+    layout->addWidget(_departmentsError);
+    _departmentsBody = new QStackedWidget(page);
+    for (const auto &[text, name] : {std::pair{"Keine Abteilungen", "departmentsNone"}, {"Keine Treffer", "departmentsNoHits"}}) {
+        QLabel *label = aw::mutedLabel(QString::fromUtf8(text), QString::fromUtf8(name), page);
+        label->setAlignment(Qt::AlignCenter);
+        _departmentsBody->addWidget(label);
+    }
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("departmentsList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    _departmentsList = new QVBoxLayout(content);
+    _departmentsList->setContentsMargins(0, 0, 0, 0);
+    _departmentsList->setSpacing(0);
+    scroll->setWidget(content);
+    _departmentsBody->addWidget(scroll);
+    layout->addWidget(_departmentsBody, 1);
+    _departmentsProgress = aw::thinProgress(QStringLiteral("departmentsLoading"), page);
+    layout->addWidget(_departmentsProgress);
+    connect(_departmentsRefresh, &QToolButton::clicked, this, [this] {
+        if (_inputs.vacation)
+            start(_inputs.vacation->refreshDepartments(_inputs.companyId), QStringLiteral("Departments load"));
+    });
+    connect(_departmentsNew, &QPushButton::clicked, this,
+            [this] { start(editDepartment(std::nullopt), QStringLiteral("Department dialog")); });
+    connect(_departmentsSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == _departmentsQuery)
+            return;
+        _departmentsQuery = text;
+        syncDepartments();
+        if (_inputs.onDepartmentsSearchChanged)
+            _inputs.onDepartmentsSearchChanged(text.trimmed());
+    });
+    _pages->addWidget(page);
+}
+
+void TimetrackingAdministrationTab::syncDepartments()
+{
+    TimetrackingVacationViewModel *vm = _inputs.vacation;
+    const bool loading = vm && vm->loadingDepartments();
+    _departmentsRefresh->setEnabled(!loading);
+    _departmentsNew->setEnabled(!loading);
+    _departmentsError->setError(vm ? vm->departmentsError() : std::nullopt);
+    _departmentsProgress->setVisible(loading);
+    aw::clearLayout(_departmentsList);
+    const QList<TimetrackingDepartment> all = vm ? vm->departments() : QList<TimetrackingDepartment>();
+    const QList<VacationMember> members = vm ? vm->members() : QList<VacationMember>();
+    const QList<TimetrackingDepartment> shown = admin_rules::filterDepartments(all, _departmentsQuery);
+    _departmentsBody->setCurrentIndex(all.isEmpty() ? 0 : shown.isEmpty() ? 1 : 2);
+    for (int i = 0; i < shown.size(); ++i) {
+        const TimetrackingDepartment &department = shown[i];
+        if (i > 0)
+            _departmentsList->addWidget(aw::divider());
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("departmentRow:") + department.id);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(8, 6, 8, 6);
+        auto *texts = new QVBoxLayout;
+        auto *title = new QLabel(department.name, row);
+        title->setProperty("styleRole", QStringLiteral("listTileTitle"));
+        auto *subtitle = new QLabel(admin_rules::departmentSubtitle(department, members), row);
+        subtitle->setObjectName(QStringLiteral("departmentSummary"));
+        subtitle->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
+        subtitle->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        rowLayout->addLayout(texts, 1);
+        auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
+        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
+        edit->setEnabled(!loading);
+        remove->setEnabled(!loading);
+        rowLayout->addWidget(edit);
+        rowLayout->addWidget(remove);
+        connect(edit, &QToolButton::clicked, this,
+                [this, department] { start(editDepartment(department), QStringLiteral("Department dialog")); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, department] { start(deleteDepartment(department), QStringLiteral("Department delete")); });
+        _departmentsList->addWidget(row);
+    }
+    _departmentsList->addStretch(1);
+}
+
+QCoro::Task<> TimetrackingAdministrationTab::editDepartment(std::optional<TimetrackingDepartment> department)
+{
+    if (!_inputs.vacation || !_inputs.log || !isVisible())
+        co_return;
+    auto *dialog = new add::DepartmentDialog(*_inputs.vacation, *_inputs.log, _inputs.companyId, _membersYear,
+                                             std::move(department));
+    co_await DialogHost::openAndWait(this, dialog, false);
+}
+
+QCoro::Task<> TimetrackingAdministrationTab::deleteDepartment(TimetrackingDepartment department)
+{
+    if (!_inputs.vacation || !_inputs.log || !isVisible())
+        co_return;
+    Mounted self(this);
+    const QString question = u'"' + department.name + QStringLiteral("\" wirklich löschen? (Zuweisungen werden entfernt)");
+    QCoro::Task<bool> asked = ConfirmDialog::ask(this, QStringLiteral("Abteilung löschen"), question,
+                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
+    const bool confirmed = co_await std::move(asked);
+    if (!confirmed || !self || !isVisible())
+        co_return;
+    auto *dialog = new add::DeleteProgressDialog(*_inputs.vacation, *_inputs.log, _inputs.companyId, std::move(department));
+    co_await DialogHost::openAndWait(this, dialog, false);
+}
+
+} // namespace palvero

@@ -1,0 +1,310 @@
+#include "views/desktop/timetracking_admin/gps_location_picker_dialog.h"
+
+#include "toolkit/clock.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "viewmodels/timetracking_admin/administration_rules.h"
+#include "views/desktop/timetracking_admin/admin_widgets.h"
+#include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace palvero {
+
+namespace aw = admin_widgets;
+
+namespace picker_detail {
+
+constexpr double kClickSlop = 4;
+constexpr int kPinSize = 42;
+
+} // namespace picker_detail
+
+MercatorPreview::MercatorPreview(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("gpsPickerMap"));
+    setMinimumSize(200, 200);
+    setMouseTracking(false);
+    _view.size = size();
+}
+
+void MercatorPreview::setView(GeoPoint center, double zoom)
+{
+    _view.center = center;
+    _view.zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    update();
+}
+
+void MercatorPreview::setSelected(const GeoPoint &point)
+{
+    _selected = point;
+    update();
+}
+
+void MercatorPreview::setRadiusMetres(int radius)
+{
+    _radius = radius;
+    update();
+}
+
+double MercatorPreview::radiusPixels() const
+{
+    return _radius / _view.metresPerPixel(_selected.latitude);
+}
+
+void MercatorPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _view.size = size();
+}
+
+void MercatorPreview::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeColors colours = themeColorsOf(this);
+    const QColor background = palette().color(QPalette::Base);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), background);
+    // The tile grid: one line per tile edge, a fainter one per quarter tile.
+    const QPointF origin = WebMercatorView::worldPixel(_view.center, _view.zoom) - QPointF(width() / 2.0, height() / 2.0);
+    QColor grid = palette().color(QPalette::Text);
+    for (const auto &[step, alpha] : {std::pair{WebMercatorView::kTileSize / 4, 18}, {WebMercatorView::kTileSize, 40}}) {
+        grid.setAlpha(alpha);
+        painter.setPen(QPen(grid, 1));
+        for (double x = std::ceil(origin.x() / step) * step; x < origin.x() + width(); x += step)
+            painter.drawLine(QPointF(x - origin.x(), 0), QPointF(x - origin.x(), height()));
+        for (double y = std::ceil(origin.y() / step) * step; y < origin.y() + height(); y += step)
+            painter.drawLine(QPointF(0, y - origin.y()), QPointF(width(), y - origin.y()));
+    }
+    const QPointF pin = _view.toScreen(_selected);
+    const double radius = radiusPixels();
+    QColor fill = colours.primary;
+    fill.setAlphaF(0.18f);
+    QColor outline = colours.primary;
+    outline.setAlphaF(0.75f);
+    painter.setPen(QPen(outline, 2));
+    painter.setBrush(fill);
+    painter.drawEllipse(pin, radius, radius);
+    // The pin: a drop whose centre sits on the point.
+    const double size = picker_detail::kPinSize * 38.0 / 42.0;
+    QPainterPath drop;
+    drop.moveTo(pin + QPointF(0, size / 2));
+    drop.cubicTo(pin + QPointF(-size / 2.6, size / 10), pin + QPointF(-size / 2.6, -size / 2), pin + QPointF(0, -size / 2));
+    drop.cubicTo(pin + QPointF(size / 2.6, -size / 2), pin + QPointF(size / 2.6, size / 10), pin + QPointF(0, size / 2));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.primary);
+    painter.drawPath(drop);
+    painter.setBrush(background);
+    painter.drawEllipse(pin + QPointF(0, -size / 5), size / 7, size / 7);
+}
+
+void MercatorPreview::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    _pressedAt = event->position();
+    _lastDrag = event->position();
+    _dragging = false;
+}
+
+void MercatorPreview::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressedAt)
+        return;
+    if (!_dragging && QLineF(*_pressedAt, event->position()).length() > picker_detail::kClickSlop)
+        _dragging = true;
+    if (_dragging) {
+        _view = _view.dragged(event->position() - _lastDrag);
+        _lastDrag = event->position();
+        update();
+    }
+}
+
+void MercatorPreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_pressedAt || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const bool click = !_dragging;
+    _pressedAt.reset();
+    _dragging = false;
+    if (click)
+        Q_EMIT pointClicked(_view.fromScreen(event->position()));
+}
+
+void MercatorPreview::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    // Zoom about the pointer: the place under it stays under it.
+    const QPointF at = event->position();
+    const GeoPoint anchor = _view.fromScreen(at);
+    const double zoom = std::clamp(_view.zoom + steps * 0.5, kMinZoom, kMaxZoom);
+    const QPointF anchorWorld = WebMercatorView::worldPixel(anchor, zoom);
+    const QPointF centreWorld = anchorWorld - (at - QPointF(width() / 2.0, height() / 2.0));
+    _view.zoom = zoom;
+    _view.center = WebMercatorView::fromWorldPixel(centreWorld, zoom);
+    update();
+    event->accept();
+}
+
+GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env, std::optional<double> latitude,
+                                                 std::optional<double> longitude, int radiusM, QWidget *parent)
+    : QDialog(parent), _geocoder(std::make_unique<GeocoderClient>(env.geocoderBase))
+{
+    static const Clock systemClock;
+    _model = std::make_unique<GpsLocationPickerModel>(*_geocoder, env.clock ? *env.clock : systemClock, *env.log,
+                                                      latitude, longitude);
+    setObjectName(QStringLiteral("gpsLocationPickerDialog"));
+    setMinimumSize(420, 360);
+    resize(980, 620);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(aw::titleLabel(QStringLiteral("Standort auswählen"), this));
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    auto *mapHolder = new QWidget(this);
+    auto *mapLayout = new QGridLayout(mapHolder);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    _map = new MercatorPreview(mapHolder);
+    _map->setView(_model->selected(), _model->startZoom());
+    _map->setSelected(_model->selected());
+    _map->setRadiusMetres(radiusM);
+    mapLayout->addWidget(_map, 0, 0);
+    auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"), mapHolder);
+    attribution->setObjectName(QStringLiteral("gpsPickerAttribution"));
+    QFont small = attribution->font();
+    small.setPointSizeF(9);
+    attribution->setFont(small);
+    attribution->setAutoFillBackground(false);
+    attribution->setStyleSheet(QStringLiteral("background: rgba(255,255,255,200); color: #202020; border-radius: 6px; padding: 2px 6px;"));
+    auto *attributionBox = new QWidget(mapHolder);
+    auto *attributionLayout = new QHBoxLayout(attributionBox);
+    attributionLayout->setContentsMargins(12, 0, 0, 12);
+    attributionLayout->addWidget(attribution);
+    mapLayout->addWidget(attributionBox, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    auto *centre = aw::textButton(QStringLiteral("gpsPickerCenter"), QStringLiteral("\u25C9 Zentrieren"), true, mapHolder);
+    auto *centreBox = new QWidget(mapHolder);
+    auto *centreLayout = new QHBoxLayout(centreBox);
+    centreLayout->setContentsMargins(0, 12, 12, 0);
+    centreLayout->addWidget(centre);
+    mapLayout->addWidget(centreBox, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    columns->addWidget(mapHolder, 3);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("Adresse / Ort suchen"), this));
+    _search = aw::searchField(QStringLiteral("gpsPickerSearch"), QStringLiteral("Adresse / Ort suchen"), this);
+    _searching = new Spinner(_search, 16);
+    _searching->setObjectName(QStringLiteral("gpsPickerSearching"));
+    _searching->hide();
+    if (auto *fieldLayout = qobject_cast<QHBoxLayout *>(_search->layout()))
+        fieldLayout->addWidget(_searching);
+    side->addWidget(_search);
+    _selectedText = aw::mutedLabel(QString(), QStringLiteral("gpsPickerSelected"), this);
+    _selectedText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    side->addWidget(_selectedText);
+    _error = new aw::ErrorLine(QStringLiteral("gpsPickerError"), this);
+    side->addWidget(_error);
+    _resultsBox = new QStackedWidget(this);
+    _resultsBox->setObjectName(QStringLiteral("gpsPickerResultsBox"));
+    _resultsBox->setProperty("styleRole", QStringLiteral("outlined"));
+    _resultsEmpty = aw::mutedLabel(QString(), QStringLiteral("gpsPickerResultsEmpty"), this);
+    _resultsEmpty->setAlignment(Qt::AlignCenter);
+    _resultsBox->addWidget(_resultsEmpty);
+    _results = new QListWidget(this);
+    _results->setObjectName(QStringLiteral("gpsPickerResults"));
+    _results->setWordWrap(true);
+    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _results->setResizeMode(QListView::Adjust);
+    _resultsBox->addWidget(_results);
+    side->addWidget(_resultsBox, 1);
+    columns->addLayout(side, 2);
+    layout->addLayout(columns, 1);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = aw::textButton(QStringLiteral("gpsPickerCancel"), QStringLiteral("Abbrechen"), false, this);
+    auto *take = aw::textButton(QStringLiteral("gpsPickerAccept"), QStringLiteral("Übernehmen"), true, this);
+    actions->addWidget(cancel);
+    actions->addWidget(take);
+    layout->addLayout(actions);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(take, &QPushButton::clicked, this, &QDialog::accept);
+    connect(centre, &QPushButton::clicked, this, [this] { _map->setView(_model->selected(), _map->view().zoom); });
+    connect(_map, &MercatorPreview::pointClicked, this, [this](GeoPoint point) { _model->setSelected(point); });
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _model->setSearchText(text); });
+    connect(_search, &QLineEdit::returnPressed, this, [this] { _model->searchNow(); });
+    connect(_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (const auto point = _model->pickResult(_results->row(item)))
+            _map->setView(*point, GpsLocationPickerModel::kResultZoom);
+    });
+    connect(_model.get(), &ChangeNotifier::changed, this, &GpsLocationPickerDialog::sync);
+    sync();
+}
+
+GpsLocationPickerDialog::~GpsLocationPickerDialog()
+{
+    _model->close();
+}
+
+void GpsLocationPickerDialog::done(int result)
+{
+    _model->close();
+    QDialog::done(result);
+}
+
+void GpsLocationPickerDialog::sync()
+{
+    const GeoPoint &selected = _model->selected();
+    _map->setSelected(selected);
+    _selectedText->setText(QStringLiteral("Ausgewählt: ") + admin_rules::coordinatesText(selected.latitude, selected.longitude));
+    _error->setError(_model->error());
+    _searching->setVisible(_model->searching());
+    if (QToolButton *clear = aw::clearButtonOf(_search))
+        clear->setVisible(!_model->searching() && !_search->text().isEmpty());
+    _results->clear();
+    for (const GeocoderResult &hit : _model->results()) {
+        auto *item = new QListWidgetItem(hit.displayName + u'\n'
+                                         + admin_rules::coordinatesText(hit.latitude, hit.longitude));
+        _results->addItem(item);
+    }
+    _resultsEmpty->setText(_model->searchText().trimmed().isEmpty() ? QStringLiteral("Suche starten oder auf die Karte klicken")
+                                                                    : QStringLiteral("Keine Treffer"));
+    _resultsBox->setCurrentIndex(_model->results().isEmpty() ? 0 : 1);
+}
+
+QCoro::Task<std::optional<GpsPickResult>> GpsLocationPickerDialog::open(QWidget *anchor, const GpsDialogEnvironment &env,
+                                                                        std::optional<double> latitude,
+                                                                        std::optional<double> longitude, int radiusM)
+{
+    if (!env.log)
+        co_return std::nullopt;
+    QPointer<GpsLocationPickerDialog> dialog = new GpsLocationPickerDialog(env, latitude, longitude, radiusM);
+    std::optional<GpsPickResult> result;
+    // The result is read the moment the dialog finishes, before the host lets it go.
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &result] { result = dialog->result(); });
+    const int code = co_await DialogHost::openAndWait(anchor, dialog, true);
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return result;
+}
+
+} // namespace palvero

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "viewmodels/timetracking_admin/gps_location_picker_model.h"
+#include "viewmodels/timetracking_admin/web_mercator.h"
+
+#include <QCoro/QCoroTask>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace palvero {
+
+struct GpsDialogEnvironment;
+class Spinner;
+
+namespace admin_widgets {
+class ErrorLine;
+}
+
+/// A tile-less map in Web Mercator: a light grid, the radius circle at the map's scale and the
+/// pin on the chosen point. A click chooses a point; the wheel zooms; a drag moves the map.
+class MercatorPreview final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMinZoom = 2;
+    static constexpr double kMaxZoom = 19;
+
+    explicit MercatorPreview(QWidget *parent = nullptr);
+
+    const WebMercatorView &view() const { return _view; }
+    void setView(GeoPoint center, double zoom);
+    void setSelected(const GeoPoint &point);
+    void setRadiusMetres(int radius);
+    /// The radius circle's radius in pixels at the chosen point.
+    double radiusPixels() const;
+
+Q_SIGNALS:
+    void pointClicked(palvero::GeoPoint point);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    WebMercatorView _view;
+    GeoPoint _selected;
+    int _radius = 100;
+    std::optional<QPointF> _pressedAt;
+    QPointF _lastDrag;
+    bool _dragging = false;
+};
+
+/// "Standort auswählen": the preview on the left, the place search and its hits on the right.
+class GpsLocationPickerDialog final : public QDialog {
+    Q_OBJECT
+public:
+    GpsLocationPickerDialog(const GpsDialogEnvironment &env, std::optional<double> latitude,
+                            std::optional<double> longitude, int radiusM, QWidget *parent = nullptr);
+    ~GpsLocationPickerDialog() override;
+
+    /// Opens the picker over the window of `anchor`; none when it was not closed with "Übernehmen".
+    static QCoro::Task<std::optional<GpsPickResult>> open(QWidget *anchor, const GpsDialogEnvironment &env,
+                                                          std::optional<double> latitude,
+                                                          std::optional<double> longitude, int radiusM);
+
+    GpsLocationPickerModel &model() { return *_model; }
+    MercatorPreview *preview() const { return _map; }
+    GpsPickResult result() const { return _model->pickResult(); }
+
+protected:
+    void done(int result) override;
+
+private:
+    void sync();
+
+    std::unique_ptr<GeocoderClient> _geocoder;
+    std::unique_ptr<GpsLocationPickerModel> _model;
+    MercatorPreview *_map;
+    QLineEdit *_search;
+    Spinner *_searching;
+    QLabel *_selectedText;
+    admin_widgets::ErrorLine *_error;
+    QStackedWidget *_resultsBox;
+    QLabel *_resultsEmpty;
+    QListWidget *_results;
+};
+
+} // namespace palvero

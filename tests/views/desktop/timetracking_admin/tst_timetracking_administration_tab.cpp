@@ -1,0 +1,455 @@
+#include "services/timetracking/timetracking_closing_service.h"
+#include "tests/services/messenger/messenger_test_engine.h"
+#include "toolkit/confirm_dialog.h"
+#include "viewmodels/timetracking/timetracking_closing_view_model.h"
+#include "viewmodels/timetracking/timetracking_gps_locations_view_model.h"
+#include "viewmodels/vacation/timetracking_vacation_view_model.h"
+#include "views/desktop/timetracking_admin/gps_location_picker_dialog.h"
+#include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
+#include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using namespace palvero::test;
+
+namespace {
+
+// Today is 7 March 2026 (the engine's clock).
+Json member(const char *id, const char *first, const char *email, Json allowance = nullptr, Json hours = nullptr)
+{
+    return {{"user_id", id},          {"email", email},         {"firstname", first}, {"lastname", ""},
+            {"company_role", "user"}, {"allowance_days", allowance}, {"year", 2026},   {"monthly_work_hours", hours},
+            {"workdays_per_week", 5}};
+}
+
+const QByteArray kMembers = "/api/timetracking/vacation/members/list";
+const QByteArray kDepartments = "/api/timetracking/departments/list";
+const QByteArray kClosing = "/api/timetracking/closing/settings/get";
+const QByteArray kGps = "/api/timetracking/gps_locations/list";
+
+QStringList targets(const QList<RecordedRequest> &requests)
+{
+    QStringList out;
+    for (const RecordedRequest &request : requests)
+        out << QString::fromUtf8(request.method + ' ' + request.path());
+    return out;
+}
+
+} // namespace
+
+class TestTimetrackingAdministrationTab final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<MessengerTestEngine>();
+        _engine->backend.setDefaultReply(reply(200, Json::object()).repeated());
+        _vacation = std::make_unique<TimetrackingVacationViewModel>(_engine->context->api());
+        _closingService = std::make_unique<TimetrackingClosingService>(_engine->context->api());
+        _closing = std::make_unique<TimetrackingClosingViewModel>(*_closingService);
+        _gps = std::make_unique<TimetrackingGpsLocationsViewModel>(&_engine->context->api());
+        _window = std::make_unique<QWidget>();
+        _window->resize(1100, 800);
+        _tab = new TimetrackingAdministrationTab(_window.get());
+        _tab->resize(1100, 800);
+        _subs.clear();
+    }
+    void cleanup()
+    {
+        _window.reset();
+        _gps.reset();
+        _closing.reset();
+        _closingService.reset();
+        _vacation.reset();
+        _engine.reset();
+    }
+
+    void routeNamesOpenTheirSubTab_data()
+    {
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Standort") << "Standort" << 2;
+        QTest::newRow("verwaltung") << "verwaltung" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("abschluss") << "abschluss" << 3;
+    }
+    void routeNamesOpenTheirSubTab()
+    {
+        QFETCH(QString, sub);
+        QFETCH(int, index);
+        show(true, sub);
+        QCOMPARE(_tab->subTabs()->currentIndex(), index);
+        QVERIFY(_subs.isEmpty());
+    }
+
+    void aUserWhoIsNoManagerSeesTheListAlone()
+    {
+        show(false, QStringLiteral("closing"));
+        QVERIFY(!_tab->subTabs()->isVisible());
+        QCOMPARE(_tab->currentIndex(), 2);
+        QVERIFY(!_tab->findChild<QPushButton *>(QStringLiteral("locationsCreate"))->isVisible());
+        QTRY_COMPARE(targets(_engine->backend.requests()), QStringList{"GET " + kGps});
+        QTest::qWait(20);
+        QCOMPARE(_engine->backend.requests().size(), 1);
+        // The route cannot move the single list.
+        set(false, QStringLiteral("members"));
+        QTest::qWait(20);
+        QCOMPARE(_tab->currentIndex(), 2);
+        QVERIFY(_subs.isEmpty());
+    }
+
+    void subTabAndRouteFollowEachOtherWithoutEcho()
+    {
+        show(true, QStringLiteral("members"));
+        _tab->subTabs()->setCurrentIndex(1);
+        QCOMPARE(_subs, QStringList{"departments"});
+        set(true, QStringLiteral("departments"));
+        QTest::qWait(20);
+        QCOMPARE(_tab->subTabs()->currentIndex(), 1);
+        QCOMPARE(_subs, QStringList{"departments"});
+        // The route moves the bar, and the bar does not tell the route back.
+        set(true, QStringLiteral("abschluss"));
+        QTRY_COMPARE(_tab->subTabs()->currentIndex(), 3);
+        QCOMPARE(_subs, QStringList{"departments"});
+    }
+
+    void theLocationsSubTabLoadsAnEmptyListOnce()
+    {
+        _engine->backend.on("GET", kGps, reply(200, Json{{"locations", Json::array()}}).repeated());
+        show(true, QStringLiteral("members"));
+        QTRY_COMPARE(_engine->backend.requests().size(), 3);
+        _tab->subTabs()->setCurrentIndex(2);
+        QTRY_VERIFY(targets(_engine->backend.requests()).contains("GET " + kGps));
+        QCOMPARE(targets(_engine->backend.requests()).count("GET " + kGps), 1);
+    }
+
+    void companySwitchReloadsForTheChosenYear()
+    {
+        show(true, QString());
+        QTRY_COMPARE(_engine->backend.requests().size(), 3); // members, departments, closing
+        auto *year = _tab->findChild<QComboBox *>(QStringLiteral("membersYear"));
+        QCOMPARE(year->currentText(), QStringLiteral("2026"));
+        _engine->backend.takeRequests();
+        year->activated(0);
+        QTRY_VERIFY(!_engine->backend.requests().isEmpty());
+        QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c1&year=2025");
+        QTRY_COMPARE(year->itemText(0), QStringLiteral("2024"));
+        QCOMPARE(year->itemText(2), QStringLiteral("2026"));
+        _engine->backend.takeRequests();
+        set(true, QString(), QStringLiteral("c2"));
+        QTRY_COMPARE(_engine->backend.requests().size(), 4); // and the empty GPS list, whatever is shown
+        QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c2&year=2025");
+    }
+
+    void memberDialogKeepsHalfDaysAndSendsOnlyChanges()
+    {
+        _engine->backend.on("GET", kMembers,
+                            reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x", 27.5, 160)}}}).repeated());
+        show(true, QString());
+        QTRY_VERIFY(_tab->findChild<QWidget *>(QStringLiteral("memberRow:u1")));
+        QCOMPARE(_tab->findChild<QLabel *>(QStringLiteral("chipAllowance"))->text(), QStringLiteral("Urlaub: 28"));
+        _engine->backend.takeRequests();
+        _tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))));
+        auto *allowance = dialog->findChild<QLineEdit *>(QStringLiteral("memberAllowance"));
+        QCOMPARE(allowance->text(), QStringLiteral("27,5"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("memberHours"))->clear();
+        dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
+        QTRY_VERIFY(_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog")) == nullptr
+                    || !_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))->isVisible());
+        const QList<RecordedRequest> sent = _engine->backend.requests();
+        QCOMPARE(targets(sent), (QStringList{"POST /api/timetracking/vacation/members/settings/set", "GET " + kMembers}));
+        QCOMPARE(sent.first().body,
+                 QByteArray(R"({"company_id":"c1","user_id":"u1","monthly_work_hours":null,"workdays_per_week":5})"));
+    }
+
+    void memberDialogShowsTheHoursCheck()
+    {
+        _engine->backend.on("GET", kMembers, reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x")}}}).repeated());
+        _engine->backend.on("POST", "/api/timetracking/vacation/members/settings/set", reply(500, Json{{"error", "kaputt"}}));
+        show(true, QString());
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1")));
+        _tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))));
+        dialog->findChild<QLineEdit *>(QStringLiteral("memberAllowance"))->setText(QStringLiteral("30"));
+        dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("memberError"));
+        QTRY_COMPARE(error->text(), QStringLiteral("Exception: [kaputt] (500)"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->isEnabled());
+        QVERIFY(!targets(_engine->backend.requests()).contains("POST /api/timetracking/vacation/allowance/set"));
+    }
+
+    void departmentSaveSendsRenameOnlyWhenTheNameChanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("sent");
+        const QString set = QStringLiteral("POST /api/timetracking/departments/members/set");
+        const QString update = QStringLiteral("POST /api/timetracking/departments/update");
+        QTest::newRow("unchanged") << "Lager" << QStringList{set, "GET " + kDepartments};
+        QTest::newRow("renamed") << " Büro " << QStringList{update, set, "GET " + kDepartments};
+        QTest::newRow("case only") << "lager" << QStringList{update, set, "GET " + kDepartments};
+        QTest::newRow("blank") << "   " << QStringList{};
+    }
+    void departmentSaveSendsRenameOnlyWhenTheNameChanged()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, sent);
+        QDialog *dialog = openDepartment();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(name);
+        dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
+        if (sent.isEmpty()) {
+            QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("departmentError"))->text(),
+                         QStringLiteral("Exception: Name darf nicht leer sein."));
+        } else {
+            QTRY_COMPARE(targets(_engine->backend.requests()), sent);
+        }
+        const QList<RecordedRequest> requests = _engine->backend.requests();
+        if (!sent.isEmpty())
+            QCOMPARE(requests[sent.size() - 2].json()["user_ids"], Json({"u1", "u9"}));
+    }
+
+    void hiddenTicksStayTicked()
+    {
+        QDialog *dialog = openDepartment();
+        QVERIFY(dialog);
+        auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("departmentMemberSearch"));
+        search->setText(QStringLiteral("anna"));
+        QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1")));
+        dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u2"))->setChecked(true);
+        search->clear();
+        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1"))->isChecked());
+        dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
+        QTRY_VERIFY(!_engine->backend.requests().isEmpty());
+        QCOMPARE(_engine->backend.requests().first().json()["user_ids"], Json({"u1", "u2", "u9"}));
+    }
+
+    void deleteAsksAndAFailureKeepsTheDialogOpen()
+    {
+        _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
+        show(true, QStringLiteral("departments"));
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("departmentDelete")));
+        _engine->backend.takeRequests();
+        _tab->findChild<QToolButton *>(QStringLiteral("departmentDelete"))->click();
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
+        confirm->reject();
+        QTest::qWait(20);
+        QVERIFY(_engine->backend.requests().isEmpty());
+
+        _engine->backend.on("POST", "/api/timetracking/departments/delete", reply(409, Json{{"error", "in use"}}));
+        _tab->findChild<QToolButton *>(QStringLiteral("departmentDelete"))->click();
+        QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()) && confirm->isVisible());
+        confirm->accept();
+        QDialog *progress = nullptr;
+        QTRY_VERIFY((progress = _window->findChild<QDialog *>(QStringLiteral("departmentDeleteProgress"))));
+        auto *close = progress->findChild<QPushButton *>(QStringLiteral("departmentDeleteClose"));
+        QTRY_VERIFY(close->isEnabled());
+        QCOMPARE(progress->findChild<QLabel *>(QStringLiteral("departmentDeleteError"))->text(),
+                 QStringLiteral("Exception: [in use] (409)"));
+        QCOMPARE(targets(_engine->backend.requests()).count("POST /api/timetracking/departments/delete"), 1);
+        close->click();
+    }
+
+    void closingEditorsRefillOnlyFromTheNewCompany()
+    {
+        _engine->backend.on("GET", kClosing,
+                            reply(200, Json{{"settings", {{"mode", " AUTO "}, {"auto_day", 0}, {"auto_minute", 75}}},
+                                            {"closed_months", Json::array()}}));
+        show(true, QStringLiteral("closing"));
+        auto *day = _tab->findChild<QLineEdit *>(QStringLiteral("closingAutoDay"));
+        QTRY_COMPARE(day->text(), QStringLiteral("1"));
+        QCOMPARE(_tab->findChild<QLineEdit *>(QStringLiteral("closingAutoHour"))->text(), QStringLiteral("15"));
+        QCOMPARE(_tab->findChild<QLineEdit *>(QStringLiteral("closingAutoMinute"))->text(), QStringLiteral("59"));
+        QVERIFY(_tab->findChild<QRadioButton *>(QStringLiteral("closingAuto"))->isChecked());
+        ReplyHandle second = _engine->backend.on(
+            "GET", kClosing,
+            reply(200, Json{{"settings", {{"mode", "manual"}, {"auto_day", 9}}}, {"closed_months", Json::array()}}).held());
+        set(true, QStringLiteral("closing"), QStringLiteral("c2"));
+        QTRY_VERIFY(second.isWaiting());
+        _closing->notifyListeners();
+        QCOMPARE(day->text(), QStringLiteral("1"));
+        second.release();
+        QTRY_COMPARE(day->text(), QStringLiteral("9"));
+        QVERIFY(_tab->findChild<QRadioButton *>(QStringLiteral("closingManual"))->isChecked());
+    }
+
+    void closingValidationSendsNothing()
+    {
+        show(true, QStringLiteral("closing"));
+        QTRY_COMPARE(_tab->findChild<QLineEdit *>(QStringLiteral("closingAutoDay"))->text(), QStringLiteral("1"));
+        QTest::qWait(20);
+        _engine->backend.takeRequests();
+        _tab->findChild<QRadioButton *>(QStringLiteral("closingAuto"))->click();
+        _tab->findChild<QLineEdit *>(QStringLiteral("closingAutoDay"))->clear();
+        _tab->findChild<QPushButton *>(QStringLiteral("closingSave"))->click();
+        QTRY_COMPARE(_tab->findChild<QLabel *>(QStringLiteral("closingError"))->text(),
+                     QStringLiteral("Auto: Tag muss 1-31 sein"));
+        QTest::qWait(20);
+        QVERIFY(_engine->backend.requests().isEmpty());
+    }
+
+    void closeMonthProposesLastMonthAndKeepsItsFields()
+    {
+        _engine->backend.on("GET", kClosing, reply(200, Json{{"settings", {{"mode", "manual"}}}}).repeated());
+        show(true, QStringLiteral("closing"));
+        QTRY_VERIFY(_closing->settings());
+        _tab->findChild<QPushButton *>(QStringLiteral("closeMonthOpen"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("closeMonthDialog"))));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("closeYear"))->text(), QStringLiteral("2026"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("closeMonth"))->currentText(), QStringLiteral("02"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("closeYear"))->setText(QStringLiteral("1999"));
+        dialog->findChild<QPushButton *>(QStringLiteral("closeMonthDialogConfirm"))->click();
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("closeMonthDialogError"))->text(),
+                     QStringLiteral("Exception: Bitte ein gültiges Jahr angeben"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("closeYear"))->setText(QStringLiteral("2025"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("closeNote"))->setText(QStringLiteral("  Lohn "));
+        _engine->backend.takeRequests();
+        dialog->findChild<QPushButton *>(QStringLiteral("closeMonthDialogConfirm"))->click();
+        QTRY_VERIFY(!_window->findChild<QDialog *>(QStringLiteral("closeMonthDialog")));
+        QCOMPARE(_engine->backend.requests().first().body,
+                 QByteArray(R"({"company_id":"c1","year":2025,"month":2,"note":"Lohn"})"));
+        _tab->findChild<QPushButton *>(QStringLiteral("closeMonthOpen"))->click();
+        QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("closeMonthDialog"))));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("closeYear"))->text(), QStringLiteral("2025"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("closeNote"))->text(), QStringLiteral("  Lohn "));
+    }
+
+    void upsertDialogChecksAndTakesThePickersLabel()
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        std::optional<GpsPickResult> next = GpsPickResult{52.5, 13.4, QStringLiteral("  Berlin, Deutschland ")};
+        int pickerRadius = 0;
+        env.openPicker = [&next, &pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
+                                               int radius) -> QCoro::Task<std::optional<GpsPickResult>> {
+            pickerRadius = radius;
+            return answer(next);
+        };
+        _window->show();
+        auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt, _window.get());
+        dialog->show();
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->text(), QStringLiteral("100"));
+        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("gpsActive"))->isChecked());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsPosition"))->text(), QStringLiteral("Kein Standort gewählt"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("   "));
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->clear();
+        QCOMPARE(dialog->currentRadiusMeters(), 100);
+        QVERIFY(QCoro::waitFor(finished(dialog->pickLocation())));
+        QCOMPARE(pickerRadius, 100);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->text(), QStringLiteral("Berlin, Deutschland"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsPosition"))->text(), QStringLiteral("52.500000, 13.400000"));
+        // A typed name is never overwritten.
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("Werkstatt"));
+        QVERIFY(QCoro::waitFor(finished(dialog->pickLocation())));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->text(), QStringLiteral("Werkstatt"));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsRadiusCheck"))->text(), QStringLiteral("Ungültiger Radius"));
+        QVERIFY(_engine->backend.requests().isEmpty());
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->setText(QStringLiteral("150"));
+        _engine->backend.on("POST", "/api/timetracking/gps_locations/create", reply(500, Json{{"error", "voll"}}));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsError"))->text(),
+                 QStringLiteral("Speichern fehlgeschlagen: Exception: voll"));
+        QCOMPARE(_engine->backend.lastRequest().json()["location"]["radius_m"], Json(150));
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))->isEnabled());
+    }
+
+    void pickerOpensAtTheGermanCentreAndReturnsIt()
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QCOMPARE(dialog.preview()->view().zoom, 13.0);
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerSelected"))->text(),
+                 QStringLiteral("Ausgewählt: 51.165691, 10.451526"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerResultsEmpty"))->text(),
+                 QStringLiteral("Suche starten oder auf die Karte klicken"));
+        const GpsPickResult result = dialog.result();
+        QCOMPARE(result.latitude, 51.165691);
+        QVERIFY(!result.label);
+        // A click chooses the point under the pointer and leaves the map where it is.
+        MercatorPreview *map = dialog.preview();
+        const GeoPoint centre = map->view().center;
+        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2 + 40, map->height() / 2));
+        QVERIFY(dialog.model().selected().longitude > 10.451526);
+        QCOMPARE(map->view().center.longitude, centre.longitude);
+    }
+
+private:
+    static QCoro::Task<std::optional<GpsPickResult>> answer(std::optional<GpsPickResult> result) { co_return result; }
+
+    static Json department()
+    {
+        return {{"id", "d1"}, {"company_id", "c1"}, {"name", "Lager"}, {"user_ids", {"u9", "u1"}}};
+    }
+
+    QDialog *openDepartment()
+    {
+        _engine->backend.on("GET", kMembers,
+                            reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x"), member("u2", "Anna", "anna@x")}}})
+                                .repeated());
+        _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
+        show(true, QStringLiteral("departments"));
+        if (!QTest::qWaitFor([&] {
+                return _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit")) && !_vacation->members().isEmpty();
+            }))
+            return nullptr;
+        _engine->backend.takeRequests();
+        _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit"))->click();
+        QDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<QDialog *>(QStringLiteral("departmentDialog"))); }))
+            return nullptr;
+        return dialog;
+    }
+
+    TimetrackingAdministrationTab::Inputs inputs(bool manager, const QString &sub, const QString &company)
+    {
+        TimetrackingAdministrationTab::Inputs in;
+        in.companyId = company;
+        in.manager = manager;
+        in.vacation = _vacation.get();
+        in.closing = _closing.get();
+        in.gpsLocations = _gps.get();
+        in.sub = sub;
+        in.onSubChanged = [this](const QString &name) { _subs << name; };
+        in.clock = _engine->clock;
+        in.log = &_engine->context->log();
+        return in;
+    }
+    void set(bool manager, const QString &sub, const QString &company = QStringLiteral("c1"))
+    {
+        _tab->setInputs(inputs(manager, sub, company));
+    }
+    void show(bool manager, const QString &sub)
+    {
+        set(manager, sub);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    std::unique_ptr<MessengerTestEngine> _engine;
+    std::unique_ptr<TimetrackingVacationViewModel> _vacation;
+    std::unique_ptr<TimetrackingClosingService> _closingService;
+    std::unique_ptr<TimetrackingClosingViewModel> _closing;
+    std::unique_ptr<TimetrackingGpsLocationsViewModel> _gps;
+    std::unique_ptr<QWidget> _window;
+    TimetrackingAdministrationTab *_tab = nullptr;
+    QStringList _subs;
+};
+
+QTEST_MAIN(TestTimetrackingAdministrationTab)
+#include "tst_timetracking_administration_tab.moc"
