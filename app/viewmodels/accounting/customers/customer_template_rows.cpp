@@ -49,7 +49,7 @@ QStringList availableDocTypesForRow(const QList<DocTemplateRow> &rows, int row)
     return available;
 }
 
-QList<DocumentTemplate> templatesForDocType(const QList<DocumentTemplate> &templates, const QString &docType)
+QList<DocumentTemplate> customerTemplatesOfType(const QList<DocumentTemplate> &templates, const QString &docType)
 {
     QList<DocumentTemplate> matching;
     for (const DocumentTemplate &candidate : templates) {
@@ -83,7 +83,7 @@ QList<TemplateChoice> templateChoices(const DocTemplateRow &row, const QList<Doc
     const QString docType = docTemplateTrimmed(row.docType);
     if (docType.isEmpty())
         return choices;
-    const QList<DocumentTemplate> ofType = templatesForDocType(templates, docType);
+    const QList<DocumentTemplate> ofType = customerTemplatesOfType(templates, docType);
     if (row.templateId) {
         bool found = false;
         for (const DocumentTemplate &candidate : ofType)

@@ -40,7 +40,7 @@ QList<DocTemplateRow> templateRowsOf(const std::optional<mervane_shared::Custome
 /// The four keys in order, less those the other rows name (trimmed), the row's own always kept.
 QStringList availableDocTypesForRow(const QList<DocTemplateRow> &rows, int row);
 /// The templates whose trimmed doc type is `docType`, in loaded order.
-QList<mervane_shared::DocumentTemplate> templatesForDocType(const QList<mervane_shared::DocumentTemplate> &templates,
+QList<mervane_shared::DocumentTemplate> customerTemplatesOfType(const QList<mervane_shared::DocumentTemplate> &templates,
                                                             const QString &docType);
 /// The "Doc type" entries of a row: its own unknown type first, then the available types.
 QList<TemplateChoice> docTypeChoices(const QList<DocTemplateRow> &rows, int row);
