@@ -1,6 +1,8 @@
 #include "toolkit/collapsible_section.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -28,11 +30,32 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bo
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(_header);
+    _headerRow = new QHBoxLayout;
+    _headerRow->setContentsMargins(0, 0, 4, 0);
+    _headerRow->setSpacing(4);
+    _headerRow->addWidget(_header, 1);
+    layout->addLayout(_headerRow);
     layout->addWidget(_body);
     _body->setVisible(_expanded);
     applyChevron();
     connect(_header, &QToolButton::clicked, this, [this] { setExpanded(!_expanded); });
+}
+
+void CollapsibleSection::addHeaderWidget(QWidget *widget)
+{
+    _headerRow->addWidget(widget);
+}
+
+QLabel *CollapsibleSection::subtitle()
+{
+    if (!_subtitle) {
+        _subtitle = new QLabel(this);
+        _subtitle->setObjectName(QStringLiteral("collapsibleSectionSubtitle"));
+        _subtitle->setWordWrap(true);
+        _subtitle->setContentsMargins(10, 0, 10, 4);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(1, _subtitle);
+    }
+    return _subtitle;
 }
 
 void CollapsibleSection::setTitle(const QString &title)

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QFrame>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -23,6 +24,10 @@ public:
     QWidget *body() const { return _body; }
     QVBoxLayout *bodyLayout() const { return _bodyLayout; }
     QToolButton *header() const { return _header; }
+    /// Puts `widget` at the right end of the header row, after the ones added before.
+    void addHeaderWidget(QWidget *widget);
+    /// A line under the title, shown while not empty (also while folded).
+    QLabel *subtitle();
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
@@ -34,6 +39,8 @@ private:
     void applyChevron();
 
     QToolButton *_header;
+    QHBoxLayout *_headerRow = nullptr;
+    QLabel *_subtitle = nullptr;
     QWidget *_body;
     QVBoxLayout *_bodyLayout;
     bool _expanded;

@@ -9,3 +9,7 @@ palvero_add_test(tst_invoice_list_view_model LOGIC SOURCES invoices/tst_invoice_
   invoices/invoice_fixture.h)
 palvero_add_test(tst_invoice_editor_view_model LOGIC SOURCES invoices/tst_invoice_editor_view_model.cpp
   invoices/invoice_fixture.h)
+palvero_add_test(tst_record_page_controller LOGIC SOURCES records/tst_record_page_controller.cpp
+  invoices/invoice_fixture.h)
+palvero_add_test(tst_customers LOGIC SOURCES records/tst_customers.cpp
+  invoices/invoice_fixture.h)

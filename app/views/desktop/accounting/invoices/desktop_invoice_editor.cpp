@@ -13,7 +13,7 @@
 #include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/customers/show_customer_create_dialog.h"
+#include "views/desktop/accounting/customers/customer_create_dialog.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
@@ -129,7 +129,7 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
                                         std::move(invoiceId), [&context] { return salesIsGerman(context.localizations()); },
                                         this);
     _model->setCreateCustomer(
-        [&context](QString companyId) { return showCustomerCreateDialog(context, std::move(companyId)); });
+        [&context, this](QString companyId) { return showCustomerCreateDialog(context, this, std::move(companyId)); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

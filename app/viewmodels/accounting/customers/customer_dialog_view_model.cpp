@@ -1,0 +1,236 @@
+#include "viewmodels/accounting/customers/customer_dialog_view_model.h"
+
+#include "api/accounting/accounting_request.h"
+#include "mervane_shared/json_text.h"
+#include "toolkit/mounted.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace palvero {
+
+using mervane_shared::Customer;
+using mervane_shared::CustomerType;
+using mervane_shared::DocumentTemplate;
+
+namespace {
+
+/// The trimmed text, none when empty.
+std::optional<QString> optionalText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    static const QRegularExpression signedWhole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    if (!signedWhole.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+CustomerType initialType(const std::optional<Customer> &customer)
+{
+    if (!customer)
+        return CustomerType::company;
+    if (customer->customerType)
+        return *customer->customerType;
+    if (!customer->companyName.value_or(QString()).trimmed().isEmpty())
+        return CustomerType::company;
+    if (!customer->firstName.value_or(QString()).trimmed().isEmpty() ||
+        !customer->lastName.value_or(QString()).trimmed().isEmpty())
+        return CustomerType::private_;
+    return CustomerType::company;
+}
+
+} // namespace
+
+CustomerDialogViewModel::CustomerDialogViewModel(Api &api, RecordLanguage language, QString companyId,
+                                                 std::optional<QString> customerId, std::optional<Customer> customer,
+                                                 QObject *parent)
+    : ChangeNotifier(parent),
+      _api(api),
+      _language(std::move(language)),
+      _companyId(std::move(companyId)),
+      _customerId(customerId.value_or(QString())),
+      _isEdit(!_customerId.isEmpty()),
+      _type(initialType(customer)),
+      _rows(templateRowsOf(customer))
+{
+    _initial.invoiceLanguage = QStringLiteral("de-DE");
+    _initial.paymentTerms = QStringLiteral("14");
+    if (customer) {
+        const Customer &c = *customer;
+        _initial.companyName = c.companyName.value_or(QString());
+        _initial.firstName = c.firstName.value_or(QString());
+        _initial.lastName = c.lastName.value_or(QString());
+        _initial.email = c.email.value_or(QString());
+        _initial.phone = c.phone.value_or(QString());
+        _initial.taxNumber = c.taxNumber.value_or(QString());
+        _initial.vatId = c.vatId.value_or(QString());
+        _initial.invoiceLanguage = c.invoiceLanguage.value_or(QStringLiteral("de-DE"));
+        if (c.paymentTermsDays)
+            _initial.paymentTerms = QString::number(*c.paymentTermsDays);
+        _initial.note = c.note.value_or(QString());
+        _defaultTemplateId = c.defaultDocumentTemplateId;
+    }
+}
+
+void CustomerDialogViewModel::setCustomerType(CustomerType type)
+{
+    if (type == _type)
+        return;
+    _type = type;
+    notifyListeners();
+}
+
+bool CustomerDialogViewModel::isValid(const CustomerForm &form) const
+{
+    if (_type == CustomerType::company)
+        return !form.companyName.trimmed().isEmpty();
+    return !form.firstName.trimmed().isEmpty() || !form.lastName.trimmed().isEmpty();
+}
+
+Json CustomerDialogViewModel::saveBody(const CustomerForm &form) const
+{
+    Customer customer;
+    if (_isEdit)
+        customer.id = _customerId;
+    customer.customerType = _type;
+    if (_type == CustomerType::company) {
+        customer.companyName = form.companyName.trimmed();
+    } else {
+        customer.firstName = form.firstName.trimmed();
+        customer.lastName = form.lastName.trimmed();
+    }
+    customer.email = optionalText(form.email);
+    customer.phone = optionalText(form.phone);
+    customer.taxNumber = optionalText(form.taxNumber);
+    customer.vatId = optionalText(form.vatId);
+    customer.invoiceLanguage = optionalText(form.invoiceLanguage);
+    customer.paymentTermsDays = wholeNumber(form.paymentTerms);
+    customer.documentTemplateAssignments = assignmentsToSave(_rows);
+    customer.note = optionalText(form.note);
+    customer.active = true;
+
+    Json body = Json::object();
+    body["company_id"] = _companyId.toStdString();
+    if (_isEdit)
+        body["customer_id"] = _customerId.toStdString();
+    body["customer"] = customer.toJson();
+    if (!_isEdit || form.billingAddress != _initial.billingAddress)
+        body["billing_address_extra"] = form.billingAddress.toStdString();
+    return body;
+}
+
+QCoro::Task<std::optional<Customer>> CustomerDialogViewModel::submit(CustomerForm form)
+{
+    if (_saving)
+        co_return std::nullopt;
+    if (!isValid(form)) {
+        _error = _language.pick(QStringLiteral("Bitte die erforderlichen Namensfelder ausfüllen."),
+                                QStringLiteral("Please fill in the required name fields."));
+        notifyListeners();
+        co_return std::nullopt;
+    }
+    _saving = true;
+    _error.reset();
+    notifyListeners();
+    Json body = saveBody(form);
+    Mounted mounted(this);
+    std::optional<Customer> saved;
+    std::exception_ptr failure;
+    try {
+        auto request = _isEdit ? _api.update(std::move(body)) : _api.create(std::move(body));
+        const ApiReply reply = co_await expectStatus(std::move(request));
+        const Json answer = mervane_shared::parseJson(reply.body);
+        if (answer.is_discarded())
+            throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+        saved = Customer::fromJson(answer.is_object() ? answer : Json::object());
+        if (!saved)
+            throw AccountingJsonError(QStringLiteral("The saved customer could not be read"));
+    } catch (...) { // shown in the dialog's error line
+        failure = std::current_exception();
+    }
+    if (!mounted)
+        co_return std::nullopt;
+    if (failure)
+        _error = accountingFailureText(failure);
+    _saving = false;
+    notifyListeners();
+    co_return saved;
+}
+
+bool CustomerDialogViewModel::canAddRow() const
+{
+    return !_saving && !_templatesLoading && _rows.size() < customerDocTypes().size();
+}
+
+void CustomerDialogViewModel::addTemplateRow()
+{
+    _rows.append(DocTemplateRow{});
+    notifyListeners();
+}
+
+void CustomerDialogViewModel::removeTemplateRow(int row)
+{
+    if (row < 0 || row >= _rows.size())
+        return;
+    _rows.removeAt(row);
+    notifyListeners();
+}
+
+void CustomerDialogViewModel::setRowDocType(int row, std::optional<QString> docType)
+{
+    if (row < 0 || row >= _rows.size())
+        return;
+    _rows[row] = {std::move(docType), std::nullopt};
+    notifyListeners();
+}
+
+void CustomerDialogViewModel::setRowTemplate(int row, std::optional<QString> templateId)
+{
+    if (row < 0 || row >= _rows.size())
+        return;
+    _rows[row].templateId = std::move(templateId);
+    notifyListeners();
+}
+
+QCoro::Task<> CustomerDialogViewModel::loadTemplates()
+{
+    _templatesLoading = true;
+    _templatesError.reset();
+    notifyListeners();
+    Mounted mounted(this);
+    std::exception_ptr failure;
+    QList<DocumentTemplate> loaded;
+    try {
+        auto request = _api.documentTemplates(_companyId);
+        const ApiReply reply = co_await expectStatus(std::move(request));
+        for (const Json &entry : decodeRecordList(reply, QStringLiteral("document_templates"))) {
+            if (auto read = DocumentTemplate::fromJson(entry))
+                loaded.append(std::move(*read));
+        }
+    } catch (...) { // shown under the section's header
+        failure = std::current_exception();
+    }
+    if (!mounted)
+        co_return;
+    if (failure) {
+        _templatesError = accountingFailureText(failure);
+    } else {
+        _templates = std::move(loaded);
+        if (_rows.isEmpty()) {
+            if (auto derived = rowOfDefaultTemplate(_templates, _defaultTemplateId))
+                _rows.append(*derived);
+        }
+    }
+    _templatesLoading = false;
+    notifyListeners();
+}
+
+} // namespace palvero

@@ -1,0 +1,32 @@
+#include "viewmodels/accounting/records/record_list_decoding.h"
+
+#include "api/accounting/accounting_request.h"
+#include "mervane_shared/json_text.h"
+
+namespace palvero {
+
+QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, const RecordCheck &check)
+{
+    Json body = mervane_shared::parseJson(reply.body);
+    if (body.is_discarded())
+        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+    QList<Json> records;
+    if (!body.is_object())
+        return records;
+    const auto list = body.find(listKey.toStdString());
+    if (list == body.end() || list->is_null())
+        return records;
+    if (!list->is_array())
+        throw AccountingJsonError(QStringLiteral("\"%1\" is not a list").arg(listKey));
+    records.reserve(qsizetype(list->size()));
+    for (Json &entry : *list) {
+        if (!entry.is_object())
+            continue;
+        if (check)
+            check(entry);
+        records.append(std::move(entry));
+    }
+    return records;
+}
+
+} // namespace palvero

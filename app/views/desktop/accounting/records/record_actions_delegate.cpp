@@ -1,0 +1,99 @@
+#include "views/desktop/accounting/records/record_actions_delegate.h"
+
+#include "toolkit/theme_colors_of.h"
+#include "views/desktop/accounting/records/record_glyphs.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
+
+namespace palvero {
+
+RecordActionsDelegate::RecordActionsDelegate(int actionsColumn, QObject *parent)
+    : QStyledItemDelegate(parent), _actionsColumn(actionsColumn)
+{
+}
+
+void RecordActionsDelegate::setToolTips(const QString &edit, const QString &remove)
+{
+    _editTip = edit;
+    _deleteTip = remove;
+}
+
+QRect RecordActionsDelegate::buttonRect(const QRect &cell, Button button)
+{
+    const int top = cell.center().y() - kButtonSize / 2;
+    const int left = cell.left() + 6 + (button == Button::remove ? kButtonSize + 4 : 0);
+    return {left, top, kButtonSize, kButtonSize};
+}
+
+RecordActionsDelegate::Button RecordActionsDelegate::buttonAt(const QRect &cell, const QPoint &pos)
+{
+    for (Button button : {Button::edit, Button::remove}) {
+        if (buttonRect(cell, button).contains(pos))
+            return button;
+    }
+    return Button::none;
+}
+
+void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != _actionsColumn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
+    painter->save();
+    QFont glyphFont = option.font;
+    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.25);
+    painter->setFont(glyphFont);
+    QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
+    QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
+    if (!_enabled) {
+        edit.setAlpha(90);
+        remove.setAlpha(90);
+    }
+    painter->setPen(edit);
+    painter->drawText(buttonRect(option.rect, Button::edit), Qt::AlignCenter, record_glyphs::pencil);
+    painter->setPen(remove);
+    painter->drawText(buttonRect(option.rect, Button::remove), Qt::AlignCenter, record_glyphs::bin);
+    painter->restore();
+}
+
+bool RecordActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn && _enabled) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            switch (buttonAt(option.rect, mouse->position().toPoint())) {
+            case Button::edit:
+                Q_EMIT editClicked(index);
+                return true;
+            case Button::remove:
+                Q_EMIT deleteClicked(index);
+                return true;
+            case Button::none:
+                break;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RecordActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.column() == _actionsColumn) {
+        const Button button = buttonAt(option.rect, event->pos());
+        if (button != Button::none) {
+            QToolTip::showText(event->globalPos(), button == Button::edit ? _editTip : _deleteTip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace palvero

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace palvero {
+
+class RecordActionsDelegate;
+class RecordErrorCard;
+class RecordPageController;
+class RecordTableModel;
+class SessionLog;
+class Spinner;
+
+/// The texts of a table-layout page, asked again on every language change; an empty
+/// `emptyText` means the page shows its (empty) table instead.
+struct RecordTableTexts {
+    std::function<QString()> title;
+    std::function<QString()> addText;
+    std::function<QString()> emptyText;
+};
+
+/**
+ * The table layout of an accounting record page: a header with the title, refresh and add; the
+ * error card while an error is set; and the content: the spinner while loading, else the empty
+ * text when there are no records, else the table with its row buttons. Widgets are named after
+ * `name` ("<name>RefreshButton", "<name>AddButton", "<name>ErrorCard", "<name>Table",
+ * "<name>Empty", "<name>Loading"). `header` is where a page puts its filter switches.
+ */
+class RecordTablePage final : public QWidget {
+    Q_OBJECT
+public:
+    RecordTablePage(const QString &name, RecordPageController &page, RecordTableModel &model, SessionLog &log,
+                    RecordTableTexts texts, QWidget *parent = nullptr);
+
+    QTableView *table() const { return _table; }
+    QPushButton *addButton() const { return _add; }
+    QPushButton *refreshButton() const { return _refresh; }
+    RecordErrorCard *errorCard() const { return _errorCard; }
+    QLabel *emptyLabel() const { return _empty; }
+    QWidget *headerExtras() const { return _extras; }
+
+    void applyTexts();
+
+Q_SIGNALS:
+    void addRequested();
+    void editRequested(int row);
+    void deleteRequested(int row);
+
+private:
+    void sync();
+
+    RecordPageController &_page;
+    RecordTableModel &_model;
+    RecordTableTexts _texts;
+    RecordActionsDelegate *_delegate;
+    QLabel *_title;
+    QWidget *_extras;
+    QPushButton *_refresh;
+    QPushButton *_add;
+    RecordErrorCard *_errorCard;
+    QStackedWidget *_content;
+    Spinner *_spinner;
+    QLabel *_empty;
+    QTableView *_table;
+};
+
+} // namespace palvero
