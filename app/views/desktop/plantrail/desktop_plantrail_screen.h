@@ -35,6 +35,7 @@ public:
     ~DesktopPlantrailScreen() override;
 
     bool embedded() const { return _embedded; }
+    PlantrailViewModel &viewModel() const { return _viewModel; }
     NavItem selectedNav() const { return _selectedNav; }
     bool isSidebarCustomizing() const { return _sidebarCustomizing; }
     /// What the content pane shows now.
