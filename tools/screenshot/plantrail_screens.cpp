@@ -7,7 +7,10 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/desktop_plantrail_screen.h"
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
+#include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
 #include "views/desktop/plantrail/plantrail_resources_view.h"
@@ -354,6 +357,29 @@ void buildResources(EngineContext &context, QWidget &window, bool empty)
 
 } // namespace
 
+/// The module's main screen over the canned company; `hidden` is the sidebar preference.
+DesktopPlantrailScreen *buildMain(EngineContext &context, QWidget &window, const Json &hidden)
+{
+    auto *module = new Module(context, window);
+    auto user = *context.session().user();
+    user.preferences = mervane_shared::UserPreferences(
+        QStringLiteral("u3"), Json{{"plantrail", {{"sidebar_hidden_items", hidden}}}});
+    context.session().setUser(user);
+    auto *screen = new DesktopPlantrailScreen(context, *module->model, true, &window);
+    fill(window)->addWidget(screen);
+    keepLast(module, window);
+    fireAndForget(module->model->refresh(), context.log(), QStringLiteral("screenshot"));
+    return screen;
+}
+
+void afterLoad(QWidget &window, std::function<void(DesktopPlantrailScreen &)> step)
+{
+    QTimer::singleShot(600, &window, [&window, step = std::move(step)] {
+        if (auto *screen = window.findChild<DesktopPlantrailScreen *>())
+            step(*screen);
+    });
+}
+
 QList<Screen> plantrailScreens()
 {
     return {
@@ -369,6 +395,49 @@ QList<Screen> plantrailScreens()
         {QStringLiteral("plantrail-customize"), &buildCustomize, {}, 2000},
         {QStringLiteral("plantrail-resources"),
          [](EngineContext &context, QWidget &window) { buildResources(context, window, false); }, {}, 2000},
+        {QStringLiteral("plantrail-main-dashboard"),
+         [](EngineContext &context, QWidget &window) { buildMain(context, window, Json::array()); }, {}, 2000},
+        {QStringLiteral("plantrail-main-overview"),
+         [](EngineContext &context, QWidget &window) { buildMain(context, window, Json{"dashboard"}); }, {}, 2000},
+        {QStringLiteral("plantrail-main-list"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [](DesktopPlantrailScreen &screen) { screen.onShowSpaces(); });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-main-customize"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [](DesktopPlantrailScreen &screen) {
+                 screen.sidebar()->tapCustomize();
+                 screen.sidebar()->toggle(plantrail_screen::NavItem::spaces);
+             });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-project"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [](DesktopPlantrailScreen &screen) { screen.createProjectDialog(); });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-members"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [](DesktopPlantrailScreen &screen) { screen.manageMembersDialog(); });
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-dialog-edit-project"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [&context](DesktopPlantrailScreen &screen) {
+                 PlantrailViewModel &model = screen.viewModel();
+                 fireAndForget(plantrail_dialogs::editProject(&screen, model, context.log(),
+                                                              model.projectsForSpace(QStringLiteral("s1")).value(0),
+                                                              QStringLiteral("s1")),
+                               context.log(), QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2000},
         {QStringLiteral("plantrail-resources-empty"),
          [](EngineContext &context, QWidget &window) { buildResources(context, window, true); }, {}, 2000},
     };

@@ -6,7 +6,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <string_view>
 
 namespace palvero {
@@ -42,8 +44,47 @@ private:
 };
 
 using PlantrailMaps = QList<PlantrailMap>;
-/// Column id to the number of tasks in it.
-using PlantrailWorkload = QHash<QString, int>;
+/// Column id to the number of tasks in it, in the order the server listed the columns (the
+/// workload chart breaks ties by that order).
+class PlantrailWorkload final {
+public:
+    using Entry = std::pair<QString, int>;
+
+    PlantrailWorkload() = default;
+    PlantrailWorkload(std::initializer_list<Entry> entries)
+    {
+        for (const Entry &entry : entries)
+            insert(entry.first, entry.second);
+    }
+
+    /// A key seen before keeps its place and takes the new count.
+    void insert(const QString &key, int count)
+    {
+        for (Entry &entry : _entries) {
+            if (entry.first == key) {
+                entry.second = count;
+                return;
+            }
+        }
+        _entries.append({key, count});
+    }
+    int value(const QString &key, int fallback = 0) const
+    {
+        for (const Entry &entry : _entries) {
+            if (entry.first == key)
+                return entry.second;
+        }
+        return fallback;
+    }
+    bool isEmpty() const { return _entries.isEmpty(); }
+    qsizetype size() const { return _entries.size(); }
+    QList<Entry>::const_iterator begin() const { return _entries.cbegin(); }
+    QList<Entry>::const_iterator end() const { return _entries.cend(); }
+    bool operator==(const PlantrailWorkload &other) const { return _entries == other._entries; }
+
+private:
+    QList<Entry> _entries;
+};
 /// Project id to its workload.
 using PlantrailProjectsWorkload = QHash<QString, PlantrailWorkload>;
 

@@ -71,9 +71,9 @@ PlantrailDashboardFigures computePlantrailDashboardFigures(const PlantrailDashbo
             if (projectId.isEmpty())
                 continue;
             int added = 0;
-            for (auto column = it->cbegin(); column != it->cend(); ++column)
-                if (!column.key().trimmed().isEmpty())
-                    added += column.value();
+            for (const auto &[columnId, count] : *it)
+                if (!columnId.trimmed().isEmpty())
+                    added += count;
             figures.tasksPerProject[projectId] += added;
         }
 
@@ -93,8 +93,8 @@ PlantrailDashboardFigures computePlantrailDashboardFigures(const PlantrailDashbo
                                 isTrue(column.value("done"))});
         }
         const auto workload = source.workloadBySpace.value(spaceId);
-        for (auto it = workload.cbegin(); it != workload.cend(); ++it) {
-            const QString columnId = it.key().trimmed();
+        for (const auto &[rawColumnId, count] : workload) {
+            const QString columnId = rawColumnId.trimmed();
             if (columnId.isEmpty())
                 continue;
             const Column column = columns.value(columnId, Column{columnId, false});
@@ -105,12 +105,12 @@ PlantrailDashboardFigures computePlantrailDashboardFigures(const PlantrailDashbo
                 figures.columns.append(PlantrailColumnAggregate());
             }
             PlantrailColumnAggregate &aggregate = figures.columns[*row];
-            aggregate.count += it.value();
+            aggregate.count += count;
             aggregate.name = column.name;
             aggregate.done = column.done;
-            figures.tasksTotal += it.value();
+            figures.tasksTotal += count;
             if (column.done)
-                figures.tasksDone += it.value();
+                figures.tasksDone += count;
         }
     }
     figures.tasksOpen = std::max(0, figures.tasksTotal - figures.tasksDone);

@@ -442,6 +442,9 @@ void seed(Store &store, const DemoCompany &demo)
     const QString ordersSpace =
         insertSpace(db, demo.companyId, QStringLiteral("Kundenaufträge"),
                     QStringLiteral("Aufträge unserer Kunden von der Planung bis zur Montage"));
+    const QString officeSpace = insertSpace(db, demo.companyId, QStringLiteral("Verwaltung"),
+                                            QStringLiteral("Büro, Buchhaltung und Personal"));
+    putSpaceMember(db, officeSpace, demo.ownerId, QStringLiteral("owner"));
     QStringList columns[2];
     QStringList projects;
     int spaceIndex = 0;
@@ -506,6 +509,13 @@ void seed(Store &store, const DemoCompany &demo)
         insertTask(db, row);
         ids.append(row.id);
     }
+    TaskRow loose;
+    loose.id = newId();
+    loose.projectId = projects[0];
+    loose.name = QStringLiteral("Griffe mit Kunde abstimmen");
+    loose.sortOrder = (order += 1000);
+    loose.priority = QStringLiteral("low");
+    insertTask(db, loose);
     // The fitting waits for the cut fronts.
     insertDependency(db, projects[0], ids[4], ids[2], QStringLiteral("finish_to_start"), 0);
     seedContent(store, demo);

@@ -150,6 +150,8 @@ Json addSpaceMember(const ApiCall &call)
     const QString spaceId = spaceOf(call, companyId);
     const QString userId = requiredText(call.body, "user_id");
     requireCompanyMember(call.store, companyId, userId, "user_id");
+    if (!memberJson(call.store, spaceId, userId).is_null())
+        throw ApiFailure(409, "User is already a member of this space");
     putSpaceMember(call.store.db(), spaceId, userId, requiredText(call.body, "role"));
     return {{"member", memberJson(call.store, spaceId, userId)}};
 }
@@ -217,11 +219,12 @@ Json projectsWorkload(const ApiCall &call)
     auto row = call.store.db().prepare("SELECT t.project_id, t.column_id, COUNT(*) FROM "
                                        "plantrail_tasks t JOIN plantrail_projects p "
                                        "ON p.id = t.project_id WHERE p.space_id = ? AND t.archived "
-                                       "= 0 AND t.column_id IS NOT NULL "
-                                       "GROUP BY t.project_id, t.column_id");
+                                       "= 0 GROUP BY t.project_id, t.column_id");
     row.bind(1, spaceId);
+    // Tasks without a column count under the pseudo column the clients show as "Unassigned".
     while (row.step())
-        workloads[str(row.text(0))][str(row.text(1))] = row.integer(2);
+        workloads[str(row.text(0))][str(row.optionalText(1).value_or(QStringLiteral("__unassigned__")))] =
+            row.integer(2);
     return {{"workloads", std::move(workloads)}};
 }
 

@@ -88,7 +88,7 @@ private Q_SLOTS:
             doneColumn = named(model.columns(), QStringLiteral("Erledigt"))->trimmedId();
             QVERIFY(named(model.columns(), QStringLiteral("Erledigt"))->value("is_done") ==
                     Json(true));
-            QCOMPARE(model.tasks().size(), 5);
+            QCOMPARE(model.tasks().size(), 6);
             for (const PlantrailMap &task : model.tasks()) {
                 if (task.text("column_id") != doneColumn && moved.isEmpty())
                     moved = task.trimmedId();
@@ -98,14 +98,14 @@ private Q_SLOTS:
             QVERIFY(!moved.isEmpty() && !archived.isEmpty());
             QVERIFY(QCoro::waitFor(model.moveTask(doneColumn, moved)));
             QVERIFY(QCoro::waitFor(model.archiveTask(archived)));
-            QCOMPARE(model.tasks().size(), 4);
+            QCOMPARE(model.tasks().size(), 5);
         }
 
         PlantrailViewModel fresh(_context->session(), *_service, _context->log());
         openSeededBoard(fresh);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(fresh.tasks().size(), 4);
+        QCOMPARE(fresh.tasks().size(), 5);
         bool found = false;
         for (const PlantrailMap &task : fresh.tasks()) {
             QVERIFY(task.trimmedId() != archived);
@@ -254,6 +254,72 @@ private Q_SLOTS:
             "GET", QStringLiteral("plantrail/tasks/attachments/unknown/download"), QByteArray(),
             _token);
         QCOMPARE(unknown.status, 404);
+    }
+
+    void spacesProjectsAndMembersOfTheMainScreen()
+    {
+        PlantrailViewModel model(_context->session(), *_service, _context->log());
+        openSeededBoard(model);
+        if (QTest::currentTestFailed())
+            return;
+        const QString orders = *model.selectedSpaceId();
+        const QString kitchen = *model.selectedProjectId();
+        QCoro::waitFor(model.loadWorkloadByProjectForSpace(orders));
+        QCOMPARE(model.workloadByProjectForSpace(orders).value(kitchen).value(
+                     QStringLiteral("__unassigned__")),
+                 1);
+        const PlantrailMap *office = named(model.spaces(), QStringLiteral("Verwaltung"));
+        QVERIFY(office);
+        const QString officeId = office->trimmedId();
+        QCoro::waitFor(model.loadProjectsForSpace(officeId));
+        QVERIFY(model.projectsForSpace(officeId).isEmpty());
+
+        // A space and a project made from the screen, then deleted: both disappear.
+        QVERIFY(QCoro::waitFor(model.createSpace(std::nullopt, QStringLiteral("Montage"))));
+        const PlantrailMap *created = named(model.spaces(), QStringLiteral("Montage"));
+        QVERIFY(created);
+        const QString spaceId = created->trimmedId();
+        QCOMPARE(*model.selectedSpaceId(), spaceId);
+        QVERIFY(QCoro::waitFor(model.createProject(std::nullopt, QStringLiteral("Halle 2"),
+                                                   QStringLiteral("H2"))));
+        const PlantrailMap *project = named(model.projectsForSpace(spaceId), QStringLiteral("Halle 2"));
+        QVERIFY(project);
+        const QString projectId = project->trimmedId();
+        QVERIFY(QCoro::waitFor(model.deleteProject(projectId, spaceId)));
+        QVERIFY(model.projectsForSpace(spaceId).isEmpty());
+
+        // Members: a company member joins once; a second add and a stranger are refused.
+        QCoro::waitFor(model.refreshCompanyUsers());
+        QString jonas;
+        for (const PlantrailMap &user : model.companyUsers()) {
+            if (user.text("email").startsWith(u"jonas"))
+                jonas = user.trimmedId().isEmpty() ? user.text("user_id") : user.trimmedId();
+        }
+        QVERIFY(!jonas.isEmpty());
+        QVERIFY(QCoro::waitFor(model.addSpaceMember(QStringLiteral("editor"), jonas)));
+        bool listed = false;
+        for (const PlantrailMap &member : model.spaceMembers())
+            listed = listed || (member.text("user_id") == jonas &&
+                                member.text("role") == QStringLiteral("editor"));
+        QVERIFY(listed);
+        const QString company = *_context->session().selectedCompanyId();
+        const auto add = [&](const QString &userId) {
+            const Json body = {{"company_id", str(company)}, {"space_id", str(spaceId)},
+                               {"user_id", str(userId)}, {"role", "viewer"}};
+            return _server->call("POST", QStringLiteral("plantrail/spaces/members/add"),
+                                 QByteArray::fromStdString(body.dump()), _token)
+                .status;
+        };
+        QCOMPARE(add(jonas), 409);
+        QCOMPARE(add(QStringLiteral("not-a-colleague")), 400);
+
+        QVERIFY(QCoro::waitFor(model.deleteSpace(spaceId)));
+        QVERIFY(!named(model.spaces(), QStringLiteral("Montage")));
+        const DevReply gone = _server->call(
+            "GET",
+            QStringLiteral("plantrail/projects/list?company_id=%1&space_id=%2").arg(company, spaceId),
+            QByteArray(), _token);
+        QVERIFY(gone.status != 200 || gone.body["projects"].empty());
     }
 
     void otherCompaniesAreRefused()

@@ -14,3 +14,4 @@ palvero_add_test(tst_plantrail_dashboard_logic LOGIC SOURCES tst_plantrail_dashb
 add_executable(bench_plantrail_dashboard EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_dashboard.cpp)
 target_link_libraries(bench_plantrail_dashboard PRIVATE palvero_test_support)
 target_precompile_headers(bench_plantrail_dashboard REUSE_FROM palvero_test_logic_pch)
+palvero_add_test(tst_plantrail_screen_logic LOGIC SOURCES tst_plantrail_screen_logic.cpp)

@@ -1,180 +1,433 @@
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
 
 #include "global/engine_context.h"
+#include "global/session_state.h"
 #include "l10n/localization_scope.h"
+#include "toolkit/input_barrier.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_create_dialogs.h"
 #include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
-#include "views/desktop/plantrail/plantrail_resources_view.h"
+#include "views/desktop/plantrail/plantrail_members_dialog.h"
+#include "views/desktop/plantrail/plantrail_project_tabs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+#include "views/desktop/plantrail/plantrail_sidebar.h"
+#include "views/desktop/plantrail/plantrail_space_overview.h"
+#include "views/desktop/plantrail/plantrail_spaces_list.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QSignalBlocker>
-#include <QtWidgets/QGridLayout>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListWidget>
-#include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
-namespace {
+namespace screen_parts {
 
-constexpr int kIdRole = Qt::UserRole;
+using plantrail_screen::Content;
+using plantrail_screen::ContentCase;
 
-QString displayName(const PlantrailMap &map)
-{
-    const QString name = map.text("name").trimmed();
-    return name.isEmpty() ? map.trimmedId() : name;
-}
-
-// Fills the list from the maps, marking the entry whose id is `selected`.
-void fill(QListWidget *list, const PlantrailMaps &maps, const std::optional<QString> &selected)
-{
-    const QSignalBlocker blocker(list);
-    list->clear();
-    for (const PlantrailMap &map : maps) {
-        auto *item = new QListWidgetItem(displayName(map), list);
-        item->setData(kIdRole, map.trimmedId());
-        if (selected && map.trimmedId() == selected->trimmed())
-            list->setCurrentItem(item);
+/// Covers the content pane while the sidebar is customised: dark, and deaf to every click.
+class CustomizeBarrier final : public InputBarrier {
+public:
+    explicit CustomizeBarrier(QWidget *pane) : InputBarrier(pane)
+    {
+        setObjectName(QStringLiteral("plantrailCustomizeBarrier"));
+        hide();
     }
-}
 
-// The dashboard's callbacks act only while the screen is still shown.
-PlantrailDashboardCallbacks callbacksFor(DesktopPlantrailScreen *screen, PlantrailViewModel &model)
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, qRound(0.45 * 255)));
+    }
+};
+
+std::optional<QString> trimmedOrNone(const QString &text)
 {
-    QPointer<DesktopPlantrailScreen> shown(screen);
-    PlantrailDashboardCallbacks callbacks;
-    callbacks.onShowSpaces = [shown] {
-        if (shown)
-            shown->showItem(DesktopPlantrailScreen::Item::spaces);
-    };
-    callbacks.onOpenSpace = [shown, &model](QString spaceId) -> QCoro::Task<> {
-        if (!shown)
-            co_return;
-        shown->showItem(DesktopPlantrailScreen::Item::spaces);
-        co_await model.setSelectedSpaceId(spaceId);
-        co_await model.setSelectedProjectId(std::nullopt);
-        co_await model.loadWorkloadByProjectForSpace(spaceId);
-    };
-    callbacks.onOpenProject = [shown, &model](QString spaceId,
-                                              QString projectId) -> QCoro::Task<> {
-        if (!shown)
-            co_return;
-        shown->showItem(DesktopPlantrailScreen::Item::spaces);
-        shown->showProjectTab(DesktopPlantrailScreen::ProjectTab::tasks);
-        co_await model.setSelectedSpaceId(spaceId);
-        co_await model.setSelectedProjectId(projectId);
-    };
-    // The dialogs that create spaces and projects belong to the boards, which are not here yet.
-    callbacks.onCreateSpace = [] {};
-    callbacks.onCreateProject = [] {};
-    return callbacks;
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-} // namespace
+} // namespace screen_parts
 
-DesktopPlantrailScreen::DesktopPlantrailScreen(EngineContext &context,
-                                               PlantrailViewModel &viewModel, bool embedded,
-                                               QWidget *parent)
-    : QWidget(parent), _context(context), _viewModel(viewModel), _embedded(embedded),
-      _nav(new QListWidget(this)), _pages(new QStackedWidget(this)),
-      _dashboard(new PlantrailDashboardDesktop(context, viewModel, callbacksFor(this, viewModel))),
-      _error(new QLabel), _spacesTitle(new QLabel), _projectsTitle(new QLabel),
-      _spaces(new QListWidget), _projects(new QListWidget), _projectTabs(new QTabWidget),
-      _tasks(new QListWidget),
-      _resources(new PlantrailResourcesView(
-          context, viewModel, viewModel.selectedProjectId().value_or(QString())))
+using namespace screen_parts;
+
+DesktopPlantrailScreen::DesktopPlantrailScreen(EngineContext &context, PlantrailViewModel &viewModel,
+                                               bool embedded, QWidget *parent)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _embedded(embedded)
 {
     setObjectName(QStringLiteral("DesktopPlantrailScreen"));
-    _nav->setObjectName(QStringLiteral("plantrailNav"));
-    _nav->setFixedWidth(180);
-    new QListWidgetItem(_nav);
-    new QListWidgetItem(_nav);
-    _nav->setCurrentRow(0);
+    QPointer<DesktopPlantrailScreen> self(this);
+    PlantrailSidebar::Callbacks sidebar;
+    sidebar.onCustomizeModeChanged = [self](bool on) {
+        if (self)
+            self->onCustomizeModeChanged(on);
+    };
+    sidebar.onShowDashboard = [self] {
+        if (self)
+            self->onShowDashboard();
+    };
+    sidebar.onShowSpaces = [self] {
+        if (self)
+            self->onShowSpaces();
+    };
+    sidebar.onSelectSpace = [self](QString spaceId) {
+        if (self)
+            self->start(self->onSelectSpace(spaceId), "Plantrail space not opened");
+    };
+    sidebar.onOpenProject = [self](QString spaceId, QString projectId) {
+        if (self)
+            self->start(self->openProject(spaceId, projectId, 0), "Plantrail project not opened");
+    };
+    _sidebar = new PlantrailSidebar(context, viewModel, std::move(sidebar), this);
+
+    _contentPane = new QWidget(this);
+    _contentPane->setObjectName(QStringLiteral("plantrailContentPane"));
+    auto *pane = new QVBoxLayout(_contentPane);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 4, 12, 4);
+    header->addStretch();
+    _spinner = new Spinner(_contentPane, 18);
+    _spinner->setObjectName(QStringLiteral("plantrailBusy"));
+    header->addWidget(_spinner);
+    auto *headerBox = new QWidget(_contentPane);
+    headerBox->setFixedHeight(26);
+    headerBox->setLayout(header);
+    pane->addWidget(headerBox);
+    _error = new QLabel(_contentPane);
     _error->setObjectName(QStringLiteral("plantrailError"));
     _error->setWordWrap(true);
-    _spaces->setObjectName(QStringLiteral("plantrailSpaces"));
-    _projects->setObjectName(QStringLiteral("plantrailProjects"));
-    _projectTabs->setObjectName(QStringLiteral("plantrailProjectTabs"));
-    _tasks->setObjectName(QStringLiteral("plantrailTasks"));
-    _projectTabs->addTab(_tasks, QString());
-    _projectTabs->addTab(_resources, QString());
+    _error->setContentsMargins(12, 0, 12, 6);
+    pane->addWidget(_error);
+    _contentLayout = new QVBoxLayout;
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    pane->addLayout(_contentLayout, 1);
+    _barrier = new CustomizeBarrier(_contentPane);
 
-    auto *spacesPage = new QWidget;
-    auto *grid = new QGridLayout(spacesPage);
-    grid->addWidget(_error, 0, 0, 1, 3);
-    grid->addWidget(_spacesTitle, 1, 0);
-    grid->addWidget(_projectsTitle, 1, 1);
-    grid->addWidget(_spaces, 2, 0);
-    grid->addWidget(_projects, 2, 1);
-    grid->addWidget(_projectTabs, 1, 2, 2, 1);
-    grid->setColumnStretch(2, 2);
-    grid->setRowStretch(2, 1);
-    _pages->addWidget(_dashboard);
-    _pages->addWidget(spacesPage);
-
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_nav);
-    layout->addWidget(_pages, 1);
+    layout->setSpacing(0);
+    layout->addWidget(_sidebar);
+    layout->addWidget(divider);
+    layout->addWidget(_contentPane, 1);
+    _sidebar->setFixedWidth(width() >= kWideFrom ? kWideSidebar : kNarrowSidebar);
 
-    connect(_nav, &QListWidget::currentRowChanged, _pages, &QStackedWidget::setCurrentIndex);
-    connect(_spaces, &QListWidget::itemClicked, this, [this] { select(_spaces, true); });
-    connect(_projects, &QListWidget::itemClicked, this, [this] { select(_projects, false); });
-    connect(_tasks, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        Q_EMIT taskOpened(item->data(kIdRole).toString(), item->text());
-    });
-    connect(_resources, &PlantrailResourcesView::taskOpened, this,
-            &DesktopPlantrailScreen::taskOpened);
     connect(&_viewModel, &ChangeNotifier::changed, this, &DesktopPlantrailScreen::sync);
     connect(&_context.localizationScope(), &ChangeNotifier::changed, this,
             &DesktopPlantrailScreen::sync);
+    if (dashboardHidden())
+        _selectedNav = NavItem::board;
     sync();
 }
 
-void DesktopPlantrailScreen::showItem(Item item)
+DesktopPlantrailScreen::~DesktopPlantrailScreen()
 {
-    _nav->setCurrentRow(item == Item::dashboard ? 0 : 1);
+    disconnect(&_viewModel, nullptr, this, nullptr);
 }
 
-void DesktopPlantrailScreen::showProjectTab(ProjectTab tab)
+void DesktopPlantrailScreen::start(QCoro::Task<> task, const char *what)
 {
-    _projectTabs->setCurrentIndex(tab == ProjectTab::tasks ? 0 : 1);
+    fireAndForget(std::move(task), _context.log(), QString::fromLatin1(what));
 }
 
-void DesktopPlantrailScreen::select(QListWidget *list, bool space)
+void DesktopPlantrailScreen::resizeEvent(QResizeEvent *event)
 {
-    const QListWidgetItem *item = list->currentItem();
-    if (!item)
-        return;
-    const QString id = item->data(kIdRole).toString();
-    if (space)
-        fireAndForget(_viewModel.setSelectedSpaceId(id), _context.log(),
-                      QStringLiteral("Plantrail space not opened"));
+    QWidget::resizeEvent(event);
+    _sidebar->setFixedWidth(width() >= kWideFrom ? kWideSidebar : kNarrowSidebar);
+}
+
+bool DesktopPlantrailScreen::dashboardHidden() const
+{
+    const auto &user = _context.session().user();
+    return plantrail_screen::hiddenItemsFromPreferences(user ? user->preferences : std::nullopt)
+        .contains(NavItem::dashboard);
+}
+
+void DesktopPlantrailScreen::onCustomizeModeChanged(bool on)
+{
+    _sidebarCustomizing = on;
+    sync();
+}
+
+void DesktopPlantrailScreen::onShowDashboard()
+{
+    _selectedNav = NavItem::dashboard;
+    sync();
+}
+
+void DesktopPlantrailScreen::onShowSpaces()
+{
+    _selectedNav = NavItem::spaces;
+    _showSpacesList = true;
+    sync();
+    start(_viewModel.setSelectedProjectId(std::nullopt), "Plantrail project not cleared");
+}
+
+QCoro::Task<> DesktopPlantrailScreen::onSelectSpace(QString spaceId)
+{
+    Mounted mounted(this);
+    _selectedNav = NavItem::spaces;
+    _showSpacesList = false;
+    sync();
+    PlantrailViewModel &model = _viewModel;
+    const QString id = spaceId.trimmed();
+    if (id == model.selectedSpaceId().value_or(QString()).trimmed())
+        co_await model.setSelectedProjectId(std::nullopt);
     else
-        fireAndForget(_viewModel.setSelectedProjectId(id), _context.log(),
-                      QStringLiteral("Plantrail project not opened"));
+        co_await model.setSelectedSpaceId(spaceId);
+    if (!mounted)
+        co_return;
+    co_await model.loadWorkloadByProjectForSpace(id);
+}
+
+QCoro::Task<> DesktopPlantrailScreen::openSpace(QString spaceId, bool fromList)
+{
+    Mounted mounted(this);
+    if (!fromList)
+        _selectedNav = NavItem::spaces;
+    _showSpacesList = false;
+    sync();
+    PlantrailViewModel &model = _viewModel;
+    co_await model.setSelectedSpaceId(spaceId);
+    if (!mounted)
+        co_return;
+    co_await model.setSelectedProjectId(std::nullopt);
+    if (!mounted)
+        co_return;
+    co_await model.loadWorkloadByProjectForSpace(spaceId);
+}
+
+QCoro::Task<> DesktopPlantrailScreen::openProject(QString spaceId, QString projectId, int tab)
+{
+    Mounted mounted(this);
+    _selectedNav = NavItem::board;
+    _showSpacesList = false;
+    _projectTabIndex = tab;
+    sync();
+    PlantrailViewModel &model = _viewModel;
+    co_await model.setSelectedSpaceId(trimmedOrNone(spaceId));
+    if (!mounted)
+        co_return;
+    co_await model.setSelectedProjectId(trimmedOrNone(projectId));
+}
+
+QCoro::Task<> DesktopPlantrailScreen::refreshColumnsThenTasks()
+{
+    Mounted mounted(this);
+    PlantrailViewModel &model = _viewModel;
+    co_await model.refreshColumns();
+    if (!mounted)
+        co_return;
+    co_await model.refreshTasks();
+}
+
+void DesktopPlantrailScreen::createSpaceDialog()
+{
+    start(plantrail_dialogs::createSpace(this, _viewModel), "Plantrail space not created");
+}
+
+void DesktopPlantrailScreen::createProjectDialog()
+{
+    start(plantrail_dialogs::createProject(this, _viewModel), "Plantrail project not created");
+}
+
+void DesktopPlantrailScreen::createColumnDialog()
+{
+    start(plantrail_dialogs::createColumn(this, _viewModel), "Plantrail column not created");
+}
+
+void DesktopPlantrailScreen::manageMembersDialog()
+{
+    start(plantrail_dialogs::manageMembers(this, _viewModel, _context.log()),
+          "Plantrail members dialog failed");
 }
 
 void DesktopPlantrailScreen::sync()
 {
-    _nav->item(0)->setText(_context.moduleText(QStringLiteral("plantrail.nav.dashboard")));
-    _nav->item(1)->setText(_context.moduleText(QStringLiteral("plantrail.nav.spaces")));
-    _spacesTitle->setText(_context.moduleText(QStringLiteral("plantrail.spaces")));
-    _projectsTitle->setText(_context.moduleText(QStringLiteral("plantrail.projects")));
-    _projectTabs->setTabText(0, _context.moduleText(QStringLiteral("plantrail.tab.tasks")));
-    _projectTabs->setTabText(1, _context.moduleText(QStringLiteral("plantrail.tab.resources")));
-    _error->setText(_viewModel.error().value_or(QString()));
-    _error->setVisible(_viewModel.error().has_value());
-    fill(_spaces, _viewModel.spaces(), _viewModel.selectedSpaceId());
-    fill(_projects, _viewModel.projects(), _viewModel.selectedProjectId());
-    fill(_tasks, _viewModel.tasks(), std::nullopt);
-    _projectTabs->setEnabled(_viewModel.selectedProjectId().has_value());
-    _resources->setProjectId(_viewModel.selectedProjectId().value_or(QString()));
-    _resources->sync();
-    _dashboard->sync();
+    const auto &user = _context.session().user();
+    const auto hidden =
+        plantrail_screen::hiddenItemsFromPreferences(user ? user->preferences : std::nullopt);
+    const bool spacesHidden = hidden.contains(NavItem::spaces);
+    if (_selectedNav == NavItem::dashboard && hidden.contains(NavItem::dashboard))
+        _selectedNav = NavItem::board;
+
+    _sidebar->setSelected(_selectedNav);
+    _sidebar->sync();
+    _spinner->setVisible(_viewModel.isBusy());
+    const auto &error = _viewModel.error();
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    plantrail_ui::setErrorColor(_error);
+    _barrier->setVisible(_sidebarCustomizing);
+    if (_sidebarCustomizing)
+        _barrier->raise();
+
+    showContent(plantrail_screen::chooseContent(_selectedNav, spacesHidden, _showSpacesList,
+                                                _viewModel.selectedProjectId(),
+                                                _viewModel.selectedSpaceId(), _projectTabIndex));
+    syncContent();
+}
+
+void DesktopPlantrailScreen::showContent(const Content &content)
+{
+    const QString key = content.key();
+    const bool sameCase = _contentWidget && content.kind == _content.kind;
+    _content = content;
+    if (sameCase && key == _contentKey)
+        return;
+    // Another space keeps the overview: it reloads for the new id.
+    if (sameCase && content.kind == ContentCase::overview) {
+        static_cast<PlantrailSpaceOverview *>(_contentWidget.data())->setSpaceId(content.id);
+        _contentKey = key;
+        return;
+    }
+    if (_contentWidget) {
+        _contentLayout->removeWidget(_contentWidget);
+        _contentWidget->hide();
+        _contentWidget->deleteLater();
+    }
+    _contentKey = key;
+    _contentWidget = buildContent(content);
+    _contentLayout->addWidget(_contentWidget);
+    _barrier->raise();
+}
+
+QWidget *DesktopPlantrailScreen::buildContent(const Content &content)
+{
+    QPointer<DesktopPlantrailScreen> self(this);
+    switch (content.kind) {
+    case ContentCase::dashboard: {
+        PlantrailDashboardCallbacks callbacks;
+        callbacks.onShowSpaces = [self] {
+            if (!self)
+                return;
+            self->_selectedNav = NavItem::spaces;
+            self->_showSpacesList = true;
+            self->sync();
+        };
+        callbacks.onOpenSpace = [self](QString spaceId) -> QCoro::Task<> {
+            if (self)
+                self->start(self->openSpace(spaceId, false), "Plantrail space not opened");
+            co_return;
+        };
+        callbacks.onOpenProject = [self](QString spaceId, QString projectId) -> QCoro::Task<> {
+            if (self)
+                self->start(self->openProject(spaceId, projectId, 0), "Plantrail project not opened");
+            co_return;
+        };
+        callbacks.onCreateSpace = [self] {
+            if (self)
+                self->createSpaceDialog();
+        };
+        callbacks.onCreateProject = [self] {
+            if (self)
+                self->createProjectDialog();
+        };
+        return new PlantrailDashboardDesktop(_context, _viewModel, std::move(callbacks));
+    }
+    case ContentCase::spacesDisabled:
+        return new plantrail_ui::ContentPlaceholder(
+            QStringLiteral("Spaces deaktiviert"),
+            QStringLiteral("Aktiviere es über \"Customize\" in der Sidebar."));
+    case ContentCase::spacesList: {
+        auto *list = new PlantrailSpacesList(
+            _context, _viewModel,
+            [self](QString spaceId) {
+                if (self)
+                    self->start(self->openSpace(spaceId, true), "Plantrail space not opened");
+            },
+            false,
+            [self] {
+                if (self)
+                    self->createSpaceDialog();
+            });
+        auto *host = new QWidget;
+        host->setObjectName(QStringLiteral("plantrailSpacesListHost"));
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(16, 4, 16, 16);
+        layout->addWidget(list);
+        return host;
+    }
+    case ContentCase::projectTabs: {
+        PlantrailProjectTabs::Callbacks callbacks;
+        callbacks.onCreateTask = [self] {
+            if (self)
+                self->createTaskDialog();
+        };
+        callbacks.onCreateColumn = [self] {
+            if (self)
+                self->createColumnDialog();
+        };
+        callbacks.onRefresh = [self] {
+            if (self)
+                self->start(self->refreshColumnsThenTasks(), "Plantrail board not refreshed");
+        };
+        auto *tabs = new PlantrailProjectTabs(_context, _viewModel, content.id, content.initialTab,
+                                              std::move(callbacks));
+        connect(tabs, &PlantrailProjectTabs::taskOpened, this, &DesktopPlantrailScreen::taskOpened);
+        return tabs;
+    }
+    case ContentCase::overview: {
+        PlantrailOverviewCallbacks callbacks;
+        callbacks.onOpenProject = [self](QString spaceId, QString projectId) {
+            if (self)
+                self->start(self->openProject(spaceId, projectId, 0), "Plantrail project not opened");
+        };
+        callbacks.onOpenProjectResources = [self](QString spaceId, QString projectId) {
+            if (self)
+                self->start(self->openProject(spaceId, projectId, 3), "Plantrail project not opened");
+        };
+        callbacks.onCreateProject = [self] {
+            if (self)
+                self->createProjectDialog();
+        };
+        callbacks.onManageMembers = [self] {
+            if (self)
+                self->manageMembersDialog();
+        };
+        return new PlantrailSpaceOverview(_context, _viewModel, content.id, std::move(callbacks));
+    }
+    case ContentCase::noSpace:
+        break;
+    }
+    return new plantrail_ui::ContentPlaceholder(
+        QStringLiteral("Kein Space ausgewählt"),
+        QStringLiteral("Klicke links auf einen Space oder wähle ein Projekt aus."));
+}
+
+void DesktopPlantrailScreen::syncContent()
+{
+    if (!_contentWidget)
+        return;
+    switch (_content.kind) {
+    case ContentCase::dashboard:
+        static_cast<PlantrailDashboardDesktop *>(_contentWidget.data())->sync();
+        break;
+    case ContentCase::spacesList: {
+        auto *list = _contentWidget->findChild<PlantrailSpacesList *>();
+        const auto company = _context.session().selectedCompany();
+        list->setCanCreate(company && !company->companyId.value_or(QString()).trimmed().isEmpty());
+        list->sync();
+        break;
+    }
+    case ContentCase::projectTabs:
+        static_cast<PlantrailProjectTabs *>(_contentWidget.data())->sync();
+        break;
+    case ContentCase::overview:
+        static_cast<PlantrailSpaceOverview *>(_contentWidget.data())->sync();
+        break;
+    case ContentCase::spacesDisabled:
+    case ContentCase::noSpace:
+        break;
+    }
 }
 
 } // namespace palvero

@@ -7,7 +7,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "toolkit/navigator.h"
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
-#include "views/desktop/plantrail/plantrail_task_page.h"
+#include "views/desktop/plantrail/plantrail_task_helpers.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -37,13 +37,9 @@ PlantrailScope::PlantrailScope(EngineContext &context, QWidget *parent)
 
 void PlantrailScope::openTask(const QString &taskId, const QString &taskName)
 {
-    auto *page = new PlantrailTaskPage(_context, *_viewModel, taskId, taskName);
-    connect(page, &PlantrailTaskPage::backRequested, _navigator, [this] { _navigator->pop(); });
-    fireAndForget(
-        [](Navigator *navigator, QWidget *page) -> QCoro::Task<> {
-            co_await navigator->push(page);
-        }(_navigator, page),
-        _context.log(), QStringLiteral("Plantrail task page failed"));
+    plantrail_tasks::openFullTaskPage(
+        _navigator, _context, *_viewModel,
+        PlantrailMap(Json{{"id", taskId.toStdString()}, {"name", taskName.toStdString()}}));
 }
 
 PlantrailScope::~PlantrailScope()

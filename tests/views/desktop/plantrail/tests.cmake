@@ -8,3 +8,4 @@ add_executable(bench_plantrail_highlighting EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_highlighting.cpp)
 target_link_libraries(bench_plantrail_highlighting PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_plantrail_highlighting REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_plantrail_screen SOURCES tst_plantrail_screen.cpp plantrail_page_fixture.h)

@@ -1,0 +1,251 @@
+#include "views/desktop/plantrail/plantrail_create_dialogs.h"
+
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace palvero {
+
+namespace create_dialog_parts {
+
+QString title(PlantrailCreateDialog::Kind kind)
+{
+    switch (kind) {
+    case PlantrailCreateDialog::Kind::space:
+        return QStringLiteral("Neuer Space");
+    case PlantrailCreateDialog::Kind::project:
+        return QStringLiteral("Neues Projekt");
+    case PlantrailCreateDialog::Kind::column:
+        return QStringLiteral("Neue Column");
+    }
+    return {};
+}
+
+} // namespace create_dialog_parts
+
+using namespace create_dialog_parts;
+
+PlantrailCreateDialog::PlantrailCreateDialog(Kind kind, QList<std::pair<QString, QString>> spaces,
+                                             QString chosenSpaceId, QWidget *parent)
+    : QDialog(parent), _spaces(std::move(spaces)), _chosenSpaceId(std::move(chosenSpaceId)),
+      _name(new QLineEdit(this)), _description(new QPlainTextEdit(this)),
+      _create(new QPushButton(QStringLiteral("Erstellen"), this))
+{
+    setObjectName(QStringLiteral("plantrailCreateDialog"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(title(kind), this);
+    heading->setObjectName(QStringLiteral("plantrailDialogTitle"));
+    plantrail_ui::setBold(heading);
+    layout->addWidget(heading);
+    auto *content = new QWidget(this);
+    content->setFixedWidth(520);
+    auto *fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(content);
+
+    if (kind == Kind::project) {
+        _space = new QComboBox(content);
+        _space->setObjectName(QStringLiteral("plantrailSpaceField"));
+        _space->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        _space->setMinimumContentsLength(20);
+        for (const auto &[id, name] : _spaces)
+            _space->addItem(name, id);
+        _space->setCurrentIndex(_space->findData(_chosenSpaceId));
+        _space->setEnabled(!_spaces.isEmpty());
+        connect(_space, &QComboBox::activated, this, [this](int index) {
+            _chosenSpaceId = _space->itemData(index).toString().trimmed();
+            syncCreate();
+        });
+        fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Space"), content));
+        fields->addWidget(_space);
+    }
+    _name->setObjectName(QStringLiteral("plantrailNameField"));
+    fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Name"), content));
+    fields->addWidget(_name);
+    if (kind == Kind::project) {
+        _key = new QLineEdit(content);
+        _key->setObjectName(QStringLiteral("plantrailKeyField"));
+        _key->setPlaceholderText(QStringLiteral("z.B. APP, OPS, WEB"));
+        fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Art / Kürzel (optional)"), content));
+        fields->addWidget(_key);
+    }
+    if (kind == Kind::column) {
+        _done = new QCheckBox(QStringLiteral("Als Done-Column markieren"), content);
+        _done->setObjectName(QStringLiteral("plantrailDoneField"));
+        fields->addWidget(_done);
+    }
+    _description->setObjectName(QStringLiteral("plantrailDescriptionField"));
+    const int line = _description->fontMetrics().lineSpacing();
+    _description->setMinimumHeight(2 * line + 14);
+    _description->setMaximumHeight(5 * line + 14);
+    fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Beschreibung (optional)"), content));
+    fields->addWidget(_description);
+    if (kind == Kind::project && _spaces.isEmpty()) {
+        auto *note = new QLabel(QStringLiteral("Keine Spaces vorhanden. Erstelle zuerst einen Space."),
+                                content);
+        note->setObjectName(QStringLiteral("plantrailNoSpacesNote"));
+        note->setWordWrap(true);
+        plantrail_ui::setMuted(note);
+        fields->addWidget(note);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+    _create->setObjectName(QStringLiteral("plantrailDialogConfirm"));
+    _create->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(_create);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_create, &QPushButton::clicked, this, [this] {
+        _confirmedSpaceId = _chosenSpaceId;
+        accept();
+    });
+    if (kind == Kind::project)
+        syncCreate();
+}
+
+void PlantrailCreateDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    _name->setFocus();
+}
+
+void PlantrailCreateDialog::syncCreate()
+{
+    _create->setEnabled(!_spaces.isEmpty() && !_chosenSpaceId.isEmpty());
+}
+
+QString PlantrailCreateDialog::name() const
+{
+    return _name->text().trimmed();
+}
+
+QString PlantrailCreateDialog::description() const
+{
+    return _description->toPlainText().trimmed();
+}
+
+QString PlantrailCreateDialog::projectKey() const
+{
+    return _key ? _key->text().trimmed().toUpper() : QString();
+}
+
+bool PlantrailCreateDialog::isDone() const
+{
+    return _done && _done->isChecked();
+}
+
+namespace plantrail_dialogs {
+
+QList<std::pair<QString, QString>> projectSpaceChoices(const PlantrailViewModel &viewModel)
+{
+    QList<std::pair<QString, QString>> choices;
+    for (const PlantrailMap &space : viewModel.spaces()) {
+        const QString id = space.trimmedId();
+        if (id.isEmpty())
+            continue;
+        const QString name = space.text("name").trimmed();
+        choices.append({id, name.isEmpty() ? id : name});
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const auto &a, const auto &b) {
+        return a.second.compare(b.second, Qt::CaseInsensitive) < 0;
+    });
+    return choices;
+}
+
+namespace {
+
+/// Opens the form; after "Erstellen" with the anchor and the model still there, the dialog.
+QCoro::Task<PlantrailCreateDialog *> ask(QWidget *anchor, PlantrailCreateDialog *dialog)
+{
+    QPointer<PlantrailCreateDialog> form(dialog);
+    // The host deletes the dialog later; keep it until the fields are read.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const int result = co_await DialogHost::openAndWait(anchor, dialog, true);
+    co_return result == QDialog::Accepted ? form.data() : nullptr;
+}
+
+} // namespace
+
+QCoro::Task<> createSpace(QWidget *anchor, PlantrailViewModel &viewModel)
+{
+    Mounted model(&viewModel);
+    Mounted shown(anchor);
+    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::space));
+    PlantrailCreateDialog *form = co_await asking;
+    if (!form || !model || !shown)
+        co_return;
+    const QString name = form->name();
+    const auto description = plantrail_ui::noneWhenEmpty(form->description());
+    if (name.isEmpty())
+        co_return;
+    co_await viewModel.createSpace(description, name);
+}
+
+QCoro::Task<> createProject(QWidget *anchor, PlantrailViewModel &viewModel)
+{
+    Mounted model(&viewModel);
+    Mounted shown(anchor);
+    const auto choices = projectSpaceChoices(viewModel);
+    QString chosen = viewModel.selectedSpaceId().value_or(QString()).trimmed();
+    if (chosen.isEmpty() && !choices.isEmpty())
+        chosen = choices.first().first;
+    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::project,
+                                                        choices, chosen));
+    PlantrailCreateDialog *form = co_await asking;
+    if (!form || !model || !shown)
+        co_return;
+    const QString name = form->name();
+    const auto description = plantrail_ui::noneWhenEmpty(form->description());
+    const auto key = plantrail_ui::noneWhenEmpty(form->projectKey());
+    const QString spaceId = form->confirmedSpaceId().trimmed();
+    if (name.isEmpty() || spaceId.isEmpty())
+        co_return;
+    if (spaceId != viewModel.selectedSpaceId().value_or(QString()).trimmed()) {
+        co_await viewModel.setSelectedSpaceId(spaceId);
+        if (!model)
+            co_return;
+        co_await viewModel.setSelectedProjectId(std::nullopt);
+        if (!model)
+            co_return;
+    }
+    co_await viewModel.createProject(description, name, key);
+}
+
+QCoro::Task<> createColumn(QWidget *anchor, PlantrailViewModel &viewModel)
+{
+    if (viewModel.selectedSpaceId().value_or(QString()).trimmed().isEmpty())
+        co_return;
+    Mounted model(&viewModel);
+    Mounted shown(anchor);
+    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::column));
+    PlantrailCreateDialog *form = co_await asking;
+    if (!form || !model || !shown)
+        co_return;
+    const QString name = form->name();
+    const auto description = plantrail_ui::noneWhenEmpty(form->description());
+    const bool done = form->isDone();
+    if (name.isEmpty())
+        co_return;
+    co_await viewModel.createColumn(description, done, name);
+}
+
+} // namespace plantrail_dialogs
+} // namespace palvero

@@ -1,0 +1,308 @@
+#include "views/desktop/plantrail/plantrail_members_dialog.h"
+
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include <QtCore/QStringListModel>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace members_parts {
+
+using namespace plantrail_ui;
+
+QString memberUserId(const PlantrailMap &member)
+{
+    return member.text("user_id");
+}
+
+} // namespace members_parts
+
+using namespace members_parts;
+
+PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, SessionLog &log,
+                                               int height, QWidget *parent)
+    : QDialog(parent), _viewModel(viewModel), _log(log)
+{
+    setObjectName(QStringLiteral("plantrailMembersDialog"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(QStringLiteral("Space Members"), this);
+    setBold(heading);
+    layout->addWidget(heading);
+    auto *content = new QWidget(this);
+    content->setFixedSize(820, std::max(height, 240));
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 8, 0, 0);
+    _progress = new QProgressBar(content);
+    _progress->setObjectName(QStringLiteral("plantrailMembersProgress"));
+    _progress->setRange(0, 0);
+    _progress->setFixedHeight(4);
+    _progress->setTextVisible(false);
+    body->addWidget(_progress);
+    _error = new QLabel(content);
+    _error->setObjectName(QStringLiteral("plantrailMembersError"));
+    _error->setWordWrap(true);
+    body->addWidget(_error);
+
+    auto *addRow = new QHBoxLayout;
+    _search = new QLineEdit(content);
+    _search->setObjectName(QStringLiteral("plantrailMemberSearch"));
+    _search->setPlaceholderText(QStringLiteral("Search name or email"));
+    _search->setToolTip(QStringLiteral("Company user"));
+    _candidateModel = new QStringListModel(this);
+    _completer = new QCompleter(_candidateModel, this);
+    // The model holds exactly the offer; the completer must not filter it again.
+    _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    _search->setCompleter(_completer);
+    connect(_search, &QLineEdit::textEdited, this, &PlantrailMembersDialog::searchEdited);
+    connect(_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) { chooseCandidate(index.row()); });
+    addRow->addWidget(_search, 1);
+    _role = new QComboBox(content);
+    _role->setObjectName(QStringLiteral("plantrailMemberRole"));
+    _role->setToolTip(QStringLiteral("Role"));
+    _role->addItems(plantrail_screen::kRoles);
+    connect(_role, &QComboBox::activated, this,
+            [this](int index) { _roleForAdding = plantrail_screen::kRoles.value(index); });
+    addRow->addWidget(_role);
+    _add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("Add"),
+                           content);
+    _add->setObjectName(QStringLiteral("plantrailMemberAdd"));
+    connect(_add, &QPushButton::clicked, this,
+            [this] { fireAndForget(add(), _log, QStringLiteral("Plantrail member not added")); });
+    addRow->addWidget(_add);
+    _refresh = new QToolButton(content);
+    _refresh->setObjectName(QStringLiteral("plantrailMembersRefresh"));
+    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    _refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(_refresh, &QToolButton::clicked, this,
+            [this] { fireAndForget(load(), _log, QStringLiteral("Plantrail members not loaded")); });
+    addRow->addWidget(_refresh);
+    body->addLayout(addRow);
+
+    _spinner = new Spinner(content);
+    body->addWidget(_spinner, 0, Qt::AlignCenter);
+    _empty = new QLabel(QStringLiteral("No members in this space."), content);
+    _empty->setObjectName(QStringLiteral("plantrailMembersEmpty"));
+    body->addWidget(_empty, 0, Qt::AlignCenter);
+    auto *scroll = new QScrollArea(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _memberList = new QWidget;
+    _memberRows = new QVBoxLayout(_memberList);
+    _memberRows->setContentsMargins(0, 0, 0, 0);
+    _memberRows->setSpacing(0);
+    _memberRows->addStretch();
+    scroll->setWidget(_memberList);
+    body->addWidget(scroll, 1);
+    layout->addWidget(content);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("plantrailMembersClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(&_viewModel, &ChangeNotifier::changed, this, &PlantrailMembersDialog::sync);
+    sync();
+    QTimer::singleShot(0, this, [this] {
+        if (_loaded)
+            return;
+        _loaded = true;
+        fireAndForget(load(), _log, QStringLiteral("Plantrail members not loaded"));
+    });
+}
+
+void PlantrailMembersDialog::searchEdited()
+{
+    _chosen.reset();
+    sync();
+}
+
+void PlantrailMembersDialog::chooseCandidate(int index)
+{
+    if (index < 0 || index >= _candidates.size())
+        return;
+    const PlantrailMap chosen = _candidates[index];
+    _settingText = true;
+    _search->setText(plantrail_screen::candidateLabel(chosen));
+    _settingText = false;
+    _chosen = chosen;
+    sync();
+}
+
+QCoro::Task<> PlantrailMembersDialog::load()
+{
+    Mounted mounted(this);
+    PlantrailViewModel &model = _viewModel;
+    co_await model.refreshCompanyUsers();
+    if (!mounted)
+        co_return;
+    co_await model.refreshSpaceMembers();
+}
+
+QCoro::Task<> PlantrailMembersDialog::add()
+{
+    if (!_chosen)
+        co_return;
+    const QString userId = plantrail_screen::companyUserId(*_chosen);
+    if (userId.isEmpty())
+        co_return;
+    Mounted mounted(this);
+    auto adding = _viewModel.addSpaceMember(_roleForAdding, userId);
+    const bool added = co_await adding;
+    if (!mounted || !added)
+        co_return;
+    _chosen.reset();
+    sync();
+}
+
+void PlantrailMembersDialog::chooseMemberRole(const QString &userId, const QString &role)
+{
+    fireAndForget(changeRole(userId, role), _log, QStringLiteral("Plantrail member role not changed"));
+}
+
+QCoro::Task<> PlantrailMembersDialog::changeRole(QString userId, QString role)
+{
+    for (const PlantrailMap &member : _viewModel.spaceMembers()) {
+        if (memberUserId(member) == userId && plantrail_screen::memberRole(member) == role)
+            co_return;
+    }
+    co_await _viewModel.updateSpaceMemberRole(role, userId);
+}
+
+void PlantrailMembersDialog::removeMember(const QString &userId, const QString &email)
+{
+    fireAndForget(remove(userId, email), _log, QStringLiteral("Plantrail member not removed"));
+}
+
+QCoro::Task<> PlantrailMembersDialog::remove(QString userId, QString email)
+{
+    Mounted mounted(this);
+    auto asking = ConfirmDialog::ask(this, QStringLiteral("Remove member?"),
+                                     QStringLiteral("Remove ") + email + QStringLiteral(" from this space?"),
+                                     QStringLiteral("Remove"), QStringLiteral("Cancel"));
+    const bool confirmed = co_await asking;
+    if (!confirmed || !mounted)
+        co_return;
+    co_await _viewModel.removeSpaceMember(userId);
+}
+
+void PlantrailMembersDialog::sync()
+{
+    const bool loading = _viewModel.isBusy();
+    _progress->setVisible(loading);
+    const auto &error = _viewModel.error();
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    setErrorColor(_error);
+    _role->setCurrentIndex(int(plantrail_screen::kRoles.indexOf(_roleForAdding)));
+    _add->setEnabled(_chosen.has_value());
+
+    _candidates = plantrail_screen::memberCandidates(_viewModel.companyUsers(), _viewModel.spaceMembers(),
+                                                     _search->text());
+    QStringList labels;
+    for (const PlantrailMap &candidate : _candidates)
+        labels.append(plantrail_screen::candidateLabel(candidate));
+    if (_candidateModel->stringList() != labels)
+        _candidateModel->setStringList(labels);
+
+    const PlantrailMaps &members = _viewModel.spaceMembers();
+    _spinner->setVisible(loading && members.isEmpty());
+    _empty->setVisible(!loading && members.isEmpty());
+    setMuted(_empty);
+    _memberList->setVisible(!members.isEmpty());
+    rebuildMembers();
+}
+
+void PlantrailMembersDialog::rebuildMembers()
+{
+    const PlantrailMaps &members = _viewModel.spaceMembers();
+    if (_builtMembers == members)
+        return;
+    _builtMembers = members;
+    while (_memberRows->count() > 1) {
+        QLayoutItem *item = _memberRows->takeAt(0);
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    int at = 0;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const PlantrailMap &member = members[i];
+        if (i > 0)
+            _memberRows->insertWidget(at++, divider(_memberList));
+        const QString userId = memberUserId(member);
+        const QString email = member.text("email");
+        auto *row = new QWidget(_memberList);
+        row->setObjectName(QStringLiteral("plantrailMemberRow_") + userId);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 6, 4, 6);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *title = new ElidedLabel(row);
+        title->setObjectName(QStringLiteral("plantrailMemberName"));
+        title->setFullText(plantrail_screen::personName(member));
+        auto *subtitle = new ElidedLabel(row);
+        subtitle->setFullText(email);
+        setMuted(subtitle);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        rowLayout->addLayout(texts, 1);
+        auto *role = new QComboBox(row);
+        role->setObjectName(QStringLiteral("plantrailMemberRowRole"));
+        role->setToolTip(QStringLiteral("Role"));
+        role->addItems(plantrail_screen::kRoles);
+        role->setCurrentIndex(int(plantrail_screen::kRoles.indexOf(plantrail_screen::memberRole(member))));
+        connect(role, &QComboBox::activated, this, [this, userId](int index) {
+            chooseMemberRole(userId, plantrail_screen::kRoles.value(index));
+        });
+        rowLayout->addWidget(role);
+        auto *removeButton = new QToolButton(row);
+        removeButton->setObjectName(QStringLiteral("plantrailMemberRemove"));
+        removeButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        removeButton->setToolTip(QStringLiteral("Remove"));
+        removeButton->setAutoRaise(true);
+        setErrorColor(removeButton);
+        connect(removeButton, &QToolButton::clicked, this,
+                [this, userId, email] { removeMember(userId, email); });
+        rowLayout->addWidget(removeButton);
+        _memberRows->insertWidget(at++, row);
+    }
+}
+
+namespace plantrail_dialogs {
+
+QCoro::Task<> manageMembers(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log)
+{
+    if (viewModel.selectedSpaceId().value_or(QString()).trimmed().isEmpty() || !anchor)
+        co_return;
+    const int height = anchor->window()->height() * 3 / 4;
+    co_await DialogHost::openAndWait(anchor, new PlantrailMembersDialog(viewModel, log, height), true);
+}
+
+} // namespace plantrail_dialogs
+} // namespace palvero

@@ -1,0 +1,83 @@
+#include "views/desktop/plantrail/plantrail_project_tabs.h"
+
+#include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "views/desktop/plantrail/plantrail_resources_view.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace palvero {
+
+PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailViewModel &viewModel,
+                                           QString projectId, int initialTab, Callbacks callbacks,
+                                           QWidget *parent)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _projectId(projectId.trimmed()),
+      _callbacks(std::move(callbacks)), _title(new plantrail_ui::ElidedLabel(this)),
+      _tabs(new QTabBar(this)), _pages(new QStackedWidget(this)),
+      _resources(new PlantrailResourcesView(context, viewModel, _projectId))
+{
+    setObjectName(QStringLiteral("plantrailProjectTabs"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    _title->setObjectName(QStringLiteral("plantrailProjectTitle"));
+    plantrail_ui::setBold(_title);
+    QFont font = _title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    _title->setFont(font);
+    layout->addWidget(_title);
+    _tabs->setObjectName(QStringLiteral("plantrailProjectTabBar"));
+    _tabs->setUsesScrollButtons(true);
+    _tabs->setExpanding(false);
+    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Board"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Listen"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Gantt"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Resources"));
+    layout->addWidget(_tabs);
+    // The board, list and gantt views are not built yet: their tabs show the shell's notice.
+    const char *pending[] = {"plantrailBoardTab", "plantrailListTab", "plantrailGanttTab"};
+    for (const char *name : pending) {
+        auto *notice = new plantrail_ui::ContentPlaceholder(
+            {}, context.localizations().shellAreaNotAvailable(), _pages);
+        notice->setObjectName(QString::fromLatin1(name));
+        _pages->addWidget(notice);
+    }
+    _pages->addWidget(_resources);
+    layout->addWidget(_pages, 1);
+    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
+    setCurrentTab(std::clamp(initialTab, 0, 3));
+    sync();
+}
+
+int PlantrailProjectTabs::currentTab() const
+{
+    return _tabs->currentIndex();
+}
+
+void PlantrailProjectTabs::setCurrentTab(int index)
+{
+    _tabs->setCurrentIndex(index);
+    _pages->setCurrentIndex(index);
+}
+
+QString PlantrailProjectTabs::title() const
+{
+    return _title->isVisible() || !_title->fullText().isEmpty() ? _title->fullText() : QString();
+}
+
+void PlantrailProjectTabs::sync()
+{
+    const QString name = plantrail_screen::currentProjectName(_viewModel, _projectId);
+    _title->setFullText(name);
+    _title->setVisible(!name.isEmpty());
+    _resources->sync();
+}
+
+} // namespace palvero

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace palvero {
+
+class EngineContext;
+class PlantrailResourcesView;
+class PlantrailViewModel;
+namespace plantrail_ui {
+class ElidedLabel;
+}
+
+/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Board,
+/// Listen and Gantt hold a notice until those views exist.
+class PlantrailProjectTabs final : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> onCreateTask;
+        std::function<void()> onCreateColumn;
+        std::function<void()> onRefresh;
+    };
+
+    PlantrailProjectTabs(EngineContext &context, PlantrailViewModel &viewModel, QString projectId,
+                         int initialTab, Callbacks callbacks, QWidget *parent = nullptr);
+
+    const QString &projectId() const { return _projectId; }
+    int currentTab() const;
+    void setCurrentTab(int index);
+    QString title() const;
+    PlantrailResourcesView *resources() const { return _resources; }
+    void sync();
+
+Q_SIGNALS:
+    void taskOpened(const QString &taskId, const QString &taskName);
+
+private:
+    EngineContext &_context;
+    PlantrailViewModel &_viewModel;
+    QString _projectId;
+    Callbacks _callbacks;
+    plantrail_ui::ElidedLabel *_title;
+    QTabBar *_tabs;
+    QStackedWidget *_pages;
+    PlantrailResourcesView *_resources;
+};
+
+} // namespace palvero

@@ -1,0 +1,192 @@
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include "global/engine_context.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero::plantrail_ui {
+
+std::optional<QString> noneWhenEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("styleRole", QStringLiteral("inputLabel"));
+    return label;
+}
+
+QString text(EngineContext &context, const char *key)
+{
+    return context.moduleText(QString::fromLatin1(key));
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+}
+
+void setMuted(QWidget *widget)
+{
+    setTextColor(widget, themeColorsOf(widget).onSurfaceVariant);
+}
+
+void setErrorColor(QWidget *widget)
+{
+    setTextColor(widget, themeColorsOf(widget).error);
+}
+
+void setBold(QWidget *widget, bool bold)
+{
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    if (text == _full && !this->text().isEmpty())
+        return;
+    _full = text;
+    setToolTip(text);
+    elide();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(width(), 1)));
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("styleRole", QStringLiteral("card"));
+    return frame;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(themeColorsOf(parent).outlineVariant.name()));
+    return line;
+}
+
+QToolButton *actionMenuButton(QWidget *parent, std::function<void(const QString &)> chosen,
+                              int iconSize)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("plantrailActions"));
+    button->setToolTip(QStringLiteral("Aktionen"));
+    button->setText(QStringLiteral("⋮"));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    const std::pair<const char *, const char *> items[] = {
+        {"open", "Öffnen"}, {"edit", "Bearbeiten"}, {"delete", "Löschen"}};
+    for (const auto &[value, label] : items) {
+        QAction *action = menu->addAction(QString::fromUtf8(label));
+        action->setData(QString::fromLatin1(value));
+        action->setObjectName(QStringLiteral("action_") + QString::fromLatin1(value));
+    }
+    QObject::connect(menu, &QMenu::triggered, button,
+                     [chosen = std::move(chosen)](QAction *action) { chosen(action->data().toString()); });
+    button->setMenu(menu);
+    return button;
+}
+
+ContentPlaceholder::ContentPlaceholder(const QString &headline, const QString &message,
+                                       QWidget *parent)
+    : QWidget(parent), _headline(new QLabel(headline)), _message(new QLabel(message))
+{
+    setObjectName(QStringLiteral("plantrailPlaceholder"));
+    auto *outer = new QVBoxLayout(this);
+    QFrame *box = card();
+    box->setMaximumWidth(560);
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(20, 18, 20, 18);
+    _headline->setObjectName(QStringLiteral("plantrailPlaceholderHeadline"));
+    _message->setObjectName(QStringLiteral("plantrailPlaceholderMessage"));
+    _headline->setWordWrap(true);
+    _message->setWordWrap(true);
+    setBold(_headline);
+    _headline->setVisible(!headline.isEmpty());
+    inner->addWidget(_headline);
+    inner->addWidget(_message);
+    outer->addStretch();
+    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    setMuted(_message);
+}
+
+LoadingOverlay::LoadingOverlay(QWidget *target, const QString &message, int maxCardWidth)
+    : InputBarrier(target), _card(new QFrame(this)), _label(new QLabel(_card))
+{
+    setObjectName(QStringLiteral("plantrailLoadingOverlay"));
+    _card->setProperty("styleRole", QStringLiteral("card"));
+    _card->setMaximumWidth(maxCardWidth);
+    auto *row = new QHBoxLayout(_card);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(new Spinner(_card, 18));
+    _label->setObjectName(QStringLiteral("plantrailLoadingText"));
+    setBold(_label);
+    row->addWidget(_label, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(_card, 0, Qt::AlignCenter);
+    layout->addStretch();
+    setMessage(message);
+    hide();
+}
+
+void LoadingOverlay::setMessage(const QString &message)
+{
+    _label->setText(message);
+}
+
+QString LoadingOverlay::message() const
+{
+    return _label->text();
+}
+
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
+    const ThemeColors colors = themeColorsOf(this);
+    QColor veil = colors.surface;
+    veil.setAlphaF(colors.dark ? 0.55f : 0.7f);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, veil);
+}
+
+} // namespace palvero::plantrail_ui

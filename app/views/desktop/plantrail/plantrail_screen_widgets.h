@@ -1,0 +1,89 @@
+#pragma once
+
+#include "toolkit/input_barrier.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace palvero {
+
+class EngineContext;
+
+/// Widgets the module's main screen, lists and overview share.
+namespace plantrail_ui {
+
+/// None for an empty text.
+std::optional<QString> noneWhenEmpty(const QString &text);
+/// The small label above a form field.
+QLabel *fieldLabel(const QString &text, QWidget *parent);
+
+/// The module's text of `key`.
+QString text(EngineContext &context, const char *key);
+/// Paints the label's text in `color` (a style sheet, so the application sheet cannot win).
+void setTextColor(QWidget *widget, const QColor &color);
+void setMuted(QWidget *widget);
+void setErrorColor(QWidget *widget);
+void setBold(QWidget *widget, bool bold = true);
+/// A rounded card (the theme's card style).
+QFrame *card(QWidget *parent = nullptr);
+QFrame *divider(QWidget *parent = nullptr);
+
+/// The shared row menu: "open", "edit", "delete" under a vertical-dots button "Aktionen".
+QToolButton *actionMenuButton(QWidget *parent, std::function<void(const QString &value)> chosen,
+                              int iconSize = 20);
+
+/// One line that shows what fits of its text, ending in an ellipsis; the whole text is the tip.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    const QString &fullText() const { return _full; }
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString _full;
+};
+
+/// A centred card of at most 560 px: a bold headline over a muted message.
+class ContentPlaceholder final : public QWidget {
+    Q_OBJECT
+public:
+    ContentPlaceholder(const QString &headline, const QString &message, QWidget *parent = nullptr);
+
+private:
+    QLabel *_headline;
+    QLabel *_message;
+};
+
+/// A veil over a busy card that keeps input from it: the surface at 55 % (dark) or 70 % (light),
+/// rounded 12, with a small raised card holding a spinner and the message.
+class LoadingOverlay final : public InputBarrier {
+    Q_OBJECT
+public:
+    LoadingOverlay(QWidget *target, const QString &message, int maxCardWidth);
+
+    void setLoading(bool loading) { setVisible(loading); }
+    void setMessage(const QString &message);
+    QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFrame *_card;
+    QLabel *_label;
+};
+
+} // namespace plantrail_ui
+} // namespace palvero

@@ -1,0 +1,426 @@
+#include "views/desktop/plantrail/plantrail_space_overview.h"
+
+#include "global/engine_context.h"
+#include "toolkit/flow_layout.h"
+#include "toolkit/mounted.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+#include "views/desktop/plantrail/plantrail_workload_card.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace overview_parts {
+
+using namespace plantrail_ui;
+
+constexpr int kProjectIdRole = Qt::UserRole;
+
+QToolButton *iconButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip,
+                        const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+/// A card with a bold title row; the caller adds the buttons and the body.
+struct Card {
+    QFrame *frame;
+    QHBoxLayout *header;
+    QVBoxLayout *body;
+};
+
+Card makeCard(QWidget *parent, const QString &title, const QString &name)
+{
+    QFrame *frame = card(parent);
+    frame->setObjectName(name);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 14);
+    layout->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *label = new QLabel(title, frame);
+    setBold(label);
+    header->addWidget(label, 1);
+    layout->addLayout(header);
+    return {frame, header, layout};
+}
+
+QLabel *hiddenLabel(QWidget *parent, const QString &name, const QString &text = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+/// A project row of the overview: click opens it, the menu opens, edits or deletes it.
+class ProjectRow final : public QWidget {
+public:
+    ProjectRow(const PlantrailMap &project, std::function<void(const QString &)> action,
+               QWidget *parent)
+        : QWidget(parent), _action(std::move(action))
+    {
+        setObjectName(QStringLiteral("plantrailOverviewProject_") + project.trimmedId());
+        setCursor(Qt::PointingHandCursor);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4, 4, 0, 4);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(20, 20));
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *name = new ElidedLabel(this);
+        name->setObjectName(QStringLiteral("plantrailProjectName"));
+        name->setFullText(project.text("name"));
+        texts->addWidget(name);
+        QStringList parts;
+        for (const char *key : {"project_key", "description"}) {
+            const QString part = project.text(key).trimmed();
+            if (!part.isEmpty())
+                parts.append(part);
+        }
+        if (!parts.isEmpty()) {
+            auto *subtitle = new QLabel(this);
+            subtitle->setObjectName(QStringLiteral("plantrailProjectSubtitle"));
+            subtitle->setTextFormat(Qt::PlainText);
+            subtitle->setWordWrap(true);
+            const QFontMetrics metrics = subtitle->fontMetrics();
+            subtitle->setMaximumHeight(2 * metrics.lineSpacing() + 2);
+            subtitle->setText(parts.join(u'\n'));
+            setMuted(subtitle);
+            texts->addWidget(subtitle);
+        }
+        layout->addLayout(texts, 1);
+        layout->addWidget(actionMenuButton(this, [this](const QString &value) { _action(value); }));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _action(QStringLiteral("open"));
+    }
+
+private:
+    std::function<void(const QString &)> _action;
+};
+
+} // namespace overview_parts
+
+using namespace overview_parts;
+
+PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, PlantrailViewModel &viewModel,
+                                               QString spaceId, PlantrailOverviewCallbacks callbacks,
+                                               QWidget *parent)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _spaceId(spaceId.trimmed()),
+      _callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("plantrailSpaceOverview"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("plantrailOverviewScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *page = new QWidget;
+    scroll->setWidget(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    _title = new QLabel(page);
+    _title->setObjectName(QStringLiteral("plantrailOverviewTitle"));
+    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    header->addWidget(_title, 1);
+    _members = iconButton(page, QStyle::SP_DirHomeIcon, QStringLiteral("Members"),
+                          QStringLiteral("plantrailOverviewMembers"));
+    connect(_members, &QToolButton::clicked, this, [this] {
+        if (_callbacks.onManageMembers)
+            _callbacks.onManageMembers();
+    });
+    header->addWidget(_members);
+    layout->addLayout(header);
+
+    // Projects.
+    Card projects = makeCard(page, QStringLiteral("Projects"), QStringLiteral("plantrailProjectsCard"));
+    _projectsCard = projects.frame;
+    auto *newProject = iconButton(_projectsCard, QStyle::SP_FileDialogNewFolder,
+                                  QStringLiteral("New Project"), QStringLiteral("plantrailNewProject"));
+    connect(newProject, &QToolButton::clicked, this, [this] {
+        if (_callbacks.onCreateProject)
+            _callbacks.onCreateProject();
+    });
+    auto *reloadProjects = iconButton(_projectsCard, QStyle::SP_BrowserReload,
+                                      QStringLiteral("Reload projects"),
+                                      QStringLiteral("plantrailReloadProjects"));
+    connect(reloadProjects, &QToolButton::clicked, this, [this] {
+        fireAndForget(_viewModel.loadProjectsForSpace(_spaceId, true), _context.log(),
+                      QStringLiteral("Plantrail projects not loaded"));
+    });
+    projects.header->addWidget(newProject);
+    projects.header->addWidget(reloadProjects);
+    _projectsError = hiddenLabel(_projectsCard, QStringLiteral("plantrailProjectsError"));
+    _projectsEmpty = hiddenLabel(_projectsCard, QStringLiteral("plantrailProjectsEmpty"),
+                                 QStringLiteral("Keine Projekte"));
+    projects.body->addWidget(_projectsError);
+    projects.body->addWidget(_projectsEmpty);
+    _projectRows = new QVBoxLayout;
+    _projectRows->setSpacing(0);
+    projects.body->addLayout(_projectRows);
+    _projectsVeil = new LoadingOverlay(_projectsCard, QStringLiteral("Lade Projekte…"), 360);
+    layout->addWidget(_projectsCard);
+
+    // Resources.
+    Card resources = makeCard(page, QStringLiteral("Resources"), QStringLiteral("plantrailResourcesCard"));
+    _resourcesCard = resources.frame;
+    auto *reloadResources = iconButton(_resourcesCard, QStyle::SP_BrowserReload,
+                                       QStringLiteral("Reload resources"),
+                                       QStringLiteral("plantrailReloadResources"));
+    connect(reloadResources, &QToolButton::clicked, this, [this] {
+        fireAndForget(_viewModel.loadSpaceAttachments(_spaceId, true), _context.log(),
+                      QStringLiteral("Plantrail files not loaded"));
+    });
+    resources.header->addWidget(reloadResources);
+    _resourcesError = hiddenLabel(_resourcesCard, QStringLiteral("plantrailResourcesError"));
+    _resourcesEmpty = hiddenLabel(_resourcesCard, QStringLiteral("plantrailResourcesEmpty"),
+                                  QStringLiteral("Keine Dateien in diesem Space"));
+    _resourceList = new QListWidget(_resourcesCard);
+    _resourceList->setObjectName(QStringLiteral("plantrailResourceGroups"));
+    _resourceList->setMaximumHeight(380);
+    _resourceList->setFrameShape(QFrame::NoFrame);
+    _resourceList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    connect(_resourceList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (_callbacks.onOpenProjectResources)
+            _callbacks.onOpenProjectResources(_spaceId, item->data(kProjectIdRole).toString());
+    });
+    resources.body->addWidget(_resourcesError);
+    resources.body->addWidget(_resourcesEmpty);
+    resources.body->addWidget(_resourceList);
+    _resourcesVeil = new LoadingOverlay(_resourcesCard, QStringLiteral("Lade Resources…"), 360);
+    layout->addWidget(_resourcesCard);
+
+    // Workload.
+    Card workload = makeCard(page, QStringLiteral("Workload"), QStringLiteral("plantrailWorkloadSection"));
+    _workloadCard = workload.frame;
+    auto *reloadWorkload = iconButton(_workloadCard, QStyle::SP_BrowserReload,
+                                      QStringLiteral("Reload workload"),
+                                      QStringLiteral("plantrailReloadWorkload"));
+    connect(reloadWorkload, &QToolButton::clicked, this, [this] {
+        fireAndForget(_viewModel.loadWorkloadByProjectForSpace(_spaceId, true), _context.log(),
+                      QStringLiteral("Plantrail workload not loaded"));
+    });
+    workload.header->addWidget(reloadWorkload);
+    _workloadError = hiddenLabel(_workloadCard, QStringLiteral("plantrailWorkloadError"));
+    _workloadEmpty = hiddenLabel(_workloadCard, QStringLiteral("plantrailWorkloadEmptyProjects"),
+                                 QStringLiteral("Keine Projekte"));
+    _workloadArea = new QWidget(_workloadCard);
+    _workloadArea->setObjectName(QStringLiteral("plantrailWorkloadArea"));
+    _workloadFlow = new FlowLayout(_workloadArea, 12, 12);
+    _workloadFlow->setContentsMargins(0, 0, 0, 0);
+    workload.body->addWidget(_workloadError);
+    workload.body->addWidget(_workloadEmpty);
+    workload.body->addWidget(_workloadArea);
+    _workloadVeil = new LoadingOverlay(_workloadCard, QStringLiteral("Lade Workload…"), 360);
+    layout->addWidget(_workloadCard);
+    layout->addStretch();
+
+    sync();
+    scheduleLoads(false);
+}
+
+void PlantrailSpaceOverview::setSpaceId(const QString &spaceId)
+{
+    const QString id = spaceId.trimmed();
+    if (id == _spaceId)
+        return;
+    _spaceId = id;
+    _shownProjects.reset();
+    _shownWorkloadProjects.reset();
+    sync();
+    scheduleLoads(true);
+}
+
+void PlantrailSpaceOverview::scheduleLoads(bool forceAttachments)
+{
+    const QString spaceId = _spaceId;
+    QTimer::singleShot(0, this, [this, spaceId, forceAttachments] {
+        if (spaceId == _spaceId)
+            fireAndForget(loadAll(spaceId, forceAttachments), _context.log(),
+                          QStringLiteral("Plantrail space overview not loaded"));
+    });
+}
+
+QCoro::Task<> PlantrailSpaceOverview::loadAll(QString spaceId, bool forceAttachments)
+{
+    Mounted mounted(this);
+    PlantrailViewModel &model = _viewModel;
+    co_await model.loadProjectsForSpace(spaceId);
+    if (!mounted)
+        co_return;
+    co_await model.loadWorkloadByProjectForSpace(spaceId);
+    if (!mounted)
+        co_return;
+    co_await model.loadSpaceAttachments(spaceId, forceAttachments);
+}
+
+void PlantrailSpaceOverview::sync()
+{
+    QString name;
+    for (const PlantrailMap &space : _viewModel.spaces()) {
+        if (space.trimmedId() == _spaceId) {
+            name = space.text("name").trimmed();
+            break;
+        }
+    }
+    _title->setText(name.isEmpty() ? QStringLiteral("Space Overview") : QStringLiteral("Space: ") + name);
+    syncProjects();
+    syncResources();
+    syncWorkload();
+}
+
+void PlantrailSpaceOverview::syncProjects()
+{
+    const PlantrailMaps projects = _viewModel.projectsForSpace(_spaceId);
+    const bool loading = _viewModel.isProjectsForSpaceLoading(_spaceId);
+    const auto error = _viewModel.projectsForSpaceError(_spaceId);
+    _projectsError->setText(error.value_or(QString()));
+    _projectsError->setVisible(error.has_value());
+    setErrorColor(_projectsError);
+    _projectsEmpty->setVisible(!loading && projects.isEmpty());
+    setMuted(_projectsEmpty);
+    _projectsVeil->setLoading(loading);
+    if (_shownProjects == projects)
+        return;
+    _shownProjects = projects;
+    while (QLayoutItem *item = _projectRows->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        const PlantrailMap project = projects[i];
+        if (i > 0)
+            _projectRows->addWidget(divider(_projectsCard));
+        _projectRows->addWidget(new ProjectRow(
+            project, [this, project](const QString &action) { projectAction(project, action); },
+            _projectsCard));
+    }
+}
+
+void PlantrailSpaceOverview::projectAction(const PlantrailMap &project, const QString &action)
+{
+    const QString projectId = project.trimmedId();
+    if (projectId.isEmpty())
+        return;
+    if (action == u"open") {
+        if (_callbacks.onOpenProject)
+            _callbacks.onOpenProject(_spaceId, projectId);
+    } else if (action == u"edit") {
+        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context.log(), project, _spaceId),
+                      _context.log(), QStringLiteral("Plantrail project dialog failed"));
+    } else if (action == u"delete") {
+        fireAndForget(
+            plantrail_dialogs::deleteProject(this, _viewModel, _context.log(), project, _spaceId),
+            _context.log(), QStringLiteral("Plantrail project dialog failed"));
+    }
+}
+
+void PlantrailSpaceOverview::syncResources()
+{
+    const bool mine = _viewModel.spaceAttachmentsSpaceId().value_or(QString()).trimmed() == _spaceId;
+    const PlantrailMaps attachments = mine ? _viewModel.spaceAttachments() : PlantrailMaps();
+    const bool loading = mine && _viewModel.isSpaceAttachmentsLoading();
+    const auto error = mine ? _viewModel.spaceAttachmentsError() : std::nullopt;
+    _resourcesError->setText(error.value_or(QString()));
+    _resourcesError->setVisible(error.has_value());
+    setErrorColor(_resourcesError);
+    const auto groups = plantrail_screen::resourceGroups(attachments);
+    const bool showList = loading || !groups.isEmpty();
+    _resourceList->setVisible(showList);
+    _resourcesEmpty->setVisible(!showList);
+    setMuted(_resourcesEmpty);
+    _resourcesVeil->setLoading(loading);
+    _resourceList->clear();
+    for (const auto &group : groups) {
+        auto *item = new QListWidgetItem(_resourceList);
+        item->setData(kProjectIdRole, group.projectId);
+        item->setData(Qt::UserRole + 1, group.label);
+        item->setData(Qt::UserRole + 2, plantrail_screen::filesCountText(group.count));
+        item->setSizeHint(QSize(0, 34));
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(6, 0, 8, 0);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
+        rowLayout->addWidget(icon);
+        auto *label = new ElidedLabel(row);
+        label->setFullText(group.label);
+        setBold(label);
+        rowLayout->addWidget(label, 1);
+        auto *count = new QLabel(plantrail_screen::filesCountText(group.count), row);
+        count->setObjectName(QStringLiteral("plantrailResourceCount"));
+        QFont small = count->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        count->setFont(small);
+        setMuted(count);
+        rowLayout->addWidget(count);
+        _resourceList->setItemWidget(item, row);
+    }
+    _resourceList->setFixedHeight(std::min(380, std::max(1, _resourceList->count()) * 35 + 4));
+}
+
+void PlantrailSpaceOverview::syncWorkload()
+{
+    const PlantrailMaps projects = _viewModel.projectsForSpace(_spaceId);
+    const bool loading = _viewModel.isWorkloadByProjectForSpaceLoading(_spaceId);
+    const auto error = _viewModel.workloadByProjectForSpaceError(_spaceId);
+    const PlantrailProjectsWorkload workload = _viewModel.workloadByProjectForSpace(_spaceId);
+    _workloadError->setText(error.value_or(QString()));
+    _workloadError->setVisible(error.has_value());
+    setErrorColor(_workloadError);
+    _workloadEmpty->setVisible(!loading && projects.isEmpty());
+    setMuted(_workloadEmpty);
+    _workloadVeil->setLoading(loading);
+    if (_shownWorkloadProjects != projects) {
+        _shownWorkloadProjects = projects;
+        while (QLayoutItem *item = _workloadFlow->takeAt(0)) {
+            if (QWidget *old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
+            delete item;
+        }
+        for (qsizetype i = 0; i < projects.size(); ++i)
+            _workloadFlow->addWidget(new PlantrailWorkloadCard(_workloadArea));
+    }
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        auto *card = static_cast<PlantrailWorkloadCard *>(_workloadFlow->itemAt(int(i))->widget());
+        const PlantrailMap &project = projects[i];
+        card->setData(project.text("name"), _viewModel.columns(),
+                      workload.value(project.trimmedId()), loading);
+    }
+    _workloadArea->setVisible(!projects.isEmpty());
+}
+
+} // namespace palvero

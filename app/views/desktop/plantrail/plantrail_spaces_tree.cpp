@@ -1,0 +1,331 @@
+#include "views/desktop/plantrail/plantrail_spaces_tree.h"
+
+#include "global/engine_context.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace spaces_tree_parts {
+
+using namespace plantrail_ui;
+
+/// A widget that reports a left click on itself.
+class Clickable final : public QWidget {
+public:
+    explicit Clickable(std::function<void()> clicked, QWidget *parent = nullptr)
+        : QWidget(parent), _clicked(std::move(clicked))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            isEnabled())
+            _clicked();
+    }
+
+private:
+    std::function<void()> _clicked;
+};
+
+} // namespace spaces_tree_parts
+
+using namespace spaces_tree_parts;
+
+PlantrailSpacesTree::PlantrailSpacesTree(EngineContext &context, PlantrailViewModel &viewModel,
+                                         Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _callbacks(std::move(callbacks)),
+      _empty(new QLabel(QStringLiteral("Keine Spaces"), this)), _layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("plantrailSpacesTree"));
+    _layout->setContentsMargins(0, 4, 0, 4);
+    _layout->setSpacing(2);
+    _empty->setObjectName(QStringLiteral("plantrailTreeEmpty"));
+    QFont small = _empty->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    _empty->setFont(small);
+    _layout->addWidget(_empty);
+    sync();
+}
+
+void PlantrailSpacesTree::setInteractive(bool interactive)
+{
+    if (_interactive == interactive)
+        return;
+    _interactive = interactive;
+    sync();
+}
+
+void PlantrailSpacesTree::sync()
+{
+    const PlantrailMaps &spaces = _viewModel.spaces();
+    setMuted(_empty);
+    _empty->setVisible(spaces.isEmpty());
+    if (_builtFrom != spaces) {
+        _builtFrom = spaces;
+        // Tiles of spaces still listed keep their folding; the order is the server's.
+        QHash<QString, PlantrailSpaceTile *> kept;
+        for (int i = _layout->count() - 1; i >= 1; --i)
+            delete _layout->takeAt(i);
+        for (const PlantrailMap &space : spaces) {
+            const QString id = space.trimmedId();
+            if (id.isEmpty() || kept.contains(id))
+                continue;
+            PlantrailSpaceTile *tile = _tiles.take(id);
+            if (!tile)
+                tile = new PlantrailSpaceTile(_context, _viewModel, space, _callbacks, this);
+            tile->setSpace(space);
+            kept.insert(id, tile);
+            _layout->addWidget(tile);
+        }
+        for (PlantrailSpaceTile *gone : std::as_const(_tiles)) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        _tiles = kept;
+    }
+    for (PlantrailSpaceTile *tile : std::as_const(_tiles))
+        tile->sync(_interactive);
+}
+
+PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewModel &viewModel,
+                                       const PlantrailMap &space,
+                                       const PlantrailSpacesTree::Callbacks &callbacks,
+                                       QWidget *parent)
+    : QWidget(parent), _context(context), _viewModel(viewModel), _space(space),
+      _id(space.trimmedId()), _callbacks(callbacks)
+{
+    setObjectName(QStringLiteral("plantrailSpaceTile_") + _id);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    _header = new QWidget(this);
+    _header->setObjectName(QStringLiteral("plantrailSpaceTileHeader"));
+    _header->setAttribute(Qt::WA_StyledBackground);
+    auto *headerLayout = new QHBoxLayout(_header);
+    headerLayout->setContentsMargins(0, 0, 6, 0);
+    headerLayout->setSpacing(2);
+    auto *fold = new QToolButton(_header);
+    fold->setObjectName(QStringLiteral("plantrailSpaceFold"));
+    fold->setFixedSize(40, 40);
+    fold->setAutoRaise(true);
+    connect(fold, &QToolButton::clicked, this, &PlantrailSpaceTile::toggleExpanded);
+    _foldButton = fold;
+    _foldSpinner = new Spinner(_header, 18);
+    auto *spinnerBox = new QWidget(_header);
+    spinnerBox->setFixedSize(40, 40);
+    auto *spinnerLayout = new QHBoxLayout(spinnerBox);
+    spinnerLayout->setContentsMargins(11, 11, 11, 11);
+    spinnerLayout->addWidget(_foldSpinner);
+    _foldSpinner = spinnerBox;
+    headerLayout->addWidget(_foldButton);
+    headerLayout->addWidget(_foldSpinner);
+    auto *nameBox = new Clickable(
+        [this] {
+            if (_interactive && _callbacks.onSelectSpace)
+                _callbacks.onSelectSpace(_id);
+        },
+        _header);
+    nameBox->setObjectName(QStringLiteral("plantrailSpaceTileName"));
+    nameBox->setCursor(Qt::PointingHandCursor);
+    auto *nameLayout = new QHBoxLayout(nameBox);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    auto *name = new ElidedLabel(nameBox);
+    name->setFullText(plantrail_screen::displayName(space));
+    _name = name;
+    nameLayout->addWidget(_name);
+    headerLayout->addWidget(nameBox, 1);
+    layout->addWidget(_header);
+
+    _body = new QWidget(this);
+    _body->setObjectName(QStringLiteral("plantrailSpaceTileBody"));
+    auto *bodyLayout = new QVBoxLayout(_body);
+    bodyLayout->setContentsMargins(28, 0, 0, 4);
+    bodyLayout->setSpacing(2);
+    _error = new QLabel(_body);
+    _error->setObjectName(QStringLiteral("plantrailSpaceTileError"));
+    _error->setWordWrap(true);
+    QFont small = _error->font();
+    small.setPixelSize(12);
+    _error->setFont(small);
+    bodyLayout->addWidget(_error);
+    _projectsHeader = new Clickable(
+        [this] {
+            if (!_interactive)
+                return;
+            _projectListOpen = !_projectListOpen;
+            sync(_interactive);
+        },
+        _body);
+    _projectsHeader->setObjectName(QStringLiteral("plantrailSpaceTileProjects"));
+    auto *projectsHeaderLayout = new QHBoxLayout(_projectsHeader);
+    projectsHeaderLayout->setContentsMargins(0, 2, 0, 2);
+    auto *projectsLabel = new QLabel(QStringLiteral("Projects"), _projectsHeader);
+    QFont smallBold = projectsLabel->font();
+    smallBold.setPointSizeF(smallBold.pointSizeF() * 0.9);
+    smallBold.setBold(true);
+    projectsLabel->setFont(smallBold);
+    projectsHeaderLayout->addWidget(projectsLabel);
+    _projectsChevron = new QLabel(_projectsHeader);
+    projectsHeaderLayout->addWidget(_projectsChevron);
+    projectsHeaderLayout->addStretch();
+    bodyLayout->addWidget(_projectsHeader);
+    _noProjects = new QLabel(QStringLiteral("Keine Projekte"), _body);
+    _noProjects->setObjectName(QStringLiteral("plantrailSpaceTileNoProjects"));
+    bodyLayout->addWidget(_noProjects);
+    _projectList = new QWidget(_body);
+    _projectRows = new QVBoxLayout(_projectList);
+    _projectRows->setContentsMargins(0, 0, 0, 0);
+    _projectRows->setSpacing(0);
+    bodyLayout->addWidget(_projectList);
+    layout->addWidget(_body);
+}
+
+void PlantrailSpaceTile::setSpace(const PlantrailMap &space)
+{
+    _space = space;
+    static_cast<ElidedLabel *>(_name)->setFullText(plantrail_screen::displayName(space));
+}
+
+void PlantrailSpaceTile::toggleExpanded()
+{
+    if (!_interactive)
+        return;
+    _expanded = !_expanded;
+    if (_expanded) {
+        _projectListOpen = true;
+        loadProjects();
+    }
+    sync(_interactive);
+}
+
+void PlantrailSpaceTile::ensureExpanded()
+{
+    if (_expanded)
+        return;
+    _expanded = true;
+    _projectListOpen = true;
+    loadProjects();
+    sync(_interactive);
+}
+
+void PlantrailSpaceTile::loadProjects()
+{
+    fireAndForget(_viewModel.loadProjectsForSpace(_id), _context.log(),
+                  QStringLiteral("Plantrail projects not loaded"));
+}
+
+void PlantrailSpaceTile::sync(bool interactive)
+{
+    _interactive = interactive;
+    const bool selected = _viewModel.selectedSpaceId().value_or(QString()).trimmed() == _id;
+    if (selected && !_expanded && !_expansionPending) {
+        // After the frame, so a tile collapsed by hand while selected opens again right away.
+        _expansionPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _expansionPending = false;
+            ensureExpanded();
+        });
+    }
+    const ThemeColors colors = themeColorsOf(this);
+    QColor tint = colors.primary;
+    tint.setAlphaF(0.08f);
+    _header->setStyleSheet(
+        selected ? QStringLiteral("#plantrailSpaceTileHeader { background: %1; border-radius: 8px; }")
+                       .arg(tint.name(QColor::HexArgb))
+                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }"));
+    setBold(_name, selected);
+    const bool loading = _viewModel.isProjectsForSpaceLoading(_id);
+    auto *fold = static_cast<QToolButton *>(_foldButton);
+    fold->setVisible(!loading);
+    _foldSpinner->setVisible(loading);
+    fold->setArrowType(_expanded ? Qt::UpArrow : Qt::DownArrow);
+    fold->setToolTip(_expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    fold->setEnabled(interactive);
+    _body->setVisible(_expanded);
+    if (!_expanded)
+        return;
+    const auto error = _viewModel.projectsForSpaceError(_id);
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    setErrorColor(_error);
+    _projectsChevron->setText(_projectListOpen ? QStringLiteral("▴") : QStringLiteral("▾"));
+    const PlantrailMaps projects = _viewModel.projectsForSpace(_id);
+    _noProjects->setVisible(_projectListOpen && !loading && projects.isEmpty());
+    setMuted(_noProjects);
+    _projectList->setVisible(_projectListOpen);
+    rebuildProjects(projects);
+}
+
+void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
+{
+    const auto source = std::make_pair(projects, _interactive);
+    if (_builtFrom == source)
+        return;
+    _builtFrom = source;
+    while (QLayoutItem *item = _projectRows->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (const PlantrailMap &project : projects) {
+        auto *row = new Clickable(
+            [this, project] {
+                if (_interactive)
+                    projectAction(project, QStringLiteral("open"));
+            },
+            _projectList);
+        row->setObjectName(QStringLiteral("plantrailTreeProject_") + project.trimmedId());
+        row->setCursor(_interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 2, 0, 2);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+        rowLayout->addWidget(icon);
+        auto *name = new ElidedLabel(row);
+        name->setFullText(project.text("name"));
+        rowLayout->addWidget(name, 1);
+        if (_interactive)
+            rowLayout->addWidget(actionMenuButton(
+                row, [this, project](const QString &value) { projectAction(project, value); }, 18));
+        _projectRows->addWidget(row);
+    }
+}
+
+void PlantrailSpaceTile::projectAction(const PlantrailMap &project, const QString &action)
+{
+    const QString projectId = project.trimmedId();
+    if (projectId.isEmpty() || !_interactive)
+        return;
+    if (action == u"open") {
+        if (_callbacks.onOpenProject)
+            _callbacks.onOpenProject(_id, projectId);
+    } else if (action == u"edit") {
+        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context.log(), project, _id),
+                      _context.log(), QStringLiteral("Plantrail project dialog failed"));
+    } else if (action == u"delete") {
+        fireAndForget(plantrail_dialogs::deleteProject(this, _viewModel, _context.log(), project, _id),
+                      _context.log(), QStringLiteral("Plantrail project dialog failed"));
+    }
+}
+
+} // namespace palvero

@@ -1,0 +1,204 @@
+#include "views/desktop/plantrail/plantrail_task_helpers.h"
+
+#include "global/engine_context.h"
+#include "mervane_shared/models/json_readers.h"
+#include "toolkit/clock.h"
+#include "toolkit/date_picker_dialog.h"
+#include "toolkit/navigator.h"
+#include "toolkit/time_picker_dialog.h"
+#include "utils/fire_and_forget.h"
+#include "views/desktop/plantrail/plantrail_task_page.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace palvero::plantrail_tasks {
+
+namespace task_helper_parts {
+
+QString firstText(const PlantrailMap &map, std::string_view key, std::string_view fallback)
+{
+    return mervane_shared::textForm(map.value(key, fallback));
+}
+
+QLabel *elidedLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setToolTip(text);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace task_helper_parts
+
+using namespace task_helper_parts;
+
+qint64 asInt(const Json &value)
+{
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX))
+            return 0;
+        return value.get<qint64>();
+    }
+    if (value.is_number_float()) {
+        const double number = std::trunc(value.get<double>());
+        // A cast of a non-finite number, or one outside 64 bits, is undefined.
+        if (!std::isfinite(number) || number < -9.2233720368547758e18 || number >= 9.2233720368547758e18)
+            return 0;
+        return qint64(number);
+    }
+    if (value.is_null() || value.is_discarded())
+        return 0;
+    return mervane_shared::parseIntegerText(mervane_shared::textForm(value)).value_or(0);
+}
+
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.size() > 10 && trimmed.at(10) == u' ')
+        trimmed[10] = u'T';
+    QDateTime value = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (!value.isValid()) {
+        const QDate date = QDate::fromString(trimmed, Qt::ISODate);
+        if (!date.isValid() || trimmed.size() != 10)
+            return std::nullopt;
+        value = QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    }
+    if (value.timeSpec() != Qt::LocalTime)
+        return value.toUTC();
+    return value;
+}
+
+QString formatDateTime(const std::optional<QDateTime> &value)
+{
+    if (!value || !value->isValid())
+        return {};
+    // Local fields: a zoned value read from the server shows the hour the user lives in.
+    return value->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString columnName(const PlantrailMaps &columns, const QString &columnId)
+{
+    const QString id = columnId.trimmed();
+    if (id.isEmpty() || id == QLatin1String("__unassigned__"))
+        return QStringLiteral("Unassigned");
+    for (const PlantrailMap &column : columns) {
+        if (column.trimmedId() == id) {
+            const QString name = column.text("name");
+            return name.trimmed().isEmpty() ? id : name;
+        }
+    }
+    return id;
+}
+
+QString userPrimaryLabel(const PlantrailMap &user)
+{
+    const QString first = firstText(user, "firstname", "user_firstname").trimmed();
+    const QString last = firstText(user, "lastname", "user_lastname").trimmed();
+    QString name = first;
+    if (!last.isEmpty())
+        name = name.isEmpty() ? last : name + u' ' + last;
+    if (!name.isEmpty())
+        return name;
+    return firstText(user, "email", "user_email").trimmed();
+}
+
+PlantrailMaps assigneeEntries(const PlantrailMaps &members)
+{
+    PlantrailMaps entries;
+    for (const PlantrailMap &member : members) {
+        QString id;
+        for (const char *key : {"user_id", "id_users", "id"}) {
+            const Json &value = member.value(key);
+            if (!value.is_null()) {
+                id = mervane_shared::textForm(value).trimmed();
+                break;
+            }
+        }
+        if (id.isEmpty())
+            continue;
+        entries.append(PlantrailMap(Json{
+            {"id", id.toStdString()},
+            {"email", firstText(member, "email", "user_email").toStdString()},
+            {"firstname", firstText(member, "firstname", "user_firstname").toStdString()},
+            {"lastname", firstText(member, "lastname", "user_lastname").toStdString()}}));
+    }
+    return entries;
+}
+
+QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, const Clock &clock,
+                                                   std::optional<QDateTime> current)
+{
+    const QDateTime base = current && current->isValid() ? current->toLocalTime() : clock.now();
+    const QString ok = QStringLiteral("OK");
+    const QString cancel = QStringLiteral("Abbrechen");
+    QPointer<QWidget> shown(anchor);
+    auto askingDate =
+        DatePickerDialog::pick(anchor, base.date(), QDate(2000, 1, 1), QDate(2100, 1, 1), ok, cancel);
+    const std::optional<QDate> date = co_await askingDate;
+    if (!date || !shown)
+        co_return std::nullopt;
+    const QTime baseTime(base.time().hour(), base.time().minute());
+    auto askingTime = TimePickerDialog::pick(anchor, baseTime, ok, cancel);
+    const std::optional<QTime> time = co_await askingTime;
+    if (!time)
+        co_return std::nullopt;
+    co_return QDateTime(*date, QTime(time->hour(), time->minute()), Qt::LocalTime);
+}
+
+QWidget *userLabelWidget(const PlantrailMap &user, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QString first = firstText(user, "firstname", "user_firstname").trimmed();
+    const QString last = firstText(user, "lastname", "user_lastname").trimmed();
+    QString name = first;
+    if (!last.isEmpty())
+        name = name.isEmpty() ? last : name + u' ' + last;
+    const QString email = firstText(user, "email", "user_email").trimmed();
+    layout->addWidget(elidedLine(name.isEmpty() ? email : name, box));
+    if (!name.isEmpty() && !email.isEmpty()) {
+        QLabel *second = elidedLine(email, box);
+        second->setObjectName(QStringLiteral("userLabelEmail"));
+        second->setProperty("styleRole", QStringLiteral("muted"));
+        QFont font = second->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        second->setFont(font);
+        layout->addWidget(second);
+    }
+    return box;
+}
+
+void openFullTaskPage(QWidget *from, EngineContext &context, PlantrailViewModel &viewModel,
+                      const PlantrailMap &task)
+{
+    const QString taskId = task.trimmedId();
+    if (taskId.isEmpty())
+        return;
+    Navigator *navigator = nullptr;
+    for (QWidget *widget = from; widget && !navigator; widget = widget->parentWidget())
+        navigator = qobject_cast<Navigator *>(widget);
+    if (!navigator)
+        return;
+    auto *page = new PlantrailTaskPage(context, viewModel, taskId, task.text("name"));
+    QObject::connect(page, &PlantrailTaskPage::backRequested, navigator,
+                     [navigator] { navigator->pop(); });
+    fireAndForget(
+        [](Navigator *stack, QWidget *shown) -> QCoro::Task<> { co_await stack->push(shown); }(
+            navigator, page),
+        context.log(), QStringLiteral("Plantrail task page failed"));
+}
+
+} // namespace palvero::plantrail_tasks

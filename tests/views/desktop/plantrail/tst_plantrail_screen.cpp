@@ -1,0 +1,571 @@
+#include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/date_picker_dialog.h"
+#include "toolkit/time_picker_dialog.h"
+#include "toolkit/toast.h"
+#include "utils/fire_and_forget.h"
+#include "views/desktop/plantrail/desktop_plantrail_screen.h"
+#include "views/desktop/plantrail/plantrail_create_dialogs.h"
+#include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_members_dialog.h"
+#include "views/desktop/plantrail/plantrail_pie_chart.h"
+#include "views/desktop/plantrail/plantrail_project_tabs.h"
+#include "views/desktop/plantrail/plantrail_sidebar.h"
+#include "views/desktop/plantrail/plantrail_space_overview.h"
+#include "views/desktop/plantrail/plantrail_spaces_list.h"
+#include "views/desktop/plantrail/plantrail_spaces_tree.h"
+#include "views/desktop/plantrail/plantrail_task_helpers.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QToolButton>
+
+#include <cmath>
+#include <memory>
+
+using namespace palvero;
+using namespace palvero::test;
+using Nav = plantrail_screen::NavItem;
+
+namespace {
+
+Json space(const char *id, const char *name)
+{
+    return {{"id", id}, {"name", name}};
+}
+
+/// Two spaces, s1 with project p1 (two columns) and s2 with p2; everything repeats.
+void serveCompany(FakeBackend &b)
+{
+    b.on("GET", api("plantrail/spaces/list"),
+         reply(200, Json{{"spaces", maps({space("s1", "Werkstatt"), space("s2", "Aufträge")})}})
+             .repeated());
+    b.on("GET", api("plantrail/columns/list"),
+         reply(200, Json{{"columns", maps({{{"id", "c1"}, {"name", "To Do"}},
+                                           {{"id", "c2"}, {"name", "Done"}}})}})
+             .repeated());
+    b.on("GET", api("plantrail/projects/list"),
+         reply(200, Json{{"projects", maps({{{"id", "p1"}, {"name", "Küche"}}})}}).repeated());
+    b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
+    b.on("GET", api("plantrail/projects/workload"),
+         reply(200, Json{{"workloads", {{"p1", {{"c1", 5}, {"__unassigned__", 7}, {"c2", 5}}}}}})
+             .repeated());
+    b.on("GET", api("plantrail/attachments/list_for_space"),
+         reply(200, Json{{"attachments", maps({{{"project_id", "p1"}, {"project_name", "Küche"}}})}})
+             .repeated());
+    b.on("GET", api("plantrail/attachments/list_for_project"),
+         reply(200, Json{{"attachments", Json::array()}}).repeated());
+    b.on("GET", api("plantrail/spaces/workload"), reply(200, Json{{"by_column", Json::object()}}).repeated());
+    b.on("GET", api("plantrail/members/count"), reply(200, Json{{"unique_members_count", 2}}).repeated());
+    b.on("GET", api("user/dashboard/get"), reply(404, Json::object()).repeated(), FakeBackend::PathMatch::Prefix);
+}
+
+} // namespace
+
+class TstPlantrailScreen final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        _engine = std::make_unique<PlantrailTestEngine>();
+        registerPlantrailModule(_engine->context->moduleRegistry());
+        _engine->context->settings().localeNotifier.setValue(QLocale(QStringLiteral("de")));
+        serveCompany(_engine->backend);
+        _window = std::make_unique<QWidget>();
+        _window->resize(1300, 860);
+        // The dashboard loads every space; the tests that need it show it themselves.
+        setHidden(Json{"dashboard"});
+    }
+    void cleanup()
+    {
+        // Let the loads on their way land before the backend and the model go.
+        if (_engine->viewModel)
+            QTRY_VERIFY(!_engine->viewModel->isBusy() &&
+                        !_engine->viewModel->isUniqueMembersCountLoading());
+        QTest::qWait(100);
+        _window.reset();
+        QTest::qWait(30);
+        _engine.reset();
+    }
+
+    void firstViewFollowsHiddenItems_data()
+    {
+        QTest::addColumn<Json>("hidden");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("dashboardTile");
+        QTest::newRow("nothing hidden") << Json::array() << "dashboard" << true;
+        QTest::newRow("dashboard hidden") << Json{"dashboard"} << "space-s1" << false;
+        QTest::newRow("spaces hidden") << Json{"spaces"} << "dashboard" << true;
+        QTest::newRow("both hidden") << Json{"dashboard", "spaces"} << "spaces-disabled" << false;
+    }
+    void firstViewFollowsHiddenItems()
+    {
+        QFETCH(Json, hidden);
+        QFETCH(QString, key);
+        QFETCH(bool, dashboardTile);
+        setHidden(hidden);
+        DesktopPlantrailScreen &screen = open();
+        QTRY_COMPARE(screen.content().key(), key);
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("plantrailNavDashboardTile"))->isVisibleTo(&screen),
+                 dashboardTile);
+        if (key == u"spaces-disabled")
+            QCOMPARE(headline(screen), QStringLiteral("Spaces deaktiviert"));
+    }
+
+    void noSpacesShowsThePlaceholder()
+    {
+        _engine->backend.clear();
+        _engine->backend.on("GET", api("plantrail/spaces/list"),
+                            reply(200, Json{{"spaces", Json::array()}}).repeated());
+        setHidden(Json{"dashboard"});
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && _engine->requestsTo("GET", "plantrail/spaces/list").size() == 1);
+        QCOMPARE(screen.content().key(), QStringLiteral("no-space"));
+        QCOMPARE(headline(screen), QStringLiteral("Kein Space ausgewählt"));
+    }
+
+    void noCompanyShowsItsErrorAndDisablesCreating()
+    {
+        _engine->session().setSelectedCompany(std::nullopt);
+        DesktopPlantrailScreen &screen = open();
+        QTRY_COMPARE(screen.findChild<QLabel *>(QStringLiteral("plantrailError"))->text(),
+                     QStringLiteral("Keine Firma ausgewählt."));
+        screen.onShowSpaces();
+        QCOMPARE(screen.content().key(), QStringLiteral("spaces-list"));
+        QVERIFY(!screen.findChild<QToolButton *>(QStringLiteral("plantrailNewSpace"))->isEnabled());
+    }
+
+    void openingAProjectStepsThroughTheSelection()
+    {
+        // Without the dashboard, whose loads would take the held reply.
+        setHidden(Json{"dashboard"});
+        DesktopPlantrailScreen &screen = open();
+        QTRY_COMPARE(model().selectedSpaceId(), std::optional<QString>(QStringLiteral("s1")));
+        // The new space's columns are held: the content follows the view model step by step.
+        auto &b = _engine->backend;
+        b.clear();
+        ReplyHandle columns = b.on("GET", api("plantrail/columns/list"),
+                                   reply(200, Json{{"columns", Json::array()}}).held());
+        serveCompany(b);
+        _engine->backend.takeRequests();
+        fireAndForget(screen.openProject(QStringLiteral("s2"), QStringLiteral("p1"), 0),
+                      _engine->context->log(), QStringLiteral("test"));
+        QCOMPARE(screen.selectedNav(), Nav::board);
+        QTRY_VERIFY(columns.isWaiting());
+        QCOMPARE(screen.content().key(), QStringLiteral("space-s2"));
+        QVERIFY(_engine->requestsTo("GET", "plantrail/board/tasks").isEmpty());
+        columns.release();
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("project-tabs-p1-0"));
+        QTRY_COMPARE(_engine->requestsTo("GET", "plantrail/board/tasks").size(), 1);
+        auto *tabs = qobject_cast<PlantrailProjectTabs *>(screen.contentWidget());
+        QVERIFY(tabs);
+        QCOMPARE(tabs->title(), QStringLiteral("Küche"));
+
+        // The user's tab survives a notify and a reopening with the same tab index.
+        tabs->setCurrentTab(2);
+        QCoro::waitFor(screen.openProject(QStringLiteral("s2"), QStringLiteral("p1"), 0));
+        QCOMPARE(screen.contentWidget(), tabs);
+        QCOMPARE(tabs->currentTab(), 2);
+        // From the overview's resources the tabs start afresh at Resources.
+        QCoro::waitFor(screen.openProject(QStringLiteral("s2"), QStringLiteral("p1"), 3));
+        auto *resources = qobject_cast<PlantrailProjectTabs *>(screen.contentWidget());
+        QVERIFY(resources && resources != tabs);
+        QCOMPARE(resources->currentTab(), 3);
+    }
+
+    void theBarrierSwallowsClicksOnTheContent()
+    {
+        setHidden(Json{"dashboard"});
+        DesktopPlantrailScreen &screen = open();
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        screen.sidebar()->tapCustomize();
+        QVERIFY(screen.isSidebarCustomizing());
+        auto *barrier = screen.findChild<QWidget *>(QStringLiteral("plantrailCustomizeBarrier"));
+        QVERIFY(barrier->isVisible());
+        auto *members = screen.findChild<QToolButton *>(QStringLiteral("plantrailOverviewMembers"));
+        // The barrier covers the pane exactly, so pane coordinates are the barrier's.
+        const QPoint at = members->mapTo(barrier->parentWidget(), members->rect().center());
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+        QVERIFY(!findAnywhere<PlantrailMembersDialog>());
+        QVERIFY(barrier->isVisible());
+        // The tree in the sidebar is shown but inert.
+        QVERIFY(!screen.sidebar()->tree()->isInteractive());
+    }
+
+    void sidebarWidthFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sidebar");
+        QTest::newRow("1100") << 1100 << 260;
+        QTest::newRow("1101") << 1101 << 320;
+    }
+    void sidebarWidthFollowsTheScreen()
+    {
+        QFETCH(int, width);
+        QFETCH(int, sidebar);
+        DesktopPlantrailScreen &screen = open();
+        _window->resize(width, 800);
+        screen.resize(width, 800);
+        QTRY_COMPARE(screen.sidebar()->width(), sidebar);
+    }
+
+    void aHandlerAfterCloseDoesNothing()
+    {
+        // Nothing on the content pane loads a workload of its own.
+        setHidden(Json{"dashboard", "spaces"});
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        auto task = screen.onSelectSpace(QStringLiteral("s2"));
+        _window.reset();
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(model().selectedSpaceId(), std::optional<QString>(QStringLiteral("s2")));
+        // The workload load after the selection did not run for a screen that is gone.
+        QTest::qWait(30);
+        QVERIFY(_engine->requestsTo("GET", "plantrail/projects/workload").isEmpty());
+    }
+
+    void customiseSavesOnlyAChangedSet_data()
+    {
+        QTest::addColumn<Json>("stored");
+        QTest::addColumn<QStringList>("toggles");
+        QTest::addColumn<Json>("sent");
+        QTest::newRow("no change") << Json{"board"} << QStringList() << Json();
+        QTest::newRow("toggled twice") << Json::array() << QStringList{"spaces", "spaces"} << Json();
+        QTest::newRow("board is kept") << Json{"board"} << QStringList{"dashboard"}
+                                       << Json{"board", "dashboard"};
+        QTest::newRow("a map becomes a list")
+            << Json{{"dashboard", true}, {"spaces", false}} << QStringList{"spaces"}
+            << Json{"dashboard", "spaces"};
+        QTest::newRow("names are exact") << Json{"Dashboard"} << QStringList{"spaces"} << Json{"spaces"};
+    }
+    void customiseSavesOnlyAChangedSet()
+    {
+        QFETCH(Json, stored);
+        QFETCH(QStringList, toggles);
+        QFETCH(Json, sent);
+        setHidden(stored);
+        DesktopPlantrailScreen &screen = open();
+        _engine->backend.on("PUT", api("user/preferences/update"),
+                            reply(200, Json{{"preferences",
+                                             {{"user_id", kUserId},
+                                              {"prefs", {{"plantrail", {{"sidebar_hidden_items", sent}}}}}}}}));
+        PlantrailSidebar *sidebar = screen.sidebar();
+        sidebar->tapCustomize();
+        for (const QString &toggle : toggles)
+            sidebar->toggle(toggle == u"spaces" ? Nav::spaces : Nav::dashboard);
+        sidebar->tapCustomize();
+        QTRY_VERIFY(!sidebar->isCustomizing());
+        const auto requests = _engine->requestsTo("PUT", "user/preferences/update");
+        if (sent.is_null()) {
+            QVERIFY(requests.isEmpty());
+            return;
+        }
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().json()["prefs"]["plantrail"]["sidebar_hidden_items"], sent);
+        QCOMPARE(findAnywhere<Toast>()->text(), QStringLiteral("Gespeichert"));
+        QVERIFY(!screen.isSidebarCustomizing());
+    }
+
+    void aFailedSaveKeepsCustomiseModeAndAHeldOneIgnoresToggles()
+    {
+        DesktopPlantrailScreen &screen = open();
+        ReplyHandle save = _engine->backend.on(
+            "PUT", api("user/preferences/update"), reply(500, Json{{"error", "kaputt"}}).held());
+        PlantrailSidebar *sidebar = screen.sidebar();
+        sidebar->tapCustomize();
+        sidebar->toggle(Nav::spaces);
+        sidebar->tapCustomize();
+        QTRY_VERIFY(save.isWaiting());
+        QVERIFY(sidebar->isSaving());
+        sidebar->toggle(Nav::dashboard);
+        sidebar->tapCustomize();
+        QCOMPARE(sidebar->shownHidden(), (plantrail_screen::NavItems{Nav::dashboard, Nav::spaces}));
+        save.release();
+        QTRY_VERIFY(!sidebar->isSaving());
+        QCOMPARE(findAnywhere<Toast>()->text(), QStringLiteral("Failed to save preferences: kaputt"));
+        QVERIFY(sidebar->isCustomizing());
+        QVERIFY(screen.isSidebarCustomizing());
+        QCOMPARE(sidebar->shownHidden(), (plantrail_screen::NavItems{Nav::dashboard, Nav::spaces}));
+        QCOMPARE(_engine->requestsTo("PUT", "user/preferences/update").size(), 1);
+    }
+
+    void theSpacesListKeepsItsSearchOverANotify()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && !model().spaces().isEmpty());
+        screen.onShowSpaces();
+        auto *list = screen.findChild<PlantrailSpacesList *>();
+        auto *search = list->findChild<QLineEdit *>(QStringLiteral("plantrailSpacesSearch"));
+        search->setText(QStringLiteral("werk"));
+        QCOMPARE(list->shownSpaces().size(), 1);
+        QCoro::waitFor(model().refresh());
+        QCOMPARE(screen.findChild<PlantrailSpacesList *>(), list);
+        QCOMPARE(search->text(), QStringLiteral("werk"));
+        search->setText(QStringLiteral("zzz"));
+        QCOMPARE(list->findChild<QLabel *>(QStringLiteral("plantrailSpacesEmpty"))->text(),
+                 QStringLiteral("Keine Treffer"));
+    }
+
+    void editDialogsCheckAndKeepTheirInputOnFailure()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && !model().spaces().isEmpty());
+        auto task = plantrail_dialogs::editSpace(&screen, model(), _engine->context->log(),
+                                                 model().spaces().first());
+        auto *dialog = findAnywhere<PlantrailEditEntityDialog>();
+        QVERIFY(dialog);
+        dialog->nameField()->setText(QStringLiteral("   "));
+        confirm(dialog);
+        QCOMPARE(dialog->errorText(), QStringLiteral("Name darf nicht leer sein."));
+        QVERIFY(_engine->requestsTo("POST", "plantrail/spaces/update").isEmpty());
+
+        _engine->backend.on("POST", api("plantrail/spaces/update"), reply(500, Json{{"error", "nein"}}));
+        dialog->nameField()->setText(QStringLiteral(" Halle "));
+        confirm(dialog);
+        QTRY_VERIFY(!dialog->isBusy() && !dialog->errorText().isEmpty());
+        QCOMPARE(dialog->errorText(), QStringLiteral("Space konnte nicht gespeichert werden."));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral(" Halle "));
+        const auto sent = _engine->requestsTo("POST", "plantrail/spaces/update").first().json();
+        QCOMPARE(sent["name"], Json("Halle"));
+        QVERIFY(sent["description"].is_null());
+        dialog->reject();
+        QCoro::waitFor(std::move(task));
+    }
+
+    void theProjectDialogSelectsItsSpaceFirst()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        QCOMPARE(plantrail_dialogs::projectSpaceChoices(model()).first().second, QStringLiteral("Aufträge"));
+        _engine->backend.on("POST", api("plantrail/projects/create"),
+                            reply(200, Json{{"project", {{"id", "p9"}}}}));
+        auto task = plantrail_dialogs::createProject(&screen, model());
+        auto *dialog = findAnywhere<PlantrailCreateDialog>();
+        QVERIFY(dialog->createButton()->isEnabled());
+        QCOMPARE(dialog->spaceField()->currentData().toString(), QStringLiteral("s1"));
+        dialog->spaceField()->setCurrentIndex(dialog->spaceField()->findData(QStringLiteral("s2")));
+        Q_EMIT dialog->spaceField()->activated(dialog->spaceField()->currentIndex());
+        dialog->nameField()->setText(QStringLiteral(" Bad "));
+        dialog->findChild<QLineEdit *>(QStringLiteral("plantrailKeyField"))->setText(QStringLiteral(" ops "));
+        dialog->createButton()->click();
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(model().selectedSpaceId(), std::optional<QString>(QStringLiteral("s2")));
+        const auto body = _engine->requestsTo("POST", "plantrail/projects/create").first().json();
+        QCOMPARE(body["space_id"], Json("s2"));
+        QCOMPARE(body["name"], Json("Bad"));
+        QCOMPARE(body["project_key"], Json("OPS"));
+        QVERIFY(!body.contains("description"));
+    }
+
+    void theSelectedTileOpensAgainAfterTheFrame()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        PlantrailSpaceTile *selected = screen.sidebar()->tree()->tile(QStringLiteral("s1"));
+        PlantrailSpaceTile *other = screen.sidebar()->tree()->tile(QStringLiteral("s2"));
+        QTRY_VERIFY(selected->isExpanded());
+        selected->toggleExpanded();
+        other->toggleExpanded();
+        other->toggleExpanded();
+        QVERIFY(!selected->isExpanded());
+        QTRY_VERIFY(selected->isExpanded());
+        QTest::qWait(20);
+        QVERIFY(!other->isExpanded());
+    }
+
+    void theOverviewShowsWorkloadAndItsOwnFiles()
+    {
+        setHidden(Json{"dashboard"});
+        DesktopPlantrailScreen &screen = open();
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        auto *overview = qobject_cast<PlantrailSpaceOverview *>(screen.contentWidget());
+        QTRY_VERIFY(overview->findChild<PlantrailPieChart *>());
+        auto *chart = overview->findChild<PlantrailPieChart *>();
+        QTRY_COMPARE(chart->slices().size(), 3);
+        QCOMPARE(chart->slices()[0].label, QStringLiteral("Unassigned"));
+        QCOMPARE(chart->slices()[0].value, 7.0);
+        QCOMPARE(chart->slices()[2].color, QColor(0x00, 0x96, 0x88));
+        QCOMPARE(overview->findChild<QLabel *>(QStringLiteral("plantrailWorkloadTotal"))->text(),
+                 QStringLiteral("Total: 17"));
+        const int repaints = chart->repaintRequests();
+        QCoro::waitFor(model().loadWorkloadByProjectForSpace(QStringLiteral("s1"), true));
+        QCOMPARE(chart->repaintRequests(), repaints);
+        QTRY_VERIFY(overview->findChild<QLabel *>(QStringLiteral("plantrailResourceCount")));
+        QCOMPARE(overview->findChild<QLabel *>(QStringLiteral("plantrailResourceCount"))->text(),
+                 QStringLiteral("1 Datei"));
+        // Files loaded for another space are not this space's.
+        QCoro::waitFor(model().loadSpaceAttachments(QStringLiteral("s2"), true));
+        QTRY_VERIFY(overview->findChild<QLabel *>(QStringLiteral("plantrailResourcesEmpty"))->isVisibleTo(overview));
+    }
+
+    void aQuarterWedgeSpansAQuarterFromTwelve()
+    {
+        PlantrailPieChart chart;
+        chart.setSlices({{QStringLiteral("a"), 1, Qt::red}, {QStringLiteral("b"), 3, Qt::blue}}, Qt::white);
+        QImage image(180, 180, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        chart.paintChart(painter, image.size());
+        painter.end();
+        // Centre (90, 90), radius 88: the first quarter lies between twelve and three o'clock.
+        QCOMPARE(image.pixelColor(90 + 40, 90 - 40), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(90 + 40, 90 + 40), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(90 - 40, 90 - 40), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(90 + 5, 90 - 70), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(90 - 5, 90 - 70), QColor(Qt::blue));
+    }
+
+    void membersDialogOffersAndChangesRoles()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        auto &b = _engine->backend;
+        b.on("GET", api("company/users"),
+             reply(200, Json{{"users", maps({{{"id", "u1"}, {"firstname", "Anna"}, {"lastname", "Berger"},
+                                              {"email", "anna@x.example"}},
+                                             {{"id", "u2"}, {"firstname", "Jonas"}, {"email", "j@x.example"}}})}})
+                 .repeated());
+        b.on("GET", api("plantrail/spaces/members/list"),
+             reply(200, Json{{"members", maps({{{"user_id", "u2"}, {"email", "j@x.example"}, {"role", "Owner"}}})}})
+                 .repeated());
+        b.on("POST", api("plantrail/spaces/members/add"), reply(200, Json{{"member", {{"user_id", "u1"}}}}));
+        screen.manageMembersDialog();
+        QTRY_VERIFY(findAnywhere<PlantrailMembersDialog>());
+        auto *dialog = findAnywhere<PlantrailMembersDialog>();
+        QTRY_COMPARE(model().spaceMembers().size(), 1);
+        QTRY_COMPARE(dialog->candidates().size(), 1);
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("anna ber"));
+        QCOMPARE(dialog->candidates().size(), 1);
+        QVERIFY(!dialog->addButton()->isEnabled());
+        dialog->chooseCandidate(0);
+        QCOMPARE(dialog->searchField()->text(), QStringLiteral("Anna Berger <anna@x.example>"));
+        QVERIFY(dialog->addButton()->isEnabled());
+        QTest::keyClick(dialog->searchField(), Qt::Key_Backspace);
+        QVERIFY(!dialog->addButton()->isEnabled());
+        dialog->searchField()->clear();
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("ANNA"));
+        dialog->chooseCandidate(0);
+        dialog->roleField()->setCurrentIndex(1);
+        Q_EMIT dialog->roleField()->activated(1);
+        dialog->addButton()->click();
+        QTRY_COMPARE(_engine->requestsTo("POST", "plantrail/spaces/members/add").size(), 1);
+        QCOMPARE(_engine->requestsTo("POST", "plantrail/spaces/members/add").first().json()["role"],
+                 Json("editor"));
+        QTRY_VERIFY(!model().isBusy());
+        // An unknown role reads viewer; choosing viewer again sends nothing.
+        dialog->chooseMemberRole(QStringLiteral("u2"), QStringLiteral("viewer"));
+        QTest::qWait(30);
+        QVERIFY(_engine->requestsTo("POST", "plantrail/spaces/members/update").isEmpty());
+        dialog->reject();
+    }
+
+    void helpersReadNumbersAndDates_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<qint64>("whole");
+        QTest::newRow("3.9") << Json(3.9) << qint64(3);
+        QTest::newRow("-3.9") << Json(-3.9) << qint64(-3);
+        QTest::newRow("text 12") << Json("12") << qint64(12);
+        QTest::newRow("text 1.5") << Json("1.5") << qint64(0);
+        QTest::newRow("none") << Json() << qint64(0);
+        QTest::newRow("infinite") << Json(INFINITY) << qint64(0);
+        QTest::newRow("beyond 64 bits") << Json(1e30) << qint64(0);
+        QTest::newRow("unsigned beyond") << Json(std::uint64_t(18446744073709551615ull)) << qint64(0);
+    }
+    void helpersReadNumbersAndDates()
+    {
+        QFETCH(Json, value);
+        QFETCH(qint64, whole);
+        QCOMPARE(plantrail_tasks::asInt(value), whole);
+    }
+
+    void datesParseAndFormatInLocalTime()
+    {
+        using namespace plantrail_tasks;
+        const auto plain = parseDate(QStringLiteral("2026-06-03"));
+        QVERIFY(plain);
+        QCOMPARE(*plain, QDateTime(QDate(2026, 6, 3), QTime(0, 0), Qt::LocalTime));
+        const auto zoned = parseDate(QStringLiteral("2026-06-03T10:00+02:00"));
+        QVERIFY(zoned);
+        QCOMPARE(zoned->timeSpec(), Qt::UTC);
+        QCOMPARE(zoned->time(), QTime(8, 0));
+        QVERIFY(!parseDate(QStringLiteral("03.06.2026")));
+        QVERIFY(parseDate(QStringLiteral("2026-06-03 10:15:30.250Z")));
+        // Shown in the user's zone (Berlin in the tests): the hour that was written.
+        QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 10:00"));
+        QCOMPARE(formatDateTime(std::nullopt), QString());
+        QCOMPARE(columnName({}, QStringLiteral(" __unassigned__ ")), QStringLiteral("Unassigned"));
+        QCOMPARE(userPrimaryLabel(PlantrailMap(Json{{"user_firstname", " Eva "}, {"email", "e@x"}})),
+                 QStringLiteral("Eva"));
+        QCOMPARE(assigneeEntries({PlantrailMap(Json{{"id_users", "7"}}), PlantrailMap(Json{{"email", "x"}})})
+                     .size(),
+                 1);
+    }
+
+    void aRepickRoundTripsTheLocalTime()
+    {
+        QWidget anchor;
+        anchor.resize(800, 600);
+        anchor.show();
+        const auto zoned = plantrail_tasks::parseDate(QStringLiteral("2026-06-03T10:00+02:00"));
+        auto picking = plantrail_tasks::pickDateTime(&anchor, _engine->context->clock(), zoned);
+        auto *date = findAnywhere<DatePickerDialog>();
+        QVERIFY(date);
+        QCOMPARE(date->selectedDate(), QDate(2026, 6, 3));
+        date->accept();
+        QTRY_VERIFY(findAnywhere<TimePickerDialog>());
+        auto *time = findAnywhere<TimePickerDialog>();
+        QCOMPARE(time->selectedTime(), QTime(10, 0));
+        time->accept();
+        const auto picked = QCoro::waitFor(std::move(picking));
+        QVERIFY(picked);
+        QCOMPARE(plantrail_tasks::formatDateTime(picked), QStringLiteral("2026-06-03 10:00"));
+        QCOMPARE(picked->toUTC(), zoned->toUTC());
+    }
+
+private:
+    PlantrailViewModel &model() { return *_engine->viewModel; }
+
+    void setHidden(const Json &hidden)
+    {
+        auto user = *_engine->session().user();
+        user.preferences = mervane_shared::UserPreferences(
+            QString::fromLatin1(kUserId), Json{{"plantrail", {{"sidebar_hidden_items", hidden}}}});
+        _engine->session().setUser(user);
+    }
+
+    DesktopPlantrailScreen &open()
+    {
+        PlantrailViewModel &viewModel = _engine->makeViewModel();
+        auto *screen = new DesktopPlantrailScreen(*_engine->context, viewModel, true, _window.get());
+        screen->resize(_window->size());
+        _window->show();
+        fireAndForget(viewModel.refresh(), _engine->context->log(), QStringLiteral("test"));
+        return *screen;
+    }
+
+    static QString headline(DesktopPlantrailScreen &screen)
+    {
+        auto *label = screen.contentWidget()->findChild<QLabel *>(QStringLiteral("plantrailPlaceholderHeadline"));
+        return label ? label->text() : QString();
+    }
+
+    static void confirm(QDialog *dialog)
+    {
+        dialog->findChild<QPushButton *>(QStringLiteral("plantrailDialogConfirm"))->click();
+    }
+
+    std::unique_ptr<PlantrailTestEngine> _engine;
+    std::unique_ptr<QWidget> _window;
+};
+
+QTEST_MAIN(TstPlantrailScreen)
+#include "tst_plantrail_screen.moc"
