@@ -9,3 +9,7 @@ palvero_add_test(tst_invoice_list_view_model LOGIC SOURCES invoices/tst_invoice_
   invoices/invoice_fixture.h)
 palvero_add_test(tst_invoice_editor_view_model LOGIC SOURCES invoices/tst_invoice_editor_view_model.cpp
   invoices/invoice_fixture.h)
+palvero_add_test(tst_document_list_view_model LOGIC SOURCES documents/tst_document_list_view_model.cpp
+  invoices/invoice_fixture.h)
+palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_document_editor_view_model.cpp
+  invoices/invoice_fixture.h)
