@@ -159,11 +159,11 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(*row, "itemUnitPrice")->text(), QStringLiteral("0.00"));
         QCOMPARE(child<QLineEdit>(*row, "itemVat")->text(), QStringLiteral("19.00"));
         quantity->selectAll();
-        QTest::keyClicks(quantity, QStringLiteral("2,5"));
+        quantity->insert(QStringLiteral("2,5"));
         QCOMPARE(editor->viewModel().document()->items.first().quantity, 1.0);
         QCOMPARE(quantity->text(), QStringLiteral("2,5"));
         quantity->selectAll();
-        QTest::keyClicks(quantity, QStringLiteral(" 2.5"));
+        quantity->insert(QStringLiteral(" 2.5 "));
         QCOMPARE(editor->viewModel().document()->items.first().quantity, 2.5);
     }
 
