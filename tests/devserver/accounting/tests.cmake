@@ -9,3 +9,9 @@ palvero_add_test(tst_devserver_invoices LOGIC
   LIBS SQLite::SQLite3)
 add_dependencies(tst_devserver_invoices palvero-devserver)
 target_compile_definitions(tst_devserver_invoices PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
+
+palvero_add_test(tst_devserver_documents LOGIC
+  SOURCES tst_devserver_documents.cpp ../devserver_process.cpp
+  LIBS SQLite::SQLite3)
+add_dependencies(tst_devserver_documents palvero-devserver)
+target_compile_definitions(tst_devserver_documents PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
