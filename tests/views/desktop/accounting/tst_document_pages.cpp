@@ -5,6 +5,7 @@
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/documents/desktop_documents_content.h"
 #include "views/desktop/accounting/documents/document_item_editor.h"
+#include "views/desktop/accounting/documents/document_lines_view.h"
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -39,6 +41,7 @@ T *child(QWidget &parent, const char *name)
 QList<DocumentItemEditor *> rowsOf(QWidget &editor)
 {
     QList<DocumentItemEditor *> rows = editor.findChildren<DocumentItemEditor *>();
+    rows.removeIf([](DocumentItemEditor *row) { return row->isHidden(); });
     std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
     return rows;
 }
@@ -188,6 +191,25 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("Dritte"));
         QCOMPARE(editor->viewModel().document()->items.at(1).name, QStringLiteral("Dritte"));
         QCOMPARE(editor->viewModel().document()->items.at(0).name, QStringLiteral("Line 2"));
+    }
+
+    // Only the rows in sight exist; scrolling binds them to the lines at their places.
+    void scrollingBindsRowsToTheLinesInSight()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer", "draft", false, 40)));
+        auto editor = open("offer", QStringLiteral("d1"));
+        auto *lines = editor->findChild<DocumentLinesView *>();
+        QVERIFY(editor->findChildren<DocumentItemEditor *>().size() < 40);
+        lines->verticalScrollBar()->setValue(lines->verticalScrollBar()->maximum());
+        const QList<DocumentItemEditor *> rows = rowsOf(*editor);
+        QCOMPARE(child<QLineEdit>(*rows.last(), "itemName")->text(), QStringLiteral("Line 40"));
+        QCOMPARE(child<QLabel>(*rows.last(), "itemNumber")->text(), QStringLiteral("40"));
+        QLineEdit *name = child<QLineEdit>(*rows.last(), "itemName");
+        name->selectAll();
+        name->insert(QStringLiteral("Letzte"));
+        QCOMPARE(editor->viewModel().document()->items.last().name, QStringLiteral("Letzte"));
+        lines->verticalScrollBar()->setValue(0);
+        QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Line 1"));
     }
 
     void finalizeWaitsForTheFirstSave()

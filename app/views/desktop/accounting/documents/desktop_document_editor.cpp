@@ -15,7 +15,7 @@
 #include "viewmodels/accounting/documents/document_editor_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/documents/document_item_editor.h"
+#include "views/desktop/accounting/documents/document_lines_view.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
@@ -269,17 +269,8 @@ QWidget *DesktopDocumentEditor::buildForm()
     _itemsHeader->setObjectName(QStringLiteral("itemsHeader"));
     _itemsHeader->setContentsMargins(12, 8, 12, 8);
     box->addWidget(_itemsHeader);
-    _linesScroll = new QScrollArea;
-    _linesScroll->setObjectName(QStringLiteral("documentLinesScroll"));
-    _linesScroll->setWidgetResizable(true);
-    _linesScroll->setFrameShape(QFrame::NoFrame);
-    auto *lines = new QWidget;
-    _linesLayout = new QVBoxLayout(lines);
-    _linesLayout->setContentsMargins(0, 0, 0, 0);
-    _linesLayout->setSpacing(0);
-    _linesLayout->addStretch();
-    _linesScroll->setWidget(lines);
-    box->addWidget(_linesScroll, 1);
+    _lines = new DocumentLinesView(*_model, _context);
+    box->addWidget(_lines, 1);
     _addItem = new QPushButton;
     _addItem->setObjectName(QStringLiteral("addItemButton"));
     box->addWidget(_addItem, 0, Qt::AlignLeft);
@@ -346,21 +337,8 @@ void DesktopDocumentEditor::applyTexts()
 
 void DesktopDocumentEditor::syncLines()
 {
-    const QList<quint64> &keys = _model->lineKeys();
-    while (_rows.size() > keys.size())
-        delete _rows.takeLast();
-    while (_rows.size() < keys.size()) {
-        auto *row = new DocumentItemEditor(*_model);
-        _linesLayout->insertWidget(int(_rows.size()), row);
-        _rows.append(row);
-    }
-    const AppLocalizations &texts = _context.localizations();
-    const bool locked = _model->isLocked();
-    _rowsLocked = locked;
-    for (int i = 0; i < _rows.size(); ++i) {
-        _rows[i]->bind(keys[i]);
-        _rows[i]->place(i, keys.size() > 1, locked, texts);
-    }
+    _rowsLocked = _model->isLocked();
+    _lines->refresh();
 }
 
 void DesktopDocumentEditor::sync()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -14,12 +13,10 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace palvero {
 
 class DocumentEditorViewModel;
-class DocumentItemEditor;
 class EngineContext;
 
 /// The page on which a sales document of any type is written or viewed: header with customer,
@@ -61,7 +58,6 @@ private:
     EngineContext &_context;
     DocumentEditorViewModel *_model;
     bool _shownOnce = false;
-    QList<DocumentItemEditor *> _rows;
     bool _rowsLocked = false;
 
     QLabel *_title = nullptr;
@@ -103,8 +99,7 @@ private:
     QLabel *_itemsHeading = nullptr;
     QWidget *_linesBox = nullptr;
     QLabel *_itemsHeader = nullptr;
-    QScrollArea *_linesScroll = nullptr;
-    QVBoxLayout *_linesLayout = nullptr;
+    class DocumentLinesView *_lines = nullptr;
     QPushButton *_addItem = nullptr;
 };
 
