@@ -21,6 +21,8 @@
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -59,6 +61,23 @@ QWidget *documentFieldColumn(QLabel *label, QWidget *field)
     layout->addWidget(label);
     layout->addWidget(field);
     return box;
+}
+
+/// The finalize button's padlock, drawn in the button's text colour.
+QIcon padlockIcon(const QColor &ink)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 3));
+    painter.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+    painter.drawLine(QPointF(9, 11), QPointF(9, 14));
+    painter.drawLine(QPointF(23, 11), QPointF(23, 14));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(5, 14, 22, 15), 3, 3);
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -312,7 +331,8 @@ void DesktopDocumentEditor::applyTexts()
     _title->setText(m.openedWithId() ? texts.accountingDocumentEditorTitle(m.docType())
                                      : texts.accountingNewDocument(m.docType()));
     _save->setText(invoice_glyphs::save + u' ' + tr2("Speichern", "Save"));
-    _finalize->setText(QStringLiteral("\U0001F512 ") + tr2("Finalisieren", "Finalize"));
+    _finalize->setText(tr2("Finalisieren", "Finalize"));
+    _finalize->setIcon(padlockIcon(_finalize->palette().color(QPalette::ButtonText)));
     _refresh->setToolTip(tr2("Aktualisieren", "Refresh"));
     _customerLabel->setText(tr2("Kunde", "Customer"));
     _docTitle->setPlaceholderText(tr2("Titel", "Title"));
