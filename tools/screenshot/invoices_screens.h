@@ -4,7 +4,8 @@
 
 namespace palvero::screenshot {
 
-/// The invoice list (rows, empty, failed) and the invoice editor with three lines.
+/// The invoice list (rows, empty, failed), the invoice editor with three lines, the sales document
+/// editor (new offer and delivery note, a locked storno, a credit note) and the storno list.
 QList<Screen> invoicesScreens();
 
 } // namespace palvero::screenshot

@@ -3,7 +3,7 @@
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
-#include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/document_totals.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -16,7 +16,9 @@ namespace devserver::accounting_invoices {
 
 using accounting::requireAnyAccountingKey;
 using accounting_store::DocumentStore;
-using accounting_store::ExactAmount;
+using accounting_store::computeTotals;
+using accounting_store::customerName;
+using accounting_store::textOf;
 
 namespace {
 
@@ -33,12 +35,6 @@ DocumentStore customers(Store &store)
     return DocumentStore(store.db(), QStringLiteral("customers"));
 }
 
-QString textOf(const Json &document, const char *key)
-{
-    const auto it = document.find(key);
-    return it != document.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 void requireRead(const ApiCall &call, const QString &companyId)
 {
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.read", "accounting.invoices.write"});
@@ -47,60 +43,6 @@ void requireRead(const ApiCall &call, const QString &companyId)
 void requireWrite(const ApiCall &call, const QString &companyId)
 {
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.write"});
-}
-
-/// The label of a customer document, as lists and documents show it.
-QString customerName(const Json &customer)
-{
-    const QString company = textOf(customer, "company_name").trimmed();
-    if (!company.isEmpty())
-        return company;
-    const QString person =
-        (textOf(customer, "first_name").trimmed() + QLatin1Char(' ') + textOf(customer, "last_name").trimmed()).trimmed();
-    return person.isEmpty() ? QStringLiteral("(Private)") : person;
-}
-
-/// Line totals, document totals and the breakdown per VAT rate, from the lines' values; the
-/// document's sums are rounded once, from the unrounded line values.
-void computeTotals(Json &invoice)
-{
-    Json items = invoice.value("items", Json::array());
-    if (!items.is_array())
-        badRequest("items", "must be a list");
-    ExactAmount net, tax;
-    std::map<std::string, std::pair<ExactAmount, ExactAmount>> byRate;
-    const ExactAmount one(1);
-    int position = 0;
-    for (Json &item : items) {
-        if (!item.is_object())
-            badRequest("items", "must hold objects");
-        const ExactAmount lineNet = ExactAmount::fromJson(item.value("quantity", Json(1)), "quantity") *
-                                    ExactAmount::fromJson(item.value("unit_price_net", Json(0)), "unit_price_net") *
-                                    (one - ExactAmount::fromJson(item.value("discount_percent", Json(0)), "discount_percent").percent());
-        const ExactAmount rate = ExactAmount::fromJson(item.value("vat_rate", Json(19)), "vat_rate");
-        const ExactAmount lineTax = rate.percent() * lineNet;
-        item["position"] = ++position;
-        item["line_net"] = lineNet.cents().toJson();
-        item["line_tax"] = lineTax.cents().toJson();
-        item["line_gross"] = (lineNet + lineTax).cents().toJson();
-        if (!item.contains("id") || !item["id"].is_string() || item["id"].get<std::string>().empty())
-            item["id"] = str(newId());
-        net = net + lineNet;
-        tax = tax + lineTax;
-        auto &[rateNet, rateTax] = byRate[rate.text()];
-        rateNet = rateNet + lineNet;
-        rateTax = rateTax + lineTax;
-    }
-    Json breakdown = Json::object();
-    for (const auto &[rate, sums] : byRate)
-        breakdown[rate] = {{"net", sums.first.cents().toJson()},
-                           {"tax", sums.second.cents().toJson()},
-                           {"gross", (sums.first + sums.second).cents().toJson()}};
-    invoice["items"] = std::move(items);
-    invoice["total_net"] = net.cents().toJson();
-    invoice["total_tax"] = tax.cents().toJson();
-    invoice["total_gross"] = (net + tax).cents().toJson();
-    invoice["tax_breakdown"] = std::move(breakdown);
 }
 
 /// The customer of the invoice must be one of the company's; its name becomes the buyer name.

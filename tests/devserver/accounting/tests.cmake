@@ -15,3 +15,8 @@ palvero_add_test(tst_devserver_customers LOGIC
   LIBS SQLite::SQLite3)
 add_dependencies(tst_devserver_customers palvero-devserver)
 target_compile_definitions(tst_devserver_customers PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
+palvero_add_test(tst_devserver_documents LOGIC
+  SOURCES tst_devserver_documents.cpp ../devserver_process.cpp
+  LIBS SQLite::SQLite3)
+add_dependencies(tst_devserver_documents palvero-devserver)
+target_compile_definitions(tst_devserver_documents PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")

@@ -13,3 +13,7 @@ palvero_add_test(tst_record_page_controller LOGIC SOURCES records/tst_record_pag
   invoices/invoice_fixture.h)
 palvero_add_test(tst_customers LOGIC SOURCES records/tst_customers.cpp
   invoices/invoice_fixture.h)
+palvero_add_test(tst_document_list_view_model LOGIC SOURCES documents/tst_document_list_view_model.cpp
+  invoices/invoice_fixture.h)
+palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_document_editor_view_model.cpp
+  invoices/invoice_fixture.h)

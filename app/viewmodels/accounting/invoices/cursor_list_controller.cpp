@@ -20,6 +20,8 @@ CursorListController::CursorListController(SessionState &session, const Clock &c
       _debounce(clock.createTimer()),
       _sortField(_options.sortField),
       _sortDirection(_options.sortDirection),
+      _sortColumn(_options.sortColumn),
+      _ascending(_options.sortDirection == u"asc"),
       _selected(_options.allStatuses)
 {
     connect(&_session, &ChangeNotifier::changed, this, [this] {
@@ -57,6 +59,27 @@ void CursorListController::setSort(const QString &field, bool ascending)
     _sortField = field;
     _sortDirection = ascending ? QStringLiteral("asc") : QStringLiteral("desc");
     reload();
+}
+
+void CursorListController::sortByColumnField(int column, const QString &field)
+{
+    if (field.isEmpty())
+        return;
+    const bool ascending = column == _sortColumn ? !_ascending : true;
+    _sortColumn = column;
+    _ascending = ascending;
+    setSort(field, ascending);
+}
+
+void CursorListController::resetQuery()
+{
+    _debounce->cancel();
+    _search.clear();
+    _selected = _options.allStatuses;
+    _sortField = _options.sortField;
+    _sortDirection = _options.sortDirection;
+    _sortColumn = _options.sortColumn;
+    _ascending = _options.sortDirection == u"asc";
 }
 
 void CursorListController::setStatusSelected(const QString &status, bool selected)

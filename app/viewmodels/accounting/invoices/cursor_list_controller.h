@@ -44,6 +44,8 @@ public:
         QString sortField;
         QString sortDirection = QStringLiteral("desc");
         std::chrono::milliseconds debounce = kSearchDebounce;
+        /// The table column `sortField` belongs to.
+        int sortColumn = 0;
     };
 
     CursorListController(SessionState &session, const Clock &clock, SessionLog &log, Fetch fetch, Options options,
@@ -61,6 +63,10 @@ public:
     void setSort(const QString &field, bool ascending);
     const QString &sortField() const { return _sortField; }
     const QString &sortDirection() const { return _sortDirection; }
+    int sortColumn() const { return _sortColumn; }
+    bool ascending() const { return _ascending; }
+    /// Back to no search, every status and the first sort, without a load.
+    void resetQuery();
 
     /// Adds the status at the end of the selection, or removes it; then a reset load.
     void setStatusSelected(const QString &status, bool selected);
@@ -92,6 +98,11 @@ Q_SIGNALS:
     void rowsAppended(int first, int count);
 
 protected:
+    SessionState &session() const { return _session; }
+    /// A header click on `column` sorting by `field` (empty: not sortable): another column sorts
+    /// ascending, the sorted one flips; then a reset load.
+    void sortByColumnField(int column, const QString &field);
+
     virtual void clearRows() = 0;
     /// Takes the rows of a decoded reply body (an object) aside; answers how many.
     virtual int readRows(Json &body) = 0;
@@ -114,6 +125,8 @@ private:
     QString _search;
     QString _sortField;
     QString _sortDirection;
+    int _sortColumn = 0;
+    bool _ascending = false;
     QStringList _selected;
     bool _loading = false;
     bool _loadingMore = false;

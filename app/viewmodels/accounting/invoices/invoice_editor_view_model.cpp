@@ -9,6 +9,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
+#include "viewmodels/accounting/invoices/sales_lookups.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -23,32 +24,6 @@ using mervane_shared::InvoiceItem;
 using mervane_shared::PaymentAccount;
 
 namespace {
-
-Json decodedBody(const ApiReply &reply)
-{
-    Json body = mervane_shared::parseJson(reply.body);
-    if (body.is_discarded())
-        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
-    return body.is_object() ? body : Json::object();
-}
-
-/// The records of the list under `key`; entries that are not objects are skipped.
-template <typename Record>
-QList<Record> readList(const ApiReply &reply, const char *key)
-{
-    const Json body = decodedBody(reply);
-    QList<Record> records;
-    const auto list = body.find(key);
-    if (list == body.end() || !list->is_array())
-        return records;
-    for (const Json &element : *list) {
-        if (!element.is_object())
-            continue;
-        if (std::optional<Record> record = Record::fromJson(element))
-            records.append(std::move(*record));
-    }
-    return records;
-}
 
 std::optional<QString> nullIfEmpty(const QString &text)
 {
@@ -166,7 +141,7 @@ QCoro::Task<> InvoiceEditorViewModel::loadCustomers()
     try {
         auto request = InvoicesApi(_api).customers(*company);
         const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readList<Customer>(reply, "customers");
+        loaded = readSalesList<Customer>(reply, "customers");
     } catch (...) { // a failed lookup is silent: the list keeps what it held
     }
     if (!mounted)
@@ -189,7 +164,7 @@ QCoro::Task<> InvoiceEditorViewModel::loadPaymentAccounts()
     try {
         auto request = InvoicesApi(_api).paymentAccounts(*company);
         const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readList<PaymentAccount>(reply, "payment_accounts");
+        loaded = readSalesList<PaymentAccount>(reply, "payment_accounts");
     } catch (...) { // a failed lookup is silent: the list keeps what it held
     }
     if (!mounted)
@@ -220,20 +195,12 @@ QCoro::Task<> InvoiceEditorViewModel::loadUnits()
     try {
         auto request = InvoicesApi(_api).units(*company);
         const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readList<AccountingUnit>(reply, "units");
+        loaded = readSalesList<AccountingUnit>(reply, "units");
     } catch (...) { // a failed lookup is silent: the lines keep their units
     }
     if (!mounted || !loaded)
         co_return;
-    QList<AccountingUnit> units;
-    QSet<QString> seen;
-    for (AccountingUnit &unit : *loaded) {
-        const QString code = unit.code.trimmed();
-        if (code.isEmpty() || seen.contains(code))
-            continue;
-        seen.insert(code);
-        units.append(std::move(unit));
-    }
+    QList<AccountingUnit> units = uniqueByCode(std::move(*loaded));
     _units = std::move(units);
     notifyListeners();
     ensureDefaultUnitOnItems();
@@ -251,7 +218,7 @@ QCoro::Task<> InvoiceEditorViewModel::loadDocumentTemplates()
     try {
         auto request = InvoicesApi(_api).documentTemplates(*company);
         const ApiReply reply = co_await expectStatus(std::move(request));
-        QList<DocumentTemplate> loaded = readList<DocumentTemplate>(reply, "document_templates");
+        QList<DocumentTemplate> loaded = readSalesList<DocumentTemplate>(reply, "document_templates");
         sortDocumentTemplates(loaded);
         if (mounted) {
             _templates = std::move(loaded);
@@ -288,7 +255,7 @@ QCoro::Task<> InvoiceEditorViewModel::load()
         const ApiReply reply = co_await expectStatus(std::move(request));
         if (!mounted)
             co_return;
-        const Invoice invoice = Invoice::fromJson(decodedBody(reply)).value_or(Invoice{});
+        const Invoice invoice = Invoice::fromJson(salesReplyObject(reply)).value_or(Invoice{});
         _suppressTermsListener = true;
         _customerId = invoice.customerId;
         _paymentAccountId = invoice.paymentAccountId;
@@ -509,18 +476,7 @@ void InvoiceEditorViewModel::normalizePositions()
 
 std::optional<QString> InvoiceEditorViewModel::defaultUnitCode() const
 {
-    QString code = QStringLiteral("pc");
-    if (!_units.isEmpty()) {
-        code = _units.first().code;
-        for (const AccountingUnit &unit : _units) {
-            if (unit.isDefault) {
-                code = unit.code;
-                break;
-            }
-        }
-    }
-    code = code.trimmed();
-    return code.isEmpty() ? std::nullopt : std::optional(code);
+    return defaultUnitCodeOf(_units);
 }
 
 void InvoiceEditorViewModel::ensureDefaultUnitOnItems()

@@ -11,7 +11,7 @@ InvoiceListViewModel::InvoiceListViewModel(SessionState &session, const Clock &c
                                            std::chrono::milliseconds debounce, QObject *parent)
     : CursorListController(session, clock, log,
                            [invoices = InvoicesApi(api)](QueryEncoder::Params params) { return invoices.list(params); },
-                           {statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce}, parent)
+                           {statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce, issued}, parent)
 {
 }
 
@@ -47,13 +47,7 @@ QString InvoiceListViewModel::sortFieldOf(int column)
 
 void InvoiceListViewModel::sortByColumn(int column)
 {
-    const QString field = sortFieldOf(column);
-    if (field.isEmpty())
-        return;
-    const bool ascending = column == _sortColumn ? !_ascending : true;
-    _sortColumn = column;
-    _ascending = ascending;
-    setSort(field, ascending);
+    sortByColumnField(column, sortFieldOf(column));
 }
 
 void InvoiceListViewModel::clearRows()

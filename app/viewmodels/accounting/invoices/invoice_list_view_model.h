@@ -28,8 +28,6 @@ public:
 
     /// The sort field of a column; empty for the actions column.
     static QString sortFieldOf(int column);
-    int sortColumn() const { return _sortColumn; }
-    bool ascending() const { return _ascending; }
     /// A header click: another column sorts ascending, the sorted one flips; then a reset load.
     void sortByColumn(int column);
 
@@ -46,8 +44,6 @@ private:
     mutable QList<Json> _raw;
     mutable QList<std::optional<mervane_shared::Invoice>> _decoded;
     QList<Json> _pending;
-    int _sortColumn = issued;
-    bool _ascending = false;
 };
 
 } // namespace palvero

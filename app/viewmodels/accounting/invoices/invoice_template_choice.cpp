@@ -131,7 +131,7 @@ QString templateSubtitle(const DocumentTemplate &entry)
     return parts.join(QStringLiteral(" • "));
 }
 
-QList<Customer> customersForPicker(const QList<Customer> &customers, const QString &query)
+QList<Customer> customersMatching(const QList<Customer> &customers, const QString &query)
 {
     const QString q = query.trimmed().toLower();
     QList<Customer> rows;
@@ -145,6 +145,12 @@ QList<Customer> customersForPicker(const QList<Customer> &customers, const QStri
         if (matches(parts, q))
             rows.append(customer);
     }
+    return rows;
+}
+
+QList<Customer> customersForPicker(const QList<Customer> &customers, const QString &query)
+{
+    QList<Customer> rows = customersMatching(customers, query);
     std::stable_sort(rows.begin(), rows.end(), [](const Customer &a, const Customer &b) {
         return lessByCodePoint(a.displayName(), b.displayName());
     });
@@ -166,6 +172,16 @@ QString customerPickerSubtitle(const Customer &customer)
     if (!trimmed(customer.phone).isEmpty())
         parts << trimmed(customer.phone);
     return parts.join(QStringLiteral(" • "));
+}
+
+QString documentCustomerPickerSubtitle(const Customer &customer)
+{
+    QStringList parts;
+    if (customer.customerNo)
+        parts << QStringLiteral("No. ") + QString::number(*customer.customerNo);
+    if (!trimmed(customer.email).isEmpty())
+        parts << trimmed(customer.email);
+    return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace palvero

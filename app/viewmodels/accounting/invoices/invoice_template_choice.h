@@ -37,6 +37,10 @@ QList<mervane_shared::DocumentTemplate> filterTemplates(const QList<mervane_shar
 /// The picker row's subtitle: language, "default", doc type, joined by " • ".
 QString templateSubtitle(const mervane_shared::DocumentTemplate &entry);
 
+/// The customers, in their order, whose search text (display name, number, e-mail, phone, VAT
+/// id, tax number) contains the trimmed, lower-cased query.
+QList<mervane_shared::Customer> customersMatching(const QList<mervane_shared::Customer> &customers,
+                                                  const QString &query);
 /// Customers sorted for the invoice editor's picker: lower-cased display name, code point order.
 QList<mervane_shared::Customer> customersForPicker(const QList<mervane_shared::Customer> &customers,
                                                    const QString &query);
@@ -44,6 +48,9 @@ QList<mervane_shared::Customer> customersForPicker(const QList<mervane_shared::C
 QString customerPickerTitle(const mervane_shared::Customer &customer);
 /// Trimmed e-mail and phone, those present, joined by " • ".
 QString customerPickerSubtitle(const mervane_shared::Customer &customer);
+
+/// The sales document editor's row subtitle: "No. 17" and the trimmed e-mail, joined by " · ".
+QString documentCustomerPickerSubtitle(const mervane_shared::Customer &customer);
 
 /// Whether a's lower-cased text sorts before b's, code point by code point.
 bool lessByCodePoint(const QString &a, const QString &b);

@@ -10,9 +10,13 @@ add_executable(shot_accounting_screens ${CMAKE_CURRENT_LIST_DIR}/shot_accounting
 target_link_libraries(shot_accounting_screens PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(shot_accounting_screens REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_invoice_pages SOURCES tst_invoice_pages.cpp)
+palvero_add_test(tst_document_pages SOURCES tst_document_pages.cpp)
 
 # Built, not run by CTest: the figures of the invoice list and the editor's totals.
 add_executable(bench_invoice_pages ${CMAKE_CURRENT_LIST_DIR}/bench_invoice_pages.cpp)
 target_link_libraries(bench_invoice_pages PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_invoice_pages REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_customers_page SOURCES tst_customers_page.cpp)
+add_executable(bench_document_editor ${CMAKE_CURRENT_LIST_DIR}/bench_document_editor.cpp)
+target_link_libraries(bench_document_editor PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_document_editor REUSE_FROM palvero_test_pch)

@@ -17,6 +17,7 @@
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtCore/QTimer>
@@ -44,67 +45,6 @@ const QString kServiceFrom = QStringLiteral("serviceFrom");
 const QString kServiceTo = QStringLiteral("serviceTo");
 const QString kIssued = QStringLiteral("issued");
 const QString kDue = QStringLiteral("due");
-
-QLabel *fieldLabel()
-{
-    auto *label = new QLabel;
-    label->setProperty("styleRole", QStringLiteral("inputLabel"));
-    return label;
-}
-
-QLabel *infoBlock(const char *name)
-{
-    auto *block = new QLabel;
-    block->setObjectName(QString::fromLatin1(name));
-    block->setTextFormat(Qt::RichText);
-    block->setWordWrap(true);
-    block->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    block->setContentsMargins(12, 12, 12, 12);
-    block->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(127,127,127,0.45); border-radius: 10px; }"));
-    return block;
-}
-
-/// The invoice variant of the info block: blank lines dropped, the empty text when none is left.
-void fillInfoBlock(QLabel *block, const QString &title, const QStringList &lines, const QString &emptyText)
-{
-    QStringList shown;
-    for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            shown << line.toHtmlEscaped();
-    }
-    QString html = QStringLiteral("<div style='font-weight:600'>") + title.toHtmlEscaped() + QStringLiteral("</div>");
-    html += shown.isEmpty() ? QStringLiteral("<div style='color:gray'>") + emptyText.toHtmlEscaped() + QStringLiteral("</div>")
-                            : QStringLiteral("<div>") + shown.join(QStringLiteral("<br>")) + QStringLiteral("</div>");
-    block->setText(html);
-}
-
-QString labelled(const QString &label, const std::optional<QString> &value)
-{
-    return value && !value->trimmed().isEmpty() ? label + QStringLiteral(": ") + *value : QString();
-}
-
-QPlainTextEdit *textArea(const char *name, int minLines, int maxLines)
-{
-    auto *area = new QPlainTextEdit;
-    area->setTabChangesFocus(true);
-    area->setObjectName(QString::fromLatin1(name));
-    const int line = area->fontMetrics().lineSpacing();
-    area->setMinimumHeight(line * minLines + 14);
-    area->setMaximumHeight(line * maxLines + 14);
-    return area;
-}
-
-void setTextIfChanged(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
-
-void setTextIfChanged(QPlainTextEdit *field, const QString &text)
-{
-    if (field->toPlainText() != text)
-        field->setPlainText(text);
-}
 
 /// The save started by the button: its result closes the page through the model.
 QCoro::Task<> saveAndClose(QCoro::Task<std::optional<mervane_shared::Invoice>> save)
@@ -220,7 +160,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     // Header: customer left, title and sender right.
     auto *header = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    _customerLabel = fieldLabel();
+    _customerLabel = salesFieldLabel();
     left->addWidget(_customerLabel);
     auto *customerRow = new QHBoxLayout;
     _customerField = new QPushButton;
@@ -231,7 +171,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     _newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
     customerRow->addWidget(_newCustomer);
     left->addLayout(customerRow);
-    _customerBlock = infoBlock("customerBlock");
+    _customerBlock = salesInfoBlock("customerBlock");
     left->addWidget(_customerBlock);
     left->addStretch();
     header->addLayout(left, 1);
@@ -244,7 +184,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     big.setBold(true);
     _invoiceTitle->setFont(big);
     right->addWidget(_invoiceTitle);
-    _senderBlock = infoBlock("senderBlock");
+    _senderBlock = salesInfoBlock("senderBlock");
     right->addWidget(_senderBlock);
     _invoiceIdLine = new QLabel;
     _invoiceIdLine->setObjectName(QStringLiteral("invoiceIdLine"));
@@ -255,7 +195,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     header->addLayout(right, 1);
     layout->addLayout(header);
 
-    _templateLabel = fieldLabel();
+    _templateLabel = salesFieldLabel();
     layout->addWidget(_templateLabel);
     _templateField = new QPushButton;
     _templateField->setObjectName(QStringLiteral("templateField"));
@@ -266,11 +206,11 @@ QWidget *DesktopInvoiceEditor::buildForm()
     _templateHint->setStyleSheet(QStringLiteral("color: gray;"));
     layout->addWidget(_templateHint);
 
-    _headerLabel = fieldLabel();
+    _headerLabel = salesFieldLabel();
     layout->addWidget(_headerLabel);
-    _headerText = textArea("headerTextField", 2, 4);
+    _headerText = salesTextArea("headerTextField", 2, 4);
     layout->addWidget(_headerText);
-    _subjectLabel = fieldLabel();
+    _subjectLabel = salesFieldLabel();
     layout->addWidget(_subjectLabel);
     _subject = new QLineEdit;
     _subject->setObjectName(QStringLiteral("subjectField"));
@@ -279,15 +219,15 @@ QWidget *DesktopInvoiceEditor::buildForm()
     // Terms, dates and the external note.
     auto *terms = new QHBoxLayout;
     auto *grid = new QGridLayout;
-    _termsLabel = fieldLabel();
+    _termsLabel = salesFieldLabel();
     _terms = new QLineEdit;
     _terms->setObjectName(QStringLiteral("paymentTermsField"));
     _terms->setInputMethodHints(Qt::ImhDigitsOnly);
-    _currencyLabel = fieldLabel();
+    _currencyLabel = salesFieldLabel();
     _currency = new QComboBox;
     _currency->setObjectName(QStringLiteral("currencyField"));
     _currency->addItems({QStringLiteral("EUR"), QStringLiteral("USD")});
-    _languageLabel = fieldLabel();
+    _languageLabel = salesFieldLabel();
     _language = new QComboBox;
     _language->setObjectName(QStringLiteral("languageField"));
     _language->addItems({QStringLiteral("de-DE"), QStringLiteral("en-US")});
@@ -300,7 +240,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     const QString dateKeys[] = {kServiceFrom, kServiceTo, kIssued, kDue};
     for (int i = 0; i < 4; ++i) {
         const QString &key = dateKeys[i];
-        QLabel *label = fieldLabel();
+        QLabel *label = salesFieldLabel();
         _dateLabels.insert(key, label);
         auto *field = new QPushButton;
         field->setObjectName(key + QStringLiteral("Field"));
@@ -326,16 +266,16 @@ QWidget *DesktopInvoiceEditor::buildForm()
     }
     terms->addLayout(grid, 1);
     auto *external = new QVBoxLayout;
-    _externalLabel = fieldLabel();
+    _externalLabel = salesFieldLabel();
     external->addWidget(_externalLabel);
-    _externalNote = textArea("externalNoteField", 6, 8);
+    _externalNote = salesTextArea("externalNoteField", 6, 8);
     external->addWidget(_externalNote);
     terms->addLayout(external, 1);
     layout->addLayout(terms);
 
     _internalSection = new CollapsibleSection(QString(), nullptr, false);
     _internalSection->setObjectName(QStringLiteral("internalNoteSection"));
-    _internalNote = textArea("internalNoteField", 3, 6);
+    _internalNote = salesTextArea("internalNoteField", 3, 6);
     _internalSection->bodyLayout()->addWidget(_internalNote);
     layout->addWidget(_internalSection);
 
@@ -396,13 +336,13 @@ QWidget *DesktopInvoiceEditor::buildForm()
     // Footer and payment.
     auto *footer = new QHBoxLayout;
     auto *footerLeft = new QVBoxLayout;
-    _footerLabel = fieldLabel();
+    _footerLabel = salesFieldLabel();
     footerLeft->addWidget(_footerLabel);
-    _footerText = textArea("footerTextField", 4, 6);
+    _footerText = salesTextArea("footerTextField", 4, 6);
     footerLeft->addWidget(_footerText);
     footer->addLayout(footerLeft, 3);
     auto *payment = new QVBoxLayout;
-    _accountHeading = fieldLabel();
+    _accountHeading = salesFieldLabel();
     payment->addWidget(_accountHeading);
     _account = new QComboBox;
     _account->setObjectName(QStringLiteral("paymentAccountField"));
@@ -411,7 +351,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     _accountHint->setObjectName(QStringLiteral("paymentAccountHint"));
     _accountHint->setStyleSheet(QStringLiteral("color: gray;"));
     payment->addWidget(_accountHint);
-    _paymentBlock = infoBlock("paymentBlock");
+    _paymentBlock = salesInfoBlock("paymentBlock");
     payment->addWidget(_paymentBlock);
     footer->addLayout(payment, 2);
     layout->addLayout(footer);
@@ -553,16 +493,16 @@ void DesktopInvoiceEditor::sync()
     _customerField->setText(customer ? customerPickerTitle(*customer) : tr("Kunde auswählen", "Select customer"));
     _customerField->setProperty("placeholder", !customer);
     if (customer)
-        fillInfoBlock(_customerBlock, customer->displayName(),
+        fillSalesInfoBlock(_customerBlock, customer->displayName(),
                       {customer->customerNo ? tr("Kundennr.", "Customer No.") + QStringLiteral(": ") +
                                                   QString::number(*customer->customerNo)
                                             : QString(),
-                       labelled(tr("E-Mail", "Email"), customer->email), labelled(tr("Telefon", "Phone"), customer->phone),
-                       labelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
-                       labelled(tr("Steuernr.", "Tax No."), customer->taxNumber)},
+                       salesLabelled(tr("E-Mail", "Email"), customer->email), salesLabelled(tr("Telefon", "Phone"), customer->phone),
+                       salesLabelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
+                       salesLabelled(tr("Steuernr.", "Tax No."), customer->taxNumber)},
                       tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
     else
-        fillInfoBlock(_customerBlock, tr("Kundendetails", "Customer details"), {},
+        fillSalesInfoBlock(_customerBlock, tr("Kundendetails", "Customer details"), {},
                       tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
 
     setTextIfChanged(_invoiceTitle, m.title());
@@ -570,10 +510,10 @@ void DesktopInvoiceEditor::sync()
     QStringList sender;
     if (company) {
         sender << company->companyName.value_or(QString()) << company->companyAddress.value_or(QString())
-               << labelled(tr("E-Mail", "Email"), company->companyEmail) << labelled(tr("Telefon", "Phone"), company->companyPhone)
-               << labelled(tr("USt-IdNr.", "VAT ID"), company->vatId) << labelled(tr("Steuernummer", "Tax ID"), company->taxId);
+               << salesLabelled(tr("E-Mail", "Email"), company->companyEmail) << salesLabelled(tr("Telefon", "Phone"), company->companyPhone)
+               << salesLabelled(tr("USt-IdNr.", "VAT ID"), company->vatId) << salesLabelled(tr("Steuernummer", "Tax ID"), company->taxId);
     }
-    fillInfoBlock(_senderBlock, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
+    fillSalesInfoBlock(_senderBlock, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
     _invoiceIdLine->setVisible(!m.isNew());
     _invoiceIdLine->setText(tr("Rechnungs-ID", "Invoice ID") + QStringLiteral(": ") + m.invoiceId().value_or(QString()));
 
@@ -639,13 +579,13 @@ void DesktopInvoiceEditor::sync()
     if (const PaymentAccount *account = m.selectedPaymentAccount()) {
         paymentLines << (account->method ? tr("Methode", "Method") + QStringLiteral(": ") + mervane_shared::toDbString(*account->method)
                                          : QString())
-                     << labelled(tr("Kontoinhaber", "Account holder"), account->accountHolder)
-                     << labelled(QStringLiteral("Bank"), account->bankName) << labelled(QStringLiteral("IBAN"), account->iban)
-                     << labelled(QStringLiteral("BIC"), account->bic) << labelled(tr("Anbieter", "Provider"), account->providerName)
-                     << labelled(tr("Anbieter-Referenz", "Provider ref"), account->providerRef)
-                     << labelled(tr("Referenzvorlage", "Reference template"), account->referenceTemplate);
+                     << salesLabelled(tr("Kontoinhaber", "Account holder"), account->accountHolder)
+                     << salesLabelled(QStringLiteral("Bank"), account->bankName) << salesLabelled(QStringLiteral("IBAN"), account->iban)
+                     << salesLabelled(QStringLiteral("BIC"), account->bic) << salesLabelled(tr("Anbieter", "Provider"), account->providerName)
+                     << salesLabelled(tr("Anbieter-Referenz", "Provider ref"), account->providerRef)
+                     << salesLabelled(tr("Referenzvorlage", "Reference template"), account->referenceTemplate);
     }
-    fillInfoBlock(_paymentBlock, tr("Zahlungsdetails", "Payment details"), paymentLines,
+    fillSalesInfoBlock(_paymentBlock, tr("Zahlungsdetails", "Payment details"), paymentLines,
                   loadingAccounts ? tr("Zahlungskonten werden geladen...", "Loading payment accounts...")
                                   : tr("Kein Zahlungskonto ausgewählt.", "No payment account selected."));
 }

@@ -15,6 +15,7 @@
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
+#include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
@@ -61,6 +62,7 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
       _ui(_ownUi.get())
 {
     setObjectName(QStringLiteral("DesktopInvoicesContent"));
+    installDocumentEditorPage(context);
     if (initialSearch && !initialSearch->trimmed().isEmpty())
         _initialSearch = initialSearch->trimmed();
 

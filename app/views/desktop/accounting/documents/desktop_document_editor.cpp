@@ -1,0 +1,596 @@
+#include "views/desktop/accounting/documents/desktop_document_editor.h"
+
+#include "global/engine_context.h"
+#include "global/session_state.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "toolkit/date_picker_dialog.h"
+#include "toolkit/mounted.h"
+#include "toolkit/navigator.h"
+#include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/toast.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/accounting/invoices/invoice_actions.h"
+#include "viewmodels/accounting/documents/document_editor_view_model.h"
+#include "viewmodels/accounting/invoices/invoice_template_choice.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/documents/document_lines_view.h"
+#include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+using mervane_shared::Customer;
+using mervane_shared::DocumentTemplate;
+using mervane_shared::Invoice;
+
+namespace {
+
+QPushButton *documentTapField(const char *name)
+{
+    auto *field = new QPushButton;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    return field;
+}
+
+/// A label above its field, as one column of a row.
+QWidget *documentFieldColumn(QLabel *label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return box;
+}
+
+/// The finalize button's padlock, drawn in the button's text colour.
+QIcon padlockIcon(const QColor &ink)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 3));
+    painter.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+    painter.drawLine(QPointF(9, 11), QPointF(9, 14));
+    painter.drawLine(QPointF(23, 11), QPointF(23, 14));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(5, 14, 22, 15), 3, 3);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString title, QString docType,
+                                             std::optional<QString> documentId, QWidget *parent)
+    : QWidget(parent), _context(context)
+{
+    setObjectName(QStringLiteral("DesktopDocumentEditor"));
+    _model = new DocumentEditorViewModel(context.session(), context.api(), context.clock(), context.log(),
+                                         std::move(title), std::move(docType), std::move(documentId),
+                                         [&context] { return context.localizations().localeName(); }, this);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setProperty("styleRole", QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 8, 12, 8);
+    _back = new QToolButton;
+    _back->setObjectName(QStringLiteral("documentEditorBack"));
+    _back->setText(invoice_glyphs::back);
+    barLayout->addWidget(_back);
+    _title = new QLabel;
+    _title->setObjectName(QStringLiteral("documentEditorTitle"));
+    _title->setProperty("styleRole", QStringLiteral("appBarTitle"));
+    barLayout->addWidget(_title, 1);
+    _save = new QPushButton;
+    _save->setObjectName(QStringLiteral("documentSaveButton"));
+    barLayout->addWidget(_save);
+    _finalize = new QPushButton;
+    _finalize->setObjectName(QStringLiteral("documentFinalizeButton"));
+    barLayout->addWidget(_finalize);
+    _refresh = new QToolButton;
+    _refresh->setObjectName(QStringLiteral("documentRefreshButton"));
+    _refresh->setText(invoice_glyphs::refresh);
+    barLayout->addWidget(_refresh);
+    root->addWidget(bar);
+
+    _body = new QStackedWidget;
+    _body->setObjectName(QStringLiteral("documentEditorBody"));
+    auto *busyPage = new QWidget;
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    auto *spinner = new Spinner;
+    spinner->setObjectName(QStringLiteral("documentEditorBusy"));
+    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _body->addWidget(busyPage);
+    _noDocument = new QLabel;
+    _noDocument->setObjectName(QStringLiteral("documentEditorNoDocument"));
+    _noDocument->setAlignment(Qt::AlignCenter);
+    _noDocument->setWordWrap(true);
+    _body->addWidget(_noDocument);
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("documentEditorScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    QWidget *form = buildForm();
+    form->setMaximumWidth(1180);
+    centre->addWidget(form);
+    _scroll->setWidget(holder);
+    _body->addWidget(_scroll);
+    root->addWidget(_body, 1);
+
+    const auto run = [this](QCoro::Task<> task, const char *what) {
+        fireAndForget(std::move(task), _context.log(), QString::fromLatin1(what));
+    };
+    connect(_back, &QToolButton::clicked, this, &DesktopDocumentEditor::close);
+    connect(_save, &QPushButton::clicked, this, [this, run] { run(_model->save(), "Document save"); });
+    connect(_finalize, &QPushButton::clicked, this, [this, run] { run(_model->finalize(), "Document finalize"); });
+    // A failed refresh leaves the page as it was; only the log hears of it.
+    connect(_refresh, &QToolButton::clicked, this, [this, run] { run(_model->refresh(), "Document refresh"); });
+    connect(_customerField, &QPushButton::clicked, this, [this, run] { run(pickCustomer(), "Document customer"); });
+    connect(_templateField, &QPushButton::clicked, this, [this, run] { run(pickTemplate(), "Document template"); });
+    connect(_referenceField, &QPushButton::clicked, this, [this, run] { run(pickReference(), "Document reference"); });
+    connect(_issuedField, &QPushButton::clicked, this, [this, run] { run(pickDate(true), "Document issued date"); });
+    connect(_dueField, &QPushButton::clicked, this, [this, run] { run(pickDate(false), "Document due date"); });
+    connect(_addItem, &QPushButton::clicked, this, [this] { _model->addItem(); });
+    connect(_docTitle, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setTitleText(text); });
+    connect(_subject, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setSubjectText(text); });
+    connect(_headerText, &QPlainTextEdit::textChanged, this, [this] { _model->setHeaderText(_headerText->toPlainText()); });
+    connect(_terms, &QLineEdit::textEdited, this, [this](const QString &text) { _model->setTermsText(text); });
+    connect(_currency, &QComboBox::activated, this,
+            [this](int index) { _model->setCurrency(_currency->itemData(index).toString()); });
+    connect(_model, &ChangeNotifier::changed, this, &DesktopDocumentEditor::sync);
+    connect(_model, &DocumentEditorViewModel::linesChanged, this, &DesktopDocumentEditor::syncLines);
+    connect(_model, &DocumentEditorViewModel::notice, this, [this](const QString &text) { showSnack(this, text); });
+    connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopDocumentEditor::applyTexts);
+
+    applyTexts();
+}
+
+DesktopDocumentEditor::~DesktopDocumentEditor() = default;
+
+QString DesktopDocumentEditor::tr2(const char *de, const char *en) const
+{
+    return salesText(_context.localizations(), QString::fromUtf8(de), QString::fromUtf8(en));
+}
+
+int DesktopDocumentEditor::linesBoxHeight(int bodyHeight)
+{
+    return std::clamp(int(bodyHeight * 0.45), 280, 640);
+}
+
+QWidget *DesktopDocumentEditor::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("documentEditorForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(24, 16, 24, 24);
+    layout->setSpacing(14);
+
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("documentEditorError"));
+    _error->setWordWrap(true);
+    layout->addWidget(_error);
+
+    auto *header = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    _customerLabel = salesFieldLabel();
+    left->addWidget(_customerLabel);
+    _customerField = documentTapField("customerField");
+    left->addWidget(_customerField);
+    _customerBlock = salesInfoBlock("customerBlock");
+    left->addWidget(_customerBlock);
+    left->addStretch();
+    header->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    _docTitle = new QLineEdit;
+    _docTitle->setObjectName(QStringLiteral("documentTitleField"));
+    _docTitle->setAlignment(Qt::AlignRight);
+    QFont big = _docTitle->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    _docTitle->setFont(big);
+    right->addWidget(_docTitle);
+    _senderBlock = salesInfoBlock("senderBlock");
+    right->addWidget(_senderBlock);
+    _idLine = new QLabel;
+    _idLine->setObjectName(QStringLiteral("documentIdLine"));
+    _idLine->setAlignment(Qt::AlignRight);
+    _idLine->setStyleSheet(QStringLiteral("color: gray;"));
+    right->addWidget(_idLine);
+    right->addStretch();
+    header->addLayout(right, 1);
+    layout->addLayout(header);
+
+    _templateLabel = salesFieldLabel();
+    layout->addWidget(_templateLabel);
+    _templateField = documentTapField("templateField");
+    layout->addWidget(_templateField);
+    _templateHint = new QLabel;
+    _templateHint->setObjectName(QStringLiteral("templateAutoHint"));
+    _templateHint->setStyleSheet(QStringLiteral("color: gray;"));
+    layout->addWidget(_templateHint);
+
+    _headerLabel = salesFieldLabel();
+    layout->addWidget(_headerLabel);
+    _headerText = salesTextArea("headerTextField", 2, 4);
+    layout->addWidget(_headerText);
+    _subjectLabel = salesFieldLabel();
+    layout->addWidget(_subjectLabel);
+    _subject = new QLineEdit;
+    _subject->setObjectName(QStringLiteral("subjectField"));
+    layout->addWidget(_subject);
+
+    _referenceLabel = salesFieldLabel();
+    _referenceField = documentTapField("referenceField");
+    _referenceBox = documentFieldColumn(_referenceLabel, _referenceField);
+    layout->addWidget(_referenceBox);
+
+    auto *dates = new QHBoxLayout;
+    dates->setSpacing(12);
+    _termsLabel = salesFieldLabel();
+    _terms = new QLineEdit;
+    _terms->setObjectName(QStringLiteral("termsField"));
+    _terms->setInputMethodHints(Qt::ImhDigitsOnly);
+    _termsBox = documentFieldColumn(_termsLabel, _terms);
+    dates->addWidget(_termsBox, 1);
+    _currencyLabel = salesFieldLabel();
+    _currency = new QComboBox;
+    _currency->setObjectName(QStringLiteral("currencyField"));
+    _currencyBox = documentFieldColumn(_currencyLabel, _currency);
+    dates->addWidget(_currencyBox, 1);
+    _issuedLabel = salesFieldLabel();
+    _issuedField = documentTapField("issuedDateField");
+    dates->addWidget(documentFieldColumn(_issuedLabel, _issuedField), 1);
+    _dueLabel = salesFieldLabel();
+    _dueField = documentTapField("dueDateField");
+    _dueBox = documentFieldColumn(_dueLabel, _dueField);
+    dates->addWidget(_dueBox, 1);
+    layout->addLayout(dates);
+
+    _itemsHeading = new QLabel;
+    _itemsHeading->setProperty("styleRole", QStringLiteral("titleMedium"));
+    layout->addWidget(_itemsHeading);
+    _linesBox = new QFrame;
+    _linesBox->setObjectName(QStringLiteral("documentLinesBox"));
+    _linesBox->setStyleSheet(QStringLiteral("#documentLinesBox { border: 1px solid rgba(127,127,127,0.45); border-radius: 8px; }"));
+    _linesBox->setFixedHeight(linesBoxHeight(0));
+    auto *box = new QVBoxLayout(_linesBox);
+    box->setContentsMargins(1, 1, 1, 8);
+    box->setSpacing(4);
+    _itemsHeader = new QLabel;
+    _itemsHeader->setObjectName(QStringLiteral("itemsHeader"));
+    _itemsHeader->setContentsMargins(12, 8, 12, 8);
+    box->addWidget(_itemsHeader);
+    _lines = new DocumentLinesView(*_model, _context);
+    box->addWidget(_lines, 1);
+    _addItem = new QPushButton;
+    _addItem->setObjectName(QStringLiteral("addItemButton"));
+    box->addWidget(_addItem, 0, Qt::AlignLeft);
+    layout->addWidget(_linesBox);
+    layout->addStretch();
+    return form;
+}
+
+void DesktopDocumentEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    QTimer::singleShot(0, this, [this] { _model->start(); });
+}
+
+void DesktopDocumentEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _linesBox->setFixedHeight(linesBoxHeight(_body->height()));
+}
+
+void DesktopDocumentEditor::close()
+{
+    Q_EMIT closed();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w)) {
+            navigator->pop(std::nullopt);
+            return;
+        }
+    }
+}
+
+void DesktopDocumentEditor::applyTexts()
+{
+    const AppLocalizations &texts = _context.localizations();
+    const DocumentEditorViewModel &m = *_model;
+    _title->setText(m.openedWithId() ? texts.accountingDocumentEditorTitle(m.docType())
+                                     : texts.accountingNewDocument(m.docType()));
+    _save->setText(invoice_glyphs::save + u' ' + tr2("Speichern", "Save"));
+    _finalize->setText(tr2("Finalisieren", "Finalize"));
+    _finalize->setIcon(padlockIcon(_finalize->palette().color(QPalette::ButtonText)));
+    _refresh->setToolTip(tr2("Aktualisieren", "Refresh"));
+    _customerLabel->setText(tr2("Kunde", "Customer"));
+    _docTitle->setPlaceholderText(tr2("Titel", "Title"));
+    _templateLabel->setText(tr2("Vorlage", "Template"));
+    _headerLabel->setText(tr2("Kopfzeile", "Header"));
+    _subjectLabel->setText(tr2("Betreff", "Subject"));
+    _referenceLabel->setText(tr2("Referenz", "Reference"));
+    _termsLabel->setText(tr2("Zahlungsziel (Tage)", "Terms (days)"));
+    _currencyLabel->setText(tr2("Währung", "Currency"));
+    _issuedLabel->setText(tr2("Ausgestellt (JJJJ-MM-TT)", "Issued (YYYY-MM-DD)"));
+    const bool validity = m.docType() == u"offer" || m.docType() == u"estimate";
+    _dueLabel->setText(validity ? tr2("Gültig bis", "Valid To") : tr2("Fällig (JJJJ-MM-TT)", "Due (YYYY-MM-DD)"));
+    _itemsHeading->setText(tr2("Positionen", "Items"));
+    QStringList columns{QStringLiteral("#"), QStringLiteral("Name"), tr2("Menge", "Qty"), tr2("Einheit", "Unit")};
+    if (!m.isDeliveryNote())
+        columns << tr2("Einzelpreis netto", "Unit net") << tr2("USt %", "VAT %") << tr2("Rabatt %", "Disc %");
+    _itemsHeader->setText(columns.join(QStringLiteral("  ·  ")));
+    _addItem->setText(invoice_glyphs::plus + u' ' + tr2("Position hinzufügen", "Add item"));
+    syncLines();
+    sync();
+}
+
+void DesktopDocumentEditor::syncLines()
+{
+    _rowsLocked = _model->isLocked();
+    _lines->refresh();
+}
+
+void DesktopDocumentEditor::sync()
+{
+    const DocumentEditorViewModel &m = *_model;
+    const bool busy = m.busy();
+    const bool locked = m.isLocked();
+    const bool hasDocument = m.document().has_value();
+    if (busy || !m.started())
+        _body->setCurrentIndex(0);
+    else if (!hasDocument) {
+        _noDocument->setText(m.error().value_or(tr2("Kein Dokument", "No document")));
+        _body->setCurrentWidget(_noDocument);
+    } else {
+        _body->setCurrentWidget(_scroll);
+    }
+    _save->setEnabled(!busy && !locked);
+    _finalize->setEnabled(!busy && m.documentId().has_value() && !locked);
+    _refresh->setEnabled(!busy);
+
+    _error->setVisible(m.error().has_value());
+    _error->setText(m.error().value_or(QString()));
+    QPalette errorPalette = _error->palette();
+    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
+    _error->setPalette(errorPalette);
+
+    const std::optional<Customer> customer = m.selectedCustomer();
+    _customerField->setEnabled(!locked);
+    _customerField->setText(customer ? customerPickerTitle(*customer) : tr2("Kunde auswählen", "Select customer"));
+    const QString detailsHint = tr2("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details.");
+    if (customer)
+        fillSalesInfoBlock(_customerBlock, customer->displayName(),
+                           {customer->customerNo ? tr2("Kundennr.", "Customer No.") + QStringLiteral(": ") +
+                                                       QString::number(*customer->customerNo)
+                                                 : QString(),
+                            salesLabelled(tr2("E-Mail", "Email"), customer->email),
+                            salesLabelled(tr2("Telefon", "Phone"), customer->phone),
+                            salesLabelled(tr2("USt-IdNr.", "VAT ID"), customer->vatId),
+                            salesLabelled(tr2("Steuernr.", "Tax No."), customer->taxNumber)},
+                           detailsHint);
+    else
+        fillSalesInfoBlock(_customerBlock, tr2("Kundendetails", "Customer details"), {}, detailsHint);
+
+    _docTitle->setEnabled(!locked);
+    setTextIfChanged(_docTitle, m.titleText());
+    const std::optional<mervane_shared::Company> company = _context.session().selectedCompany();
+    QStringList sender;
+    if (company) {
+        sender << company->companyName.value_or(QString()) << company->companyAddress.value_or(QString())
+               << salesLabelled(tr2("E-Mail", "Email"), company->companyEmail)
+               << salesLabelled(tr2("Telefon", "Phone"), company->companyPhone)
+               << salesLabelled(tr2("USt-IdNr.", "VAT ID"), company->vatId)
+               << salesLabelled(tr2("Steuernummer", "Tax ID"), company->taxId);
+    }
+    fillSalesInfoBlock(_senderBlock, tr2("Von", "From"), sender,
+                       tr2("Keine Firmendaten verfügbar.", "No company info available."));
+    const std::optional<QString> id = m.documentId();
+    _idLine->setVisible(id.has_value());
+    _idLine->setText(QStringLiteral("ID: ") + id.value_or(QString()));
+
+    const bool automatic = m.selectedTemplateId() == kAutoTemplateId;
+    QString templateText;
+    if (automatic) {
+        templateText = m.loadingTemplates() ? QStringLiteral("Auto…") : QStringLiteral("Auto");
+    } else {
+        const DocumentTemplate *chosen = findTemplate(m.templates(), m.selectedTemplateId());
+        templateText = chosen ? chosen->name : QStringLiteral("—");
+    }
+    _templateField->setEnabled(!locked);
+    _templateField->setText((m.loadingTemplates() ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
+                            templateText);
+    const std::optional<QString> autoId = m.autoTemplateId();
+    const DocumentTemplate *autoTemplate = autoId ? findTemplate(m.templates(), *autoId) : nullptr;
+    const bool hint = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
+    _templateHint->setVisible(hint);
+    _templateHint->setText(hint ? QStringLiteral("Auto: ") + autoTemplate->name : QString());
+
+    {
+        const QSignalBlocker quiet(_headerText);
+        setTextIfChanged(_headerText, m.headerText());
+    }
+    setTextIfChanged(_subject, m.subjectText());
+    _headerText->setEnabled(!locked);
+    _subject->setEnabled(!locked);
+
+    _referenceBox->setVisible(m.needsReference());
+    _referenceField->setEnabled(!locked);
+    _referenceField->setText(m.referenceText() + QStringLiteral("   ") +
+                             (m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search));
+
+    const bool prices = !m.isDeliveryNote();
+    _termsBox->setVisible(prices);
+    _currencyBox->setVisible(prices);
+    _dueBox->setVisible(prices);
+    _terms->setEnabled(!locked);
+    setTextIfChanged(_terms, m.termsText());
+    {
+        const QSignalBlocker quiet(_currency);
+        _currency->clear();
+        int current = -1;
+        for (const DocumentCurrencyItem &item : m.currencyDropdownItems()) {
+            _currency->addItem(item.label, item.value);
+            if (item.value == m.currency())
+                current = _currency->count() - 1;
+        }
+        _currency->setCurrentIndex(current);
+        _currency->setEnabled(!locked);
+    }
+    const auto dateText = [locked](const QString &text) {
+        const QString shown = text.trimmed().isEmpty() ? QStringLiteral("—") : text.trimmed();
+        return invoice_glyphs::calendar + QStringLiteral("  ") + shown +
+               (locked ? QString() : QStringLiteral("   ") + invoice_glyphs::search);
+    };
+    _issuedField->setText(dateText(m.issuedDateText()));
+    _dueField->setText(dateText(m.dueDateText()));
+    _issuedField->setEnabled(!locked);
+    _dueField->setEnabled(!locked);
+    _addItem->setEnabled(!locked);
+    if (locked != _rowsLocked)
+        syncLines();
+}
+
+QCoro::Task<> DesktopDocumentEditor::pickCustomer()
+{
+    if (_model->isLocked())
+        co_return;
+    QPointer<DocumentEditorViewModel> model(_model);
+    auto *dialog = new SalesPickerDialog(tr2("Kunde", "Customer"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"),
+                                         [model](const QString &query) {
+                                             SalesPickerDialog::Content content;
+                                             if (!model)
+                                                 return content;
+                                             for (const Customer &customer : customersMatching(model->customers(), query)) {
+                                                 const QString id = customer.id.value_or(QString()).trimmed();
+                                                 content.rows.append({customer.displayName(),
+                                                                      documentCustomerPickerSubtitle(customer), QString(),
+                                                                      id.isEmpty() ? std::nullopt : std::optional(id)});
+                                             }
+                                             return content;
+                                         });
+    Mounted mounted(this);
+    const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
+    if (mounted)
+        _model->chooseCustomer(chosen);
+}
+
+QCoro::Task<> DesktopDocumentEditor::pickTemplate()
+{
+    if (_model->isLocked())
+        co_return;
+    QPointer<DocumentEditorViewModel> model(_model);
+    auto *dialog = new SalesPickerDialog(
+        tr2("Vorlage", "Template"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"), [model](const QString &query) {
+            SalesPickerDialog::Content content;
+            const bool loading = model && model->loadingTemplates();
+            content.fixedRows.append({loading ? QStringLiteral("Auto…") : QStringLiteral("Auto"),
+                                      QStringLiteral("Use customer / company default"), QStringLiteral("\u2728"),
+                                      kAutoTemplateId});
+            content.emptyText = QStringLiteral("No templates found");
+            if (!model)
+                return content;
+            for (const DocumentTemplate &entry : filterTemplates(model->templates(), model->docType(), query)) {
+                const QString id = entry.id.value_or(QString());
+                content.rows.append({entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateSubtitle(entry),
+                                     entry.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u25A4"),
+                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
+            }
+            return content;
+        });
+    Mounted mounted(this);
+    const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
+    if (mounted)
+        _model->chooseTemplate(chosen);
+}
+
+QCoro::Task<> DesktopDocumentEditor::pickReference()
+{
+    if (_model->isLocked())
+        co_return;
+    Mounted mounted(this);
+    const bool ready = co_await _model->prepareReferencePicker();
+    if (!mounted || !ready)
+        co_return;
+    QPointer<DocumentEditorViewModel> model(_model);
+    auto *dialog = new SalesPickerDialog(
+        tr2("Referenz", "Reference"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"), [model](const QString &query) {
+            SalesPickerDialog::Content content;
+            if (!model)
+                return content;
+            content.emptyText = model->customerId() ? QStringLiteral("—") : QString();
+            for (const Invoice &invoice : model->invoicesForPicker(query)) {
+                const QString id = invoice.id.value_or(QString()).trimmed();
+                const QString title = invoice.number ? *invoice.number : invoice.id.value_or(QStringLiteral("—"));
+                QStringList subtitle;
+                if (!invoice.buyerName.value_or(QString()).trimmed().isEmpty())
+                    subtitle << invoice.buyerName->trimmed();
+                subtitle << mervane_shared::toDbString(invoice.status);
+                content.rows.append({title, subtitle.join(QStringLiteral(" · ")), QString(),
+                                     id.isEmpty() ? std::nullopt : std::optional(id)});
+            }
+            return content;
+        });
+    const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
+    if (mounted)
+        _model->chooseReference(chosen);
+}
+
+QCoro::Task<> DesktopDocumentEditor::pickDate(bool issued)
+{
+    if (_model->isLocked())
+        co_return;
+    const QDate initial = issued ? _model->issuedPickerStart() : _model->duePickerStart();
+    Mounted mounted(this);
+    auto picking = DatePickerDialog::pick(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), tr2("OK", "OK"),
+                                          tr2("Abbrechen", "Cancel"));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!mounted || !picked)
+        co_return;
+    if (issued)
+        _model->pickIssuedDate(*picked);
+    else
+        _model->pickDueDate(*picked);
+}
+
+void installDocumentEditorPage(EngineContext &context)
+{
+    InvoicePageHooks &hooks = invoicePageHooks(context);
+    if (hooks.documentEditor)
+        return;
+    hooks.documentEditor = [&context](QString title, QString docType, QString documentId) -> QWidget * {
+        return new DesktopDocumentEditor(context, std::move(title), std::move(docType), std::move(documentId));
+    };
+}
+
+} // namespace palvero

@@ -1,0 +1,129 @@
+#include "views/desktop/accounting/documents/document_table_delegate.h"
+
+#include "global/engine_context.h"
+#include "toolkit/theme_colors_of.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_status_chip.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
+
+namespace palvero {
+
+using DocumentColumn = DocumentListViewModel::Column;
+
+DocumentTableDelegate::DocumentTableDelegate(EngineContext &context, DocumentListViewModel &list, QObject *parent)
+    : QStyledItemDelegate(parent), _context(context), _list(list)
+{
+}
+
+QRect DocumentTableDelegate::buttonRect(const QRect &cell, int position)
+{
+    return {cell.x() + 4 + position * kButtonSize, cell.y() + (cell.height() - kButtonSize) / 2, kButtonSize,
+            kButtonSize};
+}
+
+QString DocumentTableDelegate::glyphOf(const mervane_shared::AccountingDocumentListRow &row,
+                                       DocumentRowAction action) const
+{
+    switch (action) {
+    case DocumentRowAction::toCancelledInvoice:
+        return invoice_glyphs::pdf;
+    case DocumentRowAction::open:
+        return _list.opensAsPreview(row) ? invoice_glyphs::eye : invoice_glyphs::pencil;
+    case DocumentRowAction::remove:
+        return invoice_glyphs::bin;
+    }
+    return {};
+}
+
+QString DocumentTableDelegate::tooltipOf(const mervane_shared::AccountingDocumentListRow &row,
+                                         DocumentRowAction action) const
+{
+    const AppLocalizations &texts = _context.localizations();
+    switch (action) {
+    case DocumentRowAction::toCancelledInvoice:
+        return QStringLiteral("Zur stornierten Rechnung");
+    case DocumentRowAction::open:
+        return _list.opensAsPreview(row) ? salesText(texts, QStringLiteral("Vorschau"), QStringLiteral("Preview"))
+                                         : salesText(texts, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
+    case DocumentRowAction::remove:
+        return salesText(texts, QStringLiteral("Löschen"), QStringLiteral("Delete"));
+    }
+    return {};
+}
+
+void DocumentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != DocumentColumn::status && index.column() != DocumentColumn::actions) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (index.row() >= _list.count())
+        return;
+    const mervane_shared::AccountingDocumentListRow &row = _list.at(index.row());
+    const ThemeColors colors = themeColorsOf(option.widget);
+    if (index.column() == DocumentColumn::status) {
+        paintDocumentChip(*painter, option.rect.adjusted(8, 0, -8, 0), row.status, row.locked,
+                          _context.localizations(), option.font, colors);
+        return;
+    }
+    const QList<DocumentRowAction> buttons = _list.rowActions(row);
+    painter->save();
+    QFont font = option.font;
+    font.setPixelSize(18);
+    painter->setFont(font);
+    painter->setPen(colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text));
+    for (int i = 0; i < buttons.size(); ++i)
+        painter->drawText(buttonRect(option.rect, i), Qt::AlignCenter, glyphOf(row, buttons[i]));
+    painter->restore();
+}
+
+QSize DocumentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), kButtonSize + 8));
+    return size;
+}
+
+bool DocumentTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    if (index.column() != DocumentColumn::actions || event->type() != QEvent::MouseButtonRelease ||
+        index.row() >= _list.count())
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QList<DocumentRowAction> buttons = _list.rowActions(_list.at(index.row()));
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttonRect(option.rect, i).contains(mouse->position().toPoint())) {
+            Q_EMIT actionTriggered(index.row(), buttons[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DocumentTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    if (index.column() != DocumentColumn::actions || index.row() >= _list.count())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const mervane_shared::AccountingDocumentListRow &row = _list.at(index.row());
+    const QList<DocumentRowAction> buttons = _list.rowActions(row);
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttonRect(option.rect, i).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), tooltipOf(row, buttons[i]), view);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+} // namespace palvero

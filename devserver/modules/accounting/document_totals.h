@@ -1,0 +1,23 @@
+#pragma once
+
+// What the invoices and the other sales documents share on the server: the exact totals of a
+// document's lines and the label of its customer.
+
+#include "devserver/json.h"
+
+#include <QtCore/QString>
+
+namespace devserver::accounting_store {
+
+/// Line totals, document totals and the breakdown per VAT rate, from the lines' values; the
+/// document's sums are rounded once, from the unrounded line values. Lines get positions 1..n
+/// and an id when they have none; 400 for lines that are no objects or values that are no numbers.
+void computeTotals(Json &document);
+
+/// The label of a customer document, as lists and documents show it.
+QString customerName(const Json &customer);
+
+/// The text under `key`; empty when it is missing or no text.
+QString textOf(const Json &document, const char *key);
+
+} // namespace devserver::accounting_store

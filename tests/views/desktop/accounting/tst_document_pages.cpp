@@ -1,0 +1,318 @@
+#include "tests/support/fake_accounting_ui.h"
+#include "tests/support/task_helpers.h"
+#include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "viewmodels/accounting/documents/document_editor_view_model.h"
+#include "views/desktop/accounting/documents/desktop_document_editor.h"
+#include "views/desktop/accounting/documents/desktop_documents_content.h"
+#include "views/desktop/accounting/documents/document_item_editor.h"
+#include "views/desktop/accounting/documents/document_lines_view.h"
+#include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+
+#include <QtTest/QAbstractItemModelTester>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using namespace palvero::test;
+
+namespace {
+
+Json stored(const char *type, const char *status = "draft", bool locked = false, int lines = 1)
+{
+    Json items = Json::array();
+    for (int i = 0; i < lines; ++i)
+        items.push_back({{"name", "Line " + std::to_string(i + 1)}, {"position", i + 1}, {"quantity", i + 1},
+                         {"unit_price_net", 10 * (i + 1)}});
+    return {{"id", "d1"}, {"doc_type", type}, {"status", status}, {"locked", locked}, {"customer_id", "k1"},
+            {"currency", "EUR"}, {"issued_date", "2026-02-01T00:00:00.000"}, {"items", items}};
+}
+
+template <typename T>
+T *child(QWidget &parent, const char *name)
+{
+    return parent.findChild<T *>(QString::fromLatin1(name));
+}
+
+QList<DocumentItemEditor *> rowsOf(QWidget &editor)
+{
+    QList<DocumentItemEditor *> rows = editor.findChildren<DocumentItemEditor *>();
+    rows.removeIf([](DocumentItemEditor *row) { return row->isHidden(); });
+    std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+} // namespace
+
+class TestDocumentPages final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<InvoiceFixture> _fixture;
+
+    void lookups()
+    {
+        FakeBackend &backend = _fixture->backend();
+        backend.on("GET", "/api/accounting/customers/list",
+                   reply(200, {{"customers", Json::array({{{"id", "k1"}, {"company_name", "ACME"}}})}}).repeated());
+        backend.on("GET", "/api/accounting/units/list", reply(200, {{"units", Json::array({{{"code", "Stk"}}})}}).repeated());
+        backend.on("GET", "/api/accounting/currencies/list",
+                   reply(200, {{"currencies", Json::array({{{"code", "EUR"}, {"is_default", true}}})}}).repeated());
+        backend.on("GET", "/api/accounting/document-templates/list", reply(200, {{"document_templates", Json::array()}}).repeated());
+    }
+    /// A shown editor whose start-up has ended.
+    std::unique_ptr<DesktopDocumentEditor> open(const char *type, std::optional<QString> id = std::nullopt)
+    {
+        auto editor = std::make_unique<DesktopDocumentEditor>(*_fixture->engine.context, QStringLiteral("Liste"),
+                                                              QString::fromLatin1(type), std::move(id));
+        editor->resize(1200, 900);
+        editor->show();
+        [&] { QTRY_VERIFY(editor->viewModel().started() && !editor->viewModel().busy()); }();
+        return editor;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _fixture = std::make_unique<InvoiceFixture>();
+        lookups();
+    }
+    void cleanup() { _fixture.reset(); }
+
+    void typeTable_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("newTitle");
+        QTest::addColumn<QString>("editTitle");
+        QTest::addColumn<QString>("dueLabel");
+        QTest::addColumn<bool>("reference");
+        QTest::addColumn<bool>("prices");
+        QTest::newRow("offer") << "offer" << "New offer" << "Offer editor" << "Valid To" << false << true;
+        QTest::newRow("estimate") << "estimate" << "New estimate" << "Estimate editor" << "Valid To" << false << true;
+        QTest::newRow("sales order") << "sales_order" << "New sales order" << "Sales order editor" << "Due (YYYY-MM-DD)"
+                                     << false << true;
+        QTest::newRow("delivery note") << "delivery_note" << "New delivery note" << "Delivery note editor"
+                                       << "Due (YYYY-MM-DD)" << false << false;
+        QTest::newRow("credit note") << "credit_note" << "New credit note" << "Credit note editor" << "Due (YYYY-MM-DD)"
+                                     << true << true;
+        QTest::newRow("storno") << "storno" << "New document" << "Document editor" << "Due (YYYY-MM-DD)" << true << true;
+        QTest::newRow("proforma") << "proforma_invoice" << "New proforma invoice" << "Proforma invoice editor"
+                                  << "Due (YYYY-MM-DD)" << false << true;
+    }
+    void typeTable()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, newTitle);
+        QFETCH(QString, editTitle);
+        QFETCH(QString, dueLabel);
+        QFETCH(bool, reference);
+        QFETCH(bool, prices);
+        auto created = open(type.toLatin1().constData());
+        QCOMPARE(child<QLabel>(*created, "documentEditorTitle")->text(), newTitle);
+        QCOMPARE(child<QPushButton>(*created, "referenceField")->isVisible(), reference);
+        QCOMPARE(child<QLineEdit>(*created, "termsField")->isVisible(), prices);
+        QCOMPARE(child<QComboBox>(*created, "currencyField")->isVisible(), prices);
+        QCOMPARE(child<QPushButton>(*created, "dueDateField")->isVisible(), prices);
+        QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemUnitPrice")->isVisible(), prices);
+        QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemVat")->isVisible(), prices);
+        const auto labels = created->findChildren<QLabel *>();
+        QCOMPARE(std::count_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == dueLabel; }), 1);
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored(type.toLatin1().constData())));
+        auto existing = open(type.toLatin1().constData(), QStringLiteral("d1"));
+        QCOMPARE(child<QLabel>(*existing, "documentEditorTitle")->text(), editTitle);
+    }
+
+    void lockedDocumentIsReadOnlyButRefreshes()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("storno", "final", true, 2)));
+        auto editor = open("storno", QStringLiteral("d1"));
+        for (const char *name : {"documentSaveButton", "documentFinalizeButton", "addItemButton", "customerField",
+                                 "templateField", "referenceField", "issuedDateField", "dueDateField"})
+            QVERIFY2(!child<QPushButton>(*editor, name)->isEnabled(), name);
+        for (DocumentItemEditor *row : rowsOf(*editor)) {
+            QVERIFY(!child<QLineEdit>(*row, "itemName")->isEnabled());
+            QVERIFY(!child<QToolButton>(*row, "itemRemove")->isEnabled());
+        }
+        QVERIFY(!child<QPushButton>(*editor, "issuedDateField")->text().contains(u'\u2315'));
+        auto *refresh = child<QToolButton>(*editor, "documentRefreshButton");
+        QVERIFY(refresh->isEnabled());
+        Json changed = stored("storno", "final", true, 1);
+        changed["items"][0]["name"] = "Vom Server";
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, changed));
+        refresh->click();
+        QTRY_COMPARE(rowsOf(*editor).size(), 1);
+        QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Vom Server"));
+        // A failed refresh leaves the page as it was.
+        _fixture->backend().on("GET", "/api/accounting/documents/get", replyRaw(500, "boom"));
+        refresh->click();
+        QTest::qWait(100);
+        QVERIFY(!child<QLabel>(*editor, "documentEditorError")->isVisible());
+        QCOMPARE(rowsOf(*editor).size(), 1);
+    }
+
+    void numberEntry()
+    {
+        auto editor = open("offer");
+        DocumentItemEditor *row = rowsOf(*editor).first();
+        QLineEdit *quantity = child<QLineEdit>(*row, "itemQuantity");
+        QCOMPARE(quantity->text(), QStringLiteral("1.0"));
+        QCOMPARE(child<QLineEdit>(*row, "itemUnitPrice")->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<QLineEdit>(*row, "itemVat")->text(), QStringLiteral("19.00"));
+        quantity->selectAll();
+        quantity->insert(QStringLiteral("2,5"));
+        QCOMPARE(editor->viewModel().document()->items.first().quantity, 1.0);
+        QCOMPARE(quantity->text(), QStringLiteral("2,5"));
+        quantity->selectAll();
+        quantity->insert(QStringLiteral(" 2.5 "));
+        QCOMPARE(editor->viewModel().document()->items.first().quantity, 2.5);
+    }
+
+    void removingTheFirstOfThreeLines()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer", "draft", false, 3)));
+        auto editor = open("offer", QStringLiteral("d1"));
+        QList<DocumentItemEditor *> rows = rowsOf(*editor);
+        QCOMPARE(rows.size(), 3);
+        child<QToolButton>(*rows.first(), "itemRemove")->click();
+        QCoreApplication::processEvents();
+        rows = rowsOf(*editor);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(child<QLineEdit>(*rows[0], "itemName")->text(), QStringLiteral("Line 2"));
+        QCOMPARE(child<QLineEdit>(*rows[1], "itemName")->text(), QStringLiteral("Line 3"));
+        QCOMPARE(child<QLineEdit>(*rows[1], "itemUnitPrice")->text(), QStringLiteral("30.00"));
+        QCOMPARE(child<QLabel>(*rows[0], "itemNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLabel>(*rows[1], "itemNumber")->text(), QStringLiteral("2"));
+        // Typing in one row changes only its own line.
+        QLineEdit *name = child<QLineEdit>(*rows[1], "itemName");
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Dritte"));
+        QCOMPARE(editor->viewModel().document()->items.at(1).name, QStringLiteral("Dritte"));
+        QCOMPARE(editor->viewModel().document()->items.at(0).name, QStringLiteral("Line 2"));
+    }
+
+    // Only the rows in sight exist; scrolling binds them to the lines at their places.
+    void scrollingBindsRowsToTheLinesInSight()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer", "draft", false, 40)));
+        auto editor = open("offer", QStringLiteral("d1"));
+        auto *lines = editor->findChild<DocumentLinesView *>();
+        QVERIFY(editor->findChildren<DocumentItemEditor *>().size() < 40);
+        lines->verticalScrollBar()->setValue(lines->verticalScrollBar()->maximum());
+        const QList<DocumentItemEditor *> rows = rowsOf(*editor);
+        QCOMPARE(child<QLineEdit>(*rows.last(), "itemName")->text(), QStringLiteral("Line 40"));
+        QCOMPARE(child<QLabel>(*rows.last(), "itemNumber")->text(), QStringLiteral("40"));
+        QLineEdit *name = child<QLineEdit>(*rows.last(), "itemName");
+        name->selectAll();
+        name->insert(QStringLiteral("Letzte"));
+        QCOMPARE(editor->viewModel().document()->items.last().name, QStringLiteral("Letzte"));
+        lines->verticalScrollBar()->setValue(0);
+        QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Line 1"));
+    }
+
+    void finalizeWaitsForTheFirstSave()
+    {
+        auto editor = open("offer");
+        auto *finalize = child<QPushButton>(*editor, "documentFinalizeButton");
+        QVERIFY(!finalize->isEnabled());
+        QVERIFY(!child<QLabel>(*editor, "documentIdLine")->isVisible());
+        editor->viewModel().chooseCustomer(QStringLiteral("k1"));
+        _fixture->backend().on("POST", "/api/accounting/documents/create", reply(200, stored("offer")));
+        child<QPushButton>(*editor, "documentSaveButton")->click();
+        QTRY_VERIFY(finalize->isEnabled());
+        QCOMPARE(child<QLabel>(*editor, "documentEditorTitle")->text(), QStringLiteral("New offer"));
+        QCOMPARE(child<QLabel>(*editor, "documentIdLine")->text(), QStringLiteral("ID: d1"));
+        Json final = stored("offer", "final", true);
+        _fixture->backend().on("POST", "/api/accounting/documents/finalize", reply(200, final));
+        finalize->click();
+        QTRY_VERIFY(editor->viewModel().isLocked());
+        QVERIFY(!finalize->isEnabled());
+        QVERIFY(!child<QPushButton>(*editor, "documentSaveButton")->isEnabled());
+    }
+
+    void linesBoxFollowsTheBody_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::addColumn<int>("box");
+        QTest::newRow("small") << 400 << 280;
+        QTest::newRow("middle") << 1000 << 450;
+        QTest::newRow("large") << 2000 << 640;
+    }
+    void linesBoxFollowsTheBody()
+    {
+        QFETCH(int, body);
+        QFETCH(int, box);
+        QCOMPARE(DesktopDocumentEditor::linesBoxHeight(body), box);
+    }
+
+    void listPageButtonsAndPermission()
+    {
+        _fixture->backend().setDefaultReply(reply(200, {{"documents", Json::array()}}));
+        DesktopDocumentsContent storno(*_fixture->engine.context, true, QStringLiteral("Stornos"), QStringLiteral("storno"));
+        storno.show();
+        auto *button = child<QPushButton>(storno, "newDocumentButton");
+        QVERIFY(button->isVisible());
+        QVERIFY(button->text().endsWith(QStringLiteral("New document")));
+        signIn(_fixture->session(), accountingUser(QStringLiteral("u2"), QMap<QString, bool>{{"accounting.offers.read", true}}),
+               {company(QStringLiteral("c1"), QStringLiteral("Hoffmann"), true, mervane_shared::CompanyRole::user)});
+        DesktopDocumentsContent offers(*_fixture->engine.context, true, QStringLiteral("Angebote"), QStringLiteral("offer"));
+        offers.show();
+        QVERIFY(!child<QPushButton>(offers, "newDocumentButton")->isVisible());
+        offers.setDocType(QStringLiteral("estimate"));
+        QVERIFY(child<QPushButton>(offers, "newDocumentButton")->isVisible());
+        QVERIFY(button->isVisible());
+    }
+
+    void listRowsOpenTheEditorAndReload()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/list",
+                               reply(200, {{"documents", Json::array({{{"id", "s1"}, {"doc_type", "storno"}, {"status", "final"},
+                                                                       {"number", "ST-2026-000001"}, {"total_gross", -53.55},
+                                                                       {"currency", "EUR"}, {"related_document_id", "i1"}}})}})
+                                   .repeated());
+        DesktopDocumentsContent page(*_fixture->engine.context, true, QStringLiteral("Stornos"), QStringLiteral("storno"));
+        QAbstractItemModelTester tester(page.table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.show();
+        QTRY_COMPARE(page.table()->model()->rowCount(), 1);
+        QCOMPARE(page.table()->model()->index(0, 0).data().toString(), QStringLiteral("ST-2026-000001"));
+        QCOMPARE(page.table()->model()->index(0, 3).data().toString(), QStringLiteral("-53.55 EUR"));
+        const auto lists = _fixture->requestsTo("accounting/documents/list").size();
+        QVERIFY(QCoro::waitFor(finished(page.runRowAction(0, DocumentRowAction::toCancelledInvoice))));
+        auto *invoice = qobject_cast<DesktopDocumentEditor *>(ui.pushedPages.last());
+        QVERIFY(invoice);
+        QCOMPARE(invoice->viewModel().docType(), QStringLiteral("invoice"));
+        QCOMPARE(invoice->viewModel().openedWithId().value_or(QString()), QStringLiteral("i1"));
+        QCOMPARE(_fixture->requestsTo("accounting/documents/list").size(), lists);
+        QVERIFY(QCoro::waitFor(finished(page.runRowAction(0, DocumentRowAction::open))));
+        QCOMPARE(qobject_cast<DesktopDocumentEditor *>(ui.pushedPages.last())->viewModel().pageTitle(), QStringLiteral("Stornos"));
+        QTRY_COMPARE(_fixture->requestsTo("accounting/documents/list").size(), lists + 1);
+        qDeleteAll(ui.pushedPages);
+    }
+
+    void invoiceListOpensTheStornoDocument()
+    {
+        _fixture->backend().on("GET", "/api/accounting/invoices/list",
+                               reply(200, {{"invoices", Json::array({{{"id", "i1"}, {"status", "canceled"}, {"locked", true},
+                                                                      {"has_storno", true}, {"storno_document_id", "s1"}}})}}));
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.show();
+        QTRY_COMPARE(page.table()->model()->rowCount(), 1);
+        QVERIFY(QCoro::waitFor(finished(page.runRowAction(0, InvoiceRowAction::openStorno, {}))));
+        QCOMPARE(ui.pushedPages.size(), 1);
+        auto *editor = qobject_cast<DesktopDocumentEditor *>(ui.pushedPages.first());
+        QVERIFY(editor);
+        QCOMPARE(editor->viewModel().docType(), QStringLiteral("storno"));
+        QCOMPARE(editor->viewModel().pageTitle(), QStringLiteral("Storno"));
+        QCOMPARE(editor->viewModel().openedWithId().value_or(QString()), QStringLiteral("s1"));
+        qDeleteAll(ui.pushedPages);
+    }
+};
+
+QTEST_MAIN(TestDocumentPages)
+#include "tst_document_pages.moc"
