@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace palvero {
 
@@ -148,6 +149,15 @@ QList<VacationRequest> replacedById(const QList<VacationRequest> &list, const QS
     return out;
 }
 
+/// Into a list kept newest start first, after the requests starting on the same day.
+QList<VacationRequest> insertedByStart(QList<VacationRequest> list, const VacationRequest &request)
+{
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](const VacationRequest &held) { return held.startDate < request.startDate; });
+    list.insert(at, request);
+    return list;
+}
+
 /// An integer as it is, another number cut towards zero, a text read as an integer; else 5.
 int workdaysFrom(const Json &value)
 {
@@ -178,6 +188,38 @@ std::optional<mervane_shared::VacationAllowance> TimetrackingVacationViewModel::
     if (found == _allowancesByYear.constEnd())
         return std::nullopt;
     return *found;
+}
+
+void TimetrackingVacationViewModel::rebuildDepartmentMap()
+{
+    QHash<QString, QSet<QString>> map;
+    for (const TimetrackingDepartment &department : std::as_const(_departments.items)) {
+        const QString id = department.id.trimmed();
+        if (id.isEmpty())
+            continue;
+        for (const QString &member : department.userIds) {
+            const QString userId = member.trimmed();
+            if (!userId.isEmpty())
+                map[userId].insert(id);
+        }
+    }
+    _departmentIdsByUser = std::move(map);
+    ++_departmentMapRevision;
+}
+
+bool TimetrackingVacationViewModel::usersShareAnyDepartment(const QString &a, const QString &b) const
+{
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    if (_departments.items.isEmpty())
+        return true;
+    const auto first = _departmentIdsByUser.constFind(a);
+    const auto second = _departmentIdsByUser.constFind(b);
+    if (first == _departmentIdsByUser.constEnd() || second == _departmentIdsByUser.constEnd())
+        return false;
+    return first->intersects(*second);
 }
 
 bool TimetrackingVacationViewModel::isAnyBusy() const
@@ -219,10 +261,13 @@ QCoro::Task<> TimetrackingVacationViewModel::loadList(ListState<T> &state, QStri
     }
     if (!self || generation != state.generation)
         co_return;
-    if (error)
+    if (error) {
         state.error = std::move(error);
-    else
+    } else {
         state.items = std::move(items);
+        if constexpr (std::is_same_v<T, TimetrackingDepartment>)
+            rebuildDepartmentMap();
+    }
     state.loading = false;
     notifyListeners();
 }
@@ -445,6 +490,9 @@ QCoro::Task<mervane_shared::VacationRequest> TimetrackingVacationViewModel::deci
     if (self) {
         _pending.items = vvm::withoutId(_pending.items, requestId);
         _my.items = vvm::replacedById(_my.items, requestId, decided);
+        // At once, so that collision hints and the team calendar count the approved colleague.
+        if (approve && decided.status == VacationRequestStatus::approved)
+            _approved.items = vvm::insertedByStart(vvm::withoutId(_approved.items, requestId), decided);
         notifyListeners();
     }
     co_return decided;

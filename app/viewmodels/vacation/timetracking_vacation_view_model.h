@@ -9,8 +9,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -75,6 +77,16 @@ public:
     /// By lower-case name.
     const QList<TimetrackingDepartment> &departments() const { return _departments.items; }
 
+    /// User id to the ids of the departments the user belongs to; built anew each time the
+    /// department list is replaced, so a swap of members is never missed.
+    const QHash<QString, QSet<QString>> &departmentIdsByUser() const { return _departmentIdsByUser; }
+    /// Raised with every rebuild of `departmentIdsByUser`.
+    quint64 departmentMapRevision() const { return _departmentMapRevision; }
+    /// Whether two users count as colleagues for collisions: blank ids never, the same user
+    /// always, anyone while the company has no departments, else a shared department (a user
+    /// in none shares with nobody).
+    bool usersShareAnyDepartment(const QString &a, const QString &b) const;
+
     /// The loaded allowance of the year; none when that year was never loaded.
     std::optional<VacationAllowance> allowanceForYear(int year) const;
     bool isAnyBusy() const;
@@ -123,6 +135,7 @@ private:
     QCoro::Task<Json> change(QString path, Json body, QString defaultError);
     /// Drops the allowances and workdays of another company.
     void adoptCompany(const QString &companyId);
+    void rebuildDepartmentMap();
 
     Api &_api;
     ListState<VacationRequest> _my;
@@ -131,6 +144,8 @@ private:
     ListState<VacationCancellationRequest> _cancellations;
     ListState<TimetrackingDepartment> _departments;
     ListState<VacationMember> _members;
+    QHash<QString, QSet<QString>> _departmentIdsByUser;
+    quint64 _departmentMapRevision = 0;
     int _loadingAllowance = 0;
     QMap<int, VacationAllowance> _allowancesByYear;
     int _workdaysPerWeek = 5;

@@ -4,3 +4,4 @@ palvero_add_test(tst_vacation_day_rules LOGIC SOURCES tst_vacation_day_rules.cpp
 # The day rules once more in UTC: counting must not depend on the zone.
 add_test(NAME tst_vacation_day_rules_utc COMMAND tst_vacation_day_rules)
 set_tests_properties(tst_vacation_day_rules_utc PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
+palvero_add_test(tst_vacation_list_rules LOGIC SOURCES tst_vacation_list_rules.cpp)

@@ -266,12 +266,13 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(caught(_vm->create("c1", QDate(2026, 1, 2), QDate(2026, 1, 2), {}, VacationRequestType::vacation))));
         QCOMPARE(ids(_vm->myRequests()), (QStringList{"n", "r2", "r1"}));
 
-        // A decision leaves the pending list and updates the own list; the approved list waits for its reload.
+        // A decision leaves the pending list and updates the own list; an approval joins the
+        // approved list at once, newest start first.
         _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("r2", "2026-08-01", "2026-08-03", "approved")));
         QVERIFY(QCoro::waitFor(caught(_vm->decide(true, "c1", "r2", {}))));
         QCOMPARE(ids(_vm->pendingRequests()), QStringList{"r1"});
         QCOMPARE(_vm->myRequests().at(1).status, mervane_shared::VacationRequestStatus::approved);
-        QCOMPARE(ids(_vm->approvedRequests()), QStringList{"r3"});
+        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"r2", "r3"}));
 
         _engine->backend.on("POST", "/api/timetracking/vacation/update", reply(200, request("r1", "2026-06-01", "2026-06-09")));
         QVERIFY(QCoro::waitFor(caught(_vm->updateRequest("c1", "r1", QDate(2026, 6, 1), QDate(2026, 6, 9), {}, VacationRequestType::vacation))));
@@ -280,7 +281,59 @@ private Q_SLOTS:
 
         _engine->backend.on("POST", "/api/timetracking/vacation/cancel_manager", reply(200, request("r3", "2026-02-01", "2026-02-02", "cancelled")));
         QVERIFY(QCoro::waitFor(caught(_vm->cancelAsManager("c1", "r3", {}))));
-        QVERIFY(_vm->approvedRequests().isEmpty());
+        QCOMPARE(ids(_vm->approvedRequests()), QStringList{"r2"});
+    }
+
+    void approvalsTakeTheirSortedPlaceAndRejectionsStayOut()
+    {
+        const Json approved = Json::array({request("a9", "2026-09-01", "2026-09-02", "approved"),
+                                           request("a3", "2026-03-10", "2026-03-11", "approved"),
+                                           request("a1", "2026-01-05", "2026-01-06", "approved")});
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_approved", reply(200, Json{{"requests", approved}}));
+        QCoro::waitFor(_vm->refreshApproved("c1"));
+        _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("n", "2026-03-10", "2026-03-12", "approved")));
+        QVERIFY(QCoro::waitFor(caught(_vm->decide(true, "c1", "n", {}))));
+        // After the request starting on the same day.
+        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"a9", "a3", "n", "a1"}));
+        _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("x", "2026-05-01", "2026-05-02", "rejected")));
+        QVERIFY(QCoro::waitFor(caught(_vm->decide(false, "c1", "x", {}))));
+        QCOMPARE(_vm->approvedRequests().size(), 4);
+    }
+
+    void departmentMapIsRebuiltWithEveryNewList()
+    {
+        QVERIFY(_vm->usersShareAnyDepartment("u1", "u9")); // no departments: everyone
+        QVERIFY(!_vm->usersShareAnyDepartment(" ", "u9"));
+        auto departments = [](const Json &first, const Json &second) {
+            return reply(200, Json{{"departments", Json::array({{{"id", "d1"}, {"name", "A"}, {"user_ids", first}, {"version", 1}},
+                                                                {{"id", "d2"}, {"name", "B"}, {"user_ids", second}, {"version", 1}}})}});
+        };
+        const QByteArray path = "/api/timetracking/departments/list";
+        _engine->backend.on("GET", path, departments(Json::array({"u1", " u2 "}), Json::array({"u3"})));
+        QCoro::waitFor(_vm->refreshDepartments("c1"));
+        QVERIFY(_vm->usersShareAnyDepartment("u1", "u2"));
+        QVERIFY(!_vm->usersShareAnyDepartment("u1", "u3"));
+        QVERIFY(!_vm->usersShareAnyDepartment("u1", "u4")); // in no department
+        QVERIFY(_vm->usersShareAnyDepartment("u4", "u4"));
+        const quint64 built = _vm->departmentMapRevision();
+
+        // Other lists leave the map alone.
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_pending", reply(200, Json{{"requests", Json::array()}}));
+        QCoro::waitFor(_vm->refreshPending("c1"));
+        QCOMPARE(_vm->departmentMapRevision(), built);
+
+        // Members swapped at the same counts and versions.
+        _engine->backend.on("GET", path, departments(Json::array({"u1", "u3"}), Json::array({"u2"})));
+        QCoro::waitFor(_vm->refreshDepartments("c1"));
+        QCOMPARE(_vm->departmentMapRevision(), built + 1);
+        QVERIFY(_vm->usersShareAnyDepartment("u1", "u3"));
+        QVERIFY(!_vm->usersShareAnyDepartment("u1", "u2"));
+
+        // A failed load keeps the list and its map.
+        _engine->backend.on("GET", path, reply(500, Json{{"error", "down"}}));
+        QCoro::waitFor(_vm->refreshDepartments("c1"));
+        QCOMPARE(_vm->departmentMapRevision(), built + 1);
+        QVERIFY(_vm->usersShareAnyDepartment("u1", "u3"));
     }
 
     void cancelWords_data()

@@ -4,7 +4,9 @@
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
-#include "views/common/placeholder_panel.h"
+#include "views/desktop/vacation/vacation_manage_page.h"
+#include "views/desktop/vacation/vacation_own_list.h"
+#include "views/desktop/vacation/vacation_request_actions.h"
 #include "views/desktop/vacation/vacation_request_forms.h"
 
 #include <QtCore/QTimer>
@@ -45,11 +47,22 @@ QScrollArea *formPage(const QString &objectName, QWidget *form, QWidget *list)
 
 TimetrackingVacationTab::TimetrackingVacationTab(QWidget *parent)
     : QWidget(parent), _layout(new QVBoxLayout(this)), _pages(new QStackedWidget(this)),
-      _requestForm(new VacationRequestForm), _sickForm(new SickNoteForm),
-      _requestsList(new PlaceholderPanel(QStringLiteral("vacationMyRequestsList"))),
-      _sickList(new PlaceholderPanel(QStringLiteral("vacationMySickNotesList"))),
-      _manage(new PlaceholderPanel(QStringLiteral("vacationManagePage")))
+      _requestForm(new VacationRequestForm), _sickForm(new SickNoteForm), _actions(new VacationRequestActions(this)),
+      _requestsList(new VacationOwnList(
+          QStringLiteral("vacationMyRequestsList"), QStringLiteral("Meine Urlaubsanträge"),
+          QStringLiteral("Keine Urlaubsanträge"),
+          [](const mervane_shared::VacationRequest &r) { return r.type != mervane_shared::VacationRequestType::sick; },
+          _actions)),
+      _sickList(new VacationOwnList(
+          QStringLiteral("vacationMySickNotesList"), QStringLiteral("Meine Krankmeldungen"),
+          QStringLiteral("Keine Krankmeldungen"),
+          [](const mervane_shared::VacationRequest &r) { return r.type == mervane_shared::VacationRequestType::sick; },
+          _actions)),
+      _manage(new VacationManagePage(_actions))
 {
+    // One year for both own lists.
+    connect(_requestsList, &VacationOwnList::yearChosen, _sickList, &VacationOwnList::setSelectedYear);
+    connect(_sickList, &VacationOwnList::yearChosen, _requestsList, &VacationOwnList::setSelectedYear);
     setObjectName(QStringLiteral("TimetrackingVacationTab"));
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -145,7 +158,10 @@ void TimetrackingVacationTab::setInputs(Inputs inputs)
     if (first || old.viewModel != _inputs.viewModel) {
         disconnect(_vmConnection);
         if (_inputs.viewModel)
-            _vmConnection = connect(_inputs.viewModel, &ChangeNotifier::changed, this, &TimetrackingVacationTab::syncForms);
+            _vmConnection = connect(_inputs.viewModel, &ChangeNotifier::changed, this, [this] {
+                syncForms();
+                syncLists();
+            });
     }
     const VacationFormContext context{_inputs.viewModel, _inputs.clock, _inputs.log, _inputs.companyId};
     if (first) {
@@ -153,6 +169,7 @@ void TimetrackingVacationTab::setInputs(Inputs inputs)
         _searchText = _inputs.manageSearch.trimmed();
         _requestForm->setContext(context);
         _sickForm->setContext(context);
+        setListContexts();
         maybeStartFirstLoads();
         return;
     }
@@ -160,12 +177,17 @@ void TimetrackingVacationTab::setInputs(Inputs inputs)
         rebuildTabBar();
     else if (old.sub != _inputs.sub)
         applySubFromRouteIfNeeded();
-    if (_inputs.manageSearch.trimmed() != _searchText)
+    if (_inputs.manageSearch.trimmed() != _searchText) {
         _searchText = _inputs.manageSearch.trimmed();
+        _manage->setSearch(_searchText);
+    }
     if (old.companyId != _inputs.companyId || old.clock != _inputs.clock || old.log != _inputs.log) {
         _requestForm->setContext(context);
         _sickForm->setContext(context);
     }
+    if (old.viewModel != _inputs.viewModel || old.companyId != _inputs.companyId || old.clock != _inputs.clock
+        || old.log != _inputs.log || old.manager != _inputs.manager)
+        setListContexts();
     if (old.companyId != _inputs.companyId && _firstLoadsStarted) {
         const QString companyId = _inputs.companyId;
         QTimer::singleShot(0, this, [this, companyId] {
@@ -179,6 +201,32 @@ void TimetrackingVacationTab::syncForms()
 {
     _requestForm->sync();
     _sickForm->sync();
+}
+
+void TimetrackingVacationTab::setListContexts()
+{
+    _actions->setContext({_inputs.viewModel, _inputs.clock, _inputs.log, _inputs.companyId});
+    // Through `_inputs`, so that the screen's newest callbacks are the ones called.
+    const std::function<void()> reload = [this] {
+        if (_inputs.reload)
+            _inputs.reload();
+    };
+    _requestsList->setContext(_inputs.viewModel, _inputs.clock, reload);
+    _sickList->setContext(_inputs.viewModel, _inputs.clock, reload);
+    _manage->setSearch(_searchText);
+    _manage->setContext(_inputs.viewModel, reload, [this](const QString &text) {
+        _searchText = text;
+        if (_inputs.onManageSearchChanged)
+            _inputs.onManageSearchChanged(text);
+    });
+}
+
+void TimetrackingVacationTab::syncLists()
+{
+    _requestsList->sync();
+    _sickList->sync();
+    if (_inputs.manager)
+        _manage->sync();
 }
 
 void TimetrackingVacationTab::showEvent(QShowEvent *event)

@@ -16,12 +16,15 @@ class Clock;
 class SessionLog;
 class SickNoteForm;
 class TimetrackingVacationViewModel;
+class VacationManagePage;
+class VacationOwnList;
+class VacationRequestActions;
 class VacationRequestForm;
 
 /// The time-tracking screen's vacation tab: the sub-tabs "Urlaubsanträge" and "Krankmeldung",
 /// and "Manage" for owners and administrators, kept in line with the route's sub-tab name.
-/// The two request forms sit on the first two; the request lists below them and the manage
-/// sub-tab come in through `requestsListSlot()`, `sickListSlot()` and `managePage()`.
+/// The two request forms sit on the first two with the user's own lists below them; the lists'
+/// buttons open the dialogs of `actions()`.
 class TimetrackingVacationTab final : public QWidget {
     Q_OBJECT
 public:
@@ -60,9 +63,10 @@ public:
     const QString &searchText() const { return _searchText; }
     VacationRequestForm *requestForm() const { return _requestForm; }
     SickNoteForm *sickForm() const { return _sickForm; }
-    QWidget *requestsListSlot() const { return _requestsList; }
-    QWidget *sickListSlot() const { return _sickList; }
-    QWidget *managePage() const { return _manage; }
+    VacationOwnList *requestsList() const { return _requestsList; }
+    VacationOwnList *sickList() const { return _sickList; }
+    VacationManagePage *managePage() const { return _manage; }
+    VacationRequestActions *actions() const { return _actions; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,6 +76,8 @@ private:
     void applySubFromRouteIfNeeded();
     void onInnerTabChanged(int index);
     void syncForms();
+    void syncLists();
+    void setListContexts();
     void maybeStartFirstLoads();
     QCoro::Task<> firstLoads(QString companyId);
     QCoro::Task<> reloadForCompany(QString companyId);
@@ -87,9 +93,10 @@ private:
     QStackedWidget *_pages;
     VacationRequestForm *_requestForm;
     SickNoteForm *_sickForm;
-    QWidget *_requestsList;
-    QWidget *_sickList;
-    QWidget *_manage;
+    VacationRequestActions *_actions;
+    VacationOwnList *_requestsList;
+    VacationOwnList *_sickList;
+    VacationManagePage *_manage;
     QMetaObject::Connection _vmConnection;
 };
 
