@@ -7,3 +7,5 @@ palvero_add_test(tst_timetracking_bookings LOGIC SOURCES tst_timetracking_bookin
 add_executable(bench_bookings_merge EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_bookings_merge.cpp)
 target_link_libraries(bench_bookings_merge PRIVATE palvero_test_support)
 target_precompile_headers(bench_bookings_merge REUSE_FROM palvero_test_logic_pch)
+palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
+  SOURCES tst_timetracking_shift_planning_view_model.cpp ../../services/messenger/messenger_test_engine.h)
