@@ -98,7 +98,7 @@ private Q_SLOTS:
         _appointments = std::make_unique<TimetrackingAppointmentsViewModel>(api, *_clock);
         _gps = std::make_unique<TimetrackingGpsLocationsViewModel>();
         _vacation = std::make_unique<TimetrackingVacationViewModel>(api);
-        _shifts = std::make_unique<TimetrackingShiftPlanningViewModel>();
+        _shifts = std::make_unique<TimetrackingShiftPlanningViewModel>(api);
         _closing = std::make_unique<TimetrackingClosingViewModel>(*_closingService);
         _messages.clear();
         SessionState &session = _engine->context->session();

@@ -109,7 +109,7 @@ private Q_SLOTS:
         _appointments = std::make_unique<TimetrackingAppointmentsViewModel>(_engine->api(), *_clock);
         _gps = std::make_unique<TimetrackingGpsLocationsViewModel>();
         _vacation = std::make_unique<TimetrackingVacationViewModel>(_engine->api());
-        _shifts = std::make_unique<TimetrackingShiftPlanningViewModel>();
+        _shifts = std::make_unique<TimetrackingShiftPlanningViewModel>(_engine->api());
         _closing = std::make_unique<TimetrackingClosingViewModel>(*_closingService);
         _route = FakeRoute{};
         _recorded.clear();

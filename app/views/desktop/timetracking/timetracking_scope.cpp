@@ -153,7 +153,7 @@ TimetrackingVacationViewModel &TimetrackingScope::vacationViewModel()
 TimetrackingShiftPlanningViewModel &TimetrackingScope::shiftPlanningViewModel()
 {
     if (!_objects->shiftPlanning) {
-        _objects->shiftPlanning = std::make_unique<TimetrackingShiftPlanningViewModel>();
+        _objects->shiftPlanning = std::make_unique<TimetrackingShiftPlanningViewModel>(_context.api());
         _made << QStringLiteral("TimetrackingShiftPlanningViewModel");
     }
     return *_objects->shiftPlanning;
