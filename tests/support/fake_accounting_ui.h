@@ -49,7 +49,37 @@ public:
         co_return pushAnswer;
     }
 
+    QCoro::Task<std::optional<int>> choose(QString title, QString message, QStringList choices) override
+    {
+        choices.prepend(message);
+        choices.prepend(title);
+        choiceQuestions.append(choices.join(QLatin1Char('|')));
+        std::optional<int> answer;
+        if (!chooseAnswers.empty()) {
+            answer = chooseAnswers.front();
+            chooseAnswers.pop_front();
+        }
+        co_return answer;
+    }
+    QCoro::Task<std::optional<PickedFile>> openFile(QList<engine::FileTypeGroup> typeGroups) override
+    {
+        openFileTypes.append(typeGroups);
+        co_return openFileAnswer;
+    }
+    QCoro::Task<std::optional<QColor>> pickColor(std::optional<QColor> current) override
+    {
+        coloursAsked.append(current);
+        co_return colourAnswer;
+    }
+
     std::deque<bool> confirmAnswers;
+    /// None: the question closed without a choice.
+    std::deque<std::optional<int>> chooseAnswers;
+    std::optional<PickedFile> openFileAnswer;
+    std::optional<QColor> colourAnswer;
+    QStringList choiceQuestions;
+    QList<QList<engine::FileTypeGroup>> openFileTypes;
+    QList<std::optional<QColor>> coloursAsked;
     std::optional<QDate> dateAnswer;
     std::optional<QString> saveAnswer;
     std::optional<QVariant> pushAnswer;

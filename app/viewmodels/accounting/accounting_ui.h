@@ -7,7 +7,9 @@
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 
 #include <functional>
 #include <optional>
@@ -23,6 +25,11 @@ class AccountingUi {
 public:
     using ProgressHandle = quint64;
     using PageFactory = std::function<QWidget *()>;
+    /// A file the user picked: its name (no folder) and its bytes.
+    struct PickedFile {
+        QString name;
+        QByteArray bytes;
+    };
 
     virtual ~AccountingUi() = default;
 
@@ -42,6 +49,26 @@ public:
     /// Shows the page made by `page` above the current one and completes with what it is
     /// popped with.
     virtual QCoro::Task<std::optional<QVariant>> push(PageFactory page) = 0;
+    /// The index of the button chosen among `choices` (shown in that order, the last as the
+    /// main one), or none when the question was closed without a choice.
+    virtual QCoro::Task<std::optional<int>> choose(QString title, QString message, QStringList choices)
+    {
+        Q_UNUSED(title) Q_UNUSED(message) Q_UNUSED(choices)
+        co_return std::nullopt;
+    }
+    /// The file picked in the open dialog, read whole; none when the user cancelled. A file that
+    /// cannot be read is thrown.
+    virtual QCoro::Task<std::optional<PickedFile>> openFile(QList<engine::FileTypeGroup> typeGroups)
+    {
+        Q_UNUSED(typeGroups)
+        co_return std::nullopt;
+    }
+    /// A colour picked from the palette, starting at `current`; none when cancelled.
+    virtual QCoro::Task<std::optional<QColor>> pickColor(std::optional<QColor> current)
+    {
+        Q_UNUSED(current)
+        co_return std::nullopt;
+    }
 };
 
 } // namespace palvero
