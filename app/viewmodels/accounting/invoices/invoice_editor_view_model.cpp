@@ -23,24 +23,6 @@ using mervane_shared::Invoice;
 using mervane_shared::InvoiceItem;
 using mervane_shared::PaymentAccount;
 
-namespace {
-
-std::optional<QString> nullIfEmpty(const QString &text)
-{
-    const QString value = text.trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional(value);
-}
-
-/// A decimal integer (blanks around it allowed); none otherwise.
-std::optional<qint64> integerOf(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
-
 QString defaultInvoiceLanguageForLocale(const QString &languageCode)
 {
     return languageCode.toLower() == u"de" ? QStringLiteral("de-DE") : QStringLiteral("en-US");
@@ -559,12 +541,12 @@ Invoice InvoiceEditorViewModel::buildInvoice(const QString &companyId) const
     invoice.dueDate = _dueDate;
     invoice.serviceFrom = _serviceFrom;
     invoice.serviceTo = _serviceTo;
-    invoice.title = nullIfEmpty(_title);
-    invoice.subject = nullIfEmpty(_subject);
-    invoice.headerText = nullIfEmpty(_headerText);
-    invoice.footerText = nullIfEmpty(_footerText);
-    invoice.externalNote = nullIfEmpty(_externalNote);
-    invoice.internalNote = nullIfEmpty(_internalNote);
+    invoice.title = noneIfEmpty(_title);
+    invoice.subject = noneIfEmpty(_subject);
+    invoice.headerText = noneIfEmpty(_headerText);
+    invoice.footerText = noneIfEmpty(_footerText);
+    invoice.externalNote = noneIfEmpty(_externalNote);
+    invoice.internalNote = noneIfEmpty(_internalNote);
     invoice.paymentAccountId = _paymentAccountId;
     for (const InvoiceLine &line : _lines) {
         InvoiceItem item = line.item;

@@ -31,4 +31,17 @@ std::optional<QString> selectedCompanyIdOf(const SessionState &session)
     return company->companyId;
 }
 
+std::optional<QString> noneIfEmpty(const QString &text)
+{
+    const QString value = text.trimmed();
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
 } // namespace palvero
