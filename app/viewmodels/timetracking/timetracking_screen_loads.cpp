@@ -151,6 +151,16 @@ QCoro::Task<> TimetrackingScreenViewModel::reloadVacationAbsencesForCalendar()
     notifyListeners();
 }
 
+timetracking::AbsenceMarkers TimetrackingScreenViewModel::absenceMarkersForCalendar(const QDateTime &rangeStart,
+                                                                                    const QDateTime &rangeEnd,
+                                                                                    const QString &calendarUserId) const
+{
+    const auto &user = _services.session.user();
+    return timetracking::absenceMarkersForCalendar(user ? user->id : std::nullopt, rangeStart, isManager(), rangeEnd,
+                                                   calendarUserId, _services.vacation.myRequests(),
+                                                   _services.vacation.approvedRequests());
+}
+
 QCoro::Task<> TimetrackingScreenViewModel::reloadAppointments()
 {
     Mounted self(this);

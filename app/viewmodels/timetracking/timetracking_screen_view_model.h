@@ -3,6 +3,7 @@
 #include "global/event_dispatcher.h"
 #include "toolkit/change_notifier.h"
 #include "toolkit/route_state.h"
+#include "viewmodels/timetracking/timetracking_calendar_rules.h"
 #include "viewmodels/timetracking/timetracking_share_link.h"
 #include "viewmodels/timetracking/timetracking_visible_range.h"
 
@@ -177,6 +178,10 @@ public:
     /// The vacation tab's reload callback: `reloadVacationRequests`, not awaited.
     void startVacationReload();
     QCoro::Task<> reloadVacationAbsencesForCalendar();
+    /// The approved vacation and sick days of `calendarUserId` in [rangeStart, rangeEnd), from
+    /// the vacation lists as last loaded.
+    timetracking::AbsenceMarkers absenceMarkersForCalendar(const QDateTime &rangeStart, const QDateTime &rangeEnd,
+                                                           const QString &calendarUserId) const;
     QCoro::Task<> reloadAppointments();
     /// The bookings of the visible range; nothing until the bookings tab provides its reload.
     QCoro::Task<> reloadEntries(bool fetchServer);
