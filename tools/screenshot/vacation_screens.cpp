@@ -5,14 +5,21 @@
 #include "toolkit/clock.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
+#include "views/desktop/vacation/team_vacation_calendar_dialog.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
+#include "views/desktop/vacation/vacation_manage_page.h"
+#include "views/desktop/vacation/vacation_request_actions.h"
 #include "views/desktop/vacation/vacation_request_forms.h"
+#include "toolkit/collapsible_section.h"
+#include "toolkit/dialog_host.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -27,10 +34,30 @@ std::string day(const QDate &date)
     return date.toString(Qt::ISODate).toStdString();
 }
 
+Json person(const char *id, const char *first, const char *last)
+{
+    return {{"user_id", id}, {"user_firstname", first}, {"user_lastname", last},
+            {"user_email", std::string(first) + "@demo.example"}};
+}
+
+Json entry(const char *id, const Json &who, const QDate &start, int days, const char *type, const char *status,
+           const char *reason, bool cancellationPending = false)
+{
+    Json request{{"id", id},       {"start_date", day(start)}, {"end_date", day(start.addDays(days))}, {"type", type},
+                 {"status", status}, {"reason", reason},         {"cancellation_pending", cancellationPending},
+                 {"created_at", day(start) + "T08:00:00Z"}};
+    request.update(who);
+    return request;
+}
+
+/// What the lists show: the user's own requests in every status, and the company's.
+enum class Lists { Filled, Empty, Failing };
+
 /// Answers the tab's loads by path; the allowance only when `answerAllowance`.
 class VacationServer final : public QTcpServer {
 public:
-    VacationServer(bool answerAllowance, QObject *parent) : QTcpServer(parent), _answerAllowance(answerAllowance)
+    VacationServer(bool answerAllowance, QObject *parent, Lists lists = Lists::Filled)
+        : QTcpServer(parent), _answerAllowance(answerAllowance), _lists(lists)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -41,8 +68,12 @@ public:
                         return;
                     if (!_answerAllowance && request.contains("allowance/get"))
                         return; // stays loading
-                    const QByteArray body = QByteArray::fromStdString(answer(request).dump());
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                    const bool fails = _lists == Lists::Failing && request.contains("/vacation/") && !request.contains("allowance")
+                                       && !request.contains("settings");
+                    const QByteArray body = fails ? QByteArrayLiteral("{\"error\":\"Datenbank nicht erreichbar\"}")
+                                                  : QByteArray::fromStdString(answer(request).dump());
+                    socket->write(QByteArray(fails ? "HTTP/1.1 500 Internal Server Error" : "HTTP/1.1 200 OK")
+                                  + "\r\nContent-Type: application/json\r\nConnection: close\r\n"
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
@@ -59,25 +90,53 @@ private:
             return {{"year", today.year()}, {"allowance_days", 30}};
         if (request.contains("settings/get"))
             return {{"workdays_per_week", 5}};
-        if (request.contains("list_my")) {
-            const QDate summer(today.year(), 7, 6);
-            return {{"requests",
-                     Json::array({{{"id", "r1"}, {"start_date", day(summer)}, {"end_date", day(summer.addDays(11))},
-                                   {"type", "vacation"}, {"status", "approved"}},
-                                  {{"id", "r2"}, {"start_date", day(today.addDays(-2))}, {"end_date", day(today)},
-                                   {"type", "vacation"}, {"status", "pending"}}})}};
+        const QDate base(today.year(), 7, 6);
+        const Json me = person("me", "Miriam", "Hoffmann");
+        const Json anna = person("anna", "Anna", "Berger");
+        const Json jonas = person("jonas", "Jonas", "Keller");
+        if (_lists == Lists::Empty && request.contains("/vacation/list"))
+            return {{"requests", Json::array()}};
+        if (request.contains("cancellation/list_pending")) {
+            if (_lists == Lists::Empty)
+                return {{"cancellations", Json::array()}};
+            return {{"cancellations",
+                     Json::array({{{"id", "k1"}, {"request_id", "a2"}, {"requested_at", day(today) + "T09:30:00"},
+                                   {"request", entry("a2", anna, base.addDays(21), 2, "vacation", "approved",
+                                                     "Kurzurlaub", true)}}})}};
         }
+        if (request.contains("list_my"))
+            return {{"requests",
+                     Json::array({entry("r1", me, base, 11, "vacation", "approved", "Sommerurlaub an der Ostsee"),
+                                  entry("r2", me, base.addDays(-30), 2, "vacation", "pending", ""),
+                                  entry("r3", me, base.addDays(-60), 4, "specialLeave", "approved", "Umzug", true),
+                                  entry("r4", me, base.addDays(-90), 1, "unpaid", "rejected", "Brückentag"),
+                                  entry("r5", me, base.addDays(-120), 3, "vacation", "cancelled", "Reise abgesagt"),
+                                  entry("r6", me, base.addDays(-150), 1, "sick", "approved", "Erkältung")})}};
+        if (request.contains("list_pending"))
+            return {{"requests",
+                     Json::array({entry("p1", jonas, base.addDays(3), 6, "vacation", "pending", "Familienurlaub"),
+                                  entry("p2", anna, base.addDays(5), 4, "vacation", "pending", "Brückentage"),
+                                  entry("p3", jonas, today.addDays(-3), 1, "sick", "pending", "Migräne")})}};
+        if (request.contains("list_approved"))
+            return {{"requests",
+                     Json::array({entry("a1", anna, base.addDays(8), 9, "vacation", "approved", "Sommerurlaub"),
+                                  entry("a2", anna, base.addDays(21), 2, "vacation", "approved", "Kurzurlaub", true),
+                                  entry("a3", anna, today.addDays(-20), 1, "sick", "approved", "Grippe")})}};
         return Json::object();
     }
 
     bool _answerAllowance;
+    Lists _lists;
 };
 
-enum class Variant { RequestForm, AllowanceLoading, SickForm };
+enum class Variant { RequestForm, AllowanceLoading, SickForm, OwnList, Manage, ManageEmpty, ManageError };
 
-void buildTab(EngineContext &context, QWidget &window, Variant variant)
+TimetrackingVacationTab *buildTab(EngineContext &context, QWidget &window, Variant variant)
 {
-    auto *server = new VacationServer(variant != Variant::AllowanceLoading, &window);
+    const Lists lists = variant == Variant::ManageEmpty ? Lists::Empty
+                        : variant == Variant::ManageError ? Lists::Failing
+                                                          : Lists::Filled;
+    auto *server = new VacationServer(variant != Variant::AllowanceLoading, &window, lists);
     const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
     context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
     auto *vm = new TimetrackingVacationViewModel(context.api(), &window);
@@ -89,17 +148,56 @@ void buildTab(EngineContext &context, QWidget &window, Variant variant)
     inputs.companyId = QStringLiteral("c1");
     inputs.manager = true;
     inputs.viewModel = vm;
-    inputs.sub = variant == Variant::SickForm ? QStringLiteral("sick") : QStringLiteral("requests");
+    const bool manage = variant == Variant::Manage || variant == Variant::ManageEmpty || variant == Variant::ManageError;
+    inputs.sub = variant == Variant::SickForm ? QStringLiteral("sick")
+                 : manage                     ? QStringLiteral("manage")
+                                              : QStringLiteral("requests");
     inputs.clock = &context.clock();
     inputs.log = &context.log();
     tab->setInputs(std::move(inputs));
     fireAndForget(vm->refreshMy(QStringLiteral("c1")), context.log(), QStringLiteral("Screenshot list"));
+    if (manage || variant == Variant::OwnList) {
+        fireAndForget(vm->refreshPending(QStringLiteral("c1")), context.log(), QStringLiteral("Screenshot list"));
+        fireAndForget(vm->refreshApproved(QStringLiteral("c1")), context.log(), QStringLiteral("Screenshot list"));
+        fireAndForget(vm->refreshPendingCancellations(QStringLiteral("c1")), context.log(), QStringLiteral("Screenshot list"));
+    }
+    if (variant == Variant::OwnList || manage)
+        return tab;
     const QDate today = context.clock().today();
     // A selection into the past over an open request, and one whose end comes first.
     if (variant == Variant::SickForm)
         tab->sickForm()->setRange(today.addDays(-1), today.addDays(-3));
     else
         tab->requestForm()->setRange(today.addDays(-1), today.addDays(3));
+    return tab;
+}
+
+void scrollToLists(QWidget &window)
+{
+    if (auto *page = window.findChild<QScrollArea *>(QStringLiteral("vacationRequestsPage")))
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+}
+
+void openAllSections(QWidget &window)
+{
+    for (const char *name : {"vacationSectionApproved", "vacationSectionSick"})
+        if (auto *section = window.findChild<CollapsibleSection *>(QString::fromLatin1(name)))
+            section->setExpanded(true);
+    for (auto *group : window.findChildren<CollapsibleSection *>(QStringLiteral("vacationSickGroup")))
+        group->setExpanded(true);
+}
+
+void openCalendar(EngineContext &context, QWidget &window, bool withDay)
+{
+    auto *tab = window.findChild<TimetrackingVacationTab *>();
+    TimetrackingVacationViewModel *vm = tab->inputs().viewModel;
+    if (vm->pendingRequests().isEmpty())
+        return;
+    auto *dialog = new TeamVacationCalendarDialog(*vm, vm->pendingRequests().first(), &context.log());
+    DialogHost::open(&window, dialog, false);
+    if (withDay)
+        fireAndForget(dialog->showDayDetails(vm->pendingRequests().first().startDate.addDays(5)), context.log(),
+                      QStringLiteral("Screenshot day"));
 }
 
 } // namespace
@@ -113,6 +211,30 @@ QList<Screen> vacationScreens()
          [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::AllowanceLoading); }, {}},
         {QStringLiteral("vacation-sick-form"),
          [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::SickForm); }, {}},
+        {QStringLiteral("vacation-own-lists"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::OwnList); },
+         [](EngineContext &, QWidget &window) { QTimer::singleShot(300, &window, [&window] { scrollToLists(window); }); },
+         700},
+        {QStringLiteral("vacation-manage"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::Manage); },
+         [](EngineContext &, QWidget &window) { QTimer::singleShot(300, &window, [&window] { openAllSections(window); }); },
+         700},
+        {QStringLiteral("vacation-manage-empty"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::ManageEmpty); }, {}, 500},
+        {QStringLiteral("vacation-manage-error"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::ManageError); }, {}, 500},
+        {QStringLiteral("vacation-team-calendar"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::Manage); },
+         [](EngineContext &context, QWidget &window) {
+             QTimer::singleShot(300, &window, [&context, &window] { openCalendar(context, window, false); });
+         },
+         700},
+        {QStringLiteral("vacation-team-calendar-day"),
+         [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::Manage); },
+         [](EngineContext &context, QWidget &window) {
+             QTimer::singleShot(300, &window, [&context, &window] { openCalendar(context, window, true); });
+         },
+         700},
     };
 }
 

@@ -209,7 +209,11 @@ void TimetrackingVacationViewModel::rebuildDepartmentMap()
 
 bool TimetrackingVacationViewModel::usersShareAnyDepartment(const QString &a, const QString &b) const
 {
-    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
+    // Asked for many pairs at once: no trimmed copies.
+    const auto blank = [](const QString &id) {
+        return std::all_of(id.begin(), id.end(), [](QChar c) { return c.isSpace(); });
+    };
+    if (blank(a) || blank(b))
         return false;
     if (a == b)
         return true;

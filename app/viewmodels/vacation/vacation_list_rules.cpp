@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace palvero::vacation_lists {
 
@@ -157,6 +158,46 @@ int collisionCount(const VacationRequest &request, const QList<VacationRequest> 
     return int(users.size());
 }
 
+CollisionIndex::CollisionIndex(QList<VacationRequest> candidates) : _candidates(std::move(candidates))
+{
+    _byStart.reserve(_candidates.size());
+    for (const VacationRequest &candidate : std::as_const(_candidates)) {
+        auto found = _userIndex.constFind(candidate.userId);
+        if (found == _userIndex.constEnd()) {
+            found = _userIndex.insert(candidate.userId, int(_users.size()));
+            _users.append(candidate.userId);
+        }
+        _byStart.append(Entry{candidate.startDate.toJulianDay(), candidate.endDate.toJulianDay(), *found, &candidate});
+    }
+    std::stable_sort(_byStart.begin(), _byStart.end(), [](const Entry &a, const Entry &b) { return a.start < b.start; });
+}
+
+// Users are numbered once, so a row asks the share test at most once per colleague and counts
+// distinct colleagues without hashing.
+int CollisionIndex::count(const VacationRequest &request, const ShareTest &share) const
+{
+    const qint64 start = request.startDate.toJulianDay();
+    const qint64 end = request.endDate.toJulianDay();
+    const int self = _userIndex.value(request.userId, -1);
+    std::vector<signed char> shares(_users.size(), -1);
+    int count = 0;
+    for (const Entry &entry : _byStart) {
+        if (entry.start > end)
+            break;
+        if (entry.end < start || entry.user == self || shares[entry.user] == 0 || shares[entry.user] == 2)
+            continue;
+        if (entry.request->id == request.id)
+            continue;
+        if (shares[entry.user] < 0)
+            shares[entry.user] = share(request.userId, _users[entry.user]) ? 1 : 0;
+        if (shares[entry.user] == 1) {
+            shares[entry.user] = 2; // counted
+            ++count;
+        }
+    }
+    return count;
+}
+
 QList<SickGroup> sickGroups(const QList<VacationRequest> &sickNotes)
 {
     QList<SickGroup> groups;
@@ -192,9 +233,9 @@ ManageSections manageSections(const QList<VacationRequest> &pending, const QList
                               const ShareTest &share)
 {
     const QString query = search.trimmed().toLower();
-    const QList<VacationRequest> candidates = collisionCandidates(pending, approved);
+    const CollisionIndex collisions(collisionCandidates(pending, approved));
     auto hinted = [&](const VacationRequest &request) {
-        return request.type == VacationRequestType::vacation ? collisionCount(request, candidates, share) : -1;
+        return request.type == VacationRequestType::vacation ? collisions.count(request, share) : -1;
     };
     ManageSections sections;
     QList<VacationRequest> sick;

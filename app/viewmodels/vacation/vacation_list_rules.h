@@ -3,8 +3,10 @@
 #include "mervane_shared/models/vacation_cancellation_request.h"
 #include "mervane_shared/models/vacation_request.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 
@@ -55,6 +57,27 @@ QList<VacationRequest> collisionsFor(const VacationRequest &request, const QList
                                      const ShareTest &share);
 /// Distinct colleagues among the collisions.
 int collisionCount(const VacationRequest &request, const QList<VacationRequest> &candidates, const ShareTest &share);
+
+/// The candidates ordered by start, so that counting one row's collisions visits only those
+/// starting by its end: the same counts as `collisionCount`, for many rows at once.
+class CollisionIndex {
+public:
+    explicit CollisionIndex(QList<VacationRequest> candidates);
+    int count(const VacationRequest &request, const ShareTest &share) const;
+
+private:
+    struct Entry {
+        qint64 start;
+        qint64 end;
+        /// Into `_users`.
+        int user;
+        const VacationRequest *request;
+    };
+    QList<VacationRequest> _candidates;
+    QList<Entry> _byStart;
+    QStringList _users;
+    QHash<QString, int> _userIndex;
+};
 
 /// One user's sick notes in "Manage".
 struct SickGroup {

@@ -649,9 +649,10 @@ void seed(Store &store, const DemoCompany &demo)
     const int summerYear = today.month() >= 5 ? today.year() + 1 : today.year();
     const QDate summer = mondayOnOrAfter(QDate(summerYear, 7, 1));
     seedRequest(db, demo.companyId, anna, summer, summer.addDays(18), "vacation", "approved", "Sommerurlaub", miriam);
-    seedRequest(db, demo.companyId, jonas, summer.addDays(7), summer.addDays(18), "vacation", "pending",
-                "Familienurlaub");
-    const QDate later = mondayOnOrAfter(today.addDays(42));
+    // Anna's short leave with a pending cancellation, three weeks ahead and inside one year.
+    QDate later = mondayOnOrAfter(today.addDays(21));
+    if (later.year() != later.addDays(2).year())
+        later = later.addDays(7);
     seedRequest(db, demo.companyId, anna, later, later.addDays(2), "vacation", "approved", "Kurzurlaub", miriam);
     auto approved = db.prepare("SELECT id FROM vacation_requests WHERE user_id = ? AND start_date = ?");
     approved.bind(1, anna).bind(2, formatDay(later));
@@ -665,8 +666,6 @@ void seed(Store &store, const DemoCompany &demo)
         .bind(5, now)
         .bind(6, QStringLiteral("Termin verschoben"))
         .run();
-    const QDate sick = mondayOnOrAfter(today.addDays(-14));
-    seedRequest(db, demo.companyId, jonas, sick, sick.addDays(1), "sick", "approved", "Erkältung", miriam);
     const QDate lastYear = mondayOnOrAfter(QDate(today.year() - 1, 8, 1));
     seedRequest(db, demo.companyId, jonas, lastYear, lastYear.addDays(4), "vacation", "approved", "Radtour", miriam);
     // Absences that the calendars show at once: next week's vacation, this week's sick note.
@@ -676,6 +675,22 @@ void seed(Store &store, const DemoCompany &demo)
     seedRequest(db, demo.companyId, jonas, thisMonday, thisMonday.addDays(1), "sick", "approved", "Grippe", miriam);
     const QDate ownerLeave = mondayOnOrAfter(today.addDays(84));
     seedRequest(db, demo.companyId, miriam, ownerLeave, ownerLeave.addDays(4), "vacation", "pending", "Herbstferien");
+
+    // Open requests for "Manage" in the second week of the month after next, all inside that
+    // month: Anna and Jonas overlap and share "Büro"; the owner's touches only Anna's first day,
+    // and the two share no department.
+    const QDate base = mondayOnOrAfter(QDate(today.year(), today.month(), 1).addMonths(2).addDays(7));
+    seedRequest(db, demo.companyId, anna, base, base.addDays(4), "vacation", "pending", "Brückentage");
+    seedRequest(db, demo.companyId, jonas, base.addDays(2), base.addDays(8), "vacation", "pending", "Familienurlaub");
+    seedRequest(db, demo.companyId, miriam, base.addDays(-4), base, "vacation", "pending", "Messe");
+    const QDate autumn = mondayOnOrAfter(QDate(today.year() + 1, 9, 7));
+    seedRequest(db, demo.companyId, miriam, autumn, autumn.addDays(4), "vacation", "pending", "Herbsturlaub");
+
+    // Sick notes of two users.
+    const QDate sick = mondayOnOrAfter(today.addDays(-14));
+    seedRequest(db, demo.companyId, jonas, sick, sick.addDays(1), "sick", "approved", "Erkältung", miriam);
+    const QDate annaSick = mondayOnOrAfter(today.addDays(-7));
+    seedRequest(db, demo.companyId, anna, annaSick, annaSick, "sick", "pending", "Migräne");
 }
 
 std::vector<DevRoute> routes()

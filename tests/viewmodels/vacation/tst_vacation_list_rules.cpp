@@ -104,6 +104,7 @@ private Q_SLOTS:
         const QList<VacationRequest> candidates = lists::collisionCandidates(pending, approved);
         QCOMPARE(ids(lists::collisionsFor(r, candidates, departments(withDepartments))), colliding);
         QCOMPARE(lists::collisionCount(r, candidates, departments(withDepartments)), count);
+        QCOMPARE(lists::CollisionIndex(candidates).count(r, departments(withDepartments)), count);
     }
 
     void manageSectionsHintOnlyOpenAndCancellationRows()

@@ -25,23 +25,11 @@ namespace vacation_manage_detail {
 
 constexpr int kButtonBlock = 360;
 
-void clearLater(QVBoxLayout *layout)
-{
-    // Later: a row's button may be what caused this rebuild.
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
-QPushButton *blockButton(const char *name, const QString &text, QStyle::StandardPixmap icon, bool filled, QWidget *parent)
+QPushButton *blockButton(const char *name, const QString &text, const QIcon &icon, bool filled, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(icon);
     button->setMinimumHeight(40);
     if (filled)
         button->setProperty("styleRole", QStringLiteral("filled"));
@@ -56,6 +44,11 @@ VacationManagePage::VacationManagePage(VacationRequestActions *actions, QWidget 
     : QWidget(parent), _actions(actions), _search(new QLineEdit(this)), _clear(nullptr), _veil(nullptr)
 {
     setObjectName(QStringLiteral("vacationManagePage"));
+    // Looked up once: a long list would otherwise ask the style for each row's icons.
+    _calendarIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    _approveIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    _rejectIcon = style()->standardIcon(QStyle::SP_DialogCloseButton);
+    _cancelIcon = style()->standardIcon(QStyle::SP_ArrowBack);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -209,11 +202,26 @@ void VacationManagePage::sync()
         _veil->raise();
 }
 
+void VacationManagePage::replaceRows(Section &section, QWidget *rows)
+{
+    QVBoxLayout *body = section.frame->bodyLayout();
+    const int at = body->indexOf(section.rows);
+    // Later: a row's button may be what caused this rebuild.
+    section.rows->hide();
+    section.rows->deleteLater();
+    body->removeWidget(section.rows);
+    body->insertWidget(at, rows);
+    section.rows = rows;
+}
+
 void VacationManagePage::fill(int index)
 {
     Section &section = _parts[index];
     section.dirty = false;
-    vmd::clearLater(section.rowsLayout);
+    auto *rows = new QWidget;
+    section.rowsLayout = new QVBoxLayout(rows);
+    section.rowsLayout->setContentsMargins(0, 0, 0, 0);
+    section.rowsLayout->setSpacing(2);
     switch (index) {
     case Open:
         fillRequestRows(section, _sections.open, index);
@@ -228,6 +236,9 @@ void VacationManagePage::fill(int index)
         fillSickGroups(section);
         break;
     }
+    const bool any = !section.rowsLayout->isEmpty();
+    replaceRows(section, rows);
+    rows->setVisible(any);
 }
 
 void VacationManagePage::fillRequestRows(Section &section, const QList<lists::ManageRow> &rows, int index)
@@ -235,11 +246,10 @@ void VacationManagePage::fillRequestRows(Section &section, const QList<lists::Ma
     static const QString emptyTexts[] = {QStringLiteral("Keine offenen Anträge"), QStringLiteral("Keine Storno-Anfragen"),
                                          QStringLiteral("Keine genehmigten Anträge")};
     for (const lists::ManageRow &row : rows)
-        section.rowsLayout->addWidget(managerRow(row, index, section.rows));
+        section.rowsLayout->addWidget(managerRow(row, index, section.rowsLayout->parentWidget()));
     const bool searching = !_search->text().trimmed().isEmpty();
     section.empty->setText(searching ? QStringLiteral("Keine Treffer") : emptyTexts[index]);
     section.empty->setVisible(rows.isEmpty());
-    section.rows->setVisible(!rows.isEmpty());
 }
 
 QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, QWidget *parent)
@@ -263,7 +273,7 @@ QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, 
     auto *calendar = new QPushButton(block);
     calendar->setObjectName(QStringLiteral("vacationRowCalendar"));
     calendar->setToolTip(QStringLiteral("Urlaubskalender"));
-    calendar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    calendar->setIcon(_calendarIcon);
     calendar->setFixedSize(44, 40);
     buttons->addWidget(calendar);
     VacationRequestActions *actions = _actions;
@@ -274,7 +284,7 @@ QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, 
     if (index == Approved) {
         buttons->addStretch(1);
         QPushButton *cancel = vmd::blockButton("vacationRowCancelManager", QStringLiteral("Stornieren"),
-                                               QStyle::SP_ArrowBack, false, block);
+                                               _cancelIcon, false, block);
         cancel->setFixedWidth(180);
         buttons->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [actions, request] {
@@ -282,9 +292,9 @@ QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, 
         });
     } else {
         QPushButton *approve = vmd::blockButton("vacationRowApprove", QStringLiteral("Genehmigen"),
-                                                QStyle::SP_DialogApplyButton, true, block);
+                                                _approveIcon, true, block);
         QPushButton *reject = vmd::blockButton("vacationRowReject", QStringLiteral("Ablehnen"),
-                                               QStyle::SP_DialogCloseButton, false, block);
+                                               _rejectIcon, false, block);
         buttons->addWidget(approve, 1);
         buttons->addWidget(reject, 1);
         const std::optional<mervane_shared::VacationCancellationRequest> cancellation = row.cancellation;
@@ -304,7 +314,8 @@ QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, 
 void VacationManagePage::fillSickGroups(Section &section)
 {
     for (const lists::SickGroup &group : std::as_const(_sections.sick)) {
-        auto *frame = new CollapsibleSection(group.title, section.rows, _sickOpen.value(group.userId, false));
+        auto *frame = new CollapsibleSection(group.title, section.rowsLayout->parentWidget(),
+                                             _sickOpen.value(group.userId, false));
         frame->setObjectName(QStringLiteral("vacationSickGroup"));
         frame->setProperty("userId", group.userId);
         for (const VacationRequest &note : group.notes)
@@ -316,7 +327,6 @@ void VacationManagePage::fillSickGroups(Section &section)
     const bool none = _sections.sickBeforeSearch == 0;
     section.empty->setText(none ? QStringLiteral("Keine Krankmeldungen") : QStringLiteral("Keine Treffer"));
     section.empty->setVisible(_sections.sick.isEmpty());
-    section.rows->setVisible(!_sections.sick.isEmpty());
 }
 
 } // namespace palvero

@@ -3,6 +3,7 @@
 #include "viewmodels/vacation/vacation_list_rules.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QIcon>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -52,6 +53,8 @@ private:
     void fillRequestRows(Section &section, const QList<vacation_lists::ManageRow> &rows, int index);
     void fillSickGroups(Section &section);
     QWidget *managerRow(const vacation_lists::ManageRow &row, int index, QWidget *parent);
+    /// A new holder for a section's rows, filled while hidden and then put in the old one's place.
+    void replaceRows(Section &section, QWidget *rows);
 
     VacationRequestActions *_actions;
     TimetrackingVacationViewModel *_vm = nullptr;
@@ -62,6 +65,7 @@ private:
     Section _parts[SectionCount];
     vacation_lists::ManageSections _sections;
     QHash<QString, bool> _sickOpen;
+    QIcon _calendarIcon, _approveIcon, _rejectIcon, _cancelIcon;
     VacationListVeil *_veil;
 };
 

@@ -86,6 +86,15 @@ int main(int argc, char **argv)
             vacation_lists::manageSections(vm.pendingRequests(), vm.approvedRequests(), {}, QString(), share);
         rows = int(built.open.size() + built.approved.size());
     });
+    const double countsOnly = best(10, [&] {
+        const vacation_lists::CollisionIndex index(
+            vacation_lists::collisionCandidates(vm.pendingRequests(), vm.approvedRequests()));
+        int sum = 0;
+        for (const auto *list : {&vm.pendingRequests(), &vm.approvedRequests()})
+            for (const auto &request : *list)
+                sum += index.count(request, share);
+        rows += sum * 0;
+    });
     const double searched = best(10, [&] {
         vacation_lists::manageSections(vm.pendingRequests(), vm.approvedRequests(), {}, QStringLiteral("name1"), share);
     });
@@ -110,6 +119,7 @@ int main(int argc, char **argv)
 
     std::printf("requests: %d, rows with collision counts: %d\n", int(vm.pendingRequests().size() + vm.approvedRequests().size()), rows);
     std::printf("Manage sections with collision counts: %.2f ms\n", sections);
+    std::printf("collision counts alone: %.2f ms\n", countsOnly);
     std::printf("Manage sections with a search: %.2f ms\n", searched);
     std::printf("Manage page sync, widgets of the open sections included: %.2f ms\n", pageSync);
     std::printf("calendar month (requests and day maps): %.2f ms\n", month);
