@@ -74,7 +74,7 @@ DocumentItemEditor::DocumentItemEditor(DocumentEditorViewModel &model, QWidget *
     _remove->setText(invoice_glyphs::bin);
     _description = new QPlainTextEdit;
     _description->setObjectName(QStringLiteral("itemDescription"));
-    _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 2 + 14);
+    _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 2 + 20);
 
     grid->addWidget(_number, 0, 0);
     grid->addWidget(_name, 0, 1);
@@ -143,7 +143,7 @@ void DocumentItemEditor::place(int index, bool removable, bool locked, const App
     _discount->setVisible(prices);
     for (QWidget *field : std::initializer_list<QWidget *>{_name, _quantity, _price, _vat, _discount, _description})
         field->setEnabled(!locked);
-    _unit->setEnabled(!locked && _unit->count() > 0);
+    _unit->setEnabled(!locked);
     _remove->setEnabled(!locked && removable);
     _remove->setToolTip(salesText(texts, QStringLiteral("Entfernen"), QStringLiteral("Remove")));
     _name->setPlaceholderText(QStringLiteral("Name"));
