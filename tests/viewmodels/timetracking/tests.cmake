@@ -9,3 +9,4 @@ target_link_libraries(bench_bookings_merge PRIVATE palvero_test_support)
 target_precompile_headers(bench_bookings_merge REUSE_FROM palvero_test_logic_pch)
 palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
   SOURCES tst_timetracking_shift_planning_view_model.cpp ../../services/messenger/messenger_test_engine.h)
+palvero_add_test(tst_shift_planning_rules LOGIC SOURCES tst_shift_planning_rules.cpp)

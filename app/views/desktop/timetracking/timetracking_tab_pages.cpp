@@ -4,6 +4,7 @@
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -127,11 +128,6 @@ TimetrackingTabScaffold::TimetrackingTabScaffold(QWidget *toolbar, QWidget *body
     layout->addWidget(body, 1);
 }
 
-TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent)
-    : PlaceholderPanel(QStringLiteral("TimetrackingShiftPlanningTab"), nullptr, parent)
-{
-}
-
 TimetrackingAdministrationTab::TimetrackingAdministrationTab(QWidget *parent)
     : PlaceholderPanel(QStringLiteral("TimetrackingAdministrationTab"), nullptr, parent)
 {
@@ -145,10 +141,13 @@ TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingSc
     return new TimetrackingAppointmentsTab(context, screen, scope, parent);
 }
 
-TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)
+TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent, TimetrackingShiftPlanningTab **tab)
 {
+    auto *shiftTab = new TimetrackingShiftPlanningTab;
+    if (tab)
+        *tab = shiftTab;
     auto *page = new CompanyTabPage(
-        QStringLiteral("timetrackingShiftPlanning"), new TimetrackingShiftPlanningTab,
+        QStringLiteral("timetrackingShiftPlanning"), shiftTab,
         [](QWidget *tab, const TimetrackingTabContext &context) {
             TimetrackingScreenViewModel *screen = &context.screen;
             TimetrackingShiftPlanningTab::Inputs inputs;
@@ -158,7 +157,9 @@ TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)
             inputs.members = context.members;
             inputs.viewModel = &context.scope.shiftPlanningViewModel();
             inputs.onSelectedUsersChanged = [screen](const QSet<QString> &ids) { screen->setShiftUserIds(ids); };
-            inputs.onShownDayChanged = [screen](const QDateTime &day) { screen->setShiftFocusedDay(day); };
+            inputs.clock = &context.scope.context().clock();
+            inputs.log = &context.scope.context().log();
+            inputs.onFocusedDayChanged = [screen](const QDate &day) { screen->setShiftFocusedDay(day.startOfDay()); };
             inputs.onDepartmentFilterChanged = [screen](const QString &filter, const QSet<QString> &ids) {
                 screen->setShiftDepartmentFilter(filter, ids);
             };
