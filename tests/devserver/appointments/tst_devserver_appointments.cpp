@@ -241,8 +241,9 @@ private Q_SLOTS:
     {
         QStringList early;
         QString seriesId;
-        for (const Json &a : list(_memberId, _memberToken, false).body["appointments"]) {
-            if (text(a, "title") != QLatin1String("Frühschicht"))
+        const DevReply mine = list(_memberId, _memberToken, false);
+        for (const Json &a : mine.body["appointments"]) {
+            if (text(a, "title") != QStringLiteral("Frühschicht"))
                 continue;
             early << QDateTime::fromString(text(a, "start"), Qt::ISODateWithMs).toLocalTime().toString("ddd HH:mm");
             QVERIFY(text(a, "notes").startsWith(QLatin1String("__vrk_shift__")));
@@ -256,8 +257,9 @@ private Q_SLOTS:
         QCOMPARE(series.body["user_ids"], Json::array({_memberId.toStdString()}));
         QCOMPARE(text(series.body["series"], "repeat_until"), thisMonday().addDays(11).toString(Qt::ISODate));
         bool late = false;
-        for (const Json &a : list(_ownerId, _ownerToken, false).body["appointments"])
-            late = late || (text(a, "title") == QLatin1String("Spätschicht") && a["series_id"].is_null());
+        const DevReply owners = list(_ownerId, _ownerToken, false);
+        for (const Json &a : owners.body["appointments"])
+            late = late || (text(a, "title") == QStringLiteral("Spätschicht") && a["series_id"].is_null());
         QVERIFY(late);
     }
 
