@@ -500,7 +500,7 @@ void ShiftFormDialog::sync()
         _notes->setPlainText(_form.notes);
     const int department = _department->findData(_form.departmentId.value_or(QString()));
     _department->setCurrentIndex(department < 0 ? 0 : department);
-    _day->setText(QStringLiteral("\U0001F4C5 ") + _form.day.toString(QStringLiteral("dd.MM.yyyy")));
+    _day->setText(QStringLiteral("\u25A6 ") + _form.day.toString(QStringLiteral("dd.MM.yyyy")));
     const QLocale locale(QLocale::German, QLocale::Germany);
     _startTime->setText(QStringLiteral("\u25F7 ") + locale.toString(_form.startTime, QLocale::ShortFormat));
     _endTime->setText(QStringLiteral("\u25F7 ") + locale.toString(_form.endTime, QLocale::ShortFormat));
@@ -525,7 +525,7 @@ void ShiftFormDialog::sync()
     const QString summary = QStringLiteral("Benutzer: ") + sp::userSummary(_form.selected, sp::nameByUserId(_env.members));
     _usersSummary->setToolTip(summary);
     _usersSummary->setText(_usersSummary->fontMetrics().elidedText(summary, Qt::ElideRight,
-                                                                   std::max(120, _usersSummary->width())));
+                                                                   std::max(360, _usersSummary->width())));
     _loadingSpinner->setVisible(_loading);
     _pastNote->setVisible(isPast());
     _savingSpinner->setVisible(_saving);

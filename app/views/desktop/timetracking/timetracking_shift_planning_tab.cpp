@@ -229,7 +229,7 @@ void TimetrackingShiftPlanningTab::sync()
     const TimetrackingShiftPlanningViewModel *model = _inputs.viewModel;
     const bool busy = model && model->busy();
     _range->setText(sp::weekRangeLabel(weekStart()));
-    _filter->setText(QStringLiteral("\u29E9 Abteilungen: ") +
+    _filter->setText(QStringLiteral("\u25BD Abteilungen: ") +
                      (model ? sp::departmentFilterSummary(model->departmentFilterMode(), model->selectedDepartmentIds(),
                                                           model->departments())
                             : QStringLiteral("Alle")));
