@@ -3,6 +3,7 @@
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/invoices_screens.h"
 #include "tools/screenshot/settings_screens.h"
+#include "tools/screenshot/shift_planning_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
@@ -227,6 +228,7 @@ QList<Screen> screens()
            + plantrailScreens()
            + quickPunchScreens()
            + settingsScreens()
+           + shiftPlanningScreens()
            + timetrackingAdminScreens()
            + timetrackingBookingsScreens()
            + timetrackingScreens()

@@ -20,6 +20,7 @@ struct AppointmentRow {
     QString id;
     std::optional<QString> groupId;
     std::optional<QString> departmentId;
+    std::optional<QString> seriesId;
     QString companyId;
     QString userId;
     QString createdBy;
@@ -64,14 +65,37 @@ CREATE TABLE IF NOT EXISTS appointments (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS appointment_series (
+  id TEXT PRIMARY KEY,
+  company_id TEXT NOT NULL REFERENCES companies(id),
+  created_by TEXT NOT NULL REFERENCES users(id),
+  department_id TEXT,
+  title TEXT,
+  notes TEXT,
+  start_date TEXT NOT NULL,
+  start_time TEXT NOT NULL,
+  duration_minutes INTEGER NOT NULL,
+  repeat_every_days INTEGER NOT NULL,
+  repeat_until TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS appointment_series_users (
+  series_id TEXT NOT NULL REFERENCES appointment_series(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id),
+  PRIMARY KEY (series_id, user_id)
+);
 )sql");
+    // Data folders made before series existed gain the column in place.
+    if (!db.prepare("SELECT 1 FROM pragma_table_info('appointments') WHERE name = 'series_id'").step())
+        db.exec("ALTER TABLE appointments ADD COLUMN series_id TEXT");
     gps::createSchema(db);
 }
 
 constexpr const char *kColumns =
     "SELECT id, group_id, department_id, company_id, user_id, created_by, start, \"end\", project_id, task_id, "
     "title, notes, gps_location_id, location_required, status, booked_time_entry_id, booked_at, cancelled_at, "
-    "created_at, updated_at FROM appointments ";
+    "created_at, updated_at, series_id FROM appointments ";
 
 AppointmentRow readRow(const Statement &row)
 {
@@ -96,6 +120,7 @@ AppointmentRow readRow(const Statement &row)
     a.cancelledAt = row.optionalText(17);
     a.createdAt = row.text(18);
     a.updatedAt = row.text(19);
+    a.seriesId = row.optionalText(20);
     return a;
 }
 
@@ -103,8 +128,8 @@ void insertRow(Database &db, const AppointmentRow &a)
 {
     db.prepare("INSERT INTO appointments (id, group_id, department_id, company_id, user_id, created_by, start, "
                "\"end\", project_id, task_id, title, notes, gps_location_id, location_required, status, "
-               "booked_time_entry_id, booked_at, cancelled_at, created_at, updated_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+               "booked_time_entry_id, booked_at, cancelled_at, created_at, updated_at, series_id) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(1, a.id)
         .bind(2, a.groupId)
         .bind(3, a.departmentId)
@@ -125,6 +150,7 @@ void insertRow(Database &db, const AppointmentRow &a)
         .bind(18, a.cancelledAt)
         .bind(19, a.createdAt)
         .bind(20, a.updatedAt)
+        .bind(21, a.seriesId)
         .run();
 }
 
@@ -167,7 +193,7 @@ Json appointmentJson(Store &store, const AppointmentRow &a)
     return {
         {"id", str(a.id)},
         {"group_id", textOrNull(a.groupId)},
-        {"series_id", nullptr},
+        {"series_id", textOrNull(a.seriesId)},
         {"department_id", textOrNull(a.departmentId)},
         {"company_id", str(a.companyId)},
         {"user_id", str(a.userId)},
@@ -562,6 +588,302 @@ Json deleteAppointment(const ApiCall &call)
     return {{"deleted_ids", deleted}};
 }
 
+// --- shift series: a pattern whose occurrences are ordinary appointments ----------------
+
+struct SeriesPlan {
+    QDateTime start; ///< local time of the first occurrence
+    qint64 durationSecs = 0;
+    qint64 everyDays = 1;
+};
+
+QStringList seriesUsers(Database &db, const QString &seriesId)
+{
+    auto rows = db.prepare("SELECT user_id FROM appointment_series_users WHERE series_id = ? ORDER BY user_id");
+    rows.bind(1, seriesId);
+    QStringList ids;
+    while (rows.step())
+        ids << rows.text(0);
+    return ids;
+}
+
+void setSeriesUsers(Database &db, const QString &seriesId, const QStringList &users)
+{
+    db.prepare("DELETE FROM appointment_series_users WHERE series_id = ?").bind(1, seriesId).run();
+    for (const QString &userId : users)
+        db.prepare("INSERT INTO appointment_series_users (series_id, user_id) VALUES (?, ?)")
+            .bind(1, seriesId)
+            .bind(2, userId)
+            .run();
+}
+
+qint64 everyDaysOf(const Json &body)
+{
+    const auto value = body.find("repeat_every_days");
+    if (value == body.end() || !value->is_number_integer() || value->get<qint64>() < 1)
+        badRequest("repeat_every_days", "must be a whole number of at least 1");
+    return value->get<qint64>();
+}
+
+/// The date part of "repeat_until" as sent: a local day, never shifted by a zone.
+std::optional<QDate> untilOf(const Json &body)
+{
+    const std::optional<QString> text = optionalText(body, "repeat_until");
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text->left(10), Qt::ISODate);
+    if (!date.isValid())
+        badRequest("repeat_until", "must start with a date");
+    return date;
+}
+
+/// One shift per user and occurrence from `first` on; occurrences step in local calendar days,
+/// so a shift keeps its wall-clock time across summer time.
+QList<AppointmentRow> insertOccurrences(Database &db, const AppointmentRow &base, const QStringList &users,
+                                        const SeriesPlan &plan, qint64 count, const QDate &until,
+                                        const QString &notBefore)
+{
+    QList<AppointmentRow> created;
+    for (qint64 k = 0; k < count; ++k) {
+        const QDateTime start = plan.start.addDays(k * plan.everyDays);
+        if (start.date() > until)
+            break;
+        const QString startText = utcText(start);
+        if (startText < notBefore)
+            continue;
+        for (const QString &userId : users) {
+            AppointmentRow a = base;
+            a.id = newId();
+            a.groupId.reset();
+            a.userId = userId;
+            a.start = startText;
+            a.end = utcText(start.addSecs(plan.durationSecs));
+            a.createdAt = a.updatedAt = nowText();
+            insertRow(db, a);
+            created.append(a);
+        }
+    }
+    return created;
+}
+
+void deletePlannedFrom(Database &db, const QString &seriesId, const QString &from)
+{
+    db.prepare("DELETE FROM appointments WHERE series_id = ? AND status = 'planned' AND start >= ?")
+        .bind(1, seriesId)
+        .bind(2, from)
+        .run();
+}
+
+struct SeriesRecord {
+    QString companyId;
+    std::optional<QString> repeatUntil;
+};
+
+SeriesRecord seriesIn(Database &db, const QString &companyId, const QString &seriesId)
+{
+    auto row = db.prepare("SELECT company_id, repeat_until FROM appointment_series WHERE id = ? AND company_id = ?");
+    row.bind(1, seriesId).bind(2, companyId);
+    if (!row.step())
+        throw ApiFailure(404, "Series not found");
+    return {row.text(0), row.optionalText(1)};
+}
+
+Json createSeries(const ApiCall &call)
+{
+    const QString companyId = requiredText(call.body, "company_id");
+    requireManager(call.store, call.callerId, companyId);
+    const QStringList users = invitees(call, companyId, true);
+    AppointmentRow base;
+    base.companyId = companyId;
+    base.createdBy = call.callerId;
+    readDetails(call, base);
+    const auto countValue = call.body.find("repeat_count");
+    if (countValue == call.body.end() || !countValue->is_number_integer() || countValue->get<qint64>() < 1)
+        badRequest("repeat_count", "must be a whole number of at least 1");
+    const qint64 count = countValue->get<qint64>();
+    if (count > kMaxRepeatCount)
+        throw ApiFailure(400, "Too many repetitions", "repeat_count must not exceed 5000");
+    SeriesPlan plan;
+    plan.start = QDateTime::fromString(base.start, Qt::ISODateWithMs).toLocalTime();
+    plan.durationSecs = plan.start.secsTo(QDateTime::fromString(base.end, Qt::ISODateWithMs));
+    plan.everyDays = everyDaysOf(call.body);
+    const QDate last = plan.start.date().addDays((count - 1) * plan.everyDays);
+    const QString seriesId = newId();
+    base.seriesId = seriesId;
+    QList<AppointmentRow> created;
+    Database &db = call.store.db();
+    db.transaction([&] {
+        db.prepare("INSERT INTO appointment_series (id, company_id, created_by, department_id, title, notes, start_date, "
+                   "start_time, duration_minutes, repeat_every_days, repeat_until, created_at, updated_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .bind(1, seriesId)
+            .bind(2, companyId)
+            .bind(3, call.callerId)
+            .bind(4, base.departmentId)
+            .bind(5, base.title)
+            .bind(6, base.notes)
+            .bind(7, plan.start.date().toString(Qt::ISODate))
+            .bind(8, plan.start.time().toString(QStringLiteral("HH:mm:ss")))
+            .bind(9, plan.durationSecs / 60)
+            .bind(10, plan.everyDays)
+            .bind(11, last.toString(Qt::ISODate))
+            .bind(12, nowText())
+            .bind(13, nowText())
+            .run();
+        setSeriesUsers(db, seriesId, users);
+        created = insertOccurrences(db, base, users, plan, count, last, QString());
+    });
+    return {{"appointments", listJson(call.store, created)}};
+}
+
+Json getSeries(const ApiCall &call)
+{
+    const QString companyId = call.requiredQuery("company_id");
+    requireMembership(call.store, call.callerId, companyId);
+    const QString seriesId = call.requiredQuery("series_id");
+    Database &db = call.store.db();
+    seriesIn(db, companyId, seriesId);
+    auto row = db.prepare("SELECT id, company_id, created_by, department_id, title, notes, start_date, start_time, "
+                          "duration_minutes, repeat_every_days, repeat_until, created_at, updated_at "
+                          "FROM appointment_series WHERE id = ?");
+    row.bind(1, seriesId);
+    row.step();
+    const Json series = {{"id", str(row.text(0))},
+                         {"company_id", str(row.text(1))},
+                         {"created_by", str(row.text(2))},
+                         {"department_id", textOrNull(row.optionalText(3))},
+                         {"title", textOrNull(row.optionalText(4))},
+                         {"notes", textOrNull(row.optionalText(5))},
+                         {"project_id", nullptr},
+                         {"task_id", nullptr},
+                         {"gps_location_id", nullptr},
+                         {"location_required", false},
+                         {"start_date", str(row.text(6))},
+                         {"start_time", str(row.text(7))},
+                         {"duration_minutes", row.integer(8)},
+                         {"repeat_every_days", row.integer(9)},
+                         {"repeat_until", textOrNull(row.optionalText(10))},
+                         {"created_at", str(row.text(11))},
+                         {"updated_at", str(row.text(12))}};
+    Json users = Json::array();
+    for (const QString &id : seriesUsers(db, seriesId))
+        users.push_back(str(id));
+    return {{"series", series}, {"user_ids", users}};
+}
+
+Json updateSeries(const ApiCall &call)
+{
+    const QString companyId = requiredText(call.body, "company_id");
+    requireManager(call.store, call.callerId, companyId);
+    const QString seriesId = requiredText(call.body, "series_id");
+    Database &db = call.store.db();
+    const SeriesRecord record = seriesIn(db, companyId, seriesId);
+    const QStringList users = invitees(call, companyId, true);
+    AppointmentRow base;
+    base.companyId = companyId;
+    base.createdBy = call.callerId;
+    readDetails(call, base);
+    base.seriesId = seriesId;
+    SeriesPlan plan;
+    plan.start = QDateTime::fromString(base.start, Qt::ISODateWithMs).toLocalTime();
+    plan.durationSecs = plan.start.secsTo(QDateTime::fromString(base.end, Qt::ISODateWithMs));
+    plan.everyDays = everyDaysOf(call.body);
+    const std::optional<QDate> sent = untilOf(call.body);
+    const QDate until = sent ? *sent : QDate::fromString(record.repeatUntil.value_or(QString()), Qt::ISODate);
+    if (!until.isValid())
+        badRequest("repeat_until", "is needed for a series without one");
+    const QString now = nowText();
+    QList<AppointmentRow> created;
+    db.transaction([&] {
+        deletePlannedFrom(db, seriesId, now);
+        created = insertOccurrences(db, base, users, plan, kMaxRepeatCount, until, now);
+        db.prepare("UPDATE appointment_series SET department_id = ?, title = ?, notes = ?, start_date = ?, "
+                   "start_time = ?, duration_minutes = ?, repeat_every_days = ?, repeat_until = ?, updated_at = ? "
+                   "WHERE id = ?")
+            .bind(1, base.departmentId)
+            .bind(2, base.title)
+            .bind(3, base.notes)
+            .bind(4, plan.start.date().toString(Qt::ISODate))
+            .bind(5, plan.start.time().toString(QStringLiteral("HH:mm:ss")))
+            .bind(6, plan.durationSecs / 60)
+            .bind(7, plan.everyDays)
+            .bind(8, until.toString(Qt::ISODate))
+            .bind(9, now)
+            .bind(10, seriesId)
+            .run();
+        setSeriesUsers(db, seriesId, users);
+    });
+    return {{"appointments", listJson(call.store, created)}};
+}
+
+Json deleteSeries(const ApiCall &call)
+{
+    const QString companyId = requiredText(call.body, "company_id");
+    requireManager(call.store, call.callerId, companyId);
+    const QString seriesId = requiredText(call.body, "series_id");
+    Database &db = call.store.db();
+    seriesIn(db, companyId, seriesId);
+    db.transaction([&] {
+        deletePlannedFrom(db, seriesId, nowText());
+        // What stays (past or booked shifts) no longer points at a series that is gone.
+        db.prepare("UPDATE appointments SET series_id = NULL WHERE series_id = ?").bind(1, seriesId).run();
+        db.prepare("DELETE FROM appointment_series_users WHERE series_id = ?").bind(1, seriesId).run();
+        db.prepare("DELETE FROM appointment_series WHERE id = ?").bind(1, seriesId).run();
+    });
+    return {{"ok", true}};
+}
+
+void seedShifts(Store &store, const DemoCompany &demo, const QDate &monday)
+{
+    Database &db = store.db();
+    const QString notes = QStringLiteral("__vrk_shift__\nTor 2 aufschließen");
+    // Jonas: a daily early-shift series over this week and next whose weekend days were taken
+    // out, as a planner does by hand; Miriam: one late shift on Thursday.
+    const QString seriesId = newId();
+    const QDate last = monday.addDays(11);
+    db.prepare("INSERT INTO appointment_series (id, company_id, created_by, department_id, title, notes, start_date, "
+               "start_time, duration_minutes, repeat_every_days, repeat_until, created_at, updated_at) "
+               "VALUES (?, ?, ?, NULL, ?, ?, ?, '07:00:00', 480, 1, ?, ?, ?)")
+        .bind(1, seriesId)
+        .bind(2, demo.companyId)
+        .bind(3, demo.ownerId)
+        .bind(4, QStringLiteral("Frühschicht"))
+        .bind(5, notes)
+        .bind(6, monday.toString(Qt::ISODate))
+        .bind(7, last.toString(Qt::ISODate))
+        .bind(8, nowText())
+        .bind(9, nowText())
+        .run();
+    setSeriesUsers(db, seriesId, {demo.secondMemberId});
+    for (int day = 0; day < 12; ++day) {
+        const QDate date = monday.addDays(day);
+        if (date.dayOfWeek() > 5)
+            continue;
+        AppointmentRow a;
+        a.id = newId();
+        a.seriesId = seriesId;
+        a.companyId = demo.companyId;
+        a.userId = demo.secondMemberId;
+        a.createdBy = demo.ownerId;
+        a.start = utcText(QDateTime(date, QTime(7, 0)));
+        a.end = utcText(QDateTime(date, QTime(15, 0)));
+        a.title = QStringLiteral("Frühschicht");
+        a.notes = notes;
+        a.createdAt = a.updatedAt = nowText();
+        insertRow(db, a);
+    }
+    AppointmentRow late;
+    late.id = newId();
+    late.companyId = demo.companyId;
+    late.userId = demo.ownerId;
+    late.createdBy = demo.ownerId;
+    late.start = utcText(QDateTime(monday.addDays(3), QTime(14, 0)));
+    late.end = utcText(QDateTime(monday.addDays(3), QTime(22, 0)));
+    late.title = QStringLiteral("Spätschicht");
+    late.notes = QStringLiteral("__vrk_shift__");
+    late.createdAt = late.updatedAt = nowText();
+    insertRow(db, late);
+}
+
 void seed(Store &store, const DemoCompany &demo)
 {
     const QString workshop = gps::seed(store, demo);
@@ -632,6 +954,7 @@ void seed(Store &store, const DemoCompany &demo)
             insertRow(db, a);
         }
     }
+    seedShifts(store, demo, monday);
 }
 
 std::vector<DevRoute> allRoutes()
@@ -645,6 +968,10 @@ std::vector<DevRoute> allRoutes()
         {"POST", "timetracking/appointments/book", &book},
         {"POST", "timetracking/appointments/cancel", &cancel},
         {"POST", "timetracking/appointments/delete", &deleteAppointment},
+        {"POST", "timetracking/appointment_series/create", &createSeries},
+        {"GET", "timetracking/appointment_series/get", &getSeries},
+        {"POST", "timetracking/appointment_series/update", &updateSeries},
+        {"POST", "timetracking/appointment_series/delete", &deleteSeries},
     };
     for (DevRoute &route : gps::routes())
         routes.push_back(std::move(route));

@@ -50,6 +50,9 @@ CREATE TABLE IF NOT EXISTS timetracking_department_members (
   PRIMARY KEY (department_id, user_id)
 );
 )sql");
+    // Data folders made before departments had a place gain the column in place.
+    if (!db.prepare("SELECT 1 FROM pragma_table_info('timetracking_departments') WHERE name = 'location_name'").step())
+        db.exec("ALTER TABLE timetracking_departments ADD COLUMN location_name TEXT");
 }
 
 QStringList membersOf(Database &db, const QString &departmentId)
@@ -62,12 +65,13 @@ QStringList membersOf(Database &db, const QString &departmentId)
     return ids;
 }
 
-Json departmentJson(Database &db, const QString &id, const QString &companyId, const QString &name, qint64 version)
+Json departmentJson(Database &db, const QString &id, const QString &companyId, const QString &name, qint64 version,
+                    const std::optional<QString> &locationName)
 {
     Json userIds = Json::array();
     for (const QString &userId : membersOf(db, id))
         userIds.push_back(str(userId));
-    return {{"id", str(id)},       {"company_id", str(companyId)}, {"location_id", nullptr}, {"location_name", nullptr},
+    return {{"id", str(id)},       {"company_id", str(companyId)}, {"location_id", nullptr}, {"location_name", textOrNull(locationName)},
             {"name", str(name)},   {"user_ids", userIds},          {"version", version}};
 }
 
@@ -119,10 +123,10 @@ void requireDepartment(Database &db, const QString &companyId, const QString &de
 
 Json departmentById(Database &db, const QString &departmentId)
 {
-    auto row = db.prepare("SELECT id, company_id, name, version FROM timetracking_departments WHERE id = ?");
+    auto row = db.prepare("SELECT id, company_id, name, version, location_name FROM timetracking_departments WHERE id = ?");
     row.bind(1, departmentId);
     row.step();
-    return departmentJson(db, row.text(0), row.text(1), row.text(2), row.integer(3));
+    return departmentJson(db, row.text(0), row.text(1), row.text(2), row.integer(3), row.optionalText(4));
 }
 
 void raiseVersion(Database &db, const QString &departmentId)
@@ -135,11 +139,13 @@ Json list(const ApiCall &call)
     const QString companyId = call.requiredQuery("company_id");
     member(call.store, call.callerId, companyId);
     Database &db = call.store.db();
-    auto rows = db.prepare("SELECT id, name, version FROM timetracking_departments WHERE company_id = ? ORDER BY name");
+    auto rows = db.prepare(
+        "SELECT id, name, version, location_name FROM timetracking_departments WHERE company_id = ? ORDER BY name");
     rows.bind(1, companyId);
     Json departments = Json::array();
     while (rows.step())
-        departments.push_back(departmentJson(db, rows.text(0), companyId, rows.text(1), rows.integer(2)));
+        departments.push_back(
+            departmentJson(db, rows.text(0), companyId, rows.text(1), rows.integer(2), rows.optionalText(3)));
     return {{"departments", departments}};
 }
 
@@ -209,16 +215,25 @@ Json setMembersRoute(const ApiCall &call)
 void seed(Store &store, const DemoCompany &demo)
 {
     Database &db = store.db();
-    const std::pair<const char *, QStringList> departments[] = {
-        {"Werkstatt", {demo.ownerId, demo.secondMemberId}},
-        {"Büro", {demo.firstMemberId, demo.secondMemberId}},
+    const QString berlin = QStringLiteral("Berlin Lindenstraße");
+    struct Seeded {
+        const char *name;
+        QStringList members;
+        std::optional<QString> location;
     };
-    for (const auto &[name, members] : departments) {
+    const Seeded departments[] = {
+        {"Werkstatt", {demo.ownerId, demo.secondMemberId}, berlin},
+        {"Montage", {demo.secondMemberId}, berlin},
+        {"Büro", {demo.firstMemberId}, std::nullopt},
+    };
+    for (const auto &[name, members, location] : departments) {
         const QString id = newId();
-        db.prepare("INSERT INTO timetracking_departments (id, company_id, name, version) VALUES (?, ?, ?, 1)")
+        db.prepare("INSERT INTO timetracking_departments (id, company_id, name, version, location_name) "
+                   "VALUES (?, ?, ?, 1, ?)")
             .bind(1, id)
             .bind(2, demo.companyId)
             .bind(3, QString::fromUtf8(name))
+            .bind(4, location)
             .run();
         setMembers(db, id, members);
     }

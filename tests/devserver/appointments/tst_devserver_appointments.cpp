@@ -30,7 +30,8 @@ QStringList titles(const Json &appointments)
 {
     QStringList list;
     for (const Json &a : appointments)
-        list << text(a, "title");
+        if (!text(a, "notes").startsWith(QLatin1String("__vrk_shift__")))
+            list << text(a, "title");
     list.sort();
     return list;
 }
@@ -234,6 +235,104 @@ private Q_SLOTS:
                      _ownerToken)
                      .status,
                  404);
+    }
+
+    void seedPlansAnEarlySeriesAndALateShift()
+    {
+        QStringList early;
+        QString seriesId;
+        const DevReply mine = list(_memberId, _memberToken, false);
+        for (const Json &a : mine.body["appointments"]) {
+            if (text(a, "title") != QStringLiteral("Frühschicht"))
+                continue;
+            early << QDateTime::fromString(text(a, "start"), Qt::ISODateWithMs).toLocalTime().toString("ddd HH:mm");
+            QVERIFY(text(a, "notes").startsWith(QLatin1String("__vrk_shift__")));
+            seriesId = text(a, "series_id");
+        }
+        QCOMPARE(early.size(), 10);
+        QVERIFY(early.first().endsWith(QLatin1String("07:00")));
+        const DevReply series = get("timetracking/appointment_series/get?company_id=" + _workshopId
+                                        + "&series_id=" + seriesId, _memberToken);
+        QCOMPARE(series.status, 200);
+        QCOMPARE(series.body["user_ids"], Json::array({_memberId.toStdString()}));
+        QCOMPARE(text(series.body["series"], "repeat_until"), thisMonday().addDays(11).toString(Qt::ISODate));
+        bool late = false;
+        const DevReply owners = list(_ownerId, _ownerToken, false);
+        for (const Json &a : owners.body["appointments"])
+            late = late || (text(a, "title") == QStringLiteral("Spätschicht") && a["series_id"].is_null());
+        QVERIFY(late);
+    }
+
+    void shiftsForTwoUsersAreSeparateAndDeletedOneByOne()
+    {
+        const QDateTime start(thisMonday().addDays(14), QTime(8, 0));
+        Json body = createBody({_ownerId, _adminId}, 0, start);
+        body["end"] = utc(start.addSecs(8 * 3600));
+        body["notes"] = "__vrk_shift__";
+        body["department_id"] = nullptr;
+        QCOMPARE(post("create", body, _memberToken).status, 403);
+        const DevReply created = post("create", body, _ownerToken);
+        QCOMPARE(created.status, 200);
+        const Json shifts = created.body["appointments"];
+        QCOMPARE(shifts.size(), 2u);
+        for (const Json &a : shifts) {
+            QVERIFY(a["group_id"].is_null());
+            const DevReply deleted =
+                post("delete", {{"company_id", _workshopId.toStdString()}, {"appointment_id", a["id"]}}, _ownerToken);
+            QCOMPARE(deleted.body["deleted_ids"], Json::array({a["id"]}));
+        }
+    }
+
+    void seriesAreCreatedReplannedAndDeleted()
+    {
+        const QDate monday = thisMonday().addDays(21);
+        const QDateTime start(monday, QTime(22, 0));
+        Json body = createBody({_adminId}, 0, start);
+        body["end"] = utc(start.addSecs(8 * 3600));
+        body["notes"] = "__vrk_shift__\nNacht";
+        body["department_id"] = nullptr;
+        body["repeat_count"] = 3;
+        body["repeat_every_days"] = 2;
+        const auto series = [this](const char *op, const Json &b) {
+            return _server->call("POST", QStringLiteral("timetracking/appointment_series/") + QLatin1String(op), b,
+                                 _ownerToken);
+        };
+        QCOMPARE(_server->call("POST", "timetracking/appointment_series/create", body, _memberToken).status, 403);
+        const DevReply created = series("create", body);
+        QCOMPARE(created.status, 200);
+        QCOMPARE(created.body["appointments"].size(), 3u);
+        const std::string seriesId = created.body["appointments"][0]["series_id"].get<std::string>();
+        const DevReply got = get("timetracking/appointment_series/get?company_id=" + _workshopId
+                                     + "&series_id=" + QString::fromStdString(seriesId), _ownerToken);
+        QCOMPARE(text(got.body["series"], "repeat_until"), monday.addDays(4).toString(Qt::ISODate));
+
+        // A zoneless midnight keeps its date; the interval and the users change from the start on.
+        body.erase("repeat_count");
+        body["series_id"] = seriesId;
+        body["repeat_every_days"] = 1;
+        body["repeat_until"] = (monday.addDays(3).toString(Qt::ISODate) + "T00:00:00.000").toStdString();
+        body["user_ids"] = Json::array({_adminId.toStdString(), _memberId.toStdString()});
+        const DevReply updated = series("update", body);
+        QCOMPARE(updated.status, 200);
+        QCOMPARE(updated.body["appointments"].size(), 8u);
+        const auto occurrences = [&](const QString &user) {
+            int n = 0;
+            const QDateTime from(monday, QTime(0, 0));
+            const QString path = "timetracking/appointments/list?user_id=" + user + "&company_id=" + _workshopId
+                                 + "&from=" + QString::fromStdString(utc(from))
+                                 + "&to=" + QString::fromStdString(utc(from.addDays(7)));
+            const DevReply reply = get(path, _ownerToken);
+            for (const Json &a : reply.body["appointments"])
+                n += a.value("series_id", Json()) == Json(seriesId) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(occurrences(_adminId), 4);
+        QCOMPARE(occurrences(_memberId), 4);
+
+        QCOMPARE(series("delete", {{"company_id", _workshopId.toStdString()}, {"series_id", seriesId}}).status, 200);
+        QCOMPARE(occurrences(_adminId), 0);
+        QCOMPARE(get("timetracking/appointment_series/get?company_id=" + _workshopId
+                         + "&series_id=" + QString::fromStdString(seriesId), _ownerToken).status, 404);
     }
 
 private:

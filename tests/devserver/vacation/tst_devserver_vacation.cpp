@@ -94,9 +94,11 @@ private Q_SLOTS:
 
         const Json departments = _server->call("GET", "timetracking/departments/list?company_id=" + _company,
                                                QByteArray(), _jonas).body["departments"];
-        QCOMPARE(departments.size(), 2u);
+        QCOMPARE(departments.size(), 3u);
         QCOMPARE(text(departments[0], "name"), QStringLiteral("Büro"));
-        QCOMPARE(departments[0]["user_ids"].size(), 2u);
+        QCOMPARE(departments[0]["user_ids"].size(), 1u);
+        QVERIFY(departments[0]["location_name"].is_null());
+        QCOMPARE(text(departments[1], "location_name"), QStringLiteral("Berlin Lindenstraße"));
         QCOMPARE(departments[1]["version"], Json(1));
 
         const DevReply members = get("members/list?company_id=" + _company + "&year=" + QString::number(year), _anna);

@@ -11,3 +11,4 @@ palvero_add_test(tst_timetracking_calendar_rules LOGIC SOURCES tst_timetracking_
 palvero_add_test(tst_week_calendar_rules LOGIC SOURCES tst_week_calendar_rules.cpp)
 palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
   SOURCES tst_timetracking_shift_planning_view_model.cpp ../../services/messenger/messenger_test_engine.h)
+palvero_add_test(tst_shift_planning_rules LOGIC SOURCES tst_shift_planning_rules.cpp)

@@ -1,4 +1,5 @@
 #include "tests/services/messenger/messenger_test_engine.h"
+#include "viewmodels/timetracking/shift_form_model.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
 
 #include <QtTest/QSignalSpy>
@@ -383,6 +384,60 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(finished(_vm->refresh("c1", kFrom, kTo, {"u1"}))));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(idsOf(_vm->shifts()), QStringList{"s1"});
+    }
+
+    void editSaveRunsItsCallsInOrder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("createFails");
+        QTest::addColumn<QStringList>("calls");
+        const QString update = "POST /api/timetracking/appointments/update_details";
+        const QString remove = "POST /api/timetracking/appointments/delete";
+        const QString create = "POST /api/timetracking/appointments/create";
+        const QString series = "POST /api/timetracking/appointment_series/create";
+        QTest::newRow("in place: update kept, delete removed, create added")
+            << "inPlace" << false << QStringList{update, remove, create};
+        QTest::newRow("new repetition: series first, then the old group")
+            << "repeat" << false << QStringList{series, remove, remove};
+        QTest::newRow("failed series keeps the old group") << "repeat" << true << QStringList{series};
+        QTest::newRow("series update") << "series" << false
+                                       << QStringList{"POST /api/timetracking/appointment_series/update"};
+    }
+    void editSaveRunsItsCallsInOrder()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, createFails);
+        QFETCH(QStringList, calls);
+        _engine->backend.setDefaultReply(reply(200, Json{{"appointments", Json::array()}, {"deleted_ids", Json::array()}}));
+        if (createFails)
+            _engine->backend.on("POST", "/api/timetracking/appointment_series/create", reply(500, Json::object()));
+        shift_planning::EditTarget target;
+        target.companyId = QStringLiteral("c1");
+        for (const char *user : {"u1", "u2"}) {
+            mervane_shared::TimeTrackingAppointment a;
+            a.id = QStringLiteral("a-") + QLatin1String(user);
+            a.userId = QLatin1String(user);
+            target.appointments << a;
+        }
+        target.initialUsers = {QStringLiteral("u1"), QStringLiteral("u2")};
+        shift_planning::ShiftForm form;
+        form.day = QDate(2026, 3, 9);
+        form.selected = {QStringLiteral("u1"), QStringLiteral("u3")};
+        if (path == QLatin1String("repeat")) {
+            form.repeat = true;
+            form.repeatCount = 3;
+        }
+        if (path == QLatin1String("series"))
+            target.seriesId = QStringLiteral("s1");
+        const bool ok = QCoro::waitFor(finished(shift_planning::saveEditedGroup(*_vm, target, form)));
+        QCOMPARE(ok, !createFails);
+        QCOMPARE(requestLines(_engine->backend.requests()), calls);
+        if (path == QLatin1String("inPlace")) {
+            const QList<RecordedRequest> sent = _engine->backend.requests();
+            QCOMPARE(sent[0].json()["appointment_id"], Json("a-u1"));
+            QCOMPARE(sent[1].json()["appointment_id"], Json("a-u2"));
+            QCOMPARE(sent[2].json()["user_id"], Json("u3"));
+        }
     }
 
 private:

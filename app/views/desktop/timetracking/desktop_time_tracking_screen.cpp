@@ -17,6 +17,7 @@
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 #include "views/desktop/timetracking/timetracking_sidebar.h"
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
 
@@ -106,6 +107,12 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     hooks.steps.reloadEntries = [this](bool fetchServer) { return _bookings->reloadEntries(fetchServer); };
     hooks.steps.refreshRunningEntry = [this] { return _bookings->refreshRunningEntry(); };
     hooks.steps.updateRunningTicker = [this] { _bookings->updateRunningTicker(); };
+    // Entering the tab reloads the tab's own week and users, so it never shows another range.
+    hooks.steps.reloadShiftPlanning = [this]() -> QCoro::Task<> {
+        if (_shiftTab && _shiftTab->hasInputs())
+            return _shiftTab->reload();
+        return _viewModel->reloadShiftPlanning();
+    };
     _viewModel = std::make_unique<TimetrackingScreenViewModel>(services, _initialCategory, _initialSub,
                                                                std::move(hooks));
     _bookings = std::make_unique<TimetrackingBookingsTabViewModel>(
@@ -147,7 +154,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     _tabPages = {
         new TimetrackingBookingsTab(*_bookings, scope.closingViewModel(), context.log(), _pages),
         timetracking_tabs::makeAppointmentsPage(_context, *_viewModel, _scope, _pages),
-        timetracking_tabs::makeShiftPlanningPage(_pages),
+        timetracking_tabs::makeShiftPlanningPage(_pages, &_shiftTab),
         timetracking_tabs::makeVacationPage(_pages),
         timetracking_tabs::makeAdministrationPage(_pages),
     };
@@ -178,6 +185,7 @@ DesktopTimeTrackingScreen::~DesktopTimeTrackingScreen()
     delete _sidebar;
     _sidebar = nullptr;
     qDeleteAll(_tabPages);
+    _shiftTab = nullptr;
     _tabPages.clear();
 }
 

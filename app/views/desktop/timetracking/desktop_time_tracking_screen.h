@@ -21,6 +21,7 @@ class EngineContext;
 class TimetrackingBookingsTabViewModel;
 class TimetrackingScope;
 class TimetrackingScreenViewModel;
+class TimetrackingShiftPlanningTab;
 class TimetrackingSidebar;
 class TimetrackingTabPage;
 
@@ -74,6 +75,7 @@ private:
     QStackedWidget *_pages = nullptr;
     QList<TimetrackingTabPage *> _tabPages;
     BusyVeil *_busyLayer = nullptr;
+    TimetrackingShiftPlanningTab *_shiftTab = nullptr;
     bool _syncing = false;
 };
 

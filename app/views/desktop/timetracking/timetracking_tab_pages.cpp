@@ -6,6 +6,7 @@
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 #include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 
@@ -130,11 +131,6 @@ TimetrackingTabScaffold::TimetrackingTabScaffold(QWidget *toolbar, QWidget *body
     layout->addWidget(body, 1);
 }
 
-TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent)
-    : PlaceholderPanel(QStringLiteral("TimetrackingShiftPlanningTab"), nullptr, parent)
-{
-}
-
 namespace timetracking_tabs {
 
 TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
@@ -143,10 +139,13 @@ TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingSc
     return new TimetrackingAppointmentsTab(context, screen, scope, parent);
 }
 
-TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)
+TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent, TimetrackingShiftPlanningTab **tab)
 {
+    auto *shiftTab = new TimetrackingShiftPlanningTab;
+    if (tab)
+        *tab = shiftTab;
     auto *page = new CompanyTabPage(
-        QStringLiteral("timetrackingShiftPlanning"), new TimetrackingShiftPlanningTab,
+        QStringLiteral("timetrackingShiftPlanning"), shiftTab,
         [](QWidget *tab, const TimetrackingTabContext &context) {
             TimetrackingScreenViewModel *screen = &context.screen;
             TimetrackingShiftPlanningTab::Inputs inputs;
@@ -156,7 +155,9 @@ TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent)
             inputs.members = context.members;
             inputs.viewModel = &context.scope.shiftPlanningViewModel();
             inputs.onSelectedUsersChanged = [screen](const QSet<QString> &ids) { screen->setShiftUserIds(ids); };
-            inputs.onShownDayChanged = [screen](const QDateTime &day) { screen->setShiftFocusedDay(day); };
+            inputs.clock = &context.scope.context().clock();
+            inputs.log = &context.scope.context().log();
+            inputs.onFocusedDayChanged = [screen](const QDate &day) { screen->setShiftFocusedDay(day.startOfDay()); };
             inputs.onDepartmentFilterChanged = [screen](const QString &filter, const QSet<QString> &ids) {
                 screen->setShiftDepartmentFilter(filter, ids);
             };

@@ -19,6 +19,7 @@ namespace palvero {
 class EngineContext;
 class TimetrackingScreenViewModel;
 class TimetrackingScope;
+class TimetrackingShiftPlanningTab;
 class TimetrackingShiftPlanningViewModel;
 class TimetrackingVacationViewModel;
 
@@ -46,7 +47,8 @@ public:
 namespace timetracking_tabs {
 TimetrackingTabPage *makeAppointmentsPage(EngineContext &context, TimetrackingScreenViewModel &screen,
                                           TimetrackingScope &scope, QWidget *parent);
-TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent);
+/// `tab`, when given, receives the shift-planning tab inside the page.
+TimetrackingTabPage *makeShiftPlanningPage(QWidget *parent, TimetrackingShiftPlanningTab **tab = nullptr);
 TimetrackingTabPage *makeVacationPage(QWidget *parent);
 TimetrackingTabPage *makeAdministrationPage(QWidget *parent);
 } // namespace timetracking_tabs
@@ -70,28 +72,6 @@ class TimetrackingTabScaffold final : public QWidget {
     Q_OBJECT
 public:
     TimetrackingTabScaffold(QWidget *toolbar, QWidget *body, QWidget *parent = nullptr);
-};
-
-/// The shift-planning tab (until its module exists: its inputs and the notice).
-class TimetrackingShiftPlanningTab final : public PlaceholderPanel {
-    Q_OBJECT
-public:
-    struct Inputs {
-        QString companyId;
-        QString ownUserId;
-        bool manager = false;
-        QList<mervane_shared::User> members;
-        TimetrackingShiftPlanningViewModel *viewModel = nullptr;
-        std::function<void(const QSet<QString> &)> onSelectedUsersChanged;
-        std::function<void(const QDateTime &)> onShownDayChanged;
-        std::function<void(const QString &filter, const QSet<QString> &departmentIds)> onDepartmentFilterChanged;
-    };
-    explicit TimetrackingShiftPlanningTab(QWidget *parent = nullptr);
-    void setInputs(Inputs inputs) { _inputs = std::move(inputs); }
-    const Inputs &inputs() const { return _inputs; }
-
-private:
-    Inputs _inputs;
 };
 
 } // namespace palvero

@@ -1,0 +1,556 @@
+#include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
+
+#include "toolkit/clock.h"
+#include "toolkit/collapsible_section.h"
+#include "toolkit/confirm_dialog.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/spinner.h"
+#include "utils/appointments/timetracking_shift_marker.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
+#include "views/desktop/timetracking/shift_planning_dialogs.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace palvero {
+
+namespace sp = shift_planning;
+using mervane_shared::TimeTrackingAppointment;
+
+namespace {
+
+QToolButton *iconButton(const QString &objectName, const QString &glyph, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    return button;
+}
+
+QLabel *label(const QString &text, const char *role, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    if (role)
+        l->setProperty("styleRole", QString::fromLatin1(role));
+    return l;
+}
+
+QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+} // namespace
+
+TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TimetrackingShiftPlanningTab"));
+    _focusedDay = QDate::currentDate();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(4);
+    auto *prev = iconButton(QStringLiteral("shiftWeekPrev"), QStringLiteral("\u2039"), QStringLiteral("Vorherige Woche"), this);
+    auto *today = iconButton(QStringLiteral("shiftWeekToday"), QStringLiteral("\u25A6"), QStringLiteral("Heute"), this);
+    auto *next = iconButton(QStringLiteral("shiftWeekNext"), QStringLiteral("\u203A"), QStringLiteral("Nächste Woche"), this);
+    header->addWidget(prev);
+    header->addWidget(today);
+    header->addWidget(next);
+    _range = new QLabel(this);
+    _range->setObjectName(QStringLiteral("shiftRangeLabel"));
+    _range->setFont(weighted(_range->font(), QFont::Bold));
+    header->addSpacing(8);
+    header->addWidget(_range);
+    header->addSpacing(12);
+    _filter = new QPushButton(this);
+    _filter->setObjectName(QStringLiteral("shiftDepartmentFilter"));
+    _filter->setProperty("styleRole", QStringLiteral("outlined"));
+    _filter->setFixedWidth(320);
+    header->addWidget(_filter);
+    _users = new QPushButton(QStringLiteral("\u263A Benutzer"), this);
+    _users->setObjectName(QStringLiteral("shiftUsers"));
+    header->addWidget(_users);
+    header->addStretch(1);
+    _create = new QPushButton(QStringLiteral("+ Schicht anlegen"), this);
+    _create->setObjectName(QStringLiteral("shiftCreate"));
+    _create->setDefault(true);
+    header->addWidget(_create);
+    _reload = iconButton(QStringLiteral("shiftReload"), QStringLiteral("\u21BB"), QStringLiteral("Aktualisieren"), this);
+    header->addWidget(_reload);
+    layout->addLayout(header);
+
+    _error = label(QString(), "error", this);
+    _error->setObjectName(QStringLiteral("shiftError"));
+    _error->setWordWrap(true);
+    layout->addWidget(_error);
+
+    _content = new QStackedWidget(this);
+    _content->setObjectName(QStringLiteral("shiftContent"));
+    auto *busy = new QWidget;
+    auto *busyLayout = new QVBoxLayout(busy);
+    _spinner = new Spinner(busy);
+    _spinner->setObjectName(QStringLiteral("shiftSpinner"));
+    busyLayout->addWidget(_spinner, 0, Qt::AlignCenter);
+    _content->addWidget(busy);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("shiftList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _list = new QWidget;
+    _listLayout = new QVBoxLayout(_list);
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(12);
+    scroll->setWidget(_list);
+    _content->addWidget(scroll);
+    auto *empty = new QLabel(QStringLiteral("Keine Schichten in dieser Woche"));
+    empty->setObjectName(QStringLiteral("shiftEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    _content->addWidget(empty);
+    layout->addWidget(_content, 1);
+
+    connect(prev, &QToolButton::clicked, this, [this] { setFocusedDay(_focusedDay.addDays(-7)); });
+    connect(next, &QToolButton::clicked, this, [this] { setFocusedDay(_focusedDay.addDays(7)); });
+    connect(today, &QToolButton::clicked, this, [this] { setFocusedDay(now().date()); });
+    connect(_filter, &QPushButton::clicked, this,
+            [this] { start(openDepartmentFilterDialog(), QStringLiteral("Shift department filter")); });
+    connect(_users, &QPushButton::clicked, this,
+            [this] { start(openUserSelectionDialog(), QStringLiteral("Shift user selection")); });
+    connect(_create, &QPushButton::clicked, this, [this] { start(openCreateShiftDialog(), QStringLiteral("Create shift")); });
+    connect(_reload, &QToolButton::clicked, this, [this] { start(reload(), QStringLiteral("Shift planning reload")); });
+}
+
+TimetrackingShiftPlanningTab::~TimetrackingShiftPlanningTab() = default;
+
+void TimetrackingShiftPlanningTab::setInputs(Inputs inputs)
+{
+    const bool first = !hasInputs();
+    if (_inputs.viewModel && _inputs.viewModel != inputs.viewModel)
+        disconnect(_inputs.viewModel, nullptr, this, nullptr);
+    const bool connectModel = inputs.viewModel && inputs.viewModel != _inputs.viewModel;
+    _inputs = std::move(inputs);
+    if (first && _inputs.clock)
+        _focusedDay = _inputs.clock->now().date();
+    if (connectModel)
+        connect(_inputs.viewModel, &ChangeNotifier::changed, this, &TimetrackingShiftPlanningTab::sync);
+    sync();
+    if (isVisible() && !_firstLoadStarted)
+        showEvent(nullptr);
+}
+
+void TimetrackingShiftPlanningTab::showEvent(QShowEvent *event)
+{
+    if (event)
+        QWidget::showEvent(event);
+    if (_firstLoadStarted || !hasInputs())
+        return;
+    _firstLoadStarted = true;
+    // After the first frame, as the tab's first paint must not wait for the network.
+    QTimer::singleShot(0, this, [this] { start(firstLoad(), QStringLiteral("Shift planning load")); });
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::firstLoad()
+{
+    Mounted self(this);
+    auto loading = _inputs.viewModel->loadDepartments(_inputs.companyId);
+    co_await std::move(loading);
+    if (!self)
+        co_return;
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+void TimetrackingShiftPlanningTab::start(QCoro::Task<> task, const QString &what)
+{
+    if (_inputs.log)
+        fireAndForget(std::move(task), *_inputs.log, what);
+}
+
+QDateTime TimetrackingShiftPlanningTab::now() const
+{
+    return _inputs.clock ? _inputs.clock->now() : QDateTime::currentDateTime();
+}
+
+bool TimetrackingShiftPlanningTab::isPast(const QDateTime &localStart) const
+{
+    return localStart < now();
+}
+
+QStringList TimetrackingShiftPlanningTab::effectiveSelectedUserIds() const
+{
+    return sp::effectiveSelectedUserIds(_inputs.manager, _inputs.ownUserId, _inputs.members, _selectedUserIds);
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::reload()
+{
+    if (!hasInputs())
+        co_return;
+    auto refreshing = _inputs.viewModel->refresh(_inputs.companyId, weekStartTime().toUTC(),
+                                                 weekEndExclusive().toUTC(), effectiveSelectedUserIds());
+    co_await std::move(refreshing);
+}
+
+void TimetrackingShiftPlanningTab::setFocusedDay(const QDate &day)
+{
+    if (day == _focusedDay)
+        return;
+    _focusedDay = day;
+    sync();
+    if (_inputs.onFocusedDayChanged)
+        _inputs.onFocusedDayChanged(day);
+    start(reload(), QStringLiteral("Shift planning reload"));
+}
+
+void TimetrackingShiftPlanningTab::sync()
+{
+    const TimetrackingShiftPlanningViewModel *model = _inputs.viewModel;
+    const bool busy = model && model->busy();
+    _range->setText(sp::weekRangeLabel(weekStart()));
+    _filter->setText(QStringLiteral("\u25BD Abteilungen: ") +
+                     (model ? sp::departmentFilterSummary(model->departmentFilterMode(), model->selectedDepartmentIds(),
+                                                          model->departments())
+                            : QStringLiteral("Alle")));
+    _users->setVisible(_inputs.manager);
+    _create->setVisible(_inputs.manager);
+    for (QWidget *control : {static_cast<QWidget *>(_filter), static_cast<QWidget *>(_users),
+                             static_cast<QWidget *>(_create), static_cast<QWidget *>(_reload)})
+        control->setEnabled(!busy);
+    const std::optional<QString> error = _actionError ? _actionError : (model ? model->error() : std::nullopt);
+    _error->setVisible(error.has_value());
+    _error->setText(error.value_or(QString()));
+    if (busy) {
+        _content->setCurrentIndex(0);
+        return;
+    }
+    rebuildList();
+}
+
+void TimetrackingShiftPlanningTab::rebuildList()
+{
+    while (QLayoutItem *item = _listLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const sp::WeekLayout layout =
+        sp::layoutWeek(_inputs.viewModel ? _inputs.viewModel->shifts() : QList<TimeTrackingAppointment>{}, weekStart());
+    if (layout.isEmpty()) {
+        _content->setCurrentIndex(2);
+        return;
+    }
+    const QHash<QString, QString> names = sp::nameByUserId(_inputs.members);
+    _list->setUpdatesEnabled(false);
+    if (!layout.series.isEmpty()) {
+        auto *card = new QFrame(_list);
+        card->setObjectName(QStringLiteral("shiftSeriesCard"));
+        card->setProperty("styleRole", QStringLiteral("card"));
+        auto *cardLayout = new QVBoxLayout(card);
+        auto *heading = new QLabel(QStringLiteral("Serien"), card);
+        heading->setFont(weighted(heading->font(), QFont::Bold));
+        cardLayout->addWidget(heading);
+        for (const sp::SeriesRow &row : layout.series)
+            cardLayout->addWidget(buildSeriesRow(row, names));
+        _listLayout->addWidget(card);
+    }
+    for (const sp::DateCard &date : layout.dates) {
+        auto *card = new QFrame(_list);
+        card->setObjectName(QStringLiteral("shiftDateCard:") + date.date.toString(Qt::ISODate));
+        card->setProperty("styleRole", QStringLiteral("card"));
+        auto *cardLayout = new QVBoxLayout(card);
+        auto *heading = new QLabel(german().toString(date.date, QStringLiteral("dddd, dd.MM.yyyy")), card);
+        heading->setObjectName(QStringLiteral("shiftDateHeading"));
+        heading->setFont(weighted(heading->font(), QFont::Bold));
+        cardLayout->addWidget(heading);
+        for (const sp::ShiftGroup &group : date.groups)
+            cardLayout->addWidget(buildGroupBox(group, std::nullopt, names));
+        _listLayout->addWidget(card);
+    }
+    _listLayout->addStretch(1);
+    _list->setUpdatesEnabled(true);
+    _content->setCurrentIndex(1);
+}
+
+QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, const QHash<QString, QString> &names)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("shiftSeriesRow:") + row.seriesId);
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    auto *section = new CollapsibleSection(QStringLiteral("\u21BB ") + sp::groupHeadline(row.groups.first()), holder, false);
+    section->setObjectName(QStringLiteral("shiftSeriesSection"));
+    section->header()->setFont(weighted(section->header()->font(), QFont::DemiBold));
+    top->addWidget(section, 1);
+    const sp::ShiftGroup first = row.groups.first();
+    if (_inputs.manager) {
+        auto *menuButton = iconButton(QStringLiteral("shiftSeriesMenu"), QStringLiteral("\u22EE"),
+                                      QStringLiteral("Serie bearbeiten"), holder);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(menuButton);
+        QAction *edit = menu->addAction(QStringLiteral("Serie bearbeiten"));
+        edit->setObjectName(QStringLiteral("shiftSeriesEdit"));
+        QAction *remove = menu->addAction(QStringLiteral("Serie löschen"));
+        remove->setObjectName(QStringLiteral("shiftSeriesDelete"));
+        connect(edit, &QAction::triggered, this,
+                [this, first] { start(openEditShiftGroupDialog(first), QStringLiteral("Edit shift series")); });
+        connect(remove, &QAction::triggered, this,
+                [this, first] { start(confirmDeleteShiftGroup(first), QStringLiteral("Delete shift series")); });
+        menuButton->setMenu(menu);
+        top->addWidget(menuButton, 0, Qt::AlignTop);
+    }
+    holderLayout->addLayout(top);
+    auto *subtitle = label(sp::seriesSubtitle(row, names), "listTileSubtitle", section->body());
+    subtitle->setObjectName(QStringLiteral("shiftSeriesSubtitle"));
+    subtitle->setWordWrap(true);
+    // The subtitle stays readable while the row is folded.
+    holderLayout->insertWidget(1, subtitle);
+    for (const sp::ShiftGroup &group : row.groups) {
+        QWidget *box = buildGroupBox(group, group.start.date(), names);
+        if (_inputs.manager) {
+            auto *open = new QPushButton(QStringLiteral("Öffnen"), box);
+            open->setObjectName(QStringLiteral("shiftSeriesOpen"));
+            open->setFlat(true);
+            connect(open, &QPushButton::clicked, this,
+                    [this, first] { start(openEditShiftGroupDialog(first), QStringLiteral("Edit shift series")); });
+            box->layout()->addWidget(open);
+        }
+        section->bodyLayout()->addWidget(box);
+    }
+    return holder;
+}
+
+QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group, std::optional<QDate> dayLabel,
+                                                     const QHash<QString, QString> &names)
+{
+    const bool past = isPast(group.start);
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("shiftGroupBox"));
+    box->setProperty("styleRole", QStringLiteral("outlined"));
+    box->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(2);
+    if (dayLabel)
+        layout->addWidget(label(german().toString(*dayLabel, QStringLiteral("ddd, dd.MM.yyyy")), "muted", box));
+    auto *row = new QHBoxLayout;
+    auto *headline = new QLabel(QStringLiteral("\u25C8 ") + sp::groupHeadline(group), box);
+    headline->setObjectName(QStringLiteral("shiftGroupHeadline"));
+    headline->setFont(weighted(headline->font(), QFont::DemiBold));
+    row->addWidget(headline, 1);
+    if (_inputs.manager) {
+        auto *menuButton = iconButton(QStringLiteral("shiftGroupMenu"), QStringLiteral("\u22EE"),
+                                      past ? QStringLiteral("Vergangene Schichten sind gesperrt")
+                                           : QStringLiteral("Schicht bearbeiten"),
+                                      box);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setEnabled(!past);
+        auto *menu = new QMenu(menuButton);
+        QAction *edit = menu->addAction(QStringLiteral("Schicht bearbeiten"));
+        edit->setObjectName(QStringLiteral("shiftGroupEdit"));
+        QAction *remove = menu->addAction(QStringLiteral("Schicht löschen"));
+        remove->setObjectName(QStringLiteral("shiftGroupDelete"));
+        connect(edit, &QAction::triggered, this,
+                [this, group] { start(openEditShiftGroupDialog(group), QStringLiteral("Edit shift")); });
+        connect(remove, &QAction::triggered, this,
+                [this, group] { start(confirmDeleteShiftGroup(group), QStringLiteral("Delete shift")); });
+        menuButton->setMenu(menu);
+        row->addWidget(menuButton);
+    }
+    layout->addLayout(row);
+    if (const QString notes = stripTimetrackingShiftNotesPrefix(group.notes).trimmed(); !notes.isEmpty())
+        layout->addWidget(label(notes, "muted", box));
+    QList<std::pair<QString, TimeTrackingAppointment>> members;
+    for (const TimeTrackingAppointment &a : group.appointments)
+        members.append({names.value(a.userId, a.userId), a});
+    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[name, appointment] : std::as_const(members)) {
+        auto *memberRow = new QHBoxLayout;
+        auto *nameLabel = new QLabel(name, box);
+        nameLabel->setObjectName(QStringLiteral("shiftMember"));
+        memberRow->addWidget(nameLabel, 1);
+        if (_inputs.manager) {
+            auto *remove = iconButton(QStringLiteral("shiftRemoveUser:") + appointment.userId, QStringLiteral("\u2715"),
+                                      past ? QStringLiteral("Vergangene Schichten sind gesperrt")
+                                           : QStringLiteral("Benutzer entfernen"),
+                                      box);
+            remove->setFixedSize(24, 24);
+            remove->setEnabled(!past);
+            const TimeTrackingAppointment target = appointment;
+            connect(remove, &QToolButton::clicked, this,
+                    [this, target] { start(confirmRemoveUserFromShift(target), QStringLiteral("Remove shift user")); });
+            memberRow->addWidget(remove);
+        }
+        layout->addLayout(memberRow);
+    }
+    return box;
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::openDepartmentFilterDialog()
+{
+    if (!hasInputs())
+        co_return;
+    Mounted self(this);
+    TimetrackingShiftPlanningViewModel *model = _inputs.viewModel;
+    QPointer<ShiftDepartmentFilterDialog> dialog = new ShiftDepartmentFilterDialog(
+        model->departmentFilterMode(), model->selectedDepartmentIds(), model->departments());
+    auto waiting = DialogHost::openAndWait(this, dialog, true);
+    const int result = co_await std::move(waiting);
+    if (!self || !dialog || result != QDialog::Accepted)
+        co_return;
+    const QString mode = dialog->mode();
+    const QStringList selected = dialog->selected();
+    if (mode == shift_filter::kAll)
+        model->setDepartmentFilterAll();
+    else if (mode == shift_filter::kNone)
+        model->setDepartmentFilterNone();
+    else
+        model->setSelectedDepartments(selected);
+    if (_inputs.onDepartmentFilterChanged) {
+        const QStringList &ids = model->selectedDepartmentIds();
+        _inputs.onDepartmentFilterChanged(model->departmentFilterMode(), QSet<QString>(ids.cbegin(), ids.cend()));
+    }
+    _actionError.reset();
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::openUserSelectionDialog()
+{
+    if (!_inputs.manager)
+        co_return;
+    Mounted self(this);
+    QSet<QString> everyone;
+    for (const auto &member : std::as_const(_inputs.members))
+        if (const QString id = member.id.value_or(QString()).trimmed(); !id.isEmpty())
+            everyone.insert(id);
+    auto picking = ShiftUserPickerDialog::pick(this, sp::pickerUsers(_inputs.members, everyone), _selectedUserIds);
+    const std::optional<QSet<QString>> chosen = co_await std::move(picking);
+    if (!self || !chosen)
+        co_return;
+    _selectedUserIds = *chosen;
+    sync();
+    if (_inputs.onSelectedUsersChanged)
+        _inputs.onSelectedUsersChanged(_selectedUserIds);
+    start(reload(), QStringLiteral("Shift planning reload"));
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::openCreateShiftDialog()
+{
+    if (!_inputs.manager)
+        co_return;
+    Mounted self(this);
+    ShiftDialogEnv env{_inputs.viewModel, _inputs.clock, _inputs.log, _inputs.companyId, _inputs.ownUserId,
+                       _inputs.manager, _inputs.members, weekStart()};
+    const QStringList effective = effectiveSelectedUserIds();
+    auto *dialog = new ShiftFormDialog(std::move(env), QSet<QString>(effective.cbegin(), effective.cend()));
+    auto waiting = DialogHost::openAndWait(this, dialog, false);
+    const int result = co_await std::move(waiting);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    _actionError.reset();
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::openEditShiftGroupDialog(sp::ShiftGroup group)
+{
+    if (!_inputs.manager || group.appointments.isEmpty() || isPast(group.start))
+        co_return;
+    Mounted self(this);
+    ShiftDialogEnv env{_inputs.viewModel, _inputs.clock, _inputs.log, _inputs.companyId, _inputs.ownUserId,
+                       _inputs.manager, _inputs.members, weekStart()};
+    auto *dialog = new ShiftFormDialog(std::move(env), std::move(group));
+    auto waiting = DialogHost::openAndWait(this, dialog, false);
+    const int result = co_await std::move(waiting);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    _actionError.reset();
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::confirmRemoveUserFromShift(TimeTrackingAppointment appointment)
+{
+    if (!_inputs.manager || isPast(appointment.start.dateTime().toLocalTime()))
+        co_return;
+    Mounted self(this);
+    const QString name = sp::nameByUserId(_inputs.members).value(appointment.userId, appointment.userId);
+    auto asking = ConfirmDialog::ask(this, QStringLiteral("Benutzer aus Schicht entfernen?"),
+                                     name + QStringLiteral(" wird aus dieser Schicht entfernt."),
+                                     QStringLiteral("Entfernen"), QStringLiteral("Abbrechen"));
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes)
+        co_return;
+    _actionError.reset();
+    try {
+        auto deleting = _inputs.viewModel->deleteShift(appointment.id, _inputs.companyId);
+        co_await std::move(deleting);
+    } catch (const std::exception &error) {
+        // Shown in the error line; the reload below still shows what the server kept.
+        if (self)
+            _actionError = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    sync();
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> TimetrackingShiftPlanningTab::confirmDeleteShiftGroup(sp::ShiftGroup group)
+{
+    if (!_inputs.manager || group.appointments.isEmpty() || isPast(group.start))
+        co_return;
+    Mounted self(this);
+    const QString seriesId = group.appointments.first().seriesId.value_or(QString()).trimmed();
+    const QString text = !seriesId.isEmpty()
+                             ? QStringLiteral("Diese Serie wird gelöscht. Zukünftige geplante Schichten werden entfernt.")
+                             : QStringLiteral("Diese Schicht wird für %1 Benutzer gelöscht.").arg(group.appointments.size());
+    auto asking = ConfirmDialog::ask(this, QStringLiteral("Schicht löschen?"), text, QStringLiteral("Löschen"),
+                                     QStringLiteral("Abbrechen"));
+    const bool yes = co_await std::move(asking);
+    if (!self || !yes)
+        co_return;
+    _actionError.reset();
+    try {
+        if (!seriesId.isEmpty()) {
+            auto deleting = _inputs.viewModel->deleteSeries(_inputs.companyId, seriesId);
+            co_await std::move(deleting);
+        } else {
+            auto deleting = _inputs.viewModel->deleteShiftGroup(group.appointments, _inputs.companyId);
+            co_await std::move(deleting);
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            _actionError = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    sync();
+    auto reloading = reload();
+    co_await std::move(reloading);
+}
+
+} // namespace palvero
