@@ -16,7 +16,10 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QComboBox>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -146,6 +149,11 @@ void openEditDialog(EngineContext &context, QWidget &window)
     DialogHost::open(&window, dialog, false);
     if (auto *section = dialog->findChild<CollapsibleSection *>())
         section->setExpanded(true);
+    // The sections sit below the master data: show them.
+    QTimer::singleShot(400, dialog, [dialog] {
+        if (auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("customerDialogScroll")))
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    });
 }
 
 void openPrivateDialog(EngineContext &context, QWidget &window)
@@ -188,7 +196,7 @@ QList<Screen> customersScreens()
              signIn(c, bodies, w);
              new QVBoxLayout(&w);
          },
-         &openEditDialog},
+         &openEditDialog, 1200},
         {QStringLiteral("customer-dialog-private"),
          [](EngineContext &c, QWidget &w) {
              signIn(c, dialogBodies(), w);
