@@ -1,6 +1,7 @@
 #include "tools/screenshot/screenshot_screens.h"
 #include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
+#include "tools/screenshot/customers_screens.h"
 #include "tools/screenshot/invoices_screens.h"
 #include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/shift_planning_screens.h"
@@ -223,6 +224,7 @@ QList<Screen> screens()
     } + appointmentsScreens()
            + companyOrganizationScreens()
            + companySettingsScreens()
+           + customersScreens()
            + invoicesScreens()
            + messengerScreens()
            + plantrailScreens()

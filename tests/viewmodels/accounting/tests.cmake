@@ -17,3 +17,6 @@ palvero_add_test(tst_document_list_view_model LOGIC SOURCES documents/tst_docume
   invoices/invoice_fixture.h)
 palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_document_editor_view_model.cpp
   invoices/invoice_fixture.h)
+# Built, not run by CTest: how long 20,000 customers take to decode and to filter per keystroke.
+add_executable(bench_customer_search ${CMAKE_CURRENT_LIST_DIR}/records/bench_customer_search.cpp)
+target_link_libraries(bench_customer_search PRIVATE palvero_test_support app_logic)

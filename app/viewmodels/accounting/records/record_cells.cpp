@@ -2,6 +2,7 @@
 
 #include "mervane_shared/models/decimal.h"
 #include "mervane_shared/models/json_readers.h"
+#include "mervane_shared/models/payment_account.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
@@ -62,6 +63,19 @@ QString fixedCell(const Json &value, int places)
     } catch (const mervane_shared::DecimalError &) { // beyond any amount a page shows
         return numberCell(value);
     }
+}
+
+QString accountNameCell(const QList<Json> &accounts, const Json &id)
+{
+    const QString wanted = id.is_null() ? QString() : mervane_shared::textForm(id).trimmed();
+    if (wanted.isEmpty())
+        return emptyCell();
+    for (const Json &account : accounts) {
+        const std::optional<mervane_shared::PaymentAccount> read = mervane_shared::PaymentAccount::fromJson(account);
+        if (read && read->id == wanted)
+            return read->displayName();
+    }
+    return wanted;
 }
 
 } // namespace palvero

@@ -4,6 +4,7 @@
 
 #include "mervane_shared/json.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 namespace palvero {
@@ -20,6 +21,9 @@ QString numberCell(const Json &value);
 /// A number with `places` decimals, its shortest decimal text rounded half away from zero
 /// (2.675 gives 2.68, which the binary double would print as 2.67).
 QString fixedCell(const Json &value, int places);
+/// The name shown for a payment account id: "—" for none, else the display name of the first
+/// account of `accounts` with that id, else the id itself.
+QString accountNameCell(const QList<Json> &accounts, const Json &id);
 /// `object[key]`, or null when it is no object or lacks the key.
 const Json &field(const Json &object, const char *key);
 

@@ -21,4 +21,11 @@ QString RecordLanguage::noCompany() const
     return pick(QStringLiteral("Keine Firma ausgewählt"), QStringLiteral("No company selected"));
 }
 
+std::optional<QString> RecordLanguage::requiredText(const QString &value) const
+{
+    if (!value.trimmed().isEmpty())
+        return std::nullopt;
+    return pick(QStringLiteral("Pflichtfeld"), QStringLiteral("Required"));
+}
+
 } // namespace palvero

@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 namespace palvero {
 
@@ -23,6 +24,8 @@ public:
 
     /// "Keine Firma ausgewählt" / "No company selected".
     QString noCompany() const;
+    /// A record dialog's check of a required text: "Pflichtfeld"/"Required" when it is blank.
+    std::optional<QString> requiredText(const QString &value) const;
 
 private:
     std::function<const AppLocalizations &()> _texts;

@@ -326,6 +326,22 @@ private Q_SLOTS:
         QCOMPARE(fixedCell(json, 2), fixed);
     }
 
+    // A failed lookup leaves raw ids in the account cells.
+    void accountNamesFallBackToTheId()
+    {
+        RecordPageController &records = page();
+        backend().on("GET", "/api/accounting/payment-accounts/list", replyRaw(500, "down"));
+        run(records.loadLookups());
+        QVERIFY(!records.error());
+        QCOMPARE(accountNameCell(records.lookup(0), Json("acc-1")), QStringLiteral("acc-1"));
+        QCOMPARE(accountNameCell(records.lookup(0), Json()), QStringLiteral("—"));
+        backend().on("GET", "/api/accounting/payment-accounts/list",
+                     reply(200, Json{{"payment_accounts", {{{"id", "acc-1"}, {"name", " Kasse "}}}}}));
+        run(records.loadLookups());
+        QCOMPARE(accountNameCell(records.lookup(0), Json("acc-1")), QStringLiteral("Kasse"));
+        QCOMPARE(backend().lastRequest().query(), QByteArray("company_id=c1&include_inactive=true"));
+    }
+
     void tableModelFormatsEachLoad()
     {
         RecordPageController &records = page();

@@ -159,6 +159,8 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     form->addStretch();
     scroll->setWidget(content);
     scroll->setMinimumWidth(kContentWidth + 24);
+    scroll->setMinimumHeight(640);
+    scroll->setObjectName(QStringLiteral("customerDialogScroll"));
     root->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
