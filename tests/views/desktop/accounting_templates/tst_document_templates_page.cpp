@@ -40,7 +40,8 @@ QString pdfText(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     document.load(&buffer);
-    QTest::qWaitFor([&] { return document.status() == QPdfDocument::Status::Ready; }, 5000);
+    if (!QTest::qWaitFor([&] { return document.status() == QPdfDocument::Status::Ready; }, 5000))
+        return QString();
     QString text;
     for (int page = 0; page < document.pageCount(); ++page)
         text += document.getAllText(page).text();
@@ -62,7 +63,8 @@ private:
         made->setUi(&_f->ui);
         made->resize(width, height);
         made->show();
-        QTest::qWaitFor([&] { return made->viewModel().selected() && !made->viewModel().busy(); }, 5000);
+        if (!QTest::qWaitFor([&] { return made->viewModel().selected() && !made->viewModel().busy(); }, 5000))
+            qWarning("the page did not load");
         return made;
     }
 

@@ -81,6 +81,7 @@ TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, Sess
     _panText->setMinimumWidth(_panText->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
     panRow->addWidget(_panText);
     panel->addWidget(_panRow);
+    _panRow->hide(); // shown once the page is wider than the pane
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     panel->addWidget(line);
