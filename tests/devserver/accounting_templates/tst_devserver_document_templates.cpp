@@ -57,7 +57,8 @@ private Q_SLOTS:
         _member = _server->login(kMember, kPassword);
         _workshop = text(_server->call("GET", QStringLiteral("company/list"), QByteArray(), _owner).body["companies"][0],
                          "company_id");
-        for (const Json &company : _server->call("GET", QStringLiteral("company/list"), QByteArray(), _member).body["companies"]) {
+        const DevReply theirs = _server->call("GET", QStringLiteral("company/list"), QByteArray(), _member);
+        for (const Json &company : theirs.body["companies"]) {
             if (text(company, "company_id") != _workshop)
                 _assembly = text(company, "company_id");
         }

@@ -5,11 +5,13 @@
 #include "mervane_shared/models/company.h"
 #include "mervane_shared/models/document_template.h"
 #include "toolkit/change_notifier.h"
+#include "viewmodels/accounting/document_templates_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <array>
@@ -21,7 +23,6 @@ namespace palvero {
 
 class AccountingUi;
 class Clock;
-class DocumentTemplatesController;
 class OneShotTimer;
 class SessionLog;
 class SessionState;
@@ -156,7 +157,8 @@ private:
     const Clock &_clock;
     SessionLog &_log;
     AccountingUi *_ui = nullptr;
-    DocumentTemplatesController *_controller = nullptr;
+    // The screen owns the controller and may end first.
+    QPointer<DocumentTemplatesController> _controller;
     std::chrono::milliseconds _debounce;
     std::unique_ptr<OneShotTimer> _previewDebounce;
     LoadGeneration _loads;

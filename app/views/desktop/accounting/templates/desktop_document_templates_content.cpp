@@ -96,7 +96,6 @@ DesktopDocumentTemplatesContent::DesktopDocumentTemplatesContent(EngineContext &
 DesktopDocumentTemplatesContent::~DesktopDocumentTemplatesContent()
 {
     qApp->removeEventFilter(this);
-    _model->bindController(nullptr);
 }
 
 void DesktopDocumentTemplatesContent::setController(DocumentTemplatesController &controller)
