@@ -49,8 +49,8 @@ int main(int argc, char **argv)
         view.setDocument([invoice, company, payment, draft](PdfPageFormat format) {
             return buildInvoicePdfBytes(invoice, company, {}, format, payment, draft);
         });
-        if (!shown.wait(5000)) {
-            std::printf("no pages shown\n");
+        if (shown.isEmpty() && !shown.wait(5000)) {
+            std::printf("no pages shown: %s building=%d pages=%d\n", qPrintable(view.errorText()), int(view.isBuilding()), view.pageCount());
             return 1;
         }
         runs.append(timer.elapsed());

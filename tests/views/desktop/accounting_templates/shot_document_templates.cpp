@@ -9,6 +9,7 @@
 #include "utils/session_log.h"
 #include "views/common/application_theme.h"
 #include "views/desktop/accounting/templates/desktop_document_templates_content.h"
+#include "views/desktop/accounting/templates/color_palette_dialog.h"
 #include "views/desktop/accounting/templates/template_editor_pane.h"
 
 #include <QtCore/QDir>

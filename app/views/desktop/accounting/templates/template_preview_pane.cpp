@@ -183,6 +183,10 @@ bool TemplatePreviewPane::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == _panelHost && event->type() == QEvent::Resize)
         layoutPanel();
+    if (watched == _hScroll->viewport() && event->type() == QEvent::Resize) {
+        _box->setFixedHeight(_hScroll->viewport()->height());
+        _view->setGeometry(0, 0, _box->width(), _box->height());
+    }
     if (watched == _panel && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { syncHScrollMetricsPostFrame(); });
     return QFrame::eventFilter(watched, event);
