@@ -771,7 +771,7 @@ std::optional<QByteArray> DocumentTemplatesViewModel::cachedCompanyLogo(const QS
     return *found;
 }
 
-bool DocumentTemplatesViewModel::companyLogoFetched(const QString &templateId) const
+bool DocumentTemplatesViewModel::companyLogoFetchDone(const QString &templateId) const
 {
     const LogoFetch *fetch = _companyLogoFetches.value(templateId);
     return fetch && fetch->done;

@@ -2,13 +2,16 @@
 
 #include "api/accounting/accounting_request.h"
 #include "api/accounting/document_templates_api.h"
+#include "mervane_shared/models/company.h"
 #include "mervane_shared/models/document_template.h"
 #include "toolkit/change_notifier.h"
+#include "viewmodels/accounting/document_templates_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <array>
@@ -20,7 +23,6 @@ namespace palvero {
 
 class AccountingUi;
 class Clock;
-class DocumentTemplatesController;
 class OneShotTimer;
 class SessionLog;
 class SessionState;
@@ -57,6 +59,7 @@ public:
     ~DocumentTemplatesViewModel() override;
 
     void setUi(AccountingUi *ui) { _ui = ui; }
+    const Clock &clock() const { return _clock; }
     /// Binds the dirty test and the leave question into `controller` (clearing the one bound
     /// before); none only clears.
     void bindController(DocumentTemplatesController *controller);
@@ -114,7 +117,7 @@ public:
     QCoro::Task<QByteArray> getOrFetchCompanyLogoBytes(QString companyId, QString templateId);
     /// The bytes fetched already for that template; none while not fetched or empty.
     std::optional<QByteArray> cachedCompanyLogo(const QString &templateId) const;
-    bool companyLogoFetched(const QString &templateId) const;
+    bool companyLogoFetchDone(const QString &templateId) const;
     std::optional<mervane_shared::DocumentTemplate> pickCompanyLogoSourceTemplate(const std::optional<QString> &excludeId) const;
     QCoro::Task<> setLogoEnabled(bool on);
     /// The Upload button: a PNG or JPEG picked by the user goes to the selected template.
@@ -154,7 +157,8 @@ private:
     const Clock &_clock;
     SessionLog &_log;
     AccountingUi *_ui = nullptr;
-    DocumentTemplatesController *_controller = nullptr;
+    // The screen owns the controller and may end first.
+    QPointer<DocumentTemplatesController> _controller;
     std::chrono::milliseconds _debounce;
     std::unique_ptr<OneShotTimer> _previewDebounce;
     LoadGeneration _loads;

@@ -25,6 +25,9 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QByteArray bytes, QString suggestedName,
                                                  QList<engine::FileTypeGroup> typeGroups) override;
     QCoro::Task<std::optional<QVariant>> push(PageFactory page) override;
+    QCoro::Task<std::optional<int>> choose(QString title, QString message, QStringList choices) override;
+    QCoro::Task<std::optional<PickedFile>> openFile(QList<engine::FileTypeGroup> typeGroups) override;
+    QCoro::Task<std::optional<QColor>> pickColor(std::optional<QColor> current) override;
 
 private:
     EngineContext &_context;

@@ -1,0 +1,3 @@
+palvero_add_test(tst_document_templates_view_model LOGIC SOURCES tst_document_templates_view_model.cpp
+  templates_fixture.h)
+palvero_add_test(tst_document_template_rules LOGIC SOURCES tst_document_template_rules.cpp)

@@ -1,0 +1,288 @@
+#include "tests/viewmodels/accounting_templates/templates_fixture.h"
+#include "utils/pdf/invoice_pdf.h"
+#include "viewmodels/accounting/document_templates_controller.h"
+#include "viewmodels/accounting/templates/document_template_rules.h"
+#include "views/desktop/accounting/templates/color_palette_dialog.h"
+#include "views/desktop/accounting/templates/desktop_document_templates_content.h"
+#include "views/desktop/accounting/templates/template_editor_pane.h"
+#include "views/desktop/accounting/templates/template_list_pane.h"
+#include "views/desktop/accounting/templates/template_preview_pane.h"
+#include "views/desktop/shared/pdf_preview_view.h"
+
+#include <QtCore/QBuffer>
+#include <QtPdf/QPdfDocument>
+#include <QtPdf/QPdfSelection>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+using namespace palvero;
+using namespace palvero::test;
+using Field = DocumentTemplatesViewModel::Field;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+Json seedList()
+{
+    return templateList({templateJson("std", "Standard Rechnung",
+                                      {{"is_default", true}, {"language", "de-DE"}, {"intro_text", "Einleitungstext"}}),
+                         templateJson("q", "Quote", {{"doc_type", "quote"}}),
+                         templateJson("old", "Rechnung alt", {{"active", false}})});
+}
+
+QString pdfText(const QByteArray &bytes)
+{
+    QPdfDocument document;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    document.load(&buffer);
+    if (!QTest::qWaitFor([&] { return document.status() == QPdfDocument::Status::Ready; }, 5000))
+        return QString();
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text();
+    return text;
+}
+
+} // namespace
+
+class TestDocumentTemplatesPage final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TemplatesFixture> _f;
+    std::unique_ptr<DocumentTemplatesController> _controller;
+
+    std::unique_ptr<DesktopDocumentTemplatesContent> page(int width = 1280, int height = 900)
+    {
+        _f->answerList(seedList(), true);
+        auto made = std::make_unique<DesktopDocumentTemplatesContent>(*_f->engine.context, true, *_controller);
+        made->setUi(&_f->ui);
+        made->resize(width, height);
+        made->show();
+        if (!QTest::qWaitFor([&] { return made->viewModel().selected() && !made->viewModel().busy(); }, 5000))
+            qWarning("the page did not load");
+        return made;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _f = std::make_unique<TemplatesFixture>();
+        _controller = std::make_unique<DocumentTemplatesController>();
+    }
+    void cleanup()
+    {
+        _controller.reset();
+        _f.reset();
+    }
+
+    void panesBreakAt1100_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1099 stacks") << 1099 << false;
+        QTest::newRow("1100 side by side") << 1100 << true;
+    }
+    void panesBreakAt1100()
+    {
+        QFETCH(int, available);
+        QFETCH(bool, sideBySide);
+        // 16 on each side of the panes.
+        auto content = page(available + 32, 1100);
+        QTRY_COMPARE(content->sideBySide(), sideBySide);
+        if (sideBySide) {
+            QCOMPARE(content->listPane().width(), 280);
+            QCOMPARE(content->editorPane().width(), 460);
+            QCOMPARE(content->previewPane().x(), 280 + 460 + 24);
+        } else {
+            QCOMPARE(content->listPane().height(), 260);
+            QCOMPARE(content->editorPane().height(), 520);
+            QCOMPARE(content->previewPane().y(), 260 + 520 + 24);
+        }
+    }
+
+    void searchFiltersTheRows_data()
+    {
+        QTest::addColumn<bool>("showInactive");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("inactive") << true << "inactive" << QStringList{"old"};
+        QTest::newRow("default") << false << "default" << QStringList{"std"};
+        QTest::newRow("intro only") << false << "einleitungstext" << QStringList{};
+        QTest::newRow("blank") << false << "" << QStringList{"std", "q", "old"};
+    }
+    void searchFiltersTheRows()
+    {
+        QFETCH(bool, showInactive);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        auto content = page();
+        if (showInactive)
+            TemplatesFixture::run(content->viewModel().setShowInactive(true));
+        content->listPane().searchField()->setText(query);
+        QCOMPARE(content->listPane().rowIds(), rows);
+        QCOMPARE(content->findChild<QWidget *>(QStringLiteral("templatesSearchClear"))->isVisible(), !query.isEmpty());
+    }
+
+    void unknownDocTypeShowsACustomChoice()
+    {
+        auto content = page();
+        TemplatesFixture::run(content->viewModel().openTemplate(content->viewModel().templates().at(1)));
+        QComboBox *docType = content->editorPane().docTypeChoice();
+        QCOMPARE(docType->count(), 6);
+        QCOMPARE(docType->currentText(), QStringLiteral("Custom: quote"));
+        QVERIFY(content->findChild<QWidget *>(QStringLiteral("templateRow_q"))
+                    ->findChild<QLabel *>(QStringLiteral("templateRowSubtitle"))
+                    ->text() == QStringLiteral("quote"));
+    }
+
+    void paletteWritesBlue600AndReselectsItsDot()
+    {
+        auto content = page();
+        const QColor blue600 = templatePaletteColours().at(56);
+        _f->ui.colourAnswer = blue600;
+        TemplatesFixture::run(content->editorPane().pickColour(Field::primaryColor));
+        auto *field = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::primaryColor));
+        QCOMPARE(field->text(), QStringLiteral("#1E88E5"));
+        QCOMPARE(field->cursorPosition(), 7);
+        QCOMPARE(content->viewModel().field(Field::primaryColor), QStringLiteral("#1E88E5"));
+        QVERIFY(content->viewModel().dirty());
+
+        // Opened again from that swatch: the blue 600 dot is the selected one.
+        ColorPaletteDialog dialog(content->editorPane().swatch(Field::primaryColor)->colour());
+        QList<PaletteColorDot *> selected;
+        for (PaletteColorDot *dot : dialog.findChildren<PaletteColorDot *>()) {
+            if (dot->isSelected())
+                selected.append(dot);
+        }
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first()->objectName(), QStringLiteral("paletteDot_56"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("paletteCurrentText"))->text(), QStringLiteral("#1E88E5"));
+        selected.first()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(argb32Of(*dialog.picked()), argb32Of(blue600));
+
+        ColorPaletteDialog none(std::nullopt);
+        QCOMPARE(none.findChild<QLabel *>(QStringLiteral("paletteCurrentText"))->text(), QStringLiteral("No color selected"));
+    }
+
+    void previewRebuildsOnce150msAfterTheLastKey()
+    {
+        auto content = page();
+        TemplatePreviewPane &preview = content->previewPane();
+        const int builds = preview.builds();
+        auto *title = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::title));
+        for (const char *text : {"R", "Re", "Rec"}) {
+            title->setText(QString::fromLatin1(text));
+            Q_EMIT title->textEdited(title->text());
+            _f->clock->advanceMs(100);
+        }
+        QCOMPARE(preview.builds(), builds);
+        _f->clock->advanceMs(50);
+        QCOMPARE(preview.builds(), builds + 1);
+        QTRY_VERIFY(preview.view()->pageCount() > 0);
+    }
+
+    void panRowOnlyWhileThePageIsWider_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("panRow");
+        QTest::newRow("300") << 300 << true;
+        QTest::newRow("1000") << 1000 << false;
+    }
+    void panRowOnlyWhileThePageIsWider()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, panRow);
+        auto content = page();
+        TemplatePreviewPane &preview = content->previewPane();
+        preview.setParent(nullptr);
+        preview.resize(width, 900);
+        preview.show();
+        QTRY_VERIFY(preview.view()->pageCount() > 0);
+        QTRY_COMPARE(preview.panRow()->isVisible(), panRow);
+        if (panRow)
+            QCOMPARE(preview.hMaxExtent(), 44.0);
+        else
+            QCOMPARE(preview.view()->maxPageWidth(), 736.0);
+        preview.setParent(content.get());
+    }
+
+    void zoomStopsAtItsLimitsWithoutARedraw()
+    {
+        auto content = page();
+        TemplatePreviewPane &preview = content->previewPane();
+        QTRY_VERIFY(preview.view()->pageCount() > 0);
+        preview.setZoom(3.0);
+        const int renders = preview.view()->renderCount();
+        preview.applyZoomFromWheelDelta(-100);
+        QCOMPARE(preview.zoom(), 3.0);
+        QCOMPARE(preview.view()->renderCount(), renders);
+        preview.setZoom(0.6);
+        const int atMin = preview.view()->renderCount();
+        preview.applyZoomFromWheelDelta(100);
+        QCOMPARE(preview.view()->renderCount(), atMin);
+        preview.applyZoomFromWheelDelta(-100);
+        QVERIFY(preview.zoom() > 0.6);
+        QCOMPARE(preview.view()->renderCount(), atMin + 1);
+    }
+
+    void builderFailureIsShown()
+    {
+        PdfPreviewView view(_f->engine.context->log());
+        QSignalSpy failed(&view, &PdfPreviewView::buildFailed);
+        view.setDocument([](PdfPageFormat) -> QCoro::Task<QByteArray> {
+            throw std::runtime_error("The logo could not be read");
+            co_return QByteArray();
+        });
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(view.errorText(), QStringLiteral("The logo could not be read"));
+        QVERIFY(!view.isBuilding());
+    }
+
+    void sampleReadsBackFromThePdf_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<std::optional<QString>>("title");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("en-GB") << "en-GB" << std::optional<QString>() << QStringList{"Sample Customer LLC", "Invoice", "INV-2026-0001", "Payment by bank transfer (sample)", "Intro for the header"};
+        QTest::newRow("de-AT") << "de-AT" << std::optional<QString>() << QStringList{"Musterkunde GmbH", "Rechnung", "Zahlung per Überweisung (Beispiel)"};
+        QTest::newRow("blank") << "" << std::optional<QString>(QStringLiteral("Angebot")) << QStringList{"Musterkunde GmbH", "Angebot", "Nr."};
+    }
+    void sampleReadsBackFromThePdf()
+    {
+        QFETCH(QString, language);
+        QFETCH(std::optional<QString>, title);
+        QFETCH(QStringList, expected);
+        mervane_shared::DocumentTemplate draft;
+        draft.name = QStringLiteral("T");
+        draft.language = language;
+        draft.title = title;
+        draft.introText = QStringLiteral("Intro for the header");
+        const mervane_shared::Invoice sample = _sampleInvoiceForTemplate(draft, QDate(2026, 10, 20));
+        const QByteArray bytes = *QCoro::waitFor(caught(buildInvoicePdfBytes(sample, _f->first, {}, PdfPageFormat::a4(),
+                                                                              samplePaymentText(sample.language), draft)));
+        const QString text = pdfText(bytes);
+        for (const QString &part : expected)
+            QVERIFY2(text.contains(part), qPrintable(part));
+    }
+
+    void emptyTitleStaysEmptyInThePdf()
+    {
+        mervane_shared::DocumentTemplate draft;
+        draft.name = QStringLiteral("T");
+        draft.language = QStringLiteral("en-US");
+        draft.title = QString();
+        const mervane_shared::Invoice sample = _sampleInvoiceForTemplate(draft, QDate(2026, 10, 20));
+        const QByteArray bytes = *QCoro::waitFor(caught(buildInvoicePdfBytes(sample, std::nullopt, {}, PdfPageFormat::a4(),
+                                                                              samplePaymentText(sample.language), draft)));
+        QVERIFY(!pdfText(bytes).contains(QStringLiteral("Invoice")));
+    }
+};
+
+QTEST_MAIN(TestDocumentTemplatesPage)
+#include "tst_document_templates_page.moc"
