@@ -35,7 +35,10 @@ QString text(EngineContext &context, const char *key)
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    // Setting a sheet re-polishes the widget: only when the colour really changes.
+    const QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 void setMuted(QWidget *widget)
@@ -50,6 +53,8 @@ void setErrorColor(QWidget *widget)
 
 void setBold(QWidget *widget, bool bold)
 {
+    if (widget->font().bold() == bold)
+        return;
     QFont font = widget->font();
     font.setBold(bold);
     widget->setFont(font);

@@ -244,12 +244,16 @@ void PlantrailSidebar::syncTile(NavItem item)
     const bool selected = _selected == item;
     tile.button->setChecked(selected);
     QFont font = tile.button->font();
-    font.setWeight(selected ? QFont::ExtraBold : QFont::Normal);
-    tile.button->setFont(font);
+    const QFont::Weight weight = selected ? QFont::ExtraBold : QFont::Normal;
+    if (font.weight() != weight) {
+        font.setWeight(weight);
+        tile.button->setFont(font);
+    }
     const ThemeColors colors = themeColorsOf(this);
-    tile.button->setStyleSheet(selected ? QStringLiteral("QToolButton { color: %1; }")
-                                              .arg(colors.primary.name())
-                                        : QString());
+    const QString sheet = selected ? QStringLiteral("QToolButton { color: %1; }").arg(colors.primary.name())
+                                   : QString();
+    if (tile.button->styleSheet() != sheet)
+        tile.button->setStyleSheet(sheet);
     tile.button->setEnabled(!_customizing);
     tile.visibility->setVisible(_customizing);
     tile.visibility->setText(hidden ? QStringLiteral("○") : QStringLiteral("◉"));

@@ -247,10 +247,12 @@ void PlantrailSpaceTile::sync(bool interactive)
     const ThemeColors colors = themeColorsOf(this);
     QColor tint = colors.primary;
     tint.setAlphaF(0.08f);
-    _header->setStyleSheet(
+    const QString sheet =
         selected ? QStringLiteral("#plantrailSpaceTileHeader { background: %1; border-radius: 8px; }")
                        .arg(tint.name(QColor::HexArgb))
-                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }"));
+                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }");
+    if (_header->styleSheet() != sheet)
+        _header->setStyleSheet(sheet);
     setBold(_name, selected);
     const bool loading = _viewModel.isProjectsForSpaceLoading(_id);
     auto *fold = static_cast<QToolButton *>(_foldButton);
