@@ -431,9 +431,10 @@ QList<Screen> plantrailScreens()
              buildMain(context, window, Json{"dashboard"});
              afterLoad(window, [&context](DesktopPlantrailScreen &screen) {
                  PlantrailViewModel &model = screen.viewModel();
-                 fireAndForget(plantrail_dialogs::editProject(&screen, model, context.log(),
-                                                              model.projectsForSpace(QStringLiteral("s1")).value(0),
-                                                              QStringLiteral("s1")),
+                 fireAndForget(plantrail_dialogs::editProject(
+                                   &screen, model, context,
+                                   model.projectsForSpace(QStringLiteral("s1")).value(0),
+                                   QStringLiteral("s1")),
                                context.log(), QStringLiteral("screenshot"));
              });
          },

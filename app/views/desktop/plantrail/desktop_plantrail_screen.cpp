@@ -231,22 +231,25 @@ QCoro::Task<> DesktopPlantrailScreen::refreshColumnsThenTasks()
 
 void DesktopPlantrailScreen::createSpaceDialog()
 {
-    start(plantrail_dialogs::createSpace(this, _viewModel), "Plantrail space not created");
+    start(plantrail_dialogs::createSpace(this, _context, _viewModel),
+          "Plantrail space not created");
 }
 
 void DesktopPlantrailScreen::createProjectDialog()
 {
-    start(plantrail_dialogs::createProject(this, _viewModel), "Plantrail project not created");
+    start(plantrail_dialogs::createProject(this, _context, _viewModel),
+          "Plantrail project not created");
 }
 
 void DesktopPlantrailScreen::createColumnDialog()
 {
-    start(plantrail_dialogs::createColumn(this, _viewModel), "Plantrail column not created");
+    start(plantrail_dialogs::createColumn(this, _context, _viewModel),
+          "Plantrail column not created");
 }
 
 void DesktopPlantrailScreen::manageMembersDialog()
 {
-    start(plantrail_dialogs::manageMembers(this, _viewModel, _context.log()),
+    start(plantrail_dialogs::manageMembers(this, _context, _viewModel),
           "Plantrail members dialog failed");
 }
 
@@ -335,8 +338,8 @@ QWidget *DesktopPlantrailScreen::buildContent(const Content &content)
     }
     case ContentCase::spacesDisabled:
         return new plantrail_ui::ContentPlaceholder(
-            QStringLiteral("Spaces deaktiviert"),
-            QStringLiteral("Aktiviere es über \"Customize\" in der Sidebar."));
+            plantrail_ui::text(_context, "plantrail.screen.spacesOff"),
+            plantrail_ui::text(_context, "plantrail.screen.spacesOffHint"));
     case ContentCase::spacesList: {
         auto *list = new PlantrailSpacesList(
             _context, _viewModel,
@@ -399,8 +402,8 @@ QWidget *DesktopPlantrailScreen::buildContent(const Content &content)
         break;
     }
     return new plantrail_ui::ContentPlaceholder(
-        QStringLiteral("Kein Space ausgewählt"),
-        QStringLiteral("Klicke links auf einen Space oder wähle ein Projekt aus."));
+        plantrail_ui::text(_context, "plantrail.screen.noSpace"),
+        plantrail_ui::text(_context, "plantrail.screen.noSpaceHint"));
 }
 
 void DesktopPlantrailScreen::syncContent()

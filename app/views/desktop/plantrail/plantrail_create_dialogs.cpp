@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_create_dialogs.h"
 
+#include "global/engine_context.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
@@ -21,15 +22,15 @@ namespace palvero {
 
 namespace create_dialog_parts {
 
-QString title(PlantrailCreateDialog::Kind kind)
+QString title(EngineContext &context, PlantrailCreateDialog::Kind kind)
 {
     switch (kind) {
     case PlantrailCreateDialog::Kind::space:
-        return QStringLiteral("Neuer Space");
+        return text(context, "plantrail.screen.newSpace");
     case PlantrailCreateDialog::Kind::project:
-        return QStringLiteral("Neues Projekt");
+        return text(context, "plantrail.screen.newProject");
     case PlantrailCreateDialog::Kind::column:
-        return QStringLiteral("Neue Column");
+        return text(context, "plantrail.screen.newColumn");
     }
     return {};
 }
@@ -37,17 +38,19 @@ QString title(PlantrailCreateDialog::Kind kind)
 } // namespace create_dialog_parts
 
 using namespace create_dialog_parts;
+using plantrail_ui::text;
 
-PlantrailCreateDialog::PlantrailCreateDialog(Kind kind, QList<std::pair<QString, QString>> spaces,
+PlantrailCreateDialog::PlantrailCreateDialog(EngineContext &context, Kind kind,
+                                             QList<std::pair<QString, QString>> spaces,
                                              QString chosenSpaceId, QWidget *parent)
     : QDialog(parent), _spaces(std::move(spaces)), _chosenSpaceId(std::move(chosenSpaceId)),
       _name(new QLineEdit(this)), _description(new QPlainTextEdit(this)),
-      _create(new QPushButton(QStringLiteral("Erstellen"), this))
+      _create(new QPushButton(text(context, "plantrail.screen.create"), this))
 {
     setObjectName(QStringLiteral("plantrailCreateDialog"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title(kind), this);
+    auto *heading = new QLabel(title(context, kind), this);
     heading->setObjectName(QStringLiteral("plantrailDialogTitle"));
     plantrail_ui::setBold(heading);
     layout->addWidget(heading);
@@ -70,21 +73,22 @@ PlantrailCreateDialog::PlantrailCreateDialog(Kind kind, QList<std::pair<QString,
             _chosenSpaceId = _space->itemData(index).toString().trimmed();
             syncCreate();
         });
-        fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Space"), content));
+        fields->addWidget(
+            plantrail_ui::fieldLabel(text(context, "plantrail.screen.space"), content));
         fields->addWidget(_space);
     }
     _name->setObjectName(QStringLiteral("plantrailNameField"));
-    fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Name"), content));
+    fields->addWidget(plantrail_ui::fieldLabel(text(context, "plantrail.screen.name"), content));
     fields->addWidget(_name);
     if (kind == Kind::project) {
         _key = new QLineEdit(content);
         _key->setObjectName(QStringLiteral("plantrailKeyField"));
-        _key->setPlaceholderText(QStringLiteral("z.B. APP, OPS, WEB"));
-        fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Art / Kürzel (optional)"), content));
+        _key->setPlaceholderText(text(context, "plantrail.screen.keyHint"));
+        fields->addWidget(plantrail_ui::fieldLabel(text(context, "plantrail.screen.key"), content));
         fields->addWidget(_key);
     }
     if (kind == Kind::column) {
-        _done = new QCheckBox(QStringLiteral("Als Done-Column markieren"), content);
+        _done = new QCheckBox(text(context, "plantrail.screen.doneColumn"), content);
         _done->setObjectName(QStringLiteral("plantrailDoneField"));
         fields->addWidget(_done);
     }
@@ -92,11 +96,11 @@ PlantrailCreateDialog::PlantrailCreateDialog(Kind kind, QList<std::pair<QString,
     const int line = _description->fontMetrics().lineSpacing();
     _description->setMinimumHeight(2 * line + 14);
     _description->setMaximumHeight(5 * line + 14);
-    fields->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Beschreibung (optional)"), content));
+    fields->addWidget(
+        plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), content));
     fields->addWidget(_description);
     if (kind == Kind::project && _spaces.isEmpty()) {
-        auto *note = new QLabel(QStringLiteral("Keine Spaces vorhanden. Erstelle zuerst einen Space."),
-                                content);
+        auto *note = new QLabel(text(context, "plantrail.screen.noSpacesYet"), content);
         note->setObjectName(QStringLiteral("plantrailNoSpacesNote"));
         note->setWordWrap(true);
         plantrail_ui::setMuted(note);
@@ -105,7 +109,7 @@ PlantrailCreateDialog::PlantrailCreateDialog(Kind kind, QList<std::pair<QString,
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
     cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
     _create->setObjectName(QStringLiteral("plantrailDialogConfirm"));
     _create->setDefault(true);
@@ -184,11 +188,12 @@ QCoro::Task<PlantrailCreateDialog *> ask(QWidget *anchor, PlantrailCreateDialog 
 
 } // namespace
 
-QCoro::Task<> createSpace(QWidget *anchor, PlantrailViewModel &viewModel)
+QCoro::Task<> createSpace(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel)
 {
     Mounted model(&viewModel);
     Mounted shown(anchor);
-    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::space));
+    auto asking =
+        ask(anchor, new PlantrailCreateDialog(context, PlantrailCreateDialog::Kind::space));
     PlantrailCreateDialog *form = co_await asking;
     if (!form || !model || !shown)
         co_return;
@@ -199,7 +204,7 @@ QCoro::Task<> createSpace(QWidget *anchor, PlantrailViewModel &viewModel)
     co_await viewModel.createSpace(description, name);
 }
 
-QCoro::Task<> createProject(QWidget *anchor, PlantrailViewModel &viewModel)
+QCoro::Task<> createProject(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel)
 {
     Mounted model(&viewModel);
     Mounted shown(anchor);
@@ -207,8 +212,8 @@ QCoro::Task<> createProject(QWidget *anchor, PlantrailViewModel &viewModel)
     QString chosen = viewModel.selectedSpaceId().value_or(QString()).trimmed();
     if (chosen.isEmpty() && !choices.isEmpty())
         chosen = choices.first().first;
-    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::project,
-                                                        choices, chosen));
+    auto asking = ask(anchor, new PlantrailCreateDialog(
+                                  context, PlantrailCreateDialog::Kind::project, choices, chosen));
     PlantrailCreateDialog *form = co_await asking;
     if (!form || !model || !shown)
         co_return;
@@ -229,13 +234,14 @@ QCoro::Task<> createProject(QWidget *anchor, PlantrailViewModel &viewModel)
     co_await viewModel.createProject(description, name, key);
 }
 
-QCoro::Task<> createColumn(QWidget *anchor, PlantrailViewModel &viewModel)
+QCoro::Task<> createColumn(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel)
 {
     if (viewModel.selectedSpaceId().value_or(QString()).trimmed().isEmpty())
         co_return;
     Mounted model(&viewModel);
     Mounted shown(anchor);
-    auto asking = ask(anchor, new PlantrailCreateDialog(PlantrailCreateDialog::Kind::column));
+    auto asking =
+        ask(anchor, new PlantrailCreateDialog(context, PlantrailCreateDialog::Kind::column));
     PlantrailCreateDialog *form = co_await asking;
     if (!form || !model || !shown)
         co_return;

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace palvero {
 
+class EngineContext;
 class PlantrailViewModel;
 
 /// The form of a new space, project or column: "Abbrechen" or "Erstellen". The caller reads the
@@ -21,7 +22,8 @@ class PlantrailCreateDialog final : public QDialog {
 public:
     enum class Kind { space, project, column };
     /// `spaces` are (id, name) pairs, already sorted; only for a project.
-    PlantrailCreateDialog(Kind kind, QList<std::pair<QString, QString>> spaces = {},
+    PlantrailCreateDialog(EngineContext &context, Kind kind,
+                          QList<std::pair<QString, QString>> spaces = {},
                           QString chosenSpaceId = {}, QWidget *parent = nullptr);
 
     QString name() const;
@@ -55,9 +57,9 @@ private:
 namespace plantrail_dialogs {
 /// Each opens its form over the window of `anchor`, then makes the view-model calls; nothing
 /// after a cancel, with a blank name, or once the anchor is gone.
-QCoro::Task<> createSpace(QWidget *anchor, PlantrailViewModel &viewModel);
-QCoro::Task<> createProject(QWidget *anchor, PlantrailViewModel &viewModel);
-QCoro::Task<> createColumn(QWidget *anchor, PlantrailViewModel &viewModel);
+QCoro::Task<> createSpace(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel);
+QCoro::Task<> createProject(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel);
+QCoro::Task<> createColumn(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel);
 /// The project form's spaces: (id, name or id), blank ids dropped, by name ignoring case.
 QList<std::pair<QString, QString>> projectSpaceChoices(const PlantrailViewModel &viewModel);
 } // namespace plantrail_dialogs

@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
 
+#include "global/engine_context.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
@@ -20,12 +21,13 @@ namespace palvero {
 namespace edit_dialog_parts {
 
 using Kind = PlantrailEditEntityDialog::Kind;
+using plantrail_ui::text;
 
-QPlainTextEdit *descriptionEdit(QWidget *parent)
+QPlainTextEdit *descriptionEdit(EngineContext &context, QWidget *parent)
 {
     auto *edit = new QPlainTextEdit(parent);
     edit->setObjectName(QStringLiteral("plantrailDescriptionField"));
-    edit->setPlaceholderText(QStringLiteral("Beschreibung (optional)"));
+    edit->setPlaceholderText(text(context, "plantrail.screen.descriptionOptional"));
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(2 * line + 14);
     edit->setMaximumHeight(5 * line + 14);
@@ -36,13 +38,12 @@ QPlainTextEdit *descriptionEdit(QWidget *parent)
 
 using namespace edit_dialog_parts;
 
-PlantrailEditDialog::PlantrailEditDialog(PlantrailViewModel &viewModel, SessionLog &log,
+PlantrailEditDialog::PlantrailEditDialog(PlantrailViewModel &viewModel, EngineContext &context,
                                          const QString &title, const QString &confirmText,
-                                         const QString &fallbackError, bool filled,
-                                         QWidget *parent)
-    : QDialog(parent), _viewModel(viewModel), _log(log), _fallbackError(fallbackError),
+                                         const QString &fallbackError, bool filled, QWidget *parent)
+    : QDialog(parent), _context(context), _viewModel(viewModel), _fallbackError(fallbackError),
       _fields(new QVBoxLayout), _spinner(new Spinner(this, 18)), _error(new QLabel(this)),
-      _cancel(new QPushButton(QStringLiteral("Abbrechen"), this)),
+      _cancel(new QPushButton(text(context, "plantrail.screen.cancel"), this)),
       _confirm(new QPushButton(confirmText, this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -103,7 +104,7 @@ void PlantrailEditDialog::confirm()
         setError(*problem);
         return;
     }
-    fireAndForget(run(), _log, QStringLiteral("Plantrail dialog failed"));
+    fireAndForget(run(), _context.log(), QStringLiteral("Plantrail dialog failed"));
 }
 
 QCoro::Task<> PlantrailEditDialog::run()
@@ -124,30 +125,32 @@ QCoro::Task<> PlantrailEditDialog::run()
 }
 
 PlantrailEditEntityDialog::PlantrailEditEntityDialog(Kind kind, PlantrailViewModel &viewModel,
-                                                     SessionLog &log, const PlantrailMap &entity,
-                                                     QString spaceId, QWidget *parent)
-    : PlantrailEditDialog(viewModel, log,
-                          kind == Kind::space ? QStringLiteral("Space bearbeiten")
-                                              : QStringLiteral("Projekt bearbeiten"),
-                          QStringLiteral("Speichern"), QStringLiteral("Speichern fehlgeschlagen."),
-                          false, parent),
+                                                     EngineContext &context,
+                                                     const PlantrailMap &entity, QString spaceId,
+                                                     QWidget *parent)
+    : PlantrailEditDialog(viewModel, context,
+                          kind == Kind::space ? text(context, "plantrail.screen.editSpace")
+                                              : text(context, "plantrail.screen.editProject"),
+                          text(context, "plantrail.screen.save"),
+                          text(context, "plantrail.screen.saveFailed"), false, parent),
       _kind(kind), _entityId(entity.trimmedId()), _spaceId(spaceId.trimmed()),
-      _name(new QLineEdit(entity.text("name"), this)), _description(descriptionEdit(this))
+      _name(new QLineEdit(entity.text("name"), this)), _description(descriptionEdit(context, this))
 {
     setObjectName(kind == Kind::space ? QStringLiteral("plantrailEditSpaceDialog")
                                       : QStringLiteral("plantrailEditProjectDialog"));
     _name->setObjectName(QStringLiteral("plantrailNameField"));
-    fields()->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Name"), this));
+    fields()->addWidget(plantrail_ui::fieldLabel(text(context, "plantrail.screen.name"), this));
     fields()->addWidget(_name);
     if (kind == Kind::project) {
         _key = new QLineEdit(entity.text("project_key"), this);
         _key->setObjectName(QStringLiteral("plantrailKeyField"));
-        _key->setPlaceholderText(QStringLiteral("z.B. APP, OPS, WEB"));
-        fields()->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Art / Kürzel (optional)"), this));
+        _key->setPlaceholderText(text(context, "plantrail.screen.keyHint"));
+        fields()->addWidget(plantrail_ui::fieldLabel(text(context, "plantrail.screen.key"), this));
         fields()->addWidget(_key);
     }
     _description->setPlainText(entity.text("description"));
-    fields()->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Beschreibung (optional)"), this));
+    fields()->addWidget(
+        plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), this));
     fields()->addWidget(_description);
 }
 
@@ -160,7 +163,7 @@ void PlantrailEditEntityDialog::showEvent(QShowEvent *event)
 std::optional<QString> PlantrailEditEntityDialog::check()
 {
     if (_name->text().trimmed().isEmpty())
-        return QStringLiteral("Name darf nicht leer sein.");
+        return text(_context, "plantrail.screen.nameEmpty");
     return std::nullopt;
 }
 
@@ -183,32 +186,31 @@ void PlantrailEditEntityDialog::setInputsEnabled(bool enabled)
 }
 
 PlantrailDeleteEntityDialog::PlantrailDeleteEntityDialog(Kind kind, PlantrailViewModel &viewModel,
-                                                         SessionLog &log,
+                                                         EngineContext &context,
                                                          const PlantrailMap &entity,
                                                          QString spaceId, QWidget *parent)
-    : PlantrailEditDialog(viewModel, log,
-                          kind == Kind::space ? QStringLiteral("Space löschen")
-                                              : QStringLiteral("Projekt löschen"),
-                          QStringLiteral("Löschen"), QStringLiteral("Löschen fehlgeschlagen."), true,
-                          parent),
+    : PlantrailEditDialog(viewModel, context,
+                          kind == Kind::space ? text(context, "plantrail.screen.deleteSpace")
+                                              : text(context, "plantrail.screen.deleteProject"),
+                          text(context, "plantrail.screen.delete"),
+                          text(context, "plantrail.screen.deleteFailed"), true, parent),
       _kind(kind), _entityId(entity.trimmedId()), _spaceId(spaceId.trimmed())
 {
     setObjectName(kind == Kind::space ? QStringLiteral("plantrailDeleteSpaceDialog")
                                       : QStringLiteral("plantrailDeleteProjectDialog"));
     const QString name = plantrail_screen::displayName(entity);
-    auto *question = new QLabel(
-        (kind == Kind::space ? QStringLiteral("Soll der Space \"") : QStringLiteral("Soll das Projekt \"")) +
-            name + QStringLiteral("\" wirklich gelöscht werden?"),
-        this);
+    auto *question =
+        new QLabel(text(context, kind == Kind::space ? "plantrail.screen.deleteSpaceAsk"
+                                                     : "plantrail.screen.deleteProjectAsk") +
+                       name + text(context, "plantrail.screen.deleteAskEnd"),
+                   this);
     question->setObjectName(QStringLiteral("plantrailDeleteQuestion"));
     question->setWordWrap(true);
     question->setTextFormat(Qt::PlainText);
-    auto *hint = new QLabel(
-        kind == Kind::space
-            ? QStringLiteral("Hinweis: Der Space wird archiviert und ist danach nicht mehr sichtbar.")
-            : QStringLiteral("Hinweis: Das Projekt wird archiviert (inkl. Tasks) und ist danach "
-                             "nicht mehr sichtbar."),
-        this);
+    auto *hint =
+        new QLabel(text(context, kind == Kind::space ? "plantrail.screen.archiveSpaceHint"
+                                                     : "plantrail.screen.archiveProjectHint"),
+                   this);
     hint->setWordWrap(true);
     plantrail_ui::setMuted(hint);
     fields()->addWidget(question);
@@ -233,39 +235,39 @@ QCoro::Task<> openDialog(QWidget *anchor, QDialog *dialog)
 
 } // namespace
 
-QCoro::Task<> editSpace(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> editSpace(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                         PlantrailMap space)
 {
     if (space.trimmedId().isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return openDialog(anchor, new PlantrailEditEntityDialog(Kind::space, viewModel, log, space,
+    return openDialog(anchor, new PlantrailEditEntityDialog(Kind::space, viewModel, context, space,
                                                             space.trimmedId()));
 }
 
-QCoro::Task<> deleteSpace(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> deleteSpace(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                           PlantrailMap space)
 {
     if (space.trimmedId().isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return openDialog(anchor, new PlantrailDeleteEntityDialog(Kind::space, viewModel, log, space,
-                                                              space.trimmedId()));
+    return openDialog(anchor, new PlantrailDeleteEntityDialog(Kind::space, viewModel, context,
+                                                              space, space.trimmedId()));
 }
 
-QCoro::Task<> editProject(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> editProject(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                           PlantrailMap project, QString spaceId)
 {
     if (project.trimmedId().isEmpty() || spaceId.trimmed().isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return openDialog(anchor, new PlantrailEditEntityDialog(Kind::project, viewModel, log, project,
-                                                            spaceId));
+    return openDialog(
+        anchor, new PlantrailEditEntityDialog(Kind::project, viewModel, context, project, spaceId));
 }
 
-QCoro::Task<> deleteProject(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> deleteProject(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                             PlantrailMap project, QString spaceId)
 {
     if (project.trimmedId().isEmpty() || spaceId.trimmed().isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return openDialog(anchor, new PlantrailDeleteEntityDialog(Kind::project, viewModel, log,
+    return openDialog(anchor, new PlantrailDeleteEntityDialog(Kind::project, viewModel, context,
                                                               project, spaceId));
 }
 

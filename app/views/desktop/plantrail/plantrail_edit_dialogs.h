@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace palvero {
 
 class PlantrailViewModel;
-class SessionLog;
+class EngineContext;
 class Spinner;
 
 /// A dialog that saves or deletes through the view model while it stays open: busy with a
@@ -27,7 +27,7 @@ public:
     QString errorText() const;
 
 protected:
-    PlantrailEditDialog(PlantrailViewModel &viewModel, SessionLog &log, const QString &title,
+    PlantrailEditDialog(PlantrailViewModel &viewModel, EngineContext &context, const QString &title,
                         const QString &confirmText, const QString &fallbackError, bool filled,
                         QWidget *parent);
 
@@ -39,6 +39,7 @@ protected:
     virtual QCoro::Task<bool> submit() = 0;
     virtual void setInputsEnabled(bool enabled) = 0;
 
+    EngineContext &_context;
     PlantrailViewModel &_viewModel;
 
 private:
@@ -46,7 +47,6 @@ private:
     QCoro::Task<> run();
     void setBusy(bool busy);
 
-    SessionLog &_log;
     QString _fallbackError;
     bool _busy = false;
     QVBoxLayout *_fields;
@@ -61,7 +61,7 @@ class PlantrailEditEntityDialog final : public PlantrailEditDialog {
     Q_OBJECT
 public:
     enum class Kind { space, project };
-    PlantrailEditEntityDialog(Kind kind, PlantrailViewModel &viewModel, SessionLog &log,
+    PlantrailEditEntityDialog(Kind kind, PlantrailViewModel &viewModel, EngineContext &context,
                               const PlantrailMap &entity, QString spaceId,
                               QWidget *parent = nullptr);
 
@@ -89,7 +89,7 @@ class PlantrailDeleteEntityDialog final : public PlantrailEditDialog {
     Q_OBJECT
 public:
     PlantrailDeleteEntityDialog(PlantrailEditEntityDialog::Kind kind, PlantrailViewModel &viewModel,
-                                SessionLog &log, const PlantrailMap &entity, QString spaceId,
+                                EngineContext &context, const PlantrailMap &entity, QString spaceId,
                                 QWidget *parent = nullptr);
 
 protected:
@@ -105,13 +105,13 @@ private:
 namespace plantrail_dialogs {
 /// Each opens over the window of `anchor` and completes when the dialog has closed; nothing
 /// for a blank id.
-QCoro::Task<> editSpace(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> editSpace(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                         PlantrailMap space);
-QCoro::Task<> deleteSpace(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> deleteSpace(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                           PlantrailMap space);
-QCoro::Task<> editProject(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> editProject(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                           PlantrailMap project, QString spaceId);
-QCoro::Task<> deleteProject(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log,
+QCoro::Task<> deleteProject(QWidget *anchor, PlantrailViewModel &viewModel, EngineContext &context,
                             PlantrailMap project, QString spaceId);
 } // namespace plantrail_dialogs
 

@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_members_dialog.h"
 
+#include "global/engine_context.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
@@ -38,14 +39,16 @@ QString memberUserId(const PlantrailMap &member)
 
 using namespace members_parts;
 
-PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, SessionLog &log,
-                                               int height, QWidget *parent)
-    : QDialog(parent), _viewModel(viewModel), _log(log)
+PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
+                                               PlantrailViewModel &viewModel, int height,
+                                               QWidget *parent)
+    : QDialog(parent), _context(context), _viewModel(viewModel)
 {
     setObjectName(QStringLiteral("plantrailMembersDialog"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(QStringLiteral("Space Members"), this);
+    auto *heading =
+        new QLabel(plantrail_ui::text(_context, "plantrail.screen.members.title"), this);
     setBold(heading);
     layout->addWidget(heading);
     auto *content = new QWidget(this);
@@ -66,8 +69,8 @@ PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, Se
     auto *addRow = new QHBoxLayout;
     _search = new QLineEdit(content);
     _search->setObjectName(QStringLiteral("plantrailMemberSearch"));
-    _search->setPlaceholderText(QStringLiteral("Search name or email"));
-    _search->setToolTip(QStringLiteral("Company user"));
+    _search->setPlaceholderText(plantrail_ui::text(_context, "plantrail.screen.members.search"));
+    _search->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.user"));
     _candidateModel = new QStringListModel(this);
     _completer = new QCompleter(_candidateModel, this);
     // The model holds exactly the offer; the completer must not filter it again.
@@ -79,29 +82,31 @@ PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, Se
     addRow->addWidget(_search, 1);
     _role = new QComboBox(content);
     _role->setObjectName(QStringLiteral("plantrailMemberRole"));
-    _role->setToolTip(QStringLiteral("Role"));
+    _role->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.role"));
     _role->addItems(plantrail_screen::kRoles);
     connect(_role, &QComboBox::activated, this,
             [this](int index) { _roleForAdding = plantrail_screen::kRoles.value(index); });
     addRow->addWidget(_role);
-    _add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("Add"),
-                           content);
+    _add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
+                           plantrail_ui::text(_context, "plantrail.screen.members.add"), content);
     _add->setObjectName(QStringLiteral("plantrailMemberAdd"));
-    connect(_add, &QPushButton::clicked, this,
-            [this] { fireAndForget(add(), _log, QStringLiteral("Plantrail member not added")); });
+    connect(_add, &QPushButton::clicked, this, [this] {
+        fireAndForget(add(), _context.log(), QStringLiteral("Plantrail member not added"));
+    });
     addRow->addWidget(_add);
     _refresh = new QToolButton(content);
     _refresh->setObjectName(QStringLiteral("plantrailMembersRefresh"));
     _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    _refresh->setToolTip(QStringLiteral("Refresh"));
-    connect(_refresh, &QToolButton::clicked, this,
-            [this] { fireAndForget(load(), _log, QStringLiteral("Plantrail members not loaded")); });
+    _refresh->setToolTip(plantrail_ui::text(_context, "plantrail.screen.refresh"));
+    connect(_refresh, &QToolButton::clicked, this, [this] {
+        fireAndForget(load(), _context.log(), QStringLiteral("Plantrail members not loaded"));
+    });
     addRow->addWidget(_refresh);
     body->addLayout(addRow);
 
     _spinner = new Spinner(content);
     body->addWidget(_spinner, 0, Qt::AlignCenter);
-    _empty = new QLabel(QStringLiteral("No members in this space."), content);
+    _empty = new QLabel(plantrail_ui::text(_context, "plantrail.screen.members.empty"), content);
     _empty->setObjectName(QStringLiteral("plantrailMembersEmpty"));
     body->addWidget(_empty, 0, Qt::AlignCenter);
     auto *scroll = new QScrollArea(content);
@@ -118,7 +123,8 @@ PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, Se
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *close =
+        new QPushButton(plantrail_ui::text(_context, "plantrail.screen.members.close"), this);
     close->setObjectName(QStringLiteral("plantrailMembersClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
@@ -130,7 +136,7 @@ PlantrailMembersDialog::PlantrailMembersDialog(PlantrailViewModel &viewModel, Se
         if (_loaded)
             return;
         _loaded = true;
-        fireAndForget(load(), _log, QStringLiteral("Plantrail members not loaded"));
+        fireAndForget(load(), _context.log(), QStringLiteral("Plantrail members not loaded"));
     });
 }
 
@@ -180,7 +186,8 @@ QCoro::Task<> PlantrailMembersDialog::add()
 
 void PlantrailMembersDialog::chooseMemberRole(const QString &userId, const QString &role)
 {
-    fireAndForget(changeRole(userId, role), _log, QStringLiteral("Plantrail member role not changed"));
+    fireAndForget(changeRole(userId, role), _context.log(),
+                  QStringLiteral("Plantrail member role not changed"));
 }
 
 QCoro::Task<> PlantrailMembersDialog::changeRole(QString userId, QString role)
@@ -194,15 +201,19 @@ QCoro::Task<> PlantrailMembersDialog::changeRole(QString userId, QString role)
 
 void PlantrailMembersDialog::removeMember(const QString &userId, const QString &email)
 {
-    fireAndForget(remove(userId, email), _log, QStringLiteral("Plantrail member not removed"));
+    fireAndForget(remove(userId, email), _context.log(),
+                  QStringLiteral("Plantrail member not removed"));
 }
 
 QCoro::Task<> PlantrailMembersDialog::remove(QString userId, QString email)
 {
     Mounted mounted(this);
-    auto asking = ConfirmDialog::ask(this, QStringLiteral("Remove member?"),
-                                     QStringLiteral("Remove ") + email + QStringLiteral(" from this space?"),
-                                     QStringLiteral("Remove"), QStringLiteral("Cancel"));
+    auto asking = ConfirmDialog::ask(
+        this, plantrail_ui::text(_context, "plantrail.screen.members.removeTitle"),
+        plantrail_ui::text(_context, "plantrail.screen.members.removeAsk") + email +
+            plantrail_ui::text(_context, "plantrail.screen.members.removeAskEnd"),
+        plantrail_ui::text(_context, "plantrail.screen.members.remove"),
+        plantrail_ui::text(_context, "plantrail.screen.members.cancel"));
     const bool confirmed = co_await asking;
     if (!confirmed || !mounted)
         co_return;
@@ -274,7 +285,7 @@ void PlantrailMembersDialog::rebuildMembers()
         rowLayout->addLayout(texts, 1);
         auto *role = new QComboBox(row);
         role->setObjectName(QStringLiteral("plantrailMemberRowRole"));
-        role->setToolTip(QStringLiteral("Role"));
+        role->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.role"));
         role->addItems(plantrail_screen::kRoles);
         role->setCurrentIndex(int(plantrail_screen::kRoles.indexOf(plantrail_screen::memberRole(member))));
         connect(role, &QComboBox::activated, this, [this, userId](int index) {
@@ -284,7 +295,7 @@ void PlantrailMembersDialog::rebuildMembers()
         auto *removeButton = new QToolButton(row);
         removeButton->setObjectName(QStringLiteral("plantrailMemberRemove"));
         removeButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-        removeButton->setToolTip(QStringLiteral("Remove"));
+        removeButton->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.remove"));
         removeButton->setAutoRaise(true);
         setErrorColor(removeButton);
         connect(removeButton, &QToolButton::clicked, this,
@@ -296,12 +307,13 @@ void PlantrailMembersDialog::rebuildMembers()
 
 namespace plantrail_dialogs {
 
-QCoro::Task<> manageMembers(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log)
+QCoro::Task<> manageMembers(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel)
 {
     if (viewModel.selectedSpaceId().value_or(QString()).trimmed().isEmpty() || !anchor)
         co_return;
     const int height = anchor->window()->height() * 3 / 4;
-    co_await DialogHost::openAndWait(anchor, new PlantrailMembersDialog(viewModel, log, height), true);
+    co_await DialogHost::openAndWait(anchor, new PlantrailMembersDialog(context, viewModel, height),
+                                     true);
 }
 
 } // namespace plantrail_dialogs

@@ -19,8 +19,8 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class EngineContext;
 class PlantrailViewModel;
-class SessionLog;
 class Spinner;
 
 /// Who belongs to the selected space, with which role: add company users, change roles, remove
@@ -28,7 +28,7 @@ class Spinner;
 class PlantrailMembersDialog final : public QDialog {
     Q_OBJECT
 public:
-    PlantrailMembersDialog(PlantrailViewModel &viewModel, SessionLog &log, int height,
+    PlantrailMembersDialog(EngineContext &context, PlantrailViewModel &viewModel, int height,
                            QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return _search; }
@@ -53,8 +53,8 @@ private:
     QCoro::Task<> remove(QString userId, QString email);
     void rebuildMembers();
 
+    EngineContext &_context;
     PlantrailViewModel &_viewModel;
-    SessionLog &_log;
     QString _roleForAdding = QStringLiteral("viewer");
     std::optional<PlantrailMap> _chosen;
     bool _loaded = false;
@@ -78,7 +78,7 @@ private:
 
 namespace plantrail_dialogs {
 /// Opens the members of the selected space; nothing without one.
-QCoro::Task<> manageMembers(QWidget *anchor, PlantrailViewModel &viewModel, SessionLog &log);
+QCoro::Task<> manageMembers(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel);
 } // namespace plantrail_dialogs
 
 } // namespace palvero

@@ -35,10 +35,14 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _tabs->setObjectName(QStringLiteral("plantrailProjectTabBar"));
     _tabs->setUsesScrollButtons(true);
     _tabs->setExpanding(false);
-    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Board"));
-    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Listen"));
-    _tabs->addTab(style()->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Gantt"));
-    _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Resources"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                  plantrail_ui::text(_context, "plantrail.screen.board"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogListView),
+                  plantrail_ui::text(_context, "plantrail.screen.list"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_MediaSeekForward),
+                  plantrail_ui::text(_context, "plantrail.screen.gantt"));
+    _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon),
+                  plantrail_ui::text(_context, "plantrail.tab.resources"));
     layout->addWidget(_tabs);
     // The board, list and gantt views are not built yet: their tabs show the shell's notice.
     const char *pending[] = {"plantrailBoardTab", "plantrailListTab", "plantrailGanttTab"};

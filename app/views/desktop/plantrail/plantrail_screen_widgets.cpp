@@ -35,7 +35,10 @@ QString text(EngineContext &context, const char *key)
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    // Setting a sheet re-polishes the widget: only when the colour really changes.
+    const QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 void setMuted(QWidget *widget)
@@ -50,6 +53,8 @@ void setErrorColor(QWidget *widget)
 
 void setBold(QWidget *widget, bool bold)
 {
+    if (widget->font().bold() == bold)
+        return;
     QFont font = widget->font();
     font.setBold(bold);
     widget->setFont(font);
@@ -98,21 +103,22 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-QToolButton *actionMenuButton(QWidget *parent, std::function<void(const QString &)> chosen,
-                              int iconSize)
+QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,
+                              std::function<void(const QString &)> chosen, int iconSize)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("plantrailActions"));
-    button->setToolTip(QStringLiteral("Aktionen"));
+    button->setToolTip(text(context, "plantrail.screen.actions"));
     button->setText(QStringLiteral("⋮"));
     button->setAutoRaise(true);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
-    const std::pair<const char *, const char *> items[] = {
-        {"open", "Öffnen"}, {"edit", "Bearbeiten"}, {"delete", "Löschen"}};
+    const std::pair<const char *, const char *> items[] = {{"open", "plantrail.screen.open"},
+                                                           {"edit", "plantrail.screen.edit"},
+                                                           {"delete", "plantrail.screen.delete"}};
     for (const auto &[value, label] : items) {
-        QAction *action = menu->addAction(QString::fromUtf8(label));
+        QAction *action = menu->addAction(text(context, label));
         action->setData(QString::fromLatin1(value));
         action->setObjectName(QStringLiteral("action_") + QString::fromLatin1(value));
     }

@@ -35,8 +35,8 @@ QFrame *card(QWidget *parent = nullptr);
 QFrame *divider(QWidget *parent = nullptr);
 
 /// The shared row menu: "open", "edit", "delete" under a vertical-dots button "Aktionen".
-QToolButton *actionMenuButton(QWidget *parent, std::function<void(const QString &value)> chosen,
-                              int iconSize = 20);
+QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,
+                              std::function<void(const QString &value)> chosen, int iconSize = 20);
 
 /// One line that shows what fits of its text, ending in an ellipsis; the whole text is the tip.
 class ElidedLabel final : public QLabel {

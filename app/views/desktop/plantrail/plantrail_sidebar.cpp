@@ -66,11 +66,13 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
     customizeLayout->setContentsMargins(0, 0, 0, 0);
     auto *customizeTexts = new QVBoxLayout;
     customizeTexts->setSpacing(0);
-    _customize = tileButton(customizeRow, QStyle::SP_FileDialogListView, QStringLiteral("Customize"),
+    _customize = tileButton(customizeRow, QStyle::SP_FileDialogListView,
+                            plantrail_ui::text(_context, "plantrail.screen.customize"),
                             QStringLiteral("plantrailCustomize"));
     connect(_customize, &QToolButton::clicked, this, &PlantrailSidebar::tapCustomize);
     customizeTexts->addWidget(_customize);
-    _customizeSubtitle = new QLabel(QStringLiteral("Kategorien ein-/ausblenden"), customizeRow);
+    _customizeSubtitle =
+        new QLabel(plantrail_ui::text(_context, "plantrail.screen.customizeHint"), customizeRow);
     _customizeSubtitle->setObjectName(QStringLiteral("plantrailCustomizeSubtitle"));
     _customizeSubtitle->setContentsMargins(36, 0, 0, 4);
     customizeTexts->addWidget(_customizeSubtitle);
@@ -102,9 +104,11 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
         cardLayout->addWidget(tile.tile);
         return tile;
     };
-    _dashboardTile = makeTile(NavItem::dashboard, QStyle::SP_ComputerIcon, QStringLiteral("Dashboard"),
+    _dashboardTile = makeTile(NavItem::dashboard, QStyle::SP_ComputerIcon,
+                              plantrail_ui::text(context, "plantrail.screen.dashboard"),
                               QStringLiteral("plantrailNavDashboard"));
-    _spacesTile = makeTile(NavItem::spaces, QStyle::SP_DirIcon, QStringLiteral("Spaces"),
+    _spacesTile = makeTile(NavItem::spaces, QStyle::SP_DirIcon,
+                           plantrail_ui::text(context, "plantrail.spaces"),
                            QStringLiteral("plantrailNavSpaces"));
     connect(_dashboardTile.button, &QToolButton::clicked, this, [this] {
         if (!_customizing && _callbacks.onShowDashboard)
@@ -227,11 +231,12 @@ QCoro::Task<bool> PlantrailSidebar::persistHidden(NavItems items)
         co_return false;
     _saving = false;
     if (failure) {
-        showSnack(this, QStringLiteral("Failed to save preferences: ") + *failure);
+        showSnack(this,
+                  plantrail_ui::text(_context, "plantrail.screen.preferencesFailed") + *failure);
         sync();
         co_return false;
     }
-    showSnack(this, QStringLiteral("Gespeichert"));
+    showSnack(this, plantrail_ui::text(_context, "plantrail.screen.saved"));
     sync();
     co_return true;
 }
@@ -244,22 +249,28 @@ void PlantrailSidebar::syncTile(NavItem item)
     const bool selected = _selected == item;
     tile.button->setChecked(selected);
     QFont font = tile.button->font();
-    font.setWeight(selected ? QFont::ExtraBold : QFont::Normal);
-    tile.button->setFont(font);
+    const QFont::Weight weight = selected ? QFont::ExtraBold : QFont::Normal;
+    if (font.weight() != weight) {
+        font.setWeight(weight);
+        tile.button->setFont(font);
+    }
     const ThemeColors colors = themeColorsOf(this);
-    tile.button->setStyleSheet(selected ? QStringLiteral("QToolButton { color: %1; }")
-                                              .arg(colors.primary.name())
-                                        : QString());
+    const QString sheet = selected ? QStringLiteral("QToolButton { color: %1; }").arg(colors.primary.name())
+                                   : QString();
+    if (tile.button->styleSheet() != sheet)
+        tile.button->setStyleSheet(sheet);
     tile.button->setEnabled(!_customizing);
     tile.visibility->setVisible(_customizing);
     tile.visibility->setText(hidden ? QStringLiteral("○") : QStringLiteral("◉"));
-    tile.visibility->setToolTip(hidden ? QStringLiteral("Aktivieren") : QStringLiteral("Deaktivieren"));
+    tile.visibility->setToolTip(hidden ? plantrail_ui::text(_context, "plantrail.screen.show")
+                                       : plantrail_ui::text(_context, "plantrail.screen.hide"));
 }
 
 void PlantrailSidebar::sync()
 {
     _customize->setEnabled(hasUser());
-    _customize->setText(_customizing ? QStringLiteral("Sidebar speichern") : QStringLiteral("Customize"));
+    _customize->setText(_customizing ? plantrail_ui::text(_context, "plantrail.screen.saveSidebar")
+                                     : plantrail_ui::text(_context, "plantrail.screen.customize"));
     _customize->setIcon(style()->standardIcon(_customizing ? QStyle::SP_DialogSaveButton
                                                            : QStyle::SP_FileDialogListView));
     _customizeSubtitle->setVisible(_customizing);

@@ -73,8 +73,8 @@ QLabel *hiddenLabel(QWidget *parent, const QString &name, const QString &text = 
 /// A project row of the overview: click opens it, the menu opens, edits or deletes it.
 class ProjectRow final : public QWidget {
 public:
-    ProjectRow(const PlantrailMap &project, std::function<void(const QString &)> action,
-               QWidget *parent)
+    ProjectRow(EngineContext &context, const PlantrailMap &project,
+               std::function<void(const QString &)> action, QWidget *parent)
         : QWidget(parent), _action(std::move(action))
     {
         setObjectName(QStringLiteral("plantrailOverviewProject_") + project.trimmedId());
@@ -108,7 +108,8 @@ public:
             texts->addWidget(subtitle);
         }
         layout->addLayout(texts, 1);
-        layout->addWidget(actionMenuButton(this, [this](const QString &value) { _action(value); }));
+        layout->addWidget(
+            actionMenuButton(this, context, [this](const QString &value) { _action(value); }));
     }
 
 protected:
@@ -151,7 +152,8 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     _title->setObjectName(QStringLiteral("plantrailOverviewTitle"));
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
-    _members = iconButton(page, QStyle::SP_DirHomeIcon, QStringLiteral("Members"),
+    _members = iconButton(page, QStyle::SP_DirHomeIcon,
+                          plantrail_ui::text(_context, "plantrail.screen.members"),
                           QStringLiteral("plantrailOverviewMembers"));
     connect(_members, &QToolButton::clicked, this, [this] {
         if (_callbacks.onManageMembers)
@@ -161,17 +163,20 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     layout->addLayout(header);
 
     // Projects.
-    Card projects = makeCard(page, QStringLiteral("Projects"), QStringLiteral("plantrailProjectsCard"));
+    Card projects = makeCard(page, plantrail_ui::text(_context, "plantrail.screen.projects"),
+                             QStringLiteral("plantrailProjectsCard"));
     _projectsCard = projects.frame;
     auto *newProject = iconButton(_projectsCard, QStyle::SP_FileDialogNewFolder,
-                                  QStringLiteral("New Project"), QStringLiteral("plantrailNewProject"));
+                                  plantrail_ui::text(_context, "plantrail.screen.newProjectButton"),
+                                  QStringLiteral("plantrailNewProject"));
     connect(newProject, &QToolButton::clicked, this, [this] {
         if (_callbacks.onCreateProject)
             _callbacks.onCreateProject();
     });
-    auto *reloadProjects = iconButton(_projectsCard, QStyle::SP_BrowserReload,
-                                      QStringLiteral("Reload projects"),
-                                      QStringLiteral("plantrailReloadProjects"));
+    auto *reloadProjects =
+        iconButton(_projectsCard, QStyle::SP_BrowserReload,
+                   plantrail_ui::text(_context, "plantrail.screen.reloadProjects"),
+                   QStringLiteral("plantrailReloadProjects"));
     connect(reloadProjects, &QToolButton::clicked, this, [this] {
         fireAndForget(_viewModel.loadProjectsForSpace(_spaceId, true), _context.log(),
                       QStringLiteral("Plantrail projects not loaded"));
@@ -180,21 +185,24 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     projects.header->addWidget(reloadProjects);
     _projectsError = hiddenLabel(_projectsCard, QStringLiteral("plantrailProjectsError"));
     _projectsEmpty = hiddenLabel(_projectsCard, QStringLiteral("plantrailProjectsEmpty"),
-                                 QStringLiteral("Keine Projekte"));
+                                 plantrail_ui::text(_context, "plantrail.screen.noProjects"));
     projects.body->addWidget(_projectsError);
     projects.body->addWidget(_projectsEmpty);
     _projectRows = new QVBoxLayout;
     _projectRows->setSpacing(0);
     projects.body->addLayout(_projectRows);
-    _projectsVeil = new LoadingOverlay(_projectsCard, QStringLiteral("Lade Projekte…"), 360);
+    _projectsVeil = new LoadingOverlay(
+        _projectsCard, plantrail_ui::text(_context, "plantrail.screen.loadingProjects"), 360);
     layout->addWidget(_projectsCard);
 
     // Resources.
-    Card resources = makeCard(page, QStringLiteral("Resources"), QStringLiteral("plantrailResourcesCard"));
+    Card resources = makeCard(page, plantrail_ui::text(_context, "plantrail.tab.resources"),
+                              QStringLiteral("plantrailResourcesCard"));
     _resourcesCard = resources.frame;
-    auto *reloadResources = iconButton(_resourcesCard, QStyle::SP_BrowserReload,
-                                       QStringLiteral("Reload resources"),
-                                       QStringLiteral("plantrailReloadResources"));
+    auto *reloadResources =
+        iconButton(_resourcesCard, QStyle::SP_BrowserReload,
+                   plantrail_ui::text(_context, "plantrail.screen.reloadResources"),
+                   QStringLiteral("plantrailReloadResources"));
     connect(reloadResources, &QToolButton::clicked, this, [this] {
         fireAndForget(_viewModel.loadSpaceAttachments(_spaceId, true), _context.log(),
                       QStringLiteral("Plantrail files not loaded"));
@@ -202,7 +210,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     resources.header->addWidget(reloadResources);
     _resourcesError = hiddenLabel(_resourcesCard, QStringLiteral("plantrailResourcesError"));
     _resourcesEmpty = hiddenLabel(_resourcesCard, QStringLiteral("plantrailResourcesEmpty"),
-                                  QStringLiteral("Keine Dateien in diesem Space"));
+                                  plantrail_ui::text(_context, "plantrail.screen.noSpaceFiles"));
     _resourceList = new QListWidget(_resourcesCard);
     _resourceList->setObjectName(QStringLiteral("plantrailResourceGroups"));
     _resourceList->setMaximumHeight(380);
@@ -215,15 +223,18 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     resources.body->addWidget(_resourcesError);
     resources.body->addWidget(_resourcesEmpty);
     resources.body->addWidget(_resourceList);
-    _resourcesVeil = new LoadingOverlay(_resourcesCard, QStringLiteral("Lade Resources…"), 360);
+    _resourcesVeil = new LoadingOverlay(
+        _resourcesCard, plantrail_ui::text(_context, "plantrail.screen.loadingResources"), 360);
     layout->addWidget(_resourcesCard);
 
     // Workload.
-    Card workload = makeCard(page, QStringLiteral("Workload"), QStringLiteral("plantrailWorkloadSection"));
+    Card workload = makeCard(page, plantrail_ui::text(_context, "plantrail.screen.workload"),
+                             QStringLiteral("plantrailWorkloadSection"));
     _workloadCard = workload.frame;
-    auto *reloadWorkload = iconButton(_workloadCard, QStyle::SP_BrowserReload,
-                                      QStringLiteral("Reload workload"),
-                                      QStringLiteral("plantrailReloadWorkload"));
+    auto *reloadWorkload =
+        iconButton(_workloadCard, QStyle::SP_BrowserReload,
+                   plantrail_ui::text(_context, "plantrail.screen.reloadWorkload"),
+                   QStringLiteral("plantrailReloadWorkload"));
     connect(reloadWorkload, &QToolButton::clicked, this, [this] {
         fireAndForget(_viewModel.loadWorkloadByProjectForSpace(_spaceId, true), _context.log(),
                       QStringLiteral("Plantrail workload not loaded"));
@@ -231,7 +242,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     workload.header->addWidget(reloadWorkload);
     _workloadError = hiddenLabel(_workloadCard, QStringLiteral("plantrailWorkloadError"));
     _workloadEmpty = hiddenLabel(_workloadCard, QStringLiteral("plantrailWorkloadEmptyProjects"),
-                                 QStringLiteral("Keine Projekte"));
+                                 plantrail_ui::text(_context, "plantrail.screen.noProjects"));
     _workloadArea = new QWidget(_workloadCard);
     _workloadArea->setObjectName(QStringLiteral("plantrailWorkloadArea"));
     _workloadFlow = new FlowLayout(_workloadArea, 12, 12);
@@ -239,7 +250,8 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     workload.body->addWidget(_workloadError);
     workload.body->addWidget(_workloadEmpty);
     workload.body->addWidget(_workloadArea);
-    _workloadVeil = new LoadingOverlay(_workloadCard, QStringLiteral("Lade Workload…"), 360);
+    _workloadVeil = new LoadingOverlay(
+        _workloadCard, plantrail_ui::text(_context, "plantrail.screen.loadingWorkload"), 360);
     layout->addWidget(_workloadCard);
     layout->addStretch();
 
@@ -291,7 +303,9 @@ void PlantrailSpaceOverview::sync()
             break;
         }
     }
-    _title->setText(name.isEmpty() ? QStringLiteral("Space Overview") : QStringLiteral("Space: ") + name);
+    _title->setText(name.isEmpty()
+                        ? plantrail_ui::text(_context, "plantrail.screen.overview")
+                        : plantrail_ui::text(_context, "plantrail.screen.overviewOf") + name);
     syncProjects();
     syncResources();
     syncWorkload();
@@ -323,7 +337,8 @@ void PlantrailSpaceOverview::syncProjects()
         if (i > 0)
             _projectRows->addWidget(divider(_projectsCard));
         _projectRows->addWidget(new ProjectRow(
-            project, [this, project](const QString &action) { projectAction(project, action); },
+            _context, project,
+            [this, project](const QString &action) { projectAction(project, action); },
             _projectsCard));
     }
 }
@@ -337,11 +352,11 @@ void PlantrailSpaceOverview::projectAction(const PlantrailMap &project, const QS
         if (_callbacks.onOpenProject)
             _callbacks.onOpenProject(_spaceId, projectId);
     } else if (action == u"edit") {
-        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context.log(), project, _spaceId),
+        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context, project, _spaceId),
                       _context.log(), QStringLiteral("Plantrail project dialog failed"));
     } else if (action == u"delete") {
         fireAndForget(
-            plantrail_dialogs::deleteProject(this, _viewModel, _context.log(), project, _spaceId),
+            plantrail_dialogs::deleteProject(this, _viewModel, _context, project, _spaceId),
             _context.log(), QStringLiteral("Plantrail project dialog failed"));
     }
 }
@@ -412,7 +427,7 @@ void PlantrailSpaceOverview::syncWorkload()
             delete item;
         }
         for (qsizetype i = 0; i < projects.size(); ++i)
-            _workloadFlow->addWidget(new PlantrailWorkloadCard(_workloadArea));
+            _workloadFlow->addWidget(new PlantrailWorkloadCard(_context, _workloadArea));
     }
     for (qsizetype i = 0; i < projects.size(); ++i) {
         auto *card = static_cast<PlantrailWorkloadCard *>(_workloadFlow->itemAt(int(i))->widget());

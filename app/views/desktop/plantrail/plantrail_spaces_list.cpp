@@ -24,7 +24,8 @@ using namespace plantrail_ui;
 
 class SpaceRow final : public QWidget {
 public:
-    SpaceRow(const PlantrailMap &space, std::function<void(const QString &)> action, QWidget *parent)
+    SpaceRow(EngineContext &context, const PlantrailMap &space,
+             std::function<void(const QString &)> action, QWidget *parent)
         : QWidget(parent), _action(std::move(action))
     {
         setObjectName(QStringLiteral("plantrailSpaceRow_") + space.trimmedId());
@@ -51,7 +52,8 @@ public:
             texts->addWidget(subtitle);
         }
         layout->addLayout(texts, 1);
-        layout->addWidget(actionMenuButton(this, [this](const QString &value) { _action(value); }));
+        layout->addWidget(
+            actionMenuButton(this, context, [this](const QString &value) { _action(value); }));
     }
 
 protected:
@@ -92,16 +94,18 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Spaces"), this);
+    auto *title = new QLabel(plantrail_ui::text(_context, "plantrail.spaces"), this);
     setBold(title);
     header->addWidget(title, 1);
-    _create = headerButton(this, QStyle::SP_FileDialogNewFolder, QStringLiteral("New Space"),
+    _create = headerButton(this, QStyle::SP_FileDialogNewFolder,
+                           plantrail_ui::text(_context, "plantrail.screen.newSpaceButton"),
                            QStringLiteral("plantrailNewSpace"));
     connect(_create, &QToolButton::clicked, this, [this] {
         if (_onCreateSpace)
             _onCreateSpace();
     });
-    auto *refresh = headerButton(this, QStyle::SP_BrowserReload, QStringLiteral("Refresh"),
+    auto *refresh = headerButton(this, QStyle::SP_BrowserReload,
+                                 plantrail_ui::text(_context, "plantrail.screen.refresh"),
                                  QStringLiteral("plantrailSpacesRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] {
         fireAndForget(_viewModel.refresh(), _context.log(), QStringLiteral("Plantrail refresh failed"));
@@ -111,7 +115,7 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     layout->addLayout(header);
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("plantrailSpacesSearch"));
-    _search->setPlaceholderText(QStringLiteral("Search spaces"));
+    _search->setPlaceholderText(plantrail_ui::text(_context, "plantrail.screen.searchSpaces"));
     _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                        QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
@@ -134,7 +138,8 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     _rows->addStretch();
     scroll->setWidget(_rowsHost);
     layout->addWidget(scroll, 1);
-    _veil = new LoadingOverlay(this, QStringLiteral("Lade Spaces…"), 320);
+    _veil = new LoadingOverlay(this, plantrail_ui::text(_context, "plantrail.screen.loadingSpaces"),
+                               320);
     setCanCreate(canCreate);
     sync();
 }
@@ -156,7 +161,9 @@ void PlantrailSpacesList::sync()
     _veil->setLoading(busy);
     const bool showRows = busy || !_shown.isEmpty();
     _empty->setVisible(!showRows);
-    _empty->setText(query.trimmed().isEmpty() ? QStringLiteral("Keine Spaces") : QStringLiteral("Keine Treffer"));
+    _empty->setText(query.trimmed().isEmpty()
+                        ? plantrail_ui::text(_context, "plantrail.screen.noSpaces")
+                        : plantrail_ui::text(_context, "plantrail.screen.noMatch"));
     setMuted(_empty);
     _rowsHost->setVisible(showRows);
     rebuildRows();
@@ -183,9 +190,11 @@ void PlantrailSpacesList::rebuildRows()
             _rows->insertWidget(at++, divider(_rowsHost));
         if (space.trimmedId().isEmpty())
             continue;
-        _rows->insertWidget(at++, new SpaceRow(
-                                      space, [this, space](const QString &action) { rowAction(space, action); },
-                                      _rowsHost));
+        _rows->insertWidget(at++,
+                            new SpaceRow(
+                                _context, space,
+                                [this, space](const QString &action) { rowAction(space, action); },
+                                _rowsHost));
     }
 }
 
@@ -198,10 +207,10 @@ void PlantrailSpacesList::rowAction(const PlantrailMap &space, const QString &ac
         if (_onOpenSpace)
             _onOpenSpace(id);
     } else if (action == u"edit") {
-        fireAndForget(plantrail_dialogs::editSpace(this, _viewModel, _context.log(), space),
+        fireAndForget(plantrail_dialogs::editSpace(this, _viewModel, _context, space),
                       _context.log(), QStringLiteral("Plantrail space dialog failed"));
     } else if (action == u"delete") {
-        fireAndForget(plantrail_dialogs::deleteSpace(this, _viewModel, _context.log(), space),
+        fireAndForget(plantrail_dialogs::deleteSpace(this, _viewModel, _context, space),
                       _context.log(), QStringLiteral("Plantrail space dialog failed"));
     }
 }

@@ -51,7 +51,8 @@ using namespace spaces_tree_parts;
 PlantrailSpacesTree::PlantrailSpacesTree(EngineContext &context, PlantrailViewModel &viewModel,
                                          Callbacks callbacks, QWidget *parent)
     : QWidget(parent), _context(context), _viewModel(viewModel), _callbacks(std::move(callbacks)),
-      _empty(new QLabel(QStringLiteral("Keine Spaces"), this)), _layout(new QVBoxLayout(this))
+      _empty(new QLabel(plantrail_ui::text(context, "plantrail.screen.noSpaces"), this)),
+      _layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("plantrailSpacesTree"));
     _layout->setContentsMargins(0, 4, 0, 4);
@@ -177,7 +178,8 @@ PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewMode
     _projectsHeader->setObjectName(QStringLiteral("plantrailSpaceTileProjects"));
     auto *projectsHeaderLayout = new QHBoxLayout(_projectsHeader);
     projectsHeaderLayout->setContentsMargins(0, 2, 0, 2);
-    auto *projectsLabel = new QLabel(QStringLiteral("Projects"), _projectsHeader);
+    auto *projectsLabel =
+        new QLabel(plantrail_ui::text(_context, "plantrail.screen.projects"), _projectsHeader);
     QFont smallBold = projectsLabel->font();
     smallBold.setPointSizeF(smallBold.pointSizeF() * 0.9);
     smallBold.setBold(true);
@@ -187,7 +189,7 @@ PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewMode
     projectsHeaderLayout->addWidget(_projectsChevron);
     projectsHeaderLayout->addStretch();
     bodyLayout->addWidget(_projectsHeader);
-    _noProjects = new QLabel(QStringLiteral("Keine Projekte"), _body);
+    _noProjects = new QLabel(plantrail_ui::text(_context, "plantrail.screen.noProjects"), _body);
     _noProjects->setObjectName(QStringLiteral("plantrailSpaceTileNoProjects"));
     bodyLayout->addWidget(_noProjects);
     _projectList = new QWidget(_body);
@@ -247,17 +249,20 @@ void PlantrailSpaceTile::sync(bool interactive)
     const ThemeColors colors = themeColorsOf(this);
     QColor tint = colors.primary;
     tint.setAlphaF(0.08f);
-    _header->setStyleSheet(
+    const QString sheet =
         selected ? QStringLiteral("#plantrailSpaceTileHeader { background: %1; border-radius: 8px; }")
                        .arg(tint.name(QColor::HexArgb))
-                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }"));
+                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }");
+    if (_header->styleSheet() != sheet)
+        _header->setStyleSheet(sheet);
     setBold(_name, selected);
     const bool loading = _viewModel.isProjectsForSpaceLoading(_id);
     auto *fold = static_cast<QToolButton *>(_foldButton);
     fold->setVisible(!loading);
     _foldSpinner->setVisible(loading);
     fold->setArrowType(_expanded ? Qt::UpArrow : Qt::DownArrow);
-    fold->setToolTip(_expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    fold->setToolTip(_expanded ? plantrail_ui::text(_context, "plantrail.screen.collapse")
+                               : plantrail_ui::text(_context, "plantrail.screen.expand"));
     fold->setEnabled(interactive);
     _body->setVisible(_expanded);
     if (!_expanded)
@@ -306,7 +311,8 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
         rowLayout->addWidget(name, 1);
         if (_interactive)
             rowLayout->addWidget(actionMenuButton(
-                row, [this, project](const QString &value) { projectAction(project, value); }, 18));
+                row, _context,
+                [this, project](const QString &value) { projectAction(project, value); }, 18));
         _projectRows->addWidget(row);
     }
 }
@@ -320,10 +326,10 @@ void PlantrailSpaceTile::projectAction(const PlantrailMap &project, const QStrin
         if (_callbacks.onOpenProject)
             _callbacks.onOpenProject(_id, projectId);
     } else if (action == u"edit") {
-        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context.log(), project, _id),
+        fireAndForget(plantrail_dialogs::editProject(this, _viewModel, _context, project, _id),
                       _context.log(), QStringLiteral("Plantrail project dialog failed"));
     } else if (action == u"delete") {
-        fireAndForget(plantrail_dialogs::deleteProject(this, _viewModel, _context.log(), project, _id),
+        fireAndForget(plantrail_dialogs::deleteProject(this, _viewModel, _context, project, _id),
                       _context.log(), QStringLiteral("Plantrail project dialog failed"));
     }
 }

@@ -7,6 +7,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/time_picker_dialog.h"
 #include "utils/fire_and_forget.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_page.h"
 
 #include <QtCore/QPointer>
@@ -87,11 +88,11 @@ QString formatDateTime(const std::optional<QDateTime> &value)
     return value->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString columnName(const PlantrailMaps &columns, const QString &columnId)
+QString columnName(EngineContext &context, const PlantrailMaps &columns, const QString &columnId)
 {
     const QString id = columnId.trimmed();
     if (id.isEmpty() || id == QLatin1String("__unassigned__"))
-        return QStringLiteral("Unassigned");
+        return plantrail_ui::text(context, "plantrail.unassigned");
     for (const PlantrailMap &column : columns) {
         if (column.trimmedId() == id) {
             const QString name = column.text("name");
@@ -136,12 +137,13 @@ PlantrailMaps assigneeEntries(const PlantrailMaps &members)
     return entries;
 }
 
-QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, const Clock &clock,
+QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,
                                                    std::optional<QDateTime> current)
 {
-    const QDateTime base = current && current->isValid() ? current->toLocalTime() : clock.now();
-    const QString ok = QStringLiteral("OK");
-    const QString cancel = QStringLiteral("Abbrechen");
+    const QDateTime base =
+        current && current->isValid() ? current->toLocalTime() : context.clock().now();
+    const QString ok = plantrail_ui::text(context, "plantrail.ok");
+    const QString cancel = plantrail_ui::text(context, "plantrail.screen.cancel");
     QPointer<QWidget> shown(anchor);
     auto askingDate =
         DatePickerDialog::pick(anchor, base.date(), QDate(2000, 1, 1), QDate(2100, 1, 1), ok, cancel);

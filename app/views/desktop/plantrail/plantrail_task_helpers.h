@@ -13,7 +13,6 @@ class QWidget;
 
 namespace palvero {
 
-class Clock;
 class EngineContext;
 class PlantrailViewModel;
 
@@ -32,7 +31,7 @@ std::optional<QDateTime> parseDate(const QString &text);
 /// "yyyy-MM-dd HH:mm" in local time; none gives "".
 QString formatDateTime(const std::optional<QDateTime> &value);
 /// The column's trimmed name, else its id; blank and the pseudo column read "Unassigned".
-QString columnName(const PlantrailMaps &columns, const QString &columnId);
+QString columnName(EngineContext &context, const PlantrailMaps &columns, const QString &columnId);
 /// "first last" of the non-empty trimmed parts, else the trimmed e-mail.
 QString userPrimaryLabel(const PlantrailMap &user);
 /// The members as {"id", "email", "firstname", "lastname"} maps, those without id dropped.
@@ -40,7 +39,7 @@ PlantrailMaps assigneeEntries(const PlantrailMaps &members);
 
 /// A date (2000-01-01 .. 2100-01-01), then a time; the local date-time of both, none when
 /// either picker is cancelled. Starts from `current` in local time, else now.
-QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, const Clock &clock,
+QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,
                                                    std::optional<QDateTime> current);
 /// The name over a muted e-mail line (the e-mail alone when there is no name).
 QWidget *userLabelWidget(const PlantrailMap &user, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_workload_card.h"
 
+#include "global/engine_context.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
@@ -36,11 +37,11 @@ QLabel *dot(const QColor &color, QWidget *parent)
 
 using namespace workload_card_parts;
 
-PlantrailWorkloadCard::PlantrailWorkloadCard(QWidget *parent)
-    : QFrame(parent), _title(new QLabel(this)), _spinner(new Spinner(this, 18)),
-      _empty(new QLabel(QStringLiteral("Keine Tasks"), this)), _chartRow(new QWidget(this)),
-      _chart(new PlantrailPieChart(_chartRow)), _total(new QLabel(_chartRow)),
-      _legend(new QVBoxLayout)
+PlantrailWorkloadCard::PlantrailWorkloadCard(EngineContext &context, QWidget *parent)
+    : QFrame(parent), _context(context), _title(new QLabel(this)), _spinner(new Spinner(this, 18)),
+      _empty(new QLabel(plantrail_ui::text(context, "plantrail.screen.noTasks"), this)),
+      _chartRow(new QWidget(this)), _chart(new PlantrailPieChart(_chartRow)),
+      _total(new QLabel(_chartRow)), _legend(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("plantrailWorkloadCard"));
     setProperty("styleRole", QStringLiteral("card"));
@@ -73,9 +74,12 @@ PlantrailWorkloadCard::PlantrailWorkloadCard(QWidget *parent)
 void PlantrailWorkloadCard::setData(const QString &title, const PlantrailMaps &columns,
                                     const PlantrailWorkload &counts, bool loading)
 {
-    _title->setText(title.trimmed().isEmpty() ? QStringLiteral("Workload") : title.trimmed());
+    _title->setText(title.trimmed().isEmpty()
+                        ? plantrail_ui::text(_context, "plantrail.screen.workload")
+                        : title.trimmed());
     _spinner->setVisible(loading);
-    const auto summary = plantrail_screen::workloadSlices(columns, counts, QStringLiteral("Unassigned"));
+    const auto summary = plantrail_screen::workloadSlices(
+        columns, counts, plantrail_ui::text(_context, "plantrail.unassigned"));
     _empty->setVisible(!loading && summary.total == 0);
     _chartRow->setVisible(summary.total > 0);
     const ThemeColors colors = themeColorsOf(this);
@@ -84,7 +88,8 @@ void PlantrailWorkloadCard::setData(const QString &title, const PlantrailMaps &c
         slices.append({slice.label, slice.value, PlantrailPieChart::sliceColor(slice, colors)});
     const bool changed = slices != _chart->slices();
     _chart->setSlices(slices, PlantrailPieChart::backgroundColor(colors));
-    _total->setText(QStringLiteral("Total: ") + QString::number(summary.total));
+    _total->setText(plantrail_ui::text(_context, "plantrail.screen.total") +
+                    QString::number(summary.total));
     if (!changed && !_legendRows.isEmpty() == !slices.isEmpty())
         return;
     qDeleteAll(_legendRows);

@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class EngineContext;
 class PlantrailPieChart;
 class Spinner;
 
@@ -16,13 +17,14 @@ class Spinner;
 class PlantrailWorkloadCard final : public QFrame {
     Q_OBJECT
 public:
-    explicit PlantrailWorkloadCard(QWidget *parent = nullptr);
+    explicit PlantrailWorkloadCard(EngineContext &context, QWidget *parent = nullptr);
 
     void setData(const QString &title, const PlantrailMaps &columns, const PlantrailWorkload &counts,
                  bool loading);
     PlantrailPieChart *chart() const { return _chart; }
 
 private:
+    EngineContext &_context;
     QLabel *_title;
     Spinner *_spinner;
     QLabel *_empty;

@@ -9,3 +9,8 @@ add_executable(bench_plantrail_highlighting EXCLUDE_FROM_ALL
 target_link_libraries(bench_plantrail_highlighting PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_plantrail_highlighting REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_plantrail_screen SOURCES tst_plantrail_screen.cpp plantrail_page_fixture.h)
+
+# The main screen's sync over 200 spaces of 20 projects each; built on request, never run by CTest.
+add_executable(bench_plantrail_screen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_screen.cpp)
+target_link_libraries(bench_plantrail_screen PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_plantrail_screen REUSE_FROM palvero_test_pch)

@@ -318,7 +318,7 @@ private Q_SLOTS:
     {
         DesktopPlantrailScreen &screen = open();
         QTRY_VERIFY(!model().isBusy() && !model().spaces().isEmpty());
-        auto task = plantrail_dialogs::editSpace(&screen, model(), _engine->context->log(),
+        auto task = plantrail_dialogs::editSpace(&screen, model(), *_engine->context,
                                                  model().spaces().first());
         auto *dialog = findAnywhere<PlantrailEditEntityDialog>();
         QVERIFY(dialog);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(plantrail_dialogs::projectSpaceChoices(model()).first().second, QStringLiteral("Aufträge"));
         _engine->backend.on("POST", api("plantrail/projects/create"),
                             reply(200, Json{{"project", {{"id", "p9"}}}}));
-        auto task = plantrail_dialogs::createProject(&screen, model());
+        auto task = plantrail_dialogs::createProject(&screen, *_engine->context, model());
         auto *dialog = findAnywhere<PlantrailCreateDialog>();
         QVERIFY(dialog->createButton()->isEnabled());
         QCOMPARE(dialog->spaceField()->currentData().toString(), QStringLiteral("s1"));
@@ -502,7 +502,8 @@ private Q_SLOTS:
         // Shown in the user's zone (Berlin in the tests): the hour that was written.
         QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 10:00"));
         QCOMPARE(formatDateTime(std::nullopt), QString());
-        QCOMPARE(columnName({}, QStringLiteral(" __unassigned__ ")), QStringLiteral("Unassigned"));
+        QCOMPARE(columnName(*_engine->context, {}, QStringLiteral(" __unassigned__ ")),
+                 QStringLiteral("Unassigned"));
         QCOMPARE(userPrimaryLabel(PlantrailMap(Json{{"user_firstname", " Eva "}, {"email", "e@x"}})),
                  QStringLiteral("Eva"));
         QCOMPARE(assigneeEntries({PlantrailMap(Json{{"id_users", "7"}}), PlantrailMap(Json{{"email", "x"}})})
@@ -516,7 +517,7 @@ private Q_SLOTS:
         anchor.resize(800, 600);
         anchor.show();
         const auto zoned = plantrail_tasks::parseDate(QStringLiteral("2026-06-03T10:00+02:00"));
-        auto picking = plantrail_tasks::pickDateTime(&anchor, _engine->context->clock(), zoned);
+        auto picking = plantrail_tasks::pickDateTime(&anchor, *_engine->context, zoned);
         auto *date = findAnywhere<DatePickerDialog>();
         QVERIFY(date);
         QCOMPARE(date->selectedDate(), QDate(2026, 6, 3));
