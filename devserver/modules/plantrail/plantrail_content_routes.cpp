@@ -622,7 +622,8 @@ void seedContent(Store &store, const DemoCompany &demo)
     const QString carcasses = seededTask(db, demo.companyId, "Korpusse fertigen");
     const QString saw = seededTask(db, demo.companyId, "Formatkreissäge warten");
 
-    const QString morning = nowText().left(10) + QStringLiteral("T07:30:00.000Z");
+    // Earlier than the reply below at any time of day.
+    const QString morning = utcText(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
     insertComment(db, drawing, demo.ownerId,
                   QStringLiteral("Angebot ist raus, @anna.berger bitte die Anzahlung im Blick "
                                  "behalten."),

@@ -84,13 +84,14 @@ private Q_SLOTS:
         QCOMPARE(cancellations.size(), 1u);
         QCOMPARE(text(cancellations[0]["request"], "user_firstname"), QStringLiteral("Anna"));
         QVERIFY(cancellations[0]["request"]["cancellation_pending"].get<bool>());
-        // Anna's and Jonas's overlapping requests, the owner's two and Anna's sick note.
+        // Anna's and Jonas's overlapping requests, the owner's three and Anna's sick note.
         const Json pending = get("list_pending?company_id=" + _company, _owner).body["requests"];
         QStringList open;
         for (const Json &request : pending)
             open << text(request, "user_firstname") + ':' + text(request, "type");
         open.sort();
-        QCOMPARE(open, (QStringList{"Anna:sick", "Anna:vacation", "Jonas:vacation", "Miriam:vacation", "Miriam:vacation"}));
+        QCOMPARE(open, (QStringList{"Anna:sick", "Anna:vacation", "Jonas:vacation", "Miriam:vacation", "Miriam:vacation",
+                                   "Miriam:vacation"}));
 
         const Json departments = _server->call("GET", "timetracking/departments/list?company_id=" + _company,
                                                QByteArray(), _jonas).body["departments"];

@@ -72,9 +72,9 @@ private Q_SLOTS:
 
     void unknownValuesBecomeACustomChoice()
     {
-        const QList<TemplateChoice> types = docTypeChoices(QStringLiteral(" quote "));
+        const QList<TemplateFieldChoice> types = docTypeChoices(QStringLiteral(" quote "));
         QCOMPARE(types.size(), 6);
-        QCOMPARE(types.last(), (TemplateChoice{QStringLiteral("quote"), QStringLiteral("Custom: quote")}));
+        QCOMPARE(types.last(), (TemplateFieldChoice{QStringLiteral("quote"), QStringLiteral("Custom: quote")}));
         QCOMPARE(docTypeChoices(QStringLiteral("offer")).size(), 5);
         QCOMPARE(docTypeChoices(QString()).first().label, QStringLiteral("Any (all document types)"));
         QCOMPARE(languageChoices(QStringLiteral("fr-FR")).last().label, QStringLiteral("Custom: fr-FR"));

@@ -16,13 +16,13 @@ using mervane_shared::InvoiceItem;
 
 namespace {
 
-QList<TemplateChoice> withCustomChoice(QList<TemplateChoice> choices, const QString &current)
+QList<TemplateFieldChoice> withCustomChoice(QList<TemplateFieldChoice> choices, const QString &current)
 {
     const QString value = current.trimmed();
     if (value.isEmpty())
         return choices;
     const bool known = std::any_of(choices.cbegin(), choices.cend(),
-                                   [&value](const TemplateChoice &choice) { return choice.value == value; });
+                                   [&value](const TemplateFieldChoice &choice) { return choice.value == value; });
     if (!known)
         choices.append({value, QStringLiteral("Custom: ") + value});
     return choices;
@@ -32,7 +32,7 @@ QString templateTextOf(const std::optional<QString> &text) { return text.value_o
 
 } // namespace
 
-QList<TemplateChoice> docTypeChoices(const QString &current)
+QList<TemplateFieldChoice> docTypeChoices(const QString &current)
 {
     return withCustomChoice({{QString(), QStringLiteral("Any (all document types)")},
                        {QStringLiteral("invoice"), QStringLiteral("Invoice")},
@@ -42,7 +42,7 @@ QList<TemplateChoice> docTypeChoices(const QString &current)
                       current);
 }
 
-QList<TemplateChoice> languageChoices(const QString &current)
+QList<TemplateFieldChoice> languageChoices(const QString &current)
 {
     return withCustomChoice({{QString(), QStringLiteral("Auto (use app/default language)")},
                        {QStringLiteral("de-DE"), QStringLiteral("Deutsch (de-DE)")},

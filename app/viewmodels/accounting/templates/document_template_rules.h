@@ -17,16 +17,16 @@
 namespace palvero {
 
 /// A choice of the "Doc type" or "Language" field.
-struct TemplateChoice {
+struct TemplateFieldChoice {
     QString value;
     QString label;
-    bool operator==(const TemplateChoice &) const = default;
+    bool operator==(const TemplateFieldChoice &) const = default;
 };
 
 /// The fixed document types, then "Custom: <value>" for a non-empty value not among them.
-QList<TemplateChoice> docTypeChoices(const QString &current);
+QList<TemplateFieldChoice> docTypeChoices(const QString &current);
 /// The fixed languages, then "Custom: <value>" the same way.
-QList<TemplateChoice> languageChoices(const QString &current);
+QList<TemplateFieldChoice> languageChoices(const QString &current);
 
 /// "#rgb", "#rrggbb" (opaque) or "#aarrggbb" (alpha first), "#" optional, blanks around
 /// allowed; none for anything else.

@@ -128,10 +128,9 @@ DesktopPlantrailScreen::DesktopPlantrailScreen(EngineContext &context, Plantrail
     sync();
 }
 
-DesktopPlantrailScreen::~DesktopPlantrailScreen()
-{
-    disconnect(&_viewModel, nullptr, this, nullptr);
-}
+// The view model may be gone already (the scope owns it and ends first); Qt drops the
+// connections of whichever side goes.
+DesktopPlantrailScreen::~DesktopPlantrailScreen() = default;
 
 void DesktopPlantrailScreen::start(QCoro::Task<> task, const char *what)
 {

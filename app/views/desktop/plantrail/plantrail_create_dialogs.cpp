@@ -22,6 +22,8 @@ namespace palvero {
 
 namespace create_dialog_parts {
 
+using plantrail_ui::text;
+
 QString title(EngineContext &context, PlantrailCreateDialog::Kind kind)
 {
     switch (kind) {

@@ -80,11 +80,11 @@ QWidget *templateSwitchTile(ToggleSwitch *toggle, const QString &title, QLabel *
     return tile;
 }
 
-void fillTemplateChoices(QComboBox *box, const QList<TemplateChoice> &choices, const QString &current)
+void fillTemplateChoices(QComboBox *box, const QList<TemplateFieldChoice> &choices, const QString &current)
 {
     const QSignalBlocker blocker(box);
     box->clear();
-    for (const TemplateChoice &choice : choices)
+    for (const TemplateFieldChoice &choice : choices)
         box->addItem(choice.label, choice.value);
     box->setCurrentIndex(qMax(0, box->findData(current.trimmed())));
 }
