@@ -236,6 +236,14 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/timetracking/vacation/settings/get 200")
                                       && _serverLog.contains("GET /api/timetracking/vacation/allowance/get 200"),
                                   qPrintable(_serverLog), 15000);
+        // The shift plan loads the departments and the week's shifts.
+        const qsizetype departmentLoads = serverLog(server).count("GET /api/timetracking/departments/list 200");
+        const qsizetype appointmentLoads = _serverLog.count("GET /api/timetracking/appointments/list 200");
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/schichtplanung")));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            serverLog(server).count("GET /api/timetracking/departments/list 200") > departmentLoads
+                && _serverLog.count("GET /api/timetracking/appointments/list 200") > appointmentLoads,
+            qPrintable(_serverLog), 15000);
         QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/timetracking/\\S+ (4|5)\\d\\d"))),
                  qPrintable(_serverLog));
         QCOMPARE(hub.state(), QProcess::Running);
