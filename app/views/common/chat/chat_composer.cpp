@@ -1,5 +1,7 @@
 #include "views/common/chat/chat_composer.h"
 
+#include "global/app_theme.h"
+
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/spinner.h"
@@ -265,7 +267,7 @@ void ChatComposer::fitFieldHeight()
     const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
     const QMargins margins = _field->contentsMargins();
     const int height = lines * _field->fontMetrics().lineSpacing() + int(_field->document()->documentMargin() * 2)
-                       + margins.top() + margins.bottom() + 2 * _field->frameWidth() + 16;
+                       + margins.top() + margins.bottom() + 2 * _field->frameWidth() + 2 * ThemeData::kInputPadding;
     _field->setFixedHeight(height);
 }
 
