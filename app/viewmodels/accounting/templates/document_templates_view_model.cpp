@@ -566,19 +566,27 @@ QCoro::Task<> DocumentTemplatesViewModel::uploadSetAsideLogo(QString company, QS
     if (!mounted || !reply || reply->statusCode != 200 || !stillFor(company))
         co_return;
     try {
-        auto reloading = reload();
+        auto reloading = reloadAndReselect(company, templateId);
         co_await reloading;
-        if (!mounted || !stillFor(company))
-            co_return;
-        if (const DocumentTemplate *same = findById(templateId)) {
-            auto selecting = selectTemplate(*same);
-            co_await selecting;
-        }
     } catch (...) {
         // reload and select report their own failures; nothing else can fail here.
         if (mounted)
             _log.warn(QStringLiteral("Document template logo upload: ") + exceptionReason(std::current_exception()));
     }
+}
+
+QCoro::Task<bool> DocumentTemplatesViewModel::reloadAndReselect(QString company, QString templateId)
+{
+    Mounted mounted(this);
+    auto reloading = reload();
+    co_await reloading;
+    if (!mounted || !stillFor(company))
+        co_return false;
+    if (const DocumentTemplate *same = findById(templateId)) {
+        auto selecting = selectTemplate(*same);
+        co_await selecting;
+    }
+    co_return true;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::remove(DocumentTemplate entry)
@@ -741,14 +749,9 @@ QCoro::Task<> DocumentTemplatesViewModel::duplicateSelectedTemplate()
             if (!mounted || !stillFor(*company))
                 co_return;
             if (uploaded && uploaded->statusCode == 200) {
-                auto again = reload();
-                co_await again;
-                if (!mounted || !stillFor(*company))
+                auto again = reloadAndReselect(*company, createdId);
+                if (!co_await again)
                     co_return;
-                if (const DocumentTemplate *same = findById(createdId)) {
-                    auto reselecting = selectTemplate(*same);
-                    co_await reselecting;
-                }
             }
         }
     } catch (...) {
@@ -861,14 +864,9 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
             co_await expectStatus(std::move(request));
             if (!mounted || !stillFor(*company))
                 co_return;
-            auto reloading = reload();
-            co_await reloading;
-            if (!mounted || !stillFor(*company))
+            auto reloading = reloadAndReselect(*company, templateId);
+            if (!co_await reloading)
                 co_return;
-            if (const DocumentTemplate *same = findById(templateId)) {
-                auto selecting = selectTemplate(*same);
-                co_await selecting;
-            }
         } catch (...) {
             if (!mounted)
                 co_return;
@@ -911,14 +909,9 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
             co_await expectStatus(std::move(request));
             if (!mounted || !stillFor(*company))
                 co_return;
-            auto reloading = reload();
-            co_await reloading;
-            if (!mounted || !stillFor(*company))
+            auto reloading = reloadAndReselect(*company, templateId);
+            if (!co_await reloading)
                 co_return;
-            if (const DocumentTemplate *same = findById(templateId)) {
-                auto selecting = selectTemplate(*same);
-                co_await selecting;
-            }
         } catch (...) {
             if (!mounted)
                 co_return;

@@ -151,6 +151,9 @@ private:
     const mervane_shared::DocumentTemplate *findById(const QString &id) const;
     static QString idOf(const mervane_shared::DocumentTemplate &entry);
     QCoro::Task<> uploadSetAsideLogo(QString companyId, QString templateId, QByteArray bytes);
+    /// Reloads, then puts `templateId` back in the form if it is still listed; false when the
+    /// model is gone or another company is selected by then, and nothing was selected.
+    QCoro::Task<bool> reloadAndReselect(QString companyId, QString templateId);
 
     SessionState &_session;
     DocumentTemplatesApi _api;
