@@ -589,6 +589,35 @@ QCoro::Task<bool> DocumentTemplatesViewModel::reloadAndReselect(QString company,
     co_return true;
 }
 
+QCoro::Task<> DocumentTemplatesViewModel::sendAndReload(QString company,
+                                                        std::function<QCoro::Task<std::optional<ApiReply>>()> send,
+                                                        std::function<void()> afterSent)
+{
+    Mounted mounted(this);
+    _busy = true;
+    _error.reset();
+    notifyListeners();
+    try {
+        auto request = send();
+        co_await expectStatus(std::move(request));
+        if (!mounted || !stillFor(company))
+            co_return;
+        if (afterSent)
+            afterSent();
+        auto reloading = reload();
+        co_await reloading;
+    } catch (...) {
+        if (!mounted)
+            co_return;
+        if (stillFor(company))
+            failWith(std::current_exception());
+    }
+    if (!mounted)
+        co_return;
+    _busy = false;
+    notifyListeners();
+}
+
 QCoro::Task<> DocumentTemplatesViewModel::remove(DocumentTemplate entry)
 {
     const std::optional<QString> company = companyId();
@@ -602,26 +631,8 @@ QCoro::Task<> DocumentTemplatesViewModel::remove(DocumentTemplate entry)
     const bool yes = co_await asking;
     if (!mounted || !yes || !stillFor(*company))
         co_return;
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.remove(*company, templateId);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(*company, [this, company, templateId] { return _api.remove(*company, templateId); });
+    co_await sending;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::setActive(DocumentTemplate entry, bool active)
@@ -630,30 +641,14 @@ QCoro::Task<> DocumentTemplatesViewModel::setActive(DocumentTemplate entry, bool
     const QString templateId = idOf(entry);
     if (!company || templateId.isEmpty())
         co_return;
-    Mounted mounted(this);
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.setActive(*company, templateId, active);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        // The server took it: a template hidden from the list by this change stays in the form.
-        if (_selected && idOf(*_selected) == templateId)
-            _selected->active = active;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(
+        *company, [this, company, templateId, active] { return _api.setActive(*company, templateId, active); },
+        [this, templateId, active] {
+            // The server took it: a template hidden from the list by this change stays in the form.
+            if (_selected && idOf(*_selected) == templateId)
+                _selected->active = active;
+        });
+    co_await sending;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::setDefault(DocumentTemplate entry)
@@ -662,27 +657,8 @@ QCoro::Task<> DocumentTemplatesViewModel::setDefault(DocumentTemplate entry)
     const QString templateId = idOf(entry);
     if (!company || templateId.isEmpty())
         co_return;
-    Mounted mounted(this);
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.setDefault(*company, templateId);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(*company, [this, company, templateId] { return _api.setDefault(*company, templateId); });
+    co_await sending;
 }
 
 QString DocumentTemplatesViewModel::makeDuplicateName(const QString &name) const
