@@ -617,22 +617,43 @@ AccountingDocument DocumentEditorViewModel::docFromUi()
     return built;
 }
 
-QCoro::Task<> DocumentEditorViewModel::save()
+std::optional<QString> DocumentEditorViewModel::beginChange(bool needsSavedDocument)
 {
     const std::optional<QString> company = selectedCompanyIdOf(_session);
     if (!company) {
         _error = text("Keine Firma ausgewählt", "No company selected");
         notifyListeners();
-        co_return;
+        return std::nullopt;
+    }
+    if (needsSavedDocument && !documentId()) {
+        _error = text("Bitte zuerst speichern", "Save first");
+        notifyListeners();
+        return std::nullopt;
     }
     if (isLocked()) {
         _error = text("Dokument ist gesperrt / nicht im Entwurf", "Document is locked / not draft");
         notifyListeners();
-        co_return;
+        return std::nullopt;
     }
     _busy = true;
     _error.reset();
     notifyListeners();
+    return company;
+}
+
+void DocumentEditorViewModel::takeRepliedDocument(const ApiReply &reply, const char *noticeDe, const char *noticeEn)
+{
+    AccountingDocument document = AccountingDocument::fromJson(salesReplyObject(reply)).value_or(AccountingDocument{});
+    applyDocToUi(document);
+    setDocument(std::move(document), true);
+    Q_EMIT notice(text(noticeDe, noticeEn));
+}
+
+QCoro::Task<> DocumentEditorViewModel::save()
+{
+    const std::optional<QString> company = beginChange(false);
+    if (!company)
+        co_return;
     Mounted mounted(this);
     try {
         const AccountingDocument document = docFromUi();
@@ -673,10 +694,7 @@ QCoro::Task<> DocumentEditorViewModel::save()
         const ApiReply reply = co_await expectStatus(std::move(sending));
         if (!mounted)
             co_return;
-        AccountingDocument saved = AccountingDocument::fromJson(salesReplyObject(reply)).value_or(AccountingDocument{});
-        applyDocToUi(saved);
-        setDocument(std::move(saved), true);
-        Q_EMIT notice(text("Gespeichert", "Saved"));
+        takeRepliedDocument(reply, "Gespeichert", "Saved");
     } catch (...) { // shown above the form
         if (mounted)
             _error = accountingFailureText(std::current_exception());
@@ -689,37 +707,17 @@ QCoro::Task<> DocumentEditorViewModel::save()
 
 QCoro::Task<> DocumentEditorViewModel::finalize()
 {
-    const std::optional<QString> company = selectedCompanyIdOf(_session);
-    if (!company) {
-        _error = text("Keine Firma ausgewählt", "No company selected");
-        notifyListeners();
-        co_return;
-    }
     const std::optional<QString> id = documentId();
-    if (!id) {
-        _error = text("Bitte zuerst speichern", "Save first");
-        notifyListeners();
+    const std::optional<QString> company = beginChange(true);
+    if (!company)
         co_return;
-    }
-    if (isLocked()) {
-        _error = text("Dokument ist gesperrt / nicht im Entwurf", "Document is locked / not draft");
-        notifyListeners();
-        co_return;
-    }
-    _busy = true;
-    _error.reset();
-    notifyListeners();
     Mounted mounted(this);
     try {
         auto request = DocumentsApi(_api).finalize(*company, *id);
         const ApiReply reply = co_await expectStatus(std::move(request));
         if (!mounted)
             co_return;
-        AccountingDocument finalized =
-            AccountingDocument::fromJson(salesReplyObject(reply)).value_or(AccountingDocument{});
-        applyDocToUi(finalized);
-        setDocument(std::move(finalized), true);
-        Q_EMIT notice(text("Finalisiert", "Finalized"));
+        takeRepliedDocument(reply, "Finalisiert", "Finalized");
     } catch (...) { // shown above the form
         if (mounted)
             _error = accountingFailureText(std::current_exception());

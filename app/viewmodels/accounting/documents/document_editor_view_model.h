@@ -19,6 +19,7 @@
 namespace palvero {
 
 class Api;
+struct ApiReply;
 class Clock;
 class SessionLog;
 class SessionState;
@@ -167,6 +168,9 @@ private:
     mervane_shared::AccountingDocumentItem newItem(qint64 position) const;
     void setDocument(mervane_shared::AccountingDocument document, bool newLines);
     void applyTemplate(const mervane_shared::DocumentTemplate &entry);
+    /// The checks a save or finalize starts with; with a company they passed and the model is busy.
+    std::optional<QString> beginChange(bool needsSavedDocument);
+    void takeRepliedDocument(const ApiReply &reply, const char *noticeDe, const char *noticeEn);
 
     SessionState &_session;
     Api &_api;

@@ -566,19 +566,56 @@ QCoro::Task<> DocumentTemplatesViewModel::uploadSetAsideLogo(QString company, QS
     if (!mounted || !reply || reply->statusCode != 200 || !stillFor(company))
         co_return;
     try {
-        auto reloading = reload();
+        auto reloading = reloadAndReselect(company, templateId);
         co_await reloading;
-        if (!mounted || !stillFor(company))
-            co_return;
-        if (const DocumentTemplate *same = findById(templateId)) {
-            auto selecting = selectTemplate(*same);
-            co_await selecting;
-        }
     } catch (...) {
         // reload and select report their own failures; nothing else can fail here.
         if (mounted)
             _log.warn(QStringLiteral("Document template logo upload: ") + exceptionReason(std::current_exception()));
     }
+}
+
+QCoro::Task<bool> DocumentTemplatesViewModel::reloadAndReselect(QString company, QString templateId)
+{
+    Mounted mounted(this);
+    auto reloading = reload();
+    co_await reloading;
+    if (!mounted || !stillFor(company))
+        co_return false;
+    if (const DocumentTemplate *same = findById(templateId)) {
+        auto selecting = selectTemplate(*same);
+        co_await selecting;
+    }
+    co_return true;
+}
+
+QCoro::Task<> DocumentTemplatesViewModel::sendAndReload(QString company,
+                                                        std::function<QCoro::Task<std::optional<ApiReply>>()> send,
+                                                        std::function<void()> afterSent)
+{
+    Mounted mounted(this);
+    _busy = true;
+    _error.reset();
+    notifyListeners();
+    try {
+        auto request = send();
+        co_await expectStatus(std::move(request));
+        if (!mounted || !stillFor(company))
+            co_return;
+        if (afterSent)
+            afterSent();
+        auto reloading = reload();
+        co_await reloading;
+    } catch (...) {
+        if (!mounted)
+            co_return;
+        if (stillFor(company))
+            failWith(std::current_exception());
+    }
+    if (!mounted)
+        co_return;
+    _busy = false;
+    notifyListeners();
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::remove(DocumentTemplate entry)
@@ -594,26 +631,8 @@ QCoro::Task<> DocumentTemplatesViewModel::remove(DocumentTemplate entry)
     const bool yes = co_await asking;
     if (!mounted || !yes || !stillFor(*company))
         co_return;
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.remove(*company, templateId);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(*company, [this, company, templateId] { return _api.remove(*company, templateId); });
+    co_await sending;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::setActive(DocumentTemplate entry, bool active)
@@ -622,30 +641,14 @@ QCoro::Task<> DocumentTemplatesViewModel::setActive(DocumentTemplate entry, bool
     const QString templateId = idOf(entry);
     if (!company || templateId.isEmpty())
         co_return;
-    Mounted mounted(this);
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.setActive(*company, templateId, active);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        // The server took it: a template hidden from the list by this change stays in the form.
-        if (_selected && idOf(*_selected) == templateId)
-            _selected->active = active;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(
+        *company, [this, company, templateId, active] { return _api.setActive(*company, templateId, active); },
+        [this, templateId, active] {
+            // The server took it: a template hidden from the list by this change stays in the form.
+            if (_selected && idOf(*_selected) == templateId)
+                _selected->active = active;
+        });
+    co_await sending;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::setDefault(DocumentTemplate entry)
@@ -654,27 +657,8 @@ QCoro::Task<> DocumentTemplatesViewModel::setDefault(DocumentTemplate entry)
     const QString templateId = idOf(entry);
     if (!company || templateId.isEmpty())
         co_return;
-    Mounted mounted(this);
-    _busy = true;
-    _error.reset();
-    notifyListeners();
-    try {
-        auto request = _api.setDefault(*company, templateId);
-        co_await expectStatus(std::move(request));
-        if (!mounted || !stillFor(*company))
-            co_return;
-        auto reloading = reload();
-        co_await reloading;
-    } catch (...) {
-        if (!mounted)
-            co_return;
-        if (stillFor(*company))
-            failWith(std::current_exception());
-    }
-    if (!mounted)
-        co_return;
-    _busy = false;
-    notifyListeners();
+    auto sending = sendAndReload(*company, [this, company, templateId] { return _api.setDefault(*company, templateId); });
+    co_await sending;
 }
 
 QString DocumentTemplatesViewModel::makeDuplicateName(const QString &name) const
@@ -741,14 +725,9 @@ QCoro::Task<> DocumentTemplatesViewModel::duplicateSelectedTemplate()
             if (!mounted || !stillFor(*company))
                 co_return;
             if (uploaded && uploaded->statusCode == 200) {
-                auto again = reload();
-                co_await again;
-                if (!mounted || !stillFor(*company))
+                auto again = reloadAndReselect(*company, createdId);
+                if (!co_await again)
                     co_return;
-                if (const DocumentTemplate *same = findById(createdId)) {
-                    auto reselecting = selectTemplate(*same);
-                    co_await reselecting;
-                }
             }
         }
     } catch (...) {
@@ -861,14 +840,9 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
             co_await expectStatus(std::move(request));
             if (!mounted || !stillFor(*company))
                 co_return;
-            auto reloading = reload();
-            co_await reloading;
-            if (!mounted || !stillFor(*company))
+            auto reloading = reloadAndReselect(*company, templateId);
+            if (!co_await reloading)
                 co_return;
-            if (const DocumentTemplate *same = findById(templateId)) {
-                auto selecting = selectTemplate(*same);
-                co_await selecting;
-            }
         } catch (...) {
             if (!mounted)
                 co_return;
@@ -911,14 +885,9 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
             co_await expectStatus(std::move(request));
             if (!mounted || !stillFor(*company))
                 co_return;
-            auto reloading = reload();
-            co_await reloading;
-            if (!mounted || !stillFor(*company))
+            auto reloading = reloadAndReselect(*company, templateId);
+            if (!co_await reloading)
                 co_return;
-            if (const DocumentTemplate *same = findById(templateId)) {
-                auto selecting = selectTemplate(*same);
-                co_await selecting;
-            }
         } catch (...) {
             if (!mounted)
                 co_return;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,13 @@ private:
     const mervane_shared::DocumentTemplate *findById(const QString &id) const;
     static QString idOf(const mervane_shared::DocumentTemplate &entry);
     QCoro::Task<> uploadSetAsideLogo(QString companyId, QString templateId, QByteArray bytes);
+    /// Reloads, then puts `templateId` back in the form if it is still listed; false when the
+    /// model is gone or another company is selected by then, and nothing was selected.
+    QCoro::Task<bool> reloadAndReselect(QString companyId, QString templateId);
+    /// One change of a template with the page busy: `send`, then `afterSent` once the server
+    /// took it, then a reload; a failure shows only while that company is still selected.
+    QCoro::Task<> sendAndReload(QString companyId, std::function<QCoro::Task<std::optional<ApiReply>>()> send,
+                                std::function<void()> afterSent = {});
 
     SessionState &_session;
     DocumentTemplatesApi _api;
