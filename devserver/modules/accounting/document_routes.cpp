@@ -5,6 +5,7 @@
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
+#include "devserver/modules/accounting/list_query.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -15,6 +16,9 @@
 
 namespace devserver::accounting_documents {
 
+using accounting::ListQuery;
+using accounting::listPage;
+using accounting::readListQuery;
 using accounting::requireAnyAccountingKey;
 using accounting_store::computeTotals;
 using accounting_store::customerName;
@@ -22,9 +26,6 @@ using accounting_store::DocumentStore;
 using accounting_store::textOf;
 
 namespace {
-
-constexpr int kDefaultLimit = 50;
-constexpr int kMaxLimit = 500;
 
 struct DocType {
     const char *type;
@@ -288,31 +289,11 @@ Json list(const ApiCall &call)
     const QString companyId = call.requiredQuery("company_id");
     const QString type = call.requiredQuery("doc_type");
     requireDomain(call, companyId, docTypeOf(type).domain, false);
-    const QString sortBy = call.query("sort_by").isEmpty() ? QStringLiteral("issued_date") : call.query("sort_by");
     static const QStringList sortable{QStringLiteral("doc_no_text"), QStringLiteral("customer_name"),
                                       QStringLiteral("issued_date"), QStringLiteral("total_gross"), QStringLiteral("status")};
-    if (!sortable.contains(sortBy))
-        badRequest("sort_by", "names no sortable field");
-    const QString direction = call.query("sort_dir").isEmpty() ? QStringLiteral("desc") : call.query("sort_dir");
-    if (direction != QLatin1String("asc") && direction != QLatin1String("desc"))
-        badRequest("sort_dir", "must be asc or desc");
+    const ListQuery query = readListQuery(call, sortable);
     const QString q = call.query("q").trimmed();
     const QStringList statuses = call.query("status").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    int limit = kDefaultLimit;
-    if (!call.query("limit").isEmpty()) {
-        bool ok = false;
-        limit = call.query("limit").toInt(&ok);
-        if (!ok || limit < 1)
-            badRequest("limit", "must be a positive number");
-        limit = std::min(limit, kMaxLimit);
-    }
-    int offset = 0;
-    if (!call.query("cursor").isEmpty()) {
-        bool ok = false;
-        offset = QByteArray::fromBase64(call.query("cursor").toLatin1()).toInt(&ok);
-        if (!ok || offset < 0)
-            badRequest("cursor", "is no cursor of this list");
-    }
     std::map<QString, QString> names;
     for (const Json &customer : customers(call.store).list(companyId))
         names[textOf(customer, "id")] = customerName(customer);
@@ -335,20 +316,7 @@ Json list(const ApiCall &call)
             continue;
         rows.append(std::move(row));
     }
-    const std::string field = str(sortBy);
-    const bool ascending = direction == QLatin1String("asc");
-    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
-        const int order = compareBy(a, b, field);
-        if (order != 0)
-            return ascending ? order < 0 : order > 0;
-        return textOf(a, "id") < textOf(b, "id");
-    });
-    Json page = Json::array();
-    for (int i = offset; i < rows.size() && i < offset + limit; ++i)
-        page.push_back(rows.at(i));
-    const int next = offset + limit;
-    return {{"documents", std::move(page)},
-            {"next_cursor", next < rows.size() ? Json(QByteArray::number(next).toBase64().toStdString()) : Json(nullptr)}};
+    return listPage(std::move(rows), query, "documents", compareBy);
 }
 
 Json currencies(const ApiCall &call)

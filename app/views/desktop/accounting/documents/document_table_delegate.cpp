@@ -21,12 +21,6 @@ DocumentTableDelegate::DocumentTableDelegate(EngineContext &context, DocumentLis
 {
 }
 
-QRect DocumentTableDelegate::buttonRect(const QRect &cell, int position)
-{
-    return {cell.x() + 4 + position * kButtonSize, cell.y() + (cell.height() - kButtonSize) / 2, kButtonSize,
-            kButtonSize};
-}
-
 QString DocumentTableDelegate::glyphOf(const mervane_shared::AccountingDocumentListRow &row,
                                        DocumentRowAction action) const
 {
@@ -79,7 +73,7 @@ void DocumentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(font);
     painter->setPen(colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text));
     for (int i = 0; i < buttons.size(); ++i)
-        painter->drawText(buttonRect(option.rect, i), Qt::AlignCenter, glyphOf(row, buttons[i]));
+        painter->drawText(salesRowButtonRect(option.rect, i), Qt::AlignCenter, glyphOf(row, buttons[i]));
     painter->restore();
 }
 
@@ -100,13 +94,11 @@ bool DocumentTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     if (mouse->button() != Qt::LeftButton)
         return false;
     const QList<DocumentRowAction> buttons = _list.rowActions(_list.at(index.row()));
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttonRect(option.rect, i).contains(mouse->position().toPoint())) {
-            Q_EMIT actionTriggered(index.row(), buttons[i]);
-            return true;
-        }
-    }
-    return false;
+    const int hit = salesRowButtonAt(option.rect, static_cast<int>(buttons.size()), mouse->position().toPoint());
+    if (hit < 0)
+        return false;
+    Q_EMIT actionTriggered(index.row(), buttons[hit]);
+    return true;
 }
 
 bool DocumentTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -116,13 +108,11 @@ bool DocumentTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const mervane_shared::AccountingDocumentListRow &row = _list.at(index.row());
     const QList<DocumentRowAction> buttons = _list.rowActions(row);
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttonRect(option.rect, i).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), tooltipOf(row, buttons[i]), view);
-            return true;
-        }
-    }
-    QToolTip::hideText();
+    const int hit = salesRowButtonAt(option.rect, static_cast<int>(buttons.size()), event->pos());
+    if (hit >= 0)
+        QToolTip::showText(event->globalPos(), tooltipOf(row, buttons[hit]), view);
+    else
+        QToolTip::hideText();
     return true;
 }
 

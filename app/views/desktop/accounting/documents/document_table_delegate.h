@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/accounting/documents/document_list_view_model.h"
+#include "views/desktop/accounting/invoices/sales_row_buttons.h"
 
 #include <QtWidgets/QStyledItemDelegate>
 
@@ -13,7 +14,7 @@ class EngineContext;
 class DocumentTableDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kButtonSize = 36;
+    static constexpr int kButtonSize = kSalesRowButtonSize;
 
     DocumentTableDelegate(EngineContext &context, DocumentListViewModel &list, QObject *parent = nullptr);
 
@@ -24,7 +25,6 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
-    static QRect buttonRect(const QRect &cell, int position);
     /// The button's glyph and tooltip for the row.
     QString glyphOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
     QString tooltipOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;

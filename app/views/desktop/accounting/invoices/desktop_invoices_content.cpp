@@ -18,6 +18,7 @@
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 #include "views/desktop/accounting/invoices/invoice_table_delegate.h"
 #include "views/desktop/accounting/invoices/invoice_table_model.h"
@@ -93,20 +94,7 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
 
     auto *filters = new QWidget;
     auto *flow = new FlowLayout(filters);
-    for (const QString &status : InvoiceListViewModel::statusWireTexts()) {
-        auto *chip = new ChipButton(QString());
-        chip->setObjectName(QStringLiteral("statusChip_") + status);
-        chip->setCheckable(true);
-        chip->setProperty("status", status);
-        connect(chip, &QAbstractButton::clicked, this,
-                [this, status](bool checked) { _list->setStatusSelected(status, checked); });
-        flow->addWidget(chip);
-        _chips.append(chip);
-    }
-    _toggleAll = new QToolButton;
-    _toggleAll->setObjectName(QStringLiteral("statusToggleAll"));
-    connect(_toggleAll, &QToolButton::clicked, this, [this] { _list->toggleAllStatuses(); });
-    flow->addWidget(_toggleAll);
+    _toggleAll = addSalesStatusChips(flow, *_list, _chips);
     root->addWidget(filters);
 
     _body = new QStackedWidget;

@@ -48,12 +48,6 @@ InvoiceTableDelegate::InvoiceTableDelegate(EngineContext &context, InvoiceListVi
 {
 }
 
-QRect InvoiceTableDelegate::buttonRect(const QRect &cell, int position)
-{
-    return {cell.x() + 4 + position * kButtonSize, cell.y() + (cell.height() - kButtonSize) / 2, kButtonSize,
-            kButtonSize};
-}
-
 QString InvoiceTableDelegate::tooltipOf(InvoiceRowAction action) const
 {
     const AppLocalizations &texts = _context.localizations();
@@ -106,7 +100,7 @@ void InvoiceTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         if (!buttons[i].enabled)
             ink.setAlphaF(0.38);
         painter->setPen(ink);
-        painter->drawText(buttonRect(option.rect, i), Qt::AlignCenter, glyphOf(buttons[i].action));
+        painter->drawText(salesRowButtonRect(option.rect, i), Qt::AlignCenter, glyphOf(buttons[i].action));
     }
     painter->restore();
 }
@@ -128,18 +122,16 @@ bool InvoiceTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (mouse->button() != Qt::LeftButton)
         return false;
     const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
-    for (int i = 0; i < buttons.size(); ++i) {
-        const QRect rect = buttonRect(option.rect, i);
-        if (!rect.contains(mouse->position().toPoint()))
-            continue;
-        if (buttons[i].enabled) {
-            const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-            const QPoint anchor = view ? view->viewport()->mapToGlobal(rect.bottomLeft()) : rect.bottomLeft();
-            Q_EMIT actionTriggered(index.row(), buttons[i].action, anchor);
-        }
-        return true;
+    const int hit = salesRowButtonAt(option.rect, static_cast<int>(buttons.size()), mouse->position().toPoint());
+    if (hit < 0)
+        return false;
+    if (buttons[hit].enabled) {
+        const QRect rect = salesRowButtonRect(option.rect, hit);
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const QPoint anchor = view ? view->viewport()->mapToGlobal(rect.bottomLeft()) : rect.bottomLeft();
+        Q_EMIT actionTriggered(index.row(), buttons[hit].action, anchor);
     }
-    return false;
+    return true;
 }
 
 bool InvoiceTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -148,13 +140,11 @@ bool InvoiceTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (index.column() != Column::actions || index.row() >= _list.count())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttonRect(option.rect, i).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), tooltipOf(buttons[i].action), view);
-            return true;
-        }
-    }
-    QToolTip::hideText();
+    const int hit = salesRowButtonAt(option.rect, static_cast<int>(buttons.size()), event->pos());
+    if (hit >= 0)
+        QToolTip::showText(event->globalPos(), tooltipOf(buttons[hit].action), view);
+    else
+        QToolTip::hideText();
     return true;
 }
 

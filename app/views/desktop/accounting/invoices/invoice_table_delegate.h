@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/accounting/invoices/invoice_row_actions.h"
+#include "views/desktop/accounting/invoices/sales_row_buttons.h"
 
 #include <QtWidgets/QStyledItemDelegate>
 
@@ -15,7 +16,7 @@ class InvoiceListViewModel;
 class InvoiceTableDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kButtonSize = 36;
+    static constexpr int kButtonSize = kSalesRowButtonSize;
 
     InvoiceTableDelegate(EngineContext &context, InvoiceListViewModel &list, QObject *parent = nullptr);
 
@@ -26,8 +27,6 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
-    /// The button's rectangle within the actions cell `cell`.
-    static QRect buttonRect(const QRect &cell, int position);
     QString tooltipOf(InvoiceRowAction action) const;
 
 Q_SIGNALS:

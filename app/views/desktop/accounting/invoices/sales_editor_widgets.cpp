@@ -1,8 +1,13 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
+#include "toolkit/chip_button.h"
+#include "toolkit/flow_layout.h"
+#include "viewmodels/accounting/invoices/invoice_list_view_model.h"
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolButton>
 
 namespace palvero {
 
@@ -64,6 +69,25 @@ void setTextIfChanged(QPlainTextEdit *field, const QString &text)
 {
     if (field->toPlainText() != text)
         field->setPlainText(text);
+}
+
+QToolButton *addSalesStatusChips(FlowLayout *flow, CursorListController &list, QList<ChipButton *> &chips)
+{
+    for (const QString &status : InvoiceListViewModel::statusWireTexts()) {
+        auto *chip = new ChipButton(QString());
+        chip->setObjectName(QStringLiteral("statusChip_") + status);
+        chip->setCheckable(true);
+        chip->setProperty("status", status);
+        QObject::connect(chip, &QAbstractButton::clicked, chip,
+                         [&list, status](bool checked) { list.setStatusSelected(status, checked); });
+        flow->addWidget(chip);
+        chips.append(chip);
+    }
+    auto *toggleAll = new QToolButton;
+    toggleAll->setObjectName(QStringLiteral("statusToggleAll"));
+    QObject::connect(toggleAll, &QToolButton::clicked, toggleAll, [&list] { list.toggleAllStatuses(); });
+    flow->addWidget(toggleAll);
+    return toggleAll;
 }
 
 } // namespace palvero
