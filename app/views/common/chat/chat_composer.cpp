@@ -1,7 +1,5 @@
 #include "views/common/chat/chat_composer.h"
 
-#include "global/app_theme.h"
-
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/spinner.h"
@@ -264,10 +262,13 @@ void ChatComposer::animatePicker(bool open)
 
 void ChatComposer::fitFieldHeight()
 {
+    // Polished first: the style sheet's border and padding reach the frame and the margins only
+    // then, and a height measured before would change after the first message.
+    _field->ensurePolished();
     const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
     const QMargins margins = _field->contentsMargins();
     const int height = lines * _field->fontMetrics().lineSpacing() + int(_field->document()->documentMargin() * 2)
-                       + margins.top() + margins.bottom() + 2 * _field->frameWidth() + 2 * ThemeData::kInputPadding;
+                       + margins.top() + margins.bottom() + 2 * _field->frameWidth();
     _field->setFixedHeight(height);
 }
 
