@@ -26,6 +26,7 @@
 #include "views/common/chat/chat_message_rules.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>

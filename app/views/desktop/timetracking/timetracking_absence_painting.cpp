@@ -1,5 +1,7 @@
 #include "views/desktop/timetracking/timetracking_absence_painting.h"
 
+#include "toolkit/hatch_lines.h"
+
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -42,10 +44,7 @@ void paintHatch(QPainter &painter, const QRectF &area, const HatchStyle &style)
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(withOpacity(style.color, style.opacity), style.strokeWidth));
-    const double w = area.width();
-    const double h = area.height();
-    for (double x = -h; x < w + h; x += style.spacing)
-        painter.drawLine(QPointF(area.left() + x, area.top()), QPointF(area.left() + x + h, area.top() + h));
+    drawFallingHatch(painter, area, style.spacing);
     painter.restore();
 }
 

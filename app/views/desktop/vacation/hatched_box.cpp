@@ -1,5 +1,7 @@
 #include "views/desktop/vacation/hatched_box.h"
 
+#include "toolkit/hatch_lines.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QResizeEvent>
@@ -40,8 +42,7 @@ void HatchedStripesPainter::paintStripes(QPainter &painter, const QSizeF &size, 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(roundedBox(QRectF(0, 0, w, h), radius));
     painter.setPen(QPen(colour, kStrokeWidth));
-    for (qreal x = -h; x < w + h; x += kSpacing)
-        painter.drawLine(QPointF(x, 0), QPointF(x + h, h));
+    drawFallingHatch(painter, QRectF(0, 0, w, h), kSpacing);
     painter.restore();
 }
 
