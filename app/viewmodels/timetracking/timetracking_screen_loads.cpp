@@ -22,6 +22,11 @@ namespace palvero {
 QCoro::Task<> TimetrackingScreenViewModel::runLoadChain()
 {
     Mounted self(this);
+    // A screen opened straight on the shift plan or the vacation tab never sees a tab change, which
+    // is what loads those tabs otherwise; the appointments are part of the chain below.
+    if (_tabIndex == static_cast<int>(timetracking::ScreenTab::shiftPlanning)
+        || _tabIndex == static_cast<int>(timetracking::ScreenTab::vacation))
+        reloadTabData(_tabIndex);
     // Each step is taken into a local before it is awaited (GCC and temporaries in co_await).
     if (_hooks.steps.loadProjectOptions) {
         QCoro::Task<> step = _hooks.steps.loadProjectOptions();

@@ -138,6 +138,20 @@ private Q_SLOTS:
                                              "retry"}));
     }
 
+    // Opened straight on a tab that loads on a tab change, the screen loads that tab as well.
+    void aScreenOpenedOnALoadingTabLoadsIt()
+    {
+        make(QStringLiteral("urlaub"), QStringLiteral("manage"));
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry")));
+        QTRY_VERIFY(requested("/api/timetracking/vacation/list_pending"));
+        QVERIFY(!_recorded.contains(QStringLiteral("shifts")));
+        _model.reset();
+        _recorded.clear();
+        make(QStringLiteral("shift-planning"), std::nullopt);
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry")));
+        QCOMPARE(_recorded.count(QStringLiteral("shifts")), 1);
+    }
+
     void loadChainStopsOnceTheScreenHasGone()
     {
         Gate gate;
@@ -452,6 +466,15 @@ private:
         hooks.steps = steps ? *steps : recordingSteps();
         hooks.shell = std::move(shell);
         _model = std::make_unique<TimetrackingScreenViewModel>(services, category, std::move(sub), std::move(hooks));
+    }
+
+    bool requested(const char *path) const
+    {
+        for (const auto &request : _backend->requests()) {
+            if (request.path() == path)
+                return true;
+        }
+        return false;
     }
 
     QStringList closingRequests() const

@@ -81,6 +81,7 @@ public:
         _error->hide();
         _spinner->hide();
         _cancel->setObjectName(QStringLiteral("removeCancel"));
+        _cancel->setFlat(true);
         _confirm->setObjectName(QStringLiteral("removeConfirm"));
         _confirm->setDefault(true);
         auto *buttons = new QHBoxLayout;

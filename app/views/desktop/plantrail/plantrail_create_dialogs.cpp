@@ -113,6 +113,7 @@ PlantrailCreateDialog::PlantrailCreateDialog(EngineContext &context, Kind kind,
     buttons->addStretch();
     auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
     cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+    cancel->setFlat(true);
     _create->setObjectName(QStringLiteral("plantrailDialogConfirm"));
     _create->setDefault(true);
     buttons->addWidget(cancel);

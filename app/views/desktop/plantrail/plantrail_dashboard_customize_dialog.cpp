@@ -93,6 +93,7 @@ PlantrailDashboardCustomizeDialog::PlantrailDashboardCustomizeDialog(
     defaults->setObjectName(QStringLiteral("customizeDefaults"));
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("customizeCancel"));
+    cancel->setFlat(true);
     auto *saveButton = new QPushButton(QStringLiteral("Speichern"), this);
     saveButton->setObjectName(QStringLiteral("customizeSave"));
     saveButton->setDefault(true);

@@ -66,6 +66,7 @@ PlantrailEditDialog::PlantrailEditDialog(PlantrailViewModel &viewModel, EngineCo
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     _cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+    _cancel->setFlat(true);
     _confirm->setObjectName(QStringLiteral("plantrailDialogConfirm"));
     _confirm->setDefault(filled);
     buttons->addWidget(_cancel);

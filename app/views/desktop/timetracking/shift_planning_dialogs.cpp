@@ -95,6 +95,7 @@ ShiftUserPickerDialog::ShiftUserPickerDialog(QList<User> offered, QSet<QString> 
     actions->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("shiftPickerCancel"));
+    cancel->setFlat(true);
     auto *apply = new QPushButton(QStringLiteral("Übernehmen"), this);
     apply->setObjectName(QStringLiteral("shiftPickerApply"));
     apply->setDefault(true);
@@ -248,6 +249,7 @@ ShiftDepartmentFilterDialog::ShiftDepartmentFilterDialog(QString mode, const QSt
     actions->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("shiftFilterCancel"));
+    cancel->setFlat(true);
     auto *apply = new QPushButton(QStringLiteral("Übernehmen"), this);
     apply->setObjectName(QStringLiteral("shiftFilterApply"));
     apply->setDefault(true);
@@ -443,6 +445,7 @@ void ShiftFormDialog::build()
     actions->addStretch(1);
     _cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     _cancel->setObjectName(QStringLiteral("shiftFormCancel"));
+    _cancel->setFlat(true);
     _submit = new QPushButton(_edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), this);
     _submit->setObjectName(_edit ? QStringLiteral("shiftSave") : QStringLiteral("shiftCreateSubmit"));
     _submit->setDefault(true);

@@ -147,6 +147,7 @@ VacationActionDialog::VacationActionDialog(VacationActionContext context, Operat
     _progress->hide();
     layout->addWidget(_progress, 0, Qt::AlignHCenter);
     _cancel->setObjectName(QStringLiteral("vacationActionCancel"));
+    _cancel->setFlat(true);
     _confirm->setObjectName(QStringLiteral("vacationActionConfirm"));
     _confirm->setDefault(true);
     _confirm->setProperty("styleRole", QStringLiteral("filled"));
@@ -277,6 +278,7 @@ VacationEditDialog::VacationEditDialog(VacationActionContext context, const Vaca
     inner->addWidget(_progress, 0, Qt::AlignHCenter);
     layout->addWidget(content);
     _cancel->setObjectName(QStringLiteral("vacationEditCancel"));
+    _cancel->setFlat(true);
     _save->setObjectName(QStringLiteral("vacationEditSave"));
     _save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     _save->setDefault(true);

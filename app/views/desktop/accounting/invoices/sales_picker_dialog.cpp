@@ -48,6 +48,7 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     auto *buttons = new QDialogButtonBox;
     QPushButton *cancel = buttons->addButton(cancelText, QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("pickerCancel"));
+    cancel->setFlat(true);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(_search, &QLineEdit::textChanged, this, &SalesPickerDialog::refill);
