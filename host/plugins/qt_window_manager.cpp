@@ -4,6 +4,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 namespace palvero::host {
@@ -69,16 +70,22 @@ void QtWindowManager::setAlwaysOnTop(bool onTop)
     QWidget *window = _controller.hostWindow();
     if (!window || isAlwaysOnTop() == onTop)
         return;
-    const bool visible = window->isVisible();
+    // On a window that exists natively the flag goes to it directly: the widget's own flag change
+    // would destroy and recreate the native window, which loses the keyboard focus the pulse is for.
+    if (QWindow *native = window->windowHandle()) {
+        native->setFlag(Qt::WindowStaysOnTopHint, onTop);
+        return;
+    }
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible)
-        window->show(); // changing the flags hides a shown window
 }
 
 bool QtWindowManager::isAlwaysOnTop() const
 {
     const QWidget *window = _controller.hostWindow();
-    return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (!window)
+        return false;
+    const QWindow *native = window->windowHandle();
+    return (native ? native->flags() : window->windowFlags()).testFlag(Qt::WindowStaysOnTopHint);
 }
 
 bool QtWindowManager::hasFocus() const

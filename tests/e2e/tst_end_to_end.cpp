@@ -244,6 +244,31 @@ private Q_SLOTS:
             serverLog(server).count("GET /api/timetracking/departments/list 200") > departmentLoads
                 && _serverLog.count("GET /api/timetracking/appointments/list 200") > appointmentLoads,
             qPrintable(_serverLog), 15000);
+
+        // A booking of the owner's own: "Eintrag" in the bookings toolbar opens the entry dialog with
+        // the focus on its start; three Tabs reach the description, three more "Speichern".
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/bookings")));
+        // Bringing the window forward keeps its X window, so the focus given at sign-in holds.
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, window), 10000);
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(1167, 177)));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")}));
+        QVERIFY(typeText(QStringLiteral("Angebot Praxis Weber")));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                         QStringLiteral("space")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/create 200"),
+                                  qPrintable(_serverLog), 15000);
+
+        // The owner decides the first open vacation request on the manage page: "Genehmigen" asks
+        // for an optional note, Enter confirms.
+        const qsizetype cancellationLoads = serverLog(server).count("GET /api/timetracking/vacation/cancellation/list_pending 200");
+        QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/urlaub/manage")));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            serverLog(server).count("GET /api/timetracking/vacation/cancellation/list_pending 200") > cancellationLoads,
+            qPrintable(_serverLog), 15000);
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(1000, 338)));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/vacation/decide 200"),
+                                  qPrintable(_serverLog), 15000);
         QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/timetracking/\\S+ (4|5)\\d\\d"))),
                  qPrintable(_serverLog));
         QCOMPARE(hub.state(), QProcess::Running);
@@ -458,6 +483,25 @@ private:
         if (reply->error() != QNetworkReply::NoError)
             return nullptr;
         return Json::parse(reply->readAll().toStdString(), nullptr, false);
+    }
+
+    /// Clicks `at` in `window` and waits until a dialog's barrier has dimmed the window's lower
+    /// left corner, where the page shows no content of its own.
+    bool clickAndWaitForDialog(Display *display, unsigned long window, QPoint at)
+    {
+        const QImage before = grabWindow(display, window);
+        if (before.isNull())
+            return false;
+        const QPoint corner(4, before.height() - 5);
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                      QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QImage now = grabWindow(display, window);
+                return !now.isNull() && now.size() == before.size() && now.pixel(corner) != before.pixel(corner);
+            },
+            10000);
     }
 
     bool xdotool(const QStringList &arguments)

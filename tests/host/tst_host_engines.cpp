@@ -263,6 +263,7 @@ private Q_SLOTS:
         QVERIFY(manager->isAlwaysOnTop());
         QVERIFY(host.window.window()->isVisible());
         manager->setAlwaysOnTop(false);
+        QVERIFY(!manager->isAlwaysOnTop());
 
         manager->destroy();
         QVERIFY(host.window.window()); // never inside the caller's call
