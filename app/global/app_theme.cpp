@@ -162,6 +162,8 @@ QString ThemeData::styleSheet() const
     rule(QStringLiteral("QComboBox::down-arrow"),
          QStringLiteral("image: url(:/theme/drop_down_arrow.svg); width: 12px; height: 8px;"));
     rule(QStringLiteral("QLabel[styleRole=\"inputLabel\"]"), QStringLiteral("color: %1;").arg(css(inputLabel)));
+    // The pop-up tool buttons are glyph buttons ("⋮", "Teilen") that say themselves that they open a menu.
+    rule(QStringLiteral("QToolButton::menu-indicator"), QStringLiteral("image: none; width: 0px;"));
 
     rule(QStringLiteral("QPushButton"),
          QStringLiteral("background: %1; color: %2; border: none; border-radius: %3px; font-weight: 600; "

@@ -274,7 +274,6 @@ public:
                            "QLabel#companySelectorText { color: %2; padding: 0 8px; }"
                            "QToolButton[active=\"true\"] { background: %5; border: 1px solid %6; font-weight: 700; }"
                            "QToolButton#shareButton { border: 1px solid %4; }"
-                           "QToolButton#shareButton::menu-indicator { image: none; }"
                            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
                 .arg(css(c.surfaceContainerLow), css(c.onSurface), css(c.surfaceContainerHighest), css(c.outlineVariant),
                      css(c.primaryContainer), css(c.primary)));

@@ -9,6 +9,7 @@
 #include "utils/appointments/timetracking_shift_marker.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
+#include "views/desktop/timetracking/shift_member_list.h"
 #include "views/desktop/timetracking/shift_planning_dialogs.h"
 
 #include <QtCore/QTimer>
@@ -23,6 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace palvero {
 
@@ -254,15 +256,15 @@ void TimetrackingShiftPlanningTab::rebuildList()
         delete item->widget();
         delete item;
     }
-    const sp::WeekLayout layout =
+    const sp::WeekLayout week =
         sp::layoutWeek(_inputs.viewModel ? _inputs.viewModel->shifts() : QList<TimeTrackingAppointment>{}, weekStart());
-    if (layout.isEmpty()) {
+    if (week.isEmpty()) {
         _content->setCurrentIndex(2);
         return;
     }
     const QHash<QString, QString> names = sp::nameByUserId(_inputs.members);
     _list->setUpdatesEnabled(false);
-    if (!layout.series.isEmpty()) {
+    if (!week.series.isEmpty()) {
         auto *card = new QFrame(_list);
         card->setObjectName(QStringLiteral("shiftSeriesCard"));
         card->setProperty("styleRole", QStringLiteral("card"));
@@ -270,11 +272,11 @@ void TimetrackingShiftPlanningTab::rebuildList()
         auto *heading = new QLabel(QStringLiteral("Serien"), card);
         heading->setFont(weighted(heading->font(), QFont::Bold));
         cardLayout->addWidget(heading);
-        for (const sp::SeriesRow &row : layout.series)
+        for (const sp::SeriesRow &row : week.series)
             cardLayout->addWidget(buildSeriesRow(row, names));
         _listLayout->addWidget(card);
     }
-    for (const sp::DateCard &date : layout.dates) {
+    for (const sp::DateCard &date : week.dates) {
         auto *card = new QFrame(_list);
         card->setObjectName(QStringLiteral("shiftDateCard:") + date.date.toString(Qt::ISODate));
         card->setProperty("styleRole", QStringLiteral("card"));
@@ -303,7 +305,8 @@ QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, 
     section->setObjectName(QStringLiteral("shiftSeriesSection"));
     section->header()->setFont(weighted(section->header()->font(), QFont::DemiBold));
     top->addWidget(section, 1);
-    const sp::ShiftGroup first = row.groups.first();
+    // Shared by the row's buttons; copied only when one is used.
+    const auto first = std::make_shared<const sp::ShiftGroup>(row.groups.first());
     if (_inputs.manager) {
         auto *menuButton = iconButton(QStringLiteral("shiftSeriesMenu"), QStringLiteral("\u22EE"),
                                       QStringLiteral("Serie bearbeiten"), holder);
@@ -314,9 +317,9 @@ QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, 
         QAction *remove = menu->addAction(QStringLiteral("Serie löschen"));
         remove->setObjectName(QStringLiteral("shiftSeriesDelete"));
         connect(edit, &QAction::triggered, this,
-                [this, first] { start(openEditShiftGroupDialog(first), QStringLiteral("Edit shift series")); });
+                [this, first] { start(openEditShiftGroupDialog(*first), QStringLiteral("Edit shift series")); });
         connect(remove, &QAction::triggered, this,
-                [this, first] { start(confirmDeleteShiftGroup(first), QStringLiteral("Delete shift series")); });
+                [this, first] { start(confirmDeleteShiftGroup(*first), QStringLiteral("Delete shift series")); });
         menuButton->setMenu(menu);
         top->addWidget(menuButton, 0, Qt::AlignTop);
     }
@@ -326,18 +329,28 @@ QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, 
     subtitle->setWordWrap(true);
     // The subtitle stays readable while the row is folded.
     holderLayout->insertWidget(1, subtitle);
-    for (const sp::ShiftGroup &group : row.groups) {
-        QWidget *box = buildGroupBox(group, group.start.date(), names);
-        if (_inputs.manager) {
-            auto *open = new QPushButton(QStringLiteral("Öffnen"), box);
-            open->setObjectName(QStringLiteral("shiftSeriesOpen"));
-            open->setFlat(true);
-            connect(open, &QPushButton::clicked, this,
-                    [this, first] { start(openEditShiftGroupDialog(first), QStringLiteral("Edit shift series")); });
-            box->layout()->addWidget(open);
+    // The row starts folded: its occurrences are built when it is first unfolded.
+    const auto fill = [this, section, first, groups = row.groups, names] {
+        for (const sp::ShiftGroup &group : groups) {
+            QWidget *box = buildGroupBox(group, group.start.date(), names);
+            if (_inputs.manager) {
+                auto *open = new QPushButton(QStringLiteral("Öffnen"), box);
+                open->setObjectName(QStringLiteral("shiftSeriesOpen"));
+                open->setFlat(true);
+                connect(open, &QPushButton::clicked, this,
+                        [this, first] { start(openEditShiftGroupDialog(*first), QStringLiteral("Edit shift series")); });
+                box->layout()->addWidget(open);
+            }
+            section->bodyLayout()->addWidget(box);
         }
-        section->bodyLayout()->addWidget(box);
-    }
+    };
+    auto *once = new QObject(section);
+    connect(section, &CollapsibleSection::expandedChanged, once, [once, fill](bool expanded) {
+        if (!expanded)
+            return;
+        fill();
+        delete once;
+    });
     return holder;
 }
 
@@ -345,6 +358,8 @@ QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group
                                                      const QHash<QString, QString> &names)
 {
     const bool past = isPast(group.start);
+    // Shared by the box's controls; copied only when one is used.
+    const auto shared = std::make_shared<const sp::ShiftGroup>(group);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("shiftGroupBox"));
     box->setProperty("styleRole", QStringLiteral("outlined"));
@@ -372,38 +387,38 @@ QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group
         QAction *remove = menu->addAction(QStringLiteral("Schicht löschen"));
         remove->setObjectName(QStringLiteral("shiftGroupDelete"));
         connect(edit, &QAction::triggered, this,
-                [this, group] { start(openEditShiftGroupDialog(group), QStringLiteral("Edit shift")); });
+                [this, shared] { start(openEditShiftGroupDialog(*shared), QStringLiteral("Edit shift")); });
         connect(remove, &QAction::triggered, this,
-                [this, group] { start(confirmDeleteShiftGroup(group), QStringLiteral("Delete shift")); });
+                [this, shared] { start(confirmDeleteShiftGroup(*shared), QStringLiteral("Delete shift")); });
         menuButton->setMenu(menu);
         row->addWidget(menuButton);
     }
     layout->addLayout(row);
     if (const QString notes = stripTimetrackingShiftNotesPrefix(group.notes).trimmed(); !notes.isEmpty())
         layout->addWidget(label(notes, "muted", box));
-    QList<std::pair<QString, TimeTrackingAppointment>> members;
+    QList<std::pair<QString, const TimeTrackingAppointment *>> members;
     for (const TimeTrackingAppointment &a : group.appointments)
-        members.append({names.value(a.userId, a.userId), a});
+        members.append({names.value(a.userId, a.userId), &a});
     std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[name, appointment] : std::as_const(members)) {
-        auto *memberRow = new QHBoxLayout;
-        auto *nameLabel = new QLabel(name, box);
-        nameLabel->setObjectName(QStringLiteral("shiftMember"));
-        memberRow->addWidget(nameLabel, 1);
-        if (_inputs.manager) {
-            auto *remove = iconButton(QStringLiteral("shiftRemoveUser:") + appointment.userId, QStringLiteral("\u2715"),
-                                      past ? QStringLiteral("Vergangene Schichten sind gesperrt")
-                                           : QStringLiteral("Benutzer entfernen"),
-                                      box);
-            remove->setFixedSize(24, 24);
-            remove->setEnabled(!past);
-            const TimeTrackingAppointment target = appointment;
-            connect(remove, &QToolButton::clicked, this,
-                    [this, target] { start(confirmRemoveUserFromShift(target), QStringLiteral("Remove shift user")); });
-            memberRow->addWidget(remove);
-        }
-        layout->addLayout(memberRow);
+    QList<ShiftMemberList::Row> rows;
+    rows.reserve(members.size());
+    for (const auto &[name, appointment] : std::as_const(members))
+        rows.append({name, appointment->userId});
+    auto *list = new ShiftMemberList(std::move(rows), _inputs.manager, past,
+                                     past ? QStringLiteral("Vergangene Schichten sind gesperrt")
+                                          : QStringLiteral("Benutzer entfernen"),
+                                     box);
+    if (_inputs.manager && !past) {
+        connect(list, &ShiftMemberList::removeRequested, this, [this, shared](const QString &userId) {
+            for (const TimeTrackingAppointment &target : shared->appointments) {
+                if (target.userId == userId) {
+                    start(confirmRemoveUserFromShift(target), QStringLiteral("Remove shift user"));
+                    return;
+                }
+            }
+        });
     }
+    layout->addWidget(list);
     return box;
 }
 

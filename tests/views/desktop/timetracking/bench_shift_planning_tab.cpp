@@ -55,8 +55,28 @@ int main(int argc, char **argv)
     while (model.busy() || model.shifts().size() < 2000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::printf("shifts loaded: %lld\n", static_cast<long long>(model.shifts().size()));
+    {
+        const auto week = shift_planning::layoutWeek(model.shifts(), QDate(2026, 3, 9));
+        qsizetype inSeries = 0, inDates = 0, groups = 0;
+        for (const auto &row : week.series)
+            for (const auto &g : row.groups)
+                inSeries += g.appointments.size();
+        for (const auto &date : week.dates)
+            for (const auto &g : date.groups) {
+                inDates += g.appointments.size();
+                ++groups;
+            }
+        std::printf("series rows %lld (%lld shifts), date cards %lld with %lld groups (%lld shifts)\n",
+                    static_cast<long long>(week.series.size()), static_cast<long long>(inSeries),
+                    static_cast<long long>(week.dates.size()), static_cast<long long>(groups),
+                    static_cast<long long>(inDates));
+    }
 
-    QList<qint64> group, rebuild;
+    tab.show();
+    QCoreApplication::processEvents();
+    // Each run as the event loop sees it: the rebuild, then the events it posted (layout, polish,
+    // the first paint), timed apart; the longest of these is the longest pause of the window.
+    QList<qint64> group, rebuild, settle;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -65,11 +85,22 @@ int main(int argc, char **argv)
         timer.restart();
         tab.sync();
         rebuild << timer.nsecsElapsed() / 1000;
+        qint64 longest = 0;
+        for (int turn = 0; turn < 50; ++turn) {
+            timer.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, timer.nsecsElapsed() / 1000);
+        }
+        settle << longest;
         Q_UNUSED(week);
     }
-    std::sort(group.begin(), group.end());
-    std::sort(rebuild.begin(), rebuild.end());
-    std::printf("grouping: median %.2f ms\ntab rebuild (grouping included): median %.2f ms, max %.2f ms\n",
-                group.at(group.size() / 2) / 1000.0, rebuild.at(rebuild.size() / 2) / 1000.0, rebuild.last() / 1000.0);
+    const auto median = [](QList<qint64> &values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2) / 1000.0;
+    };
+    const double grouping = median(group), rebuilt = median(rebuild), settled = median(settle);
+    std::printf("grouping: median %.2f ms\ntab rebuild (grouping included): median %.2f ms, max %.2f ms\n"
+                "longest event-loop turn after it (layout, polish, paint): median %.2f ms\n",
+                grouping, rebuilt, rebuild.last() / 1000.0, settled);
     return 0;
 }

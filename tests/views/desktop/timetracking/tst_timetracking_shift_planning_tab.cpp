@@ -1,6 +1,8 @@
 #include "tests/services/messenger/messenger_test_engine.h"
+#include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
+#include "views/desktop/timetracking/shift_member_list.h"
 #include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 
 #include <QtTest/QtTest>
@@ -120,6 +122,13 @@ private Q_SLOTS:
         QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("shiftSeriesCard")));
         QCOMPARE(_tab->findChild<QLabel *>(QStringLiteral("shiftSeriesSubtitle"))->text(),
                  QStringLiteral("02.03.2026 – 05.03.2026  •  2 Schichten (diese Woche)  •  alle 3 Tage  •  Jonas Keller"));
+        // A series row starts folded and builds its occurrences when first unfolded, once.
+        auto *series = _tab->findChild<CollapsibleSection *>(QStringLiteral("shiftSeriesSection"));
+        QVERIFY(!series->findChild<QWidget *>(QStringLiteral("shiftGroupBox")));
+        series->setExpanded(true);
+        series->setExpanded(false);
+        series->setExpanded(true);
+        QCOMPARE(series->findChildren<QPushButton *>(QStringLiteral("shiftSeriesOpen")).size(), 2);
         auto *past = _tab->findChild<QWidget *>(QStringLiteral("shiftDateCard:2026-03-06"));
         auto *future = _tab->findChild<QWidget *>(QStringLiteral("shiftDateCard:2026-03-08"));
         QVERIFY(past && future);
@@ -128,10 +137,8 @@ private Q_SLOTS:
         QVERIFY(!pastMenu->isEnabled());
         QCOMPARE(pastMenu->toolTip(), QStringLiteral("Vergangene Schichten sind gesperrt"));
         QVERIFY(future->findChild<QToolButton *>(QStringLiteral("shiftGroupMenu"))->isEnabled());
-        QStringList names;
-        for (auto *name : future->findChildren<QLabel *>(QStringLiteral("shiftMember")))
-            names << name->text();
-        QCOMPARE(names, (QStringList{"Anna Berger", "ghost"}));
+        QCOMPARE(future->findChild<ShiftMemberList *>()->names(), (QStringList{"Anna Berger", "ghost"}));
+        QVERIFY(past->findChild<ShiftMemberList *>()->focusPolicy() == Qt::NoFocus);
         QVERIFY(!_tab->findChild<QPushButton *>(QStringLiteral("shiftCreate"))->isHidden());
     }
 
@@ -142,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(_tab->findChild<QPushButton *>(QStringLiteral("shiftCreate"))->isHidden());
         QVERIFY(_tab->findChild<QPushButton *>(QStringLiteral("shiftUsers"))->isHidden());
         QVERIFY(!_tab->findChild<QToolButton *>(QStringLiteral("shiftGroupMenu")));
-        QVERIFY(!_tab->findChild<QToolButton *>(QStringLiteral("shiftRemoveUser:u1")));
+        QVERIFY(!_tab->findChild<ShiftMemberList *>()->hasRemoveControls());
         QCOMPARE(_tab->effectiveSelectedUserIds(), QStringList{"u1"});
     }
 
@@ -156,7 +163,9 @@ private Q_SLOTS:
         _engine->backend.on("POST", "/api/timetracking/appointments/delete",
                             reply(409, Json{{"error", "Appointment has a booking"}}));
         _engine->backend.takeRequests();
-        _tab->findChild<QToolButton *>(QStringLiteral("shiftRemoveUser:u2"))->click();
+        auto *members = _tab->findChild<ShiftMemberList *>();
+        QTRY_VERIFY(members->isVisible() && !members->removeRect(0).isEmpty());
+        QTest::mouseClick(members, Qt::LeftButton, {}, members->removeRect(0).center());
         ConfirmDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
         confirm->accept();
