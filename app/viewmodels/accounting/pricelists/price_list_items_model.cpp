@@ -20,19 +20,29 @@ PriceListItemsModel::PriceListItemsModel(RecordPageController &page, RecordLangu
 
 void PriceListItemsModel::rebuild()
 {
-    _items.clear();
-    _cells.clear();
-    const QList<Json> &details = _page.details();
-    _items.reserve(details.size());
-    _cells.reserve(details.size());
-    for (const Json &record : details) {
-        AccountingPriceListItem item = AccountingPriceListItem::fromJson(record).value_or(AccountingPriceListItem{});
-        _cells.append({priceListItemNameCell(item, _language), item.unitCode.value_or(QString()),
-                       priceListNumberText(item.minQuantity), priceListMoneyText(item.unitPriceNet),
-                       item.vatRate ? priceListNumberText(*item.vatRate) + u'%' : QString(),
-                       priceListItemValidityCell(item)});
-        _items.append(std::move(item));
+    _cache.clear();
+    _rows = int(_page.details().size());
+    _cache.resize(_rows);
+}
+
+const PriceListItemsModel::Row &PriceListItemsModel::row(int index) const
+{
+    std::optional<Row> &cached = _cache[index];
+    if (!cached) {
+        AccountingPriceListItem item =
+            AccountingPriceListItem::fromJson(_page.details().at(index)).value_or(AccountingPriceListItem{});
+        QStringList cells{priceListItemNameCell(item, _language), item.unitCode.value_or(QString()),
+                          priceListNumberText(item.minQuantity), priceListMoneyText(item.unitPriceNet),
+                          item.vatRate ? priceListNumberText(*item.vatRate) + u'%' : QString(),
+                          priceListItemValidityCell(item)};
+        cached = Row{std::move(item), std::move(cells)};
     }
+    return *cached;
+}
+
+const AccountingPriceListItem &PriceListItemsModel::item(int index) const
+{
+    return row(index).item;
 }
 
 void PriceListItemsModel::retranslate()
@@ -45,7 +55,7 @@ void PriceListItemsModel::retranslate()
 
 int PriceListItemsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_cells.size());
+    return parent.isValid() ? 0 : _rows;
 }
 
 int PriceListItemsModel::columnCount(const QModelIndex &parent) const
@@ -59,7 +69,7 @@ QVariant PriceListItemsModel::data(const QModelIndex &index, int role) const
         return {};
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || index.column() == kActionsColumn)
         return {};
-    return _cells.at(index.row()).at(index.column());
+    return row(index.row()).cells.at(index.column());
 }
 
 QVariant PriceListItemsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -7,13 +7,16 @@
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
+#include <optional>
+
 namespace palvero {
 
 class RecordPageController;
 
 /// The items of the selected price list, one row each: product or name, unit, minimum
 /// quantity, net, VAT and validity, then the actions column (painted by the row buttons'
-/// delegate). Each item is read and its cells formatted once, when the details are replaced.
+/// delegate). A row is read and its cells formatted the first time it is asked for, so a long
+/// list shows as soon as its visible rows are ready.
 class PriceListItemsModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,7 +24,7 @@ public:
 
     PriceListItemsModel(RecordPageController &page, RecordLanguage language, QObject *parent = nullptr);
 
-    const mervane_shared::AccountingPriceListItem &item(int row) const { return _items.at(row); }
+    const mervane_shared::AccountingPriceListItem &item(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,12 +35,17 @@ public:
     void retranslate();
 
 private:
+    struct Row {
+        mervane_shared::AccountingPriceListItem item;
+        QStringList cells;
+    };
     void rebuild();
+    const Row &row(int index) const;
 
     RecordPageController &_page;
     RecordLanguage _language;
-    QList<mervane_shared::AccountingPriceListItem> _items;
-    QList<QStringList> _cells;
+    int _rows = 0;
+    mutable QList<std::optional<Row>> _cache;
 };
 
 } // namespace palvero
