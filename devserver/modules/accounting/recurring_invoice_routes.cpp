@@ -433,43 +433,32 @@ void createSchema(Database &db)
 void seed(Store &store, const DemoCompany &demo)
 {
     const QString workshop = demo.companyId;
-    std::optional<Json> garage, bakery;
+    std::optional<Json> garage, bakery, fischer;
     for (const Json &customer : customers(store).list(workshop)) {
         if (textOf(customer, "company_name") == QStringLiteral("Autohaus Krüger KG"))
             garage = customer;
         if (textOf(customer, "company_name") == QStringLiteral("Bäckerei Schulze GmbH"))
             bakery = customer;
+        if (textOf(customer, "last_name") == QStringLiteral("Fischer"))
+            fischer = customer;
     }
-    if (!garage || !bakery)
+    if (!garage || !bakery || !fischer)
         return;
-    std::optional<Json> bakeryDraft, garageInvoice;
+    // The schedules take the seeded drafts as templates, so the seed adds no invoice of its own.
+    std::optional<Json> bakeryDraft, fischerDraft, garageInvoice;
     for (const Json &invoice : invoices(store).list(workshop)) {
         const bool draft = textOf(invoice, "status") == QLatin1String("draft");
-        if (draft && textOf(invoice, "customer_id") == textOf(*bakery, "id") && !bakeryDraft)
+        const QString customerId = textOf(invoice, "customer_id");
+        if (draft && customerId == textOf(*bakery, "id") && !bakeryDraft)
             bakeryDraft = invoice;
-        if (!draft && textOf(invoice, "customer_id") == textOf(*garage, "id") && !garageInvoice)
+        if (draft && customerId == textOf(*fischer, "id") && !fischerDraft)
+            fischerDraft = invoice;
+        if (!draft && customerId == textOf(*garage, "id") && !garageInvoice)
             garageInvoice = invoice;
     }
+    if (!bakeryDraft || !fischerDraft)
+        return;
     const QDate today = QDate::currentDate();
-    Json maintenance = {{"id", str(newId())},
-                        {"company_id", str(workshop)},
-                        {"customer_id", (*garage)["id"]},
-                        {"buyer_name", str(customerName(*garage))},
-                        {"status", "draft"},
-                        {"locked", false},
-                        {"currency", "EUR"},
-                        {"language", "de-DE"},
-                        {"payment_terms_days", 14},
-                        {"issued_date", str(today.toString(Qt::ISODate))},
-                        {"due_date", str(today.addDays(14).toString(Qt::ISODate))},
-                        {"title", "Wartung Autohaus Krüger KG"},
-                        {"items", Json::array({{{"name", "Wartung Hebebühne"}, {"quantity", 2}, {"unit", "h"},
-                                                {"unit_price_net", 65.0}, {"discount_percent", 0}, {"vat_rate", 19}},
-                                               {{"name", "Anfahrtspauschale"}, {"quantity", 1}, {"unit", "pauschal"},
-                                                {"unit_price_net", 35.0}, {"discount_percent", 0}, {"vat_rate", 19}}})}};
-    computeTotals(maintenance);
-    invoices(store).put(workshop, textOf(maintenance, "id"), maintenance);
-
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // Due at the first start: the first read of the schedules makes its run.
     const QDateTime due = now.addSecs(-3600);
@@ -477,7 +466,7 @@ void seed(Store &store, const DemoCompany &demo)
     schedules(store).put(workshop, monthlyId,
                          {{"id", str(monthlyId)},
                           {"company_id", str(workshop)},
-                          {"template_document_id", maintenance["id"]},
+                          {"template_document_id", (*bakeryDraft)["id"]},
                           {"customer_id", (*garage)["id"]},
                           {"payment_account_id", nullptr},
                           {"rrule", "FREQ=MONTHLY;INTERVAL=1"},
@@ -507,14 +496,14 @@ void seed(Store &store, const DemoCompany &demo)
                      {"error", "Customer not found"},
                      {"created_at", str(utcText(twoMonthsAgo.addSecs(40)))}});
 
-    if (bakeryDraft) {
+    {
         const QString weeklyId = newId();
         const QDateTime nextWeek = QDateTime(today.addDays(7), QTime(8, 0), QTimeZone("Europe/Berlin")).toUTC();
         schedules(store).put(workshop, weeklyId,
                              {{"id", str(weeklyId)},
                               {"company_id", str(workshop)},
-                              {"template_document_id", (*bakeryDraft)["id"]},
-                              {"customer_id", (*bakery)["id"]},
+                              {"template_document_id", (*fischerDraft)["id"]},
+                              {"customer_id", (*fischer)["id"]},
                               {"payment_account_id", nullptr},
                               {"rrule", "FREQ=WEEKLY;INTERVAL=1"},
                               {"timezone", "Europe/Berlin"},
