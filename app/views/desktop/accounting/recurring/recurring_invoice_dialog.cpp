@@ -16,6 +16,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace palvero {
 
 using mervane_shared::AccountingDocumentListRow;
@@ -155,6 +157,8 @@ RecurringInvoiceDialog::RecurringInvoiceDialog(RecurringDialogInput input, Recor
     activeRow->addWidget(_active);
     fields->addLayout(activeRow);
     connect(_active, &QAbstractButton::toggled, this, [this](bool on) { _form.active = on; });
+    // Show every field when the window has room; scroll only when it has not.
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 560));
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
