@@ -49,6 +49,8 @@ struct DevModule {
     PresencePayload presencePayload = nullptr;
     /// Adds the module's fields to the user record of "auth/login" and "auth/me"; may be empty.
     std::function<void(Store &, const QString &userId, Json &user)> extendUser = {};
+    /// Runs once a minute while the server runs (due work such as scheduled runs); may be empty.
+    std::function<void(Store &)> everyMinute = {};
 };
 
 /// Adds a module; call it from a namespace-scope initialiser of the module's file.

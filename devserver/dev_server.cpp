@@ -7,6 +7,7 @@
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
@@ -114,6 +115,20 @@ DevServer::DevServer(Store &store, ServerLimits limits, QObject *parent)
     _http = new Http(this);
     _routes.setEventHub(this);
     connect(&_events, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSocket);
+    auto *minute = new QTimer(this);
+    minute->setInterval(60'000);
+    connect(minute, &QTimer::timeout, this, [this] {
+        for (const DevModule &module : devModules()) {
+            if (!module.everyMinute)
+                continue;
+            try {
+                module.everyMinute(_store);
+            } catch (const std::exception &error) { // the next minute tries again
+                std::fprintf(stderr, "palvero-devserver: %s: %s\n", module.name, error.what());
+            }
+        }
+    });
+    minute->start();
 }
 
 DevServer::~DevServer()

@@ -27,6 +27,13 @@ struct RecordDetailEndpoints {
     QString listPath;
     QString listKey;
     QString masterIdKey;
+    /// Changes of a detail record, sent with "company_id" and the master's id; empty paths mean
+    /// the page changes no details.
+    QString idKey = {};
+    QString recordKey = {};
+    QString createPath = {};
+    QString updatePath = {};
+    QString deletePath = {};
 };
 
 /// A list a page loads once beside its records, to name ids and fill its dialogs' choices.

@@ -5,6 +5,7 @@
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
+#include "devserver/modules/accounting/invoice_document_rows.h"
 #include "devserver/modules/accounting/list_query.h"
 #include "devserver/store.h"
 
@@ -288,6 +289,8 @@ Json list(const ApiCall &call)
 {
     const QString companyId = call.requiredQuery("company_id");
     const QString type = call.requiredQuery("doc_type");
+    if (type == QLatin1String("invoice"))
+        return accounting_recurring::invoiceDocumentRows(call);
     requireDomain(call, companyId, docTypeOf(type).domain, false);
     static const QStringList sortable{QStringLiteral("doc_no_text"), QStringLiteral("customer_name"),
                                       QStringLiteral("issued_date"), QStringLiteral("total_gross"), QStringLiteral("status")};

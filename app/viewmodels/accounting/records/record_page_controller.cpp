@@ -105,6 +105,11 @@ QCoro::Task<> RecordPageController::reload()
     const std::optional<QString> company = companyId();
     if (!company) {
         setRecords({});
+        if (_params.detail) {
+            _selectedId.reset();
+            ++_detailGeneration;
+            setDetails({});
+        }
         _error = _params.language.noCompany();
         notifyListeners();
         co_return;
@@ -170,13 +175,16 @@ QCoro::Task<> RecordPageController::loadLookups()
         const QString path = QueryEncoder::withQuery(lookup.listPath, query);
         const QString key = lookup.listKey;
         std::optional<QList<Json>> rows;
+        bool stop = false;
         try {
             auto request = _api.get(path);
             const ApiReply reply = co_await expectStatus(std::move(request));
             rows = decodeRecordList(reply, key);
+        } catch (const AccountingRequestError &) { // no reply or another status: the list stays, the next one loads
         } catch (...) { // a lookup that fails keeps its list; cells then show raw ids
+            stop = _params.lookupFailureStops;
         }
-        if (!mounted || epoch != _epoch || generation != _lookupGeneration)
+        if (!mounted || epoch != _epoch || generation != _lookupGeneration || stop)
             co_return;
         if (rows)
             _lookups[i] = std::move(*rows);
@@ -272,6 +280,8 @@ QCoro::Task<> RecordPageController::sendChange(int epoch, HttpVerb verb, QString
 void RecordPageController::select(std::optional<QString> id)
 {
     _selectedId = std::move(id);
+    if (_params.selectionClearsError)
+        _error.reset();
     ++_detailGeneration;
     setDetails({});
     notifyListeners();
@@ -308,6 +318,78 @@ QCoro::Task<> RecordPageController::reloadDetails()
         _error = accountingFailureText(failure);
     else
         setDetails(std::move(rows));
+    notifyListeners();
+}
+
+QCoro::Task<> RecordPageController::createOrUpdateDetail(std::optional<Json> existing, RecordDialog dialog)
+{
+    const std::optional<QString> company = companyId();
+    const std::optional<QString> master = _selectedId;
+    if (!_params.detail || !company || !master || master->isEmpty() || !dialog)
+        co_return;
+    const int epoch = _epoch;
+    Mounted mounted(this);
+    const RecordDialog open = std::move(dialog);
+    auto opening = open(existing);
+    const std::optional<Json> result = co_await std::move(opening);
+    if (!mounted || !result || epoch != _epoch)
+        co_return;
+    const RecordDetailEndpoints &detail = *_params.detail;
+    Json body = Json::object();
+    body["company_id"] = company->toStdString();
+    body[detail.masterIdKey.toStdString()] = master->toStdString();
+    if (existing)
+        body[detail.idKey.toStdString()] = idOf(*existing).toStdString();
+    body[detail.recordKey.toStdString()] = *result;
+    co_await sendDetailChange(epoch, existing ? HttpVerb::Put : HttpVerb::Post,
+                              existing ? detail.updatePath : detail.createPath, std::move(body));
+}
+
+QCoro::Task<> RecordPageController::removeDetail(Json record, AccountingUi &ui, QString title, QString question)
+{
+    const std::optional<QString> company = companyId();
+    const std::optional<QString> master = _selectedId;
+    const QString id = idOf(record);
+    if (!_params.detail || !company || !master || master->isEmpty() || id.isEmpty())
+        co_return;
+    const int epoch = _epoch;
+    Mounted mounted(this);
+    const RecordLanguage &language = _params.language;
+    auto asking = ui.confirm(title, question, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")),
+                             language.pick(QStringLiteral("Abbrechen"), QStringLiteral("Cancel")));
+    const bool yes = co_await std::move(asking);
+    if (!mounted || !yes || epoch != _epoch)
+        co_return;
+    const RecordDetailEndpoints &detail = *_params.detail;
+    const QString path = QueryEncoder::withQuery(
+        detail.deletePath,
+        {{QStringLiteral("company_id"), *company}, {detail.masterIdKey, *master}, {detail.idKey, id}});
+    co_await sendDetailChange(epoch, HttpVerb::Delete, path, Json::object());
+}
+
+QCoro::Task<> RecordPageController::sendDetailChange(int epoch, HttpVerb verb, QString path, Json body)
+{
+    ++_running;
+    _error.reset();
+    notifyListeners();
+    Mounted mounted(this);
+    std::exception_ptr failure;
+    try {
+        auto request = _api.send(verb, path, std::move(body));
+        co_await expectStatus(std::move(request));
+    } catch (...) { // becomes the page's error text below
+        failure = std::current_exception();
+    }
+    if (!mounted || epoch != _epoch)
+        co_return;
+    if (failure) {
+        _error = accountingFailureText(failure);
+    } else {
+        co_await reloadDetails();
+        if (!mounted || epoch != _epoch)
+            co_return;
+    }
+    --_running;
     notifyListeners();
 }
 

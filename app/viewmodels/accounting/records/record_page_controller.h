@@ -33,6 +33,11 @@ struct RecordPageParams {
     QList<RecordLookupEndpoint> lookups;
     /// Master-detail pages: the detail list of the selected record.
     std::optional<RecordDetailEndpoints> detail;
+    /// Lookups: a failure raised on the way (transport, decoding) ends the whole lookup load
+    /// without a change notice, where otherwise only a reply without status 200 is passed over.
+    bool lookupFailureStops = false;
+    /// Selecting a master record also clears the error text.
+    bool selectionClearsError = false;
 };
 
 /**
@@ -89,6 +94,11 @@ public:
     /// their load without waiting.
     void select(std::optional<QString> id);
     QCoro::Task<> reloadDetails();
+    /// The detail form of `createOrUpdate`: the body carries "company_id", the master's id, for an
+    /// edit the detail id, and the record; success reloads the details only.
+    QCoro::Task<> createOrUpdateDetail(std::optional<Json> existing, RecordDialog dialog);
+    /// The detail form of `remove`: DELETE "<path>?company_id=…&<master id key>=…&<id key>=…" with {}.
+    QCoro::Task<> removeDetail(Json record, AccountingUi &ui, QString title, QString question);
 
     /// The id of a record, trimmed; empty when it has none.
     static QString idOf(const Json &record);
@@ -107,6 +117,8 @@ private:
     void onSessionChanged();
     /// Sends one change and, when it succeeds, reloads; `removedId` is the id a delete removes.
     QCoro::Task<> sendChange(int epoch, HttpVerb verb, QString path, Json body, std::optional<QString> removedId = {});
+    /// Sends one detail change and, when it succeeds, reloads the details.
+    QCoro::Task<> sendDetailChange(int epoch, HttpVerb verb, QString path, Json body);
 
     SessionState &_session;
     Api &_api;
