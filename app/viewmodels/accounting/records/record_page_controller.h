@@ -33,6 +33,8 @@ struct RecordPageParams {
     QList<RecordLookupEndpoint> lookups;
     /// Master-detail pages: the detail list of the selected record.
     std::optional<RecordDetailEndpoints> detail;
+    /// Narrows a list just read before it is stored (none keeps every record).
+    std::function<QList<Json>(QList<Json>)> keepRecords;
 };
 
 /**
