@@ -4,6 +4,7 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace palvero;
@@ -19,9 +20,8 @@ int main()
         transfers.append(Json{{"id", std::to_string(i)}, {"value_date", "2026-03-01T00:00:00.000"}, {"amount", 12.5 + i},
                               {"currency", "EUR"}, {"from_payment_account_id", "acc-" + std::to_string(1999 - i)},
                               {"to_payment_account_id", "acc-" + std::to_string(i * 7)}, {"reference", "Umbuchung"}});
-    qint64 worst = 0;
-    qint64 total = 0;
-    constexpr int runs = 50;
+    QList<qint64> times;
+    constexpr int runs = 51;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -32,13 +32,14 @@ int main()
             for (const QString &cell : transferCells(transfer, index))
                 characters += cell.size();
         }
-        const qint64 elapsed = timer.nsecsElapsed();
-        worst = std::max(worst, elapsed);
-        total += elapsed;
+        // The first run warms the allocator and the caches.
+        if (run > 0)
+            times.append(timer.nsecsElapsed());
         if (characters == 0)
             return 1;
     }
-    std::printf("200 transfers against 2000 accounts: mean %.2f ms, worst %.2f ms (index build and all cells)\n",
-                double(total) / runs / 1e6, double(worst) / 1e6);
+    std::sort(times.begin(), times.end());
+    std::printf("200 transfers against 2000 accounts (index build and all cells): median %.2f ms, worst %.2f ms\n",
+                double(times.at(times.size() / 2)) / 1e6, double(times.last()) / 1e6);
     return 0;
 }

@@ -90,6 +90,8 @@ private Q_SLOTS:
         bank.show();
         QTableView *table = bank.frame().table();
         QTRY_COMPARE(table->model()->rowCount(), 2);
+        QVERIFY(table->isVisible());
+        QVERIFY(table->parentWidget()->minimumWidth() >= 920);
         QCOMPARE(backend().lastRequest().target, QByteArray(kAccounts + "?company_id=c1&include_inactive=false"));
         QCOMPARE(cell(table, 1, DesktopPaymentAccountsContent::methodColumn), QStringLiteral("sepa_dd"));
         QCOMPARE(cell(table, 1, DesktopPaymentAccountsContent::displayColumn), QStringLiteral("sepa dd · Volksbank · DE12"));

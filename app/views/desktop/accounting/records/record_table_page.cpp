@@ -125,6 +125,8 @@ void RecordTablePage::setMinimumTableWidth(int width)
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(_table);
+    // The stack hid the table while it was not its current page.
+    _table->setVisible(true);
     scroll->setWidget(card);
     _tableArea = scroll;
     _content->addWidget(scroll);
