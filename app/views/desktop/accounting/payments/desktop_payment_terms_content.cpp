@@ -162,9 +162,7 @@ void DesktopPaymentTermsContent::placeRowControls()
         if (term.isDefault) {
             auto *star = new QLabel(record_glyphs::starFilled);
             star->setObjectName(QStringLiteral("paymentTermsDefault_%1").arg(row));
-            QPalette palette = star->palette();
-            palette.setColor(QPalette::WindowText, kAmber);
-            star->setPalette(palette);
+            star->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
             table->setIndexWidget(_model->index(row, defaultColumn), termCellHolder(star));
         } else {
             QToolButton *star = starButton(QStringLiteral("paymentTermsStar_%1").arg(row), false, QStringLiteral("Set default"));

@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -91,7 +92,10 @@ void ElidedLinesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     initStyleOption(&plain, index);
     const QString text = plain.text;
     plain.text.clear();
-    QStyledItemDelegate::paint(painter, plain, index);
+    // The background and focus as usual; the text below, wrapped by hand.
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
 
     const QRect area = option.rect.adjusted(4, 2, -4, -2);
     const QFontMetrics metrics(option.font);
