@@ -8,6 +8,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
+#include "tools/screenshot/payments_screens.h"
 #include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/price_lists_screens.h"
 #include "tools/screenshot/shell_screen.h"
@@ -228,6 +229,7 @@ QList<Screen> screens()
            + customersScreens()
            + invoicesScreens()
            + messengerScreens()
+           + paymentsScreens()
            + plantrailScreens()
            + priceListsScreens()
            + quickPunchScreens()

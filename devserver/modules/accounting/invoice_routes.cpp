@@ -354,11 +354,6 @@ const bool registered = registerDevModule({
          [](const ApiCall &call) {
              return lookup(call, "units", "units", {"accounting.invoices.read", "accounting.invoices.write"});
          }},
-        {"GET", "accounting/payment-accounts/list",
-         [](const ApiCall &call) {
-             return lookup(call, "payment-accounts", "payment_accounts",
-                           {"accounting.invoices.read", "accounting.invoices.write"});
-         }},
         {"GET", "accounting/document-templates/list",
          [](const ApiCall &call) {
              return lookup(call, "document-templates", "document_templates",

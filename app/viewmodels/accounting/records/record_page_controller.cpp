@@ -128,15 +128,25 @@ QCoro::Task<> RecordPageController::reload()
     Mounted mounted(this);
     std::exception_ptr failure;
     QList<Json> rows;
+    std::optional<ApiReply> reply;
     try {
         auto request = _api.get(path);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        rows = decodeRecordList(reply, _params.endpoints.listKey, _params.checkRecord);
+        reply = co_await expectStatus(std::move(request));
     } catch (...) { // becomes the page's error text below
         failure = std::current_exception();
     }
+    // The parameters die with the page: read them only once it is known to be alive.
     if (!mounted || epoch != _epoch)
         co_return;
+    if (reply) {
+        try {
+            rows = decodeRecordList(*reply, _params.endpoints.listKey, _params.checkRecord);
+            if (_params.keepRecords)
+                rows = _params.keepRecords(std::move(rows));
+        } catch (...) { // becomes the page's error text below
+            failure = std::current_exception();
+        }
+    }
     if (generation == _listGeneration) {
         if (failure) {
             _error = accountingFailureText(failure);

@@ -38,6 +38,8 @@ struct RecordPageParams {
     bool lookupFailureStops = false;
     /// Selecting a master record also clears the error text.
     bool selectionClearsError = false;
+    /// Narrows a list just read before it is stored (none keeps every record).
+    std::function<QList<Json>(QList<Json>)> keepRecords;
 };
 
 /**

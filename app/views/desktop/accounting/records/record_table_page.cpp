@@ -12,6 +12,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
@@ -33,7 +34,8 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
       _content(new QStackedWidget),
       _spinner(new Spinner),
       _empty(new QLabel),
-      _table(new QTableView)
+      _table(new QTableView),
+      _tableArea(_table)
 {
     _refresh->setObjectName(name + QStringLiteral("RefreshButton"));
     _add->setObjectName(name + QStringLiteral("AddButton"));
@@ -106,6 +108,32 @@ void RecordTablePage::applyTexts()
     sync();
 }
 
+void RecordTablePage::setMinimumTableWidth(int width)
+{
+    if (_tableArea != _table)
+        return;
+    const bool showingTable = _content->currentWidget() == _table;
+    _content->removeWidget(_table);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(_table->objectName() + QStringLiteral("Area"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *card = new QFrame;
+    card->setProperty("styleRole", QStringLiteral("card"));
+    card->setMinimumWidth(width);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(_table);
+    // The stack hid the table while it was not its current page.
+    _table->setVisible(true);
+    scroll->setWidget(card);
+    _tableArea = scroll;
+    _content->addWidget(scroll);
+    if (showingTable)
+        _content->setCurrentWidget(scroll);
+}
+
 void RecordTablePage::sync()
 {
     const bool loading = _page.loading();
@@ -120,7 +148,7 @@ void RecordTablePage::sync()
     else if (_page.records().isEmpty() && !emptyText.isEmpty())
         _content->setCurrentWidget(_empty);
     else
-        _content->setCurrentWidget(_table);
+        _content->setCurrentWidget(_tableArea);
     _delegate->setButtonsEnabled(!loading);
     _table->viewport()->update();
 }

@@ -47,6 +47,9 @@ public:
     QWidget *headerExtras() const { return _extras; }
 
     void applyTexts();
+    /// Puts the table on a card at least `width` px wide, in an area that scrolls horizontally
+    /// (the table itself scrolls its rows).
+    void setMinimumTableWidth(int width);
 
 Q_SIGNALS:
     void addRequested();
@@ -69,6 +72,8 @@ private:
     Spinner *_spinner;
     QLabel *_empty;
     QTableView *_table;
+    /// What the content shows for the rows: the table, or the card area holding it.
+    QWidget *_tableArea;
 };
 
 } // namespace palvero

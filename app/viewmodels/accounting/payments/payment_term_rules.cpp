@@ -1,0 +1,128 @@
+#include "viewmodels/accounting/payments/payment_term_rules.h"
+
+#include "api/accounting/payment_endpoints.h"
+#include "viewmodels/accounting/records/record_cells.h"
+#include "viewmodels/accounting/records/record_page_controller.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
+
+namespace palvero {
+
+using mervane_shared::PaymentTerm;
+
+RecordPageParams paymentTermPageParams(RecordLanguage language, std::function<bool()> includeInactive)
+{
+    RecordPageParams params;
+    params.endpoints = paymentTermEndpoints();
+    params.language = std::move(language);
+    params.listQuery = [includeInactive = std::move(includeInactive)]() -> QueryEncoder::Params {
+        return {{QStringLiteral("include_inactive"), includeInactive() ? QStringLiteral("true") : QStringLiteral("false")}};
+    };
+    return params;
+}
+
+QStringList paymentTermCells(const PaymentTerm &term)
+{
+    return {term.name.trimmed(), QString::number(term.daysNet),
+            term.discountPercent ? fixedCell(Json(*term.discountPercent), 3) : QString(),
+            term.discountDays ? QString::number(*term.discountDays) : QString(),
+            term.textTemplate.value_or(QString()).trimmed()};
+}
+
+namespace term_rules_local {
+
+/// A decimal's shortest text, with ".0" for whole values (2.5, 2.0): the JSON writer's form.
+QString percentText(double value)
+{
+    return QString::fromStdString(Json(value).dump());
+}
+
+/// A whole number written with digits only (and a sign); none for anything else.
+std::optional<int> wholeNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<double> decimalNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace term_rules_local
+
+PaymentTermForm initialTermForm(const std::optional<PaymentTerm> &existing)
+{
+    PaymentTermForm form;
+    if (!existing) {
+        form.name = QStringLiteral("Net 14");
+        form.daysNet = QStringLiteral("14");
+        return form;
+    }
+    form.name = existing->name;
+    form.daysNet = QString::number(existing->daysNet);
+    if (existing->discountPercent)
+        form.discountPercent = term_rules_local::percentText(*existing->discountPercent);
+    if (existing->discountDays)
+        form.discountDays = QString::number(*existing->discountDays);
+    form.textTemplate = existing->textTemplate.value_or(QString());
+    form.isDefault = existing->isDefault;
+    form.active = existing->active;
+    return form;
+}
+
+PaymentTermSubmit submitTermForm(const std::optional<PaymentTerm> &existing, const PaymentTermForm &form)
+{
+    const QString invalidNumber = QStringLiteral("Invalid number");
+    PaymentTerm term;
+    if (existing) {
+        term.id = existing->id;
+        term.companyId = existing->companyId;
+    }
+    term.name = form.name.trimmed();
+    if (term.name.isEmpty())
+        return {std::nullopt, QStringLiteral("name is required")};
+
+    // A typed count that is not a whole number is refused rather than cut or dropped.
+    const QString daysNet = form.daysNet.trimmed();
+    if (daysNet.isEmpty()) {
+        term.daysNet = 14;
+    } else if (const std::optional<int> days = term_rules_local::wholeNumber(daysNet)) {
+        term.daysNet = *days;
+    } else {
+        return {std::nullopt, invalidNumber};
+    }
+
+    const QString percent = form.discountPercent.trimmed();
+    if (!percent.isEmpty()) {
+        term.discountPercent = term_rules_local::decimalNumber(QString(percent).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!term.discountPercent)
+            return {};
+    }
+
+    const QString discountDays = form.discountDays.trimmed();
+    if (!discountDays.isEmpty()) {
+        term.discountDays = term_rules_local::wholeNumber(discountDays);
+        if (!term.discountDays)
+            return {std::nullopt, invalidNumber};
+    }
+
+    if (!form.textTemplate.trimmed().isEmpty())
+        term.textTemplate = form.textTemplate;
+    term.isDefault = form.isDefault;
+    term.active = form.active;
+    return {term, std::nullopt};
+}
+
+} // namespace palvero

@@ -1,0 +1,1 @@
+palvero_add_test(tst_payment_pages SOURCES tst_payment_pages.cpp)
