@@ -15,3 +15,4 @@ add_executable(bench_plantrail_screen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(bench_plantrail_screen PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_plantrail_screen REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_plantrail_board_rules SOURCES tst_plantrail_board_rules.cpp)
+palvero_add_test(tst_plantrail_board SOURCES tst_plantrail_board.cpp plantrail_board_fixture.h)
