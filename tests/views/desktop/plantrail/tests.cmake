@@ -16,3 +16,4 @@ target_link_libraries(bench_plantrail_screen PRIVATE palvero_test_support app_wi
 target_precompile_headers(bench_plantrail_screen REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_plantrail_board_rules SOURCES tst_plantrail_board_rules.cpp)
 palvero_add_test(tst_plantrail_board SOURCES tst_plantrail_board.cpp plantrail_board_fixture.h)
+palvero_add_test(tst_plantrail_task_dialogs SOURCES tst_plantrail_task_dialogs.cpp plantrail_board_fixture.h)
