@@ -278,6 +278,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
     _menu->setText(QStringLiteral("⋮"));
     _menu->setAutoRaise(true);
     _menu->setPopupMode(QToolButton::InstantPopup);
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(_menu);
     QAction *rename = menu->addAction(text(context, "plantrail.screen.kanban.rename"));
     rename->setObjectName(QStringLiteral("action_rename"));

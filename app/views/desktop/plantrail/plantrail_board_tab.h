@@ -13,6 +13,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMimeData;
 class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;

@@ -238,15 +238,13 @@ PlantrailInlineSubtasks::Row &PlantrailInlineSubtasks::rowFor(const QString &id)
     row.checkSpinner = new Spinner(row.widget, 16);
     row.checkSpinner->hide();
     layout->addWidget(row.checkSpinner);
-    row.name = new QLabel(row.widget);
+    row.name = new plantrail_ui::ElidedLabel(row.widget);
     row.name->setObjectName(QStringLiteral("plantrailInlineSubtaskTitle"));
-    row.name->setTextFormat(Qt::PlainText);
-    row.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(row.name, 1);
     row.remove = new QToolButton(row.widget);
     row.remove->setObjectName(QStringLiteral("plantrailInlineSubtaskDelete"));
     row.remove->setAutoRaise(true);
-    row.remove->setText(QStringLiteral("🗑"));
+    row.remove->setText(QStringLiteral("✕"));
     row.remove->setToolTip(text(_context, "plantrail.screen.delete"));
     plantrail_ui::setErrorColor(row.remove);
     layout->addWidget(row.remove);
@@ -310,9 +308,7 @@ void PlantrailInlineSubtasks::sync()
             plantrail_ui::setMuted(row.name);
         else
             row.name->setStyleSheet(QString());
-        row.name->setText(row.name->fontMetrics().elidedText(subtask.name, Qt::ElideRight,
-                                                             std::max(40, row.name->width())));
-        row.name->setToolTip(subtask.name);
+        row.name->setFullText(subtask.name);
     }
     for (auto it = _rows.begin(); it != _rows.end();) {
         if (!kept.contains(it.key())) {

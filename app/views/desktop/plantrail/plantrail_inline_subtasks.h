@@ -24,6 +24,9 @@ namespace palvero {
 class EngineContext;
 class PlantrailViewModel;
 class Spinner;
+namespace plantrail_ui {
+class ElidedLabel;
+}
 
 /// A question whose confirming button runs `action` while the dialog stays open: busy with a
 /// thin progress bar and both buttons off, closed on success, `failureText` otherwise.
@@ -80,7 +83,7 @@ private:
         QLabel *handle = nullptr;
         QToolButton *check = nullptr;
         Spinner *checkSpinner = nullptr;
-        QLabel *name = nullptr;
+        plantrail_ui::ElidedLabel *name = nullptr;
         QToolButton *remove = nullptr;
         Spinner *removeSpinner = nullptr;
     };

@@ -229,6 +229,7 @@ PlantrailListTab::Row &PlantrailListTab::rowFor(const QString &taskId)
     row->menu->setText(QStringLiteral("⋮"));
     row->menu->setAutoRaise(true);
     row->menu->setPopupMode(QToolButton::InstantPopup);
+    row->menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(row->menu);
     QAction *edit = menu->addAction(text(_context, "plantrail.screen.kanban.quickEdit"));
     edit->setObjectName(QStringLiteral("action_quickEdit"));

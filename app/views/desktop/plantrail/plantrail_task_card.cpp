@@ -104,17 +104,22 @@ CardGeometry layoutCard(const QFont &font, int width, const PlantrailCardContent
     }
     y += kLineGap + 2;
     const int chipHeight = smallMetrics.height() + 8;
-    const auto chip = [&](const QString &label) {
+    QFont alert = small;
+    alert.setWeight(QFont::DemiBold);
+    const QFontMetrics alertMetrics(alert);
+    const auto chip = [&](const QString &label, bool bolder) {
+        // Measured in the weight it is drawn with, so an overdue date is not cut.
+        const QFontMetrics &chipMetrics = bolder ? alertMetrics : smallMetrics;
         Chip made;
         made.text = label.trimmed().isEmpty() ? QStringLiteral("—") : label;
         const int textWidth =
-            std::min(smallMetrics.horizontalAdvance(made.text), std::min(kChipMaxText, inner - 30));
-        made.text = smallMetrics.elidedText(made.text, Qt::ElideRight, textWidth);
+            std::min(chipMetrics.horizontalAdvance(made.text) + 1, std::min(kChipMaxText, inner - 30));
+        made.text = chipMetrics.elidedText(made.text, Qt::ElideRight, textWidth);
         made.rect = QRect(0, 0, 10 + kIconSize + 4 + textWidth + 10, chipHeight);
         return made;
     };
-    geometry.assignee = chip(content.assignee);
-    geometry.due = chip(content.due);
+    geometry.assignee = chip(content.assignee, false);
+    geometry.due = chip(content.due, content.overdue);
     geometry.assignee.rect.moveTo(kPadding, y);
     if (geometry.assignee.rect.width() + kChipGap + geometry.due.rect.width() <= inner) {
         geometry.due.rect.moveTo(geometry.assignee.rect.right() + 1 + kChipGap, y);
@@ -321,6 +326,7 @@ PlantrailTaskCard::PlantrailTaskCard(EngineContext &context, PlantrailViewModel 
     _menu->setAutoRaise(true);
     _menu->setFixedSize(kMenuSize, kMenuSize);
     _menu->setPopupMode(QToolButton::InstantPopup);
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(_menu);
     QAction *edit = menu->addAction(plantrail_ui::text(context, "plantrail.screen.kanban.quickEdit"));
     edit->setObjectName(QStringLiteral("action_quickEdit"));

@@ -364,11 +364,9 @@ void PlantrailTaskQuickEditDialog::syncHistory()
             if (!part.trimmed().isEmpty())
                 meta << part;
         }
-        auto *second = new QLabel(meta.join(QStringLiteral(" • ")), card);
+        auto *second = new plantrail_ui::ElidedLabel(card);
         second->setObjectName(QStringLiteral("plantrailHistoryEventMeta"));
-        second->setTextFormat(Qt::PlainText);
-        second->setWordWrap(true);
-        second->setMaximumHeight(2 * second->fontMetrics().lineSpacing() + 2);
+        second->setFullText(meta.join(QStringLiteral(" • ")));
         plantrail_ui::setMuted(second);
         layout->addWidget(second);
         const QString type = firstText(json, {"event_type", "type"});
@@ -490,8 +488,11 @@ namespace plantrail_task_dialogs {
 
 QSize dialogSize(QWidget *anchor)
 {
-    const int height = anchor && anchor->window() ? anchor->window()->height() : 800;
-    return {860 + 48, std::max(420, int(height * 0.78))};
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    const int height = window ? window->height() : 800;
+    // A window narrower than the dialog keeps its margins.
+    const int width = window ? std::min(860 + 48, window->width() - 48) : 860 + 48;
+    return {width, std::max(420, int(height * 0.78))};
 }
 
 QCoro::Task<> quickEdit(QWidget *anchor, EngineContext &context, PlantrailViewModel &viewModel,

@@ -2,6 +2,7 @@
 // retry after a failed second step, the fill from the opening's own load, and the revert.
 #include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
 
 #include <QtTest/QtTest>
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QTRY_COMPARE((titles = dialog->findChildren<QLabel *>(QStringLiteral("plantrailHistoryEventTitle"))).size(), 2);
         QCOMPARE(titles[0]->text(), QStringLiteral("Status: Backlog → In Arbeit"));
         QCOMPARE(titles[1]->text(), QStringLiteral("event"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("plantrailHistoryEventMeta"))->text(),
+        QCOMPARE(dialog->findChild<plantrail_ui::ElidedLabel *>(QStringLiteral("plantrailHistoryEventMeta"))->fullText(),
                  QStringLiteral("Anna Berger <anna@x.example> • 2026-12-15T10:00:00Z"));
         auto revert = dialog->findChildren<QPushButton *>(QStringLiteral("plantrailHistoryRevert"));
         QCOMPARE(revert.size(), 1);
