@@ -9,6 +9,10 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
+#include "views/desktop/plantrail/plantrail_board_tab.h"
+#include "views/desktop/plantrail/plantrail_list_tab.h"
+#include "views/desktop/plantrail/plantrail_task_card.h"
+#include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
 #include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
@@ -22,16 +26,20 @@
 #include <QCoro/QCoroTimer>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QMimeData>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QDragEnterEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QTextCursor>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -85,6 +93,40 @@ QByteArray pdfBytes()
     return bytes;
 }
 
+/// The kitchen board: cards in every column, one without a column, one overdue, one done.
+Json boardTasks()
+{
+    const auto card = [](const char *id, const char *name, const char *column, double order) {
+        Json task = {{"id", id}, {"name", name}, {"sort_order", order}};
+        task["column_id"] = column ? Json(column) : Json(nullptr);
+        return task;
+    };
+    Json t1 = card("t1", "Zeichnung und Angebot", "c2", 1000);
+    t1["description"] = "Aufmaß übernehmen, Fronten in Eiche zeichnen und das Angebot bis Freitag schicken.";
+    t1["assigned_to_user"] = {{"firstname", "Anna"}, {"lastname", "Berger"}};
+    t1["due_date"] = "2026-12-18T16:30:00";
+    t1["subtasks_total"] = 3;
+    t1["subtasks_done"] = 1;
+    t1["attachments_total"] = 2;
+    t1["priority"] = "high";
+    Json t2 = card("t2", "Lieferschein prüfen und Schäden an den Fronten fotografieren, bevor die Montage beginnt", "c1", 1000);
+    t2["assigned_to_user"] = {{"email", "jonas.keller.mit.einer.sehr.langen.adresse@hoffmann.example"}};
+    t2["due_date"] = "2026-12-01";
+    t2["priority"] = "urgent";
+    Json t3 = card("t3", "Arbeitsplatte bestellen", "c1", 2000);
+    t3["assigned_to_user"] = {{"firstname", "Miriam"}, {"lastname", "Hoffmann"}};
+    t3["due_date"] = "2026-12-22";
+    Json t4 = card("t4", "Altes Aufmaß archivieren", "c3", 1000);
+    t4["due_date"] = "2025-11-03";
+    t4["completed_at"] = "2025-11-02T10:00:00Z";
+    Json t5 = card("t5", "Griffe mit Kunde abstimmen", nullptr, 1000);
+    t5["priority"] = "Kritisch";
+    Json t6 = card("t6", "Korpusse verleimen", "c2", 2000);
+    t6["subtasks_total"] = 2;
+    t6["subtasks_done"] = 2;
+    return Json::array({t1, t2, t3, t4, t5, t6});
+}
+
 /// Answers the module's requests by path from canned data; `hangSpaces` leaves the space list
 /// unanswered, so a refresh stays busy.
 class PlantrailServer final : public QTcpServer {
@@ -101,7 +143,7 @@ public:
                     if (!request.contains("\r\n\r\n"))
                         return;
                     const QByteArray line = request.left(request.indexOf("\r\n"));
-                    if (hangSpaces && line.contains("spaces/list"))
+                    if ((hangSpaces && line.contains("spaces/list")) || (hangMoves && line.contains("tasks/move")))
                         return;
                     QByteArray headers = "Content-Type: application/json\r\n";
                     QByteArray body;
@@ -125,6 +167,7 @@ public:
     }
 
     bool hangSpaces = false;
+    bool hangMoves = false;
     bool noFiles = false;
 
 private:
@@ -160,7 +203,7 @@ private:
             return line.contains("s2") ? Json{{"by_column", {{"w1", 3}, {"w3", 2}}}}
                                        : Json{{"by_column", {{"c1", 4}, {"c2", 3}, {"c3", 2}}}};
         if (has("board/tasks"))
-            return {{"tasks", Json::array({{{"id", "t1"}, {"name", "Zeichnung und Angebot"}, {"column_id", "c2"}}})}};
+            return {{"tasks", boardTasks()}};
         if (has("tasks/get"))
             return {{"task",
                      {{"id", "t1"},
@@ -174,7 +217,11 @@ private:
                       {"estimate_hours", 6.5},
                       {"tags", Json::array({{{"name", "Montage"}}, {{"name", "Holz"}}})}}}};
         if (has("tasks/events/list"))
-            return {{"events", Json::array()}};
+            return {{"events", Json::array({{{"id", "ev1"}, {"event_type", "status_changed"},
+                                             {"created_at", "2026-12-14T09:40:00Z"},
+                                             {"actor_user", {{"firstname", "Anna"}, {"lastname", "Berger"}, {"email", "anna.berger@hoffmann.example"}}},
+                                             {"payload", {{"from_column_id", "c1"}, {"to_column_id", "c2"}}}},
+                                            {{"id", "ev2"}, {"event_type", "created"}, {"created_at", "2026-12-12T08:00:00Z"}}})}};
         if (has("tasks/comments/list"))
             return {{"comments",
                      Json::array({{{"body", "Angebot ist raus, @anna.berger bitte die Anzahlung im Blick behalten."},
@@ -380,9 +427,79 @@ void afterLoad(QWidget &window, std::function<void(DesktopPlantrailScreen &)> st
     });
 }
 
+/// The main screen on project p1 at `tab`, once loaded.
+void openProjectTab(EngineContext &context, QWidget &window, int tab,
+                    std::function<void(DesktopPlantrailScreen &)> then)
+{
+    buildMain(context, window, Json{"dashboard"});
+    window.findChild<PlantrailServer *>()->hangMoves = true;
+    afterLoad(window, [&context, tab, then = std::move(then)](DesktopPlantrailScreen &screen) {
+        fireAndForget(screen.openProject(QStringLiteral("s1"), QStringLiteral("p1"), tab), context.log(),
+                      QStringLiteral("screenshot"));
+        QTimer::singleShot(500, &screen, [&screen, then] { then(screen); });
+    });
+}
+
+void hoverZone(PlantrailKanbanColumn *column, int gap)
+{
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(PlantrailTaskCard::kMimeType), QByteArray(R"({"id":"t3"})"));
+    mime->setParent(column);
+    PlantrailTaskDropZone *zone = column->zone(gap);
+    QDragEnterEvent enter(QPoint(10, 9), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &enter);
+}
+
 QList<Screen> plantrailScreens()
 {
     return {
+        {QStringLiteral("plantrail-board"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [&context](DesktopPlantrailScreen &screen) {
+                 fireAndForget([](PlantrailViewModel &model) -> QCoro::Task<> {
+                     co_await model.moveTask(QStringLiteral("c1"), QStringLiteral("t6"));
+                 }(screen.viewModel()), context.log(), QStringLiteral("screenshot"));
+                 if (auto *board = screen.findChild<PlantrailKanbanBoard *>())
+                     QTimer::singleShot(100, board, [board] { hoverZone(board->column(QStringLiteral("c2")), 1); });
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-list"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 1, [](DesktopPlantrailScreen &screen) {
+                 if (auto *list = screen.findChild<PlantrailListTab *>())
+                     list->setTaskExpanded(QStringLiteral("t1"), true);
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-dialog-new-task"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [](DesktopPlantrailScreen &screen) {
+                 screen.createTaskDialog();
+                 QTimer::singleShot(300, &screen, [] {
+                     for (QWidget *widget : QApplication::allWidgets())
+                         if (auto *toggle = qobject_cast<QToolButton *>(widget);
+                             toggle && toggle->objectName() == u"plantrailHistoryToggle")
+                             toggle->setChecked(true);
+                 });
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-dialog-quick-edit"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [&context](DesktopPlantrailScreen &screen) {
+                 fireAndForget(plantrail_task_dialogs::quickEdit(&screen, context, screen.viewModel(),
+                                                                 screen.viewModel().tasks().value(0)),
+                               context.log(), QStringLiteral("screenshot"));
+                 QTimer::singleShot(500, &screen, [] {
+                     for (QWidget *widget : QApplication::allWidgets())
+                         if (auto *toggle = qobject_cast<QToolButton *>(widget);
+                             toggle && toggle->objectName() == u"plantrailHistoryToggle")
+                             toggle->setChecked(true);
+                 });
+             });
+         },
+         {}, 2600},
         {QStringLiteral("plantrail-task-page"), &buildTaskPage, {}, 2000},
         {QStringLiteral("plantrail-preview-image"),
          [](EngineContext &context, QWidget &window) { buildPreview(context, window, true); }, {}, 2000},

@@ -640,6 +640,9 @@ void seedContent(Store &store, const DemoCompany &demo)
     insertSubtask(db, fronts, QStringLiteral("Kanten anleimen"), false);
     insertSubtask(db, carcasses, QStringLiteral("Seitenteile bohren"), true);
     insertSubtask(db, carcasses, QStringLiteral("Rückwände einsetzen"), false);
+    const QString delivery = seededTask(db, demo.companyId, "Lieferschein prüfen");
+    insertSubtask(db, delivery, QStringLiteral("Menge zählen"), true);
+    insertSubtask(db, delivery, QStringLiteral("Schäden fotografieren"), false);
 
     insertAttachment(db, drawing, QStringLiteral("Skizze Küche.png"), QStringLiteral("image/png"),
                      demoPng(), demo.ownerId);

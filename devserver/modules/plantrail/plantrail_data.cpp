@@ -509,6 +509,46 @@ void seed(Store &store, const DemoCompany &demo)
         insertTask(db, row);
         ids.append(row.id);
     }
+    // Enough cards in "Küche Schulz" for Backlog and In Arbeit to scroll, one of them overdue
+    // and one done card that was due last year.
+    struct KitchenCard {
+        int column;
+        const char *name;
+        const char *priority;
+        int dueIn;
+        const char *tags;
+    };
+    const KitchenCard kitchen[] = {
+        {0, "Lieferschein prüfen", "urgent", -3, "Holz,Montage"},
+        {0, "Spüle auswählen", "normal", 4, ""},
+        {0, "Elektriker anfragen", "high", 6, "Montage"},
+        {0, "Geräteliste abgleichen", "low", 9, ""},
+        {0, "Sockelleisten zuschneiden", "normal", 10, "Holz"},
+        {0, "Beleuchtung planen", "low", 14, ""},
+        {0, "Abfallentsorgung klären", "low", 15, ""},
+        {1, "Korpusse verleimen", "high", 2, "Holz"},
+        {1, "Schubkästen montieren", "normal", 3, ""},
+        {1, "Griffleisten fräsen", "normal", 3, "Holz"},
+        {1, "Hochschrank bohren", "high", 5, ""},
+        {1, "Oberflächen ölen", "normal", 5, "Holz"},
+        {1, "Lieferung planen", "low", 8, "Montage"},
+        {2, "Altes Aufmaß archivieren", "low", -370, ""},
+    };
+    int memberIndex = 0;
+    for (const KitchenCard &card : kitchen) {
+        TaskRow row;
+        row.id = newId();
+        row.projectId = projects[0];
+        row.columnId = columns[0][card.column];
+        row.name = QString::fromUtf8(card.name);
+        row.sortOrder = (order += 1000);
+        row.priority = QString::fromLatin1(card.priority);
+        const QString *members[] = {&demo.ownerId, &demo.firstMemberId, &demo.secondMemberId};
+        row.assignedTo = *members[memberIndex++ % 3];
+        row.dueDate = day(card.dueIn);
+        row.tags = QString::fromUtf8(card.tags).split(u',', Qt::SkipEmptyParts);
+        insertTask(db, row);
+    }
     TaskRow loose;
     loose.id = newId();
     loose.projectId = projects[0];

@@ -370,6 +370,25 @@ Json reorderColumns(const ApiCall &call)
 
 // --- tasks ----------------------------------------------------------------------------------
 
+/// The counts a board card shows, and when its column is a done one, since when it is done.
+void addBoardCounts(Database &db, Json &task)
+{
+    const QString id = QString::fromStdString(task["id"].get<std::string>());
+    auto counts = db.prepare(
+        "SELECT (SELECT COUNT(*) FROM plantrail_subtasks WHERE task_id = ?1), "
+        "(SELECT COUNT(*) FROM plantrail_subtasks WHERE task_id = ?1 AND is_done = 1), "
+        "(SELECT COUNT(*) FROM plantrail_task_attachments WHERE task_id = ?1), "
+        "(SELECT t.updated_at FROM plantrail_tasks t JOIN plantrail_columns c ON c.id = t.column_id "
+        " WHERE t.id = ?1 AND c.is_done = 1)");
+    counts.bind(1, id);
+    if (!counts.step())
+        return;
+    task["subtasks_total"] = counts.integer(0);
+    task["subtasks_done"] = counts.integer(1);
+    task["attachments_total"] = counts.integer(2);
+    task["completed_at"] = textOrNull(counts.optionalText(3));
+}
+
 Json boardTasks(const ApiCall &call)
 {
     const ProjectScope scope = projectOf(call);
@@ -380,15 +399,24 @@ Json boardTasks(const ApiCall &call)
     while (row.step())
         ids.append(row.text(0));
     Json tasks = Json::array();
-    for (const QString &id : ids)
-        tasks.push_back(taskJson(call.store, *task(call.store.db(), scope.projectId, id)));
+    for (const QString &id : ids) {
+        Json entry = taskJson(call.store, *task(call.store.db(), scope.projectId, id));
+        addBoardCounts(call.store.db(), entry);
+        tasks.push_back(std::move(entry));
+    }
     return {{"tasks", std::move(tasks)}};
 }
 
 Json getTask(const ApiCall &call)
 {
     const ProjectScope scope = projectOf(call);
-    return {{"task", taskJson(call.store, liveTask(call, scope))}};
+    Json task = taskJson(call.store, liveTask(call, scope));
+    // The details name each tag as a map; the board's list keeps plain names.
+    Json tags = Json::array();
+    for (const Json &name : task["tags"])
+        tags.push_back({{"name", name}});
+    task["tags"] = std::move(tags);
+    return {{"task", std::move(task)}};
 }
 
 Json createTask(const ApiCall &call)
@@ -400,16 +428,10 @@ Json createTask(const ApiCall &call)
     row.projectId = scope.projectId;
     row.name = requiredText(call.body, "name");
     row.description = optionalText(call.body, "description");
+    // Without "column_id" the task has no column; either way it goes after the column's last.
     row.columnId = optionalText(call.body, "column_id");
-    if (row.columnId) {
+    if (row.columnId)
         requireColumnInSpace(db, scope.spaceId, *row.columnId);
-    } else {
-        auto first = db.prepare(
-            "SELECT id FROM plantrail_columns WHERE space_id = ? ORDER BY position, rowid LIMIT 1");
-        first.bind(1, scope.spaceId);
-        if (first.step())
-            row.columnId = first.text(0);
-    }
     row.sortOrder = nextSortOrder(db, scope.projectId, row.columnId);
     insertTask(db, row);
     return {{"task", taskJson(call.store, row)}};

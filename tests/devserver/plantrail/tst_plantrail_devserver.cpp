@@ -88,7 +88,7 @@ private Q_SLOTS:
             doneColumn = named(model.columns(), QStringLiteral("Erledigt"))->trimmedId();
             QVERIFY(named(model.columns(), QStringLiteral("Erledigt"))->value("is_done") ==
                     Json(true));
-            QCOMPARE(model.tasks().size(), 6);
+            QCOMPARE(model.tasks().size(), 20);
             for (const PlantrailMap &task : model.tasks()) {
                 if (task.text("column_id") != doneColumn && moved.isEmpty())
                     moved = task.trimmedId();
@@ -98,14 +98,14 @@ private Q_SLOTS:
             QVERIFY(!moved.isEmpty() && !archived.isEmpty());
             QVERIFY(QCoro::waitFor(model.moveTask(doneColumn, moved)));
             QVERIFY(QCoro::waitFor(model.archiveTask(archived)));
-            QCOMPARE(model.tasks().size(), 5);
+            QCOMPARE(model.tasks().size(), 19);
         }
 
         PlantrailViewModel fresh(_context->session(), *_service, _context->log());
         openSeededBoard(fresh);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(fresh.tasks().size(), 5);
+        QCOMPARE(fresh.tasks().size(), 19);
         bool found = false;
         for (const PlantrailMap &task : fresh.tasks()) {
             QVERIFY(task.trimmedId() != archived);
@@ -138,6 +138,37 @@ private Q_SLOTS:
         QVERIFY(after->value("assigned_to").is_null());
         QCOMPARE(after->value("priority"), before->value("priority"));
         QCOMPARE(after->text("description"), QStringLiteral("Neu"));
+    }
+
+    void boardCardsCarryCountsAndNewTasksGoLast()
+    {
+        PlantrailViewModel model(_context->session(), *_service, _context->log());
+        openSeededBoard(model);
+        if (QTest::currentTestFailed())
+            return;
+        const PlantrailMap *delivery = named(model.tasks(), QStringLiteral("Lieferschein prüfen"));
+        QVERIFY(delivery);
+        QCOMPARE(delivery->value("subtasks_total"), Json(2));
+        QCOMPARE(delivery->value("subtasks_done"), Json(1));
+        QVERIFY(delivery->value("completed_at").is_null());
+        QVERIFY(QDate::fromString(delivery->text("due_date").left(10), Qt::ISODate) < QDate::currentDate());
+        QCOMPARE(named(model.tasks(), QStringLiteral("Zeichnung und Angebot"))->value("attachments_total"),
+                 Json(2));
+        const PlantrailMap *old = named(model.tasks(), QStringLiteral("Altes Aufmaß archivieren"));
+        QVERIFY(old && !old->text("completed_at").isEmpty());
+
+        double lastLoose = 0;
+        for (const PlantrailMap &task : model.tasks()) {
+            if (task.value("column_id").is_null())
+                lastLoose = std::max(lastLoose, task.value("sort_order").get<double>());
+        }
+        QVERIFY(lastLoose > 0);
+        const auto created =
+            QCoro::waitFor(model.createTaskAndReturn(std::nullopt, std::nullopt, QStringLiteral("Ohne Spalte")));
+        QVERIFY(created);
+        QVERIFY(created->value("column_id").is_null());
+        QCOMPARE(created->value("sort_order").get<double>(), lastLoose + 1000);
+        QVERIFY(QCoro::waitFor(model.archiveTask(created->trimmedId())));
     }
 
     void taskContentIsStoredAndServed()

@@ -16,6 +16,7 @@
 #include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_space_overview.h"
 #include "views/desktop/plantrail/plantrail_spaces_list.h"
+#include "views/desktop/plantrail/plantrail_task_dialogs.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -244,6 +245,11 @@ void DesktopPlantrailScreen::createColumnDialog()
 {
     start(plantrail_dialogs::createColumn(this, _context, _viewModel),
           "Plantrail column not created");
+}
+
+void DesktopPlantrailScreen::createTaskDialog()
+{
+    start(plantrail_task_dialogs::createTask(this, _context, _viewModel), "Plantrail task not created");
 }
 
 void DesktopPlantrailScreen::manageMembersDialog()

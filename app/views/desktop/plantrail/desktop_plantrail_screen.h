@@ -55,8 +55,8 @@ public:
     void createProjectDialog();
     void createColumnDialog();
     void manageMembersDialog();
-    /// Waits until the task dialogs exist.
-    void createTaskDialog() {}
+    /// "Neue Aufgabe", then the new task's quick edit.
+    void createTaskDialog();
 
     void sync();
 

@@ -3,6 +3,8 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "views/desktop/plantrail/plantrail_board_tab.h"
+#include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_resources_view.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
@@ -44,8 +46,13 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon),
                   plantrail_ui::text(_context, "plantrail.tab.resources"));
     layout->addWidget(_tabs);
-    // The board, list and gantt views are not built yet: their tabs show the shell's notice.
-    const char *pending[] = {"plantrailBoardTab", "plantrailListTab", "plantrailGanttTab"};
+    _board = new PlantrailBoardTab(
+        context, viewModel, {_callbacks.onCreateTask, _callbacks.onCreateColumn, _callbacks.onRefresh});
+    _pages->addWidget(_board);
+    _list = new PlantrailListTab(context, viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
+    _pages->addWidget(_list);
+    // The gantt view is not built yet: its tab shows the shell's notice.
+    const char *pending[] = {"plantrailGanttTab"};
     for (const char *name : pending) {
         auto *notice = new plantrail_ui::ContentPlaceholder(
             {}, context.localizations().shellAreaNotAvailable(), _pages);
@@ -81,6 +88,8 @@ void PlantrailProjectTabs::sync()
     const QString name = plantrail_screen::currentProjectName(_viewModel, _projectId);
     _title->setFullText(name);
     _title->setVisible(!name.isEmpty());
+    _board->sync();
+    _list->sync();
     _resources->sync();
 }
 

@@ -10,14 +10,16 @@ class QTabBar;
 namespace palvero {
 
 class EngineContext;
+class PlantrailBoardTab;
+class PlantrailListTab;
 class PlantrailResourcesView;
 class PlantrailViewModel;
 namespace plantrail_ui {
 class ElidedLabel;
 }
 
-/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Board,
-/// Listen and Gantt hold a notice until those views exist.
+/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Gantt
+/// holds a notice until that view exists.
 class PlantrailProjectTabs final : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     void setCurrentTab(int index);
     QString title() const;
     PlantrailResourcesView *resources() const { return _resources; }
+    PlantrailBoardTab *board() const { return _board; }
+    PlantrailListTab *list() const { return _list; }
     void sync();
 
 Q_SIGNALS:
@@ -49,6 +53,8 @@ private:
     QTabBar *_tabs;
     QStackedWidget *_pages;
     PlantrailResourcesView *_resources;
+    PlantrailBoardTab *_board = nullptr;
+    PlantrailListTab *_list = nullptr;
 };
 
 } // namespace palvero

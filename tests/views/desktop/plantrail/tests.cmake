@@ -14,3 +14,11 @@ palvero_add_test(tst_plantrail_screen SOURCES tst_plantrail_screen.cpp plantrail
 add_executable(bench_plantrail_screen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_screen.cpp)
 target_link_libraries(bench_plantrail_screen PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_plantrail_screen REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_plantrail_board_rules SOURCES tst_plantrail_board_rules.cpp)
+palvero_add_test(tst_plantrail_board SOURCES tst_plantrail_board.cpp plantrail_board_fixture.h)
+palvero_add_test(tst_plantrail_task_dialogs SOURCES tst_plantrail_task_dialogs.cpp plantrail_board_fixture.h)
+
+# 1,000 cards in 5 columns: scrolling and a move's notify; built on request, never run by CTest.
+add_executable(bench_plantrail_kanban EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_kanban.cpp)
+target_link_libraries(bench_plantrail_kanban PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_plantrail_kanban REUSE_FROM palvero_test_pch)

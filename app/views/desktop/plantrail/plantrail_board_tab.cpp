@@ -1,0 +1,715 @@
+#include "views/desktop/plantrail/plantrail_board_tab.h"
+
+#include "global/engine_context.h"
+#include "mervane_shared/json_text.h"
+#include "mervane_shared/models/json_readers.h"
+#include "toolkit/dialog_host.h"
+#include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+#include "views/desktop/plantrail/plantrail_task_card.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+namespace board_tab_parts {
+
+using plantrail_board::kUnassignedId;
+using plantrail_ui::text;
+
+QVariantAnimation *glowAnimation(QObject *owner, int milliseconds, std::function<void(qreal)> apply)
+{
+    auto *animation = new QVariantAnimation(owner);
+    animation->setDuration(milliseconds);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [apply = std::move(apply)](const QVariant &value) { apply(value.toReal()); });
+    return animation;
+}
+
+void animateTo(QVariantAnimation *animation, qreal current, qreal target)
+{
+    animation->stop();
+    animation->setStartValue(current);
+    animation->setEndValue(target);
+    animation->start();
+}
+
+QColor mixed(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+/// "Column umbenennen": name, done flag and description, saved after the dialog closed.
+class RenameColumnDialog final : public QDialog {
+public:
+    RenameColumnDialog(EngineContext &context, const PlantrailMap &column, const QString &title)
+        : _name(new QLineEdit(title, this)),
+          _done(new QCheckBox(text(context, "plantrail.screen.doneColumn"), this)),
+          _description(new QPlainTextEdit(column.text("description"), this))
+    {
+        setObjectName(QStringLiteral("plantrailRenameColumnDialog"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 16);
+        auto *heading = new QLabel(text(context, "plantrail.screen.kanban.renameTitle"), this);
+        plantrail_ui::setBold(heading);
+        layout->addWidget(heading);
+        auto *content = new QWidget(this);
+        content->setFixedWidth(520);
+        auto *fields = new QVBoxLayout(content);
+        fields->setContentsMargins(0, 8, 0, 0);
+        _name->setObjectName(QStringLiteral("plantrailNameField"));
+        fields->addWidget(plantrail_ui::fieldLabel(text(context, "plantrail.screen.name"), content));
+        fields->addWidget(_name);
+        _done->setObjectName(QStringLiteral("plantrailDoneField"));
+        const Json &flag = column.value("is_done", "isDone");
+        _done->setChecked(flag.is_boolean() && flag.get<bool>());
+        fields->addWidget(_done);
+        _description->setObjectName(QStringLiteral("plantrailDescriptionField"));
+        const int line = _description->fontMetrics().lineSpacing();
+        _description->setMinimumHeight(2 * line + 14);
+        _description->setMaximumHeight(5 * line + 14);
+        fields->addWidget(
+            plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), content));
+        fields->addWidget(_description);
+        layout->addWidget(content);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
+        cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+        auto *save = new QPushButton(text(context, "plantrail.screen.save"), this);
+        save->setObjectName(QStringLiteral("plantrailDialogConfirm"));
+        save->setDefault(true);
+        buttons->addWidget(cancel);
+        buttons->addWidget(save);
+        layout->addLayout(buttons);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    }
+
+    QString name() const { return _name->text().trimmed(); }
+    bool isDone() const { return _done->isChecked(); }
+    std::optional<QString> description() const
+    {
+        return plantrail_ui::noneWhenEmpty(_description->toPlainText().trimmed());
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        _name->setFocus();
+    }
+
+private:
+    QLineEdit *_name;
+    QCheckBox *_done;
+    QPlainTextEdit *_description;
+};
+
+/// "Column löschen": the question, the hint about its tasks, and a red "Löschen".
+class DeleteColumnDialog final : public QDialog {
+public:
+    DeleteColumnDialog(EngineContext &context, const QString &name)
+    {
+        setObjectName(QStringLiteral("plantrailDeleteColumnDialog"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 16);
+        auto *heading = new QLabel(text(context, "plantrail.screen.kanban.deleteTitle"), this);
+        plantrail_ui::setBold(heading);
+        layout->addWidget(heading);
+        auto *body = new QLabel(text(context, "plantrail.screen.kanban.deleteAsk") + u'"' + name +
+                                    u'"' + text(context, "plantrail.screen.kanban.deleteAskEnd") +
+                                    QStringLiteral("\n\n") +
+                                    text(context, "plantrail.screen.kanban.deleteHint"),
+                                this);
+        body->setObjectName(QStringLiteral("plantrailDeleteQuestion"));
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        body->setMinimumWidth(420);
+        layout->addWidget(body);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
+        cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+        auto *remove = new QPushButton(text(context, "plantrail.screen.delete"), this);
+        remove->setObjectName(QStringLiteral("plantrailDialogConfirm"));
+        plantrail_ui::setErrorColor(remove);
+        buttons->addWidget(cancel);
+        buttons->addWidget(remove);
+        layout->addLayout(buttons);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(remove, &QPushButton::clicked, this, &QDialog::accept);
+    }
+};
+
+} // namespace board_tab_parts
+
+using namespace board_tab_parts;
+
+// --- drop zone ---------------------------------------------------------------------------------
+
+PlantrailTaskDropZone::PlantrailTaskDropZone(PlantrailKanbanColumn &column, QWidget *parent)
+    : QWidget(parent), _column(column), _glow(glowAnimation(this, 120, [this](qreal) { update(); }))
+{
+    setAcceptDrops(true);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PlantrailTaskDropZone::setGap(int gap)
+{
+    _gap = gap;
+    setObjectName(QStringLiteral("kanbanDropZone-") + QString::number(gap));
+}
+
+void PlantrailTaskDropZone::setHovered(bool hovered)
+{
+    if (_hovered == hovered)
+        return;
+    _hovered = hovered;
+    const qreal now = _glow->state() == QAbstractAnimation::Running ? _glow->currentValue().toReal()
+                                                                      : (hovered ? 0.0 : 1.0);
+    animateTo(_glow, now, hovered ? 1.0 : 0.0);
+}
+
+void PlantrailTaskDropZone::paintEvent(QPaintEvent *)
+{
+    const qreal t = _glow->state() == QAbstractAnimation::Running ? _glow->currentValue().toReal()
+                                                                    : (_hovered ? 1.0 : 0.0);
+    if (t <= 0)
+        return;
+    const ThemeColors c = themeColorsOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = c.primary;
+    tint.setAlphaF(0.12 * t);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
+    QColor line = c.primary;
+    line.setAlphaF(t);
+    painter.setBrush(line);
+    painter.drawRoundedRect(QRectF(4, height() / 2.0 - 1.5, width() - 8, 3), 1.5, 1.5);
+}
+
+void PlantrailTaskDropZone::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!_column.acceptedTask(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    setHovered(true);
+}
+
+void PlantrailTaskDropZone::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!_column.acceptedTask(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+}
+
+void PlantrailTaskDropZone::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setHovered(false);
+}
+
+void PlantrailTaskDropZone::dropEvent(QDropEvent *event)
+{
+    setHovered(false);
+    const auto task = _column.acceptedTask(event->mimeData());
+    if (!task)
+        return event->ignore();
+    event->acceptProposedAction();
+    _column.dropTask(*task, _gap);
+}
+
+// --- column ------------------------------------------------------------------------------------
+
+PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailViewModel &viewModel,
+                                             QWidget *parent)
+    : QFrame(parent), _context(context), _viewModel(viewModel),
+      _glowAnimation(glowAnimation(this, 130,
+                                   [this](qreal value) {
+                                       _glow = value;
+                                       update();
+                                   })),
+      _handle(new QLabel(QStringLiteral("⠿"), this)), _title(new plantrail_ui::ElidedLabel(this)),
+      _menu(new QToolButton(this)), _scroll(new QScrollArea(this)), _body(new QWidget),
+      _bodyLayout(new QVBoxLayout(_body)),
+      _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body))
+{
+    setAcceptDrops(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 6);
+    layout->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    _handle->setObjectName(QStringLiteral("kanbanColumnHandle"));
+    _handle->setCursor(Qt::OpenHandCursor);
+    _handle->installEventFilter(this);
+    header->addWidget(_handle);
+    _title->setObjectName(QStringLiteral("kanbanColumnTitle"));
+    plantrail_ui::setBold(_title);
+    header->addWidget(_title, 1);
+    _menu->setObjectName(QStringLiteral("kanbanColumnMenu"));
+    _menu->setToolTip(text(context, "plantrail.screen.kanban.editColumn"));
+    _menu->setText(QStringLiteral("⋮"));
+    _menu->setAutoRaise(true);
+    _menu->setPopupMode(QToolButton::InstantPopup);
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(_menu);
+    QAction *rename = menu->addAction(text(context, "plantrail.screen.kanban.rename"));
+    rename->setObjectName(QStringLiteral("action_rename"));
+    QAction *remove = menu->addAction(text(context, "plantrail.screen.delete"));
+    remove->setObjectName(QStringLiteral("action_delete"));
+    _menu->setMenu(menu);
+    connect(rename, &QAction::triggered, this, [this] {
+        fireAndForget(renameDialog(), _context.log(), QStringLiteral("Plantrail column not renamed"));
+    });
+    connect(remove, &QAction::triggered, this, [this] {
+        fireAndForget(deleteDialog(), _context.log(), QStringLiteral("Plantrail column not deleted"));
+    });
+    header->addWidget(_menu);
+    layout->addLayout(header);
+    _scroll->setObjectName(QStringLiteral("kanbanColumnScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _body->setAutoFillBackground(false);
+    _bodyLayout->setContentsMargins(0, 0, 0, 0);
+    _bodyLayout->setSpacing(0);
+    _empty->setObjectName(QStringLiteral("kanbanColumnEmpty"));
+    plantrail_ui::setMuted(_empty);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->hide();
+    _scroll->setWidget(_body);
+    layout->addWidget(_scroll, 1);
+}
+
+QString PlantrailKanbanColumn::columnId() const
+{
+    return _column.text("id");
+}
+
+PlantrailTaskDropZone *PlantrailKanbanColumn::zone(int gap) const
+{
+    return gap >= 0 && gap < _zones.size() && gap <= _sorted.size() ? _zones[gap] : nullptr;
+}
+
+QWidget *PlantrailKanbanColumn::handle() const
+{
+    return _handle;
+}
+
+void PlantrailKanbanColumn::sync(const PlantrailMap &column, const PlantrailMaps &tasks, int index,
+                                 bool draggable)
+{
+    _column = column;
+    _index = index;
+    _draggable = draggable;
+    setObjectName(QStringLiteral("kanban-column-") + column.text("id"));
+    _handle->setVisible(draggable);
+    _title->setFullText(column.text("name"));
+    _menu->setVisible(column.text("id").trimmed() != kUnassignedId);
+
+    _sorted = plantrail_board::sortedBySortOrder(tasks);
+    QStringList order;
+    QHash<QString, PlantrailTaskCard *> cards;
+    for (const PlantrailMap &task : std::as_const(_sorted)) {
+        const QString id = task.trimmedId();
+        if (cards.contains(id))
+            continue;
+        PlantrailTaskCard *card = _cards.take(id);
+        if (!card) {
+            card = new PlantrailTaskCard(_context, _viewModel, _body);
+            card->setObjectName(QStringLiteral("kanban-task-") + id);
+        }
+        card->setTask(task, _viewModel.isTaskMovePending(id));
+        cards.insert(id, card);
+        order << id;
+    }
+    for (PlantrailTaskCard *gone : std::as_const(_cards))
+        delete gone;
+    _cards = std::move(cards);
+    if (order != _order || !_laidOut) {
+        _order = order;
+        relayout();
+    }
+}
+
+void PlantrailKanbanColumn::relayout()
+{
+    _laidOut = true;
+    while (_bodyLayout->count() > 0)
+        delete _bodyLayout->takeAt(0);
+    const int gaps = int(_order.size()) + 1;
+    while (_zones.size() < gaps) {
+        auto *zone = new PlantrailTaskDropZone(*this, _body);
+        zone->setGap(int(_zones.size()));
+        _zones.append(zone);
+    }
+    while (_zones.size() > gaps)
+        delete _zones.takeLast();
+    _bodyLayout->addWidget(_zones[0]);
+    _empty->setVisible(_order.isEmpty());
+    if (_order.isEmpty())
+        _bodyLayout->addWidget(_empty);
+    for (int i = 0; i < _order.size(); ++i) {
+        _bodyLayout->addWidget(_cards.value(_order[i]));
+        _bodyLayout->addWidget(_zones[i + 1]);
+    }
+    _bodyLayout->addStretch(1);
+}
+
+std::optional<PlantrailMap> PlantrailKanbanColumn::acceptedTask(const QMimeData *mime) const
+{
+    const QString format = QString::fromLatin1(PlantrailTaskCard::kMimeType);
+    if (!mime || !mime->hasFormat(format) || !_viewModel.selectedProjectId())
+        return std::nullopt;
+    Json parsed = mervane_shared::parseJson(mime->data(format));
+    if (!parsed.is_object())
+        return std::nullopt;
+    PlantrailMap task(std::move(parsed));
+    if (task.trimmedId().isEmpty())
+        return std::nullopt;
+    return task;
+}
+
+std::optional<QString> PlantrailKanbanColumn::targetColumn() const
+{
+    const QString id = columnId().trimmed();
+    return id == kUnassignedId || id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+void PlantrailKanbanColumn::dropTask(const PlantrailMap &task, std::optional<int> gap)
+{
+    fireAndForget(gap ? moveTaskToIndex(task, *gap) : moveTaskToColumn(task), _context.log(),
+                  QStringLiteral("Plantrail task not moved"));
+}
+
+QCoro::Task<> PlantrailKanbanColumn::moveTaskToIndex(PlantrailMap task, int gap)
+{
+    const QString taskId = task.trimmedId();
+    if (taskId.isEmpty())
+        co_return;
+    const double sortOrder = plantrail_board::gapSortOrder(_sorted, gap, taskId);
+    co_await _viewModel.moveTask(targetColumn(), taskId, sortOrder);
+}
+
+QCoro::Task<> PlantrailKanbanColumn::moveTaskToColumn(PlantrailMap task)
+{
+    const QString taskId = task.trimmedId();
+    if (taskId.isEmpty())
+        co_return;
+    co_await _viewModel.moveTask(targetColumn(), taskId);
+}
+
+void PlantrailKanbanColumn::setHovered(bool hovered)
+{
+    if (_hovered == hovered)
+        return;
+    _hovered = hovered;
+    animateTo(_glowAnimation, _glow, hovered ? 1.0 : 0.0);
+}
+
+void PlantrailKanbanColumn::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptedTask(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    setHovered(true);
+}
+
+void PlantrailKanbanColumn::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptedTask(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    setHovered(true);
+}
+
+void PlantrailKanbanColumn::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setHovered(false);
+}
+
+void PlantrailKanbanColumn::dropEvent(QDropEvent *event)
+{
+    setHovered(false);
+    const auto task = acceptedTask(event->mimeData());
+    if (!task)
+        return event->ignore();
+    event->acceptProposedAction();
+    dropTask(*task, std::nullopt);
+}
+
+void PlantrailKanbanColumn::paintEvent(QPaintEvent *)
+{
+    const ThemeColors c = themeColorsOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = 1 + _glow;
+    painter.setPen(QPen(mixed(c.outlineVariant, c.primary, _glow), width));
+    painter.setBrush(mixed(c.surfaceContainer, c.surfaceContainerHighest, _glow));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
+}
+
+bool PlantrailKanbanColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != _handle || !_draggable)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        _handlePressAt = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        _handleDragging = true;
+        _handle->setCursor(Qt::ClosedHandCursor);
+        raise();
+        return true;
+    case QEvent::MouseMove:
+        if (_handleDragging) {
+            // The column follows the pointer along the row until it is let go.
+            const QPoint now = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            move(x() + now.x() - _handlePressAt.x(), y());
+            _handlePressAt = now;
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (_handleDragging) {
+            _handleDragging = false;
+            _handle->setCursor(Qt::OpenHandCursor);
+            Q_EMIT reorderDropped(_index,
+                                  static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        }
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+}
+
+QCoro::Task<> PlantrailKanbanColumn::renameDialog()
+{
+    const QString columnId = this->columnId().trimmed();
+    if (columnId.isEmpty() || columnId == kUnassignedId)
+        co_return;
+    Mounted mounted(this);
+    auto *dialog = new RenameColumnDialog(_context, _column, _column.text("name"));
+    QPointer<RenameColumnDialog> shown(dialog);
+    const int result = co_await DialogHost::openAndWait(this, dialog);
+    if (!mounted || !shown || result != QDialog::Accepted)
+        co_return;
+    const QString name = shown->name();
+    if (name.isEmpty())
+        co_return;
+    co_await _viewModel.updateColumn(columnId, shown->description(), shown->isDone(), name);
+}
+
+QCoro::Task<> PlantrailKanbanColumn::deleteDialog()
+{
+    const QString columnId = this->columnId().trimmed();
+    if (columnId.isEmpty() || columnId == kUnassignedId)
+        co_return;
+    const QString title = _column.text("name");
+    Mounted mounted(this);
+    const int result = co_await DialogHost::openAndWait(
+        this, new DeleteColumnDialog(_context, title.trimmed().isEmpty() ? columnId : title));
+    if (!mounted || result != QDialog::Accepted)
+        co_return;
+    co_await _viewModel.deleteColumn(columnId);
+}
+
+// --- board -------------------------------------------------------------------------------------
+
+PlantrailKanbanBoard::PlantrailKanbanBoard(EngineContext &context, PlantrailViewModel &viewModel,
+                                           QWidget *parent)
+    : QScrollArea(parent), _context(context), _viewModel(viewModel), _row(new QWidget),
+      _rowLayout(new QHBoxLayout(_row))
+{
+    setObjectName(QStringLiteral("plantrailKanbanBoard"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    _row->setAutoFillBackground(false);
+    _rowLayout->setContentsMargins(0, 0, 0, 0);
+    _rowLayout->setSpacing(plantrail_board::kColumnGap);
+    _rowLayout->addStretch(1);
+    setWidget(_row);
+}
+
+void PlantrailKanbanBoard::sync(const PlantrailMaps &columns, const PlantrailMaps &tasks)
+{
+    if (!_incoming || !plantrail_board::sameIds(*_incoming, columns)) {
+        _realColumns = columns;
+    } else {
+        // Same ids: keep the local order, but take names, descriptions and done flags by id so
+        // a rename shows at once.
+        QHash<QString, PlantrailMap> byId;
+        for (const PlantrailMap &column : columns)
+            byId.insert(column.text("id"), column);
+        PlantrailMaps updated;
+        for (const PlantrailMap &column : std::as_const(_realColumns))
+            updated.append(byId.value(column.text("id"), column));
+        _realColumns = updated;
+    }
+    _incoming = columns;
+    _tasks = tasks;
+    const plantrail_board::BoardLayout layout = plantrail_board::boardLayout(_realColumns, tasks);
+    _unassignedShown = layout.unassignedShown;
+
+    QHash<QString, PlantrailKanbanColumn *> columnsById;
+    QList<PlantrailKanbanColumn *> shown;
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        const PlantrailMap &column = layout.columns[i];
+        const QString id = column.text("id");
+        if (columnsById.contains(id))
+            continue;
+        PlantrailKanbanColumn *widget = _columns.take(id);
+        if (!widget) {
+            widget = new PlantrailKanbanColumn(_context, _viewModel, _row);
+            connect(widget, &PlantrailKanbanColumn::reorderDropped, this,
+                    &PlantrailKanbanBoard::onReorderDropped);
+        }
+        widget->sync(column, layout.tasksByColumn.value(id), int(shown.size()),
+                     !plantrail_board::isFixedColumn(column));
+        columnsById.insert(id, widget);
+        shown.append(widget);
+    }
+    for (PlantrailKanbanColumn *gone : std::as_const(_columns))
+        delete gone;
+    _columns = std::move(columnsById);
+    if (shown != _shown) {
+        while (_rowLayout->count() > 0)
+            delete _rowLayout->takeAt(0);
+        for (PlantrailKanbanColumn *column : std::as_const(shown))
+            _rowLayout->addWidget(column);
+        _rowLayout->addStretch(1);
+    }
+    _shown = shown;
+    applyWidths();
+}
+
+void PlantrailKanbanBoard::applyWidths()
+{
+    const int width = plantrail_board::columnWidth(viewport()->width(), int(_shown.size()));
+    for (PlantrailKanbanColumn *column : std::as_const(_shown))
+        column->setFixedWidth(width);
+}
+
+void PlantrailKanbanBoard::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    applyWidths();
+}
+
+void PlantrailKanbanBoard::onReorderDropped(int index, QPoint globalPos)
+{
+    const int x = _row->mapFromGlobal(globalPos).x();
+    // The layout's places, not the dragged column's moved one.
+    int gap = int(_shown.size());
+    for (int i = 0; i < _shown.size(); ++i) {
+        if (x < _rowLayout->itemAt(i)->geometry().center().x()) {
+            gap = i;
+            break;
+        }
+    }
+    reorderColumn(index, gap);
+    _rowLayout->invalidate();
+}
+
+void PlantrailKanbanBoard::reorderColumn(int oldIndex, int newIndex)
+{
+    const auto move = plantrail_board::columnReorder(oldIndex, newIndex, _unassignedShown,
+                                                     int(_realColumns.size()));
+    if (!move)
+        return;
+    PlantrailMaps reordered = _realColumns;
+    reordered.move(move->from, move->to);
+    _realColumns = reordered;
+    sync(*_incoming, _tasks);
+    QStringList ids;
+    for (const PlantrailMap &column : std::as_const(_realColumns)) {
+        const QString id = column.text("id");
+        if (!id.trimmed().isEmpty())
+            ids << id;
+    }
+    fireAndForget(
+        [](PlantrailViewModel &model, QStringList order) -> QCoro::Task<> {
+            co_await model.reorderColumns(order);
+        }(_viewModel, ids),
+        _context.log(), QStringLiteral("Plantrail columns not reordered"));
+}
+
+// --- tab ---------------------------------------------------------------------------------------
+
+PlantrailBoardTab::PlantrailBoardTab(EngineContext &context, PlantrailViewModel &viewModel,
+                                     Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), _viewModel(viewModel), _newColumn(new QToolButton(this)),
+      _newTask(new QToolButton(this)), _refresh(new QToolButton(this)),
+      _board(new PlantrailKanbanBoard(context, viewModel, this))
+{
+    setObjectName(QStringLiteral("plantrailBoardTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->addStretch(1);
+    const std::tuple<QToolButton *, const char *, const char *, QStyle::StandardPixmap,
+                     std::function<void()>>
+        buttons[] = {
+            {_newColumn, "plantrailBoardNewColumn", "plantrail.screen.kanban.newColumn",
+             QStyle::SP_FileDialogNewFolder, std::move(callbacks.onCreateColumn)},
+            {_newTask, "plantrailBoardNewTask", "plantrail.screen.kanban.newTask",
+             QStyle::SP_FileIcon, std::move(callbacks.onCreateTask)},
+            {_refresh, "plantrailBoardRefresh", "plantrail.screen.kanban.refresh",
+             QStyle::SP_BrowserReload, std::move(callbacks.onRefresh)},
+        };
+    for (const auto &[button, name, tip, icon, action] : buttons) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(text(context, tip));
+        button->setIcon(style()->standardIcon(icon));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+        connect(button, &QToolButton::clicked, this, [action] {
+            if (action)
+                action();
+        });
+        toolbar->addWidget(button);
+    }
+    layout->addLayout(toolbar);
+    layout->addWidget(_board, 1);
+    sync();
+}
+
+void PlantrailBoardTab::sync()
+{
+    _newColumn->setEnabled(!_viewModel.selectedSpaceId().value_or(QString()).trimmed().isEmpty());
+    const bool project = !_viewModel.selectedProjectId().value_or(QString()).trimmed().isEmpty();
+    _newTask->setEnabled(project);
+    _refresh->setEnabled(project);
+    _board->sync(_viewModel.columns(), _viewModel.tasks());
+}
+
+} // namespace palvero

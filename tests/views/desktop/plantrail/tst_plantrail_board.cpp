@@ -1,0 +1,438 @@
+// The kanban board over the fake backend: drops on zones and columns, refused and pending
+// moves, the column row's widths and its local reorder, and the list tab beside it.
+#include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
+#include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_board_tab.h"
+#include "views/desktop/plantrail/plantrail_inline_subtasks.h"
+#include "views/desktop/plantrail/plantrail_list_tab.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace palvero;
+using namespace palvero::test;
+
+namespace {
+
+Json standardColumns()
+{
+    return namedColumns({{"a", "Backlog"}, {"b", "In Arbeit"}, {"e", "Erledigt"}});
+}
+
+Json standardTasks()
+{
+    return maps({boardTask("t1", "a", 1000), boardTask("t2", "a", 2000), boardTask("t3", "b", 1000),
+                 boardTask("t4", nullptr, 500)});
+}
+
+QStringList shownIds(const PlantrailKanbanColumn *column)
+{
+    QStringList ids;
+    for (const PlantrailMap &task : column->shownTasks())
+        ids << task.trimmedId();
+    return ids;
+}
+
+QStringList columnIds(const PlantrailKanbanBoard *board)
+{
+    QStringList ids;
+    for (const PlantrailKanbanColumn *column : board->shownColumns())
+        ids << column->columnId();
+    return ids;
+}
+
+Json subtask(const char *id, int position, bool done = false)
+{
+    return {{"id", id}, {"task_id", "t1"}, {"name", std::string("Schritt ") + id},
+            {"is_done", done}, {"position", position}};
+}
+
+} // namespace
+
+class TstPlantrailBoard final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PlantrailBoardFixture> _fixture;
+    PlantrailBoardTab *_tab = nullptr;
+
+    PlantrailBoardTab &openTab(const Json &columns = standardColumns(), const Json &tasks = standardTasks())
+    {
+        _fixture = std::make_unique<PlantrailBoardFixture>(columns, tasks);
+        _tab = new PlantrailBoardTab(*_fixture->engine.context, _fixture->model(), {},
+                                     _fixture->window.get());
+        auto *layout = new QVBoxLayout(_fixture->window.get());
+        layout->addWidget(_tab);
+        QObject::connect(&_fixture->model(), &ChangeNotifier::changed, _tab, [this] { _tab->sync(); });
+        _fixture->window->show();
+        if (!QTest::qWaitForWindowExposed(_fixture->window.get()))
+            qWarning("window not exposed");
+        return *_tab;
+    }
+    PlantrailKanbanColumn *column(const char *id) { return _tab->board()->column(QString::fromLatin1(id)); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        _tab = nullptr;
+        _fixture.reset();
+    }
+
+    void unassignedColumnFirstWithoutHandleOrMenu()
+    {
+        PlantrailBoardTab &tab = openTab();
+        QCOMPARE(columnIds(tab.board()), (QStringList{"__unassigned__", "a", "b", "e"}));
+        PlantrailKanbanColumn *unassigned = column("__unassigned__");
+        QVERIFY(!unassigned->handle()->isVisibleTo(unassigned));
+        QVERIFY(!unassigned->menuButton()->isVisibleTo(unassigned));
+        QVERIFY(column("a")->handle()->isVisibleTo(column("a")));
+        QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kanban-task-t4")));
+        QCOMPARE(shownIds(column("a")), (QStringList{"t1", "t2"}));
+        // Toolbar: a selected space and project enable all three.
+        for (const char *name : {"plantrailBoardNewColumn", "plantrailBoardNewTask", "plantrailBoardRefresh"})
+            QVERIFY(tab.findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled());
+    }
+
+    void dropsSendTheMove_data()
+    {
+        QTest::addColumn<QString>("columnId");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<Json>("task");
+        QTest::addColumn<Json>("expected");
+        const Json moved = {{"id", "t3"}, {"column_id", "b"}};
+        QTest::newRow("zone between two cards")
+            << "a" << 1 << moved << Json{{"column_id", "a"}, {"sort_order", 1500.0}};
+        QTest::newRow("zone above the first card")
+            << "a" << 0 << moved << Json{{"column_id", "a"}, {"sort_order", 0.0}};
+        QTest::newRow("zone of the unassigned column")
+            << "__unassigned__" << 1 << moved << Json{{"column_id", nullptr}, {"sort_order", 1500.0}};
+        // No sort order from the board: the view model appends (1 in an empty column).
+        QTest::newRow("the column outside its zones")
+            << "e" << -1 << moved << Json{{"column_id", "e"}, {"sort_order", 1.0}};
+    }
+    void dropsSendTheMove()
+    {
+        QFETCH(QString, columnId);
+        QFETCH(int, gap);
+        QFETCH(Json, task);
+        QFETCH(Json, expected);
+        openTab();
+        _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                    reply(200, Json{{"task", {{"id", "t3"}}}}));
+        PlantrailKanbanColumn *target = _tab->board()->column(columnId);
+        QWidget *on = gap >= 0 ? static_cast<QWidget *>(target->zone(gap)) : target;
+        QVERIFY(on);
+        QVERIFY(dropOn(on, payloadOf(task)));
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/move").size(), 1);
+        const Json body = _fixture->bodiesTo("plantrail/tasks/move").first();
+        QCOMPARE(body.value("column_id", Json()), expected["column_id"]);
+        QCOMPARE(body["sort_order"].get<double>(), expected["sort_order"].get<double>());
+        QTRY_VERIFY(!_fixture->model().isTaskMovePending(QStringLiteral("t3")));
+        QTRY_VERIFY(target->card(QStringLiteral("t3")));
+    }
+
+    void payloadsWithoutIdOrProjectAreRefused()
+    {
+        openTab();
+        QVERIFY(!dropOn(column("a")->zone(0), "[1,2]"));
+        QVERIFY(!dropOn(column("a"), payloadOf(Json{{"name", "ohne id"}})));
+        QVERIFY(!dropOn(column("a"), "{not json"));
+        QCoro::waitFor(_fixture->model().setSelectedProjectId(std::nullopt));
+        QVERIFY(!dropOn(column("a"), payloadOf(Json{{"id", "t3"}})));
+        QTest::qWait(50);
+        QVERIFY(_fixture->bodiesTo("plantrail/tasks/move").isEmpty());
+    }
+
+    void pendingCardIsInertAndARefusedMovePutsItBack()
+    {
+        openTab();
+        ReplyHandle held = _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                                       reply(500, Json{{"error", "nein"}}).held());
+        QVERIFY(dropOn(column("b"), payloadOf(Json{{"id", "t1"}})));
+        QTRY_VERIFY(held.isWaiting());
+        // Shown at once in its new column, busy: no menu, no tap, no drag.
+        PlantrailTaskCard *moving = column("b")->card(QStringLiteral("t1"));
+        QVERIFY(moving);
+        QVERIFY(moving->isBusy());
+        QVERIFY(!moving->menuButton()->isVisibleTo(moving));
+        QTest::mousePress(moving, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(moving, QPoint(80, 60));
+        QTest::mouseRelease(moving, Qt::LeftButton, {}, QPoint(80, 60));
+        QVERIFY(!moving->isDragging());
+        held.release();
+        QTRY_VERIFY(!_fixture->model().isTaskMovePending(QStringLiteral("t1")));
+        QCOMPARE(shownIds(column("a")), (QStringList{"t1", "t2"}));
+        QVERIFY(!column("b")->card(QStringLiteral("t1")));
+        QVERIFY(!column("a")->card(QStringLiteral("t1"))->isBusy());
+    }
+
+    void aNotifyKeepsTheOtherCards()
+    {
+        openTab();
+        PlantrailTaskCard *other = column("a")->card(QStringLiteral("t2"));
+        _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                    reply(200, Json{{"task", {{"id", "t1"}}}}));
+        QCoro::waitFor(_fixture->model().moveTask(QStringLiteral("e"), QStringLiteral("t1")));
+        QCOMPARE(column("a")->card(QStringLiteral("t2")), other);
+        QVERIFY(column("e")->card(QStringLiteral("t1")));
+    }
+
+    void tenColumnsInANarrowPaneScroll()
+    {
+        Json columns = Json::array();
+        for (int i = 0; i < 10; ++i)
+            columns.push_back({{"id", "c" + std::to_string(i)}, {"name", "Spalte " + std::to_string(i)}});
+        openTab(columns, maps({boardTask("t1", "c0", 1000)}));
+        _fixture->window->resize(900, 600);
+        QTRY_COMPARE(column("c9")->width(), plantrail_board::kMinColumnWidth);
+        QCOMPARE(column("c0")->width(), 260);
+        QVERIFY(_tab->board()->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(_tab->board()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    void columnReorderShowsAtOnceAndKeepsNamesById()
+    {
+        openTab(standardColumns(), maps({boardTask("t1", "a", 1000)}));
+        ReplyHandle held = _fixture->engine.backend.on(
+            "POST", api("plantrail/columns/reorder"),
+            reply(200, Json{{"columns", namedColumns({{"b", "In Arbeit"}, {"e", "Erledigt"}, {"a", "Backlog"}})}}).held());
+        _tab->board()->reorderColumn(0, 3);
+        QCOMPARE(columnIds(_tab->board()), (QStringList{"b", "e", "a"}));
+        QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(_fixture->bodiesTo("plantrail/columns/reorder").first()["column_ids"],
+                 (Json{"b", "e", "a"}));
+        // A notify with the old ids keeps the local order but takes a new name by id.
+        _tab->board()->sync(PlantrailMaps{PlantrailMap(Json{{"id", "a"}, {"name", "Ideen"}}),
+                                          PlantrailMap(Json{{"id", "b"}, {"name", "In Arbeit"}}),
+                                          PlantrailMap(Json{{"id", "e"}, {"name", "Erledigt"}})},
+                            _fixture->model().tasks());
+        QCOMPARE(columnIds(_tab->board()), (QStringList{"b", "e", "a"}));
+        QCOMPARE(column("a")->findChild<plantrail_ui::ElidedLabel *>(QStringLiteral("kanbanColumnTitle"))->fullText(),
+                 QStringLiteral("Ideen"));
+        held.release();
+        QTRY_COMPARE(_fixture->model().columns().first().trimmedId(), QStringLiteral("b"));
+        _tab->sync();
+        QCOMPARE(columnIds(_tab->board()), (QStringList{"b", "e", "a"}));
+    }
+};
+
+/// The list tab over the same fixture.
+class TstPlantrailList final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PlantrailBoardFixture> _fixture;
+    PlantrailListTab *_list = nullptr;
+
+    PlantrailListTab &openList(const Json &tasks)
+    {
+        _fixture = std::make_unique<PlantrailBoardFixture>(
+            namedColumns({{"a", "Backlog"}, {"b", "In Arbeit"}}), tasks);
+        _list = new PlantrailListTab(*_fixture->engine.context, _fixture->model(), {},
+                                     _fixture->window.get());
+        auto *layout = new QVBoxLayout(_fixture->window.get());
+        layout->addWidget(_list);
+        QObject::connect(&_fixture->model(), &ChangeNotifier::changed, _list, [this] { _list->sync(); });
+        _fixture->window->show();
+        if (!QTest::qWaitForWindowExposed(_fixture->window.get()))
+            qWarning("window not exposed");
+        return *_list;
+    }
+    QString cell(const char *taskId, const char *name)
+    {
+        QWidget *row = _list->findChild<QWidget *>(QStringLiteral("list-task-") + QString::fromLatin1(taskId));
+        return row->findChild<plantrail_ui::ElidedLabel *>(QString::fromLatin1(name))->fullText();
+    }
+    QStringList rowOrder(const char *groupId)
+    {
+        QWidget *group = _list->findChild<QWidget *>(QStringLiteral("list-group-") + QString::fromLatin1(groupId));
+        QStringList ids;
+        QList<QWidget *> rows;
+        for (QWidget *row : group->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(u"list-task-"))
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end(), [](QWidget *x, QWidget *y) { return x->y() < y->y(); });
+        for (QWidget *row : rows)
+            ids << row->objectName().mid(10);
+        return ids;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        _list = nullptr;
+        _fixture.reset();
+    }
+
+    void groupsSortsAndLabels()
+    {
+        Json tasks = maps({boardTask("t2", "a", 2, "2"), boardTask("tb", "a", 1, "B"),
+                           boardTask("ta", "a", 1, "A"), boardTask("tu", nullptr, 0, "lose")});
+        tasks[1]["priority"] = "HIGH";
+        tasks[2]["prio"] = "Kritisch";
+        // Listed under its "columnId" here, though the board reads "column_id" only.
+        tasks.push_back({{"id", "tc"}, {"name", "c"}, {"columnId", "b"}, {"due_date", "2020-01-01"}});
+        openList(tasks);
+        QCOMPARE(_list->shownGroups(), (QStringList{"__unassigned__", "a", "b"}));
+        QTRY_COMPARE(rowOrder("a"), (QStringList{"ta", "tb", "t2"}));
+        QCOMPARE(cell("tb", "plantrailListTaskPriority"), QStringLiteral("high"));
+        QCOMPARE(cell("ta", "plantrailListTaskPriority"), QStringLiteral("Kritisch"));
+        QCOMPARE(cell("t2", "plantrailListTaskPriority"), QStringLiteral("—"));
+        QCOMPARE(cell("tc", "plantrailListTaskDue"), QStringLiteral("2020-01-01"));
+    }
+
+    void emptyProjectShowsThePlaceholder()
+    {
+        openList(Json::array());
+        QVERIFY(_list->findChild<QWidget *>(QStringLiteral("plantrailListNoTasks"))->isVisible());
+    }
+
+    void foldsAndDraftsSurviveAReload()
+    {
+        openList(maps({boardTask("t1", "a", 1), boardTask("t2", "b", 1)}));
+        _fixture->engine.backend.on("GET", api("plantrail/tasks/subtasks/list"),
+                                    reply(200, Json{{"subtasks", Json::array()}}).repeated());
+        _list->setColumnExpanded(QStringLiteral("b"), false);
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        QTRY_VERIFY(_list->inlineSubtasks(QStringLiteral("t1")));
+        _list->inlineSubtasks(QStringLiteral("t1"))->nameField()->setText(QStringLiteral("Halb"));
+        _fixture->engine.backend.on("GET", api("plantrail/board/tasks"),
+                                    reply(200, Json{{"tasks", maps({boardTask("t1", "a", 1), boardTask("t2", "b", 1)})}}));
+        QCoro::waitFor(_fixture->model().refreshTasks());
+        QVERIFY(!_list->findChild<QWidget *>(QStringLiteral("list-group-b"))
+                     ->findChild<QWidget *>(QStringLiteral("list-task-t2"))
+                     ->isVisibleTo(_fixture->window.get()));
+        QVERIFY(_list->inlineSubtasks(QStringLiteral("t1")));
+        _list->setTaskExpanded(QStringLiteral("t1"), false);
+        QVERIFY(!_list->inlineSubtasks(QStringLiteral("t1")));
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        QCOMPARE(_list->inlineSubtasks(QStringLiteral("t1"))->nameField()->text(), QStringLiteral("Halb"));
+    }
+
+    void pendingRowHasNoMenuButFolds()
+    {
+        openList(maps({boardTask("t1", "a", 1)}));
+        ReplyHandle held = _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                                       reply(200, Json{{"task", {{"id", "t1"}}}}).held());
+        auto moving = _fixture->model().moveTask(QStringLiteral("b"), QStringLiteral("t1"));
+        QTRY_VERIFY(held.isWaiting());
+        QWidget *row = _list->findChild<QWidget *>(QStringLiteral("list-task-t1"));
+        QVERIFY(!row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu"))->isEnabled());
+        QVERIFY(row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold"))->isEnabled());
+        held.release();
+        QVERIFY(QCoro::waitFor(std::move(moving)));
+        QVERIFY(row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu"))->isEnabled());
+    }
+
+    void subtaskReorderShowsAtOnceAndARefusalReloads_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("stored") << 200;
+        QTest::newRow("refused") << 500;
+    }
+    void subtaskReorderShowsAtOnceAndARefusalReloads()
+    {
+        QFETCH(int, status);
+        openList(maps({boardTask("t1", "a", 1)}));
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/tasks/subtasks/list"),
+             reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1), subtask("C", 2)})}}));
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        PlantrailInlineSubtasks *inline_ = _list->inlineSubtasks(QStringLiteral("t1"));
+        QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B", "C"}));
+        ReplyHandle held = b.on("POST", api("plantrail/tasks/subtasks/reorder"),
+                                status == 200 ? reply(200, Json{{"subtasks", maps({subtask("B", 0), subtask("C", 1), subtask("A", 2)})}}).held()
+                                              : reply(500, Json{{"error", "nein"}}).held());
+        b.on("GET", api("plantrail/tasks/subtasks/list"),
+             reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1), subtask("C", 2)})}}));
+        inline_->reorder(0, 3);
+        QCOMPARE(inline_->shownIds(), (QStringList{"B", "C", "A"}));
+        QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/reorder").first()["ids"], (Json{"B", "C", "A"}));
+        held.release();
+        const QStringList expected = status == 200 ? QStringList{"B", "C", "A"} : QStringList{"A", "B", "C"};
+        QTRY_COMPARE(_fixture->model().subtasksForTask(QStringLiteral("t1")).size(), 3);
+        QTRY_COMPARE(inline_->shownIds(), expected);
+        const int reloads = int(_fixture->engine.requestsTo("GET", "plantrail/tasks/subtasks/list").size());
+        QTRY_COMPARE(reloads, status == 200 ? 1 : 2);
+    }
+
+    void subtaskCreateTogglesAndDeletes()
+    {
+        openList(maps({boardTask("t1", "a", 1)}));
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/tasks/subtasks/list"), reply(200, Json{{"subtasks", Json::array()}}));
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        PlantrailInlineSubtasks *inline_ = _list->inlineSubtasks(QStringLiteral("t1"));
+        QTRY_VERIFY(inline_->findChild<QWidget *>(QStringLiteral("plantrailInlineSubtasksEmpty"))->isVisible());
+        ReplyHandle created = b.on("POST", api("plantrail/tasks/subtasks/create"),
+                                   reply(200, Json{{"subtask", subtask("N", 0)}}).held());
+        inline_->nameField()->setText(QStringLiteral("  Kanten  "));
+        QTest::keyClick(inline_->nameField(), Qt::Key_Return);
+        QTRY_VERIFY(created.isWaiting());
+        QVERIFY(!inline_->addButton()->isEnabled());
+        QTest::keyClick(inline_->nameField(), Qt::Key_Return);
+        created.release();
+        QTRY_COMPARE(inline_->shownIds(), QStringList{"N"});
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").size(), 1);
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").first()["name"], "Kanten");
+        QVERIFY(inline_->nameField()->text().isEmpty());
+
+        b.on("POST", api("plantrail/tasks/subtasks/update"),
+             reply(200, Json{{"subtask", subtask("N", 0, true)}}));
+        QWidget *row = inline_->findChild<QWidget *>(QStringLiteral("subtask-N"));
+        QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("plantrailInlineSubtaskCheck")), Qt::LeftButton);
+        QTRY_VERIFY(_fixture->model().subtasksForTask(QStringLiteral("t1")).first().isDone);
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/update").first()["is_done"], true);
+
+        b.on("POST", api("plantrail/tasks/subtasks/delete"), reply(500, Json{{"error", "nein"}}));
+        QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("plantrailInlineSubtaskDelete")), Qt::LeftButton);
+        PlantrailBusyConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = findAnywhere<PlantrailBusyConfirmDialog>(QStringLiteral("plantrailSubtaskDeleteDialog"))));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->errorText(), QStringLiteral("Löschen fehlgeschlagen."));
+        b.on("POST", api("plantrail/tasks/subtasks/delete"), reply(200, Json{{"deleted", true}}));
+        QPointer<PlantrailBusyConfirmDialog> shown(dialog);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QTRY_VERIFY(inline_->shownIds().isEmpty());
+    }
+
+    void archiveDialogKeepsItsErrorUntilItWorks()
+    {
+        openList(maps({boardTask("t1", "a", 1)}));
+        auto &b = _fixture->engine.backend;
+        b.on("POST", api("plantrail/tasks/archive"), reply(200, Json{{"archived", false}}));
+        auto archiving = _list->archiveTaskDialog(QStringLiteral("t1"));
+        PlantrailBusyConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = findAnywhere<PlantrailBusyConfirmDialog>(QStringLiteral("plantrailListArchiveDialog"))));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->errorText(), QStringLiteral("Archivieren fehlgeschlagen."));
+        b.on("POST", api("plantrail/tasks/archive"), reply(200, Json{{"archived", true}}));
+        b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCoro::waitFor(std::move(archiving));
+        QTRY_VERIFY(!_list->findChild<QWidget *>(QStringLiteral("list-task-t1")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TstPlantrailBoard board;
+        status |= QTest::qExec(&board, argc, argv);
+    }
+    {
+        TstPlantrailList list;
+        status |= QTest::qExec(&list, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_plantrail_board.moc"
