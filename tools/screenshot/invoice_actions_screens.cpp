@@ -156,9 +156,9 @@ void openPreview(EngineContext &context, QWidget &window)
 
 void buildFinalizeList(EngineContext &context, QWidget &window, const char *finalizeReply)
 {
-    const OJson list = {{"invoices", OJson::array({{{"id", "i1"}, {"status", "draft"}, {"buyer_name", "Autohaus Krüger KG"},
-                                                    {"issued_date", "2026-03-18"}, {"total_gross", 383.73}}})}},
-                        {"next_cursor", nullptr}};
+    const OJson row = {{"id", "i1"}, {"status", "draft"}, {"buyer_name", "Autohaus Krüger KG"},
+                       {"issued_date", "2026-03-18"}, {"total_gross", 383.73}};
+    const OJson list = {{"invoices", OJson::array({row})}, {"next_cursor", nullptr}};
     signInForActions(context,
                      {{"/api/accounting/invoices/list", QByteArray::fromStdString(list.dump())},
                       {"/api/accounting/invoices/finalize", QByteArray(finalizeReply)}},
