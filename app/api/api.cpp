@@ -198,6 +198,7 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
     result.statusCode = transferred->statusCode;
     result.headers = std::move(transferred->headers);
     result.body = QString::fromUtf8(transferred->body);
+    result.bytes = std::move(transferred->body);
     co_return result;
 }
 

@@ -19,6 +19,8 @@ struct ApiReply {
     QList<std::pair<QByteArray, QByteArray>> headers;
     /// The body as UTF-8 text.
     QString body;
+    /// The body as it came: binary replies (a PDF, an image) are read from these.
+    QByteArray bytes;
 
     /// The first header of this name, compared without regard to case; empty when missing.
     QByteArray header(QByteArrayView name) const;

@@ -84,7 +84,7 @@ DevReply DevServerProcess::call(const QByteArray &method, const QString &path, c
         return {};
     const QByteArray text = reply->readAll();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false)};
+            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false), text};
 }
 
 DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const Json &body, const QString &token)

@@ -16,6 +16,8 @@ using Json = nlohmann::ordered_json;
 struct DevReply {
     int status = 0;
     Json body;
+    /// The body as it came (files).
+    QByteArray raw = {};
 };
 
 /// One palvero-devserver process on a free port of the loopback, with a data folder of the test.

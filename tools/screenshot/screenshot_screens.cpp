@@ -2,6 +2,7 @@
 #include "tools/screenshot/company_organization_screens.h"
 #include "tools/screenshot/company_settings_screens.h"
 #include "tools/screenshot/customers_screens.h"
+#include "tools/screenshot/invoice_actions_screens.h"
 #include "tools/screenshot/invoices_screens.h"
 #include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/shift_planning_screens.h"
@@ -227,6 +228,7 @@ QList<Screen> screens()
            + companyOrganizationScreens()
            + companySettingsScreens()
            + customersScreens()
+           + invoiceActionsScreens()
            + invoicesScreens()
            + messengerScreens()
            + paymentsScreens()

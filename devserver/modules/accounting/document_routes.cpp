@@ -139,6 +139,9 @@ Json create(const ApiCall &call)
     const QString type = textOf(document, "doc_type").trimmed();
     const DocType &entry = docTypeOf(type);
     requireDomain(call, companyId, entry.domain, true);
+    // Cancelling an invoice is a right over invoices as well.
+    if (type == QLatin1String("storno"))
+        requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.storno"});
     for (const char *key : kServerFields)
         document.erase(key);
     const QString id = newId();

@@ -252,7 +252,7 @@ void seedInvoices(Store &store, const QString &companyId, const char *prefix, co
             invoice["series"] = prefix;
             invoice["year"] = issued.year();
             invoice["no"] = sequence;
-            invoice["number"] = str(QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix)).arg(issued.year()).arg(sequence, 4, 10, QLatin1Char('0')));
+            invoice["number"] = str(QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix)).arg(issued.year()).arg(sequence, 6, 10, QLatin1Char('0')));
         }
         if (seed.storno) {
             const QString stornoId = newId();

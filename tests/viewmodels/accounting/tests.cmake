@@ -20,3 +20,6 @@ palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_docu
 # Built, not run by CTest: how long 20,000 customers take to decode and to filter per keystroke.
 add_executable(bench_customer_search ${CMAKE_CURRENT_LIST_DIR}/records/bench_customer_search.cpp)
 target_link_libraries(bench_customer_search PRIVATE palvero_test_support app_logic)
+palvero_add_test(tst_invoice_storno LOGIC SOURCES invoices/tst_invoice_storno.cpp)
+palvero_add_test(tst_invoice_pdf_source LOGIC SOURCES invoices/tst_invoice_pdf_source.cpp invoices/invoice_fixture.h)
+palvero_add_test(tst_invoice_action_flows LOGIC SOURCES invoices/tst_invoice_action_flows.cpp invoices/invoice_fixture.h)

@@ -13,8 +13,8 @@ namespace palvero {
 class EngineContext;
 class InvoiceEditorViewModel;
 
-/// The finalize menu's entries.
-enum class InvoiceFinalizeAction { confirmClose, download, email };
+/// What follows a successful finalize; the menu lists confirmClose, download, email.
+enum class InvoiceFinalizeAction { download = 0, confirmClose = 1, email = 2 };
 /// The storno menu's entries.
 enum class InvoiceStornoAction { storno, stornoAndDuplicateDraft };
 
@@ -37,10 +37,9 @@ public:
     virtual QCoro::Task<> finalizeFromEditor(InvoiceEditorViewModel &editor, InvoiceFinalizeAction action);
 };
 
-/// The engine's invoice actions and the maker of the sales document editor page, as the modules
-/// that build them install them; until then the actions do nothing and no document page opens.
+/// The maker of the sales document editor page, as its module installs it; until then no
+/// document page opens.
 struct InvoicePageHooks {
-    std::shared_ptr<InvoiceActions> actions = std::make_shared<InvoiceActions>();
     /// The sales document editor for (title, doc type, document id); none while not installed.
     std::function<QWidget *(QString title, QString docType, QString documentId)> documentEditor;
 };

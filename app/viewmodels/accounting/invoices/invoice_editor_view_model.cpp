@@ -105,6 +105,12 @@ void InvoiceEditorViewModel::setBusy(bool busy)
     notifyListeners();
 }
 
+void InvoiceEditorViewModel::holdBusy(bool held)
+{
+    _busyHeld = held;
+    notifyListeners();
+}
+
 void InvoiceEditorViewModel::setError(std::optional<QString> error)
 {
     _error = std::move(error);

@@ -61,8 +61,11 @@ public:
 
     const std::optional<QString> &invoiceId() const { return _invoiceId; }
     bool isNew() const { return !_invoiceId; }
-    bool busy() const { return _busy; }
+    bool busy() const { return _busy || _busyHeld; }
     void setBusy(bool busy);
+    /// Keeps the editor busy across steps that set and clear their own busy state (a finalize
+    /// that saves first).
+    void holdBusy(bool held);
     const std::optional<QString> &error() const { return _error; }
     void setError(std::optional<QString> error);
 
@@ -176,6 +179,7 @@ private:
     std::optional<QString> _invoiceId;
 
     bool _busy = false;
+    bool _busyHeld = false;
     std::optional<QString> _error;
     bool _lookupsScheduled = false;
     bool _dependenciesReady = false;

@@ -20,3 +20,8 @@ palvero_add_test(tst_customers_page SOURCES tst_customers_page.cpp)
 add_executable(bench_document_editor ${CMAKE_CURRENT_LIST_DIR}/bench_document_editor.cpp)
 target_link_libraries(bench_document_editor PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_document_editor REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_invoice_actions_views SOURCES tst_invoice_actions_views.cpp invoice_pdf_fixture.h)
+# Built, not run by CTest: the first page of a stored PDF and the storno of a long invoice.
+add_executable(bench_invoice_actions ${CMAKE_CURRENT_LIST_DIR}/bench_invoice_actions.cpp)
+target_link_libraries(bench_invoice_actions PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_invoice_actions REUSE_FROM palvero_test_pch)

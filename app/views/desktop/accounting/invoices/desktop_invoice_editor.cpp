@@ -9,7 +9,9 @@
 #include "toolkit/navigator.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
-#include "viewmodels/accounting/invoices/invoice_actions.h"
+#include "viewmodels/accounting/invoices/invoice_action_flows.h"
+#include "views/desktop/accounting/desktop_accounting_ui.h"
+#include "views/desktop/accounting/invoices/invoice_page_actions.h"
 #include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
@@ -68,6 +70,7 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     _model = new InvoiceEditorViewModel(context.session(), context.api(), context.clock(), context.log(),
                                         std::move(invoiceId), [&context] { return salesIsGerman(context.localizations()); },
                                         this);
+    setUi(nullptr);
     _model->setCreateCustomer(
         [&context, this](QString companyId) { return showCustomerCreateDialog(context, this, std::move(companyId)); });
 
@@ -110,27 +113,8 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     connect(_back, &QToolButton::clicked, this, [this] { close(QVariant()); });
     connect(_saveDraft, &QPushButton::clicked, this,
             [this] { fireAndForget(saveAndClose(_model->save(true)), _context.log(), QStringLiteral("Invoice save")); });
-    connect(_finalize, &QPushButton::clicked, this, [this] {
-        fireAndForget(
-            [](DesktopInvoiceEditor *self) -> QCoro::Task<> {
-                const AppLocalizations &texts = self->_context.localizations();
-                auto *menu = new QMenu(self);
-                QAction *close = menu->addAction(salesText(texts, QStringLiteral("Finalisieren"), QStringLiteral("Finalize")));
-                QAction *download = menu->addAction(salesText(texts, QStringLiteral("Finalisieren und herunterladen"),
-                                                              QStringLiteral("Finalize and download")));
-                menu->addAction(salesText(texts, QStringLiteral("Finalisieren und per Mail verschicken"),
-                                          QStringLiteral("Finalize and email")));
-                Mounted mounted(self);
-                QAction *chosen = co_await chooseFromMenu(menu, self->_finalize->mapToGlobal(self->_finalize->rect().bottomLeft()));
-                if (!mounted || !chosen)
-                    co_return;
-                const InvoiceFinalizeAction action = chosen == close      ? InvoiceFinalizeAction::confirmClose
-                                                     : chosen == download ? InvoiceFinalizeAction::download
-                                                                          : InvoiceFinalizeAction::email;
-                co_await invoicePageHooks(self->_context).actions->finalizeFromEditor(*self->_model, action);
-            }(this),
-            _context.log(), QStringLiteral("Invoice finalize"));
-    });
+    connect(_finalize, &QPushButton::clicked, this,
+            [this] { fireAndForget(runFinalizeMenu(), _context.log(), QStringLiteral("Invoice finalize")); });
     connect(_model, &InvoiceEditorViewModel::closeRequested, this,
             [this](const mervane_shared::Invoice &saved) { close(QVariant::fromValue(saved)); });
     connect(_model, &ChangeNotifier::changed, this, &DesktopInvoiceEditor::sync);
@@ -143,6 +127,30 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
 }
 
 DesktopInvoiceEditor::~DesktopInvoiceEditor() = default;
+
+void DesktopInvoiceEditor::setUi(AccountingUi *ui)
+{
+    _ui = ui ? std::shared_ptr<AccountingUi>(ui, [](AccountingUi *) {})
+             : std::shared_ptr<AccountingUi>(std::make_shared<DesktopAccountingUi>(_context, this));
+    _actions = makeInvoiceActionFlows(_context, _ui, this);
+}
+
+QCoro::Task<> DesktopInvoiceEditor::runFinalizeMenu()
+{
+    Mounted mounted(this);
+    auto choosing = chooseFinalizeAction(this, _context.localizations(), _finalize->mapToGlobal(_finalize->rect().bottomLeft()));
+    const std::optional<InvoiceFinalizeAction> action = co_await std::move(choosing);
+    if (!mounted || !action)
+        co_return;
+    co_await finalize(*action);
+}
+
+QCoro::Task<> DesktopInvoiceEditor::finalize(InvoiceFinalizeAction action)
+{
+    // Kept here: the flow may outlast the page.
+    const std::shared_ptr<InvoiceActionFlows> flows = _actions;
+    co_await flows->finalizeFromEditor(*_model, action);
+}
 
 QWidget *DesktopInvoiceEditor::buildForm()
 {

@@ -4,7 +4,10 @@
 #include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <optional>
+
+#include "viewmodels/accounting/invoices/invoice_actions.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +19,9 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class AccountingUi;
 class EngineContext;
+class InvoiceActionFlows;
 class InvoiceEditorViewModel;
 class InvoiceItemEditor;
 
@@ -30,6 +35,13 @@ public:
     ~DesktopInvoiceEditor() override;
 
     InvoiceEditorViewModel &viewModel() const { return *_model; }
+
+    /// Dialogs, messages and the save dialog of the finalize go through `ui` (tests hand in a
+    /// recorder that outlives the page).
+    void setUi(AccountingUi *ui);
+    InvoiceActionFlows &actions() const { return *_actions; }
+    /// The finalize flow with the chosen entry of the finalize menu.
+    QCoro::Task<> finalize(InvoiceFinalizeAction action);
 
     QCoro::Task<> pickCustomer();
     QCoro::Task<> pickTemplate();
@@ -49,8 +61,12 @@ private:
     void applyTexts();
     QWidget *buildForm();
 
+    QCoro::Task<> runFinalizeMenu();
+
     EngineContext &_context;
     InvoiceEditorViewModel *_model;
+    std::shared_ptr<AccountingUi> _ui;
+    std::shared_ptr<InvoiceActionFlows> _actions;
     bool _shownOnce = false;
     QHash<quint64, InvoiceItemEditor *> _rows;
 

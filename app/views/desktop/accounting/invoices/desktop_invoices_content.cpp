@@ -11,13 +11,14 @@
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "utils/permissions/accounting_permissions.h"
-#include "viewmodels/accounting/invoices/invoice_actions.h"
+#include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_page_actions.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 #include "views/desktop/accounting/invoices/invoice_table_delegate.h"
@@ -59,11 +60,12 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
       _list(new InvoiceListViewModel(context.session(), context.clock(), context.log(), context.api(),
                                      InvoiceListViewModel::kSearchDebounce, this)),
       _model(new InvoiceTableModel(context, *_list, this)),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+      _sharedUi(std::make_shared<DesktopAccountingUi>(context, this)),
+      _ui(_sharedUi.get())
 {
     setObjectName(QStringLiteral("DesktopInvoicesContent"));
     installDocumentEditorPage(context);
+    _actions = makeInvoiceActionFlows(context, _sharedUi, this);
     if (initialSearch && !initialSearch->trimmed().isEmpty())
         _initialSearch = initialSearch->trimmed();
 
@@ -176,6 +178,13 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
 
 DesktopInvoicesContent::~DesktopInvoicesContent() = default;
 
+void DesktopInvoicesContent::setUi(AccountingUi *ui)
+{
+    _ui = ui;
+    _sharedUi = std::shared_ptr<AccountingUi>(ui, [](AccountingUi *) {});
+    _actions = makeInvoiceActionFlows(_context, _sharedUi, this);
+}
+
 void DesktopInvoicesContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -263,7 +272,9 @@ QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction act
     const Invoice invoice = _list->at(row);
     const QString id = wireId(invoice);
     const QString number = invoice.number.value_or(QString());
-    InvoiceActions &actions = *invoicePageHooks(_context).actions;
+    // Kept here: the flow may outlast the page, and a new `setUi` replaces the member.
+    const std::shared_ptr<InvoiceActionFlows> flows = _actions;
+    InvoiceActions &actions = *flows;
     const AppLocalizations &texts = _context.localizations();
     Mounted mounted(this);
     bool reload = false;
@@ -295,21 +306,11 @@ QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction act
         co_await openEditor(id);
         break;
     case InvoiceRowAction::finalizeMenu: {
-        auto *menu = new QMenu(this);
-        QAction *close = menu->addAction(invoice_glyphs::checkCircle + u' ' +
-                                        salesText(texts, QStringLiteral("Finalisieren"), QStringLiteral("Finalize")));
-        QAction *download = menu->addAction(invoice_glyphs::download + u' ' +
-                                           salesText(texts, QStringLiteral("Finalisieren und herunterladen"),
-                                                     QStringLiteral("Finalize and download")));
-        menu->addAction(QStringLiteral("\u2709 ") + salesText(texts, QStringLiteral("Finalisieren und per Mail verschicken"),
-                                                             QStringLiteral("Finalize and email")));
-        QAction *chosen = co_await chooseFromMenu(menu, anchor);
-        if (!mounted || !chosen)
+        auto choosing = chooseFinalizeAction(this, texts, anchor);
+        const std::optional<InvoiceFinalizeAction> what = co_await std::move(choosing);
+        if (!mounted || !what)
             break;
-        const InvoiceFinalizeAction what = chosen == close      ? InvoiceFinalizeAction::confirmClose
-                                           : chosen == download ? InvoiceFinalizeAction::download
-                                                                : InvoiceFinalizeAction::email;
-        reload = co_await actions.finalizeFromList(id, what);
+        reload = co_await actions.finalizeFromList(id, *what);
         break;
     }
     case InvoiceRowAction::stornoMenu: {

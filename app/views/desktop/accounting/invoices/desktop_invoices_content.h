@@ -21,6 +21,7 @@ namespace palvero {
 class AccountingUi;
 class ChipButton;
 class EngineContext;
+class InvoiceActionFlows;
 class InvoiceListViewModel;
 class InvoiceTableModel;
 class Spinner;
@@ -42,8 +43,8 @@ public:
     void setInitialSearch(std::optional<QString> search);
 
     InvoiceListViewModel &viewModel() const { return *_list; }
-    /// Dialogs and pushed pages go through `ui` (tests hand in a recorder).
-    void setUi(AccountingUi *ui) { _ui = ui; }
+    /// Dialogs and pushed pages go through `ui` (tests hand in a recorder that outlives the page).
+    void setUi(AccountingUi *ui);
     QTableView *table() const { return _table; }
 
     /// Opens the editor (none: a new invoice) and reloads when an invoice comes back.
@@ -64,8 +65,10 @@ private:
     std::optional<QString> _initialSearch;
     InvoiceListViewModel *_list;
     InvoiceTableModel *_model;
-    std::unique_ptr<AccountingUi> _ownUi;
+    std::shared_ptr<AccountingUi> _sharedUi;
     AccountingUi *_ui;
+    /// Shared with the flows under way, which may outlast the page.
+    std::shared_ptr<InvoiceActionFlows> _actions;
     bool _shownOnce = false;
 
     QLabel *_title = nullptr;
