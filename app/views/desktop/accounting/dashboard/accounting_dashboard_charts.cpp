@@ -1,0 +1,178 @@
+#include "views/desktop/accounting/dashboard/accounting_dashboard_charts.h"
+
+#include "toolkit/theme_colors_of.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <algorithm>
+
+namespace palvero {
+
+namespace {
+
+constexpr double kSparkInset = 10;
+// Outer edge of the ring over the shorter side of its drawing area: 0.45 × (1 + 0.35 / 2).
+constexpr double kDonutReach = 0.45 * (1 + 0.35 / 2);
+
+} // namespace
+
+QList<DonutArc> donutArcs(const QList<DonutSegment> &segments)
+{
+    double sum = 0;
+    for (const DonutSegment &segment : segments)
+        sum += segment.amount;
+    QList<DonutArc> arcs;
+    if (!(sum > 0))
+        return arcs;
+    double start = 0;
+    for (const DonutSegment &segment : segments) {
+        const double sweep = segment.amount / sum * 360.0;
+        arcs.append(DonutArc{segment.color, start, sweep});
+        start += sweep;
+    }
+    return arcs;
+}
+
+DonutGeometry donutGeometry(const QRectF &area)
+{
+    const double radius = std::min(area.width(), area.height()) / 2 * 0.9;
+    return {area.center(), radius, radius * 0.35};
+}
+
+QRectF donutAreaWithin(const QRectF &bounds)
+{
+    const double side = std::min(bounds.width(), bounds.height()) / (2 * kDonutReach);
+    QRectF area(0, 0, side, side);
+    area.moveCenter(bounds.center());
+    return area;
+}
+
+void paintDonut(QPainter &painter, const QRectF &area, const QList<DonutSegment> &segments)
+{
+    const QList<DonutArc> arcs = donutArcs(segments);
+    if (arcs.isEmpty())
+        return;
+    const DonutGeometry ring = donutGeometry(area);
+    const QRectF circle(ring.centre.x() - ring.radius, ring.centre.y() - ring.radius, 2 * ring.radius,
+                        2 * ring.radius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const DonutArc &arc : arcs) {
+        QPen pen(arc.color, ring.stroke, Qt::SolidLine, Qt::FlatCap);
+        painter.setPen(pen);
+        // Qt counts from three o'clock, anticlockwise, in sixteenths of a degree.
+        painter.drawArc(circle, qRound((90.0 - arc.start) * 16), -qRound(arc.sweep * 16));
+    }
+    painter.restore();
+}
+
+SparklineGeometry sparklineGeometry(const QList<double> &values, const QSizeF &size)
+{
+    SparklineGeometry geometry;
+    if (values.size() < 2)
+        return geometry;
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    double min = *low;
+    double max = *high;
+    if (min == max) {
+        max += 1;
+        min -= 1;
+    }
+    const double width = size.width() - 2 * kSparkInset;
+    const double height = size.height() - 2 * kSparkInset;
+    const qsizetype last = values.size() - 1;
+    geometry.points.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        geometry.points.append(QPointF(kSparkInset + double(i) * width / double(last),
+                                kSparkInset + (1 - (values[i] - min) / (max - min)) * height));
+    geometry.zeroY = kSparkInset + max / (max - min) * height;
+    geometry.min = min;
+    geometry.max = max;
+    return geometry;
+}
+
+void paintSparkline(QPainter &painter, const QSizeF &size, const QList<double> &values, const QColor &color)
+{
+    const SparklineGeometry geometry = sparklineGeometry(values, size);
+    if (geometry.points.isEmpty())
+        return;
+    painter.save();
+    // A zero line outside the range would fall beyond the chart: it is cut at the chart's edge.
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 31), 1));
+    painter.drawLine(QPointF(kSparkInset, geometry.zeroY), QPointF(size.width() - kSparkInset, geometry.zeroY));
+
+    QPainterPath curve;
+    curve.moveTo(geometry.points.first());
+    for (qsizetype i = 1; i < geometry.points.size(); ++i)
+        curve.lineTo(geometry.points[i]);
+    QPainterPath area = curve;
+    area.lineTo(size.width() - kSparkInset, size.height() - kSparkInset);
+    area.lineTo(kSparkInset, size.height() - kSparkInset);
+    area.closeSubpath();
+    QColor fill = color;
+    fill.setAlphaF(0.12f);
+    painter.fillPath(area, fill);
+
+    painter.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(curve);
+    painter.restore();
+}
+
+AccountingDonutRing::AccountingDonutRing(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("donutRing"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void AccountingDonutRing::setSegments(QList<DonutSegment> segments, QString centreText)
+{
+    _segments = std::move(segments);
+    _centreText = std::move(centreText);
+    update();
+}
+
+void AccountingDonutRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintDonut(painter, donutAreaWithin(QRectF(rect())), _segments);
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(themeColorsOf(this).onSurface);
+    painter.drawText(rect(), Qt::AlignCenter, _centreText);
+}
+
+AccountingSparkline::AccountingSparkline(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sparkline"));
+}
+
+void AccountingSparkline::setSeries(QList<double> values, QColor color)
+{
+    if (values == _values && color == _color)
+        return;
+    _values = std::move(values);
+    _color = std::move(color);
+    ++_repaintRequests;
+    update();
+}
+
+void AccountingSparkline::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (_values.size() < 2) {
+        painter.setPen(themeColorsOf(this).onSurfaceVariant);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No data"));
+        return;
+    }
+    paintSparkline(painter, QSizeF(size()), _values, _color);
+}
+
+} // namespace palvero
