@@ -20,3 +20,8 @@ palvero_add_test(tst_customers_page SOURCES tst_customers_page.cpp)
 add_executable(bench_document_editor ${CMAKE_CURRENT_LIST_DIR}/bench_document_editor.cpp)
 target_link_libraries(bench_document_editor PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_document_editor REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_accounting_dashboard SOURCES tst_accounting_dashboard.cpp)
+# Built, not run by CTest: the sparkline's paint and the page's layout on a width change.
+add_executable(bench_accounting_dashboard ${CMAKE_CURRENT_LIST_DIR}/bench_accounting_dashboard.cpp)
+target_link_libraries(bench_accounting_dashboard PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_accounting_dashboard REUSE_FROM palvero_test_pch)

@@ -4,8 +4,10 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace palvero {
 
@@ -14,6 +16,43 @@ namespace {
 constexpr double kSparkInset = 10;
 // Outer edge of the ring over the shorter side of its drawing area: 0.45 × (1 + 0.35 / 2).
 constexpr double kDonutReach = 0.45 * (1 + 0.35 / 2);
+
+// More points than pixel columns: each column is drawn as the band its points cover (the
+// curve) and a bar from the band's top down (the area). On screen this is the polyline at pixel
+// resolution, and it costs what the chart's width costs rather than what the series' length costs.
+void paintDenseSparkline(QPainter &painter, const QSizeF &size, const QList<QPointF> &points, const QColor &color)
+{
+    const double bottom = size.height() - kSparkInset;
+    const double halfPen = 1.25;
+    QList<QRectF> bands;
+    QList<QRectF> bars;
+    qsizetype i = 0;
+    double previous = points.first().y();
+    while (i < points.size()) {
+        const double column = std::floor(points[i].x());
+        double low = std::min(previous, points[i].y());
+        double high = std::max(previous, points[i].y());
+        double top = points[i].y();
+        while (i + 1 < points.size() && std::floor(points[i + 1].x()) == column) {
+            ++i;
+            low = std::min(low, points[i].y());
+            high = std::max(high, points[i].y());
+            top = std::min(top, points[i].y());
+        }
+        previous = points[i].y();
+        bars.append(QRectF(column, top, 1, std::max(0.0, bottom - top)));
+        bands.append(QRectF(column, low - halfPen, 1, high - low + 2 * halfPen));
+        ++i;
+    }
+    QColor fill = color;
+    fill.setAlphaF(0.12f);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRects(bars.constData(), int(bars.size()));
+    painter.setBrush(color);
+    painter.drawRects(bands.constData(), int(bands.size()));
+}
 
 } // namespace
 
@@ -104,21 +143,27 @@ void paintSparkline(QPainter &painter, const QSizeF &size, const QList<double> &
     painter.setPen(QPen(QColor(0, 0, 0, 31), 1));
     painter.drawLine(QPointF(kSparkInset, geometry.zeroY), QPointF(size.width() - kSparkInset, geometry.zeroY));
 
-    QPainterPath curve;
-    curve.moveTo(geometry.points.first());
-    for (qsizetype i = 1; i < geometry.points.size(); ++i)
-        curve.lineTo(geometry.points[i]);
-    QPainterPath area = curve;
-    area.lineTo(size.width() - kSparkInset, size.height() - kSparkInset);
-    area.lineTo(kSparkInset, size.height() - kSparkInset);
-    area.closeSubpath();
+    if (double(geometry.points.size()) > size.width() - 2 * kSparkInset) {
+        paintDenseSparkline(painter, size, geometry.points, color);
+        painter.restore();
+        return;
+    }
+    const QPolygonF curve(geometry.points);
+    QPolygonF area = curve;
+    area << QPointF(size.width() - kSparkInset, size.height() - kSparkInset)
+         << QPointF(kSparkInset, size.height() - kSparkInset);
     QColor fill = color;
     fill.setAlphaF(0.12f);
-    painter.fillPath(area, fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    // The curve's stroke covers the area's upper edge, so the fill needs no smoothing of its own.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawPolygon(area);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(curve);
+    painter.drawPolyline(curve);
     painter.restore();
 }
 
@@ -160,6 +205,7 @@ void AccountingSparkline::setSeries(QList<double> values, QColor color)
         return;
     _values = std::move(values);
     _color = std::move(color);
+    _drawn = QPixmap();
     ++_repaintRequests;
     update();
 }
@@ -172,7 +218,16 @@ void AccountingSparkline::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No data"));
         return;
     }
-    paintSparkline(painter, QSizeF(size()), _values, _color);
+    // Drawn once per series, colour and size; repaints (scrolling, the busy layer) copy it.
+    const qreal ratio = devicePixelRatioF();
+    if (_drawn.isNull() || _drawn.deviceIndependentSize() != QSizeF(size()) || _drawn.devicePixelRatio() != ratio) {
+        _drawn = QPixmap((QSizeF(size()) * ratio).toSize());
+        _drawn.setDevicePixelRatio(ratio);
+        _drawn.fill(Qt::transparent);
+        QPainter chart(&_drawn);
+        paintSparkline(chart, QSizeF(size()), _values, _color);
+    }
+    painter.drawPixmap(0, 0, _drawn);
 }
 
 } // namespace palvero

@@ -8,6 +8,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 class QPainter;
@@ -92,6 +93,7 @@ private:
     QList<double> _values;
     QColor _color;
     int _repaintRequests = 0;
+    QPixmap _drawn;
 };
 
 } // namespace palvero
