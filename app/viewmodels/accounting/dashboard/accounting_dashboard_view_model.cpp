@@ -9,6 +9,7 @@
 #include "utils/query_encoder.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <exception>
@@ -26,6 +27,20 @@ using mervane_shared::AccountingTaxPeriod;
 using mervane_shared::AccountingVatReturn;
 using mervane_shared::PaymentAccount;
 using Params = QueryEncoder::Params;
+
+// The engine's `Api` as long as the model that started the fetch lives: the model goes before
+// the engine, so a fetch that resumes after it must not reach the `Api` any more.
+struct DashboardClient {
+    Api *client;
+    QPointer<const QObject> owner;
+
+    Api &api() const
+    {
+        if (!owner)
+            throw DashboardFetchError(QStringLiteral("The dashboard is gone"));
+        return *client;
+    }
+};
 
 // The reply, or none when there was none (the `Api`'s time-out counts as none); transport
 // failures pass through with their own text.
@@ -50,9 +65,9 @@ AccountingRequestError dashboardBadStatus(const ApiReply &reply, const QString &
     return AccountingRequestError(QStringLiteral("HTTP %1 (%2): %3").arg(reply.statusCode).arg(name, reply.body));
 }
 
-QCoro::Task<Json> dashboardGet(Api *api, QString path, QString name)
+QCoro::Task<Json> dashboardGet(DashboardClient api, QString path, QString name)
 {
-    auto request = dashboardReplyOrNone(api->get(path));
+    auto request = dashboardReplyOrNone(api.api().get(path));
     const std::optional<ApiReply> reply = co_await request;
     if (!reply)
         throw dashboardNoResponse(name);
@@ -61,7 +76,7 @@ QCoro::Task<Json> dashboardGet(Api *api, QString path, QString name)
     co_return dashboardBody(reply->body, name);
 }
 
-QCoro::Task<DashboardProfitLoss> fetchProfitLoss(Api *api, QString companyId, QString from, QString to)
+QCoro::Task<DashboardProfitLoss> fetchProfitLoss(DashboardClient api, QString companyId, QString from, QString to)
 {
     const QString name = QStringLiteral("profit-loss");
     const QString path = QueryEncoder::withQuery(QStringLiteral("accounting/reporting/profit-loss"),
@@ -73,7 +88,7 @@ QCoro::Task<DashboardProfitLoss> fetchProfitLoss(Api *api, QString companyId, QS
     co_return readProfitLoss(body, name);
 }
 
-QCoro::Task<DashboardCashFlow> fetchCashFlow(Api *api, QString companyId, QString from, QString to)
+QCoro::Task<DashboardCashFlow> fetchCashFlow(DashboardClient api, QString companyId, QString from, QString to)
 {
     const QString name = QStringLiteral("cash-flow");
     const QString path = QueryEncoder::withQuery(QStringLiteral("accounting/reporting/cash-flow"),
@@ -85,7 +100,7 @@ QCoro::Task<DashboardCashFlow> fetchCashFlow(Api *api, QString companyId, QStrin
     co_return readCashFlow(body, name);
 }
 
-QCoro::Task<DashboardAging> fetchAging(Api *api, QString asOf, QString companyId, DashboardAgingKind kind)
+QCoro::Task<DashboardAging> fetchAging(DashboardClient api, QString asOf, QString companyId, DashboardAgingKind kind)
 {
     const QString name = kind == DashboardAgingKind::receivables
                              ? QStringLiteral("accounting/reporting/aged-receivables")
@@ -97,7 +112,7 @@ QCoro::Task<DashboardAging> fetchAging(Api *api, QString asOf, QString companyId
     co_return readAging(body, kind, name);
 }
 
-QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(Api *api, QString companyId,
+QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(DashboardClient api, QString companyId,
                                                                            QString accountId)
 {
     const QString name = QStringLiteral("bank-transactions/list");
@@ -106,7 +121,7 @@ QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(Api *
                                                         {QStringLiteral("payment_account_id"), accountId},
                                                         {QStringLiteral("limit"), QStringLiteral("1")}});
     try {
-        auto request = api->get(path);
+        auto request = api.api().get(path);
         const std::optional<ApiReply> reply = co_await request;
         if (!reply || reply->statusCode != 200)
             co_return std::nullopt;
@@ -118,7 +133,7 @@ QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(Api *
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<DashboardCashAccount>> fetchCashAccounts(Api *api, QString companyId)
+QCoro::Task<QList<DashboardCashAccount>> fetchCashAccounts(DashboardClient api, QString companyId)
 {
     const QString name = QStringLiteral("payment-accounts/list");
     const QString path = QueryEncoder::withQuery(
@@ -143,7 +158,7 @@ QCoro::Task<QList<DashboardCashAccount>> fetchCashAccounts(Api *api, QString com
     co_return accounts;
 }
 
-QCoro::Task<int> fetchOpenReconciliations(Api *api, QString companyId)
+QCoro::Task<int> fetchOpenReconciliations(DashboardClient api, QString companyId)
 {
     const QString name = QStringLiteral("bank-reconciliations/list");
     const QString path = QueryEncoder::withQuery(QStringLiteral("accounting/bank-reconciliations/list"),
@@ -161,7 +176,7 @@ QCoro::Task<int> fetchOpenReconciliations(Api *api, QString companyId)
     co_return open;
 }
 
-QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(Api *api, QString companyId)
+QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(DashboardClient api, QString companyId)
 {
     const QString periodsName = QStringLiteral("tax-periods/list");
     const QString returnsName = QStringLiteral("vat-returns/list");
@@ -171,11 +186,11 @@ QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(Api *api, QString companyId)
         Params{{QStringLiteral("company_id"), companyId}, {QStringLiteral("include_closed"), QStringLiteral("true")}});
     const QString returnsPath = QueryEncoder::withQuery(QStringLiteral("accounting/vat-returns/list"),
                                                         Params{{QStringLiteral("company_id"), companyId}});
-    auto periodsRequest = dashboardReplyOrNone(api->get(periodsPath));
+    auto periodsRequest = dashboardReplyOrNone(api.api().get(periodsPath));
     const std::optional<ApiReply> periodsReply = co_await periodsRequest;
     if (!periodsReply)
         throw dashboardNoResponse(periodsName);
-    auto returnsRequest = dashboardReplyOrNone(api->get(returnsPath));
+    auto returnsRequest = dashboardReplyOrNone(api.api().get(returnsPath));
     const std::optional<ApiReply> returnsReply = co_await returnsRequest;
     if (!returnsReply)
         throw dashboardNoResponse(returnsName);
@@ -202,7 +217,7 @@ QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(Api *api, QString companyId)
                           {"currency", "EUR"}};
     const QString snapshotPath = QStringLiteral("accounting/vat/snapshot");
     try {
-        auto posting = api->post(snapshotPath, request);
+        auto posting = api.api().post(snapshotPath, request);
         const std::optional<ApiReply> reply = co_await posting;
         if (reply && reply->statusCode == 200)
             co_return applyVatSnapshotReply(fallback, dashboardBody(reply->body, snapshotPath));
@@ -284,7 +299,7 @@ QCoro::Task<> AccountingDashboardViewModel::reload()
     notifyListeners();
 
     Mounted mounted(this);
-    Api *api = &_api;
+    const DashboardClient api{&_api, QPointer<const QObject>(this)};
     const QString id = *companyId;
     auto first = std::make_shared<FirstFailure>();
     auto profitLoss = settle(fetchProfitLoss(api, id, from, to), first);

@@ -201,6 +201,8 @@ QCoro::Task<> showAccountingDashboardCustomizeDialog(EngineContext &context, QWi
     AccountingDashboardPrefs prefs = AccountingDashboardPrefs::of(context);
     auto readingSmall = prefs.loadSmallEnabledWidgetIds();
     const std::optional<QStringList> small = co_await readingSmall;
+    if (!shown)
+        co_return;
     auto readingLarge = prefs.loadLargeEnabledWidgetIds();
     const std::optional<QStringList> large = co_await readingLarge;
     if (!shown)

@@ -189,6 +189,8 @@ QCoro::Task<> DesktopAccountingDashboardContent::loadDashboardPrefs()
     AccountingDashboardPrefs prefs = AccountingDashboardPrefs::of(_context);
     auto readingSmall = prefs.loadSmallEnabledWidgetIds();
     const std::optional<QStringList> small = co_await readingSmall;
+    if (!mounted)
+        co_return;
     auto readingLarge = prefs.loadLargeEnabledWidgetIds();
     const std::optional<QStringList> large = co_await readingLarge;
     if (!mounted)
