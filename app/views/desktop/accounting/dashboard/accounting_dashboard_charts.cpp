@@ -3,7 +3,7 @@
 #include "toolkit/theme_colors_of.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
+#include <QtGui/QImage>
 #include <QtGui/QPolygonF>
 
 #include <algorithm>
@@ -44,12 +44,24 @@ void paintDenseSparkline(QPainter &painter, const QSizeF &size, const QList<QPoi
         bands.append(QRectF(column, low - halfPen, 1, high - low + 2 * halfPen));
         ++i;
     }
-    QColor fill = color;
-    fill.setAlphaF(0.12f);
+    // The area goes onto a layer in the opaque colour, then onto the chart at 0.12: one blend of
+    // the layer costs far less than blending each bar.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter area(&layer);
+        area.setPen(Qt::NoPen);
+        area.setBrush(color);
+        area.drawRects(bars.constData(), int(bars.size()));
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * 0.12);
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.setOpacity(opacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRects(bars.constData(), int(bars.size()));
     painter.setBrush(color);
     painter.drawRects(bands.constData(), int(bands.size()));
 }
