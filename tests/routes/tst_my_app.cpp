@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTest::newRow("settings") << "settingsButton" << "shellBackArrow" << true;
         for (const char *module : {kTimetrackingModuleId, kPlantrailModuleId, kAccountingModuleId})
             QTest::newRow(module) << QStringLiteral("moduleButton:") + QString::fromLatin1(module) << "shellBackControl"
-                                  << (module != kAccountingModuleId);
+                                  << true;
     }
     void everyShellButtonHasAWayBack()
     {

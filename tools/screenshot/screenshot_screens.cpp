@@ -7,6 +7,7 @@
 #include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/shift_planning_screens.h"
 #include "tools/screenshot/quick_punch_screens.h"
+#include "tools/screenshot/accounting_dashboard_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/payments_screens.h"
@@ -224,7 +225,8 @@ QList<Screen> screens()
          [](EngineContext &, QWidget &window) {
              ProgressDialog::showOver(&window, QStringLiteral("Installing mandatory update…"));
          }},
-    } + appointmentsScreens()
+    } + accountingDashboardScreens()
+           + appointmentsScreens()
            + companyOrganizationScreens()
            + companySettingsScreens()
            + customersScreens()

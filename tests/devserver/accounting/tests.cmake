@@ -25,3 +25,8 @@ palvero_add_test(tst_devserver_invoice_actions LOGIC
   LIBS SQLite::SQLite3)
 add_dependencies(tst_devserver_invoice_actions palvero-devserver)
 target_compile_definitions(tst_devserver_invoice_actions PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
+palvero_add_test(tst_devserver_reporting LOGIC
+  SOURCES tst_devserver_reporting.cpp ../devserver_process.cpp
+  LIBS SQLite::SQLite3)
+add_dependencies(tst_devserver_reporting palvero-devserver)
+target_compile_definitions(tst_devserver_reporting PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")

@@ -23,3 +23,4 @@ target_link_libraries(bench_customer_search PRIVATE palvero_test_support app_log
 palvero_add_test(tst_invoice_storno LOGIC SOURCES invoices/tst_invoice_storno.cpp)
 palvero_add_test(tst_invoice_pdf_source LOGIC SOURCES invoices/tst_invoice_pdf_source.cpp invoices/invoice_fixture.h)
 palvero_add_test(tst_invoice_action_flows LOGIC SOURCES invoices/tst_invoice_action_flows.cpp invoices/invoice_fixture.h)
+include(${CMAKE_CURRENT_LIST_DIR}/dashboard/tests.cmake)

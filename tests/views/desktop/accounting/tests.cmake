@@ -25,3 +25,8 @@ palvero_add_test(tst_invoice_actions_views SOURCES tst_invoice_actions_views.cpp
 add_executable(bench_invoice_actions ${CMAKE_CURRENT_LIST_DIR}/bench_invoice_actions.cpp)
 target_link_libraries(bench_invoice_actions PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_invoice_actions REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_accounting_dashboard SOURCES tst_accounting_dashboard.cpp)
+# Built, not run by CTest: the sparkline's paint and the page's layout on a width change.
+add_executable(bench_accounting_dashboard ${CMAKE_CURRENT_LIST_DIR}/bench_accounting_dashboard.cpp)
+target_link_libraries(bench_accounting_dashboard PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_accounting_dashboard REUSE_FROM palvero_test_pch)

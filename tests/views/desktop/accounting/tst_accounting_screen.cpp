@@ -49,9 +49,8 @@ private Q_SLOTS:
         QCOMPARE(screen.selectedItem(), Item::dashboard);
         QCOMPARE(screen.cachedItems(), QList<Item>{Item::dashboard});
         QCOMPARE(screen.cachedPage(Item::dashboard)->objectName(), QStringLiteral("DesktopAccountingDashboardContent"));
-        // Pages not built yet say so in the user's language.
-        auto *notice = screen.cachedPage(Item::dashboard)->findChild<QLabel *>(QStringLiteral("placeholderNotice"));
-        QCOMPARE(notice->text(), _fixture->engine.context->localizations().shellAreaNotAvailable());
+        auto *title = screen.cachedPage(Item::dashboard)->findChild<QLabel *>(QStringLiteral("dashboardTitle"));
+        QCOMPARE(title->text(), QStringLiteral("Dashboard"));
         QVERIFY(QCoro::waitFor(test::caught(_fixture->exitController.confirmExitIfDirty())).value_or(false));
     }
 

@@ -1,0 +1,575 @@
+// The figures of the accounting dashboard, computed from the stored documents: profit and loss,
+// cash flow, aged receivables and payables, the VAT snapshot, and the lists of bank
+// transactions, reconciliations, tax periods and VAT returns they rest on. The demo data of
+// purchasing, banking and VAT lives in the collections those areas use.
+#include "devserver/dev_module.h"
+#include "devserver/modules/accounting/accounting_access.h"
+#include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/document_totals.h"
+#include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/store.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <map>
+
+namespace devserver::accounting_reporting {
+
+using accounting::requireAnyAccountingKey;
+using accounting_store::DocumentStore;
+using accounting_store::ExactAmount;
+using accounting_store::textOf;
+
+namespace {
+
+DocumentStore collection(Store &store, const char *name)
+{
+    return DocumentStore(store.db(), QString::fromLatin1(name));
+}
+
+QString requireReports(const ApiCall &call, const QString &companyId)
+{
+    requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.reports.read"});
+    return companyId;
+}
+
+QDate dateOf(const Json &document, const char *key)
+{
+    return QDate::fromString(textOf(document, key).left(10), Qt::ISODate);
+}
+
+QDate queryDate(const ApiCall &call, const char *key)
+{
+    const QDate date = QDate::fromString(call.requiredQuery(key), Qt::ISODate);
+    if (!date.isValid())
+        badRequest(key, "must be a date yyyy-MM-dd");
+    return date;
+}
+
+QDate issueDateOf(const Json &document)
+{
+    const QDate issued = dateOf(document, "issued_date");
+    return issued.isValid() ? issued : dateOf(document, "issue_date");
+}
+
+ExactAmount amountOf(const Json &document, const char *key)
+{
+    const auto it = document.find(key);
+    return it == document.end() || !it->is_number() ? ExactAmount() : ExactAmount::fromDouble(it->get<double>());
+}
+
+bool isIssuedInvoice(const Json &invoice)
+{
+    const QString status = textOf(invoice, "status");
+    return status == QLatin1String("final") || status == QLatin1String("sent") || status == QLatin1String("paid") ||
+           status == QLatin1String("overdue");
+}
+
+// An invoice cancelled by a storno counts neither as revenue nor as open.
+bool isCancelled(const Json &invoice)
+{
+    return invoice.value("has_storno", false) || textOf(invoice, "status") == QLatin1String("canceled");
+}
+
+bool isFinalPurchase(const Json &document, const char *docType)
+{
+    return textOf(document, "doc_type") == QLatin1String(docType) && textOf(document, "status") != QLatin1String("draft");
+}
+
+struct AccountSum {
+    QString name;
+    ExactAmount net;
+};
+
+// Revenue by the VAT rate of each line: the usual revenue accounts of a German chart.
+std::pair<QString, QString> revenueAccountOf(const Json &item)
+{
+    const double rate = item.value("vat_rate", 19.0);
+    if (rate == 19.0)
+        return {QStringLiteral("8400"), QStringLiteral("Erlöse 19 % USt")};
+    if (rate == 7.0)
+        return {QStringLiteral("8300"), QStringLiteral("Erlöse 7 % USt")};
+    return {QStringLiteral("8200"), QStringLiteral("Erlöse steuerfrei")};
+}
+
+Json profitLoss(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QDate from = queryDate(call, "from");
+    const QDate to = queryDate(call, "to");
+    std::map<QString, AccountSum> revenue;
+    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
+        const QDate issued = dateOf(invoice, "issued_date");
+        if (!isIssuedInvoice(invoice) || isCancelled(invoice) || issued < from || issued > to)
+            continue;
+        for (const Json &item : invoice.value("items", Json::array())) {
+            const auto [number, name] = revenueAccountOf(item);
+            revenue[number].name = name;
+            revenue[number].net = revenue[number].net + amountOf(item, "line_net");
+        }
+    }
+    std::map<QString, AccountSum> expense;
+    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
+        const QDate issued = issueDateOf(document);
+        if (!isFinalPurchase(document, "expense") || issued < from || issued > to)
+            continue;
+        QString number = textOf(document, "expense_account_no");
+        QString name = textOf(document, "expense_account_name");
+        if (number.isEmpty()) {
+            number = QStringLiteral("4900");
+            name = QStringLiteral("Sonstige betriebliche Aufwendungen");
+        }
+        expense[number].name = name;
+        expense[number].net = expense[number].net - amountOf(document, "total_net");
+    }
+    Json rows = Json::array();
+    ExactAmount revenueTotal, expenseTotal;
+    for (const auto &[number, sum] : revenue) {
+        rows.push_back({{"account_type", "revenue"}, {"account_no", str(number)}, {"account_name", str(sum.name)},
+                        {"net", sum.net.cents().toJson()}});
+        revenueTotal = revenueTotal + sum.net.cents();
+    }
+    for (const auto &[number, sum] : expense) {
+        rows.push_back({{"account_type", "expense"}, {"account_no", str(number)}, {"account_name", str(sum.name)},
+                        {"net", sum.net.cents().toJson()}});
+        expenseTotal = expenseTotal + sum.net.cents();
+    }
+    return {{"profit_loss",
+             {{"from", str(from.toString(Qt::ISODate))},
+              {"to", str(to.toString(Qt::ISODate))},
+              {"totals",
+               {{"revenue", revenueTotal.toJson()},
+                {"expense", expenseTotal.toJson()},
+                {"net_profit", (revenueTotal + expenseTotal).toJson()}}},
+              {"rows", std::move(rows)}}}};
+}
+
+Json cashFlow(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QDate from = queryDate(call, "from");
+    const QDate to = queryDate(call, "to");
+    struct Day {
+        ExactAmount inflow, outflow;
+    };
+    std::map<QDate, Day> days;
+    for (const Json &transaction : collection(call.store, "bank-transactions").list(companyId)) {
+        const QDate booked = dateOf(transaction, "booking_date");
+        if (booked < from || booked > to)
+            continue;
+        const ExactAmount amount = amountOf(transaction, "amount");
+        Day &day = days[booked];
+        if (transaction.value("amount", 0.0) >= 0)
+            day.inflow = day.inflow + amount;
+        else
+            day.outflow = day.outflow - amount;
+    }
+    Json rows = Json::array();
+    ExactAmount inflow, outflow;
+    for (const auto &[date, day] : days) {
+        rows.push_back({{"date", str(date.toString(Qt::ISODate))},
+                        {"inflow", day.inflow.toJson()},
+                        {"outflow", day.outflow.toJson()},
+                        {"net", (day.inflow - day.outflow).toJson()}});
+        inflow = inflow + day.inflow;
+        outflow = outflow + day.outflow;
+    }
+    return {{"cash_flow",
+             {{"totals", {{"inflow", inflow.toJson()}, {"outflow", outflow.toJson()}, {"net", (inflow - outflow).toJson()}}},
+              {"rows", std::move(rows)}}}};
+}
+
+const char *bucketOf(qint64 days)
+{
+    if (days <= 0)
+        return "current";
+    if (days <= 30)
+        return "1_30";
+    if (days <= 60)
+        return "31_60";
+    if (days <= 90)
+        return "61_90";
+    return "90_plus";
+}
+
+// The rows by days past due, most overdue first, and the totals of the buckets.
+Json agingReport(QList<Json> rows, const QDate &asOf)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return a["days_overdue"].get<qint64>() > b["days_overdue"].get<qint64>();
+    });
+    std::map<std::string, ExactAmount> totals;
+    for (const Json &row : rows) {
+        const ExactAmount open = ExactAmount::fromDouble(row["open_amount"].get<double>());
+        totals[row["bucket"].get<std::string>()] = totals[row["bucket"].get<std::string>()] + open;
+        totals["total"] = totals["total"] + open;
+    }
+    Json totalsJson = Json::object();
+    for (const char *key : {"current", "1_30", "31_60", "61_90", "90_plus", "total"})
+        totalsJson[key] = totals[key].toJson();
+    Json list = Json::array();
+    for (Json &row : rows)
+        list.push_back(std::move(row));
+    return {{"as_of", str(asOf.toString(Qt::ISODate))}, {"totals", std::move(totalsJson)}, {"rows", std::move(list)}};
+}
+
+Json agedReceivables(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QDate asOf = queryDate(call, "as_of");
+    QList<Json> rows;
+    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
+        const QString status = textOf(invoice, "status");
+        const bool open = status == QLatin1String("final") || status == QLatin1String("sent") ||
+                          status == QLatin1String("overdue");
+        if (!open || isCancelled(invoice) || dateOf(invoice, "issued_date") > asOf)
+            continue;
+        const QDate due = dateOf(invoice, "due_date").isValid() ? dateOf(invoice, "due_date") : dateOf(invoice, "issued_date");
+        const qint64 days = std::max<qint64>(0, due.daysTo(asOf));
+        rows.append(Json{{"invoice_id", invoice["id"]},
+                     {"invoice_number", str(textOf(invoice, "number"))},
+                     {"customer_id", invoice.value("customer_id", Json())},
+                     {"customer_name", str(textOf(invoice, "buyer_name"))},
+                     {"issued_date", str(textOf(invoice, "issued_date"))},
+                     {"due_date", str(due.toString(Qt::ISODate))},
+                     {"days_overdue", days},
+                     {"bucket", bucketOf(days)},
+                     {"open_amount", (amountOf(invoice, "total_gross") - amountOf(invoice, "paid_amount")).toJson()}});
+    }
+    return {{"aged_receivables", agingReport(std::move(rows), asOf)}};
+}
+
+Json agedPayables(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QDate asOf = queryDate(call, "as_of");
+    std::map<QString, QString> suppliers;
+    for (const Json &supplier : collection(call.store, "suppliers").list(companyId))
+        suppliers[textOf(supplier, "id")] = textOf(supplier, "name");
+    QList<Json> rows;
+    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
+        const QString status = textOf(document, "status");
+        if (textOf(document, "doc_type") != QLatin1String("supplier_invoice") ||
+            (status != QLatin1String("final") && status != QLatin1String("overdue")) || issueDateOf(document) > asOf)
+            continue;
+        const QDate due = dateOf(document, "due_date").isValid() ? dateOf(document, "due_date") : issueDateOf(document);
+        const qint64 days = std::max<qint64>(0, due.daysTo(asOf));
+        QString supplierName = suppliers[textOf(document, "supplier_id")];
+        if (supplierName.isEmpty())
+            supplierName = textOf(document, "supplier_name");
+        rows.append(Json{{"document_id", document["id"]},
+                     {"document_number", str(textOf(document, "number"))},
+                     {"doc_type", "supplier_invoice"},
+                     {"supplier_id", document.value("supplier_id", Json())},
+                     {"supplier_name", str(supplierName)},
+                     {"due_date", str(due.toString(Qt::ISODate))},
+                     {"days_overdue", days},
+                     {"bucket", bucketOf(days)},
+                     {"open_amount", (amountOf(document, "total_gross") - amountOf(document, "paid_amount")).toJson()}});
+    }
+    return {{"aged_payables", agingReport(std::move(rows), asOf)}};
+}
+
+int limitOf(const ApiCall &call, int fallback)
+{
+    bool ok = false;
+    const int limit = call.query("limit").toInt(&ok);
+    return ok && limit > 0 ? std::min(limit, 1000) : fallback;
+}
+
+Json bankTransactions(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QString accountId = call.query("payment_account_id");
+    QList<Json> rows;
+    for (Json &transaction : collection(call.store, "bank-transactions").list(companyId))
+        if (accountId.isEmpty() || textOf(transaction, "payment_account_id") == accountId)
+            rows.append(std::move(transaction));
+    // Newest first; lines of one day in reverse order of booking.
+    std::reverse(rows.begin(), rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return textOf(a, "booking_date") > textOf(b, "booking_date");
+    });
+    Json list = Json::array();
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), limitOf(call, 200)); ++i)
+        list.push_back(rows[i]);
+    return {{"bank_transactions", std::move(list)}};
+}
+
+Json bankReconciliations(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const QString status = call.query("status");
+    Json list = Json::array();
+    const int limit = limitOf(call, 200);
+    for (Json &reconciliation : collection(call.store, "bank-reconciliations").list(companyId)) {
+        if (int(list.size()) >= limit)
+            break;
+        if (status.isEmpty() || textOf(reconciliation, "status") == status)
+            list.push_back(std::move(reconciliation));
+    }
+    return {{"bank_reconciliations", std::move(list)}};
+}
+
+Json taxPeriods(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    const bool withClosed = call.query("include_closed") == QLatin1String("true");
+    Json list = Json::array();
+    for (Json &period : collection(call.store, "tax-periods").list(companyId))
+        if (withClosed || textOf(period, "status") == QLatin1String("open"))
+            list.push_back(std::move(period));
+    return {{"tax_periods", std::move(list)}};
+}
+
+Json vatReturns(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
+    Json list = Json::array();
+    for (Json &vatReturn : collection(call.store, "vat-returns").list(companyId))
+        list.push_back(std::move(vatReturn));
+    return {{"vat_returns", std::move(list)}};
+}
+
+Json vatSnapshot(const ApiCall &call)
+{
+    const QString companyId = requireReports(call, requiredText(call.body, "company_id"));
+    const QDate start = QDate::fromString(requiredText(call.body, "period_start"), Qt::ISODate);
+    const QDate end = QDate::fromString(requiredText(call.body, "period_end"), Qt::ISODate);
+    if (!start.isValid() || !end.isValid() || end < start)
+        badRequest("period_start", "and period_end must be dates of a period");
+    ExactAmount output, input;
+    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
+        const QDate issued = dateOf(invoice, "issued_date");
+        if (isIssuedInvoice(invoice) && !isCancelled(invoice) && issued >= start && issued <= end)
+            output = output + amountOf(invoice, "total_tax");
+    }
+    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
+        const QDate issued = issueDateOf(document);
+        if (isFinalPurchase(document, "supplier_invoice") && issued >= start && issued <= end)
+            input = input + amountOf(document, "total_tax");
+    }
+    const ExactAmount net = output - input;
+    const bool payable = !net.toJson().is_number() || net.toJson().get<double>() >= 0;
+    return {{"period_start", str(start.toString(Qt::ISODate))},
+            {"period_end", str(end.toString(Qt::ISODate))},
+            {"currency", str(optionalText(call.body, "currency").value_or(QStringLiteral("EUR")))},
+            {"output_tax", output.toJson()},
+            {"input_tax", input.toJson()},
+            {"net_tax", net.toJson()},
+            {"direction", payable ? "payable" : "receivable"}};
+}
+
+// ---- demo data
+
+void putDocument(Store &store, const char *name, const QString &companyId, const Json &document)
+{
+    collection(store, name).put(companyId, textOf(document, "id"), document);
+}
+
+QString businessAccountOf(Store &store, const QString &companyId)
+{
+    QString fallback;
+    for (const Json &account : collection(store, "payment-accounts").list(companyId)) {
+        if (textOf(account, "method") != QLatin1String("bank_transfer"))
+            continue;
+        if (account.value("is_default", false))
+            return textOf(account, "id");
+        if (fallback.isEmpty())
+            fallback = textOf(account, "id");
+    }
+    return fallback;
+}
+
+void seedBankTransactions(Store &store, const QString &companyId, const QDate &today)
+{
+    const QString accountId = businessAccountOf(store, companyId);
+    if (accountId.isEmpty())
+        return;
+    static const char *const payers[] = {"Bäckerei Schulze GmbH", "Praxis Dr. Weber", "Autohaus Krüger KG",
+                                         "Café Morgenrot", "Lena Fischer"};
+    ExactAmount balance = ExactAmount::fromDouble(12500);
+    const auto book = [&](const QDate &day, double amount, const char *counterparty, const QString &reference) {
+        const ExactAmount value = ExactAmount::fromDouble(amount);
+        balance = balance + value;
+        putDocument(store, "bank-transactions", companyId,
+                    {{"id", str(newId())},
+                     {"company_id", str(companyId)},
+                     {"payment_account_id", str(accountId)},
+                     {"booking_date", str(day.toString(Qt::ISODate))},
+                     {"value_date", str(day.toString(Qt::ISODate))},
+                     {"currency", "EUR"},
+                     {"amount", value.toJson()},
+                     {"counterparty_name", counterparty},
+                     {"reference", str(reference)},
+                     {"running_balance", balance.toJson()},
+                     {"source", "import"}});
+    };
+    for (int back = 89; back >= 0; --back) {
+        const QDate day = today.addDays(-back);
+        if (day.dayOfWeek() > 5)
+            continue;
+        const int n = day.dayOfYear();
+        if (n % 3 == 0)
+            book(day, 180 + (n * 37) % 900 + 0.5 * (n % 2), payers[n % 5], QStringLiteral("Rechnung RE-%1").arg(n));
+        if (n % 5 == 1)
+            book(day, -(35 + (n * 13) % 240 + 0.99), "Großhandel Technik", QStringLiteral("Material"));
+        if (day.day() == 1 || (day.day() <= 3 && day.dayOfWeek() == 1))
+            book(day, -1450, "Immobilien Vogt", QStringLiteral("Miete %1").arg(day.toString(QStringLiteral("MM/yyyy"))));
+        if (day.day() == 15)
+            book(day, -89.9, "Softwarehaus Nord", QStringLiteral("Lizenz"));
+    }
+    putDocument(store, "bank-reconciliations", companyId,
+                {{"id", str(newId())},
+                 {"company_id", str(companyId)},
+                 {"payment_account_id", str(accountId)},
+                 {"period_from", str(QDate(today.year(), today.month(), 1).toString(Qt::ISODate))},
+                 {"period_to", str(QDate(today.year(), today.month(), today.daysInMonth()).toString(Qt::ISODate))},
+                 {"status", "open"},
+                 {"opened_at", str(nowText())}});
+}
+
+void seedTaxPeriods(Store &store, const QString &companyId, const QDate &today)
+{
+    QString previousId;
+    for (int month = 1; month <= today.month(); ++month) {
+        const QDate from(today.year(), month, 1);
+        const QString id = newId();
+        const bool current = month == today.month();
+        putDocument(store, "tax-periods", companyId,
+                    {{"id", str(id)},
+                     {"company_id", str(companyId)},
+                     {"period_type", "monthly"},
+                     {"period_year", today.year()},
+                     {"period_no", month},
+                     {"date_from", str(from.toString(Qt::ISODate))},
+                     {"date_to", str(from.addDays(from.daysInMonth() - 1).toString(Qt::ISODate))},
+                     {"status", current ? "open" : "closed"}});
+        if (current) {
+            putDocument(store, "vat-returns", companyId,
+                        {{"id", str(newId())},
+                         {"company_id", str(companyId)},
+                         {"tax_period_id", str(id)},
+                         {"status", "draft"},
+                         {"totals", {{"total_net", 4210.5}, {"total_tax", 799.99}, {"total_gross", 5010.49}}}});
+            if (!previousId.isEmpty())
+                putDocument(store, "vat-returns", companyId,
+                            {{"id", str(newId())},
+                             {"company_id", str(companyId)},
+                             {"tax_period_id", str(previousId)},
+                             {"status", "submitted"},
+                             {"submitted_at", str(nowText())},
+                             {"totals", {{"total_net", 5120}, {"total_tax", 972.8}, {"total_gross", 6092.8}}}});
+        }
+        previousId = id;
+    }
+}
+
+// The supplier of that name, made when the purchasing seed has not made it.
+QString supplierNamed(Store &store, const QString &companyId, const char *name)
+{
+    for (const Json &supplier : collection(store, "suppliers").list(companyId))
+        if (textOf(supplier, "name") == QString::fromUtf8(name))
+            return textOf(supplier, "id");
+    const QString id = newId();
+    putDocument(store, "suppliers", companyId,
+                {{"id", str(id)}, {"company_id", str(companyId)}, {"name", name}, {"active", true}});
+    return id;
+}
+
+Json purchase(const QString &companyId, const char *docType, const QDate &issued, int terms, double net, double vat)
+{
+    const ExactAmount netAmount = ExactAmount::fromDouble(net);
+    const ExactAmount tax = (netAmount * ExactAmount::fromDouble(vat)).percent().cents();
+    return {{"id", str(newId())},
+            {"company_id", str(companyId)},
+            {"doc_type", docType},
+            {"status", "final"},
+            {"locked", true},
+            {"currency", "EUR"},
+            {"issued_date", str(issued.toString(Qt::ISODate))},
+            {"due_date", str(issued.addDays(terms).toString(Qt::ISODate))},
+            {"total_net", netAmount.toJson()},
+            {"total_tax", tax.toJson()},
+            {"total_gross", (netAmount + tax).toJson()},
+            {"items", Json::array()}};
+}
+
+void seedPurchases(Store &store, const QString &companyId, const QDate &today)
+{
+    const struct {
+        const char *supplier;
+        int issuedDaysAgo;
+        int terms;
+        double net;
+    } invoices[] = {
+        {"Stahlhandel Nord GmbH", 75, 30, 1840.0},
+        {"Schrauben Meier KG", 20, 30, 312.4},
+        {"Großhandel Technik", 12, 30, 968.15},
+        {"Stahlhandel Nord GmbH", 6, 30, 455.0},
+        {"Softwarehaus Nord", 3, 14, 89.9},
+    };
+    int number = 101;
+    for (const auto &entry : invoices) {
+        Json document = purchase(companyId, "supplier_invoice", today.addDays(-entry.issuedDaysAgo), entry.terms, entry.net, 19);
+        document["supplier_id"] = str(supplierNamed(store, companyId, entry.supplier));
+        document["supplier_name"] = entry.supplier;
+        document["number"] = str(QStringLiteral("ER-%1-%2").arg(today.year()).arg(number++, 4, 10, QLatin1Char('0')));
+        putDocument(store, "purchase-documents", companyId, document);
+    }
+    const struct {
+        const char *account;
+        const char *name;
+        const char *title;
+        int issuedDaysAgo;
+        double net;
+    } expenses[] = {
+        {"4210", "Miete", "Miete Werkstatt", 28, 1450},
+        {"3400", "Wareneingang Material", "Dichtungen und Kleinteile", 16, 386.2},
+        {"4530", "Laufende Kfz-Kosten", "Servicewagen Tanken und Wartung", 9, 214.75},
+        {"4964", "Software und Lizenzen", "Werkstattsoftware Abo", 4, 89.9},
+    };
+    for (const auto &entry : expenses) {
+        Json document = purchase(companyId, "expense", today.addDays(-entry.issuedDaysAgo), 0, entry.net, 19);
+        document["title"] = entry.title;
+        document["expense_account_no"] = entry.account;
+        document["expense_account_name"] = entry.name;
+        putDocument(store, "purchase-documents", companyId, document);
+    }
+}
+
+void seed(Store &store, const DemoCompany &demo)
+{
+    const QDate today = QDate::currentDate();
+    seedBankTransactions(store, demo.companyId, today);
+    seedTaxPeriods(store, demo.companyId, today);
+    seedPurchases(store, demo.companyId, today);
+}
+
+void createSchema(Database &db)
+{
+    DocumentStore::createSchema(db);
+}
+
+const bool registered = registerDevModule({
+    "accounting_reporting",
+    &createSchema,
+    &seed,
+    {
+        {"GET", "accounting/reporting/profit-loss", &profitLoss},
+        {"GET", "accounting/reporting/cash-flow", &cashFlow},
+        {"GET", "accounting/reporting/aged-receivables", &agedReceivables},
+        {"GET", "accounting/reporting/aged-payables", &agedPayables},
+        {"GET", "accounting/bank-transactions/list", &bankTransactions},
+        {"GET", "accounting/bank-reconciliations/list", &bankReconciliations},
+        {"GET", "accounting/tax-periods/list", &taxPeriods},
+        {"GET", "accounting/vat-returns/list", &vatReturns},
+        {"POST", "accounting/vat/snapshot", &vatSnapshot},
+    },
+});
+
+} // namespace
+
+} // namespace devserver::accounting_reporting
