@@ -1,5 +1,6 @@
 #include "viewmodels/timetracking/timetracking_export_files.h"
 
+#include "utils/pdf/pdf_layout.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 
 #include <QtCore/QBuffer>
@@ -17,12 +18,14 @@ namespace palvero::timetracking {
 namespace {
 
 // The document is laid out without a paint device, in units the page maps to points; fonts
-// therefore take pixel sizes, which the layout does not scale by the screen's resolution.
+// therefore take pixel sizes, which the layout does not scale by the screen's resolution. The
+// invoice builder's embedded family keeps the file the same on every machine.
 QTextCharFormat pdfText(int size, bool bold = false)
 {
-    QFont font;
+    QFont font(pdfFontFamily());
     font.setPixelSize(size);
     font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
     return format;
@@ -74,8 +77,9 @@ public:
     {
         _doc.setUndoRedoEnabled(false);
         _doc.setDocumentMargin(0);
-        QFont font;
+        QFont font(pdfFontFamily());
         font.setPixelSize(6);
+        font.setHintingPreference(QFont::PreferNoHinting);
         _doc.setDefaultFont(font);
     }
 
@@ -107,19 +111,15 @@ public:
             if (column.fixed <= 0)
                 shares += column.share;
         }
-        const qreal inner = _width - borders;
+        // The shared columns get fixed widths of their own: what the fixed ones leave of the
+        // page, less the lines between the cells, split by their shares.
+        const qreal rest = std::max<qreal>(0, _width - borders - fixed - 1);
         std::vector<QTextLength> widths;
         widths.reserve(columns.size());
-        for (const PdfColumn &column : columns) {
-            if (column.fixed > 0)
-                widths.emplace_back(QTextLength::FixedLength, column.fixed);
-            else
-                widths.emplace_back(QTextLength::PercentageLength,
-                                    std::max<qreal>(0, (inner - fixed) / inner * column.share / shares * 100.0));
-        }
+        for (const PdfColumn &column : columns)
+            widths.emplace_back(QTextLength::FixedLength, column.fixed > 0 ? column.fixed : rest * column.share / shares);
 
         QTextTableFormat format;
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         format.setColumnWidthConstraints(QList<QTextLength>(widths.begin(), widths.end()));
         format.setBorder(1);
         format.setBorderBrush(Qt::black);
@@ -204,6 +204,8 @@ QByteArray buildExportPdf(const TimetrackingExportRows &rows, const Timetracking
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
+    // One device pixel per point: the layout's units are drawn as they are, unscaled.
+    writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20),
                                      QPageLayout::Millimeter));
     const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
