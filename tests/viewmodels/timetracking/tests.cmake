@@ -13,3 +13,4 @@ palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
   SOURCES tst_timetracking_shift_planning_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 palvero_add_test(tst_shift_planning_rules LOGIC SOURCES tst_shift_planning_rules.cpp)
 palvero_add_test(tst_timetracking_export_files LOGIC SOURCES tst_timetracking_export_files.cpp LIBS Qt6::Pdf)
+palvero_add_test(tst_timetracking_export LOGIC SOURCES tst_timetracking_export.cpp)
