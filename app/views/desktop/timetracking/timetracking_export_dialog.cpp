@@ -17,6 +17,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +62,40 @@ QComboBox *exportChoice(QVBoxLayout *layout, QWidget *parent, const QString &obj
     box->setCurrentIndex(std::max(0, box->findData(value)));
     layout->addWidget(box);
     return box;
+}
+
+/// A scroll area that asks for its whole content, so the dialog grows until the window stops it
+/// and scrolls only then.
+class ExportScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return content + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+/// Asks for its size, but gives way when the window is smaller.
+class ExportSizedBox final : public QWidget {
+public:
+    ExportSizedBox(QSize size, QWidget *parent) : QWidget(parent), _size(size) { setMaximumSize(size); }
+    QSize sizeHint() const override { return _size; }
+
+private:
+    QSize _size;
+};
+
+QScrollArea *exportScroll(const QString &objectName, QWidget *parent, bool fitContent)
+{
+    QScrollArea *scroll = fitContent ? new ExportScrollArea(parent) : new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The dialog's panel shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 QString exportEmailOf(const mervane_shared::User &user)
@@ -127,12 +162,9 @@ TimetrackingExportDialog::TimetrackingExportDialog(TimetrackingExportDialogResul
     outer->setSpacing(12);
     outer->addWidget(exportDialogTitle(QStringLiteral("Export"), this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("exportScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = exportScroll(QStringLiteral("exportScroll"), this, true);
     auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 8, 0);
     layout->setSpacing(8);
@@ -278,8 +310,6 @@ TimetrackingExportDialog::TimetrackingExportDialog(TimetrackingExportDialogResul
     outer->addLayout(buttons);
 
     sync();
-    // The scroll area asks for the content's height so a short dialog does not scroll.
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 520));
 }
 
 QCheckBox *TimetrackingExportDialog::addCheck(QVBoxLayout *layout, const QString &objectName, const QString &text,
@@ -374,8 +404,8 @@ TimetrackingExportUserSelectionDialog::TimetrackingExportUserSelectionDialog(QLi
     outer->setContentsMargins(24, 24, 24, 16);
     outer->setSpacing(10);
     outer->addWidget(exportDialogTitle(QStringLiteral("Benutzer selektieren"), this));
-    auto *content = new QWidget(this);
-    content->setFixedSize(460, 460);
+    auto *content = new ExportSizedBox(QSize(460, 460), this);
+    content->setMinimumWidth(460);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -397,11 +427,7 @@ TimetrackingExportUserSelectionDialog::TimetrackingExportUserSelectionDialog(QLi
         rebuildList();
     });
     layout->addWidget(_search);
-    auto *scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("exportUserScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = exportScroll(QStringLiteral("exportUserScroll"), content, false);
     _list = new QWidget(scroll);
     _list->setObjectName(QStringLiteral("exportUserList"));
     _listLayout = new QVBoxLayout(_list);
