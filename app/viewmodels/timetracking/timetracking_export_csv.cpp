@@ -15,8 +15,10 @@ public:
 
     QString esc(const QString &field) const
     {
-        if (field.contains(_separator) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
-            field.contains(QLatin1Char('\r'))) {
+        const bool special = std::any_of(field.cbegin(), field.cend(), [](QChar c) {
+            return c == u'"' || c == u'\n' || c == u'\r';
+        });
+        if (special || field.contains(_separator)) {
             QString quoted = field;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             return QLatin1Char('"') + quoted + QLatin1Char('"');

@@ -121,10 +121,12 @@ public:
 
         QTextTableFormat format;
         format.setColumnWidthConstraints(QList<QTextLength>(widths.begin(), widths.end()));
-        format.setBorder(1);
+        // Separate borders of half a point meet as one line of a point, around the table and
+        // between the cells; collapsed borders cost the layout several times as much.
+        format.setBorder(0.5);
         format.setBorderBrush(Qt::black);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBorderCollapse(true);
+        format.setBorderCollapse(false);
         format.setCellSpacing(0);
         format.setCellPadding(5);
         format.setHeaderRowCount(1);
@@ -254,6 +256,7 @@ QByteArray buildExportPdf(const TimetrackingExportRows &rows, const Timetracking
     QTextDocument &doc = flow.document();
     doc.setPageSize(page);
     doc.print(&writer);
+
     buffer.close();
     if (bytes.isEmpty())
         throw TimetrackingExportFileError(QStringLiteral("The PDF document could not be written"));

@@ -332,7 +332,8 @@ private Q_SLOTS:
         TimetrackingExportDialogResult choices = choicesWith(QStringLiteral("Keine"), false);
         choices.showUser = choices.showProject = choices.showTask = false;
         choices.includeDescriptions = choices.includeNotes = false;
-        ReadPdf pdf(buildExportPdf(nightAndAnonymous(), choices, QDate(2026, 3, 6), QDate(2026, 3, 6)));
+        const QByteArray bytes = buildExportPdf(nightAndAnonymous(), choices, QDate(2026, 3, 6), QDate(2026, 3, 6));
+        ReadPdf pdf(bytes);
         QCOMPARE(pdf.document.pageCount(), 1);
         const QString text = pdf.text(0);
         QVERIFY(text.contains(QStringLiteral("ActivityExport")));
