@@ -45,6 +45,11 @@ constexpr TabFace kTabFaces[timetracking::kScreenTabCount] = {
     {u"Abwesenheit", u"\u2600"},   {u"Verwaltung", u"\u2699"},
 };
 
+QCoro::Task<std::optional<QSet<QString>>> noExportUserSelection()
+{
+    co_return std::nullopt;
+}
+
 AppShell *shellAbove(const QWidget *widget)
 {
     for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -238,7 +243,10 @@ QCoro::Task<> DesktopTimeTrackingScreen::openExportDialog()
         working.selectedUserIds.clear();
     }
     const QString ownId = user ? user->id.value_or(QString()).trimmed() : QString();
-    TimetrackingExportDialog::SelectUsers selectUsers = [this] { return openExportUserSelectionDialog(); };
+    // The dialog lies over the window and may outlive the screen.
+    TimetrackingExportDialog::SelectUsers selectUsers = [screen = QPointer(this)] {
+        return screen ? screen->openExportUserSelectionDialog() : noExportUserSelection();
+    };
     QCoro::Task<std::optional<TimetrackingExportDialogResult>> asking =
         TimetrackingExportDialog::ask(this, std::move(working), manager, ownId, _bookings->projects(),
                                       _context.clock().now().date(), std::move(selectUsers), _context.log());
@@ -259,7 +267,7 @@ QCoro::Task<> DesktopTimeTrackingScreen::performExport()
     co_await std::move(running);
 }
 
-QCoro::Task<QSet<QString>> DesktopTimeTrackingScreen::openExportUserSelectionDialog()
+QCoro::Task<std::optional<QSet<QString>>> DesktopTimeTrackingScreen::openExportUserSelectionDialog()
 {
     Mounted self(this);
     const SessionState &session = _context.session();
@@ -272,7 +280,7 @@ QCoro::Task<QSet<QString>> DesktopTimeTrackingScreen::openExportUserSelectionDia
         this, std::move(members), ownId, _viewModel->exportSelectedUserIds());
     const std::optional<QSet<QString>> chosen = co_await std::move(asking);
     if (!self)
-        co_return QSet<QString>{};
+        co_return std::nullopt;
     if (chosen)
         _viewModel->setExportSelectedUserIds(*chosen);
     co_return _viewModel->exportSelectedUserIds();

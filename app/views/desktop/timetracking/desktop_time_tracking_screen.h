@@ -71,7 +71,7 @@ private:
     void applyTheme();
     void switchCalendarUser(const QString &userId);
     /// The export's user selection; answers the selected ids as they stand afterwards.
-    QCoro::Task<QSet<QString>> openExportUserSelectionDialog();
+    QCoro::Task<std::optional<QSet<QString>>> openExportUserSelectionDialog();
 
     EngineContext &_context;
     TimetrackingScope &_scope;

@@ -337,11 +337,11 @@ QCoro::Task<> TimetrackingExportDialog::selectUsers()
     if (!_selectUsers)
         co_return;
     Mounted self(this);
-    QCoro::Task<QSet<QString>> selecting = _selectUsers();
-    QSet<QString> ids = co_await std::move(selecting);
-    if (!self)
+    QCoro::Task<std::optional<QSet<QString>>> selecting = _selectUsers();
+    std::optional<QSet<QString>> ids = co_await std::move(selecting);
+    if (!self || !ids)
         co_return;
-    _working.selectedUserIds = std::move(ids);
+    _working.selectedUserIds = std::move(*ids);
     sync();
 }
 

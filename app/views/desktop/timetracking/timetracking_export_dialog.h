@@ -53,8 +53,9 @@ private:
 class TimetrackingExportDialog final : public QDialog {
     Q_OBJECT
 public:
-    /// Opens the user selection and answers the screen's selected ids afterwards.
-    using SelectUsers = std::function<QCoro::Task<QSet<QString>>()>;
+    /// Opens the user selection and answers the screen's selected ids afterwards; none when the
+    /// screen has gone meanwhile.
+    using SelectUsers = std::function<QCoro::Task<std::optional<QSet<QString>>>()>;
 
     TimetrackingExportDialog(TimetrackingExportDialogResult working, bool manager, QString ownUserId,
                              const QList<TimetrackingProjectOption> &projects, const QDate &today,
