@@ -13,6 +13,7 @@ packages=(
   libgl-dev libxkbcommon-dev libx11-dev
   xvfb xauth fonts-dejavu-core
   xdotool
+  unzip
 )
 
 missing=()

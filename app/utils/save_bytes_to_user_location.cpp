@@ -25,8 +25,7 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
 } // namespace
 
 QCoro::Task<std::optional<QString>>
-saveBytesToUserLocation(EngineContext &context, QByteArray bytes, QString suggestedName,
-                        QList<engine::FileTypeGroup> acceptedTypeGroups)
+chooseUserSaveLocation(EngineContext &context, QString suggestedName, QList<engine::FileTypeGroup> acceptedTypeGroups)
 {
     auto *registrar = context.registrar();
     auto *dialogs = registrar ? registrar->plugin<engine::FileDialogs>(engine::FileDialogs::pluginName())
@@ -41,11 +40,27 @@ saveBytesToUserLocation(EngineContext &context, QByteArray bytes, QString sugges
     const std::optional<QString> path = co_await dialog;
     if (!path || path->isEmpty())
         co_return std::nullopt;
+    co_return path;
+}
 
-    QFuture<QString> writing = QtConcurrent::run(writeWhole, *path, bytes);
+QCoro::Task<> writeBytesToUserLocation(QString path, QByteArray bytes)
+{
+    QFuture<QString> writing = QtConcurrent::run(writeWhole, path, bytes);
     const QString error = co_await writing;
     if (!error.isEmpty())
-        throw SaveFileError(QStringLiteral("Could not write %1: %2").arg(*path, error));
+        throw SaveFileError(QStringLiteral("Could not write %1: %2").arg(path, error));
+}
+
+QCoro::Task<std::optional<QString>>
+saveBytesToUserLocation(EngineContext &context, QByteArray bytes, QString suggestedName,
+                        QList<engine::FileTypeGroup> acceptedTypeGroups)
+{
+    auto choosing = chooseUserSaveLocation(context, std::move(suggestedName), std::move(acceptedTypeGroups));
+    const std::optional<QString> path = co_await choosing;
+    if (!path)
+        co_return std::nullopt;
+    auto writing = writeBytesToUserLocation(*path, std::move(bytes));
+    co_await writing;
     co_return path;
 }
 

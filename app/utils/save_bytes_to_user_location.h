@@ -31,4 +31,14 @@ QCoro::Task<std::optional<QString>>
 saveBytesToUserLocation(EngineContext &context, QByteArray bytes, QString suggestedName,
                         QList<engine::FileTypeGroup> acceptedTypeGroups = {});
 
+/// The first half of `saveBytesToUserLocation`, for callers that build the bytes only once a
+/// path was chosen: the save dialog alone. None when the user cancelled.
+QCoro::Task<std::optional<QString>>
+chooseUserSaveLocation(EngineContext &context, QString suggestedName,
+                       QList<engine::FileTypeGroup> acceptedTypeGroups = {});
+
+/// The second half: writes the bytes to `path` off the GUI thread (created or replaced whole).
+/// Throws `SaveFileError` on a failed write.
+QCoro::Task<> writeBytesToUserLocation(QString path, QByteArray bytes);
+
 } // namespace palvero

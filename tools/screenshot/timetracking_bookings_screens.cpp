@@ -6,7 +6,10 @@
 #include "global/session_state.h"
 #include "utils/fire_and_forget.h"
 #include "toolkit/clock.h"
+#include "toolkit/dialog_host.h"
+#include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
+#include "views/desktop/timetracking/timetracking_export_dialog.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
@@ -14,7 +17,10 @@
 #include <QtCore/QDateTime>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
+
+#include <tuple>
 
 namespace palvero::screenshot {
 
@@ -23,6 +29,24 @@ using mervane_shared::CompanyRole;
 using mervane_shared::User;
 
 namespace {
+
+QList<User> exportColleagues()
+{
+    QList<User> users;
+    for (const auto &[id, first, last, email] :
+         {std::tuple{"u2", "Anna", "Schneider", "anna.schneider@mustermann-bau.example"},
+          std::tuple{"u3", "Jonas", "Keller", "jonas.keller@mustermann-bau.example"},
+          std::tuple{"u4", "Sophie", "Wagner-Oberhausen", "sophie.wagner-oberhausen@handwerk-partner.example"}}) {
+        User user;
+        user.id = QString::fromLatin1(id);
+        user.firstname = QString::fromUtf8(first);
+        user.lastname = QString::fromUtf8(last);
+        user.email = QString::fromLatin1(email);
+        user.companyRole = CompanyRole::user;
+        users.append(user);
+    }
+    return users;
+}
 
 QString todayAt(int hour, int minute)
 {
@@ -76,7 +100,8 @@ private:
     bool _running;
 };
 
-void buildBookings(EngineContext &context, QWidget &window, bool running)
+void buildBookings(EngineContext &context, QWidget &window, bool running, CompanyRole role = CompanyRole::owner,
+                   bool colleagues = false)
 {
     auto *stub = new BookingsStub(running, &window);
     const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/").arg(stub->serverPort()));
@@ -85,12 +110,14 @@ void buildBookings(EngineContext &context, QWidget &window, bool running)
     me.id = QStringLiteral("u1");
     me.firstname = QStringLiteral("Maximilian");
     me.lastname = QStringLiteral("Mustermann");
-    me.companyRole = CompanyRole::owner;
+    me.companyRole = role;
     Company company;
     company.companyId = QStringLiteral("c1");
     company.companyName = QStringLiteral("Mustermann Bau GmbH");
-    company.companyRole = CompanyRole::owner;
+    company.companyRole = role;
     company.member = QList<User>{me};
+    if (colleagues)
+        company.member->append(exportColleagues());
     fireAndForget(context.databaseProvider().switchToUser(QStringLiteral("u1")), context.log(),
                   QStringLiteral("Screenshot database"));
     context.session().setCompanies(QList{company});
@@ -99,6 +126,27 @@ void buildBookings(EngineContext &context, QWidget &window, bool running)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new TimetrackingRouteScreen(context, QStringLiteral("bookings"), std::nullopt, &window));
+}
+
+/// The export's user selection: its search narrowed to one colleague.
+void openExportUserSelection(EngineContext &, QWidget &window)
+{
+    QList<User> members{User{}};
+    members.first().id = QStringLiteral("u1");
+    members.first().firstname = QStringLiteral("Maximilian");
+    members.first().lastname = QStringLiteral("Mustermann");
+    members.first().email = QStringLiteral("max.mustermann@mustermann-bau.example");
+    members.append(exportColleagues());
+    auto *dialog = new TimetrackingExportUserSelectionDialog(members, QStringLiteral("u1"), {QStringLiteral("u1")});
+    DialogHost::open(&window, dialog);
+    if (auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("exportUserSearch")))
+        search->setText(QStringLiteral("bau.example"));
+}
+
+void openExportDialog(EngineContext &context, QWidget &window)
+{
+    if (auto *screen = window.findChild<DesktopTimeTrackingScreen *>())
+        fireAndForget(screen->openExportDialog(), context.log(), QStringLiteral("Screenshot dialog"));
 }
 
 TimeEntryPtr sampleRow(const QString &key, const QString &project, QDateTime start, QDateTime end,
@@ -204,6 +252,15 @@ QList<Screen> timetrackingBookingsScreens()
              if (TimetrackingBookingsTab *tab = bookingsTab(window))
                  fireAndForget(tab->openEntryDialog(), context.log(), QStringLiteral("Screenshot dialog"));
          }},
+        {QStringLiteral("bookings-export-dialog"),
+         [](EngineContext &context, QWidget &window) { buildBookings(context, window, false, CompanyRole::owner, true); },
+         &openExportDialog},
+        {QStringLiteral("bookings-export-dialog-member"),
+         [](EngineContext &context, QWidget &window) { buildBookings(context, window, false, CompanyRole::user, true); },
+         &openExportDialog},
+        {QStringLiteral("bookings-export-user-selection"),
+         [](EngineContext &context, QWidget &window) { buildBookings(context, window, false, CompanyRole::owner, true); },
+         &openExportUserSelection},
         {QStringLiteral("bookings-clock-in-dialog"),
          [](EngineContext &context, QWidget &window) { buildBookings(context, window, false); },
          [](EngineContext &context, QWidget &window) {

@@ -35,9 +35,7 @@ TimetrackingScreenViewModel::TimetrackingScreenViewModel(Services services, QStr
     const QDateTime now = _services.clock.now();
     _range.focusedDate = now;
     _shiftFocusedDay = now;
-    const QDate firstOfMonth(now.date().year(), now.date().month(), 1);
-    _exportFromDate = firstOfMonth.startOfDay();
-    _exportToDate = firstOfMonth.addMonths(1).addDays(-1).startOfDay();
+    _export = timetracking::defaultExportSettings(now.date());
 
     // 1 to 3: the tab, its sub-page and the search texts of the location.
     _tabIndex = timetracking::tabIndexFromCategory(_inputCategory);
@@ -292,18 +290,42 @@ void TimetrackingScreenViewModel::setMemberSearch(const QString &text)
 
 void TimetrackingScreenViewModel::alignExportSettingsWithRole()
 {
+    TimetrackingExportDialogResult &choices = _export.choices;
     if (isManager()) {
-        if (_exportAllUsers)
-            _exportUserScope = TimetrackingExportUserScope::allUsers;
+        if (_export.allUsers)
+            choices.userScope = TimetrackingExportUserScope::allUsers;
         const auto &user = _services.session.user();
         const QString own = user ? user->id.value_or(QString()).trimmed() : QString();
-        if (_exportSelectedUserIds.isEmpty() && !own.isEmpty())
-            _exportSelectedUserIds = {own};
+        if (choices.selectedUserIds.isEmpty() && !own.isEmpty())
+            choices.selectedUserIds = {own};
         return;
     }
-    _exportAllUsers = false;
-    _exportUserScope = TimetrackingExportUserScope::selectedUser;
-    _exportSelectedUserIds.clear();
+    _export.allUsers = false;
+    choices.userScope = TimetrackingExportUserScope::selectedUser;
+    choices.selectedUserIds.clear();
+}
+
+void TimetrackingScreenViewModel::setExportChoices(const TimetrackingExportDialogResult &choices)
+{
+    _export.choices = choices;
+    notifyListeners();
+}
+
+void TimetrackingScreenViewModel::setExportSelectedUserIds(const QSet<QString> &ids)
+{
+    _export.choices.selectedUserIds = ids;
+    notifyListeners();
+}
+
+void TimetrackingScreenViewModel::applyExportRoleForRun()
+{
+    if (!isManager()) {
+        _export.allUsers = false;
+        _export.choices.userScope = TimetrackingExportUserScope::selectedUser;
+        _export.choices.selectedUserIds.clear();
+        return;
+    }
+    _export.allUsers = _export.choices.userScope == TimetrackingExportUserScope::allUsers;
 }
 
 // ---- visible range ----------------------------------------------------------------------
@@ -312,8 +334,8 @@ void TimetrackingScreenViewModel::syncExportRangeToFocusedMonthIfNeeded()
 {
     if (_tabIndex != 0 || _range.viewMode != timetracking::TimeViewMode::month)
         return;
-    _exportFromDate = _range.monthStart();
-    _exportToDate = _range.nextMonthStart().date().addDays(-1).startOfDay();
+    _export.choices.fromDate = _range.monthStart();
+    _export.choices.toDate = _range.nextMonthStart().date().addDays(-1).startOfDay();
 }
 
 void TimetrackingScreenViewModel::startRangeReloads()

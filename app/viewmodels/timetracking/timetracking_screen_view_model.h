@@ -4,6 +4,7 @@
 #include "toolkit/change_notifier.h"
 #include "toolkit/route_state.h"
 #include "viewmodels/timetracking/timetracking_calendar_rules.h"
+#include "viewmodels/timetracking/timetracking_export.h"
 #include "viewmodels/timetracking/timetracking_share_link.h"
 #include "viewmodels/timetracking/timetracking_visible_range.h"
 
@@ -31,9 +32,6 @@ class TimetrackingShiftPlanningViewModel;
 class TimetrackingSyncRetry;
 class TimetrackingSyncService;
 class TimetrackingVacationViewModel;
-
-/// Whose bookings the export takes.
-enum class TimetrackingExportUserScope { selectedUser, allUsers };
 
 /// The view state of the time-tracking screen: the shown tab and its sub-pages, the viewed
 /// user, the visible range, the search texts and shift filters, the month-closing company,
@@ -152,13 +150,21 @@ public:
     void setShowCancelledAppointments(bool show);
 
     // Export settings
-    const QDateTime &exportFromDate() const { return _exportFromDate; }
-    const QDateTime &exportToDate() const { return _exportToDate; }
-    bool exportAllUsers() const { return _exportAllUsers; }
-    TimetrackingExportUserScope exportUserScope() const { return _exportUserScope; }
-    const QSet<QString> &exportSelectedUserIds() const { return _exportSelectedUserIds; }
+    const TimetrackingExportSettings &exportSettings() const { return _export; }
+    const QDateTime &exportFromDate() const { return _export.choices.fromDate; }
+    const QDateTime &exportToDate() const { return _export.choices.toDate; }
+    bool exportAllUsers() const { return _export.allUsers; }
+    TimetrackingExportUserScope exportUserScope() const { return _export.choices.userScope; }
+    const QSet<QString> &exportSelectedUserIds() const { return _export.choices.selectedUserIds; }
     /// Every build aligns the export settings with the role.
     void alignExportSettingsWithRole();
+    /// The dialog's answer replaces all its settings at once.
+    void setExportChoices(const TimetrackingExportDialogResult &choices);
+    /// The user selection's answer.
+    void setExportSelectedUserIds(const QSet<QString> &ids);
+    /// An export starts: a plain member's scope falls back to the calendar's user; an owner's or
+    /// admin's all-users flag follows the scope.
+    void applyExportRoleForRun();
 
     // Location and share link
     bool isInTimetrackingRoute() const;
@@ -235,11 +241,7 @@ private:
     bool _showCancelledAppointments = false;
     int _calendarSwitchSeq = 0;
 
-    QDateTime _exportFromDate;
-    QDateTime _exportToDate;
-    bool _exportAllUsers = false;
-    TimetrackingExportUserScope _exportUserScope = TimetrackingExportUserScope::selectedUser;
-    QSet<QString> _exportSelectedUserIds;
+    TimetrackingExportSettings _export;
 
     QString _appliedCategory;
     QString _lastShareUriText;

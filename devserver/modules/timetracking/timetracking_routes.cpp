@@ -185,6 +185,35 @@ Seeded seedProject(Database &db, const QString &companyId, const char *name, std
     return project;
 }
 
+// This month's evening work on a project whose name needs cleaning for file and sheet names,
+// by all three members; one description a spreadsheet would read as a formula; one overnight.
+void seedExportMonth(Database &db, const DemoCompany &demo)
+{
+    const Seeded weber = seedProject(db, demo.companyId, "Umbau Praxis Weber / 2. OG", {"Abbruch", "Trockenbau"});
+    const QDate today = QDate::currentDate();
+    QDate day(today.year(), today.month(), 1);
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(1);
+    const struct {
+        const QString &user;
+        int task;
+        int fromHour;
+        int toHour;
+        const char *text;
+    } evening[] = {
+        {demo.ownerId, 0, 17, 19, "Abbruch Trennwand"},
+        {demo.firstMemberId, 1, 17, 20, "=Wandflächen laut Aufmaß"},
+        {demo.secondMemberId, 1, 17, 19, "Ständerwerk stellen"},
+    };
+    for (const auto &booking : evening)
+        insertEntry(db, {newId(), booking.user, demo.companyId, weber.id, weber.tasks.value(booking.task),
+                         QString::fromUtf8(booking.text), true, utcText(QDateTime(day, QTime(booking.fromHour, 0))),
+                         utcText(QDateTime(day, QTime(booking.toHour, 0)))});
+    insertEntry(db, {newId(), demo.secondMemberId, demo.companyId, weber.id, weber.tasks.value(1),
+                     QStringLiteral("Nachtarbeit Estrich"), true, utcText(QDateTime(day, QTime(22, 0))),
+                     utcText(QDateTime(day.addDays(1), QTime(2, 0)))});
+}
+
 void seed(Store &store, const DemoCompany &demo)
 {
     Database &db = store.db();
@@ -231,6 +260,7 @@ void seed(Store &store, const DemoCompany &demo)
     insertEntry(db, {newId(), demo.ownerId, demo.companyId, kitchen.id, kitchen.tasks.value(0),
                      QStringLiteral("Abnahme beim Kunden"), true, utcText(QDateTime(closedDay, QTime(9, 0))),
                      utcText(QDateTime(closedDay, QTime(12, 0)))});
+    seedExportMonth(db, demo);
     closing::seed(store, demo);
 }
 

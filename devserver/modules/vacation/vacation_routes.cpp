@@ -673,6 +673,11 @@ void seed(Store &store, const DemoCompany &demo)
     seedRequest(db, demo.companyId, anna, thisMonday.addDays(7), thisMonday.addDays(9), "vacation", "approved",
                 "Brückentage", miriam);
     seedRequest(db, demo.companyId, jonas, thisMonday, thisMonday.addDays(1), "sick", "approved", "Grippe", miriam);
+    // The owner's day off in this month, for the bookings export.
+    QDate ownerDayOff(today.year(), today.month(), 2);
+    while (ownerDayOff.dayOfWeek() > 5)
+        ownerDayOff = ownerDayOff.addDays(1);
+    seedRequest(db, demo.companyId, miriam, ownerDayOff, ownerDayOff, "vacation", "approved", "Brückentag", miriam);
     const QDate ownerLeave = mondayOnOrAfter(today.addDays(84));
     seedRequest(db, demo.companyId, miriam, ownerLeave, ownerLeave.addDays(4), "vacation", "pending", "Herbstferien");
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QStringList names;
         for (const Json &project : projects.body["projects"])
             names << text(project, "name");
-        QCOMPARE(names, (QStringList{"Einbauschrank Meyer", "Küche Schulz", "Werkstatt intern"}));
+        QCOMPARE(names, (QStringList{"Einbauschrank Meyer", "Küche Schulz", "Umbau Praxis Weber / 2. OG", "Werkstatt intern"}));
         const DevReply tasks = get("tasks/list?company_id=" + _workshopId + "&project_id="
                                        + text(projects.body["projects"][1], "id"),
                                    _memberToken);

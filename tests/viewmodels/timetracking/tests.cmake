@@ -12,3 +12,11 @@ palvero_add_test(tst_week_calendar_rules LOGIC SOURCES tst_week_calendar_rules.c
 palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
   SOURCES tst_timetracking_shift_planning_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 palvero_add_test(tst_shift_planning_rules LOGIC SOURCES tst_shift_planning_rules.cpp)
+palvero_add_test(tst_timetracking_export_files LOGIC SOURCES tst_timetracking_export_files.cpp LIBS Qt6::Pdf)
+palvero_add_test(tst_timetracking_export LOGIC SOURCES tst_timetracking_export.cpp)
+
+# The export files of 10,000 (CSV, XLSX) and 2,000 rows (PDF) and the GUI thread's longest gap
+# meanwhile; built on request, never part of the test run.
+add_executable(bench_timetracking_export EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_timetracking_export.cpp)
+target_link_libraries(bench_timetracking_export PRIVATE palvero_test_support)
+target_precompile_headers(bench_timetracking_export REUSE_FROM palvero_test_logic_pch)

@@ -2,20 +2,24 @@
 
 #include "global/engine_context.h"
 #include "global/session_state.h"
-#include "l10n/app_localizations.h"
 #include "routes/app_router.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/theme_colors_of.h"
+#include "toolkit/clock.h"
+#include "toolkit/mounted.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
+#include "utils/save_bytes_to_user_location.h"
 #include "utils/session_log.h"
 #include "viewmodels/shell/app_shell_view_model.h"
 #include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
+#include "viewmodels/timetracking/timetracking_export_runner.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
+#include "views/desktop/timetracking/timetracking_export_dialog.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 #include "views/desktop/timetracking/timetracking_sidebar.h"
@@ -40,6 +44,11 @@ constexpr TabFace kTabFaces[timetracking::kScreenTabCount] = {
     {u"Zeiterfassung", u"\u25F7"}, {u"Kalender", u"\u25A6"}, {u"Schichtplanung", u"\u2630"},
     {u"Abwesenheit", u"\u2600"},   {u"Verwaltung", u"\u2699"},
 };
+
+QCoro::Task<std::optional<QSet<QString>>> noExportUserSelection()
+{
+    co_return std::nullopt;
+}
 
 AppShell *shellAbove(const QWidget *widget)
 {
@@ -120,13 +129,29 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
                                                    scope.entriesService(), scope.projectsTasksService(),
                                                    scope.punchViewModel(), syncService},
         *_viewModel);
+    TimetrackingExportRunner::Hooks exportHooks;
+    exportHooks.underLoading = [this](QCoro::Task<> task, QString message) {
+        return palvero::runWithLoadingDialog(QPointer<QWidget>(this), std::move(task), std::move(message));
+    };
+    exportHooks.chooseSavePath = [&context](QString name, QList<engine::FileTypeGroup> groups) {
+        return chooseUserSaveLocation(context, std::move(name), std::move(groups));
+    };
+    exportHooks.writeFile = [](QString path, QByteArray bytes) {
+        return writeBytesToUserLocation(std::move(path), std::move(bytes));
+    };
+    exportHooks.showError = [this](const QString &message) { _bookings->showSyncError(message); };
+    exportHooks.showSaved = [this](const QString &message) { showSnack(this, message, std::chrono::seconds(3)); };
+    _export = std::make_unique<TimetrackingExportRunner>(
+        TimetrackingExportRunner::Services{context.session(), scope.entriesService(), scope.vacationViewModel(),
+                                           context.log()},
+        std::move(exportHooks));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     _sidebar = new TimetrackingSidebar(
         *_viewModel, [this](const QString &userId) { switchCalendarUser(userId); },
-        [this] { showSnack(this, _context.localizations().shellAreaNotAvailable()); }, this);
+        [this] { fireAndForget(openExportDialog(), _context.log(), QStringLiteral("Uncaught zone error")); }, this);
     layout->addWidget(_sidebar);
     auto *divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("timetrackingSidebarDivider"));
@@ -204,6 +229,61 @@ QString DesktopTimeTrackingScreen::formatDuration(std::chrono::milliseconds dura
 void DesktopTimeTrackingScreen::switchCalendarUser(const QString &userId)
 {
     fireAndForget(_viewModel->switchCalendarUser(userId), _context.log(), QStringLiteral("Uncaught zone error"));
+}
+
+QCoro::Task<> DesktopTimeTrackingScreen::openExportDialog()
+{
+    Mounted self(this);
+    const SessionState &session = _context.session();
+    const auto &user = session.user();
+    const bool manager = timetracking::isCompanyManager(session.selectedCompany(), user);
+    TimetrackingExportDialogResult working = _viewModel->exportSettings().choices;
+    if (!manager) {
+        working.userScope = TimetrackingExportUserScope::selectedUser;
+        working.selectedUserIds.clear();
+    }
+    const QString ownId = user ? user->id.value_or(QString()).trimmed() : QString();
+    // The dialog lies over the window and may outlive the screen.
+    TimetrackingExportDialog::SelectUsers selectUsers = [screen = QPointer(this)] {
+        return screen ? screen->openExportUserSelectionDialog() : noExportUserSelection();
+    };
+    QCoro::Task<std::optional<TimetrackingExportDialogResult>> asking =
+        TimetrackingExportDialog::ask(this, std::move(working), manager, ownId, _bookings->projects(),
+                                      _context.clock().now().date(), std::move(selectUsers), _context.log());
+    const std::optional<TimetrackingExportDialogResult> result = co_await std::move(asking);
+    if (!self || !result)
+        co_return;
+    _viewModel->setExportChoices(*result);
+    QCoro::Task<> running = performExport();
+    co_await std::move(running);
+}
+
+QCoro::Task<> DesktopTimeTrackingScreen::performExport()
+{
+    _viewModel->applyExportRoleForRun();
+    TimetrackingExportRunner::Request request{_viewModel->exportSettings().choices,
+                                              _viewModel->calendarUserId().value_or(QString()), _bookings->projects()};
+    QCoro::Task<> running = _export->performExport(std::move(request));
+    co_await std::move(running);
+}
+
+QCoro::Task<std::optional<QSet<QString>>> DesktopTimeTrackingScreen::openExportUserSelectionDialog()
+{
+    Mounted self(this);
+    const SessionState &session = _context.session();
+    const auto company = session.selectedCompany();
+    const auto &user = session.user();
+    QList<mervane_shared::User> members = company ? company->member.value_or(QList<mervane_shared::User>{})
+                                                  : QList<mervane_shared::User>{};
+    const QString ownId = user ? user->id.value_or(QString()).trimmed() : QString();
+    QCoro::Task<std::optional<QSet<QString>>> asking = TimetrackingExportUserSelectionDialog::ask(
+        this, std::move(members), ownId, _viewModel->exportSelectedUserIds());
+    const std::optional<QSet<QString>> chosen = co_await std::move(asking);
+    if (!self)
+        co_return std::nullopt;
+    if (chosen)
+        _viewModel->setExportSelectedUserIds(*chosen);
+    co_return _viewModel->exportSelectedUserIds();
 }
 
 void DesktopTimeTrackingScreen::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -19,6 +20,7 @@ namespace palvero {
 class BusyVeil;
 class EngineContext;
 class TimetrackingBookingsTabViewModel;
+class TimetrackingExportRunner;
 class TimetrackingScope;
 class TimetrackingScreenViewModel;
 class TimetrackingShiftPlanningTab;
@@ -42,6 +44,13 @@ public:
     TimetrackingBookingsTabViewModel &bookings() const { return *_bookings; }
     TimetrackingScope &scope() const { return _scope; }
 
+    TimetrackingExportRunner &exportRunner() const { return *_export; }
+
+    /// The sidebar's "Export": the dialog, then the export with its answer.
+    QCoro::Task<> openExportDialog();
+    /// Runs one export with the settings as they stand.
+    QCoro::Task<> performExport();
+
     /// The route shows the screen again with other inputs.
     void setRouteInputs(QString category, std::optional<QString> sub);
 
@@ -61,6 +70,8 @@ private:
     void sync();
     void applyTheme();
     void switchCalendarUser(const QString &userId);
+    /// The export's user selection; answers the selected ids as they stand afterwards.
+    QCoro::Task<std::optional<QSet<QString>>> openExportUserSelectionDialog();
 
     EngineContext &_context;
     TimetrackingScope &_scope;
@@ -70,6 +81,7 @@ private:
     std::unique_ptr<TimetrackingScreenViewModel> _viewModel;
     /// Made after the screen's model, whose steps call it; goes before it.
     std::unique_ptr<TimetrackingBookingsTabViewModel> _bookings;
+    std::unique_ptr<TimetrackingExportRunner> _export;
     TimetrackingSidebar *_sidebar = nullptr;
     QTabBar *_tabBar = nullptr;
     QStackedWidget *_pages = nullptr;

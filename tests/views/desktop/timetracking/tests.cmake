@@ -14,3 +14,4 @@ add_executable(bench_shift_planning_tab EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DI
   ${CMAKE_CURRENT_LIST_DIR}/../../../services/messenger/messenger_test_engine.h)
 target_link_libraries(bench_shift_planning_tab PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_shift_planning_tab REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_timetracking_export_dialog SOURCES tst_timetracking_export_dialog.cpp)

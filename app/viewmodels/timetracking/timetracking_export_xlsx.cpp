@@ -1,0 +1,173 @@
+#include "viewmodels/timetracking/timetracking_export_files.h"
+
+#include "viewmodels/timetracking/timetracking_screen_rules.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+namespace palvero::timetracking {
+
+namespace {
+
+constexpr double kEntryColumnWidth = 36;
+constexpr double kBalanceColumnWidth = 44;
+constexpr qsizetype kSheetNameMax = 31;
+
+/// The workbook's sheets by name; Excel treats names alike when they differ only in case, so
+/// such a name appends to the sheet that is there.
+class XlsxBook final {
+public:
+    explicit XlsxBook(const QString &path) : _book(workbook_new(QFile::encodeName(path).constData()))
+    {
+        if (!_book)
+            throw TimetrackingExportFileError(QStringLiteral("The workbook could not be created"));
+    }
+    ~XlsxBook()
+    {
+        if (_book)
+            workbook_close(_book);
+    }
+    XlsxBook(const XlsxBook &) = delete;
+    XlsxBook &operator=(const XlsxBook &) = delete;
+
+    /// Selects the sheet of `name`, created when missing.
+    void useSheet(const QString &name, double columnWidth)
+    {
+        const QString key = name.toCaseFolded();
+        auto found = _sheets.find(key);
+        if (found == _sheets.end()) {
+            lxw_worksheet *sheet = workbook_add_worksheet(_book, name.toUtf8().constData());
+            if (!sheet)
+                throw TimetrackingExportFileError(QStringLiteral("The sheet \"%1\" could not be added").arg(name));
+            found = _sheets.insert(key, Sheet{sheet, 0});
+        }
+        _current = &found.value();
+        worksheet_set_column(_current->sheet, 0, LXW_COL_MAX - 1, columnWidth, nullptr);
+    }
+
+    void addRow(const QStringList &cells)
+    {
+        for (qsizetype col = 0; col < cells.size(); ++col) {
+            const lxw_error error = worksheet_write_string(_current->sheet, _current->nextRow, lxw_col_t(col),
+                                                           cells[col].toUtf8().constData(), nullptr);
+            if (error != LXW_NO_ERROR)
+                throw TimetrackingExportFileError(QString::fromUtf8(lxw_strerror(error)));
+        }
+        ++_current->nextRow;
+    }
+
+    void close()
+    {
+        lxw_workbook *book = std::exchange(_book, nullptr);
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR)
+            throw TimetrackingExportFileError(QString::fromUtf8(lxw_strerror(error)));
+    }
+
+private:
+    struct Sheet {
+        lxw_worksheet *sheet;
+        lxw_row_t nextRow;
+    };
+    lxw_workbook *_book;
+    QHash<QString, Sheet> _sheets;
+    Sheet *_current = nullptr;
+};
+
+void writeSheet(XlsxBook &book, const QString &name, const TimetrackingExportRows &rows,
+                const TimetrackingExportDialogResult &choices)
+{
+    book.useSheet(name.isEmpty() ? QStringLiteral("Timetracking") : name, kEntryColumnWidth);
+    book.addRow(exportHeaders(choices));
+    for (const TimetrackingExportRow &row : rows)
+        book.addRow(exportCells(row, choices));
+}
+
+void writeSaldenSheet(XlsxBook &book, const TimetrackingExportRows &rows)
+{
+    const ExportBalances balances = exportBalancesOf(rows);
+    book.useSheet(QStringLiteral("Salden"), kBalanceColumnWidth);
+    book.addRow({QStringLiteral("Salden")});
+    book.addRow({QString()});
+    book.addRow({QStringLiteral("Gesamtstunden (Benutzer x Projekt)")});
+    book.addRow({QStringLiteral("Benutzer"), QStringLiteral("Projekt"), QStringLiteral("Stunden")});
+    for (auto user = balances.byUserProject.cbegin(); user != balances.byUserProject.cend(); ++user) {
+        for (auto project = user.value().cbegin(); project != user.value().cend(); ++project)
+            book.addRow({user.key(), project.key(), formatDuration(project.value())});
+    }
+    book.addRow({QString()});
+    book.addRow({QStringLiteral("Gesamtstunden (Benutzer)")});
+    book.addRow({QStringLiteral("Benutzer"), QStringLiteral("Stunden")});
+    for (auto user = balances.byUser.cbegin(); user != balances.byUser.cend(); ++user)
+        book.addRow({user.key(), formatDuration(user.value())});
+    book.addRow({QString()});
+    book.addRow({QStringLiteral("Gesamtstunden (Projekt)")});
+    book.addRow({QStringLiteral("Projekt"), QStringLiteral("Stunden")});
+    for (auto project = balances.byProject.cbegin(); project != balances.byProject.cend(); ++project)
+        book.addRow({project.key(), formatDuration(project.value())});
+    book.addRow({QString()});
+    book.addRow({QStringLiteral("Summe Gesamt"), formatDuration(balances.total)});
+}
+
+} // namespace
+
+QString xlsxSheetName(const QString &projectKey)
+{
+    QString name = projectKey;
+    for (QChar &c : name) {
+        if (c == u'\\' || c == u'[' || c == u']' || c == u':' || c == u'*' || c == u'?' || c == u'/')
+            c = u'_';
+    }
+    if (name.size() > kSheetNameMax) {
+        qsizetype cut = kSheetNameMax;
+        if (name.at(cut - 1).isHighSurrogate())
+            --cut;
+        name.truncate(cut);
+    }
+    // A sheet name may neither begin nor end with an apostrophe.
+    if (name.startsWith(u'\''))
+        name[0] = u'_';
+    if (name.endsWith(u'\''))
+        name[name.size() - 1] = u'_';
+    return name;
+}
+
+QByteArray buildExportXlsx(const TimetrackingExportRows &rows, const TimetrackingExportDialogResult &choices)
+{
+    // This libxlsxwriter writes to a file only, never to memory.
+    QTemporaryFile file;
+    if (!file.open())
+        throw TimetrackingExportFileError(QStringLiteral("No temporary file for the workbook: ") + file.errorString());
+    {
+        XlsxBook book(file.fileName());
+        if (choices.sheetPerProject) {
+            QStringList order;
+            QHash<QString, TimetrackingExportRows> groups;
+            for (const TimetrackingExportRow &row : rows) {
+                const QString key = exportProjectKey(row);
+                auto group = groups.find(key);
+                if (group == groups.end()) {
+                    order << key;
+                    group = groups.insert(key, {});
+                }
+                group->append(row);
+            }
+            for (const QString &key : std::as_const(order))
+                writeSheet(book, xlsxSheetName(key), groups.value(key), choices);
+        } else {
+            writeSheet(book, QStringLiteral("Timetracking"), rows, choices);
+        }
+        if (choices.addTotals)
+            writeSaldenSheet(book, rows);
+        book.close();
+    }
+    QFile written(file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        throw TimetrackingExportFileError(QStringLiteral("The workbook could not be read: ") + written.errorString());
+    return written.readAll();
+}
+
+} // namespace palvero::timetracking
