@@ -7,7 +7,6 @@
 #include "viewmodels/accounting/purchasing/purchase_document_list_model.h"
 #include "viewmodels/accounting/purchasing/purchase_document_list_view_model.h"
 #include "viewmodels/accounting/purchasing/purchase_lines.h"
-#include "viewmodels/accounting/records/record_search_proxy.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -54,18 +53,16 @@ int main(int argc, char **argv)
     PurchaseDocumentListViewModel list(fixture.session(), fixture.engine.context->api(), language,
                                        QStringLiteral("supplier_invoice"));
     PurchaseDocumentListModel model(list, [&german]() -> const AppLocalizations & { return german; });
-    RecordSearchProxy proxy(PurchaseDocumentListModel::SearchTextRole);
-    proxy.setSourceModel(&model);
     QCoro::waitFor(finished(list.reload()));
 
     const QString typed = QStringLiteral("schrauben");
     qint64 worstKeyNs = 0;
     for (int length = 1; length <= typed.size(); ++length) {
         timer.start();
-        proxy.setQuery(typed.left(length));
+        model.setQuery(typed.left(length));
         worstKeyNs = std::max(worstKeyNs, timer.nsecsElapsed());
     }
-    std::printf("rows %d, shown after \"%s\": %d\n", int(list.rows().size()), qPrintable(typed), proxy.rowCount());
+    std::printf("rows %d, shown after \"%s\": %d\n", int(list.rows().size()), qPrintable(typed), model.rowCount());
     std::printf("totals of 2,000 lines: %.3f ms (best of 20)\n", bestTotalsNs / 1e6);
     std::printf("slowest keystroke over 20,000 rows: %.3f ms\n", worstKeyNs / 1e6);
     return 0;

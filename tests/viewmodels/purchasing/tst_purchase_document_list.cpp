@@ -2,7 +2,6 @@
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/purchasing/purchase_document_list_model.h"
 #include "viewmodels/accounting/purchasing/purchase_document_list_view_model.h"
-#include "viewmodels/accounting/records/record_search_proxy.h"
 
 #include <QtTest/QAbstractItemModelTester>
 
@@ -75,18 +74,16 @@ private Q_SLOTS:
         auto model = list();
         PurchaseDocumentListModel entries(*model, [this]() -> const AppLocalizations & { return _german; });
         QAbstractItemModelTester tester(&entries);
-        RecordSearchProxy proxy(PurchaseDocumentListModel::SearchTextRole);
-        proxy.setSourceModel(&entries);
         run(model->reload());
         QCOMPARE(entries.index(0).data(PurchaseDocumentListModel::SubtitleRole).toString(),
                  QStringLiteral("Stahlhandel Nord · 2026-02-03 · 12.50 EUR · Final"));
         QCOMPARE(entries.index(1).data(PurchaseDocumentListModel::SubtitleRole).toString(),
                  QStringLiteral("Entwurfsbau AG · 12.50 · Entwurf"));
         QCOMPARE(entries.index(2).data(PurchaseDocumentListModel::SubtitleRole).toString(), QStringLiteral("3.00 · Bezahlt"));
-        proxy.setQuery(query);
+        entries.setQuery(query);
         QStringList shown;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            shown << proxy.index(row, 0).data().toString();
+        for (int row = 0; row < entries.rowCount(); ++row)
+            shown << entries.index(row, 0).data().toString();
         QCOMPARE(shown, titles);
     }
 

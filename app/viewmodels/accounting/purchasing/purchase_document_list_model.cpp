@@ -13,22 +13,47 @@ PurchaseDocumentListModel::PurchaseDocumentListModel(PurchaseDocumentListViewMod
     connect(&_list, &PurchaseDocumentListViewModel::rowsAboutToReset, this, [this] { beginResetModel(); });
     connect(&_list, &PurchaseDocumentListViewModel::rowsReset, this, [this] {
         rebuild();
+        refilter();
         endResetModel();
     });
     rebuild();
+    refilter();
+}
+
+void PurchaseDocumentListModel::setQuery(const QString &query)
+{
+    const QString next = query.trimmed().toLower();
+    if (next == _query)
+        return;
+    _query = next;
+    beginResetModel();
+    refilter();
+    endResetModel();
+}
+
+void PurchaseDocumentListModel::refilter()
+{
+    _shown.clear();
+    _shown.reserve(_entries.size());
+    for (int row = 0; row < _entries.size(); ++row) {
+        if (_query.isEmpty() || _entries.at(row).searchText.contains(_query))
+            _shown.append(row);
+    }
 }
 
 int PurchaseDocumentListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_entries.size());
+    return parent.isValid() ? 0 : int(_shown.size());
 }
 
 QVariant PurchaseDocumentListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-        index.row() >= _list.rows().size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const RecordListEntry &entry = _entries.at(index.row());
+    const int row = _shown.at(index.row());
+    if (row >= _list.rows().size())
+        return {};
+    const RecordListEntry &entry = _entries.at(row);
     switch (role) {
     case Qt::DisplayRole:
         return entry.title;
@@ -37,7 +62,7 @@ QVariant PurchaseDocumentListModel::data(const QModelIndex &index, int role) con
     case SearchTextRole:
         return entry.searchText;
     case IdRole:
-        return _list.rows().at(index.row()).id;
+        return _list.rows().at(row).id;
     default:
         return {};
     }
@@ -45,10 +70,10 @@ QVariant PurchaseDocumentListModel::data(const QModelIndex &index, int role) con
 
 void PurchaseDocumentListModel::retranslate()
 {
-    if (_entries.isEmpty())
+    if (_shown.isEmpty())
         return;
     rebuild();
-    Q_EMIT dataChanged(index(0), index(int(_entries.size()) - 1));
+    Q_EMIT dataChanged(index(0), index(int(_shown.size()) - 1));
 }
 
 void PurchaseDocumentListModel::rebuild()
