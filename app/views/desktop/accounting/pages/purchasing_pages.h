@@ -5,25 +5,14 @@
 #include "mervane_shared/models/accounting_payment.h"
 #include "mervane_shared/models/payment_account.h"
 #include "views/desktop/accounting/pages/accounting_pending_page.h"
+#include "views/desktop/accounting/purchasing/desktop_purchase_documents_content.h"
+#include "views/desktop/accounting/purchasing/desktop_suppliers_content.h"
 
 #include <QtCore/QStringList>
 
 #include <optional>
 
 namespace palvero {
-
-/// One list per purchase doc type ("purchase_request", ..., "expense").
-class DesktopPurchaseDocumentsContent final : public AccountingPendingPage {
-public:
-    DesktopPurchaseDocumentsContent(EngineContext &context, bool embedded, const QString &title, const QString &docType,
-                                    std::optional<QString> initialSearch = std::nullopt, QWidget *parent = nullptr)
-        : AccountingPendingPage(context, QStringLiteral("DesktopPurchaseDocumentsContent"), embedded, parent)
-    {
-        setProperty("title", title);
-        setProperty("docType", docType);
-        setProperty("initialSearch", initialSearch ? QVariant(*initialSearch) : QVariant());
-    }
-};
 
 /// Payment accounts, limited to some methods (none: all) and with or without a free method choice.
 class DesktopPaymentAccountsContent final : public AccountingPendingPage {
@@ -57,7 +46,6 @@ public:
     }
 };
 
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopSuppliersContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopTransfersContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopBankTransactionsContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopBankReconciliationContent)
