@@ -9,6 +9,7 @@
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/plantrail_screens.h"
+#include "tools/screenshot/purchasing_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
@@ -228,6 +229,7 @@ QList<Screen> screens()
            + invoicesScreens()
            + messengerScreens()
            + plantrailScreens()
+           + purchasingScreens()
            + quickPunchScreens()
            + settingsScreens()
            + shiftPlanningScreens()
