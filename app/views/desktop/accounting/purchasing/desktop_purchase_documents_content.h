@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -30,6 +31,7 @@ class DesktopPurchaseDocumentsContent final : public QWidget {
     Q_PROPERTY(bool embedded READ embedded CONSTANT)
     Q_PROPERTY(QString title READ title)
     Q_PROPERTY(QString docType READ docType)
+    Q_PROPERTY(QVariant initialSearch READ initialSearch)
 public:
     DesktopPurchaseDocumentsContent(EngineContext &context, bool embedded, const QString &title, const QString &docType,
                                     std::optional<QString> initialSearch = std::nullopt, QWidget *parent = nullptr);
@@ -38,6 +40,8 @@ public:
     bool embedded() const { return _embedded; }
     const QString &title() const { return _titleText; }
     QString docType() const;
+    /// The search the page was handed, trimmed; none when it was blank.
+    QVariant initialSearch() const { return _initialSearch.isEmpty() ? QVariant() : QVariant(_initialSearch); }
     PurchaseDocumentListViewModel &viewModel() const { return *_list; }
     PurchaseDocumentListModel &entries() const { return *_entries; }
     /// Pushed pages and messages go through `ui` (tests hand in a recorder).
