@@ -1,5 +1,7 @@
 #include "tools/screenshot/customers_screens.h"
 
+#include "tools/screenshot/screen_reply_server.h"
+
 #include "api/backend_endpoints.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
@@ -13,8 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QComboBox>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
@@ -27,44 +27,6 @@ namespace palvero::screenshot {
 using OJson = nlohmann::ordered_json;
 
 namespace {
-
-/// Answers each request with the body of the first path that starts it ("FAIL": status 500).
-class CustomerReplyServer final : public QTcpServer {
-public:
-    CustomerReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    QByteArray body = "{}";
-                    for (const auto &[path, answer] : _bodies) {
-                        if (target.startsWith(path)) {
-                            body = answer;
-                            break;
-                        }
-                    }
-                    const bool fail = body == "FAIL";
-                    if (fail)
-                        body = "Internal Server Error";
-                    socket->write(QByteArray(fail ? "HTTP/1.1 500 X" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
 
 OJson customerList()
 {
@@ -102,27 +64,9 @@ QList<std::pair<QByteArray, QByteArray>> dialogBodies()
             {"/api/accounting/price-lists/list", keyed("price_lists", lists)}};
 }
 
-void signIn(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
-{
-    auto *server = new CustomerReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
-    company.companyRole = mervane_shared::CompanyRole::owner;
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    me.firstname = QStringLiteral("Miriam");
-    me.lastname = QStringLiteral("Hoffmann");
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
-}
-
 void buildList(EngineContext &context, QWidget &window, QByteArray body)
 {
-    signIn(context, {{"/api/accounting/customers/list", std::move(body)}}, window);
+    signInWithReplies(context, {{"/api/accounting/customers/list", std::move(body)}}, window);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DesktopCustomersContent(context, true));
@@ -193,19 +137,19 @@ QList<Screen> customersScreens()
          [](EngineContext &c, QWidget &w) {
              auto bodies = dialogBodies();
              bodies.append({"/api/accounting/customers/list", keyed("customers", customerList())});
-             signIn(c, bodies, w);
+             signInWithReplies(c, bodies, w);
              new QVBoxLayout(&w);
          },
          &openEditDialog, 1200},
         {QStringLiteral("customer-dialog-private"),
          [](EngineContext &c, QWidget &w) {
-             signIn(c, dialogBodies(), w);
+             signInWithReplies(c, dialogBodies(), w);
              new QVBoxLayout(&w);
          },
          &openPrivateDialog},
         {QStringLiteral("customer-assign-dialog"),
          [](EngineContext &c, QWidget &w) {
-             signIn(c, dialogBodies(), w);
+             signInWithReplies(c, dialogBodies(), w);
              new QVBoxLayout(&w);
          },
          &openAssignDialog},

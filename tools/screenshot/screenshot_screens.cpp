@@ -13,6 +13,7 @@
 #include "tools/screenshot/payments_screens.h"
 #include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/price_lists_screens.h"
+#include "tools/screenshot/purchasing_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
@@ -236,6 +237,7 @@ QList<Screen> screens()
            + paymentsScreens()
            + plantrailScreens()
            + priceListsScreens()
+           + purchasingScreens()
            + quickPunchScreens()
            + settingsScreens()
            + shiftPlanningScreens()

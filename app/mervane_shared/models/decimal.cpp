@@ -199,4 +199,13 @@ QString Decimal::toFixed(int places) const
     return QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
 }
 
+double Decimal::toDouble() const
+{
+    // The exact digits, read back by the correctly rounding parser (locale-independent).
+    const std::string text = toFixed(_scale).toStdString();
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 } // namespace mervane_shared

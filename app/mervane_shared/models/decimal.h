@@ -45,6 +45,8 @@ public:
     /// Rounded to `places`, with a point and exactly `places` fraction digits, no grouping; a
     /// value that rounds to zero has no sign.
     QString toFixed(int places) const;
+    /// The double nearest to the value, for records and the wire.
+    double toDouble() const;
 
 private:
     Decimal(__int128 units, int scale) : _units(units), _scale(scale) {}

@@ -1,6 +1,7 @@
 #include "viewmodels/accounting/customers/customer_list_entry.h"
 
 #include "api/accounting/accounting_request.h"
+#include "viewmodels/accounting/records/record_contact_entry.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 
 namespace palvero {
@@ -19,29 +20,23 @@ RecordPageParams customerPageParams(RecordLanguage language)
     return params;
 }
 
+namespace {
+
+RecordContact contactOf(const Customer &customer)
+{
+    return {customer.displayName(), customer.customerNo, customer.email, customer.phone};
+}
+
+} // namespace
+
 QString customerSearchText(const Customer &customer)
 {
-    QStringList parts{customer.displayName()};
-    if (customer.email)
-        parts.append(*customer.email);
-    if (customer.phone)
-        parts.append(*customer.phone);
-    if (customer.customerNo)
-        parts.append(QString::number(*customer.customerNo));
-    return parts.join(u' ').toLower();
+    return contactSearchText(contactOf(customer));
 }
 
 RecordListEntry customerListEntry(const Customer &customer, const RecordLanguage &language)
 {
-    QStringList parts;
-    if (customer.customerNo)
-        parts.append(language.pick(QStringLiteral("Nr."), QStringLiteral("No.")) + u' ' +
-                     QString::number(*customer.customerNo));
-    if (customer.email && !customer.email->isEmpty())
-        parts.append(*customer.email);
-    if (customer.phone && !customer.phone->isEmpty())
-        parts.append(*customer.phone);
-    return {customer.displayName(), parts.join(QStringLiteral(" · ")), customerSearchText(customer)};
+    return contactListEntry(contactOf(customer), language);
 }
 
 } // namespace palvero

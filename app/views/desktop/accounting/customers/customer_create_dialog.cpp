@@ -10,6 +10,7 @@
 #include "viewmodels/accounting/customers/customer_price_lists_model.h"
 #include "views/desktop/accounting/customers/customer_price_list_section.h"
 #include "views/desktop/accounting/customers/customer_template_section.h"
+#include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_glyphs.h"
 
@@ -35,48 +36,6 @@ constexpr int kContentWidth = 560;
 RecordLanguage languageOf(EngineContext &context)
 {
     return RecordLanguage([&context]() -> const AppLocalizations & { return context.localizations(); }, false);
-}
-
-/// A labelled field; answers the column that holds label and input.
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *caption = new QLabel(label);
-    caption->setProperty("styleRole", QStringLiteral("inputLabel"));
-    column->addWidget(caption);
-    column->addWidget(input);
-    return box;
-}
-
-QWidget *pair(QWidget *left, QWidget *right)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(left, 1);
-    layout->addWidget(right, 1);
-    return row;
-}
-
-QLineEdit *lineEdit(const char *name, const QString &text)
-{
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-QPlainTextEdit *multiLine(const char *name)
-{
-    auto *edit = new QPlainTextEdit;
-    edit->setObjectName(QString::fromLatin1(name));
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(2 * line + 16);
-    edit->setMaximumHeight(4 * line + 16);
-    return edit;
 }
 
 } // namespace
@@ -124,33 +83,33 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     _type->addItem(pick("Firma", "Company"), int(CustomerType::company));
     _type->addItem(pick("Privat", "Private"), int(CustomerType::private_));
     _type->setCurrentIndex(_model->customerType() == CustomerType::company ? 0 : 1);
-    form->addWidget(labelled(pick("Kundentyp", "Customer type"), _type));
+    form->addWidget(recordLabelled(pick("Kundentyp", "Customer type"), _type));
 
-    _companyName = lineEdit("customerCompanyName", initial.companyName);
-    _companyRow = labelled(pick("Firmenname *", "Company name *"), _companyName);
+    _companyName = recordLineEdit("customerCompanyName", initial.companyName);
+    _companyRow = recordLabelled(pick("Firmenname *", "Company name *"), _companyName);
     form->addWidget(_companyRow);
-    _firstName = lineEdit("customerFirstName", initial.firstName);
-    _lastName = lineEdit("customerLastName", initial.lastName);
-    _privateRow = pair(labelled(pick("Vorname", "First name"), _firstName), labelled(pick("Nachname", "Last name"), _lastName));
+    _firstName = recordLineEdit("customerFirstName", initial.firstName);
+    _lastName = recordLineEdit("customerLastName", initial.lastName);
+    _privateRow = recordPair(recordLabelled(pick("Vorname", "First name"), _firstName), recordLabelled(pick("Nachname", "Last name"), _lastName));
     form->addWidget(_privateRow);
-    _email = lineEdit("customerEmail", initial.email);
-    _phone = lineEdit("customerPhone", initial.phone);
-    form->addWidget(pair(labelled(pick("E-Mail", "Email"), _email), labelled(pick("Telefon", "Phone"), _phone)));
-    _taxNumber = lineEdit("customerTaxNumber", initial.taxNumber);
-    _vatId = lineEdit("customerVatId", initial.vatId);
-    form->addWidget(pair(labelled(pick("Steuernr.", "Tax No."), _taxNumber), labelled(pick("USt-IdNr.", "VAT ID"), _vatId)));
-    _invoiceLanguage = lineEdit("customerInvoiceLanguage", initial.invoiceLanguage);
-    _paymentTerms = lineEdit("customerPaymentTerms", initial.paymentTerms);
+    _email = recordLineEdit("customerEmail", initial.email);
+    _phone = recordLineEdit("customerPhone", initial.phone);
+    form->addWidget(recordPair(recordLabelled(pick("E-Mail", "Email"), _email), recordLabelled(pick("Telefon", "Phone"), _phone)));
+    _taxNumber = recordLineEdit("customerTaxNumber", initial.taxNumber);
+    _vatId = recordLineEdit("customerVatId", initial.vatId);
+    form->addWidget(recordPair(recordLabelled(pick("Steuernr.", "Tax No."), _taxNumber), recordLabelled(pick("USt-IdNr.", "VAT ID"), _vatId)));
+    _invoiceLanguage = recordLineEdit("customerInvoiceLanguage", initial.invoiceLanguage);
+    _paymentTerms = recordLineEdit("customerPaymentTerms", initial.paymentTerms);
     _paymentTerms->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    form->addWidget(pair(labelled(pick("Rechnungssprache", "Invoice language"), _invoiceLanguage),
-                         labelled(pick("Zahlungsziel (Tage)", "Terms (days)"), _paymentTerms)));
+    form->addWidget(recordPair(recordLabelled(pick("Rechnungssprache", "Invoice language"), _invoiceLanguage),
+                         recordLabelled(pick("Zahlungsziel (Tage)", "Terms (days)"), _paymentTerms)));
     _templates = new CustomerTemplateSection(*_model, context.log());
     form->addWidget(_templates);
-    _billingAddress = multiLine("customerBillingAddress");
-    form->addWidget(labelled(pick("Rechnungsadresse (Freitext)", "Billing address (free text)"), _billingAddress));
-    _note = multiLine("customerNote");
+    _billingAddress = recordMultiLine("customerBillingAddress");
+    form->addWidget(recordLabelled(pick("Rechnungsadresse (Freitext)", "Billing address (free text)"), _billingAddress));
+    _note = recordMultiLine("customerNote");
     _note->setPlainText(initial.note);
-    form->addWidget(labelled(pick("Notiz", "Note"), _note));
+    form->addWidget(recordLabelled(pick("Notiz", "Note"), _note));
     if (_priceLists) {
         _priceListSection = new CustomerPriceListSection(
             *_priceLists, context.log(), context.localizations().accountingItemTitle(QStringLiteral("priceLists")));

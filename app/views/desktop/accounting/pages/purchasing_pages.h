@@ -8,25 +8,14 @@
 #include "views/desktop/accounting/payments/desktop_payment_accounts_content.h"
 #include "views/desktop/accounting/payments/desktop_payment_terms_content.h"
 #include "views/desktop/accounting/payments/desktop_transfers_content.h"
+#include "views/desktop/accounting/purchasing/desktop_purchase_documents_content.h"
+#include "views/desktop/accounting/purchasing/desktop_suppliers_content.h"
 
 #include <QtCore/QStringList>
 
 #include <optional>
 
 namespace palvero {
-
-/// One list per purchase doc type ("purchase_request", ..., "expense").
-class DesktopPurchaseDocumentsContent final : public AccountingPendingPage {
-public:
-    DesktopPurchaseDocumentsContent(EngineContext &context, bool embedded, const QString &title, const QString &docType,
-                                    std::optional<QString> initialSearch = std::nullopt, QWidget *parent = nullptr)
-        : AccountingPendingPage(context, QStringLiteral("DesktopPurchaseDocumentsContent"), embedded, parent)
-    {
-        setProperty("title", title);
-        setProperty("docType", docType);
-        setProperty("initialSearch", initialSearch ? QVariant(*initialSearch) : QVariant());
-    }
-};
 
 class DesktopPaymentsContent final : public AccountingPendingPage {
 public:
@@ -39,7 +28,6 @@ public:
     }
 };
 
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopSuppliersContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopBankTransactionsContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopBankReconciliationContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopSepaBatchesContent)

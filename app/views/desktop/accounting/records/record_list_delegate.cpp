@@ -12,7 +12,7 @@
 
 namespace palvero {
 
-RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent), _glyph(record_glyphs::pencil) {}
 
 QRect RecordListDelegate::editButtonRect(const QRect &entry)
 {
@@ -55,7 +55,7 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QFont glyphFont = option.font;
     glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.3);
     painter->setFont(glyphFont);
-    painter->drawText(button, Qt::AlignCenter, record_glyphs::pencil);
+    painter->drawText(button, Qt::AlignCenter, _glyph);
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

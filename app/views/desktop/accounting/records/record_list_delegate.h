@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -16,6 +17,8 @@ public:
 
     void setButtonsEnabled(bool enabled) { _enabled = enabled; }
     void setEditToolTip(const QString &text) { _toolTip = text; }
+    /// The glyph drawn at the entry's end (a pencil unless set).
+    void setGlyph(const QString &glyph) { _glyph = glyph; }
     /// Where the edit button of an entry lies.
     static QRect editButtonRect(const QRect &entry);
 
@@ -33,6 +36,7 @@ Q_SIGNALS:
 private:
     bool _enabled = true;
     QString _toolTip;
+    QString _glyph;
 };
 
 } // namespace palvero

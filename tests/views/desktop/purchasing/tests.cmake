@@ -1,0 +1,1 @@
+palvero_add_test(tst_purchasing_pages SOURCES tst_purchasing_pages.cpp)

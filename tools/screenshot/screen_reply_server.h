@@ -1,0 +1,75 @@
+#pragma once
+
+#include "api/backend_endpoints.h"
+#include "global/engine_context.h"
+#include "global/session_state.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QWidget>
+
+#include <utility>
+
+namespace palvero::screenshot {
+
+/// Answers each request with the body of the first path that starts it ("FAIL": status 500).
+class ScreenReplyServer final : public QTcpServer {
+public:
+    ScreenReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
+        : QTcpServer(parent), _bodies(std::move(bodies))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray target = request.split(' ').value(1);
+                    QByteArray body = "{}";
+                    for (const auto &[path, answer] : _bodies) {
+                        if (target.startsWith(path)) {
+                            body = answer;
+                            break;
+                        }
+                    }
+                    const bool fail = body == "FAIL";
+                    if (fail)
+                        body = "Internal Server Error";
+                    socket->write(QByteArray(fail ? "HTTP/1.1 500 X" : "HTTP/1.1 200 OK") +
+                                  "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QList<std::pair<QByteArray, QByteArray>> _bodies;
+};
+
+/// Signs the engine in as the owner of "Hoffmann Werkstatt GmbH" (id "c1") against a
+/// `ScreenReplyServer` that answers with `bodies` and lives as long as `window`.
+inline void signInWithReplies(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
+{
+    auto *server = new ScreenReplyServer(std::move(bodies), &window);
+    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
+    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
+    mervane_shared::Company company;
+    company.companyId = QStringLiteral("c1");
+    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
+    company.companyRole = mervane_shared::CompanyRole::owner;
+    mervane_shared::User me;
+    me.id = QStringLiteral("u1");
+    me.firstname = QStringLiteral("Miriam");
+    me.lastname = QStringLiteral("Hoffmann");
+    context.session().setCompanies(QList{company});
+    context.session().setUser(me);
+    context.session().setSelectedCompany(company);
+}
+
+} // namespace palvero::screenshot
