@@ -94,6 +94,7 @@ public:
     /// The width of the timeline's viewport, none while it is not laid out; it decides the
     /// extra days.
     void setViewportWidth(std::optional<double> width);
+    const std::optional<double> &viewportWidth() const { return _viewportWidth; }
     /// The index of the enclosing tabs, none when there are none; index 2 is this chart.
     void setTabIndex(std::optional<int> index) { _tabIndex = index; }
 

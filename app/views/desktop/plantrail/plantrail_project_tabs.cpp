@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
+#include "views/desktop/plantrail/plantrail_gantt_tab.h"
 #include "views/desktop/plantrail/plantrail_resources_view.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
@@ -44,17 +45,24 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon),
                   plantrail_ui::text(_context, "plantrail.tab.resources"));
     layout->addWidget(_tabs);
-    // The board, list and gantt views are not built yet: their tabs show the shell's notice.
-    const char *pending[] = {"plantrailBoardTab", "plantrailListTab", "plantrailGanttTab"};
+    // The board and list views are not built yet: their tabs show the shell's notice.
+    const char *pending[] = {"plantrailBoardTab", "plantrailListTab"};
     for (const char *name : pending) {
         auto *notice = new plantrail_ui::ContentPlaceholder(
             {}, context.localizations().shellAreaNotAvailable(), _pages);
         notice->setObjectName(QString::fromLatin1(name));
         _pages->addWidget(notice);
     }
+    PlantrailGanttTab::Callbacks gantt{_callbacks.onCreateTask, [&viewModel] {
+                                           return PlantrailGanttTab::reloadColumnsThenTasks(viewModel);
+                                       }};
+    _gantt = new PlantrailGanttTab(context, viewModel, std::move(gantt),
+                                   std::clamp(initialTab, 0, 3), _pages);
+    _pages->addWidget(_gantt);
     _pages->addWidget(_resources);
     layout->addWidget(_pages, 1);
     connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    connect(_tabs, &QTabBar::currentChanged, _gantt, &PlantrailGanttTab::onTabChanged);
     connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
     setCurrentTab(std::clamp(initialTab, 0, 3));
     sync();

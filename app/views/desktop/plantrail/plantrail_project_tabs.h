@@ -10,14 +10,15 @@ class QTabBar;
 namespace palvero {
 
 class EngineContext;
+class PlantrailGanttTab;
 class PlantrailResourcesView;
 class PlantrailViewModel;
 namespace plantrail_ui {
 class ElidedLabel;
 }
 
-/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Board,
-/// Listen and Gantt hold a notice until those views exist.
+/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Board and
+/// Listen hold a notice until those views exist.
 class PlantrailProjectTabs final : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
     void setCurrentTab(int index);
     QString title() const;
     PlantrailResourcesView *resources() const { return _resources; }
+    PlantrailGanttTab *gantt() const { return _gantt; }
     void sync();
 
 Q_SIGNALS:
@@ -49,6 +51,7 @@ private:
     QTabBar *_tabs;
     QStackedWidget *_pages;
     PlantrailResourcesView *_resources;
+    PlantrailGanttTab *_gantt;
 };
 
 } // namespace palvero
