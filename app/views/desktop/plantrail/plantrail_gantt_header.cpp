@@ -133,7 +133,7 @@ void PlantrailGanttHeader::paintEvent(QPaintEvent *)
             continue;
         // One line, scaled down (never up) to fit its cell.
         QFont font = labelFont;
-        const double room = std::max(1.0, dw - 2);
+        const double room = std::max(1.0, dw - 4);
         const double needed = metrics.horizontalAdvance(label);
         if (needed > room)
             font.setPointSizeF(std::max(1.0, labelFont.pointSizeF() * room / needed));
