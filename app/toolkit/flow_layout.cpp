@@ -2,6 +2,9 @@
 
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace palvero {
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
@@ -52,6 +55,17 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    // With right alignment every line is shifted by the room left over at its end.
+    const bool right = alignment() & Qt::AlignRight;
+    QList<std::pair<QLayoutItem *, QRect>> line;
+    const auto placeLine = [&] {
+        if (!apply || line.isEmpty())
+            return;
+        const int shift = right ? std::max(0, area.right() + 1 - line.last().second.right() - 1) : 0;
+        for (const auto &[item, geometry] : line)
+            item->setGeometry(geometry.translated(shift, 0));
+        line.clear();
+    };
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
@@ -60,15 +74,16 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             continue;
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeLine();
             x = area.x();
             y += lineHeight + _vSpacing;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        line.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + _hSpacing;
         lineHeight = std::max(lineHeight, hint.height());
     }
+    placeLine();
     const QMargins margins = contentsMargins();
     return y + lineHeight - rect.y() + margins.bottom();
 }

@@ -6,7 +6,8 @@
 
 namespace palvero {
 
-/// Lays its items out left to right and wraps them onto further lines when the width runs out.
+/// Lays its items out left to right and wraps them onto further lines when the width runs out;
+/// with `setAlignment(Qt::AlignRight)` each line ends at the right edge.
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);

@@ -14,6 +14,8 @@
 #include "views/desktop/plantrail/plantrail_task_card.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_gantt_tab.h"
+#include "viewmodels/plantrail/plantrail_gantt_state.h"
 #include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
@@ -44,6 +46,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace palvero::screenshot {
 
@@ -54,6 +58,48 @@ using Json = nlohmann::ordered_json;
 Json member(const char *id, const char *first, const char *last, const char *email)
 {
     return {{"user_id", id}, {"firstname", first}, {"lastname", last}, {"email", email}};
+}
+
+// A project's tasks around today for the gantt chart: assignees, tags, priorities, subtask
+// counters, a due date alone, a start after the due date, a done task and an unscheduled one.
+Json ganttTasks()
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int offset) {
+        return today.addDays(offset).toString(Qt::ISODate).toStdString();
+    };
+    const auto user = [](const char *id, const char *first, const char *last) {
+        return Json{{"id", id}, {"firstname", first}, {"lastname", last}, {"email", ""}};
+    };
+    const Json anna = user("u1", "Anna", "Berger");
+    const Json jonas = user("u2", "Jonas", "Keller");
+    const Json miriam = user("u3", "Miriam", "Hoffmann");
+    Json tasks = Json::array();
+    const auto add = [&tasks](const char *id, const char *name, const char *column, Json start,
+                              Json due, const Json &assignee, const char *priority, Json tags,
+                              int total, int done) {
+        tasks.push_back({{"id", id}, {"name", name}, {"column_id", column}, {"start_date", start},
+                         {"due_date", due}, {"assigned_to_user", assignee}, {"priority", priority},
+                         {"tags", tags}, {"subtasks_total", total}, {"subtasks_done", done},
+                         {"sort_order", tasks.size()}});
+    };
+    add("g1", "Aufmaß beim Kunden", "c3", day(-9), day(-9), miriam, "high", Json::array(), 0, 0);
+    add("g2", "Zeichnung und Angebot", "c2", day(-6), day(-2), miriam, "high",
+        Json::array({"Planung"}), 3, 2);
+    add("g3", "Fronten zuschneiden", "c2", day(-1), day(4), jonas, "medium",
+        Json::array({"Holz"}), 4, 1);
+    add("g4", "Arbeitsplatte bestellen", "c1", day(2), day(3), anna, "medium",
+        Json::array({"Einkauf"}), 0, 0);
+    add("g5", "Elektroanschluss prüfen", "c1", nullptr, day(10), anna, "urgent", Json::array(), 0,
+        0);
+    add("g6", "Spüle liefern lassen", "c1", day(20), day(16), miriam, "normal",
+        Json::array({"Einkauf"}), 0, 0);
+    add("g7", "Montage vor Ort", "c1", day(24), day(28), jonas, "high", Json::array({"Montage"}),
+        5, 0);
+    add("g8", "Abnahme mit Kunde", "c1", day(38), day(40), miriam, "low", Json::array(), 0, 0);
+    add("g9", "Griffe mit Kunde abstimmen", "c1", nullptr, nullptr, anna, "low", Json::array(), 0,
+        0);
+    return tasks;
 }
 
 QByteArray pngBytes()
@@ -169,6 +215,7 @@ public:
     bool hangSpaces = false;
     bool hangMoves = false;
     bool noFiles = false;
+    bool withGanttTasks = false;
 
 private:
     Json answer(const QByteArray &line) const
@@ -202,6 +249,8 @@ private:
         if (has("spaces/workload"))
             return line.contains("s2") ? Json{{"by_column", {{"w1", 3}, {"w3", 2}}}}
                                        : Json{{"by_column", {{"c1", 4}, {"c2", 3}, {"c3", 2}}}};
+        if (has("board/tasks") && withGanttTasks)
+            return {{"tasks", ganttTasks()}};
         if (has("board/tasks"))
             return {{"tasks", boardTasks()}};
         if (has("tasks/get"))
@@ -402,6 +451,44 @@ void buildResources(EngineContext &context, QWidget &window, bool empty)
     keepLast(module, window);
 }
 
+/// The kitchen project's gantt tab at a zoom (none: its own fit) and grouping, with a baseline
+/// captured before two tasks are moved away from it when asked.
+void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail_gantt::Zoom> zoom,
+                plantrail_gantt::GroupBy groupBy, bool baseline)
+{
+    auto *module = new Module(context, window);
+    module->server->withGanttTasks = true;
+    auto *screen = new DesktopPlantrailScreen(context, *module->model, true, &window);
+    fill(window)->addWidget(screen);
+    keepLast(module, window);
+    fireAndForget(module->model->refresh(), context.log(), QStringLiteral("screenshot"));
+    QTimer::singleShot(500, screen, [screen, &context] {
+        fireAndForget(screen->openProject(QStringLiteral("s1"), QStringLiteral("p1"), 2),
+                      context.log(), QStringLiteral("screenshot"));
+    });
+    QTimer::singleShot(1200, screen, [screen, zoom, groupBy, baseline] {
+        auto *gantt = screen->findChild<PlantrailGanttTab *>();
+        if (!gantt)
+            return;
+        PlantrailGanttState &state = gantt->state();
+        state.setGroupBy(groupBy);
+        if (zoom)
+            state.chooseZoom(*zoom);
+        if (!baseline)
+            return;
+        state.captureBaseline();
+        // Two tasks as if dragged since the capture: one later, one earlier.
+        for (const auto &[id, days] : {std::pair{"g3", 2}, std::pair{"g7", -1}}) {
+            const QString taskId = QString::fromLatin1(id);
+            const auto *schedule = state.build().schedules.find(taskId);
+            if (!schedule)
+                continue;
+            state.beginDrag(*schedule, plantrail_gantt::DragMode::move, taskId);
+            state.updateDrag(1, days);
+        }
+    });
+}
+
 } // namespace
 
 /// The module's main screen over the canned company; `hidden` is the sidebar preference.
@@ -558,6 +645,27 @@ QList<Screen> plantrailScreens()
          {}, 2000},
         {QStringLiteral("plantrail-resources-empty"),
          [](EngineContext &context, QWidget &window) { buildResources(context, window, true); }, {}, 2000},
+        {QStringLiteral("plantrail-gantt-week-status"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::week, plantrail_gantt::GroupBy::status, false);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-month-assignee"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::month, plantrail_gantt::GroupBy::assignee, false);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-quarter-tag"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::quarter, plantrail_gantt::GroupBy::tagPriority,
+                        false);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-fit-baseline"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, std::nullopt, plantrail_gantt::GroupBy::status, true);
+         },
+         {}, 2500},
     };
 }
 

@@ -556,6 +556,56 @@ void seed(Store &store, const DemoCompany &demo)
     loose.sortOrder = (order += 1000);
     loose.priority = QStringLiteral("low");
     insertTask(db, loose);
+    // The gantt chart's odd cases: a due date alone, a start after the due date, work six weeks
+    // out, a second done task per order, tags beside priorities.
+    struct ChartTask {
+        int project;
+        int column;
+        const char *name;
+        const QString *assignee;
+        const char *priority;
+        std::optional<int> startIn;
+        std::optional<int> dueIn;
+        QStringList tags;
+    };
+    const ChartTask chartTasks[] = {
+        {0, 0, "Elektroanschluss prüfen", &demo.firstMemberId, "urgent", std::nullopt, 10,
+         {QStringLiteral("Elektro")}},
+        {0, 0, "Spüle liefern lassen", &demo.ownerId, "normal", 20, 16,
+         {QStringLiteral("Lieferung"), QStringLiteral("Einkauf")}},
+        {0, 0, "Abnahme mit Kunde", &demo.ownerId, "low", 38, 40, {}},
+        {0, 2, "Material bestellt", &demo.firstMemberId, "medium", -9, -7,
+         {QStringLiteral("Einkauf")}},
+        {1, 0, "Dachfenster ausmessen", &demo.secondMemberId, "high", std::nullopt, 4, {}},
+        {1, 0, "Lack nachbestellen", &demo.firstMemberId, "low", 9, 6,
+         {QStringLiteral("Einkauf")}},
+        {1, 0, "Montage Einbauschrank", &demo.secondMemberId, "urgent", 24, 28,
+         {QStringLiteral("Montage")}},
+        {1, 2, "Angebot angenommen", &demo.ownerId, "medium", -12, -11, {}},
+    };
+    for (const ChartTask &chartTask : chartTasks) {
+        TaskRow row;
+        row.id = newId();
+        row.projectId = projects[chartTask.project];
+        row.columnId = columns[0][chartTask.column];
+        row.name = QString::fromUtf8(chartTask.name);
+        row.sortOrder = (order += 1000);
+        row.priority = QString::fromLatin1(chartTask.priority);
+        row.assignedTo = *chartTask.assignee;
+        if (chartTask.startIn)
+            row.startDate = day(*chartTask.startIn);
+        if (chartTask.dueIn)
+            row.dueDate = day(*chartTask.dueIn);
+        row.tags = chartTask.tags;
+        insertTask(db, row);
+    }
+    TaskRow looseMeyer;
+    looseMeyer.id = newId();
+    looseMeyer.projectId = projects[1];
+    looseMeyer.columnId = columns[0][1];
+    looseMeyer.name = QStringLiteral("Farbton abstimmen");
+    looseMeyer.sortOrder = (order += 1000);
+    insertTask(db, looseMeyer);
     // The fitting waits for the cut fronts.
     insertDependency(db, projects[0], ids[4], ids[2], QStringLiteral("finish_to_start"), 0);
     seedContent(store, demo);

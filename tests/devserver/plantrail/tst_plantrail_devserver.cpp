@@ -214,8 +214,8 @@ private Q_SLOTS:
         tags.clear();
         for (const PlantrailMap &tag : QCoro::waitFor(_service->searchTags(company, QStringLiteral("g"))))
             tags.append(tag.text("name"));
-        QCOMPARE(tags, QStringList({QStringLiteral("bug"), QStringLiteral("Montage"),
-                                    QStringLiteral("urgent")}));
+        QCOMPARE(tags, QStringList({QStringLiteral("bug"), QStringLiteral("Lieferung"),
+                                    QStringLiteral("Montage"), QStringLiteral("urgent")}));
 
         // Subtasks: seeded, created, ticked, renamed, reordered and deleted.
         const QString frontsId = fronts->trimmedId();

@@ -15,3 +15,4 @@ add_executable(bench_plantrail_dashboard EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_D
 target_link_libraries(bench_plantrail_dashboard PRIVATE palvero_test_support)
 target_precompile_headers(bench_plantrail_dashboard REUSE_FROM palvero_test_logic_pch)
 palvero_add_test(tst_plantrail_screen_logic LOGIC SOURCES tst_plantrail_screen_logic.cpp)
+palvero_add_test(tst_plantrail_gantt_state LOGIC SOURCES tst_plantrail_gantt_state.cpp plantrail_test_engine.h)

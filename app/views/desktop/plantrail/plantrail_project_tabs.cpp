@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "views/desktop/plantrail/plantrail_board_tab.h"
+#include "views/desktop/plantrail/plantrail_gantt_tab.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_resources_view.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
@@ -51,17 +52,16 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _pages->addWidget(_board);
     _list = new PlantrailListTab(context, viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
     _pages->addWidget(_list);
-    // The gantt view is not built yet: its tab shows the shell's notice.
-    const char *pending[] = {"plantrailGanttTab"};
-    for (const char *name : pending) {
-        auto *notice = new plantrail_ui::ContentPlaceholder(
-            {}, context.localizations().shellAreaNotAvailable(), _pages);
-        notice->setObjectName(QString::fromLatin1(name));
-        _pages->addWidget(notice);
-    }
+    PlantrailGanttTab::Callbacks gantt{_callbacks.onCreateTask, [&viewModel] {
+                                           return PlantrailGanttTab::reloadColumnsThenTasks(viewModel);
+                                       }};
+    _gantt = new PlantrailGanttTab(context, viewModel, std::move(gantt),
+                                   std::clamp(initialTab, 0, 3), _pages);
+    _pages->addWidget(_gantt);
     _pages->addWidget(_resources);
     layout->addWidget(_pages, 1);
     connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    connect(_tabs, &QTabBar::currentChanged, _gantt, &PlantrailGanttTab::onTabChanged);
     connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
     setCurrentTab(std::clamp(initialTab, 0, 3));
     sync();

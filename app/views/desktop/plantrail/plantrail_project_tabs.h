@@ -11,6 +11,7 @@ namespace palvero {
 
 class EngineContext;
 class PlantrailBoardTab;
+class PlantrailGanttTab;
 class PlantrailListTab;
 class PlantrailResourcesView;
 class PlantrailViewModel;
@@ -18,8 +19,7 @@ namespace plantrail_ui {
 class ElidedLabel;
 }
 
-/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`. Gantt
-/// holds a notice until that view exists.
+/// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`.
 class PlantrailProjectTabs final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ public:
     PlantrailResourcesView *resources() const { return _resources; }
     PlantrailBoardTab *board() const { return _board; }
     PlantrailListTab *list() const { return _list; }
+    PlantrailGanttTab *gantt() const { return _gantt; }
     void sync();
 
 Q_SIGNALS:
@@ -55,6 +56,7 @@ private:
     PlantrailResourcesView *_resources;
     PlantrailBoardTab *_board = nullptr;
     PlantrailListTab *_list = nullptr;
+    PlantrailGanttTab *_gantt;
 };
 
 } // namespace palvero

@@ -22,3 +22,10 @@ palvero_add_test(tst_plantrail_task_dialogs SOURCES tst_plantrail_task_dialogs.c
 add_executable(bench_plantrail_kanban EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_kanban.cpp)
 target_link_libraries(bench_plantrail_kanban PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_plantrail_kanban REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_plantrail_gantt_tab SOURCES tst_plantrail_gantt_tab.cpp plantrail_page_fixture.h)
+
+# The gantt chart over 2,000 tasks: build, repaint per zoom, drag step; built on request, never
+# run by CTest.
+add_executable(bench_plantrail_gantt EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_gantt.cpp)
+target_link_libraries(bench_plantrail_gantt PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_plantrail_gantt REUSE_FROM palvero_test_pch)

@@ -1,0 +1,439 @@
+#include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/clock.h"
+#include "toolkit/theme_colors_of.h"
+#include "viewmodels/plantrail/plantrail_gantt_state.h"
+#include "views/desktop/plantrail/plantrail_gantt_header.h"
+#include "views/desktop/plantrail/plantrail_gantt_left_list.h"
+#include "views/desktop/plantrail/plantrail_gantt_tab.h"
+#include "views/desktop/plantrail/plantrail_gantt_timeline.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+
+#include <memory>
+
+using namespace palvero;
+using namespace palvero::test;
+using namespace palvero::plantrail_gantt;
+
+namespace {
+
+const QDate kToday(2025, 3, 3);
+
+Json task(const char *id, const char *start, const char *due)
+{
+    return {{"id", id}, {"name", std::string("Task ") + id}, {"start_date", start},
+            {"due_date", due}};
+}
+
+void send(QWidget *target, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void wheel(QWidget *target, const QPointF &pos, QPoint angle, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+/// `over` composited onto `under`.
+QColor over(const QColor &under, const QColor &color)
+{
+    const double a = color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a + under.redF() * (1 - a)),
+                            float(color.greenF() * a + under.greenF() * (1 - a)),
+                            float(color.blueF() * a + under.blueF() * (1 - a)));
+}
+
+QColor alpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+}
+
+} // namespace
+
+class TstPlantrailGanttTab final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PlantrailPageFixture> _f;
+    std::unique_ptr<PlantrailGanttTab> _tab;
+    int _opened = 0;
+
+    PlantrailGanttState &state() { return _tab->state(); }
+    QWidget *body() { return _tab->timeline()->viewport(); }
+
+    /// A chart of these tasks, 1200 px wide, on a tab other than the gantt (no automatic fit).
+    void open(const Json &tasks, std::optional<int> tabIndex = 0)
+    {
+        load(tasks);
+        PlantrailGanttTab::Callbacks callbacks;
+        callbacks.onRefresh = [model = &_f->model()] {
+            return PlantrailGanttTab::reloadColumnsThenTasks(*model);
+        };
+        _tab = std::make_unique<PlantrailGanttTab>(*_f->engine.context, _f->model(),
+                                                   std::move(callbacks), tabIndex);
+        _tab->timeline()->onOpenTask = [this](const PlantrailMap &) { ++_opened; };
+        _tab->resize(1200, 600);
+        _tab->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        _f->engine.backend.clear();
+    }
+
+    /// Shows these tasks in project "p1".
+    void load(const Json &tasks)
+    {
+        QCoro::waitFor(_f->model().setSelectedProjectId(std::nullopt));
+        _f->engine.backend.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", tasks}}));
+        QCoro::waitFor(_f->model().setSelectedProjectId(QStringLiteral("p1")));
+        _f->engine.backend.clear();
+    }
+
+    /// Presses the bar of `id` at `fromRight` px from its right edge (none: the middle) and
+    /// moves by each step in turn.
+    void drag(const QString &id, QList<double> steps, std::optional<double> fromRight = {})
+    {
+        const QRectF bar = _tab->timeline()->barRect(id);
+        QVERIFY(!bar.isEmpty());
+        const QPointF start(fromRight ? bar.right() - *fromRight : bar.center().x(),
+                            bar.center().y());
+        send(body(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        for (double step : steps)
+            send(body(), QEvent::MouseMove, start + QPointF(step, 1), Qt::NoButton, Qt::LeftButton);
+    }
+    void release(const QString &id, double at)
+    {
+        Q_UNUSED(id);
+        send(body(), QEvent::MouseButtonRelease, QPointF(at, 0), Qt::LeftButton, Qt::NoButton);
+    }
+    QList<Json> saves() const { return _f->bodiesTo("plantrail/tasks/update"); }
+    Schedule shown(const char *id)
+    {
+        const Schedule *s = state().build().schedules.find(QString::fromLatin1(id));
+        return s ? *s : Schedule{};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _f = std::make_unique<PlantrailPageFixture>();
+        _f->engine.context->setClock(std::make_unique<FixedClock>(QDateTime(kToday, QTime(9, 0))));
+        _opened = 0;
+    }
+    void cleanup()
+    {
+        _tab.reset();
+        _f.reset();
+    }
+
+    void placeholdersWithoutProjectOrRows()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        auto *pages = _tab->findChild<QStackedWidget *>();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("plantrailGanttChart"));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttOnlyScheduled"))->click();
+        QCOMPARE(state().build().rows.size(), 2);
+        // A task without dates hidden by the filter: only the empty notice shows.
+        open(maps({{{"id", "t1"}}}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttOnlyScheduled"))->click();
+        QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttNoTasks"))->isVisible());
+        QCoro::waitFor(_f->model().setSelectedProjectId(std::nullopt));
+        QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttNoProject"))->isVisible());
+    }
+
+    void moveDragSavesTheShiftedDays()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        _f->engine.backend.on("POST", api("plantrail/tasks/update"),
+                              reply(200, Json{{"task", {{"id", "t1"}}}}));
+        QCOMPARE(state().build().dayWidth, 26.0);
+        drag(QStringLiteral("t1"), {10, 40, 78});
+        // The left list reads the same live schedule.
+        QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 8), QDate(2025, 3, 10)}));
+        release(QStringLiteral("t1"), 0);
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(saves().first()["start_date"], Json("2025-03-08T00:00:00.000"));
+        QCOMPARE(saves().first()["due_date"], Json("2025-03-10T00:00:00.000"));
+        QVERIFY(state().dragPreview().isEmpty());
+        QTRY_VERIFY(!_f->model().isTaskSchedulePending(QStringLiteral("t1")));
+        QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 8), QDate(2025, 3, 10)}));
+        QCOMPARE(_opened, 0);
+    }
+
+    void smallOrReturningDragsSendNothing_data()
+    {
+        QTest::addColumn<QList<double>>("steps");
+        QTest::newRow("under half a day") << QList<double>{6, 12};
+        QTest::newRow("there and back") << QList<double>{60, 0};
+    }
+    void smallOrReturningDragsSendNothing()
+    {
+        QFETCH(QList<double>, steps);
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        drag(QStringLiteral("t1"), steps);
+        release(QStringLiteral("t1"), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(saves().isEmpty());
+        QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 5), QDate(2025, 3, 7)}));
+        QCOMPARE(_opened, 0);
+    }
+
+    void resizeHandlesClamp_data()
+    {
+        QTest::addColumn<double>("fromRight");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("end before the start") << 3.0 << -260.0 << "2025-03-05" << "2025-03-05";
+        QTest::newRow("start past the end") << 75.0 << 260.0 << "2025-03-07" << "2025-03-07";
+        QTest::newRow("end one later") << 3.0 << 26.0 << "2025-03-05" << "2025-03-08";
+    }
+    void resizeHandlesClamp()
+    {
+        QFETCH(double, fromRight);
+        QFETCH(double, dx);
+        QFETCH(QString, start);
+        QFETCH(QString, due);
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        _f->engine.backend.on("POST", api("plantrail/tasks/update"),
+                              reply(200, Json{{"task", {{"id", "t1"}}}}));
+        drag(QStringLiteral("t1"), {dx / 2, dx}, fromRight);
+        release(QStringLiteral("t1"), 0);
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(saves().first()["start_date"], Json((start + "T00:00:00.000").toStdString()));
+        QCOMPARE(saves().first()["due_date"], Json((due + "T00:00:00.000").toStdString()));
+    }
+
+    void refusedSavePutsTheBarBack()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        _f->engine.backend.on("POST", api("plantrail/tasks/update"),
+                              reply(500, Json{{"error", "nope"}}));
+        drag(QStringLiteral("t1"), {78});
+        release(QStringLiteral("t1"), 0);
+        QTRY_COMPARE(saves().size(), 1);
+        QTRY_VERIFY(!_f->model().isTaskSchedulePending(QStringLiteral("t1")));
+        QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 5), QDate(2025, 3, 7)}));
+    }
+
+    void pendingBarIsInertWhileItsButtonWorks()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        ReplyHandle held = _f->engine.backend.on(
+            "POST", api("plantrail/tasks/update"), reply(200, Json{{"task", {{"id", "t1"}}}}).held());
+        drag(QStringLiteral("t1"), {26});
+        release(QStringLiteral("t1"), 0);
+        QTRY_VERIFY(held.isWaiting());
+        QVERIFY(state().isPending(QStringLiteral("t1")));
+        // Neither a drag nor a click reaches the pending bar.
+        drag(QStringLiteral("t1"), {80});
+        QVERIFY(!state().dragTaskId());
+        release(QStringLiteral("t1"), 0);
+        QCOMPARE(_opened, 0);
+        int dependencies = 0;
+        int pages = 0;
+        _tab->leftList()->onDependencies = [&dependencies](const PlantrailMap &) { ++dependencies; };
+        _tab->leftList()->onOpenTask = [&pages](const PlantrailMap &) { ++pages; };
+        QWidget *left = _tab->leftList()->viewport();
+        const QPoint button = _tab->leftList()->dependenciesButtonRect(1).center();
+        send(left, QEvent::MouseButtonRelease, button, Qt::LeftButton, Qt::NoButton);
+        send(left, QEvent::MouseButtonRelease, QPoint(20, button.y()), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(dependencies, 1);
+        QCOMPARE(pages, 0);
+        held.release();
+        QTRY_VERIFY(!state().isPending(QStringLiteral("t1")));
+        send(left, QEvent::MouseButtonRelease, QPoint(20, button.y()), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(pages, 1);
+    }
+
+    void lostReleaseCancelsTheDrag_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("pointer moved without a button") << 0;
+        QTest::newRow("focus went to another window") << 1;
+        QTest::newRow("chart hidden") << 2;
+    }
+    void lostReleaseCancelsTheDrag()
+    {
+        QFETCH(int, how);
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        drag(QStringLiteral("t1"), {78});
+        QVERIFY(_tab->timeline()->isDragging());
+        QCOMPARE(shown("t1").start, QDate(2025, 3, 8));
+        if (how == 0) {
+            send(body(), QEvent::MouseMove, QPointF(300, 60), Qt::NoButton, Qt::NoButton);
+        } else if (how == 1) {
+            QFocusEvent focus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(_tab->timeline(), &focus);
+        } else {
+            _tab->hide();
+        }
+        QVERIFY(!_tab->timeline()->isDragging());
+        QVERIFY(state().dragPreview().isEmpty());
+        QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 5), QDate(2025, 3, 7)}));
+        release(QStringLiteral("t1"), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(saves().isEmpty());
+    }
+
+    void barColoursFollowTheBaseline_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("border");
+        QTest::newRow("+2d / +3d: error") << "2025-03-12" << "2025-03-17" << int(Tone::error) << 0.82
+                                          << 0.55;
+        QTest::newRow("-1d: green") << "2025-03-09" << "2025-03-13" << int(Tone::green) << 0.78
+                                    << 0.55;
+        QTest::newRow("±0d: primary, weaker border")
+            << "2025-03-10" << "2025-03-14" << int(Tone::primary) << 0.85 << 0.35;
+    }
+    void barColoursFollowTheBaseline()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, due);
+        QFETCH(int, tone);
+        QFETCH(double, opacity);
+        QFETCH(double, border);
+        open(maps({task("t1", "2025-03-10", "2025-03-14")}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttCaptureBaseline"))->click();
+        QVERIFY(state().showBaseline());
+        load(maps({task("t1", start.toLatin1().constData(), due.toLatin1().constData())}));
+        QVERIFY(state().hasBaseline());
+        const QRectF bar = _tab->timeline()->barRect(QStringLiteral("t1"));
+        QImage image(body()->size(), QImage::Format_ARGB32);
+        image.setDevicePixelRatio(1);
+        image.fill(Qt::white);
+        body()->render(&image);
+        // The same weekday a week earlier, in the middle of its column, has no bar.
+        const double dw = state().build().dayWidth;
+        // Above the baseline ghost that runs through the bar's middle.
+        const int y = int(bar.top()) + 4;
+        const int x = int(bar.left() + 1.5 * dw);
+        const QColor background = image.pixelColor(int(x - 7 * dw), y);
+        const ThemeColors theme = themeColorsOf(_tab->timeline());
+        const QColor base = tone == int(Tone::error)   ? theme.error
+                            : tone == int(Tone::green) ? QColor(0x4C, 0xAF, 0x50)
+                                                       : theme.primary;
+        const QColor fill = over(background, alpha(base, opacity));
+        QVERIFY2(near(image.pixelColor(x, y), fill),
+                 qPrintable(image.pixelColor(x, y).name() + " vs " + fill.name()));
+        const QColor edge = image.pixelColor(x, int(bar.top()));
+        QVERIFY2(near(edge, over(fill, alpha(base, border))),
+                 qPrintable(edge.name() + " vs " + over(fill, alpha(base, border)).name()));
+        const QStringList tip = _tab->timeline()->tipAt(bar.center().toPoint()).split(u'\n');
+        QCOMPARE(tip.size(), 3);
+        QCOMPARE(tip.first(), QStringLiteral("Baseline 10.03–14.03"));
+    }
+
+    void scrollingIsMirroredWithoutEcho()
+    {
+        Json tasks = Json::array();
+        for (int i = 0; i < 60; ++i)
+            tasks.push_back(task(std::to_string(i).c_str(), "2025-03-05", "2025-05-07"));
+        open(tasks);
+        QScrollBar *header = _tab->header()->horizontalScrollBar();
+        QScrollBar *bodyH = _tab->timeline()->horizontalScrollBar();
+        QSignalSpy headerMoves(header, &QScrollBar::valueChanged);
+        QSignalSpy bodyMoves(bodyH, &QScrollBar::valueChanged);
+        header->setValue(100);
+        QCOMPARE(bodyH->value(), 100);
+        QCOMPARE(headerMoves.size(), 1);
+        QCOMPARE(bodyMoves.size(), 1);
+        QScrollBar *left = _tab->leftList()->verticalScrollBar();
+        QScrollBar *right = _tab->timeline()->verticalScrollBar();
+        QVERIFY(right->maximum() > 200);
+        QSignalSpy leftMoves(left, &QScrollBar::valueChanged);
+        right->setValue(200);
+        QCOMPARE(left->value(), 200);
+        QCOMPARE(leftMoves.size(), 1);
+        left->setValue(50);
+        QCOMPARE(right->value(), 50);
+    }
+
+    void wheelZoomsAroundThePointerAndShiftScrollsSideways()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomMonth"))->click();
+        QCOMPARE(state().build().dayWidth, 14.0);
+        QVERIFY(state().userAdjustedZoom());
+        wheel(body(), QPointF(100, 40), QPoint(0, -120), Qt::ControlModifier);
+        QCOMPARE(qRound(state().build().dayWidth * 100), 1260);
+        QCOMPARE(state().zoom(), Zoom::fit);
+        auto *month = _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomMonth"));
+        QVERIFY(month->isChecked());
+        wheel(_tab->header()->viewport(), QPointF(100, 20), QPoint(0, 1200), Qt::MetaModifier);
+        QCOMPARE(qRound(state().build().dayWidth * 100), 1575);
+        QCoreApplication::processEvents();
+        QScrollBar *bodyH = _tab->timeline()->horizontalScrollBar();
+        const int before = bodyH->value();
+        const double width = state().build().dayWidth;
+        wheel(body(), QPointF(100, 40), QPoint(0, -120), Qt::ShiftModifier);
+        QCOMPARE(bodyH->value(), std::min(before + 100, bodyH->maximum()));
+        QCOMPARE(_tab->header()->horizontalScrollBar()->value(),
+                 std::min(bodyH->value(), _tab->header()->horizontalScrollBar()->maximum()));
+        // A plain wheel is left to the rows: no zoom.
+        wheel(body(), QPointF(100, 40), QPoint(0, -120), Qt::NoModifier);
+        QCOMPARE(state().build().dayWidth, width);
+    }
+
+    void chartFitsItselfOnceWhenShownOnItsTab()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-20")}), 2);
+        QTRY_COMPARE(state().zoom(), Zoom::fit);
+        const double viewport = *state().viewportWidth();
+        // Today (03.03) to the 20th is the span.
+        QCOMPARE(state().build().dayWidth, (viewport - 24) / 18);
+        QVERIFY(!state().userAdjustedZoom());
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomWeek"))->click();
+        _tab->onTabChanged(2);
+        QCOMPARE(state().zoom(), Zoom::week);
+    }
+
+    void groupingExpandsAllAndRefreshLoadsDependenciesLast()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        state().toggleGroup(QStringLiteral("__unassigned__"));
+        QCOMPARE(state().build().rows.size(), 1);
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttGroupAssignee"))->click();
+        QCOMPARE(state().groupBy(), GroupBy::assignee);
+        QVERIFY(state().groupExpanded().isEmpty());
+        QCOMPARE(state().build().rows.size(), 2);
+
+        auto &backend = _f->engine.backend;
+        backend.on("GET", api("plantrail/columns/list"), reply(200, Json{{"columns", Json::array()}}));
+        backend.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}));
+        backend.on("GET", api("plantrail/tasks/dependencies/list"),
+                   reply(200, Json{{"dependencies", Json::array()}}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttRefresh"))->click();
+        QTRY_COMPARE(backend.requests().size(), 3);
+        QStringList paths;
+        for (const RecordedRequest &request : backend.requests())
+            paths.append(QString::fromLatin1(request.path()));
+        QCOMPARE(paths, (QStringList{"/api/plantrail/columns/list", "/api/plantrail/board/tasks",
+                                     "/api/plantrail/tasks/dependencies/list"}));
+        QVERIFY(!_f->model().isDependenciesLoading());
+    }
+};
+
+QTEST_MAIN(TstPlantrailGanttTab)
+#include "tst_plantrail_gantt_tab.moc"
