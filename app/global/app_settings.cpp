@@ -429,14 +429,14 @@ QCoro::Task<> AppSettings::migratePlainFileToken()
 QCoro::Task<QString> AppSettings::getOrCreateClientInstanceId()
 {
     if (_clientInstanceId && !_clientInstanceId->trimmed().isEmpty())
-        co_return *_clientInstanceId;
+        co_return QString(*_clientInstanceId); // a copy: an lvalue would be moved from
     QPointer self(this);
     const std::optional<QString> stored = co_await _prefs.getString(key::clientInstanceId);
     if (!self)
         co_return stored.value_or(QString()).trimmed();
     // A concurrent caller may have settled the id while this one waited for the file.
     if (_clientInstanceId && !_clientInstanceId->trimmed().isEmpty())
-        co_return *_clientInstanceId;
+        co_return QString(*_clientInstanceId); // a copy: an lvalue would be moved from
     QString id = stored.value_or(QString()).trimmed();
     const bool created = id.isEmpty();
     if (created)

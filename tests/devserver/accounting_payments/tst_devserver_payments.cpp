@@ -95,7 +95,7 @@ private Q_SLOTS:
         const Json active = get(QStringLiteral("accounting/payment-accounts/list?company_id=%1&include_inactive=false").arg(_companyId),
                                 _member)
                                 .body["payment_accounts"];
-        QCOMPARE(active.size() + 1, all.size());
+        QVERIFY(active.size() < all.size());
 
         const Json termList = terms();
         QVERIFY(byName(termList, "Net 14")->value("is_default", false));

@@ -88,7 +88,7 @@ private Q_SLOTS:
             doneColumn = named(model.columns(), QStringLiteral("Erledigt"))->trimmedId();
             QVERIFY(named(model.columns(), QStringLiteral("Erledigt"))->value("is_done") ==
                     Json(true));
-            QCOMPARE(model.tasks().size(), 20);
+            QCOMPARE(model.tasks().size(), 24);
             for (const PlantrailMap &task : model.tasks()) {
                 if (task.text("column_id") != doneColumn && moved.isEmpty())
                     moved = task.trimmedId();
@@ -98,14 +98,14 @@ private Q_SLOTS:
             QVERIFY(!moved.isEmpty() && !archived.isEmpty());
             QVERIFY(QCoro::waitFor(model.moveTask(doneColumn, moved)));
             QVERIFY(QCoro::waitFor(model.archiveTask(archived)));
-            QCOMPARE(model.tasks().size(), 19);
+            QCOMPARE(model.tasks().size(), 23);
         }
 
         PlantrailViewModel fresh(_context->session(), *_service, _context->log());
         openSeededBoard(fresh);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(fresh.tasks().size(), 19);
+        QCOMPARE(fresh.tasks().size(), 23);
         bool found = false;
         for (const PlantrailMap &task : fresh.tasks()) {
             QVERIFY(task.trimmedId() != archived);

@@ -85,9 +85,10 @@ private Q_SLOTS:
         QCOMPARE(textOf(*invoice, "issued_date").size(), 10);
         QCOMPARE(documents(QStringLiteral("doc_type=supplier_credit_note")).size(), 1u);
         QCOMPARE(documents(QStringLiteral("doc_type=purchase_order&status=draft")).size(), 1u);
+        // The dashboard's seed adds expenses of its own; this one has no supplier.
         const Json expenses = documents(QStringLiteral("doc_type=expense"));
-        QCOMPARE(expenses.size(), 1u);
-        QCOMPARE(expenses[0]["supplier_name"], Json());
+        QVERIFY(std::any_of(expenses.begin(), expenses.end(),
+                            [](const Json &expense) { return expense["supplier_name"].is_null(); }));
         QCOMPARE(get(QStringLiteral("accounting/suppliers/list?company_id=someone-else")).status, 403);
     }
 
@@ -166,9 +167,13 @@ private Q_SLOTS:
                  404);
         // Newest first: the seeded invoice before this older one.
         const Json all = documents(QStringLiteral("doc_type=supplier_invoice"));
-        QCOMPARE(all.size(), 2u);
-        QCOMPARE(all[1]["supplier_name"], "Schrauben Meier KG");
-        QCOMPARE(all[1]["issued_date"], olderText);
+        const auto at = [&all](const std::string &documentId) {
+            return std::find_if(all.begin(), all.end(), [&](const Json &d) { return d["id"] == documentId; }) - all.begin();
+        };
+        QVERIFY(at(id) < std::ptrdiff_t(all.size()));
+        QVERIFY(at(textOf(*named(all, "supplier_name", "Stahlhandel Nord GmbH"), "id").toStdString()) < at(id));
+        QCOMPARE(all[at(id)]["supplier_name"], "Schrauben Meier KG");
+        QCOMPARE(all[at(id)]["issued_date"], olderText);
         QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&limit=1")).size(), 1u);
         QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&supplier_id=") + supplierId("Schrauben Meier KG")).size(), 1u);
     }

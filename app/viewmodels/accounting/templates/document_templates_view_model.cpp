@@ -763,7 +763,7 @@ QCoro::Task<QByteArray> DocumentTemplatesViewModel::getOrFetchCompanyLogoBytes(Q
     Mounted mounted(this);
     if (LogoFetch *pending = _companyLogoFetches.value(templateId)) {
         if (pending->done)
-            co_return pending->bytes;
+            co_return QByteArray(pending->bytes); // a copy: an lvalue would be moved from
         QPointer<LogoFetch> guard(pending);
         co_await qCoro(pending, &ChangeNotifier::changed);
         co_return guard ? guard->bytes : QByteArray();

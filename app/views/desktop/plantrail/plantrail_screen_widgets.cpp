@@ -11,6 +11,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -101,6 +102,57 @@ QFrame *divider(QWidget *parent)
     line->setStyleSheet(QStringLiteral("background: %1; border: none;")
                             .arg(themeColorsOf(parent).outlineVariant.name()));
     return line;
+}
+
+namespace {
+
+class MemberDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QString email = index.data(kMemberEmailRole).toString();
+        if (email.isEmpty())
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem first = option;
+        initStyleOption(&first, index);
+        first.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &first, painter, option.widget);
+        const QRect area = option.rect.adjusted(6, 2, -6, -2);
+        const int half = area.height() / 2;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(area.adjusted(0, 0, 0, -half), Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                        area.width()));
+        QFont small = option.font;
+        // The style sheet may size fonts in pixels, leaving no point size to scale.
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+        else
+            small.setPixelSize(std::max(9, int(small.pixelSize() * 0.85)));
+        painter->setFont(small);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(area.adjusted(0, half, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(small).elidedText(email, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(kMemberEmailRole).toString().isEmpty())
+            size.setHeight(size.height() * 2);
+        return size;
+    }
+};
+
+} // namespace
+
+QStyledItemDelegate *memberDelegate(QObject *parent)
+{
+    return new MemberDelegate(parent);
 }
 
 QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QStyledItemDelegate;
 class QToolButton;
 
 namespace palvero {
@@ -33,6 +34,11 @@ void setBold(QWidget *widget, bool bold = true);
 /// A rounded card (the theme's card style).
 QFrame *card(QWidget *parent = nullptr);
 QFrame *divider(QWidget *parent = nullptr);
+
+/// The item role of an assignee entry's e-mail, shown by `memberDelegate` on a second line.
+constexpr int kMemberEmailRole = Qt::UserRole + 1;
+/// Assignee entries: the name, and the e-mail (when there is one) on a smaller muted second line.
+QStyledItemDelegate *memberDelegate(QObject *parent);
 
 /// The shared row menu: "open", "edit", "delete" under a vertical-dots button "Aktionen".
 QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,

@@ -28,54 +28,6 @@ namespace task_form_parts {
 
 using plantrail_ui::text;
 
-constexpr int kEmailRole = Qt::UserRole + 1;
-
-/// Assignee entries over two lines: the name, then the e-mail in a smaller muted line.
-class AssigneeDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (!index.data(kEmailRole).toString().isEmpty())
-            size.setHeight(size.height() + option.fontMetrics.height());
-        return size;
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const QString email = index.data(kEmailRole).toString();
-        if (email.isEmpty())
-            return QStyledItemDelegate::paint(painter, option, index);
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        item.text.clear();
-        QStyle *style = option.widget ? option.widget->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
-        const QRect area = option.rect.adjusted(8, 2, -8, -2);
-        const int line = option.fontMetrics.height();
-        painter->save();
-        painter->setPen(option.palette.color(option.state & QStyle::State_Selected
-                                                 ? QPalette::HighlightedText
-                                                 : QPalette::Text));
-        painter->drawText(QRect(area.left(), area.top(), area.width(), line),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
-        QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        painter->setFont(small);
-        QColor muted = painter->pen().color();
-        muted.setAlphaF(0.65f);
-        painter->setPen(muted);
-        painter->drawText(QRect(area.left(), area.top() + line, area.width(), line),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(small).elidedText(email, Qt::ElideRight, area.width()));
-        painter->restore();
-    }
-};
-
 QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -136,7 +88,7 @@ PlantrailTaskForm::PlantrailTaskForm(EngineContext &context, PlantrailViewModel 
             [this](int index) { _priorityValue = _priority->itemData(index).toString(); });
     people->addWidget(labelled(text(context, "plantrail.screen.taskForm.priority"), _priority, this), 1);
     _assignee->setObjectName(QStringLiteral("plantrailTaskAssignee"));
-    _assignee->setItemDelegate(new AssigneeDelegate(_assignee));
+    _assignee->setItemDelegate(plantrail_ui::memberDelegate(_assignee));
     connect(_assignee, &QComboBox::activated, this, [this](int index) {
         const QVariant value = _assignee->itemData(index);
         _assigneeId = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
@@ -219,7 +171,7 @@ void PlantrailTaskForm::setAssignees(const PlantrailMaps &entries)
         const QString email = entry.text("email").trimmed();
         _assignee->addItem(label, entry.trimmedId());
         if (!email.isEmpty() && label != email)
-            _assignee->setItemData(_assignee->count() - 1, email, kEmailRole);
+            _assignee->setItemData(_assignee->count() - 1, email, plantrail_ui::kMemberEmailRole);
     }
     setAssignee(_assigneeId);
 }

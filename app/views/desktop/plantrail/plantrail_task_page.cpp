@@ -13,6 +13,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_attachments_section.h"
 #include "views/desktop/plantrail/plantrail_mention_highlighter.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
 
 #include <QtCore/QRegularExpression>
@@ -44,52 +45,8 @@ namespace {
 
 using namespace plantrail_page;
 
-constexpr int kEmailRole = Qt::UserRole + 1;
 const QStringList kPriorities = {QStringLiteral("low"), QStringLiteral("normal"),
                                  QStringLiteral("high"), QStringLiteral("urgent")};
-
-// An assignee entry: the name, and the e-mail on a smaller muted second line.
-class MemberDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const QString email = index.data(kEmailRole).toString();
-        if (email.isEmpty())
-            return QStyledItemDelegate::paint(painter, option, index);
-        QStyleOptionViewItem first = option;
-        initStyleOption(&first, index);
-        first.text.clear();
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &first, painter, option.widget);
-        const QRect area = option.rect.adjusted(6, 2, -6, -2);
-        const int half = area.height() / 2;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(area.adjusted(0, 0, 0, -half), Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                        area.width()));
-        QFont small = option.font;
-        // The style sheet may size fonts in pixels, leaving no point size to scale.
-        if (small.pointSizeF() > 0)
-            small.setPointSizeF(small.pointSizeF() * 0.85);
-        else
-            small.setPixelSize(std::max(9, int(small.pixelSize() * 0.85)));
-        painter->setFont(small);
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        painter->drawText(area.adjusted(0, half, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(small).elidedText(email, Qt::ElideRight, area.width()));
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (!index.data(kEmailRole).toString().isEmpty())
-            size.setHeight(size.height() * 2);
-        return size;
-    }
-};
 
 QString text(const PlantrailMap &map, std::string_view key, std::string_view fallback)
 {
@@ -213,7 +170,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _priorityBox->setObjectName(QStringLiteral("taskPriority"));
     _assignee = new QComboBox(_form);
     _assignee->setObjectName(QStringLiteral("taskAssignee"));
-    _assignee->setItemDelegate(new MemberDelegate(_assignee));
+    _assignee->setItemDelegate(plantrail_ui::memberDelegate(_assignee));
     _start = new QLineEdit(_form);
     _start->setObjectName(QStringLiteral("taskStart"));
     _due = new QLineEdit(_form);
@@ -566,7 +523,7 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
             const QString name = member.name();
             _assignee->addItem(name.isEmpty() ? member.email : name, member.id);
             if (!name.isEmpty() && !member.email.isEmpty())
-                _assignee->setItemData(_assignee->count() - 1, member.email, kEmailRole);
+                _assignee->setItemData(_assignee->count() - 1, member.email, plantrail_ui::kMemberEmailRole);
         }
         const int index = _assignee->findData(_assignedTo.value_or(QString()).trimmed());
         _assignee->setCurrentIndex(index < 0 ? 0 : index);
