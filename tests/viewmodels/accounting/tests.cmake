@@ -20,3 +20,4 @@ palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_docu
 # Built, not run by CTest: how long 20,000 customers take to decode and to filter per keystroke.
 add_executable(bench_customer_search ${CMAKE_CURRENT_LIST_DIR}/records/bench_customer_search.cpp)
 target_link_libraries(bench_customer_search PRIVATE palvero_test_support app_logic)
+palvero_add_test(tst_ledger_money LOGIC SOURCES ledger/tst_ledger_money.cpp)
