@@ -21,3 +21,6 @@ palvero_add_test(tst_document_editor_view_model LOGIC SOURCES documents/tst_docu
 add_executable(bench_customer_search ${CMAKE_CURRENT_LIST_DIR}/records/bench_customer_search.cpp)
 target_link_libraries(bench_customer_search PRIVATE palvero_test_support app_logic)
 palvero_add_test(tst_ledger_money LOGIC SOURCES ledger/tst_ledger_money.cpp)
+# Built, not run by CTest: how long the save checks and totals of a 500-line entry take.
+add_executable(bench_journal_entry_checks ${CMAKE_CURRENT_LIST_DIR}/ledger/bench_journal_entry_checks.cpp)
+target_link_libraries(bench_journal_entry_checks PRIVATE app_logic)
