@@ -17,7 +17,10 @@ namespace devserver::accounting_ledger {
 
 namespace {
 
-std::string ledgerNow() { return str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)); }
+std::string ledgerNow()
+{
+    return str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+}
 
 QString ledgerCompanyOfQuery(const ApiCall &call)
 {
@@ -68,7 +71,10 @@ std::optional<QString> ledgerOptionalTrimmed(const Json &record, const char *key
     return text;
 }
 
-bool ledgerIncludeInactive(const ApiCall &call) { return call.query("include_inactive") == QLatin1String("true"); }
+bool ledgerIncludeInactive(const ApiCall &call)
+{
+    return call.query("include_inactive") == QLatin1String("true");
+}
 
 /// Whole cents of a money number: 400 unless it is a finite, non-negative number with at most
 /// two decimals.
@@ -78,9 +84,10 @@ qint64 ledgerCents(const Json &line, const char *key)
     if (it == line.end() || it->is_null())
         return 0;
     if (it->is_number_integer()) {
-        const long long whole = it->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                               it->get<unsigned long long>(), 1000000000000ULL))
-                                                         : it->get<long long>();
+        const long long whole = it->is_number_unsigned()
+                                    ? static_cast<long long>(std::min<unsigned long long>(
+                                          it->get<unsigned long long>(), 1000000000000ULL))
+                                    : it->get<long long>();
         if (whole < 0)
             badRequest(key, "must not be negative");
         if (whole >= 1000000000000LL)
@@ -96,8 +103,8 @@ qint64 ledgerCents(const Json &line, const char *key)
         badRequest(key, "must not be negative");
     // The shortest fixed-point text that reads back as the number: "10.5", "0.1", "3".
     std::array<char, 64> buffer{};
-    const auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed);
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                         std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())
         badRequest(key, "must be a finite amount");
     const std::string text(buffer.data(), end);
@@ -121,47 +128,62 @@ Json ledgerAmount(qint64 cents)
 
 void createSchema(Database &db)
 {
-    db.exec("CREATE TABLE IF NOT EXISTS ledger_accounts (id TEXT PRIMARY KEY, company_id TEXT NOT NULL, "
-            "account_no TEXT NOT NULL, name TEXT NOT NULL, account_type TEXT NOT NULL, active INTEGER NOT NULL, "
-            "cash_report INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, UNIQUE (company_id, account_no))");
-    db.exec("CREATE TABLE IF NOT EXISTS ledger_journals (id TEXT PRIMARY KEY, company_id TEXT NOT NULL, "
+    db.exec("CREATE TABLE IF NOT EXISTS ledger_accounts (id TEXT PRIMARY KEY, company_id TEXT NOT "
+            "NULL, "
+            "account_no TEXT NOT NULL, name TEXT NOT NULL, account_type TEXT NOT NULL, active "
+            "INTEGER NOT NULL, "
+            "cash_report INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, UNIQUE (company_id, "
+            "account_no))");
+    db.exec("CREATE TABLE IF NOT EXISTS ledger_journals (id TEXT PRIMARY KEY, company_id TEXT NOT "
+            "NULL, "
             "code TEXT NOT NULL, name TEXT NOT NULL, description TEXT, active INTEGER NOT NULL, "
             "is_default INTEGER NOT NULL, created_at TEXT NOT NULL, UNIQUE (company_id, code))");
-    db.exec("CREATE TABLE IF NOT EXISTS ledger_entries (id TEXT PRIMARY KEY, company_id TEXT NOT NULL, "
-            "entry_date TEXT NOT NULL, description TEXT, source_type TEXT, source_id TEXT, export_id TEXT, "
-            "exported_at TEXT, created_at TEXT NOT NULL, journal_id TEXT)");
-    db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_company ON ledger_entries (company_id, entry_date)");
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS ledger_entries (id TEXT PRIMARY KEY, company_id TEXT NOT NULL, "
+        "entry_date TEXT NOT NULL, description TEXT, source_type TEXT, source_id TEXT, export_id "
+        "TEXT, "
+        "exported_at TEXT, created_at TEXT NOT NULL, journal_id TEXT)");
+    db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_company ON ledger_entries (company_id, "
+            "entry_date)");
     db.exec("CREATE TABLE IF NOT EXISTS ledger_lines (id TEXT PRIMARY KEY, entry_id TEXT NOT NULL, "
-            "company_id TEXT NOT NULL, entry_date TEXT NOT NULL, position INTEGER NOT NULL, account_no TEXT NOT NULL, "
-            "contra_account_no TEXT, debit_cents INTEGER NOT NULL, credit_cents INTEGER NOT NULL, vat_rate REAL, "
-            "tax_key TEXT, cost_center TEXT, cost_unit TEXT, document_id TEXT, payment_id TEXT, customer_no INTEGER, "
+            "company_id TEXT NOT NULL, entry_date TEXT NOT NULL, position INTEGER NOT NULL, "
+            "account_no TEXT NOT NULL, "
+            "contra_account_no TEXT, debit_cents INTEGER NOT NULL, credit_cents INTEGER NOT NULL, "
+            "vat_rate REAL, "
+            "tax_key TEXT, cost_center TEXT, cost_unit TEXT, document_id TEXT, payment_id TEXT, "
+            "customer_no INTEGER, "
             "due_date TEXT, booking_text TEXT, created_at TEXT NOT NULL)");
-    db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_date ON ledger_lines (company_id, entry_date)");
-    db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_account ON ledger_lines (company_id, account_no)");
-    db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_entry ON ledger_lines (entry_id, position)");
+    db.exec(
+        "CREATE INDEX IF NOT EXISTS ledger_lines_by_date ON ledger_lines (company_id, entry_date)");
+    db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_account ON ledger_lines (company_id, "
+            "account_no)");
+    db.exec(
+        "CREATE INDEX IF NOT EXISTS ledger_lines_by_entry ON ledger_lines (entry_id, position)");
 }
 
 // ---- ledger accounts
 
 Json accountRow(const Statement &row)
 {
-    return {{"id", str(row.text(0))},         {"company_id", str(row.text(1))}, {"account_no", str(row.text(2))},
-            {"name", str(row.text(3))},       {"account_type", str(row.text(4))},
-            {"active", row.integer(5) != 0}, {"created_at", str(row.text(6))}};
+    return {{"id", str(row.text(0))},           {"company_id", str(row.text(1))},
+            {"account_no", str(row.text(2))},   {"name", str(row.text(3))},
+            {"account_type", str(row.text(4))}, {"active", row.integer(5) != 0},
+            {"created_at", str(row.text(6))}};
 }
 
 std::optional<Json> storedAccount(Store &store, const QString &companyId, const QString &id)
 {
-    Statement row = store.db().prepare(
-        "SELECT id, company_id, account_no, name, account_type, active, created_at FROM ledger_accounts "
-        "WHERE company_id = ?1 AND id = ?2");
+    Statement row = store.db().prepare("SELECT id, company_id, account_no, name, account_type, "
+                                       "active, created_at FROM ledger_accounts "
+                                       "WHERE company_id = ?1 AND id = ?2");
     row.bind(1, companyId).bind(2, id);
     if (!row.step())
         return std::nullopt;
     return accountRow(row);
 }
 
-bool accountNumberTaken(Store &store, const QString &companyId, const QString &accountNo, const QString &exceptId)
+bool accountNumberTaken(Store &store, const QString &companyId, const QString &accountNo,
+                        const QString &exceptId)
 {
     Statement row = store.db().prepare(
         "SELECT 1 FROM ledger_accounts WHERE company_id = ?1 AND account_no = ?2 AND id <> ?3");
@@ -171,8 +193,8 @@ bool accountNumberTaken(Store &store, const QString &companyId, const QString &a
 
 bool accountInUse(Store &store, const QString &companyId, const QString &accountNo)
 {
-    Statement row = store.db().prepare(
-        "SELECT 1 FROM ledger_lines WHERE company_id = ?1 AND (account_no = ?2 OR contra_account_no = ?2) LIMIT 1");
+    Statement row = store.db().prepare("SELECT 1 FROM ledger_lines WHERE company_id = ?1 AND "
+                                       "(account_no = ?2 OR contra_account_no = ?2) LIMIT 1");
     row.bind(1, companyId).bind(2, accountNo);
     return row.step();
 }
@@ -181,7 +203,8 @@ Json listAccounts(const ApiCall &call)
 {
     const QString companyId = ledgerCompanyOfQuery(call);
     Statement rows = call.store.db().prepare(
-        "SELECT id, company_id, account_no, name, account_type, active, created_at FROM ledger_accounts "
+        "SELECT id, company_id, account_no, name, account_type, active, created_at FROM "
+        "ledger_accounts "
         "WHERE company_id = ?1 AND (?2 = 1 OR active = 1) ORDER BY account_no, id");
     rows.bind(1, companyId).bind(2, qint64(ledgerIncludeInactive(call) ? 1 : 0));
     Json list = Json::array();
@@ -191,20 +214,28 @@ Json listAccounts(const ApiCall &call)
 }
 
 /// Writes the account under `id` (new or replacing the stored one) and answers it.
-Json writeAccount(Store &store, const QString &companyId, const QString &id, const Json &sent, bool fallbackActive,
-                  const QString &createdAt)
+Json writeAccount(Store &store, const QString &companyId, const QString &id, const Json &sent,
+                  bool fallbackActive, const QString &createdAt)
 {
     const QString accountNo = ledgerRequiredTrimmed(sent, "account_no");
     const QString name = ledgerRequiredTrimmed(sent, "name");
-    const QString type = ledgerOptionalTrimmed(sent, "account_type").value_or(QStringLiteral("asset"));
+    const QString type =
+        ledgerOptionalTrimmed(sent, "account_type").value_or(QStringLiteral("asset"));
     const bool active = ledgerFlag(sent, "active", fallbackActive);
     if (accountNumberTaken(store, companyId, accountNo, id))
         throw ApiFailure(409, "An account with this number already exists");
     Statement write = store.db().prepare(
-        "INSERT INTO ledger_accounts (id, company_id, account_no, name, account_type, active, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO UPDATE SET account_no = excluded.account_no, "
+        "INSERT INTO ledger_accounts (id, company_id, account_no, name, account_type, active, "
+        "created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO UPDATE SET account_no = "
+        "excluded.account_no, "
         "name = excluded.name, account_type = excluded.account_type, active = excluded.active");
-    write.bind(1, id).bind(2, companyId).bind(3, accountNo).bind(4, name).bind(5, type).bind(6, qint64(active ? 1 : 0));
+    write.bind(1, id)
+        .bind(2, companyId)
+        .bind(3, accountNo)
+        .bind(4, name)
+        .bind(5, type)
+        .bind(6, qint64(active ? 1 : 0));
     write.bind(7, createdAt);
     write.run();
     return *storedAccount(store, companyId, id);
@@ -213,8 +244,9 @@ Json writeAccount(Store &store, const QString &companyId, const QString &id, con
 Json createAccount(const ApiCall &call)
 {
     const QString companyId = ledgerCompanyOfBody(call);
-    const Json account = writeAccount(call.store, companyId, newId(), ledgerObject(call.body, "ledger_account"), true,
-                                      QString::fromStdString(ledgerNow()));
+    const Json account =
+        writeAccount(call.store, companyId, newId(), ledgerObject(call.body, "ledger_account"),
+                     true, QString::fromStdString(ledgerNow()));
     return {{"ledger_account", account}};
 }
 
@@ -237,8 +269,9 @@ Json updateAccount(const ApiCall &call)
     const QString oldNo = QString::fromStdString(stored["account_no"].get<std::string>());
     if (newNo != oldNo && accountInUse(call.store, companyId, oldNo))
         throw ApiFailure(409, "The account number is used by postings");
-    const Json account = writeAccount(call.store, companyId, id, sent, stored["active"].get<bool>(),
-                                      QString::fromStdString(stored["created_at"].get<std::string>()));
+    const Json account =
+        writeAccount(call.store, companyId, id, sent, stored["active"].get<bool>(),
+                     QString::fromStdString(stored["created_at"].get<std::string>()));
     return {{"ledger_account", account}};
 }
 
@@ -250,7 +283,8 @@ Json setAccountActive(const ApiCall &call)
     const auto active = call.body.find("active");
     if (active == call.body.end() || !active->is_boolean())
         badRequest("active", "must be true or false");
-    Statement write = call.store.db().prepare("UPDATE ledger_accounts SET active = ?1 WHERE company_id = ?2 AND id = ?3");
+    Statement write = call.store.db().prepare(
+        "UPDATE ledger_accounts SET active = ?1 WHERE company_id = ?2 AND id = ?3");
     write.bind(1, qint64(active->get<bool>() ? 1 : 0)).bind(2, companyId).bind(3, id);
     write.run();
     return {{"ledger_account", storedAccountOr404(call.store, companyId, id)}};
@@ -261,9 +295,11 @@ Json deleteAccount(const ApiCall &call)
     const QString companyId = ledgerCompanyOfQuery(call);
     const QString id = call.requiredQuery("ledger_account_id");
     const Json stored = storedAccountOr404(call.store, companyId, id);
-    if (accountInUse(call.store, companyId, QString::fromStdString(stored["account_no"].get<std::string>())))
+    if (accountInUse(call.store, companyId,
+                     QString::fromStdString(stored["account_no"].get<std::string>())))
         throw ApiFailure(409, "The account is used by postings");
-    Statement remove = call.store.db().prepare("DELETE FROM ledger_accounts WHERE company_id = ?1 AND id = ?2");
+    Statement remove =
+        call.store.db().prepare("DELETE FROM ledger_accounts WHERE company_id = ?1 AND id = ?2");
     remove.bind(1, companyId).bind(2, id);
     remove.run();
     return Json::object();
@@ -274,17 +310,21 @@ Json deleteAccount(const ApiCall &call)
 Json journalRow(const Statement &row)
 {
     const std::optional<QString> description = row.optionalText(4);
-    return {{"id", str(row.text(0))},          {"company_id", str(row.text(1))},
-            {"code", str(row.text(2))},        {"name", str(row.text(3))},
-            {"description", textOrNull(description)}, {"active", row.integer(5) != 0},
-            {"is_default", row.integer(6) != 0}, {"created_at", str(row.text(7))}};
+    return {{"id", str(row.text(0))},
+            {"company_id", str(row.text(1))},
+            {"code", str(row.text(2))},
+            {"name", str(row.text(3))},
+            {"description", textOrNull(description)},
+            {"active", row.integer(5) != 0},
+            {"is_default", row.integer(6) != 0},
+            {"created_at", str(row.text(7))}};
 }
 
 std::optional<Json> storedJournal(Store &store, const QString &companyId, const QString &id)
 {
-    Statement row = store.db().prepare(
-        "SELECT id, company_id, code, name, description, active, is_default, created_at FROM ledger_journals "
-        "WHERE company_id = ?1 AND id = ?2");
+    Statement row = store.db().prepare("SELECT id, company_id, code, name, description, active, "
+                                       "is_default, created_at FROM ledger_journals "
+                                       "WHERE company_id = ?1 AND id = ?2");
     row.bind(1, companyId).bind(2, id);
     if (!row.step())
         return std::nullopt;
@@ -300,12 +340,13 @@ Json storedJournalOr404(Store &store, const QString &companyId, const QString &i
 }
 
 /// 409 when the journal would be a second active default of the company.
-void checkSingleDefault(Store &store, const QString &companyId, const QString &id, bool active, bool isDefault)
+void checkSingleDefault(Store &store, const QString &companyId, const QString &id, bool active,
+                        bool isDefault)
 {
     if (!active || !isDefault)
         return;
-    Statement row = store.db().prepare(
-        "SELECT 1 FROM ledger_journals WHERE company_id = ?1 AND id <> ?2 AND active = 1 AND is_default = 1");
+    Statement row = store.db().prepare("SELECT 1 FROM ledger_journals WHERE company_id = ?1 AND id "
+                                       "<> ?2 AND active = 1 AND is_default = 1");
     row.bind(1, companyId).bind(2, id);
     if (row.step())
         throw ApiFailure(409, "Another active journal is already the default");
@@ -315,7 +356,8 @@ Json listJournals(const ApiCall &call)
 {
     const QString companyId = ledgerCompanyOfQuery(call);
     Statement rows = call.store.db().prepare(
-        "SELECT id, company_id, code, name, description, active, is_default, created_at FROM ledger_journals "
+        "SELECT id, company_id, code, name, description, active, is_default, created_at FROM "
+        "ledger_journals "
         "WHERE company_id = ?1 AND (?2 = 1 OR active = 1) ORDER BY code, id");
     rows.bind(1, companyId).bind(2, qint64(ledgerIncludeInactive(call) ? 1 : 0));
     Json list = Json::array();
@@ -324,22 +366,25 @@ Json listJournals(const ApiCall &call)
     return {{"journals", std::move(list)}};
 }
 
-Json writeJournal(Store &store, const QString &companyId, const QString &id, const Json &sent, bool fallbackActive,
-                  bool fallbackDefault, const QString &createdAt)
+Json writeJournal(Store &store, const QString &companyId, const QString &id, const Json &sent,
+                  bool fallbackActive, bool fallbackDefault, const QString &createdAt)
 {
     const QString code = ledgerRequiredTrimmed(sent, "code");
     const QString name = ledgerRequiredTrimmed(sent, "name");
     const std::optional<QString> description = ledgerOptionalTrimmed(sent, "description");
     const bool active = ledgerFlag(sent, "active", fallbackActive);
     const bool isDefault = ledgerFlag(sent, "is_default", fallbackDefault);
-    Statement taken = store.db().prepare("SELECT 1 FROM ledger_journals WHERE company_id = ?1 AND code = ?2 AND id <> ?3");
+    Statement taken = store.db().prepare(
+        "SELECT 1 FROM ledger_journals WHERE company_id = ?1 AND code = ?2 AND id <> ?3");
     taken.bind(1, companyId).bind(2, code).bind(3, id);
     if (taken.step())
         throw ApiFailure(409, "A journal with this code already exists");
     checkSingleDefault(store, companyId, id, active, isDefault);
     Statement write = store.db().prepare(
-        "INSERT INTO ledger_journals (id, company_id, code, name, description, active, is_default, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (id) DO UPDATE SET code = excluded.code, "
+        "INSERT INTO ledger_journals (id, company_id, code, name, description, active, is_default, "
+        "created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (id) DO UPDATE SET code = "
+        "excluded.code, "
         "name = excluded.name, description = excluded.description, active = excluded.active, "
         "is_default = excluded.is_default");
     write.bind(1, id).bind(2, companyId).bind(3, code).bind(4, name).bind(5, description);
@@ -351,8 +396,9 @@ Json writeJournal(Store &store, const QString &companyId, const QString &id, con
 Json createJournal(const ApiCall &call)
 {
     const QString companyId = ledgerCompanyOfBody(call);
-    return {{"journal", writeJournal(call.store, companyId, newId(), ledgerObject(call.body, "journal"), true, false,
-                                     QString::fromStdString(ledgerNow()))}};
+    return {
+        {"journal", writeJournal(call.store, companyId, newId(), ledgerObject(call.body, "journal"),
+                                 true, false, QString::fromStdString(ledgerNow()))}};
 }
 
 Json updateJournal(const ApiCall &call)
@@ -360,9 +406,10 @@ Json updateJournal(const ApiCall &call)
     const QString companyId = ledgerCompanyOfBody(call);
     const QString id = requiredText(call.body, "journal_id");
     const Json stored = storedJournalOr404(call.store, companyId, id);
-    return {{"journal", writeJournal(call.store, companyId, id, ledgerObject(call.body, "journal"),
-                                     stored["active"].get<bool>(), stored["is_default"].get<bool>(),
-                                     QString::fromStdString(stored["created_at"].get<std::string>()))}};
+    return {
+        {"journal", writeJournal(call.store, companyId, id, ledgerObject(call.body, "journal"),
+                                 stored["active"].get<bool>(), stored["is_default"].get<bool>(),
+                                 QString::fromStdString(stored["created_at"].get<std::string>()))}};
 }
 
 Json setJournalActive(const ApiCall &call)
@@ -373,8 +420,10 @@ Json setJournalActive(const ApiCall &call)
     const auto active = call.body.find("active");
     if (active == call.body.end() || !active->is_boolean())
         badRequest("active", "must be true or false");
-    checkSingleDefault(call.store, companyId, id, active->get<bool>(), stored["is_default"].get<bool>());
-    Statement write = call.store.db().prepare("UPDATE ledger_journals SET active = ?1 WHERE company_id = ?2 AND id = ?3");
+    checkSingleDefault(call.store, companyId, id, active->get<bool>(),
+                       stored["is_default"].get<bool>());
+    Statement write = call.store.db().prepare(
+        "UPDATE ledger_journals SET active = ?1 WHERE company_id = ?2 AND id = ?3");
     write.bind(1, qint64(active->get<bool>() ? 1 : 0)).bind(2, companyId).bind(3, id);
     write.run();
     return {{"journal", storedJournalOr404(call.store, companyId, id)}};
@@ -385,11 +434,13 @@ Json deleteJournal(const ApiCall &call)
     const QString companyId = ledgerCompanyOfQuery(call);
     const QString id = call.requiredQuery("journal_id");
     storedJournalOr404(call.store, companyId, id);
-    Statement used = call.store.db().prepare("SELECT 1 FROM ledger_entries WHERE company_id = ?1 AND journal_id = ?2");
+    Statement used = call.store.db().prepare(
+        "SELECT 1 FROM ledger_entries WHERE company_id = ?1 AND journal_id = ?2");
     used.bind(1, companyId).bind(2, id);
     if (used.step())
         throw ApiFailure(409, "The journal is used by postings");
-    Statement remove = call.store.db().prepare("DELETE FROM ledger_journals WHERE company_id = ?1 AND id = ?2");
+    Statement remove =
+        call.store.db().prepare("DELETE FROM ledger_journals WHERE company_id = ?1 AND id = ?2");
     remove.bind(1, companyId).bind(2, id);
     remove.run();
     return Json::object();
@@ -414,7 +465,8 @@ Json entryRow(const Statement &row)
 std::optional<Json> storedEntry(Store &store, const QString &companyId, const QString &id)
 {
     Statement row = store.db().prepare(
-        "SELECT id, company_id, entry_date, description, source_type, source_id, export_id, exported_at, "
+        "SELECT id, company_id, entry_date, description, source_type, source_id, export_id, "
+        "exported_at, "
         "created_at, journal_id FROM ledger_entries WHERE company_id = ?1 AND id = ?2");
     row.bind(1, companyId).bind(2, id);
     if (!row.step())
@@ -424,10 +476,11 @@ std::optional<Json> storedEntry(Store &store, const QString &companyId, const QS
 
 Json linesOf(Store &store, const QString &entryId)
 {
-    Statement rows = store.db().prepare(
-        "SELECT id, entry_id, account_no, contra_account_no, debit_cents, credit_cents, vat_rate, tax_key, "
-        "cost_center, cost_unit, document_id, payment_id, customer_no, due_date, booking_text, created_at "
-        "FROM ledger_lines WHERE entry_id = ?1 ORDER BY position");
+    Statement rows = store.db().prepare("SELECT id, entry_id, account_no, contra_account_no, "
+                                        "debit_cents, credit_cents, vat_rate, tax_key, "
+                                        "cost_center, cost_unit, document_id, payment_id, "
+                                        "customer_no, due_date, booking_text, created_at "
+                                        "FROM ledger_lines WHERE entry_id = ?1 ORDER BY position");
     rows.bind(1, entryId);
     Json lines = Json::array();
     while (rows.step()) {
@@ -457,10 +510,11 @@ Json listEntries(const ApiCall &call)
 {
     const QString companyId = ledgerCompanyOfQuery(call);
     const QString journalId = call.query("journal_id");
-    Statement rows = call.store.db().prepare(
-        "SELECT id, company_id, entry_date, description, source_type, source_id, export_id, exported_at, "
-        "created_at, journal_id FROM ledger_entries WHERE company_id = ?1 AND (?2 = '' OR journal_id = ?2) "
-        "ORDER BY entry_date DESC, created_at DESC, id DESC");
+    Statement rows = call.store.db().prepare("SELECT id, company_id, entry_date, description, "
+                                             "source_type, source_id, export_id, exported_at, "
+                                             "created_at, journal_id FROM ledger_entries WHERE "
+                                             "company_id = ?1 AND (?2 = '' OR journal_id = ?2) "
+                                             "ORDER BY entry_date DESC, created_at DESC, id DESC");
     rows.bind(1, companyId).bind(2, journalId);
     Json list = Json::array();
     while (rows.step())
@@ -498,7 +552,8 @@ struct CheckedLine {
 
 bool accountKnown(Store &store, const QString &companyId, const QString &accountNo)
 {
-    Statement row = store.db().prepare("SELECT 1 FROM ledger_accounts WHERE company_id = ?1 AND account_no = ?2");
+    Statement row = store.db().prepare(
+        "SELECT 1 FROM ledger_accounts WHERE company_id = ?1 AND account_no = ?2");
     row.bind(1, companyId).bind(2, accountNo);
     return row.step();
 }
@@ -562,8 +617,8 @@ QString checkedEntryDate(const Json &entry)
     return date.toString(Qt::ISODate);
 }
 
-void writeLines(Store &store, const QString &companyId, const QString &entryId, const QString &entryDate,
-                const QList<CheckedLine> &lines)
+void writeLines(Store &store, const QString &companyId, const QString &entryId,
+                const QString &entryDate, const QList<CheckedLine> &lines)
 {
     Statement clear = store.db().prepare("DELETE FROM ledger_lines WHERE entry_id = ?1");
     clear.bind(1, entryId);
@@ -571,14 +626,27 @@ void writeLines(Store &store, const QString &companyId, const QString &entryId, 
     const QString now = QString::fromStdString(ledgerNow());
     qint64 position = 0;
     for (const CheckedLine &line : lines) {
-        Statement insert = store.db().prepare(
-            "INSERT INTO ledger_lines (id, entry_id, company_id, entry_date, position, account_no, contra_account_no, "
-            "debit_cents, credit_cents, vat_rate, tax_key, cost_center, cost_unit, document_id, payment_id, "
-            "customer_no, due_date, booking_text, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-            "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
-        insert.bind(1, newId()).bind(2, entryId).bind(3, companyId).bind(4, entryDate).bind(5, position++);
-        insert.bind(6, line.accountNo).bind(7, line.contraAccountNo).bind(8, line.debit).bind(9, line.credit);
-        insert.bindReal(10, line.vatRate).bind(11, line.taxKey).bind(12, line.costCenter).bind(13, line.costUnit);
+        Statement insert =
+            store.db().prepare("INSERT INTO ledger_lines (id, entry_id, company_id, entry_date, "
+                               "position, account_no, contra_account_no, "
+                               "debit_cents, credit_cents, vat_rate, tax_key, cost_center, "
+                               "cost_unit, document_id, payment_id, "
+                               "customer_no, due_date, booking_text, created_at) VALUES (?1, ?2, "
+                               "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                               "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+        insert.bind(1, newId())
+            .bind(2, entryId)
+            .bind(3, companyId)
+            .bind(4, entryDate)
+            .bind(5, position++);
+        insert.bind(6, line.accountNo)
+            .bind(7, line.contraAccountNo)
+            .bind(8, line.debit)
+            .bind(9, line.credit);
+        insert.bindReal(10, line.vatRate)
+            .bind(11, line.taxKey)
+            .bind(12, line.costCenter)
+            .bind(13, line.costUnit);
         insert.bind(14, line.documentId).bind(15, line.paymentId);
         if (line.customerNo)
             insert.bind(16, *line.customerNo);
@@ -608,17 +676,24 @@ Json upsertEntry(const ApiCall &call)
     const std::optional<QString> journalId = ledgerOptionalTrimmed(sent, "journal_id");
     call.store.db().transaction([&] {
         Statement write = call.store.db().prepare(
-            "INSERT INTO ledger_entries (id, company_id, entry_date, description, source_type, source_id, created_at, "
+            "INSERT INTO ledger_entries (id, company_id, entry_date, description, source_type, "
+            "source_id, created_at, "
             "journal_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (id) DO UPDATE SET "
             "entry_date = excluded.entry_date, description = excluded.description, "
-            "source_type = excluded.source_type, source_id = excluded.source_id, journal_id = excluded.journal_id");
-        write.bind(1, entryId).bind(2, companyId).bind(3, entryDate).bind(4, ledgerOptionalTrimmed(sent, "description"));
-        write.bind(5, ledgerOptionalTrimmed(sent, "source_type")).bind(6, ledgerOptionalTrimmed(sent, "source_id"));
+            "source_type = excluded.source_type, source_id = excluded.source_id, journal_id = "
+            "excluded.journal_id");
+        write.bind(1, entryId)
+            .bind(2, companyId)
+            .bind(3, entryDate)
+            .bind(4, ledgerOptionalTrimmed(sent, "description"));
+        write.bind(5, ledgerOptionalTrimmed(sent, "source_type"))
+            .bind(6, ledgerOptionalTrimmed(sent, "source_id"));
         write.bind(7, QString::fromStdString(ledgerNow())).bind(8, journalId);
         write.run();
         writeLines(call.store, companyId, entryId, entryDate, lines);
     });
-    return {{"entry", *storedEntry(call.store, companyId, entryId)}, {"lines", linesOf(call.store, entryId)}};
+    return {{"entry", *storedEntry(call.store, companyId, entryId)},
+            {"lines", linesOf(call.store, entryId)}};
 }
 
 Json deleteEntry(const ApiCall &call)
@@ -633,7 +708,8 @@ Json deleteEntry(const ApiCall &call)
         Statement lines = call.store.db().prepare("DELETE FROM ledger_lines WHERE entry_id = ?1");
         lines.bind(1, id);
         lines.run();
-        Statement entry = call.store.db().prepare("DELETE FROM ledger_entries WHERE company_id = ?1 AND id = ?2");
+        Statement entry =
+            call.store.db().prepare("DELETE FROM ledger_entries WHERE company_id = ?1 AND id = ?2");
         entry.bind(1, companyId).bind(2, id);
         entry.run();
     });
@@ -650,12 +726,14 @@ struct SeedAccount {
     bool cashReport;
 };
 
-void seedAccounts(Store &store, const QString &companyId, std::initializer_list<SeedAccount> accounts)
+void seedAccounts(Store &store, const QString &companyId,
+                  std::initializer_list<SeedAccount> accounts)
 {
     for (const SeedAccount &account : accounts) {
-        Statement insert = store.db().prepare(
-            "INSERT INTO ledger_accounts (id, company_id, account_no, name, account_type, active, cash_report, "
-            "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        Statement insert =
+            store.db().prepare("INSERT INTO ledger_accounts (id, company_id, account_no, name, "
+                               "account_type, active, cash_report, "
+                               "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         insert.bind(1, newId()).bind(2, companyId).bind(3, QString::fromUtf8(account.no));
         insert.bind(4, QString::fromUtf8(account.name)).bind(5, QString::fromUtf8(account.type));
         insert.bind(6, qint64(account.active ? 1 : 0)).bind(7, qint64(account.cashReport ? 1 : 0));
@@ -664,15 +742,20 @@ void seedAccounts(Store &store, const QString &companyId, std::initializer_list<
     }
 }
 
-QString seedJournal(Store &store, const QString &companyId, const char *code, const char *name, bool active,
-                    bool isDefault)
+QString seedJournal(Store &store, const QString &companyId, const char *code, const char *name,
+                    bool active, bool isDefault)
 {
     const QString id = newId();
-    Statement insert = store.db().prepare(
-        "INSERT INTO ledger_journals (id, company_id, code, name, description, active, is_default, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, NULL, ?5, ?6, ?7)");
-    insert.bind(1, id).bind(2, companyId).bind(3, QString::fromUtf8(code)).bind(4, QString::fromUtf8(name));
-    insert.bind(5, qint64(active ? 1 : 0)).bind(6, qint64(isDefault ? 1 : 0)).bind(7, QString::fromStdString(ledgerNow()));
+    Statement insert = store.db().prepare("INSERT INTO ledger_journals (id, company_id, code, "
+                                          "name, description, active, is_default, created_at) "
+                                          "VALUES (?1, ?2, ?3, ?4, NULL, ?5, ?6, ?7)");
+    insert.bind(1, id)
+        .bind(2, companyId)
+        .bind(3, QString::fromUtf8(code))
+        .bind(4, QString::fromUtf8(name));
+    insert.bind(5, qint64(active ? 1 : 0))
+        .bind(6, qint64(isDefault ? 1 : 0))
+        .bind(7, QString::fromStdString(ledgerNow()));
     insert.run();
     return id;
 }
@@ -691,16 +774,22 @@ void seedEntry(Store &store, const QString &companyId, const QString &journalId,
     const QDate booked = std::min(date, QDate::currentDate()); // no demo booking lies ahead
     const QString day = booked.toString(Qt::ISODate);
     const std::optional<QString> exportId =
-        exported ? std::optional<QString>(QStringLiteral("EXTF-") + date.toString(QStringLiteral("yyyyMM"))) : std::nullopt;
-    const std::optional<QString> exportedAt =
-        exported ? std::optional<QString>(QDateTime(date.addMonths(1).addDays(-date.day() + 5), QTime(9, 0), Qt::UTC)
-                                              .toString(Qt::ISODateWithMs))
+        exported ? std::optional<QString>(QStringLiteral("EXTF-") +
+                                          date.toString(QStringLiteral("yyyyMM")))
                  : std::nullopt;
-    Statement insert = store.db().prepare(
-        "INSERT INTO ledger_entries (id, company_id, entry_date, description, export_id, exported_at, created_at, "
-        "journal_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    const std::optional<QString> exportedAt =
+        exported ? std::optional<QString>(
+                       QDateTime(date.addMonths(1).addDays(-date.day() + 5), QTime(9, 0), Qt::UTC)
+                           .toString(Qt::ISODateWithMs))
+                 : std::nullopt;
+    Statement insert = store.db().prepare("INSERT INTO ledger_entries (id, company_id, entry_date, "
+                                          "description, export_id, exported_at, created_at, "
+                                          "journal_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.bind(1, id).bind(2, companyId).bind(3, day).bind(4, QString::fromUtf8(description));
-    insert.bind(5, exportId).bind(6, exportedAt).bind(7, QString::fromStdString(ledgerNow())).bind(8, journalId);
+    insert.bind(5, exportId)
+        .bind(6, exportedAt)
+        .bind(7, QString::fromStdString(ledgerNow()))
+        .bind(8, journalId);
     insert.run();
     QList<CheckedLine> lines;
     for (const SeedLine &seedLine : seedLines) {
@@ -717,27 +806,28 @@ void seedEntry(Store &store, const QString &companyId, const QString &journalId,
 void seed(Store &store, const DemoCompany &demo)
 {
     const QString workshop = demo.companyId;
-    seedAccounts(store, workshop,
-                 {{"0420", "Technische Anlagen und Maschinen", "asset", true, false},
-                  {"0800", "Gezeichnetes Kapital", "equity", true, false},
-                  {"1000", "Kasse", "asset", true, true},
-                  {"1200", "Bank", "asset", true, true},
-                  {"1400", "Forderungen aus Lieferungen und Leistungen", "asset", true, false},
-                  {"1571", "Abziehbare Vorsteuer 7 %", "asset", true, false},
-                  {"1576", "Abziehbare Vorsteuer 19 %", "asset", true, false},
-                  {"1600", "Verbindlichkeiten aus Lieferungen und Leistungen", "liability", true, false},
-                  {"1771", "Umsatzsteuer 7 %", "liability", true, false},
-                  {"1776", "Umsatzsteuer 19 %", "liability", true, false},
-                  {"1800", "Privatentnahmen", "equity", true, false},
-                  {"3400", "Wareneingang 19 % Vorsteuer", "expense", true, false},
-                  {"4120", "Gehälter", "expense", true, false},
-                  {"4210", "Miete", "expense", true, false},
-                  {"4360", "Versicherungen", "expense", true, false},
-                  {"4520", "Kfz-Versicherungen", "expense", false, false},
-                  {"4530", "Laufende Kfz-Betriebskosten", "expense", true, false},
-                  {"4930", "Bürobedarf", "expense", true, false},
-                  {"8300", "Erlöse 7 % USt", "revenue", true, false},
-                  {"8400", "Erlöse 19 % USt", "revenue", true, false}});
+    seedAccounts(
+        store, workshop,
+        {{"0420", "Technische Anlagen und Maschinen", "asset", true, false},
+         {"0800", "Gezeichnetes Kapital", "equity", true, false},
+         {"1000", "Kasse", "asset", true, true},
+         {"1200", "Bank", "asset", true, true},
+         {"1400", "Forderungen aus Lieferungen und Leistungen", "asset", true, false},
+         {"1571", "Abziehbare Vorsteuer 7 %", "asset", true, false},
+         {"1576", "Abziehbare Vorsteuer 19 %", "asset", true, false},
+         {"1600", "Verbindlichkeiten aus Lieferungen und Leistungen", "liability", true, false},
+         {"1771", "Umsatzsteuer 7 %", "liability", true, false},
+         {"1776", "Umsatzsteuer 19 %", "liability", true, false},
+         {"1800", "Privatentnahmen", "equity", true, false},
+         {"3400", "Wareneingang 19 % Vorsteuer", "expense", true, false},
+         {"4120", "Gehälter", "expense", true, false},
+         {"4210", "Miete", "expense", true, false},
+         {"4360", "Versicherungen", "expense", true, false},
+         {"4520", "Kfz-Versicherungen", "expense", false, false},
+         {"4530", "Laufende Kfz-Betriebskosten", "expense", true, false},
+         {"4930", "Bürobedarf", "expense", true, false},
+         {"8300", "Erlöse 7 % USt", "revenue", true, false},
+         {"8400", "Erlöse 19 % USt", "revenue", true, false}});
     const QString general = seedJournal(store, workshop, "ALLG", "Allgemein", true, true);
     const QString bank = seedJournal(store, workshop, "BANK", "Bank", true, false);
     const QString cash = seedJournal(store, workshop, "KASSE", "Kasse", true, false);
@@ -748,18 +838,27 @@ void seed(Store &store, const DemoCompany &demo)
         const bool exported = month < thisMonth;
         seedEntry(store, workshop, bank, month.addDays(2), "Miete Werkstatt", exported,
                   {{"4210", 180000, 0, "Miete"}, {"1200", 0, 180000, "Miete"}});
-        seedEntry(store, workshop, general, month.addDays(6), "Ausgangsrechnung Reparatur", exported,
-                  {{"1400", 595000, 0, "Rechnung"}, {"8400", 0, 500000, "Reparatur"}, {"1776", 0, 95000, "USt 19 %"}});
+        seedEntry(store, workshop, general, month.addDays(6), "Ausgangsrechnung Reparatur",
+                  exported,
+                  {{"1400", 595000, 0, "Rechnung"},
+                   {"8400", 0, 500000, "Reparatur"},
+                   {"1776", 0, 95000, "USt 19 %"}});
         seedEntry(store, workshop, general, month.addDays(9), "Materialeinkauf", exported,
-                  {{"3400", 100000, 0, "Material"}, {"1576", 19000, 0, "VSt 19 %"}, {"1600", 0, 119000, "Lieferant"}});
+                  {{"3400", 100000, 0, "Material"},
+                   {"1576", 19000, 0, "VSt 19 %"},
+                   {"1600", 0, 119000, "Lieferant"}});
         seedEntry(store, workshop, cash, month.addDays(12), "Büromaterial bar", exported,
-                  {{"4930", 8403, 0, "Papier, Toner"}, {"1576", 1597, 0, "VSt 19 %"}, {"1000", 0, 10000, "Kasse"}});
+                  {{"4930", 8403, 0, "Papier, Toner"},
+                   {"1576", 1597, 0, "VSt 19 %"},
+                   {"1000", 0, 10000, "Kasse"}});
         seedEntry(store, workshop, bank, month.addDays(15), "Zahlungseingang Kunde", exported,
                   {{"1200", 595000, 0, "Überweisung"}, {"1400", 0, 595000, "Ausgleich"}});
         seedEntry(store, workshop, bank, month.addDays(24), "Löhne und Gehälter", exported,
                   {{"4120", 380000, 0, "Gehälter"}, {"1200", 0, 380000, "Überweisung"}});
         seedEntry(store, workshop, bank, month.addDays(26), "Tankrechnung Transporter", exported,
-                  {{"4530", 12000, 0, "Diesel"}, {"1576", 2280, 0, "VSt 19 %"}, {"1200", 0, 14280, "Lastschrift"}});
+                  {{"4530", 12000, 0, "Diesel"},
+                   {"1576", 2280, 0, "VSt 19 %"},
+                   {"1200", 0, 14280, "Lastschrift"}});
     }
 
     const QString keller = demo.secondCompanyId;

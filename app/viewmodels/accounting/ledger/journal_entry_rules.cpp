@@ -21,9 +21,15 @@ std::optional<QString> ledgerTrimmedOrNone(const QString &text)
 }
 
 // Cent amounts only: their two-decimal text carries a minus exactly when they are below zero.
-bool ledgerIsNegative(const Decimal &cents) { return moneyText(cents).startsWith(QLatin1Char('-')); }
+bool ledgerIsNegative(const Decimal &cents)
+{
+    return moneyText(cents).startsWith(QLatin1Char('-'));
+}
 
-QString ledgerTextOrEmpty(const std::optional<QString> &text) { return text.value_or(QString()); }
+QString ledgerTextOrEmpty(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
 
 } // namespace
 
@@ -64,8 +70,8 @@ EntryTotals entryTotals(const QList<EditableLine> &lines)
 
 QString entryTotalsText(const EntryTotals &totals)
 {
-    return QStringLiteral("Total debit: ") + moneyText(totals.debit) + QStringLiteral("   Total credit: ") +
-           moneyText(totals.credit);
+    return QStringLiteral("Total debit: ") + moneyText(totals.debit) +
+           QStringLiteral("   Total credit: ") + moneyText(totals.credit);
 }
 
 std::optional<QString> entryLinesProblem(const QList<EditableLine> &lines)
@@ -87,7 +93,8 @@ std::optional<QString> entryLinesProblem(const QList<EditableLine> &lines)
     return std::nullopt;
 }
 
-EntryForm entryFormFor(const AccountingJournalEntry &working, const QList<AccountingJournalLine> &lines)
+EntryForm entryFormFor(const AccountingJournalEntry &working,
+                       const QList<AccountingJournalLine> &lines)
 {
     EntryForm form;
     form.date = working.entryDate;
@@ -139,7 +146,8 @@ std::optional<EntryWithLines> entryWithLinesOf(const Json &body)
         return std::nullopt;
     const auto entryIt = body.find("entry");
     const auto linesIt = body.find("lines");
-    if (entryIt == body.end() || !entryIt->is_object() || linesIt == body.end() || !linesIt->is_array())
+    if (entryIt == body.end() || !entryIt->is_object() || linesIt == body.end() ||
+        !linesIt->is_array())
         return std::nullopt;
     const std::optional<AccountingJournalEntry> entry = AccountingJournalEntry::fromJson(*entryIt);
     if (!entry)

@@ -66,7 +66,8 @@ struct EntryToSave {
 
 /// The entry under `id` (none creates) with the working entry's company, export and creation
 /// fields and the form's date, journal, trimmed texts and lines.
-EntryToSave entryToSave(const std::optional<QString> &id, const mervane_shared::AccountingJournalEntry &working,
+EntryToSave entryToSave(const std::optional<QString> &id,
+                        const mervane_shared::AccountingJournalEntry &working,
                         const EntryForm &form);
 
 /// The upsert body: "company_id", "entry" and "lines".
@@ -85,6 +86,7 @@ QString journalChoiceLabel(const mervane_shared::AccountingJournal &journal);
 QString accountChoiceLabel(const mervane_shared::AccountingLedgerAccount &account);
 /// A journal id as a cell: "—" without one, the journal's label, or the id when no listed
 /// journal has it.
-QString journalLabel(const QList<mervane_shared::AccountingJournal> &journals, const std::optional<QString> &id);
+QString journalLabel(const QList<mervane_shared::AccountingJournal> &journals,
+                     const std::optional<QString> &id);
 
 } // namespace palvero

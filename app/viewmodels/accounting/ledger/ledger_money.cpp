@@ -14,7 +14,10 @@ constexpr int kLedgerMaxWholeDigits = 24;
 constexpr int kLedgerKeptFractionDigits = 12;
 constexpr int kLedgerMaxExponent = 100000;
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 
@@ -93,12 +96,24 @@ Decimal parseMoney(const QString &typed)
     }
 }
 
-Decimal toCents(const Decimal &amount) { return amount.rounded(2); }
+Decimal toCents(const Decimal &amount)
+{
+    return amount.rounded(2);
+}
 
-QString moneyText(const Decimal &amount) { return amount.toFixed(2); }
+QString moneyText(const Decimal &amount)
+{
+    return amount.toFixed(2);
+}
 
-QString plainAmountText(const Json &amount) { return mervane_shared::textForm(amount); }
+QString plainAmountText(const Json &amount)
+{
+    return mervane_shared::textForm(amount);
+}
 
-Json moneyJson(const Decimal &cents) { return moneyText(cents).toDouble(); }
+Json moneyJson(const Decimal &cents)
+{
+    return moneyText(cents).toDouble();
+}
 
 } // namespace palvero

@@ -18,7 +18,8 @@ int main()
     for (int i = 0; i < kLines; ++i) {
         EditableLine line;
         line.accountNo = i % 2 == 0 ? QStringLiteral("4210") : QStringLiteral("1200");
-        const QString amount = QStringLiteral("%1,%2").arg(100 + i / 2).arg(i / 2 % 100, 2, 10, QLatin1Char('0'));
+        const QString amount =
+            QStringLiteral("%1,%2").arg(100 + i / 2).arg(i / 2 % 100, 2, 10, QLatin1Char('0'));
         (i % 2 == 0 ? line.debit : line.credit) = amount;
         lines.append(line);
     }
