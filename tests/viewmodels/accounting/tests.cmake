@@ -24,3 +24,7 @@ palvero_add_test(tst_invoice_storno LOGIC SOURCES invoices/tst_invoice_storno.cp
 palvero_add_test(tst_invoice_pdf_source LOGIC SOURCES invoices/tst_invoice_pdf_source.cpp invoices/invoice_fixture.h)
 palvero_add_test(tst_invoice_action_flows LOGIC SOURCES invoices/tst_invoice_action_flows.cpp invoices/invoice_fixture.h)
 include(${CMAKE_CURRENT_LIST_DIR}/dashboard/tests.cmake)
+palvero_add_test(tst_ledger_money LOGIC SOURCES ledger/tst_ledger_money.cpp)
+# Built, not run by CTest: how long the save checks and totals of a 500-line entry take.
+add_executable(bench_journal_entry_checks ${CMAKE_CURRENT_LIST_DIR}/ledger/bench_journal_entry_checks.cpp)
+target_link_libraries(bench_journal_entry_checks PRIVATE app_logic)
