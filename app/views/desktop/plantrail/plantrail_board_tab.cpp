@@ -181,6 +181,8 @@ PlantrailTaskDropZone::PlantrailTaskDropZone(PlantrailKanbanColumn &column, QWid
 
 void PlantrailTaskDropZone::setGap(int gap)
 {
+    if (gap == _gap && !objectName().isEmpty())
+        return;
     _gap = gap;
     setObjectName(QStringLiteral("kanbanDropZone-") + QString::number(gap));
 }
@@ -258,7 +260,8 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
       _handle(new QLabel(QStringLiteral("⠿"), this)), _title(new plantrail_ui::ElidedLabel(this)),
       _menu(new QToolButton(this)), _scroll(new QScrollArea(this)), _body(new QWidget),
       _bodyLayout(new QVBoxLayout(_body)),
-      _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body))
+      _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body)),
+      _firstZone(new PlantrailTaskDropZone(*this, _body))
 {
     setAcceptDrops(true);
     auto *layout = new QVBoxLayout(this);
@@ -363,24 +366,37 @@ void PlantrailKanbanColumn::sync(const PlantrailMap &column, const PlantrailMaps
 void PlantrailKanbanColumn::relayout()
 {
     _laidOut = true;
-    while (_bodyLayout->count() > 0)
-        delete _bodyLayout->takeAt(0);
-    const int gaps = int(_order.size()) + 1;
-    while (_zones.size() < gaps) {
-        auto *zone = new PlantrailTaskDropZone(*this, _body);
-        zone->setGap(int(_zones.size()));
+    // Zones travel with the card above them, so a move edits the layout at two places instead
+    // of laying out the whole column again.
+    QHash<QString, PlantrailTaskDropZone *> zones;
+    _zones = {_firstZone};
+    for (const QString &id : std::as_const(_order)) {
+        PlantrailTaskDropZone *zone = _zoneAfter.take(id);
+        if (!zone)
+            zone = new PlantrailTaskDropZone(*this, _body);
+        zones.insert(id, zone);
         _zones.append(zone);
     }
-    while (_zones.size() > gaps)
-        delete _zones.takeLast();
-    _bodyLayout->addWidget(_zones[0]);
+    qDeleteAll(_zoneAfter);
+    _zoneAfter = std::move(zones);
+    for (int gap = 0; gap < _zones.size(); ++gap)
+        _zones[gap]->setGap(gap);
     _empty->setVisible(_order.isEmpty());
-    if (_order.isEmpty())
-        _bodyLayout->addWidget(_empty);
-    for (int i = 0; i < _order.size(); ++i) {
-        _bodyLayout->addWidget(_cards.value(_order[i]));
-        _bodyLayout->addWidget(_zones[i + 1]);
+
+    QList<QWidget *> wanted{_zones[0], _empty};
+    for (int i = 0; i < _order.size(); ++i)
+        wanted << _cards.value(_order[i]) << _zones[i + 1];
+    for (int at = 0; at < wanted.size(); ++at) {
+        const QLayoutItem *item = _bodyLayout->itemAt(at);
+        if (item && item->widget() == wanted[at])
+            continue;
+        const int found = _bodyLayout->indexOf(wanted[at]);
+        if (found >= 0)
+            delete _bodyLayout->takeAt(found);
+        _bodyLayout->insertWidget(at, wanted[at]);
     }
+    while (_bodyLayout->count() > wanted.size())
+        delete _bodyLayout->takeAt(int(wanted.size()));
     _bodyLayout->addStretch(1);
 }
 

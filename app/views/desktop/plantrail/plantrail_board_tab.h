@@ -121,7 +121,10 @@ private:
     PlantrailMaps _sorted;
     QStringList _order;
     QHash<QString, PlantrailTaskCard *> _cards;
+    /// By gap; every zone but the first is kept with the card above it.
     QList<PlantrailTaskDropZone *> _zones;
+    PlantrailTaskDropZone *_firstZone;
+    QHash<QString, PlantrailTaskDropZone *> _zoneAfter;
     bool _laidOut = false;
     QPoint _handlePressAt;
     bool _handleDragging = false;

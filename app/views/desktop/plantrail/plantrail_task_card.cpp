@@ -369,19 +369,42 @@ void PlantrailTaskCard::setTask(const PlantrailMap &task, bool busy)
     else
         _busyTick.stop();
     if (resized) {
-        _heightWidth = -1;
+        forgetGeometry();
         updateGeometry();
     }
     update();
 }
 
+PlantrailTaskCard::~PlantrailTaskCard() = default;
+
+const CardGeometry &PlantrailTaskCard::geometryAt(int width) const
+{
+    if (!_geometry || width != _geometryWidth) {
+        _geometry = std::make_unique<CardGeometry>(layoutCard(font(), width, _content));
+        _geometryWidth = width;
+    }
+    return *_geometry;
+}
+
+void PlantrailTaskCard::forgetGeometry()
+{
+    _geometry.reset();
+    _geometryWidth = -1;
+    _heights.clear();
+}
+
 int PlantrailTaskCard::heightForWidth(int width) const
 {
-    if (width != _heightWidth) {
-        _height = layoutCard(font(), width, _content).height;
-        _heightWidth = width;
-    }
-    return _height;
+    if (_geometry && width == _geometryWidth)
+        return _geometry->height;
+    for (const auto &[known, height] : _heights)
+        if (known == width)
+            return height;
+    const int height = layoutCard(font(), width, _content).height;
+    if (_heights.size() == _heights.capacity())
+        _heights.remove(0);
+    _heights.append({width, height});
+    return height;
 }
 
 QSize PlantrailTaskCard::sizeHint() const
@@ -414,7 +437,7 @@ void PlantrailTaskCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (_dragging)
         painter.setOpacity(0.35);
-    const CardGeometry geometry = layoutCard(font(), width(), _content);
+    const CardGeometry &geometry = geometryAt(width());
     const QString subtasks = QString::number(_content.subtasksDone) + u'/' +
                              QString::number(_content.subtasks) +
                              plantrail_ui::text(_context, "plantrail.screen.kanban.subtasksDone");
@@ -460,7 +483,7 @@ void PlantrailTaskCard::resizeEvent(QResizeEvent *event)
 void PlantrailTaskCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
-        _heightWidth = -1;
+        forgetGeometry();
         updateGeometry();
     }
     QWidget::changeEvent(event);

@@ -4,11 +4,19 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTimer>
+#include <QtCore/QVarLengthArray>
 #include <QtWidgets/QWidget>
+
+#include <memory>
+#include <utility>
 
 class QToolButton;
 
 namespace palvero {
+
+namespace task_card_parts {
+struct CardGeometry;
+}
 
 class EngineContext;
 class PlantrailViewModel;
@@ -38,6 +46,7 @@ public:
     static constexpr int kDragWidth = 320;
 
     PlantrailTaskCard(EngineContext &context, PlantrailViewModel &viewModel, QWidget *parent = nullptr);
+    ~PlantrailTaskCard() override;
 
     /// Repaints only when the task or the busy state changed.
     void setTask(const PlantrailMap &task, bool busy);
@@ -71,6 +80,9 @@ protected:
 private:
     void startDrag();
     void open();
+    /// The card laid out at `width`, kept until the width, content or font changes.
+    const task_card_parts::CardGeometry &geometryAt(int width) const;
+    void forgetGeometry();
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -83,8 +95,11 @@ private:
     QToolButton *_menu;
     QTimer _busyTick;
     int _busyPhase = 0;
-    mutable int _heightWidth = -1;
-    mutable int _height = 0;
+    // Layouts ask for the height at several widths (minimum, hint, actual) on every pass, and
+    // shaping the text is the dear part: a few heights per width and the painted geometry stay.
+    mutable std::unique_ptr<task_card_parts::CardGeometry> _geometry;
+    mutable int _geometryWidth = -1;
+    mutable QVarLengthArray<std::pair<int, int>, 4> _heights;
 };
 
 } // namespace palvero

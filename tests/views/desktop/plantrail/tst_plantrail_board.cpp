@@ -10,6 +10,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -36,6 +37,28 @@ QStringList shownIds(const PlantrailKanbanColumn *column)
     for (const PlantrailMap &task : column->shownTasks())
         ids << task.trimmedId();
     return ids;
+}
+
+/// The column body's layout from top to bottom, by object name, without hidden widgets.
+QStringList laidOut(const PlantrailKanbanColumn *column)
+{
+    QStringList names;
+    const QLayout *layout = column->findChild<QScrollArea *>()->widget()->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QWidget *widget = layout->itemAt(i)->widget(); widget && !widget->isHidden())
+            names << widget->objectName();
+    return names;
+}
+
+/// What the body must show for the column's tasks: zone 0, then each card with the zone below.
+QStringList expectedLayout(const PlantrailKanbanColumn *column)
+{
+    QStringList names{QStringLiteral("kanbanDropZone-0")};
+    if (column->shownTasks().isEmpty())
+        names << QStringLiteral("kanbanColumnEmpty");
+    for (const QString &id : shownIds(column))
+        names << QStringLiteral("kanban-task-") + id << QStringLiteral("kanbanDropZone-") + QString::number(names.size() / 2);
+    return names;
 }
 
 QStringList columnIds(const PlantrailKanbanBoard *board)
@@ -108,6 +131,9 @@ private Q_SLOTS:
             << "a" << 1 << moved << Json{{"column_id", "a"}, {"sort_order", 1500.0}};
         QTest::newRow("zone above the first card")
             << "a" << 0 << moved << Json{{"column_id", "a"}, {"sort_order", 0.0}};
+        QTest::newRow("zone above the first card, from its own column")
+            << "a" << 0 << Json{{"id", "t2"}, {"column_id", "a"}}
+            << Json{{"column_id", "a"}, {"sort_order", 0.0}};
         QTest::newRow("zone of the unassigned column")
             << "__unassigned__" << 1 << moved << Json{{"column_id", nullptr}, {"sort_order", 1500.0}};
         // No sort order from the board: the view model appends (1 in an empty column).
@@ -121,8 +147,9 @@ private Q_SLOTS:
         QFETCH(Json, task);
         QFETCH(Json, expected);
         openTab();
+        const QString taskId = QString::fromStdString(task["id"].get<std::string>());
         _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
-                                    reply(200, Json{{"task", {{"id", "t3"}}}}));
+                                    reply(200, Json{{"task", {{"id", task["id"]}}}}));
         PlantrailKanbanColumn *target = _tab->board()->column(columnId);
         QWidget *on = gap >= 0 ? static_cast<QWidget *>(target->zone(gap)) : target;
         QVERIFY(on);
@@ -131,8 +158,11 @@ private Q_SLOTS:
         const Json body = _fixture->bodiesTo("plantrail/tasks/move").first();
         QCOMPARE(body.value("column_id", Json()), expected["column_id"]);
         QCOMPARE(body["sort_order"].get<double>(), expected["sort_order"].get<double>());
-        QTRY_VERIFY(!_fixture->model().isTaskMovePending(QStringLiteral("t3")));
-        QTRY_VERIFY(target->card(QStringLiteral("t3")));
+        QTRY_VERIFY(!_fixture->model().isTaskMovePending(taskId));
+        QTRY_VERIFY(target->card(taskId));
+        // The layout is edited in place on a move: both ends still show cards between zones.
+        for (const PlantrailKanbanColumn *edited : {target, column("b")})
+            QCOMPARE(laidOut(edited), expectedLayout(edited));
     }
 
     void payloadsWithoutIdOrProjectAreRefused()
@@ -168,6 +198,8 @@ private Q_SLOTS:
         QCOMPARE(shownIds(column("a")), (QStringList{"t1", "t2"}));
         QVERIFY(!column("b")->card(QStringLiteral("t1")));
         QVERIFY(!column("a")->card(QStringLiteral("t1"))->isBusy());
+        for (const char *id : {"a", "b"})
+            QCOMPARE(laidOut(column(id)), expectedLayout(column(id)));
     }
 
     void aNotifyKeepsTheOtherCards()
