@@ -269,6 +269,17 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/vacation/decide 200"),
                                   qPrintable(_serverLog), 15000);
+        // The accounting module asks a first-time user to set it up; "Continue" keeps the simple
+        // preset, and its dashboard loads the company's figures.
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(370, 85)));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                         QStringLiteral("1209"), QStringLiteral("685"), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("PUT /api/user/plugins/configured 200")
+                                      && _serverLog.contains("GET /api/accounting/reporting/profit-loss 200"),
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/accounting/\\S+ (4|5)\\d\\d"))),
+                 qPrintable(_serverLog));
+
         QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/timetracking/\\S+ (4|5)\\d\\d"))),
                  qPrintable(_serverLog));
         QCOMPARE(hub.state(), QProcess::Running);
