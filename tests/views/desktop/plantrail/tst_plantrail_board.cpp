@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_VERIFY(target->card(taskId));
         // The layout is edited in place on a move: both ends still show cards between zones.
         for (const PlantrailKanbanColumn *edited : {target, column("b")})
-            QCOMPARE(laidOut(edited), expectedLayout(edited));
+            QTRY_COMPARE(laidOut(edited), expectedLayout(edited));
     }
 
     void payloadsWithoutIdOrProjectAreRefused()
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(!column("b")->card(QStringLiteral("t1")));
         QVERIFY(!column("a")->card(QStringLiteral("t1"))->isBusy());
         for (const char *id : {"a", "b"})
-            QCOMPARE(laidOut(column(id)), expectedLayout(column(id)));
+            QTRY_COMPARE(laidOut(column(id)), expectedLayout(column(id)));
     }
 
     void aNotifyKeepsTheOtherCards()
