@@ -1,9 +1,9 @@
 #include "tools/screenshot/payments_screens.h"
 
-#include "api/backend_endpoints.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/dialog_host.h"
+#include "tools/screenshot/screen_reply_server.h"
 #include "views/desktop/accounting/payments/desktop_payment_accounts_content.h"
 #include "views/desktop/accounting/payments/desktop_payment_terms_content.h"
 #include "views/desktop/accounting/payments/desktop_transfers_content.h"
@@ -13,8 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -27,44 +25,6 @@ namespace palvero::screenshot {
 namespace payments_shots {
 
 using OJson = nlohmann::ordered_json;
-
-/// Answers each request with the body of the first path that starts it ("FAIL": status 500).
-class PaymentReplyServer final : public QTcpServer {
-public:
-    PaymentReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    QByteArray body = "{}";
-                    for (const auto &[path, answer] : _bodies) {
-                        if (target.startsWith(path)) {
-                            body = answer;
-                            break;
-                        }
-                    }
-                    const bool fail = body == "FAIL";
-                    if (fail)
-                        body = "Internal Server Error";
-                    socket->write(QByteArray(fail ? "HTTP/1.1 500 X" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
 
 QByteArray accountsBody()
 {
@@ -105,22 +65,6 @@ QByteArray transfersBody()
     return QByteArray::fromStdString(OJson{{"transfers", list}}.dump());
 }
 
-void signIn(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
-{
-    auto *server = new PaymentReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
-    company.companyRole = mervane_shared::CompanyRole::owner;
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
-}
-
 void place(QWidget &window, QWidget *page)
 {
     auto *layout = new QVBoxLayout(&window);
@@ -130,7 +74,7 @@ void place(QWidget &window, QWidget *page)
 
 void buildAccounts(EngineContext &context, QWidget &window)
 {
-    signIn(context, {{"/api/accounting/payment-accounts/list", accountsBody()}}, window);
+    signInWithReplies(context, {{"/api/accounting/payment-accounts/list", accountsBody()}}, window);
     place(window, new DesktopPaymentAccountsContent(context, true, QStringLiteral("Payment Methods"), std::nullopt, true));
 }
 
@@ -161,13 +105,13 @@ void openAccountDialog(QWidget &window, bool provider)
 
 void buildTerms(EngineContext &context, QWidget &window)
 {
-    signIn(context, {{"/api/accounting/payment-terms/list", termsBody()}}, window);
+    signInWithReplies(context, {{"/api/accounting/payment-terms/list", termsBody()}}, window);
     place(window, new DesktopPaymentTermsContent(context, true));
 }
 
 void buildTransfers(EngineContext &context, QWidget &window, QByteArray body)
 {
-    signIn(context, {{"/api/accounting/payment-accounts/list", accountsBody()}, {"/api/accounting/transfers/list", std::move(body)}},
+    signInWithReplies(context, {{"/api/accounting/payment-accounts/list", accountsBody()}, {"/api/accounting/transfers/list", std::move(body)}},
            window);
     place(window, new DesktopTransfersContent(context, true));
 }

@@ -1,12 +1,12 @@
 #include "tools/screenshot/price_lists_screens.h"
 
-#include "api/backend_endpoints.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "l10n/app_localizations.h"
 #include "mervane_shared/models/accounting_recurring_invoice.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
+#include "tools/screenshot/screen_reply_server.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_texts.h"
 #include "views/desktop/accounting/pricelists/desktop_price_lists_content.h"
@@ -18,8 +18,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QTimer>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -28,44 +26,6 @@ namespace palvero::screenshot {
 using OJson = nlohmann::ordered_json;
 
 namespace {
-
-/// Answers each request with the body of the first path that starts it ("FAIL": status 500).
-class PriceListReplyServer final : public QTcpServer {
-public:
-    PriceListReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    QByteArray body = "{}";
-                    for (const auto &[path, answer] : _bodies) {
-                        if (target.startsWith(path)) {
-                            body = answer;
-                            break;
-                        }
-                    }
-                    const bool fail = body == "FAIL";
-                    if (fail)
-                        body = "Internal Server Error";
-                    socket->write(QByteArray(fail ? "HTTP/1.1 500 X" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
 
 QByteArray priceListKeyed(const char *key, OJson list)
 {
@@ -142,27 +102,9 @@ QByteArray recurringSchedules()
                        {"next_run_at", "2026-03-09T08:00:00.000"}, {"active", false}}}));
 }
 
-void priceListSignIn(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
-{
-    auto *server = new PriceListReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
-    company.companyRole = mervane_shared::CompanyRole::owner;
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    me.firstname = QStringLiteral("Miriam");
-    me.lastname = QStringLiteral("Hoffmann");
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
-}
-
 void buildPriceLists(EngineContext &context, QWidget &window, QByteArray lists)
 {
-    priceListSignIn(context, priceListBodies(std::move(lists)), window);
+    signInWithReplies(context, priceListBodies(std::move(lists)), window);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DesktopPriceListsContent(context, true));
@@ -194,7 +136,7 @@ void openItemDialog(EngineContext &context, QWidget &window)
 
 void buildRecurring(EngineContext &context, QWidget &window, QByteArray schedules)
 {
-    priceListSignIn(context, recurringBodies(std::move(schedules)), window);
+    signInWithReplies(context, recurringBodies(std::move(schedules)), window);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DesktopRecurringInvoicesContent(context, true));
