@@ -1,6 +1,7 @@
 #include "tests/support/x_display.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
@@ -78,7 +79,13 @@ QProcessEnvironment PrivateXServer::programEnvironment(const QString &appData, q
 _XDisplay *openDisplay(const QString &display)
 {
     XSetErrorHandler(&ignoreXError);
-    return XOpenDisplay(display.toLocal8Bit().constData());
+    // A loaded machine's X server may refuse a connection for a moment: asked again for up to 5 s.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (_XDisplay *opened = XOpenDisplay(display.toLocal8Bit().constData()))
+            return opened;
+        QThread::msleep(100);
+    }
+    return nullptr;
 }
 
 QList<unsigned long> viewableWindows(_XDisplay *display, const QString &title)
