@@ -170,8 +170,9 @@ private Q_SLOTS:
         const auto at = [&all](const std::string &documentId) {
             return std::find_if(all.begin(), all.end(), [&](const Json &d) { return d["id"] == documentId; }) - all.begin();
         };
-        QVERIFY(at(id) < std::ptrdiff_t(all.size()));
-        QVERIFY(at(textOf(*named(all, "supplier_name", "Stahlhandel Nord GmbH"), "id").toStdString()) < at(id));
+        const Json *seeded = named(all, "supplier_name", "Stahlhandel Nord GmbH");
+        QVERIFY(seeded && at(id) < std::ptrdiff_t(all.size()));
+        QVERIFY(at(textOf(*seeded, "id").toStdString()) < at(id));
         QCOMPARE(all[at(id)]["supplier_name"], "Schrauben Meier KG");
         QCOMPARE(all[at(id)]["issued_date"], olderText);
         QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&limit=1")).size(), 1u);
