@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QStringList previous{QStringLiteral("old")};
         for (const QString &page : kPatternPages) {
             const QByteArray key = patternPage(page).endpoints.listKey.toUtf8();
-            const auto row = [&page](const char *name) { return QTest::addRow("%s: %s", qPrintable(page), name); };
+            const auto row = [&page](const char *name) -> QTestData & { return QTest::addRow("%s: %s", qPrintable(page), name); };
             row("201") << page << 201 << QByteArray("{\"" + key + "\":[]}") << false << previous
                        << QStringLiteral("Exception: HTTP 201: {\"") + QString::fromUtf8(key) + QStringLiteral("\":[]}");
             row("{}") << page << 200 << QByteArray("{}") << false << QStringList{} << QString();
@@ -118,7 +118,7 @@ private Q_SLOTS:
             row("null key") << page << 200 << QByteArray("{\"" + key + "\":null}") << false << QStringList{} << QString();
             row("object under key") << page << 200 << QByteArray("{\"" + key + "\":{\"id\":\"x\"}}") << false << previous
                                     << QStringLiteral("\"") + QString::fromUtf8(key) + QStringLiteral("\" is not a list");
-            row("non-objects skipped") << page << 200 << QByteArray("{\"" + key + R"(":[1,"x",null,{"id":"b"},[],{"id":"c"}]})")
+            row("non-objects skipped") << page << 200 << QByteArray("{\"" + key + "\":[1,\"x\",null,{\"id\":\"b\"},[],{\"id\":\"c\"}]}")
                                        << false << QStringList{"b", "c"} << QString();
             row("404 text") << page << 404 << QByteArray("Not Found") << false << previous
                             << QStringLiteral("Exception: HTTP 404: Not Found");
@@ -185,6 +185,7 @@ private Q_SLOTS:
         const std::string idKey = _page.endpoints.idKey.toStdString();
         const std::string recordKey = _page.endpoints.recordKey.toStdString();
         const std::string id = _page.record["id"].get<std::string>();
+        backend().on("GET", path("list"), reply(200, listOf(listKey(), {_page.record})));
         QByteArray method = "POST";
         Json body;
         if (change == QStringLiteral("create")) {
