@@ -9,8 +9,19 @@
 
 namespace palvero {
 
+namespace {
+
+// A tool button reads "&" as its shortcut mark: "Banking & Cash" would lose it.
+QString collapsibleHeaderText(const QString &title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
 CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bool expanded)
-    : QFrame(parent), _header(new QToolButton(this)), _body(new QWidget(this)), _bodyLayout(new QVBoxLayout(_body)),
+    : QFrame(parent), _title(title), _header(new QToolButton(this)), _body(new QWidget(this)), _bodyLayout(new QVBoxLayout(_body)),
       _expanded(expanded)
 {
     setObjectName(QStringLiteral("collapsibleSection"));
@@ -20,7 +31,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bo
     _header->setAutoRaise(true);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _header->setLayoutDirection(Qt::RightToLeft); // chevron at the end, title at the start
-    _header->setText(title);
+    _header->setText(collapsibleHeaderText(title));
     QFont bold = _header->font();
     bold.setBold(true);
     _header->setFont(bold);
@@ -60,13 +71,15 @@ QLabel *CollapsibleSection::subtitle()
 
 void CollapsibleSection::setTitle(const QString &title)
 {
-    if (_header->text() != title)
-        _header->setText(title);
+    if (_title == title)
+        return;
+    _title = title;
+    _header->setText(collapsibleHeaderText(title));
 }
 
 QString CollapsibleSection::title() const
 {
-    return _header->text();
+    return _title;
 }
 
 void CollapsibleSection::setExpanded(bool expanded)

@@ -38,6 +38,7 @@ protected:
 private:
     void applyChevron();
 
+    QString _title;
     QToolButton *_header;
     QHBoxLayout *_headerRow = nullptr;
     QLabel *_subtitle = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/support/paint_counter.h"
 #include "toolkit/busy_veil.h"
+#include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/progress_dialog.h"
@@ -11,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace palvero;
@@ -241,6 +243,17 @@ private Q_SLOTS:
         dialog->finish();
         QCOMPARE(finished.size(), 1);
         QTRY_VERIFY(host.isNull());
+    }
+
+    void sectionTitleShowsAnAmpersandAsTyped()
+    {
+        CollapsibleSection section(QStringLiteral("Banking & Cash"));
+        // Rendered without the shortcut mark, "&" would underline the blank after it instead.
+        QCOMPARE(section.header()->text(), QStringLiteral("Banking && Cash"));
+        QCOMPARE(section.title(), QStringLiteral("Banking & Cash"));
+        section.setTitle(QStringLiteral("R&D"));
+        QCOMPARE(section.header()->text(), QStringLiteral("R&&D"));
+        QCOMPARE(section.title(), QStringLiteral("R&D"));
     }
 };
 
