@@ -111,7 +111,8 @@ private:
 
     bool literal(const char *word, std::ptrdiff_t length)
     {
-        if (_end - _at < length || std::string_view(_at, size_t(length)) != std::string_view(word, size_t(length)))
+        if (_end - _at < length ||
+            std::string_view(_at, size_t(length)) != std::string_view(word, size_t(length)))
             return false;
         _at += length;
         return true;
@@ -201,7 +202,9 @@ private:
         const auto byte = [this](std::ptrdiff_t i) {
             return _end - _at > i ? static_cast<unsigned char>(_at[i]) : 0u;
         };
-        const auto within = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
+        const auto within = [](unsigned c, unsigned low, unsigned high) {
+            return c >= low && c <= high;
+        };
         const unsigned lead = byte(0);
         if (within(lead, 0xC2, 0xDF))
             return within(byte(1), 0x80, 0xBF) ? 2 : 0;
@@ -213,8 +216,10 @@ private:
         if (within(lead, 0xF0, 0xF4)) {
             const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
             const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-            return within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) && within(byte(3), 0x80, 0xBF) ? 4
-                                                                                                          : 0;
+            return within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) &&
+                           within(byte(3), 0x80, 0xBF)
+                       ? 4
+                       : 0;
         }
         return 0;
     }
@@ -311,7 +316,8 @@ private:
             const long second = hex4();
             if (second < 0xDC00 || second > 0xDFFF)
                 return false;
-            codePoint = 0x10000 + ((std::uint32_t(first) - 0xD800) << 10) + (std::uint32_t(second) - 0xDC00);
+            codePoint = 0x10000 + ((std::uint32_t(first) - 0xD800) << 10) +
+                        (std::uint32_t(second) - 0xDC00);
         }
         appendUtf8(out, codePoint);
         return true;
@@ -375,7 +381,8 @@ private:
         constexpr std::uint64_t lowest = std::uint64_t(INT64_MAX) + 1;
         if (magnitude > lowest)
             return false;
-        out = magnitude == lowest ? Json::number_integer_t(INT64_MIN) : -Json::number_integer_t(magnitude);
+        out = magnitude == lowest ? Json::number_integer_t(INT64_MIN)
+                                  : -Json::number_integer_t(magnitude);
         return true;
     }
 

@@ -28,9 +28,11 @@ void paintChevron(QPainter &painter, const QRectF &box, Qt::Orientation orientat
     const qreal tip = forward ? half / 2 : -half / 2;
     QPolygonF chevron;
     if (orientation == Qt::Vertical)
-        chevron << QPointF(c.x() - half, c.y() - tip) << QPointF(c.x(), c.y() + tip) << QPointF(c.x() + half, c.y() - tip);
+        chevron << QPointF(c.x() - half, c.y() - tip) << QPointF(c.x(), c.y() + tip)
+                << QPointF(c.x() + half, c.y() - tip);
     else
-        chevron << QPointF(c.x() - tip, c.y() - half) << QPointF(c.x() + tip, c.y()) << QPointF(c.x() - tip, c.y() + half);
+        chevron << QPointF(c.x() - tip, c.y() - half) << QPointF(c.x() + tip, c.y())
+                << QPointF(c.x() - tip, c.y() + half);
     painter.drawPolyline(chevron);
 }
 
@@ -38,7 +40,8 @@ void paintChevron(QPainter &painter, const QRectF &box, Qt::Orientation orientat
 
 using flat_scroll_bar_parts::over;
 
-FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
+FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
 {
     setAttribute(Qt::WA_Hover);
     // Painted whole and opaque, so a scroll step repaints neither what lies behind the bar nor
@@ -68,15 +71,16 @@ void FlatScrollBar::paintEvent(QPaintEvent *)
     const bool vertical = orientation() == Qt::Vertical;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(over(ink, isEnabled() ? 0.55f : 0.25f, ground), 1.2));
-    for (const auto &[control, forward] :
-         {std::pair{QStyle::SC_ScrollBarSubLine, false}, std::pair{QStyle::SC_ScrollBarAddLine, true}}) {
+    for (const auto &[control, forward] : {std::pair{QStyle::SC_ScrollBarSubLine, false},
+                                           std::pair{QStyle::SC_ScrollBarAddLine, true}}) {
         const QRect box = style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
         if (box.isValid())
             flat_scroll_bar_parts::paintChevron(painter, box, orientation(), forward);
     }
     if (maximum() <= minimum())
         return;
-    QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    QRect handle =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     handle = vertical ? handle.adjusted(2, 1, -2, -1) : handle.adjusted(1, 2, -1, -2);
     if (handle.isEmpty())
         return;
@@ -93,8 +97,9 @@ void FlatScrollBar::paintEvent(QPaintEvent *)
     }
     const QRect first = vertical ? QRect(handle.left(), handle.top(), thickness, thickness)
                                  : QRect(handle.left(), handle.top(), thickness, thickness);
-    const QRect last = vertical ? QRect(handle.left(), handle.bottom() + 1 - thickness, thickness, thickness)
-                                : QRect(handle.right() + 1 - thickness, handle.top(), thickness, thickness);
+    const QRect last =
+        vertical ? QRect(handle.left(), handle.bottom() + 1 - thickness, thickness, thickness)
+                 : QRect(handle.right() + 1 - thickness, handle.top(), thickness, thickness);
     painter.drawEllipse(first);
     painter.drawEllipse(last);
     const QRect middle = vertical ? handle.adjusted(0, thickness / 2, 0, -thickness / 2)
