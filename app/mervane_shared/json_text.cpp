@@ -1,5 +1,7 @@
 #include "mervane_shared/json_text.h"
 
+#include "mervane_shared/json_reader.h"
+
 namespace mervane_shared {
 
 bool jsonDepthWithin(std::string_view text, int maxDepth)
@@ -41,9 +43,7 @@ bool jsonDepthWithin(std::string_view text, int maxDepth)
 
 Json parseJson(std::string_view text, int maxDepth)
 {
-    if (!jsonDepthWithin(text, maxDepth))
-        return Json(Json::value_t::discarded);
-    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    return readJson(text, maxDepth);
 }
 
 Json parseJson(const QByteArray &text, int maxDepth)

@@ -7,7 +7,12 @@ namespace palvero {
 
 QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, const RecordCheck &check)
 {
-    Json body = mervane_shared::parseJson(reply.body);
+    // The bytes as received spare a second UTF-8 conversion of large bodies; the text is the
+    // fallback for replies built without bytes and for bodies that are not valid UTF-8, whose
+    // text carries replacement characters the reader accepts.
+    Json body = reply.bytes.isEmpty() ? Json(Json::value_t::discarded) : mervane_shared::parseJson(reply.bytes);
+    if (body.is_discarded())
+        body = mervane_shared::parseJson(reply.body);
     if (body.is_discarded())
         throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
     QList<Json> records;

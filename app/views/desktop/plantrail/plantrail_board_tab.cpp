@@ -4,6 +4,7 @@
 #include "mervane_shared/json_text.h"
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/flat_scroll_bar.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -19,6 +20,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -297,6 +299,8 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
     header->addWidget(_menu);
     layout->addLayout(header);
     _scroll->setObjectName(QStringLiteral("kanbanColumnScroll"));
+    _bar = new FlatScrollBar(Qt::Vertical);
+    _scroll->setVerticalScrollBar(_bar);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -482,14 +486,29 @@ void PlantrailKanbanColumn::dropEvent(QDropEvent *event)
     dropTask(*task, std::nullopt);
 }
 
-void PlantrailKanbanColumn::paintEvent(QPaintEvent *)
+void PlantrailKanbanColumn::paintEvent(QPaintEvent *event)
 {
     const ThemeColors c = themeColorsOf(this);
+    const QColor background = mixed(c.surfaceContainer, c.surfaceContainerHighest, _glow);
+    _bar->setTrackColor(background);
     QPainter painter(this);
+    QRegion rounded = event->region();
+    if (background.alpha() == 255) {
+        // A scroll step repaints the body's area inside the border and the corners: fill that
+        // with plain rectangles, and draw the rounded shape (a tall antialiased fill, which
+        // the raster engine hands to worker threads and waits for) only where it shows.
+        const QRect plain = rect().adjusted(3, 15, -3, -15);
+        for (const QRect &part : event->region() & plain)
+            painter.fillRect(part, background);
+        rounded -= plain;
+        if (rounded.isEmpty())
+            return;
+        painter.setClipRegion(rounded);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal width = 1 + _glow;
     painter.setPen(QPen(mixed(c.outlineVariant, c.primary, _glow), width));
-    painter.setBrush(mixed(c.surfaceContainer, c.surfaceContainerHighest, _glow));
+    painter.setBrush(background);
     painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
 }
 
@@ -566,6 +585,7 @@ PlantrailKanbanBoard::PlantrailKanbanBoard(EngineContext &context, PlantrailView
     setObjectName(QStringLiteral("plantrailKanbanBoard"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    setHorizontalScrollBar(new FlatScrollBar(Qt::Horizontal));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

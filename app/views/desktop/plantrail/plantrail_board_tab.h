@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace palvero {
 
 class EngineContext;
+class FlatScrollBar;
 class PlantrailKanbanColumn;
 class PlantrailTaskCard;
 class PlantrailViewModel;
@@ -115,6 +116,7 @@ private:
     plantrail_ui::ElidedLabel *_title;
     QToolButton *_menu;
     QScrollArea *_scroll;
+    FlatScrollBar *_bar;
     QWidget *_body;
     QVBoxLayout *_bodyLayout;
     QLabel *_empty;

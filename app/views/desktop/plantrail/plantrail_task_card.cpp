@@ -34,6 +34,8 @@ constexpr int kChipGap = 8;
 constexpr int kChipMaxText = 210;
 constexpr int kIconSize = 12;
 constexpr int kLineGap = 6;
+/// Rows at the top and bottom of a card that hold its rounded corners.
+constexpr int kRoundedEnd = 14;
 
 /// `text` wrapped to `width`, at most `maxLines` lines, the last cut with an ellipsis.
 QStringList wrappedLines(const QString &text, const QFont &font, int width, int maxLines)
@@ -201,6 +203,17 @@ void paintCard(QPainter &painter, const QRect &rect, const PaintInputs &in)
     QColor border = c.outlineVariant;
     if (in.busy)
         border.setAlphaF(0.5);
+    const QRectF body = QRectF(rect).adjusted(0.5, 0.5, -0.5, -1.5);
+    // The raster engine hands antialiased fills taller than about a hundred rows to worker
+    // threads and waits for them, which a scroll step pays for every card it exposes. An opaque
+    // card draws its rounded ends as such and its straight middle as plain rectangles.
+    const bool plainMiddle = !in.busy && painter.opacity() >= 1.0 && c.surfaceContainerLow.alpha() == 255 &&
+                             border.alpha() == 255 && rect.height() > 2 * kRoundedEnd + 4;
+    const QRect middle = rect.adjusted(0, kRoundedEnd, 0, -kRoundedEnd);
+    if (plainMiddle) {
+        painter.save();
+        painter.setClipRegion(QRegion(rect) - middle, Qt::IntersectClip);
+    }
     if (!in.busy) {
         // Elevation 1: a faint shadow under the card.
         QColor shadow = c.shadow;
@@ -211,8 +224,15 @@ void paintCard(QPainter &painter, const QRect &rect, const PaintInputs &in)
     }
     painter.setPen(QPen(border, 1));
     painter.setBrush(c.surfaceContainerLow);
-    const QRectF body = QRectF(rect).adjusted(0.5, 0.5, -0.5, -1.5);
     painter.drawRoundedRect(body, 12, 12);
+    if (plainMiddle) {
+        painter.restore();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(middle.adjusted(1, 0, -1, 0), c.surfaceContainerLow);
+        painter.fillRect(QRect(middle.left(), middle.top(), 1, middle.height()), border);
+        painter.fillRect(QRect(middle.right(), middle.top(), 1, middle.height()), border);
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
 
     const QFont bold = boldOf(in.font);
     const QFont small = smallOf(in.font);

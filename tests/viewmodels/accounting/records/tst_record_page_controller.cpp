@@ -96,6 +96,9 @@ private Q_SLOTS:
         const QStringList previous{QStringLiteral("old")};
         QTest::newRow("list, non-objects skipped") << 200 << QByteArray(R"({"transfers":[{"id":"a"},3,"x",null,{"id":"b"}]})")
                                                    << QStringList{"a", "b"} << QString();
+        // Read from the reply's text, whose replacement character stands for the bad byte.
+        QTest::newRow("invalid UTF-8 in a text") << 200 << QByteArray("{\"transfers\":[{\"id\":\"a\xFF\"}]}")
+                                                 << QStringList{QStringLiteral("a\uFFFD")} << QString();
         QTest::newRow("array body") << 200 << QByteArray("[1,2]") << QStringList{} << QString();
         QTest::newRow("null body") << 200 << QByteArray("null") << QStringList{} << QString();
         QTest::newRow("number body") << 200 << QByteArray("7") << QStringList{} << QString();

@@ -65,7 +65,9 @@ int main(int argc, char **argv)
     for (int round = 0; round < 5; ++round) {
         ApiReply reply;
         reply.statusCode = 200;
+        // As `Api` hands it over: the text and the bytes as received.
         reply.body = QString::fromUtf8(body);
+        reply.bytes = body;
         QElapsedTimer timer;
         timer.start();
         const QList<Json> decoded = decodeRecordList(reply, QStringLiteral("items"));
