@@ -4,7 +4,6 @@
 #include "utils/windows_shared_preferences_store.h"
 
 #include <memory>
-#include <stdexcept>
 
 namespace palvero {
 
@@ -48,11 +47,7 @@ QList<PlantrailDashboardWidgetDef> plantrailDashboardWidgetRegistry()
 
 QStringList plantrailDashboardDefaults(PlantrailDashboardWidgetGroup group)
 {
-    QStringList ids;
-    for (const PlantrailDashboardWidgetDef &def : plantrailDashboardWidgetRegistry())
-        if (def.group == group)
-            ids.append(def.id);
-    return ids;
+    return moduleDashboardGroupIds(plantrailDashboardWidgetRegistry(), group);
 }
 
 bool plantrailDashboardIsGerman(const QLocale &locale)
@@ -66,15 +61,7 @@ QStringList plantrailDashboardApplyOrder(const QSet<QString> &selected,
                                          const std::optional<QStringList> &stored,
                                          const QStringList &defaults)
 {
-    const QStringList &base = stored && !stored->isEmpty() ? *stored : defaults;
-    QStringList ids;
-    for (const QString &id : base)
-        if (selected.contains(id) && !ids.contains(id))
-            ids.append(id);
-    for (const PlantrailDashboardWidgetDef &def : plantrailDashboardWidgetRegistry())
-        if (selected.contains(def.id) && !ids.contains(def.id))
-            ids.append(def.id);
-    return ids;
+    return moduleDashboardApplyOrder(selected, stored, defaults, plantrailDashboardWidgetRegistry());
 }
 
 QStringList plantrailDashboardEnabledIds(const std::optional<QStringList> &stored,
@@ -94,7 +81,8 @@ QStringList plantrailDashboardEnabledIds(const std::optional<QStringList> &store
 
 PlantrailDashboardPrefs::PlantrailDashboardPrefs(WindowsSharedPreferencesStore &store,
                                                  ValueNotifier<int> &revision)
-    : _store(&store), _revision(&revision)
+    : ModuleDashboardPrefs(store, revision,
+                           {kSmallKey, kLargeKey, "Failed to write dashboard preferences", false})
 {
 }
 
@@ -103,65 +91,6 @@ PlantrailDashboardPrefs PlantrailDashboardPrefs::of(EngineContext &context)
     auto &revision = context.engineObject<DashboardRevision>(
         [] { return std::make_shared<DashboardRevision>(); });
     return PlantrailDashboardPrefs(context.preferences(), revision.value);
-}
-
-QCoro::Task<std::optional<QStringList>>
-PlantrailDashboardPrefs::load(WindowsSharedPreferencesStore *store, QString key)
-{
-    auto reading = store->getStringList(key);
-    co_return co_await reading;
-}
-
-QCoro::Task<bool> PlantrailDashboardPrefs::writeIfChanged(WindowsSharedPreferencesStore *store,
-                                                          QString key, QStringList ids)
-{
-    auto reading = store->getStringList(key);
-    const std::optional<QStringList> stored = co_await reading;
-    if (stored && *stored == ids)
-        co_return false;
-    auto writing = store->setStringList(key, ids);
-    if (!co_await writing)
-        throw std::runtime_error("Failed to write dashboard preferences");
-    co_return true;
-}
-
-QCoro::Task<> PlantrailDashboardPrefs::save(WindowsSharedPreferencesStore *store,
-                                            ValueNotifier<int> *revision, QString key,
-                                            QStringList ids)
-{
-    auto writing = writeIfChanged(store, std::move(key), std::move(ids));
-    if (co_await writing && revision)
-        revision->setValue(revision->value() + 1);
-}
-
-QCoro::Task<std::optional<QStringList>> PlantrailDashboardPrefs::loadSmallEnabledWidgetIds()
-{
-    return load(_store, QString::fromLatin1(kSmallKey));
-}
-
-QCoro::Task<std::optional<QStringList>> PlantrailDashboardPrefs::loadLargeEnabledWidgetIds()
-{
-    return load(_store, QString::fromLatin1(kLargeKey));
-}
-
-QCoro::Task<> PlantrailDashboardPrefs::saveSmallEnabledWidgetIds(QStringList ids)
-{
-    return save(_store, _revision, QString::fromLatin1(kSmallKey), std::move(ids));
-}
-
-QCoro::Task<> PlantrailDashboardPrefs::saveLargeEnabledWidgetIds(QStringList ids)
-{
-    return save(_store, _revision, QString::fromLatin1(kLargeKey), std::move(ids));
-}
-
-QCoro::Task<> PlantrailDashboardPrefs::saveSmallEnabledWidgetIdsSilent(QStringList ids)
-{
-    return save(_store, nullptr, QString::fromLatin1(kSmallKey), std::move(ids));
-}
-
-QCoro::Task<> PlantrailDashboardPrefs::saveLargeEnabledWidgetIdsSilent(QStringList ids)
-{
-    return save(_store, nullptr, QString::fromLatin1(kLargeKey), std::move(ids));
 }
 
 } // namespace palvero

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "toolkit/change_notifier.h"
+#include "viewmodels/shared/module_dashboard_prefs.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QSet>
@@ -16,19 +15,9 @@ namespace palvero {
 class EngineContext;
 class WindowsSharedPreferencesStore;
 
-enum class PlantrailDashboardWidgetGroup { small, large };
-
+using PlantrailDashboardWidgetGroup = ModuleDashboardWidgetGroup;
 /// One item the module dashboard can show: a KPI card (small) or a panel (large).
-struct PlantrailDashboardWidgetDef {
-    QString id;
-    PlantrailDashboardWidgetGroup group;
-    /// The glyph's name; the screen draws it.
-    QString icon;
-    QString germanTitle;
-    QString englishTitle;
-
-    QString title(bool german) const { return german ? germanTitle : englishTitle; }
-};
+using PlantrailDashboardWidgetDef = ModuleDashboardWidgetDef;
 
 /// The ten items in their fixed order.
 QList<PlantrailDashboardWidgetDef> plantrailDashboardWidgetRegistry();
@@ -48,10 +37,9 @@ QStringList plantrailDashboardApplyOrder(const QSet<QString> &selected,
 QStringList plantrailDashboardEnabledIds(const std::optional<QStringList> &stored,
                                          const QStringList &defaults);
 
-/// The module dashboard's two lists in the local preferences of the installation, with the
-/// engine-wide revision that open dashboards follow. A cheap handle over the engine's store and
-/// revision; a running task never touches the handle after its first suspension.
-class PlantrailDashboardPrefs final {
+/// The module dashboard's two lists in the local preferences of the installation; a stored
+/// empty list stays empty (the user unchecked every item).
+class PlantrailDashboardPrefs final : public ModuleDashboardPrefs {
 public:
     static constexpr const char *kSmallKey = "dashboard.plantrail.desktop.v1.small_enabled";
     static constexpr const char *kLargeKey = "dashboard.plantrail.desktop.v1.large_enabled";
@@ -59,31 +47,6 @@ public:
     PlantrailDashboardPrefs(WindowsSharedPreferencesStore &store, ValueNotifier<int> &revision);
     /// Over the engine's store and its one revision, made at first use with 0.
     static PlantrailDashboardPrefs of(EngineContext &context);
-
-    ValueNotifier<int> &revision() const { return *_revision; }
-
-    /// The stored list, an empty one included; none when nothing is stored.
-    QCoro::Task<std::optional<QStringList>> loadSmallEnabledWidgetIds();
-    QCoro::Task<std::optional<QStringList>> loadLargeEnabledWidgetIds();
-    /// Write unless the stored list is the same, then raise the revision. Throw
-    /// `std::runtime_error` when the write fails.
-    QCoro::Task<> saveSmallEnabledWidgetIds(QStringList ids);
-    QCoro::Task<> saveLargeEnabledWidgetIds(QStringList ids);
-    /// The same writes; the revision is left alone.
-    QCoro::Task<> saveSmallEnabledWidgetIdsSilent(QStringList ids);
-    QCoro::Task<> saveLargeEnabledWidgetIdsSilent(QStringList ids);
-
-private:
-    static QCoro::Task<std::optional<QStringList>> load(WindowsSharedPreferencesStore *store,
-                                                        QString key);
-    /// True when it wrote.
-    static QCoro::Task<bool> writeIfChanged(WindowsSharedPreferencesStore *store, QString key,
-                                            QStringList ids);
-    static QCoro::Task<> save(WindowsSharedPreferencesStore *store, ValueNotifier<int> *revision,
-                              QString key, QStringList ids);
-
-    WindowsSharedPreferencesStore *_store;
-    ValueNotifier<int> *_revision;
 };
 
 } // namespace palvero

@@ -52,7 +52,7 @@ CustomerType initialType(const std::optional<Customer> &customer)
 CustomerDialogViewModel::CustomerDialogViewModel(Api &api, RecordLanguage language, QString companyId,
                                                  std::optional<QString> customerId, std::optional<Customer> customer,
                                                  QObject *parent)
-    : ChangeNotifier(parent),
+    : RecordDialogViewModel(parent),
       _api(api),
       _language(std::move(language)),
       _companyId(std::move(companyId)),
@@ -64,19 +64,9 @@ CustomerDialogViewModel::CustomerDialogViewModel(Api &api, RecordLanguage langua
     _initial.invoiceLanguage = QStringLiteral("de-DE");
     _initial.paymentTerms = QStringLiteral("14");
     if (customer) {
-        const Customer &c = *customer;
-        _initial.companyName = c.companyName.value_or(QString());
-        _initial.firstName = c.firstName.value_or(QString());
-        _initial.lastName = c.lastName.value_or(QString());
-        _initial.email = c.email.value_or(QString());
-        _initial.phone = c.phone.value_or(QString());
-        _initial.taxNumber = c.taxNumber.value_or(QString());
-        _initial.vatId = c.vatId.value_or(QString());
-        _initial.invoiceLanguage = c.invoiceLanguage.value_or(QStringLiteral("de-DE"));
-        if (c.paymentTermsDays)
-            _initial.paymentTerms = QString::number(*c.paymentTermsDays);
-        _initial.note = c.note.value_or(QString());
-        _defaultTemplateId = c.defaultDocumentTemplateId;
+        fillContactForm(_initial, *customer);
+        _initial.invoiceLanguage = customer->invoiceLanguage.value_or(QStringLiteral("de-DE"));
+        _defaultTemplateId = customer->defaultDocumentTemplateId;
     }
 }
 
@@ -129,45 +119,19 @@ Json CustomerDialogViewModel::saveBody(const CustomerForm &form) const
 
 QCoro::Task<std::optional<Customer>> CustomerDialogViewModel::submit(CustomerForm form)
 {
-    if (_saving)
-        co_return std::nullopt;
-    if (!isValid(form)) {
-        _error = _language.pick(QStringLiteral("Bitte die erforderlichen Namensfelder ausfüllen."),
-                                QStringLiteral("Please fill in the required name fields."));
-        notifyListeners();
-        co_return std::nullopt;
-    }
-    _saving = true;
-    _error.reset();
-    notifyListeners();
-    Json body = saveBody(form);
-    Mounted mounted(this);
-    std::optional<Customer> saved;
-    std::exception_ptr failure;
-    try {
-        auto request = _isEdit ? _api.update(std::move(body)) : _api.create(std::move(body));
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        const Json answer = mervane_shared::parseJson(reply.body);
-        if (answer.is_discarded())
-            throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
-        saved = Customer::fromJson(answer.is_object() ? answer : Json::object());
-        if (!saved)
-            throw AccountingJsonError(QStringLiteral("The saved customer could not be read"));
-    } catch (...) { // shown in the dialog's error line
-        failure = std::current_exception();
-    }
-    if (!mounted)
-        co_return std::nullopt;
-    if (failure)
-        _error = accountingFailureText(failure);
-    _saving = false;
-    notifyListeners();
-    co_return saved;
+    std::optional<QString> invalid;
+    if (!isValid(form))
+        invalid = _language.pick(QStringLiteral("Bitte die erforderlichen Namensfelder ausfüllen."),
+                                 QStringLiteral("Please fill in the required name fields."));
+    return saveRecord<Customer>(
+        std::move(invalid), saveBody(form),
+        [this](Json body) { return _isEdit ? _api.update(std::move(body)) : _api.create(std::move(body)); },
+        QStringLiteral("The saved customer could not be read"));
 }
 
 bool CustomerDialogViewModel::canAddRow() const
 {
-    return !_saving && !_templatesLoading && _rows.size() < customerDocTypes().size();
+    return !saving() && !_templatesLoading && _rows.size() < customerDocTypes().size();
 }
 
 void CustomerDialogViewModel::addTemplateRow()

@@ -3,8 +3,8 @@
 #include "api/accounting/customers_api.h"
 #include "mervane_shared/models/customer.h"
 #include "mervane_shared/models/document_template.h"
-#include "toolkit/change_notifier.h"
 #include "viewmodels/accounting/customers/customer_template_rows.h"
+#include "viewmodels/accounting/records/record_dialog_view_model.h"
 #include "viewmodels/accounting/records/record_texts.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +36,7 @@ struct CustomerForm {
  * "billing_address_extra" only when the field was changed: the record carries no address, so
  * sending the empty field would wipe the stored one.
  */
-class CustomerDialogViewModel final : public ChangeNotifier {
+class CustomerDialogViewModel final : public RecordDialogViewModel {
     Q_OBJECT
 public:
     CustomerDialogViewModel(Api &api, RecordLanguage language, QString companyId, std::optional<QString> customerId,
@@ -52,8 +52,6 @@ public:
     const CustomerForm &initialForm() const { return _initial; }
     mervane_shared::CustomerType customerType() const { return _type; }
     void setCustomerType(mervane_shared::CustomerType type);
-    bool saving() const { return _saving; }
-    const std::optional<QString> &error() const { return _error; }
 
     /// Saves with the form; the saved customer, or none when the form lacks a name or the
     /// request failed (the error text says which).
@@ -85,8 +83,6 @@ private:
     CustomerForm _initial;
     mervane_shared::CustomerType _type = mervane_shared::CustomerType::company;
     std::optional<QString> _defaultTemplateId;
-    bool _saving = false;
-    std::optional<QString> _error;
     QList<mervane_shared::DocumentTemplate> _templates;
     bool _templatesLoading = false;
     std::optional<QString> _templatesError;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 
 namespace palvero {
 
@@ -64,11 +63,7 @@ const AccountingDashboardWidgetDef *accountingDashboardWidget(const QString &id)
 
 QStringList accountingDashboardDefaults(AccountingDashboardWidgetGroup group)
 {
-    QStringList ids;
-    for (const AccountingDashboardWidgetDef &entry : accountingDashboardWidgetRegistry())
-        if (entry.group == group)
-            ids.append(entry.id);
-    return ids;
+    return moduleDashboardGroupIds(accountingDashboardWidgetRegistry(), group);
 }
 
 QStringList accountingDashboardEnabledIds(const std::optional<QStringList> &stored, AccountingDashboardWidgetGroup group)
@@ -84,16 +79,8 @@ QStringList accountingDashboardEnabledIds(const std::optional<QStringList> &stor
 QStringList accountingDashboardApplyOrder(const QSet<QString> &selected, const std::optional<QStringList> &stored,
                                           AccountingDashboardWidgetGroup group)
 {
-    const QStringList defaults = accountingDashboardDefaults(group);
-    const QStringList &base = stored && !stored->isEmpty() ? *stored : defaults;
-    QStringList ids;
-    for (const QString &id : base)
-        if (selected.contains(id) && !ids.contains(id))
-            ids.append(id);
-    for (const AccountingDashboardWidgetDef &entry : accountingDashboardWidgetRegistry())
-        if (selected.contains(entry.id) && !ids.contains(entry.id))
-            ids.append(entry.id);
-    return ids;
+    return moduleDashboardApplyOrder(selected, stored, accountingDashboardDefaults(group),
+                                     accountingDashboardWidgetRegistry());
 }
 
 QStringList accountingDashboardMoved(QStringList ids, int from, int to)
@@ -122,7 +109,8 @@ double accountingDashboardPanelWidth(double width)
 }
 
 AccountingDashboardPrefs::AccountingDashboardPrefs(WindowsSharedPreferencesStore &store, ValueNotifier<int> &revision)
-    : _store(&store), _revision(&revision)
+    : ModuleDashboardPrefs(store, revision,
+                           {kSmallKey, kLargeKey, "Failed to write the accounting dashboard preferences", true})
 {
 }
 
@@ -131,60 +119,6 @@ AccountingDashboardPrefs AccountingDashboardPrefs::of(EngineContext &context)
     auto &revision = context.engineObject<AccountingDashboardRevision>(
         [] { return std::make_shared<AccountingDashboardRevision>(); });
     return AccountingDashboardPrefs(context.preferences(), revision.value);
-}
-
-QCoro::Task<std::optional<QStringList>> AccountingDashboardPrefs::load(WindowsSharedPreferencesStore *store,
-                                                                       QString key)
-{
-    auto reading = store->getStringList(key);
-    std::optional<QStringList> stored = co_await reading;
-    if (stored && stored->isEmpty())
-        stored.reset();
-    co_return stored;
-}
-
-QCoro::Task<> AccountingDashboardPrefs::save(WindowsSharedPreferencesStore *store, ValueNotifier<int> *revision,
-                                             QString key, QStringList ids)
-{
-    auto reading = store->getStringList(key);
-    const std::optional<QStringList> stored = co_await reading;
-    if (stored && *stored == ids)
-        co_return;
-    auto writing = store->setStringList(key, ids);
-    if (!co_await writing)
-        throw std::runtime_error("Failed to write the accounting dashboard preferences");
-    if (revision)
-        revision->setValue(revision->value() + 1);
-}
-
-QCoro::Task<std::optional<QStringList>> AccountingDashboardPrefs::loadSmallEnabledWidgetIds()
-{
-    return load(_store, QString::fromLatin1(kSmallKey));
-}
-
-QCoro::Task<std::optional<QStringList>> AccountingDashboardPrefs::loadLargeEnabledWidgetIds()
-{
-    return load(_store, QString::fromLatin1(kLargeKey));
-}
-
-QCoro::Task<> AccountingDashboardPrefs::saveSmallEnabledWidgetIds(QStringList ids)
-{
-    return save(_store, _revision, QString::fromLatin1(kSmallKey), std::move(ids));
-}
-
-QCoro::Task<> AccountingDashboardPrefs::saveLargeEnabledWidgetIds(QStringList ids)
-{
-    return save(_store, _revision, QString::fromLatin1(kLargeKey), std::move(ids));
-}
-
-QCoro::Task<> AccountingDashboardPrefs::saveSmallEnabledWidgetIdsSilent(QStringList ids)
-{
-    return save(_store, nullptr, QString::fromLatin1(kSmallKey), std::move(ids));
-}
-
-QCoro::Task<> AccountingDashboardPrefs::saveLargeEnabledWidgetIdsSilent(QStringList ids)
-{
-    return save(_store, nullptr, QString::fromLatin1(kLargeKey), std::move(ids));
 }
 
 } // namespace palvero

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "toolkit/change_notifier.h"
+#include "viewmodels/shared/module_dashboard_prefs.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -15,19 +14,9 @@ namespace palvero {
 class EngineContext;
 class WindowsSharedPreferencesStore;
 
-enum class AccountingDashboardWidgetGroup { small, large };
-
+using AccountingDashboardWidgetGroup = ModuleDashboardWidgetGroup;
 /// One item of the accounting dashboard: a key-figure card (small) or a panel (large).
-struct AccountingDashboardWidgetDef {
-    QString id;
-    AccountingDashboardWidgetGroup group;
-    /// The icon's name; the page draws it.
-    QString icon;
-    QString germanTitle;
-    QString englishTitle;
-
-    QString title(bool german) const { return german ? germanTitle : englishTitle; }
-};
+using AccountingDashboardWidgetDef = ModuleDashboardWidgetDef;
 
 /// The seventeen items in their fixed order.
 const QList<AccountingDashboardWidgetDef> &accountingDashboardWidgetRegistry();
@@ -54,10 +43,8 @@ int accountingDashboardPanelColumns(double width);
 /// The width of one panel: W for one column, else (W − 12 × (c − 1)) / c; 0 when none fits.
 double accountingDashboardPanelWidth(double width);
 
-/// The dashboard's two enabled lists in the local preferences store, with the engine's one
-/// revision that open pages follow. A cheap handle; a running task never touches it after its
-/// first suspension.
-class AccountingDashboardPrefs final {
+/// The accounting dashboard's two enabled lists; an empty stored list reads as nothing stored.
+class AccountingDashboardPrefs final : public ModuleDashboardPrefs {
 public:
     static constexpr const char *kSmallKey = "dashboard.accounting.desktop.v1.small_enabled";
     static constexpr const char *kLargeKey = "dashboard.accounting.desktop.v1.large_enabled";
@@ -65,27 +52,6 @@ public:
     AccountingDashboardPrefs(WindowsSharedPreferencesStore &store, ValueNotifier<int> &revision);
     /// Over the engine's store and its one revision, made at first use with 0.
     static AccountingDashboardPrefs of(EngineContext &context);
-
-    ValueNotifier<int> &revision() const { return *_revision; }
-
-    /// The stored list; none when nothing or an empty list is stored.
-    QCoro::Task<std::optional<QStringList>> loadSmallEnabledWidgetIds();
-    QCoro::Task<std::optional<QStringList>> loadLargeEnabledWidgetIds();
-    /// Write unless the stored list is the same, then raise the revision. Throw
-    /// `std::runtime_error` when the write fails.
-    QCoro::Task<> saveSmallEnabledWidgetIds(QStringList ids);
-    QCoro::Task<> saveLargeEnabledWidgetIds(QStringList ids);
-    /// The same writes; the revision is left alone.
-    QCoro::Task<> saveSmallEnabledWidgetIdsSilent(QStringList ids);
-    QCoro::Task<> saveLargeEnabledWidgetIdsSilent(QStringList ids);
-
-private:
-    static QCoro::Task<std::optional<QStringList>> load(WindowsSharedPreferencesStore *store, QString key);
-    static QCoro::Task<> save(WindowsSharedPreferencesStore *store, ValueNotifier<int> *revision, QString key,
-                              QStringList ids);
-
-    WindowsSharedPreferencesStore *_store;
-    ValueNotifier<int> *_revision;
 };
 
 } // namespace palvero

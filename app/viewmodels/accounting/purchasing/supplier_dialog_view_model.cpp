@@ -1,8 +1,5 @@
 #include "viewmodels/accounting/purchasing/supplier_dialog_view_model.h"
 
-#include "api/accounting/accounting_request.h"
-#include "toolkit/mounted.h"
-#include "viewmodels/accounting/invoices/sales_lookups.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 
 #include <limits>
@@ -14,7 +11,7 @@ using mervane_shared::Supplier;
 SupplierDialogViewModel::SupplierDialogViewModel(Api &api, RecordLanguage language, QString companyId,
                                                  std::optional<QString> supplierId, std::optional<Supplier> supplier,
                                                  QObject *parent)
-    : ChangeNotifier(parent),
+    : RecordDialogViewModel(parent),
       _api(api),
       _language(std::move(language)),
       _companyId(std::move(companyId)),
@@ -23,17 +20,7 @@ SupplierDialogViewModel::SupplierDialogViewModel(Api &api, RecordLanguage langua
 {
     if (!supplier)
         return;
-    const Supplier &s = *supplier;
-    _initial.companyName = s.companyName.value_or(QString());
-    _initial.firstName = s.firstName.value_or(QString());
-    _initial.lastName = s.lastName.value_or(QString());
-    _initial.email = s.email.value_or(QString());
-    _initial.phone = s.phone.value_or(QString());
-    _initial.taxNumber = s.taxNumber.value_or(QString());
-    _initial.vatId = s.vatId.value_or(QString());
-    if (s.paymentTermsDays)
-        _initial.paymentTerms = QString::number(*s.paymentTermsDays);
-    _initial.note = s.note.value_or(QString());
+    fillContactForm(_initial, *supplier);
 }
 
 bool SupplierDialogViewModel::isValid(const SupplierForm &form)
@@ -70,36 +57,13 @@ Json SupplierDialogViewModel::saveBody(const SupplierForm &form) const
 
 QCoro::Task<std::optional<Supplier>> SupplierDialogViewModel::submit(SupplierForm form)
 {
-    if (_saving)
-        co_return std::nullopt;
-    if (!isValid(form)) {
-        _error = _language.pick(QStringLiteral("Name ist erforderlich"), QStringLiteral("Name is required"));
-        notifyListeners();
-        co_return std::nullopt;
-    }
-    _saving = true;
-    _error.reset();
-    notifyListeners();
-    Json body = saveBody(form);
-    Mounted mounted(this);
-    std::optional<Supplier> saved;
-    std::exception_ptr failure;
-    try {
-        auto request = _isEdit ? _api.updateSupplier(std::move(body)) : _api.createSupplier(std::move(body));
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        saved = Supplier::fromJson(salesReplyObject(reply));
-        if (!saved)
-            throw AccountingJsonError(QStringLiteral("The saved supplier could not be read"));
-    } catch (...) { // shown in the dialog's error line
-        failure = std::current_exception();
-    }
-    if (!mounted)
-        co_return std::nullopt;
-    if (failure)
-        _error = accountingFailureText(failure);
-    _saving = false;
-    notifyListeners();
-    co_return saved;
+    std::optional<QString> invalid;
+    if (!isValid(form))
+        invalid = _language.pick(QStringLiteral("Name ist erforderlich"), QStringLiteral("Name is required"));
+    return saveRecord<Supplier>(
+        std::move(invalid), saveBody(form),
+        [this](Json body) { return _isEdit ? _api.updateSupplier(std::move(body)) : _api.createSupplier(std::move(body)); },
+        QStringLiteral("The saved supplier could not be read"));
 }
 
 } // namespace palvero

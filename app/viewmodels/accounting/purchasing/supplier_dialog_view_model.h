@@ -2,7 +2,7 @@
 
 #include "api/accounting/purchasing_api.h"
 #include "mervane_shared/models/supplier.h"
-#include "toolkit/change_notifier.h"
+#include "viewmodels/accounting/records/record_dialog_view_model.h"
 #include "viewmodels/accounting/records/record_texts.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +26,7 @@ struct SupplierForm {
 
 /// The supplier dialog without widgets: it saves the supplier by its own request and answers the
 /// supplier the backend returned. Editing means a supplier id that is not blank.
-class SupplierDialogViewModel final : public ChangeNotifier {
+class SupplierDialogViewModel final : public RecordDialogViewModel {
     Q_OBJECT
 public:
     SupplierDialogViewModel(Api &api, RecordLanguage language, QString companyId, std::optional<QString> supplierId,
@@ -36,8 +36,6 @@ public:
     const RecordLanguage &language() const { return _language; }
     /// The fields as the dialog opens; "14" for unset terms.
     const SupplierForm &initialForm() const { return _initial; }
-    bool saving() const { return _saving; }
-    const std::optional<QString> &error() const { return _error; }
 
     /// Any one of the three names suffices.
     static bool isValid(const SupplierForm &form);
@@ -54,8 +52,6 @@ private:
     QString _supplierId;
     bool _isEdit;
     SupplierForm _initial;
-    bool _saving = false;
-    std::optional<QString> _error;
 };
 
 } // namespace palvero

@@ -1,56 +1,20 @@
 #pragma once
 
 #include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
-
-#include <QCoro/QCoroTask>
-#include <QtCore/QSet>
-#include <QtWidgets/QDialog>
-
-#include <optional>
-
-class QVBoxLayout;
+#include "views/desktop/shared/module_dashboard_customize_dialog.h"
 
 namespace palvero {
 
 class EngineContext;
-class SessionLog;
 
-/// Chooses the dashboard's cards and panels. Checked items come first in the stored order, the
-/// others follow in registry order; "Speichern" stores both groups, nothing else does.
-class PlantrailDashboardCustomizeDialog final : public QDialog {
+/// Chooses the Plantrail dashboard's cards and panels, titled in the language given.
+class PlantrailDashboardCustomizeDialog final : public ModuleDashboardCustomizeDialog {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 560;
-    static constexpr int kMaxHeight = 560;
-
-    /// The selected sets start as the stored lists, the defaults where nothing is stored.
     PlantrailDashboardCustomizeDialog(PlantrailDashboardPrefs prefs, SessionLog &log, bool german,
                                       std::optional<QStringList> storedSmall,
                                       std::optional<QStringList> storedLarge,
                                       QWidget *parent = nullptr);
-
-    /// The checked ids of a group in the order shown.
-    QStringList shownChecked(PlantrailDashboardWidgetGroup group) const;
-    /// Every row of a group in the order shown.
-    QStringList shownIds(PlantrailDashboardWidgetGroup group) const;
-    void setChecked(const QString &id, bool checked);
-    void resetToDefaults();
-    /// Stores both groups, then closes.
-    QCoro::Task<> save();
-
-private:
-    void rebuild();
-    QStringList order(PlantrailDashboardWidgetGroup group) const;
-
-    PlantrailDashboardPrefs _prefs;
-    SessionLog &_log;
-    bool _german;
-    std::optional<QStringList> _storedSmall;
-    std::optional<QStringList> _storedLarge;
-    QSet<QString> _selectedSmall;
-    QSet<QString> _selectedLarge;
-    QList<PlantrailDashboardWidgetDef> _registry;
-    QVBoxLayout *_groups;
 };
 
 /// Reads the stored lists and opens the dialog over the window of `anchor`; completes when it

@@ -12,6 +12,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -96,17 +97,6 @@ void addDivider(QVBoxLayout *rows, QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setProperty("styleRole", QStringLiteral("divider"));
     rows->addWidget(line);
-}
-
-QLabel *elided(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // Room above the ascent, so the accents of capitals ("Ü") are not cut off.
-    label->setMinimumHeight(label->fontMetrics().height() + 4);
-    return label;
 }
 
 // A row that reacts to a click.
@@ -329,31 +319,17 @@ void PlantrailDashboardDesktop::sync()
 
 void PlantrailDashboardDesktop::hold(PlantrailDashboardItem *item)
 {
-    connect(item, &PlantrailDashboardItem::pressStarted, this, [this] { _holding = true; });
-    connect(item, &PlantrailDashboardItem::pressEnded, this, [this] {
-        _holding = false;
-        if (_rebuildPending)
-            QTimer::singleShot(0, this, &PlantrailDashboardDesktop::rebuild);
-    });
+    holdModuleDashboardItem(item, this, _hold, [this] { rebuild(); });
 }
 
 void PlantrailDashboardDesktop::rebuild()
 {
-    if (_holding) {
-        _rebuildPending = true;
+    if (!_hold.admit())
         return;
-    }
-    _rebuildPending = false;
     const PlantrailDashboardFigures figures =
         computePlantrailDashboardFigures(PlantrailDashboardSource::of(_viewModel));
-    while (QLayoutItem *item = _kpiFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    while (QLayoutItem *item = _panelFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearModuleDashboardFlow(_kpiFlow);
+    clearModuleDashboardFlow(_panelFlow);
     for (const QString &id : std::as_const(_enabledSmall))
         if (QWidget *card = buildCard(id, figures))
             _kpiFlow->addWidget(card);
@@ -370,14 +346,7 @@ double PlantrailDashboardDesktop::panelWidth() const
 
 void PlantrailDashboardDesktop::layoutPanels()
 {
-    const double width = panelWidth();
-    for (int i = 0; i < _panelFlow->count(); ++i) {
-        QWidget *panel = _panelFlow->itemAt(i)->widget();
-        // Widths of half pixels are drawn at the whole pixel below, so a row never overflows.
-        panel->setFixedSize(std::max(0, int(std::floor(width))), kPanelHeight);
-        panel->setVisible(width > 0);
-    }
-    _panelArea->setMinimumHeight(_panelFlow->heightForWidth(_panelArea->width()));
+    layoutModuleDashboardPanels(_panelFlow, _panelArea, panelWidth(), kPanelHeight);
 }
 
 void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
@@ -427,25 +396,16 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
 
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
     card->setFixedSize(kCardWidth, kCardHeight);
-    auto *titleRow = new PlantrailPressSink(card);
-    auto *icon = new QLabel(plantrailDashboardGlyph(def->icon), titleRow);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
-    auto *title = elided(def->title(german()), titleRow);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    auto *handle = new PlantrailDashboardHandle(card, text("Zum Sortieren ziehen", "Drag to reorder"),
-                                                titleRow);
-    auto *rowLayout = new QHBoxLayout(titleRow);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(icon);
-    rowLayout->addWidget(title, 1);
-    rowLayout->addWidget(handle);
+    QWidget *titleRow = moduleDashboardCardTitleRow(card, plantrailDashboardGlyph(def->icon), accent,
+                                                    def->title(german()),
+                                                    text("Zum Sortieren ziehen", "Drag to reorder"));
     auto *valueLabel = new QLabel(value, card);
     valueLabel->setObjectName(QStringLiteral("cardValue"));
     QFont big = valueLabel->font();
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setWeight(QFont::DemiBold);
     valueLabel->setFont(big);
-    auto *subtitleLabel = elided(subtitle, card);
+    auto *subtitleLabel = moduleDashboardCutLabel(subtitle, card);
     subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
     subtitleLabel->setProperty("styleRole", QStringLiteral("muted"));
     auto *layout = new QVBoxLayout(card);
@@ -473,27 +433,10 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
         return nullptr;
 
     auto *panel = new PlantrailDashboardItem(id, _longPress, _panelArea);
-    auto *titleRow = new QWidget(panel);
-    auto *titleSink = new PlantrailPressSink(titleRow);
-    auto *title = elided(def->title(german()), titleSink);
-    title->setObjectName(QStringLiteral("panelTitle"));
-    QFont semi = title->font();
-    semi.setPointSizeF(semi.pointSizeF() * 1.1);
-    semi.setWeight(QFont::DemiBold);
-    title->setFont(semi);
-    auto *sinkLayout = new QHBoxLayout(titleSink);
-    sinkLayout->setContentsMargins(0, 0, 0, 0);
-    sinkLayout->addWidget(title);
-    auto *handle = new PlantrailDashboardHandle(panel, text("Zum Sortieren ziehen", "Drag to reorder"),
-                                                titleRow);
-    auto *rowLayout = new QHBoxLayout(titleRow);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(titleSink, 1);
-    rowLayout->addWidget(handle);
-    auto *content = new PlantrailPressSink(panel);
-    content->setObjectName(QStringLiteral("panelContent"));
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    const ModuleDashboardPanelFrame frame = moduleDashboardPanelFrame(
+        panel, def->title(german()), text("Zum Sortieren ziehen", "Drag to reorder"));
+    QWidget *content = frame.content;
+    QVBoxLayout *contentLayout = frame.contentLayout;
 
     bool loading = _viewModel.isBusy();
     if (id == u"panel_workload_by_column") {
@@ -511,7 +454,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
                 auto *entry = new QWidget;
                 entry->setObjectName(QStringLiteral("columnRow"));
                 auto *line = new QHBoxLayout;
-                line->addWidget(elided(row.name, entry), 1);
+                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
                 auto *count = new QLabel(QString::number(row.count), entry);
                 QFont bold = count->font();
                 bold.setBold(true);
@@ -546,7 +489,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
                 entry->setObjectName(QStringLiteral("projectRow_") + row.id);
                 auto *line = new QHBoxLayout(entry);
                 line->setContentsMargins(0, 8, 0, 8);
-                line->addWidget(elided(row.name, entry), 1);
+                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
                 auto *total = new QLabel(QString::number(row.total), entry);
                 QFont bold = total->font();
                 bold.setBold(true);
@@ -585,7 +528,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
                 auto *line = new QHBoxLayout(entry);
                 line->setContentsMargins(0, 8, 0, 8);
                 line->addWidget(radio);
-                line->addWidget(elided(row.name, entry), 1);
+                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
                 line->addWidget(new QLabel(QStringLiteral("\u203A"), entry));
                 list->addWidget(entry);
             }
@@ -625,13 +568,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
         contentLayout->addStretch(1);
     }
 
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
-    layout->addWidget(titleRow);
-    layout->addWidget(content, 1);
-    if (loading)
-        new PlantrailLoadingLayer(panel);
+    finishModuleDashboardPanel(panel, frame, loading);
     hold(panel);
     connect(panel, &PlantrailDashboardItem::dropped, this,
             [this, panel](const QPoint &at) { dropped(panel, false, at); });
@@ -640,40 +577,17 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
 
 void PlantrailDashboardDesktop::dropped(QWidget *item, bool small, const QPoint &globalPos)
 {
-    FlowLayout *flow = small ? _kpiFlow : _panelFlow;
-    QWidget *area = small ? _kpiArea : _panelArea;
-    int from = -1;
-    int to = -1;
-    const QPoint at = area->mapFromGlobal(globalPos);
-    const QPoint centre = item->geometry().center();
-    for (int i = 0; i < flow->count(); ++i) {
-        QWidget *other = flow->itemAt(i)->widget();
-        if (other == item)
-            from = i;
-    }
-    // The place of the item under the dragged one's centre (the pointer where it lies outside).
-    for (int i = 0; i < flow->count(); ++i) {
-        QWidget *other = flow->itemAt(i)->widget();
-        if (other == item)
-            continue;
-        const QRect slot = other->geometry();
-        if (slot.contains(centre) || slot.contains(at)) {
-            to = i;
-            break;
-        }
-    }
-    // Back into place; a rebuild follows when the order changes.
-    flow->invalidate();
-    area->updateGeometry();
-    if (from < 0 || to < 0) {
+    const auto places = moduleDashboardDropMove(small ? _kpiFlow : _panelFlow,
+                                                small ? _kpiArea : _panelArea, item, globalPos);
+    if (!places) {
         QTimer::singleShot(0, this, &PlantrailDashboardDesktop::rebuild);
         return;
     }
-    QTimer::singleShot(0, this, [this, from, to, small] {
+    QTimer::singleShot(0, this, [this, places, small] {
         if (small)
-            reorderSmall(from, to);
+            reorderSmall(places->first, places->second);
         else
-            reorderLarge(from, to);
+            reorderLarge(places->first, places->second);
     });
 }
 

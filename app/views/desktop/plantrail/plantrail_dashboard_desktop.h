@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/desktop/shared/module_dashboard_page_parts.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -88,9 +90,7 @@ private:
     std::optional<QString> _lastCompanyId;
     std::optional<QString> _dataKey;
     bool _loadingAllSpaces = false;
-    // A press or drag holds the items still: a rebuild meanwhile waits for its end.
-    bool _holding = false;
-    bool _rebuildPending = false;
+    ModuleDashboardHold _hold;
 
     QScrollArea *_scroll;
     QLabel *_title;

@@ -16,6 +16,7 @@
 #include "views/desktop/accounting/dashboard/accounting_dashboard_customize_dialog.h"
 #include "views/desktop/accounting/dashboard/accounting_dashboard_widgets.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -36,16 +37,6 @@ namespace dashboard_page_local {
 using Group = AccountingDashboardWidgetGroup;
 constexpr int kGap = kAccountingDashboardGap;
 const QColor kPositive(0x4C, 0xAF, 0x50);
-
-QLabel *cutLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumHeight(label->fontMetrics().height() + 4);
-    return label;
-}
 
 QWidget *alertCard(const QString &name, QLabel *&title, QLabel *&text, QPushButton *button)
 {
@@ -234,29 +225,15 @@ void DesktopAccountingDashboardContent::sync()
 
 void DesktopAccountingDashboardContent::hold(PlantrailDashboardItem *item)
 {
-    connect(item, &PlantrailDashboardItem::pressStarted, this, [this] { _holding = true; });
-    connect(item, &PlantrailDashboardItem::pressEnded, this, [this] {
-        _holding = false;
-        if (_rebuildPending)
-            QTimer::singleShot(0, this, &DesktopAccountingDashboardContent::rebuild);
-    });
+    holdModuleDashboardItem(item, this, _hold, [this] { rebuild(); });
 }
 
 void DesktopAccountingDashboardContent::rebuild()
 {
-    if (_holding) {
-        _rebuildPending = true;
+    if (!_hold.admit())
         return;
-    }
-    _rebuildPending = false;
-    while (QLayoutItem *item = _kpiFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    while (QLayoutItem *item = _panelFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearModuleDashboardFlow(_kpiFlow);
+    clearModuleDashboardFlow(_panelFlow);
     for (const QString &id : std::as_const(_smallOrder))
         if (QWidget *card = buildCard(id))
             _kpiFlow->addWidget(card);
@@ -268,14 +245,8 @@ void DesktopAccountingDashboardContent::rebuild()
 
 void DesktopAccountingDashboardContent::layoutPanels()
 {
-    const double width = accountingDashboardPanelWidth(_panelArea->width());
-    for (int i = 0; i < _panelFlow->count(); ++i) {
-        QWidget *panel = _panelFlow->itemAt(i)->widget();
-        // Half pixels go to the whole pixel below, so a row never overflows.
-        panel->setFixedSize(std::max(0, int(std::floor(width))), kAccountingDashboardPanelHeight);
-        panel->setVisible(width > 0);
-    }
-    _panelArea->setMinimumHeight(_panelFlow->heightForWidth(_panelArea->width()));
+    layoutModuleDashboardPanels(_panelFlow, _panelArea, accountingDashboardPanelWidth(_panelArea->width()),
+                                kAccountingDashboardPanelHeight);
 }
 
 void DesktopAccountingDashboardContent::resizeEvent(QResizeEvent *event)
@@ -331,17 +302,9 @@ QWidget *DesktopAccountingDashboardContent::buildCard(const QString &id)
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
     card->setProperty("identityKey", QStringLiteral("acc_kpi:") + id);
     card->setFixedSize(kCardWidth, kCardHeight);
-    auto *titleRow = new PlantrailPressSink(card);
-    auto *icon = new QLabel(accountingDashboardGlyph(def->icon), titleRow);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
-    auto *title = cutLabel(def->title(german()), titleRow);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    auto *handle = new PlantrailDashboardHandle(card, text("Zum Sortieren ziehen", "Drag to reorder"), titleRow);
-    auto *rowLayout = new QHBoxLayout(titleRow);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(icon);
-    rowLayout->addWidget(title, 1);
-    rowLayout->addWidget(handle);
+    QWidget *titleRow = moduleDashboardCardTitleRow(card, accountingDashboardGlyph(def->icon), accent,
+                                                    def->title(german()),
+                                                    text("Zum Sortieren ziehen", "Drag to reorder"));
     // The value and the subtitle take long presses too: only the handle starts a drag.
     auto *body = new PlantrailPressSink(card);
     body->setObjectName(QStringLiteral("cardBody"));
@@ -351,7 +314,7 @@ QWidget *DesktopAccountingDashboardContent::buildCard(const QString &id)
     big.setPointSizeF(big.pointSizeF() * 1.9);
     big.setBold(true);
     valueLabel->setFont(big);
-    auto *subtitleLabel = cutLabel(subtitle, body);
+    auto *subtitleLabel = moduleDashboardCutLabel(subtitle, body);
     subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
     subtitleLabel->setProperty("styleRole", QStringLiteral("muted"));
     auto *bodyLayout = new QVBoxLayout(body);
@@ -419,26 +382,9 @@ QWidget *DesktopAccountingDashboardContent::buildPanel(const QString &id)
 
     auto *panel = new PlantrailDashboardItem(id, _longPress, _panelArea);
     panel->setProperty("identityKey", QStringLiteral("acc_panel:") + id);
-    auto *titleRow = new QWidget(panel);
-    auto *titleSink = new PlantrailPressSink(titleRow);
-    auto *title = cutLabel(def->title(de), titleSink);
-    title->setObjectName(QStringLiteral("panelTitle"));
-    QFont semi = title->font();
-    semi.setPointSizeF(semi.pointSizeF() * 1.1);
-    semi.setWeight(QFont::DemiBold);
-    title->setFont(semi);
-    auto *sinkLayout = new QHBoxLayout(titleSink);
-    sinkLayout->setContentsMargins(0, 0, 0, 0);
-    sinkLayout->addWidget(title);
-    auto *handle = new PlantrailDashboardHandle(panel, text("Zum Sortieren ziehen", "Drag to reorder"), titleRow);
-    auto *rowLayout = new QHBoxLayout(titleRow);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(titleSink, 1);
-    rowLayout->addWidget(handle);
-    auto *content = new PlantrailPressSink(panel);
-    content->setObjectName(QStringLiteral("panelContent"));
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    const ModuleDashboardPanelFrame frame =
+        moduleDashboardPanelFrame(panel, def->title(de), text("Zum Sortieren ziehen", "Drag to reorder"));
+    QWidget *content = frame.content;
 
     bool busy = model.loading();
     QWidget *child = nullptr;
@@ -478,15 +424,8 @@ QWidget *DesktopAccountingDashboardContent::buildPanel(const QString &id)
         busy = false;
         child = buildQuickActions(content);
     }
-    contentLayout->addWidget(child, 1);
-
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
-    layout->addWidget(titleRow);
-    layout->addWidget(content, 1);
-    if (busy)
-        new PlantrailLoadingLayer(panel);
+    frame.contentLayout->addWidget(child, 1);
+    finishModuleDashboardPanel(panel, frame, busy);
     hold(panel);
     connect(panel, &PlantrailDashboardItem::dropped, this, [this, panel](const QPoint &at) { dropped(panel, false, at); });
     return panel;
@@ -494,37 +433,17 @@ QWidget *DesktopAccountingDashboardContent::buildPanel(const QString &id)
 
 void DesktopAccountingDashboardContent::dropped(QWidget *item, bool small, const QPoint &globalPos)
 {
-    FlowLayout *flow = small ? _kpiFlow : _panelFlow;
-    QWidget *area = small ? _kpiArea : _panelArea;
-    int from = -1;
-    int to = -1;
-    const QPoint at = area->mapFromGlobal(globalPos);
-    const QPoint centre = item->geometry().center();
-    for (int i = 0; i < flow->count(); ++i)
-        if (flow->itemAt(i)->widget() == item)
-            from = i;
-    // The place of the item under the dragged one's centre (the pointer where it lies outside).
-    for (int i = 0; i < flow->count(); ++i) {
-        QWidget *other = flow->itemAt(i)->widget();
-        if (other == item)
-            continue;
-        const QRect slot = other->geometry();
-        if (slot.contains(centre) || slot.contains(at)) {
-            to = i;
-            break;
-        }
-    }
-    flow->invalidate();
-    area->updateGeometry();
-    if (from < 0 || to < 0) {
+    const auto places = moduleDashboardDropMove(small ? _kpiFlow : _panelFlow, small ? _kpiArea : _panelArea, item,
+                                              globalPos);
+    if (!places) {
         QTimer::singleShot(0, this, &DesktopAccountingDashboardContent::rebuild);
         return;
     }
-    QTimer::singleShot(0, this, [this, from, to, small] {
+    QTimer::singleShot(0, this, [this, places, small] {
         if (small)
-            reorderSmall(from, to);
+            reorderSmall(places->first, places->second);
         else
-            reorderLarge(from, to);
+            reorderLarge(places->first, places->second);
     });
 }
 

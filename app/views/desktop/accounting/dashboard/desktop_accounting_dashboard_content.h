@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/accounting/accounting_nav.h"
+#include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QStringList>
@@ -80,9 +81,7 @@ private:
     AccountingDashboardViewModel *_model;
     QStringList _smallOrder;
     QStringList _largeOrder;
-    // A press or drag holds the items still: a rebuild meanwhile waits for its end.
-    bool _holding = false;
-    bool _rebuildPending = false;
+    ModuleDashboardHold _hold;
 
     QScrollArea *_scroll;
     QLabel *_title;

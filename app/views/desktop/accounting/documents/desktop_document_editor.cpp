@@ -6,8 +6,6 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/mounted.h"
-#include "toolkit/navigator.h"
-#include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
@@ -16,6 +14,7 @@
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/documents/document_lines_view.h"
+#include "views/desktop/accounting/invoices/editor_page_frame.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
@@ -51,18 +50,6 @@ QPushButton *documentTapField(const char *name)
     return field;
 }
 
-/// A label above its field, as one column of a row.
-QWidget *documentFieldColumn(QLabel *label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return box;
-}
-
 /// The finalize button's padlock, drawn in the button's text colour.
 QIcon padlockIcon(const QColor &ink)
 {
@@ -94,54 +81,27 @@ DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString tit
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *bar = new QWidget;
-    bar->setProperty("styleRole", QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 8, 12, 8);
-    _back = new QToolButton;
-    _back->setObjectName(QStringLiteral("documentEditorBack"));
-    _back->setText(invoice_glyphs::back);
-    barLayout->addWidget(_back);
-    _title = new QLabel;
-    _title->setObjectName(QStringLiteral("documentEditorTitle"));
-    _title->setProperty("styleRole", QStringLiteral("appBarTitle"));
-    barLayout->addWidget(_title, 1);
-    _save = new QPushButton;
-    _save->setObjectName(QStringLiteral("documentSaveButton"));
-    barLayout->addWidget(_save);
-    _finalize = new QPushButton;
-    _finalize->setObjectName(QStringLiteral("documentFinalizeButton"));
-    barLayout->addWidget(_finalize);
+    const EditorPageBar bar = editorPageBar(QStringLiteral("documentEditor"));
+    _back = bar.back;
+    _title = bar.title;
+    _save = addEditorBarButton(bar, "documentSaveButton");
+    _finalize = addEditorBarButton(bar, "documentFinalizeButton");
     _refresh = new QToolButton;
     _refresh->setObjectName(QStringLiteral("documentRefreshButton"));
     _refresh->setText(invoice_glyphs::refresh);
-    barLayout->addWidget(_refresh);
-    root->addWidget(bar);
+    bar.layout->addWidget(_refresh);
+    root->addWidget(bar.bar);
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("documentEditorBody"));
-    auto *busyPage = new QWidget;
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    auto *spinner = new Spinner;
-    spinner->setObjectName(QStringLiteral("documentEditorBusy"));
-    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(busyPage);
+    _body->addWidget(editorBusyPage("documentEditorBusy"));
     _noDocument = new QLabel;
     _noDocument->setObjectName(QStringLiteral("documentEditorNoDocument"));
     _noDocument->setAlignment(Qt::AlignCenter);
     _noDocument->setWordWrap(true);
     _body->addWidget(_noDocument);
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("documentEditorScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    QWidget *form = buildForm();
-    form->setMaximumWidth(1180);
-    centre->addWidget(form);
-    _scroll->setWidget(holder);
+    _scroll = editorScrollArea(QStringLiteral("documentEditorScroll"));
+    _scroll->setWidget(editorCentredForm(buildForm(), 1180));
     _body->addWidget(_scroll);
     root->addWidget(_body, 1);
 
@@ -249,7 +209,7 @@ QWidget *DesktopDocumentEditor::buildForm()
 
     _referenceLabel = salesFieldLabel();
     _referenceField = documentTapField("referenceField");
-    _referenceBox = documentFieldColumn(_referenceLabel, _referenceField);
+    _referenceBox = editorFieldColumn(_referenceLabel, _referenceField);
     layout->addWidget(_referenceBox);
 
     auto *dates = new QHBoxLayout;
@@ -258,19 +218,19 @@ QWidget *DesktopDocumentEditor::buildForm()
     _terms = new QLineEdit;
     _terms->setObjectName(QStringLiteral("termsField"));
     _terms->setInputMethodHints(Qt::ImhDigitsOnly);
-    _termsBox = documentFieldColumn(_termsLabel, _terms);
+    _termsBox = editorFieldColumn(_termsLabel, _terms);
     dates->addWidget(_termsBox, 1);
     _currencyLabel = salesFieldLabel();
     _currency = new QComboBox;
     _currency->setObjectName(QStringLiteral("currencyField"));
-    _currencyBox = documentFieldColumn(_currencyLabel, _currency);
+    _currencyBox = editorFieldColumn(_currencyLabel, _currency);
     dates->addWidget(_currencyBox, 1);
     _issuedLabel = salesFieldLabel();
     _issuedField = documentTapField("issuedDateField");
-    dates->addWidget(documentFieldColumn(_issuedLabel, _issuedField), 1);
+    dates->addWidget(editorFieldColumn(_issuedLabel, _issuedField), 1);
     _dueLabel = salesFieldLabel();
     _dueField = documentTapField("dueDateField");
-    _dueBox = documentFieldColumn(_dueLabel, _dueField);
+    _dueBox = editorFieldColumn(_dueLabel, _dueField);
     dates->addWidget(_dueBox, 1);
     layout->addLayout(dates);
 
@@ -316,12 +276,7 @@ void DesktopDocumentEditor::resizeEvent(QResizeEvent *event)
 void DesktopDocumentEditor::close()
 {
     Q_EMIT closed();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w)) {
-            navigator->pop(std::nullopt);
-            return;
-        }
-    }
+    popEditorPage(this);
 }
 
 void DesktopDocumentEditor::applyTexts()

@@ -1,30 +1,26 @@
 #pragma once
 
-#include <QtCore/QAbstractTableModel>
+#include "views/desktop/accounting/invoices/sales_table_model.h"
 
 namespace palvero {
 
-class EngineContext;
 class DocumentListViewModel;
 
-/// The rows of a sales document list as a table; a next batch inserts rows, a reset load
-/// resets. The status and actions columns are painted by `DocumentTableDelegate`.
-class DocumentTableModel final : public QAbstractTableModel {
-    Q_OBJECT
+/// The rows of a sales document list as a table. The status and actions columns
+/// are painted by `DocumentTableDelegate`.
+class DocumentTableModel final : public SalesTableModel {
+  Q_OBJECT
 public:
-    DocumentTableModel(EngineContext &context, DocumentListViewModel &list, QObject *parent = nullptr);
+  DocumentTableModel(EngineContext &context, DocumentListViewModel &list,
+                     QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    /// The headers follow a language change.
-    void retranslate();
+protected:
+  int listCount() const override;
+  QVariant cell(int row, int column, int role) const override;
+  QVariant header(int section) const override;
 
 private:
-    EngineContext &_context;
-    DocumentListViewModel &_list;
+  DocumentListViewModel &_list;
 };
 
 } // namespace palvero

@@ -16,6 +16,7 @@
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/customers/customer_create_dialog.h"
+#include "views/desktop/accounting/invoices/editor_page_frame.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
@@ -77,37 +78,15 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *bar = new QWidget;
-    bar->setProperty("styleRole", QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 8, 12, 8);
-    _back = new QToolButton;
-    _back->setObjectName(QStringLiteral("invoiceEditorBack"));
-    _back->setText(invoice_glyphs::back);
-    barLayout->addWidget(_back);
-    _title = new QLabel;
-    _title->setObjectName(QStringLiteral("invoiceEditorTitle"));
-    _title->setProperty("styleRole", QStringLiteral("appBarTitle"));
-    barLayout->addWidget(_title, 1);
-    _saveDraft = new QPushButton;
-    _saveDraft->setObjectName(QStringLiteral("saveDraftButton"));
-    barLayout->addWidget(_saveDraft);
-    _finalize = new QPushButton;
-    _finalize->setObjectName(QStringLiteral("finalizeButton"));
-    barLayout->addWidget(_finalize);
-    root->addWidget(bar);
+    const EditorPageBar bar = editorPageBar(QStringLiteral("invoiceEditor"));
+    _back = bar.back;
+    _title = bar.title;
+    _saveDraft = addEditorBarButton(bar, "saveDraftButton");
+    _finalize = addEditorBarButton(bar, "finalizeButton");
+    root->addWidget(bar.bar);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("invoiceEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    QWidget *form = buildForm();
-    form->setMaximumWidth(1180);
-    centre->addWidget(form);
-    scroll->setWidget(holder);
+    QScrollArea *scroll = editorScrollArea(QStringLiteral("invoiceEditorScroll"));
+    scroll->setWidget(editorCentredForm(buildForm(), 1180));
     root->addWidget(scroll, 1);
 
     connect(_back, &QToolButton::clicked, this, [this] { close(QVariant()); });
@@ -402,12 +381,7 @@ void DesktopInvoiceEditor::showEvent(QShowEvent *event)
 void DesktopInvoiceEditor::close(QVariant result)
 {
     Q_EMIT closed(result);
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w)) {
-            navigator->pop(result.isValid() ? std::optional(result) : std::nullopt);
-            return;
-        }
-    }
+    popEditorPage(this, result.isValid() ? std::optional(result) : std::nullopt);
 }
 
 void DesktopInvoiceEditor::applyTexts()

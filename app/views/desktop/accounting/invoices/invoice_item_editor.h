@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/desktop/accounting/invoices/sales_line_fields.h"
+
 #include <QtWidgets/QFrame>
 
 #include <optional>
@@ -38,15 +40,7 @@ private:
 
     InvoiceEditorViewModel &_model;
     quint64 _key;
-    QLabel *_number;
-    QLineEdit *_name;
-    QLineEdit *_quantity;
-    QComboBox *_unit;
-    QLineEdit *_price;
-    QLineEdit *_vat;
-    QLineEdit *_discount;
-    QToolButton *_remove;
-    QPlainTextEdit *_description;
+    SalesLineFields _fields;
 };
 
 } // namespace palvero

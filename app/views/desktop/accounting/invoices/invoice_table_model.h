@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QtCore/QAbstractTableModel>
+#include "views/desktop/accounting/invoices/sales_table_model.h"
 
 namespace palvero {
 
-class EngineContext;
 class InvoiceListViewModel;
 
-/// The invoice rows of the list's view model as a table; a next batch inserts rows, a reset
-/// load resets. The status and actions columns are painted by `InvoiceTableDelegate`.
-class InvoiceTableModel final : public QAbstractTableModel {
-    Q_OBJECT
+/// The invoice rows of the list's view model as a table. The status and actions
+/// columns are painted by `InvoiceTableDelegate`.
+class InvoiceTableModel final : public SalesTableModel {
+  Q_OBJECT
 public:
-    InvoiceTableModel(EngineContext &context, InvoiceListViewModel &list, QObject *parent = nullptr);
+  InvoiceTableModel(EngineContext &context, InvoiceListViewModel &list,
+                    QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  InvoiceListViewModel &list() const { return _list; }
 
-    InvoiceListViewModel &list() const { return _list; }
-    /// The headers follow a language change.
-    void retranslate();
+protected:
+  int listCount() const override;
+  QVariant cell(int row, int column, int role) const override;
+  QVariant header(int section) const override;
 
 private:
-    EngineContext &_context;
-    InvoiceListViewModel &_list;
+  InvoiceListViewModel &_list;
 };
 
 } // namespace palvero

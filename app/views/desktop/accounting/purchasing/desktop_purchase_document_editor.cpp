@@ -5,12 +5,11 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/mounted.h"
-#include "toolkit/navigator.h"
-#include "toolkit/spinner.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/purchasing/purchase_document_editor_view_model.h"
 #include "viewmodels/accounting/purchasing/purchase_lines.h"
+#include "views/desktop/accounting/invoices/editor_page_frame.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
@@ -36,20 +35,6 @@ using mervane_shared::PurchaseDocumentItem;
 using mervane_shared::Supplier;
 
 namespace {
-
-const QString kBackArrow = QStringLiteral("\u2190");
-
-/// A caption above its input, as one column of a row.
-QWidget *purchaseFieldColumn(QLabel *label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return box;
-}
 
 /// A date field with its calendar button at its end.
 QWidget *purchaseDateField(QLineEdit *field, QToolButton *pick)
@@ -79,40 +64,16 @@ DesktopPurchaseDocumentEditor::DesktopPurchaseDocumentEditor(EngineContext &cont
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *bar = new QWidget;
-    bar->setProperty("styleRole", QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 8, 12, 8);
-    _back = new QToolButton;
-    _back->setObjectName(QStringLiteral("purchaseEditorBack"));
-    _back->setText(kBackArrow);
-    barLayout->addWidget(_back);
-    _title = new QLabel;
-    _title->setObjectName(QStringLiteral("purchaseEditorTitle"));
-    _title->setProperty("styleRole", QStringLiteral("appBarTitle"));
-    barLayout->addWidget(_title, 1);
-    _save = new QPushButton;
-    _save->setObjectName(QStringLiteral("purchaseSaveButton"));
-    _save->setFlat(true);
-    barLayout->addWidget(_save);
-    _finalize = new QPushButton;
-    _finalize->setObjectName(QStringLiteral("purchaseFinalizeButton"));
-    _finalize->setFlat(true);
-    barLayout->addWidget(_finalize);
-    root->addWidget(bar);
+    const EditorPageBar bar = editorPageBar(QStringLiteral("purchaseEditor"));
+    _back = bar.back;
+    _title = bar.title;
+    _save = addEditorBarButton(bar, "purchaseSaveButton", true);
+    _finalize = addEditorBarButton(bar, "purchaseFinalizeButton", true);
+    root->addWidget(bar.bar);
 
     _body = new QStackedWidget;
-    auto *busyPage = new QWidget;
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    auto *spinner = new Spinner;
-    spinner->setObjectName(QStringLiteral("purchaseEditorBusy"));
-    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(busyPage);
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("purchaseEditorScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
+    _body->addWidget(editorBusyPage("purchaseEditorBusy"));
+    _scroll = editorScrollArea(QStringLiteral("purchaseEditorScroll"));
     _scroll->setWidget(buildForm());
     _body->addWidget(_scroll);
     root->addWidget(_body, 1);
@@ -174,11 +135,11 @@ QWidget *DesktopPurchaseDocumentEditor::buildForm()
     _supplierLabel = salesFieldLabel();
     _supplier = new QComboBox;
     _supplier->setObjectName(QStringLiteral("purchaseSupplierChoice"));
-    partyRow->addWidget(purchaseFieldColumn(_supplierLabel, _supplier), 1);
+    partyRow->addWidget(editorFieldColumn(_supplierLabel, _supplier), 1);
     _currencyLabel = salesFieldLabel();
     _currency = new QLineEdit;
     _currency->setObjectName(QStringLiteral("purchaseCurrencyField"));
-    QWidget *currencyBox = purchaseFieldColumn(_currencyLabel, _currency);
+    QWidget *currencyBox = editorFieldColumn(_currencyLabel, _currency);
     currencyBox->setFixedWidth(160);
     partyRow->addWidget(currencyBox);
     layout->addLayout(partyRow);
@@ -190,18 +151,18 @@ QWidget *DesktopPurchaseDocumentEditor::buildForm()
     _issued->setObjectName(QStringLiteral("purchaseIssuedField"));
     _issuedPick = new QToolButton;
     _issuedPick->setObjectName(QStringLiteral("purchaseIssuedPick"));
-    dateRow->addWidget(purchaseFieldColumn(_issuedLabel, purchaseDateField(_issued, _issuedPick)), 1);
+    dateRow->addWidget(editorFieldColumn(_issuedLabel, purchaseDateField(_issued, _issuedPick)), 1);
     _dueLabel = salesFieldLabel();
     _due = new QLineEdit;
     _due->setObjectName(QStringLiteral("purchaseDueField"));
     _duePick = new QToolButton;
     _duePick->setObjectName(QStringLiteral("purchaseDuePick"));
-    dateRow->addWidget(purchaseFieldColumn(_dueLabel, purchaseDateField(_due, _duePick)), 1);
+    dateRow->addWidget(editorFieldColumn(_dueLabel, purchaseDateField(_due, _duePick)), 1);
     _termsLabel = salesFieldLabel();
     _terms = new QLineEdit;
     _terms->setObjectName(QStringLiteral("purchaseTermsField"));
     _terms->setInputMethodHints(Qt::ImhDigitsOnly);
-    QWidget *termsBox = purchaseFieldColumn(_termsLabel, _terms);
+    QWidget *termsBox = editorFieldColumn(_termsLabel, _terms);
     termsBox->setFixedWidth(140);
     dateRow->addWidget(termsBox);
     layout->addLayout(dateRow);
@@ -209,7 +170,7 @@ QWidget *DesktopPurchaseDocumentEditor::buildForm()
     _titleLabel = salesFieldLabel();
     _docTitle = new QLineEdit;
     _docTitle->setObjectName(QStringLiteral("purchaseTitleField"));
-    layout->addWidget(purchaseFieldColumn(_titleLabel, _docTitle));
+    layout->addWidget(editorFieldColumn(_titleLabel, _docTitle));
 
     auto *itemsRow = new QHBoxLayout;
     _itemsHeading = new QLabel;
@@ -269,12 +230,7 @@ void DesktopPurchaseDocumentEditor::resizeEvent(QResizeEvent *event)
 void DesktopPurchaseDocumentEditor::close()
 {
     Q_EMIT closed();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w)) {
-            navigator->pop(std::nullopt);
-            return;
-        }
-    }
+    popEditorPage(this);
 }
 
 void DesktopPurchaseDocumentEditor::applyTexts()

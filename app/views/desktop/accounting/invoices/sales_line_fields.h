@@ -1,0 +1,83 @@
+#pragma once
+
+#include "mervane_shared/models/accounting_unit.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+
+#include <optional>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace palvero {
+
+class AppLocalizations;
+
+/// The fields of one sales line's editor in its grid: number, name, quantity, unit, unit price,
+/// VAT, discount and the remove button in the first row, the description under them.
+struct SalesLineFields {
+    QGridLayout *grid;
+    QLabel *number;
+    QLineEdit *name;
+    QLineEdit *quantity;
+    QComboBox *unit;
+    QLineEdit *price;
+    QLineEdit *vat;
+    QLineEdit *discount;
+    QToolButton *remove;
+    QPlainTextEdit *description;
+};
+
+/// The fields, empty, laid out in `editor`; the description is two lines and `padding` high.
+SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
+                                     int descriptionPadding);
+/// The line number (index + 1) and the tooltips and placeholders in the app's language.
+void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts);
+/// The unit codes trimmed, once each, in their order; blank ones left out.
+QStringList salesUnitCodes(const QList<mervane_shared::AccountingUnit> &units);
+/// The choice filled with `codes`, `current` chosen (none when it is not among them), silently.
+void setSalesUnitChoice(QComboBox *unit, const QStringList &codes, const QString &current);
+
+/// Sends every edit of the fields to `edit`, which applies a change to the editor's line
+/// (`edit(std::function<void(Item &)>)`); a number field changes the line only when `read`
+/// reads its text.
+template <class Item, class Edit>
+void connectSalesLineFields(const SalesLineFields &fields, QObject *context, Edit edit,
+                            std::optional<double> (*read)(const QString &))
+{
+    QObject::connect(fields.name, &QLineEdit::textEdited, context, [edit](const QString &text) {
+        edit([&text](Item &line) { line.name = text; });
+    });
+    QPlainTextEdit *description = fields.description;
+    QObject::connect(description, &QPlainTextEdit::textChanged, context, [edit, description] {
+        const QString text = description->toPlainText();
+        edit([&text](Item &line) {
+            line.description = text.trimmed().isEmpty() ? std::nullopt : std::optional(text);
+        });
+    });
+    const auto bindNumber = [&](QLineEdit *field, double Item::*member) {
+        QObject::connect(field, &QLineEdit::textEdited, context,
+                         [edit, member, read](const QString &text) {
+                             if (const std::optional<double> number = read(text))
+                                 edit([&](Item &line) { line.*member = *number; });
+                         });
+    };
+    bindNumber(fields.quantity, &Item::quantity);
+    bindNumber(fields.price, &Item::unitPriceNet);
+    bindNumber(fields.vat, &Item::vatRate);
+    bindNumber(fields.discount, &Item::discountPercent);
+    QComboBox *unit = fields.unit;
+    QObject::connect(unit, &QComboBox::activated, context, [edit, unit](int index) {
+        const QString code = unit->itemText(index);
+        edit([&code](Item &line) { line.unit = code; });
+    });
+}
+
+} // namespace palvero
