@@ -31,3 +31,4 @@ add_executable(bench_accounting_dashboard ${CMAKE_CURRENT_LIST_DIR}/bench_accoun
 target_link_libraries(bench_accounting_dashboard PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_accounting_dashboard REUSE_FROM palvero_test_pch)
 palvero_add_test(tst_ledger_list_layout SOURCES ledger/tst_ledger_list_layout.cpp)
+palvero_add_test(tst_ledger_pages SOURCES ledger/tst_ledger_pages.cpp)
