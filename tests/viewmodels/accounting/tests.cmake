@@ -28,3 +28,4 @@ palvero_add_test(tst_ledger_money LOGIC SOURCES ledger/tst_ledger_money.cpp)
 # Built, not run by CTest: how long the save checks and totals of a 500-line entry take.
 add_executable(bench_journal_entry_checks ${CMAKE_CURRENT_LIST_DIR}/ledger/bench_journal_entry_checks.cpp)
 target_link_libraries(bench_journal_entry_checks PRIVATE app_logic)
+palvero_add_test(tst_journal_entries_state LOGIC SOURCES ledger/tst_journal_entries_state.cpp invoices/invoice_fixture.h)

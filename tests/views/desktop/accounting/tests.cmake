@@ -30,3 +30,8 @@ palvero_add_test(tst_accounting_dashboard SOURCES tst_accounting_dashboard.cpp)
 add_executable(bench_accounting_dashboard ${CMAKE_CURRENT_LIST_DIR}/bench_accounting_dashboard.cpp)
 target_link_libraries(bench_accounting_dashboard PRIVATE palvero_test_support app_widgets)
 target_precompile_headers(bench_accounting_dashboard REUSE_FROM palvero_test_pch)
+palvero_add_test(tst_journal_entries_page SOURCES tst_journal_entries_page.cpp)
+# Built, not run by CTest: laying out 5,000 journal entries.
+add_executable(bench_journal_entries_page ${CMAKE_CURRENT_LIST_DIR}/bench_journal_entries_page.cpp)
+target_link_libraries(bench_journal_entries_page PRIVATE palvero_test_support app_widgets)
+target_precompile_headers(bench_journal_entries_page REUSE_FROM palvero_test_pch)

@@ -38,6 +38,16 @@ RecordActionsDelegate::Button RecordActionsDelegate::buttonAt(const QRect &cell,
     return Button::none;
 }
 
+bool RecordActionsDelegate::buttonsEnabledAt(const QModelIndex &index) const
+{
+    if (!_enabled)
+        return false;
+    if (_rowEnabledRole < 0)
+        return true;
+    const QVariant rowEnabled = index.data(_rowEnabledRole);
+    return !rowEnabled.isValid() || rowEnabled.toBool();
+}
+
 void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() != _actionsColumn) {
@@ -51,7 +61,7 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(glyphFont);
     QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
-    if (!_enabled) {
+    if (!buttonsEnabledAt(index)) {
         edit.setAlpha(90);
         remove.setAlpha(90);
     }
@@ -65,7 +75,8 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 bool RecordActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn && _enabled) {
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn &&
+        buttonsEnabledAt(index)) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             switch (buttonAt(option.rect, mouse->position().toPoint())) {
