@@ -141,6 +141,7 @@ QCoro::Task<> DesktopJournalEntriesContentState::reloadAll()
             if (readAccounts)
                 _accounts = std::move(*readAccounts);
             Q_EMIT rowsReset();
+            notifyListeners();
         }
         if (failure) {
             lookupsLoaded = false;

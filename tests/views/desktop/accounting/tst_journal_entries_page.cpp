@@ -206,7 +206,10 @@ private Q_SLOTS:
         Q_EMIT account->activated(2);
         inCard<QLineEdit>(*dialog, 1, "lineCredit")->setText(QStringLiteral("100,00"));
         Q_EMIT inCard<QComboBox>(*dialog, 1, "lineAccount")->activated(1);
+        QPointer<EntryDialog> open(dialog);
         dialog->findChild<QPushButton *>(QStringLiteral("entryDialogSave"))->click();
+        QCOMPARE(toastTexts(&window).size(), 1);
+        QTRY_VERIFY(!open);
         const std::optional<std::optional<EntryDialogState>> saved = QCoro::waitFor(caught(std::move(opening)));
         QVERIFY(saved && *saved);
         QCOMPARE((*saved)->form.lines.at(0).accountNo, QStringLiteral("4210"));
