@@ -8,20 +8,35 @@ function(palvero_add_test name)
   cmake_parse_arguments(T "LOGIC" "" "SOURCES;LIBS" ${ARGN})
   list(TRANSFORM T_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE palvero_test_support ${T_LIBS})
-  if(T_LOGIC)
+  _palvero_link_test_program(${name} "${T_LOGIC}" "${T_LIBS}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;QT_LOGGING_RULES=qt.qpa.*=false"
+    TIMEOUT 180)
+endfunction()
+
+# palvero_add_bench(<name> [LOGIC] SOURCES <files...> [LIBS <targets...>])
+# A benchmark or sample program beside the tests, linked like them: built on request (the
+# `benchmarks` target builds them all), never run by CTest.
+function(palvero_add_bench name)
+  cmake_parse_arguments(B "LOGIC" "" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM B_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  _palvero_link_test_program(${name} "${B_LOGIC}" "${B_LIBS}")
+  add_dependencies(benchmarks ${name})
+endfunction()
+
+function(_palvero_link_test_program name logic libs)
+  target_link_libraries(${name} PRIVATE palvero_test_support ${libs})
+  if(logic)
     target_precompile_headers(${name} REUSE_FROM palvero_test_logic_pch)
   else()
-    target_link_libraries(${name} PRIVATE app_widgets)
+    target_link_libraries(${name} PRIVATE palvero_widgets_runtime)
     target_precompile_headers(${name} REUSE_FROM palvero_test_pch)
   endif()
   # The tests include their own moc output, so this file is empty: it needs no header.
   set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 180)
 endfunction()
 
 # palvero_add_sources(<target> <files...>) adds sources relative to the calling folder.

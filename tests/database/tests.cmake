@@ -4,6 +4,4 @@ palvero_add_test(tst_database_provider LOGIC SOURCES tst_database_provider.cpp)
 palvero_add_test(tst_database_durability LOGIC SOURCES tst_database_durability.cpp)
 
 # Staging and listing 10,000 queue rows; built on request, never part of the test run.
-add_executable(bench_timetracking_cache EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_timetracking_cache.cpp)
-target_link_libraries(bench_timetracking_cache PRIVATE palvero_test_support)
-target_precompile_headers(bench_timetracking_cache REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_timetracking_cache SOURCES bench_timetracking_cache.cpp)

@@ -8,5 +8,4 @@ foreach(test tst_update_manifest tst_update_service)
 endforeach()
 
 # The digest of a 256 MiB file; built on request, never part of the test run.
-add_executable(bench_sha256_file EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_sha256_file.cpp)
-target_link_libraries(bench_sha256_file PRIVATE palvero_test_support)
+palvero_add_bench(bench_sha256_file LOGIC SOURCES bench_sha256_file.cpp)

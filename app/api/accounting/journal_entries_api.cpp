@@ -18,20 +18,6 @@ QueryEncoder::Params entryQuery(const QString &companyId, const QString &entryId
 
 } // namespace journal_entries_api_local
 
-QCoro::Task<std::optional<ApiReply>> JournalEntriesApi::activeJournals(QString companyId) const
-{
-    QueryEncoder::Params query = journal_entries_api_local::companyQuery(companyId);
-    query.append({QStringLiteral("include_inactive"), QStringLiteral("false")});
-    return _api->get(QueryEncoder::withQuery(QStringLiteral("accounting/journals/list"), query));
-}
-
-QCoro::Task<std::optional<ApiReply>> JournalEntriesApi::allLedgerAccounts(QString companyId) const
-{
-    QueryEncoder::Params query = journal_entries_api_local::companyQuery(companyId);
-    query.append({QStringLiteral("include_inactive"), QStringLiteral("true")});
-    return _api->get(QueryEncoder::withQuery(QStringLiteral("accounting/ledger-accounts/list"), query));
-}
-
 QCoro::Task<std::optional<ApiReply>> JournalEntriesApi::listEntries(QString companyId,
                                                                     std::optional<QString> journalId) const
 {

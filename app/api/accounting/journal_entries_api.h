@@ -10,17 +10,13 @@
 
 namespace palvero {
 
-/// The backend calls of the journal entries page, with the journals and ledger accounts it
-/// loads as lookups. Every query value is encoded; each call answers the reply as it came and
+/// The backend calls of the journal entries page (its journals and accounts come from the ledger
+/// list requests). Every query value is encoded; each call answers the reply as it came and
 /// `ApiError` reaches the caller.
 class JournalEntriesApi final {
 public:
     explicit JournalEntriesApi(Api &api) : _api(&api) {}
 
-    /// GET "accounting/journals/list?company_id=…&include_inactive=false".
-    QCoro::Task<std::optional<ApiReply>> activeJournals(QString companyId) const;
-    /// GET "accounting/ledger-accounts/list?company_id=…&include_inactive=true".
-    QCoro::Task<std::optional<ApiReply>> allLedgerAccounts(QString companyId) const;
     /// GET "accounting/journal-entries/list?company_id=…", with "&journal_id=…" when filtered.
     QCoro::Task<std::optional<ApiReply>> listEntries(QString companyId, std::optional<QString> journalId) const;
     /// GET "accounting/journal-entries/get?company_id=…&entry_id=…".

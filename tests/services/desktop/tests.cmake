@@ -5,6 +5,4 @@ palvero_add_test(tst_autostart_service LOGIC SOURCES tst_autostart_service.cpp)
 palvero_add_test(tst_afk_idle_tracker LOGIC SOURCES tst_afk_idle_tracker.cpp ../messenger/messenger_test_engine.h)
 
 # The idle filter's cost per ignored pointer event; built on request, not part of CTest.
-add_executable(bench_afk_idle_filter EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_afk_idle_filter.cpp)
-target_link_libraries(bench_afk_idle_filter PRIVATE palvero_test_support)
-target_precompile_headers(bench_afk_idle_filter REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_afk_idle_filter LOGIC SOURCES bench_afk_idle_filter.cpp)

@@ -10,6 +10,4 @@ palvero_add_test(tst_dashboard_presence_view_model LOGIC
   SOURCES tst_dashboard_presence_view_model.cpp ../../services/messenger/messenger_test_engine.h)
 
 # The unread state's cost with many conversations; built on request, never part of the test run.
-add_executable(bench_messenger_unread EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_messenger_unread.cpp)
-target_link_libraries(bench_messenger_unread PRIVATE palvero_test_support)
-target_precompile_headers(bench_messenger_unread REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_messenger_unread LOGIC SOURCES bench_messenger_unread.cpp)

@@ -3,16 +3,12 @@ palvero_add_test(tst_plantrail_view_model_changes LOGIC
   SOURCES tst_plantrail_view_model_changes.cpp plantrail_test_engine.h)
 
 # Decoding a board of 5,000 tasks and moving one of them; built on request, never part of the test run.
-add_executable(bench_plantrail_board EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_board.cpp)
-target_link_libraries(bench_plantrail_board PRIVATE palvero_test_support)
-target_precompile_headers(bench_plantrail_board REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_plantrail_board LOGIC SOURCES bench_plantrail_board.cpp)
 palvero_add_test(tst_plantrail_task_page_logic LOGIC SOURCES tst_plantrail_task_page_logic.cpp)
 palvero_add_test(tst_plantrail_dashboard_logic LOGIC SOURCES tst_plantrail_dashboard_logic.cpp)
 
 # The dashboard's figures over 100 spaces and the resources search over 5,000 files; built on
 # request, never part of the test run.
-add_executable(bench_plantrail_dashboard EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_dashboard.cpp)
-target_link_libraries(bench_plantrail_dashboard PRIVATE palvero_test_support)
-target_precompile_headers(bench_plantrail_dashboard REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_plantrail_dashboard LOGIC SOURCES bench_plantrail_dashboard.cpp)
 palvero_add_test(tst_plantrail_screen_logic LOGIC SOURCES tst_plantrail_screen_logic.cpp)
 palvero_add_test(tst_plantrail_gantt_state LOGIC SOURCES tst_plantrail_gantt_state.cpp plantrail_test_engine.h)

@@ -4,9 +4,7 @@ palvero_add_test(tst_timetracking_screen_view_model LOGIC SOURCES tst_timetracki
 palvero_add_test(tst_timetracking_bookings LOGIC SOURCES tst_timetracking_bookings.cpp)
 
 # A reload's merge of 1,000 server entries with 1,000 queue rows; built on request, never part of the test run.
-add_executable(bench_bookings_merge EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_bookings_merge.cpp)
-target_link_libraries(bench_bookings_merge PRIVATE palvero_test_support)
-target_precompile_headers(bench_bookings_merge REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_bookings_merge LOGIC SOURCES bench_bookings_merge.cpp)
 palvero_add_test(tst_timetracking_calendar_rules LOGIC SOURCES tst_timetracking_calendar_rules.cpp)
 palvero_add_test(tst_week_calendar_rules LOGIC SOURCES tst_week_calendar_rules.cpp)
 palvero_add_test(tst_timetracking_shift_planning_view_model LOGIC
@@ -17,6 +15,4 @@ palvero_add_test(tst_timetracking_export LOGIC SOURCES tst_timetracking_export.c
 
 # The export files of 10,000 (CSV, XLSX) and 2,000 rows (PDF) and the GUI thread's longest gap
 # meanwhile; built on request, never part of the test run.
-add_executable(bench_timetracking_export EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_timetracking_export.cpp)
-target_link_libraries(bench_timetracking_export PRIVATE palvero_test_support)
-target_precompile_headers(bench_timetracking_export REUSE_FROM palvero_test_logic_pch)
+palvero_add_bench(bench_timetracking_export LOGIC SOURCES bench_timetracking_export.cpp)

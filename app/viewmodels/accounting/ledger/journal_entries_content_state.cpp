@@ -45,7 +45,12 @@ QString entryDateText(const QDate &date)
 
 DesktopJournalEntriesContentState::DesktopJournalEntriesContentState(SessionState &session, Api &api, const Clock &clock,
                                                                      QObject *parent)
-    : ChangeNotifier(parent), _session(session), _api(api), _clock(clock)
+    : ChangeNotifier(parent),
+      _session(session),
+      _api(api),
+      _journalsApi(api, journalsEndpoints()),
+      _accountsApi(api, ledgerAccountsEndpoints()),
+      _clock(clock)
 {
 }
 
@@ -97,14 +102,14 @@ void DesktopJournalEntriesContentState::setEntries(QList<AccountingJournalEntry>
 
 QCoro::Task<QList<AccountingJournal>> DesktopJournalEntriesContentState::fetchJournals(QString companyId)
 {
-    auto request = expectStatus(_api.activeJournals(companyId));
+    auto request = _journalsApi.list(companyId, false);
     const ApiReply reply = co_await std::move(request);
     co_return journal_entries_state_local::readList<AccountingJournal>(reply, QStringLiteral("journals"));
 }
 
 QCoro::Task<QList<AccountingLedgerAccount>> DesktopJournalEntriesContentState::fetchAccounts(QString companyId)
 {
-    auto request = expectStatus(_api.allLedgerAccounts(companyId));
+    auto request = _accountsApi.list(companyId, true);
     const ApiReply reply = co_await std::move(request);
     co_return journal_entries_state_local::readList<AccountingLedgerAccount>(reply, QStringLiteral("ledger_accounts"));
 }

@@ -2,6 +2,7 @@
 
 #include "api/accounting/accounting_request.h"
 #include "api/accounting/journal_entries_api.h"
+#include "api/accounting/ledger/ledger_list_api.h"
 #include "mervane_shared/models/accounting_journal.h"
 #include "mervane_shared/models/accounting_journal_entry.h"
 #include "mervane_shared/models/accounting_ledger_account.h"
@@ -94,6 +95,8 @@ private:
 
     SessionState &_session;
     JournalEntriesApi _api;
+    LedgerListApi _journalsApi;
+    LedgerListApi _accountsApi;
     const Clock &_clock;
     bool _busy = false;
     std::optional<QString> _error;

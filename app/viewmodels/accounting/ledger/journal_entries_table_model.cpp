@@ -1,6 +1,7 @@
 #include "viewmodels/accounting/ledger/journal_entries_table_model.h"
 
 #include "viewmodels/accounting/ledger/journal_entries_content_state.h"
+#include "viewmodels/accounting/ledger/ledger_table_model.h"
 
 namespace palvero {
 
@@ -11,11 +12,6 @@ JournalEntriesTableModel::JournalEntriesTableModel(DesktopJournalEntriesContentS
     connect(&state, &DesktopJournalEntriesContentState::rowsReset, this, [this] {
         rebuild();
         endResetModel();
-    });
-    // The row buttons follow the busy flag.
-    connect(&state, &ChangeNotifier::changed, this, [this] {
-        if (!_cells.isEmpty())
-            Q_EMIT dataChanged(index(0, actionsColumn), index(int(_cells.size()) - 1, actionsColumn), {kRowEnabledRole});
     });
     rebuild();
 }
@@ -51,8 +47,11 @@ QVariant JournalEntriesTableModel::data(const QModelIndex &index, int role) cons
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role == kRowEnabledRole)
-        return !_state.busy() && !_exported.at(index.row());
+    const bool actions = index.column() == actionsColumn;
+    if (role == LedgerTableModel::KindRole)
+        return int(actions ? LedgerColumn::Kind::actions : LedgerColumn::Kind::text);
+    if (role == LedgerTableModel::FlagRole)
+        return actions ? QVariant(!_exported.at(index.row())) : QVariant();
     if (role != Qt::DisplayRole || index.column() == actionsColumn)
         return {};
     return _cells.at(index.row()).at(index.column());

@@ -9,15 +9,13 @@ namespace palvero {
 class DesktopJournalEntriesContentState;
 
 /// The entries of the journal entries page, one row each: "Date", "Journal", "Description",
-/// "Exported" and "Actions" (painted by the row buttons' delegate). Cells are formatted when the
-/// entries or the journals that label them are replaced.
+/// "Exported" and "Actions", with the roles of `LedgerTableModel` for the ledger table's delegate
+/// (the actions of an exported entry are locked). Cells are formatted when the entries or the
+/// journals that label them are replaced.
 class JournalEntriesTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { dateColumn, journalColumn, descriptionColumn, exportedColumn, actionsColumn, columnTotal };
-    /// Whether the row's "Edit" and "Delete" may be used: the page is idle and the entry is not exported.
-    static constexpr int kRowEnabledRole = Qt::UserRole + 1;
-
     explicit JournalEntriesTableModel(DesktopJournalEntriesContentState &state, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -250,10 +250,18 @@ QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
 
 QCoro::Task<> PlantrailDashboardDesktop::loadSpace(QString spaceId)
 {
+    // The view model may go together with the dashboard: stop once the dashboard is gone.
+    Mounted mounted(this);
     PlantrailViewModel &model = _viewModel;
     co_await model.loadColumnsForSpace(spaceId);
+    if (!mounted)
+        co_return;
     co_await model.loadProjectsForSpace(spaceId);
+    if (!mounted)
+        co_return;
     co_await model.loadWorkloadForSpace(spaceId);
+    if (!mounted)
+        co_return;
     co_await model.loadWorkloadByProjectForSpace(spaceId);
 }
 

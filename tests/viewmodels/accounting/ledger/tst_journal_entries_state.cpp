@@ -2,6 +2,7 @@
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/ledger/journal_entries_content_state.h"
 #include "viewmodels/accounting/ledger/journal_entries_table_model.h"
+#include "viewmodels/accounting/ledger/ledger_table_model.h"
 
 #include <QtTest/QAbstractItemModelTester>
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(cell(2, 1), QStringLiteral("—"));
         const auto enabled = [&model](int row) {
             return model.index(row, JournalEntriesTableModel::actionsColumn)
-                .data(JournalEntriesTableModel::kRowEnabledRole)
+                .data(LedgerTableModel::FlagRole)
                 .toBool();
         };
         QVERIFY(enabled(0));

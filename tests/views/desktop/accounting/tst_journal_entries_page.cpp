@@ -4,7 +4,7 @@
 #include "viewmodels/accounting/ledger/journal_entries_table_model.h"
 #include "views/desktop/accounting/ledger/entry_dialog.h"
 #include "views/desktop/accounting/ledger/journal_entries_desktop.h"
-#include "views/desktop/accounting/records/record_actions_delegate.h"
+#include "views/desktop/accounting/ledger/ledger_table_delegate.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         auto *add = page.findChild<QPushButton *>(QStringLiteral("journalEntriesNewButton"));
         auto *filter = page.findChild<QComboBox *>(QStringLiteral("journalEntriesFilter"));
-        auto *bar = page.findChild<QProgressBar *>(QStringLiteral("journalEntriesBusy"));
+        auto *bar = page.findChild<QProgressBar *>(QStringLiteral("journalEntriesProgress"));
         QTRY_VERIFY(entries.isWaiting());
         QVERIFY(bar->isVisible() && !add->isEnabled() && !filter->isEnabled());
         QCOMPARE(filter->itemText(1), QStringLiteral("ALG – Allgemein"));
@@ -257,12 +257,12 @@ private Q_SLOTS:
 
         // The exported row's buttons do nothing.
         backend().clear();
-        const auto clickButton = [table](int row, RecordActionsDelegate::Button button) {
+        const auto clickButton = [table](int row, LedgerTableDelegate::Hit button) {
             const QRect cell = table->visualRect(table->model()->index(row, JournalEntriesTableModel::actionsColumn));
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordActionsDelegate::buttonRect(cell, button).center());
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, LedgerTableDelegate::controlRect(cell, button).center());
         };
-        clickButton(0, RecordActionsDelegate::Button::edit);
-        clickButton(0, RecordActionsDelegate::Button::remove);
+        clickButton(0, LedgerTableDelegate::Hit::edit);
+        clickButton(0, LedgerTableDelegate::Hit::remove);
         QTest::qWait(50);
         QVERIFY(backend().requests().isEmpty());
         QVERIFY(ui.confirmations.isEmpty());

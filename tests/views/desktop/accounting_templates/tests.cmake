@@ -1,9 +1,5 @@
 palvero_add_test(tst_document_templates_page SOURCES tst_document_templates_page.cpp)
 
 # Built, not run by CTest: from the preview's wait to the first page shown.
-add_executable(bench_template_preview ${CMAKE_CURRENT_LIST_DIR}/bench_template_preview.cpp)
-target_link_libraries(bench_template_preview PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(bench_template_preview REUSE_FROM palvero_test_pch)
-add_executable(shot_document_templates ${CMAKE_CURRENT_LIST_DIR}/shot_document_templates.cpp)
-target_link_libraries(shot_document_templates PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(shot_document_templates REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_template_preview SOURCES bench_template_preview.cpp)
+palvero_add_bench(shot_document_templates SOURCES shot_document_templates.cpp)

@@ -4,28 +4,19 @@ palvero_add_test(tst_plantrail_task_sections SOURCES tst_plantrail_task_sections
 palvero_add_test(tst_plantrail_dashboard SOURCES tst_plantrail_dashboard.cpp plantrail_page_fixture.h)
 
 # Highlighting mentions in a long composer text, per keystroke; built on request, never run by CTest.
-add_executable(bench_plantrail_highlighting EXCLUDE_FROM_ALL
-  ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_highlighting.cpp)
-target_link_libraries(bench_plantrail_highlighting PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(bench_plantrail_highlighting REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_plantrail_highlighting SOURCES bench_plantrail_highlighting.cpp)
 palvero_add_test(tst_plantrail_screen SOURCES tst_plantrail_screen.cpp plantrail_page_fixture.h)
 
 # The main screen's sync over 200 spaces of 20 projects each; built on request, never run by CTest.
-add_executable(bench_plantrail_screen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_screen.cpp)
-target_link_libraries(bench_plantrail_screen PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(bench_plantrail_screen REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_plantrail_screen SOURCES bench_plantrail_screen.cpp)
 palvero_add_test(tst_plantrail_board_rules SOURCES tst_plantrail_board_rules.cpp)
 palvero_add_test(tst_plantrail_board SOURCES tst_plantrail_board.cpp plantrail_board_fixture.h)
 palvero_add_test(tst_plantrail_task_dialogs SOURCES tst_plantrail_task_dialogs.cpp plantrail_board_fixture.h)
 
 # 1,000 cards in 5 columns: scrolling and a move's notify; built on request, never run by CTest.
-add_executable(bench_plantrail_kanban EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_kanban.cpp)
-target_link_libraries(bench_plantrail_kanban PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(bench_plantrail_kanban REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_plantrail_kanban SOURCES bench_plantrail_kanban.cpp)
 palvero_add_test(tst_plantrail_gantt_tab SOURCES tst_plantrail_gantt_tab.cpp plantrail_page_fixture.h)
 
 # The gantt chart over 2,000 tasks: build, repaint per zoom, drag step; built on request, never
 # run by CTest.
-add_executable(bench_plantrail_gantt EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/bench_plantrail_gantt.cpp)
-target_link_libraries(bench_plantrail_gantt PRIVATE palvero_test_support app_widgets)
-target_precompile_headers(bench_plantrail_gantt REUSE_FROM palvero_test_pch)
+palvero_add_bench(bench_plantrail_gantt SOURCES bench_plantrail_gantt.cpp)

@@ -1,25 +1,35 @@
 #include "views/desktop/accounting/ledger/journal_entries_desktop.h"
 
 #include "global/engine_context.h"
+#include "l10n/app_localizations.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/ledger/journal_entries_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/ledger/entry_dialog.h"
-#include "views/desktop/accounting/records/record_actions_delegate.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/ledger/ledger_list_layout.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
 using mervane_shared::AccountingJournal;
+
+namespace journal_entries_page_local {
+
+LedgerListParams journalEntriesLayoutParams(EngineContext &context)
+{
+    LedgerListParams params;
+    params.layout = LedgerListParams::Layout::compact;
+    params.language = RecordLanguage([&context]() -> const AppLocalizations & { return context.localizations(); }, true);
+    return params;
+}
+
+} // namespace journal_entries_page_local
 
 DesktopJournalEntriesContent::DesktopJournalEntriesContent(EngineContext &context, bool embedded, QWidget *parent)
     : QWidget(parent),
@@ -33,73 +43,41 @@ DesktopJournalEntriesContent::DesktopJournalEntriesContent(EngineContext &contex
     _model = new JournalEntriesTableModel(*_state, this);
     _dialog = [this](EntryDialogInput input) { return showEntryDialog(this, std::move(input)); };
 
+    LedgerListTexts texts{[] { return QStringLiteral("Journal Entries"); }, [] { return QStringLiteral("New entry"); }};
+    _layout = new LedgerListLayout(QStringLiteral("journalEntries"),
+                                   journal_entries_page_local::journalEntriesLayoutParams(context), std::move(texts));
+    _layout->setModel(_model);
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 12, 16, 12);
-    root->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    _heading = new QLabel(QStringLiteral("Journal Entries"));
-    _heading->setObjectName(QStringLiteral("journalEntriesHeading"));
-    _heading->setProperty("styleRole", QStringLiteral("titleLarge"));
-    header->addWidget(_heading);
-    header->addStretch();
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(_layout);
+
+    // The journal filter stands where the list pattern has its show-inactive switch.
+    auto *extras = qobject_cast<QHBoxLayout *>(_layout->headerExtras()->layout());
     auto *filterLabel = new QLabel(QStringLiteral("Filter"));
-    filterLabel->setProperty("styleRole", QStringLiteral("inputLabel"));
-    header->addWidget(filterLabel);
+    filterLabel->setObjectName(QStringLiteral("journalEntriesFilterLabel"));
     _filter = new QComboBox;
     _filter->setObjectName(QStringLiteral("journalEntriesFilter"));
     _filter->setMinimumWidth(220);
-    header->addWidget(_filter);
-    _add = new QPushButton(record_glyphs::plus + QStringLiteral("  New entry"));
-    _add->setObjectName(QStringLiteral("journalEntriesNewButton"));
-    _add->setProperty("styleRole", QStringLiteral("filled"));
-    header->addWidget(_add);
-    root->addLayout(header);
+    extras->addWidget(filterLabel);
+    extras->addWidget(_filter);
 
-    _bar = new QProgressBar;
-    _bar->setObjectName(QStringLiteral("journalEntriesBusy"));
-    _bar->setRange(0, 0);
-    _bar->setTextVisible(false);
-    _bar->setFixedHeight(2);
-    root->addWidget(_bar);
-    _error = new QLabel;
-    _error->setObjectName(QStringLiteral("journalEntriesError"));
-    _error->setProperty("styleRole", QStringLiteral("error"));
-    _error->setWordWrap(true);
-    _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    root->addWidget(_error);
-
-    _table = new QTableView;
-    _table->setObjectName(QStringLiteral("journalEntriesTable"));
-    _table->setModel(_model);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->verticalHeader()->hide();
-    _table->verticalHeader()->setDefaultSectionSize(RecordActionsDelegate::kButtonSize + 12);
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    QHeaderView *columns = _table->horizontalHeader();
+    // Fixed widths: sizing columns to their contents would measure every row of a long list.
+    QHeaderView *columns = table()->horizontalHeader();
+    columns->setStretchLastSection(false);
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionResizeMode(JournalEntriesTableModel::descriptionColumn, QHeaderView::Stretch);
     columns->resizeSection(JournalEntriesTableModel::dateColumn, 120);
     columns->resizeSection(JournalEntriesTableModel::journalColumn, 220);
     columns->resizeSection(JournalEntriesTableModel::exportedColumn, 100);
-    columns->resizeSection(JournalEntriesTableModel::actionsColumn, 2 * RecordActionsDelegate::kButtonSize + 24);
-    _delegate = new RecordActionsDelegate(JournalEntriesTableModel::actionsColumn, _table);
-    _delegate->setToolTips(QStringLiteral("Edit"), QStringLiteral("Delete"));
-    _delegate->setRowEnabledRole(JournalEntriesTableModel::kRowEnabledRole);
-    _table->setItemDelegate(_delegate);
-    _table->setMouseTracking(true);
-    root->addWidget(_table, 1);
+    columns->resizeSection(JournalEntriesTableModel::actionsColumn, 100);
 
-    connect(_add, &QPushButton::clicked, this,
+    connect(_layout, &LedgerListLayout::newRequested, this,
             [this] { fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New journal entry")); });
-    connect(_delegate, &RecordActionsDelegate::editClicked, this, [this](const QModelIndex &index) {
-        fireAndForget(createOrUpdate(index.row()), _context.log(), QStringLiteral("Edit journal entry"));
+    connect(_layout, &LedgerListLayout::editRequested, this, [this](int row) {
+        fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit journal entry"));
     });
-    connect(_delegate, &RecordActionsDelegate::deleteClicked, this, [this](const QModelIndex &index) {
-        fireAndForget(remove(index.row()), _context.log(), QStringLiteral("Delete journal entry"));
+    connect(_layout, &LedgerListLayout::deleteRequested, this, [this](int row) {
+        fireAndForget(remove(row), _context.log(), QStringLiteral("Delete journal entry"));
     });
     connect(_filter, &QComboBox::activated, this, [this](int index) {
         const QVariant id = _filter->itemData(index);
@@ -115,6 +93,11 @@ DesktopJournalEntriesContent::DesktopJournalEntriesContent(EngineContext &contex
 }
 
 DesktopJournalEntriesContent::~DesktopJournalEntriesContent() = default;
+
+QTableView *DesktopJournalEntriesContent::table() const
+{
+    return _layout->table();
+}
 
 void DesktopJournalEntriesContent::fillFilter()
 {
@@ -134,16 +117,10 @@ void DesktopJournalEntriesContent::fillFilter()
 
 void DesktopJournalEntriesContent::sync()
 {
-    const bool busy = _state->busy();
     fillFilter();
-    _filter->setEnabled(!busy);
-    _add->setEnabled(!busy);
-    _bar->setVisible(busy);
-    const std::optional<QString> &error = _state->error();
-    _error->setVisible(error.has_value());
-    _error->setText(error.value_or(QString()));
-    _delegate->setButtonsEnabled(!busy);
-    _table->viewport()->update();
+    _filter->setEnabled(!_state->busy());
+    _layout->setBusy(_state->busy());
+    _layout->setError(_state->error());
 }
 
 QCoro::Task<> DesktopJournalEntriesContent::createOrUpdate(std::optional<int> row)

@@ -9,9 +9,6 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTableView;
 
 namespace palvero {
@@ -19,7 +16,7 @@ namespace palvero {
 class AccountingUi;
 class EngineContext;
 class JournalEntriesTableModel;
-class RecordActionsDelegate;
+class LedgerListLayout;
 
 /// The company's journal entries, filtered by journal; created, edited with their lines and
 /// deleted unless exported. Loads once when it is created.
@@ -33,7 +30,7 @@ public:
     bool embedded() const { return _embedded; }
     DesktopJournalEntriesContentState &state() const { return *_state; }
     JournalEntriesTableModel &model() const { return *_model; }
-    QTableView *table() const { return _table; }
+    QTableView *table() const;
     void setUi(AccountingUi *ui) { _ui = ui; }
     void setEntryDialog(EntryDialogOpener dialog) { _dialog = std::move(dialog); }
 
@@ -51,13 +48,8 @@ private:
     EntryDialogOpener _dialog;
     DesktopJournalEntriesContentState *_state;
     JournalEntriesTableModel *_model;
-    RecordActionsDelegate *_delegate;
-    QLabel *_heading;
+    LedgerListLayout *_layout;
     QComboBox *_filter;
-    QPushButton *_add;
-    QProgressBar *_bar;
-    QLabel *_error;
-    QTableView *_table;
     /// The journals the filter's choices were made from.
     QList<mervane_shared::AccountingJournal> _filterJournals;
 };

@@ -33,6 +33,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace palvero {
 
 using mervane_shared::AccountingPriceList;
@@ -44,6 +46,36 @@ namespace {
 
 constexpr int kPriceListsPanelWidth = 360;
 constexpr int kPriceListsProgressHeight = 2;
+constexpr int kPriceListNameMinWidth = 180;
+
+// The name column takes what the fixed columns leave, but never less than a readable width: a
+// narrow panel scrolls the table sideways rather than squeezing the names away.
+class PriceListNameColumnFit final : public QObject {
+public:
+    explicit PriceListNameColumnFit(QTableView *table) : QObject(table), _table(table)
+    {
+        table->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QHeaderView *columns = _table->horizontalHeader();
+        int fixed = 0;
+        for (int column = 1; column < columns->count(); ++column)
+            fixed += columns->sectionSize(column);
+        columns->resizeSection(0, std::max(kPriceListNameMinWidth, _table->viewport()->width() - fixed));
+    }
+
+    QTableView *_table;
+};
 
 AccountingPriceList priceListOf(const Json &record)
 {
@@ -237,7 +269,8 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     _table->setShowGrid(false);
     _table->setWordWrap(false);
     _table->setFrameShape(QFrame::NoFrame);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
     // Fixed sizes: a table of thousands of items must not measure every row.
@@ -245,13 +278,13 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     _table->verticalHeader()->setDefaultSectionSize(RecordActionsDelegate::kButtonSize + 12);
     QHeaderView *columns = _table->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
-    columns->setSectionResizeMode(0, QHeaderView::Stretch);
     columns->resizeSection(1, 80);
     columns->resizeSection(2, 90);
     columns->resizeSection(3, 90);
     columns->resizeSection(4, 70);
     columns->resizeSection(5, 190);
     columns->resizeSection(PriceListItemsModel::kActionsColumn, 2 * RecordActionsDelegate::kButtonSize + 24);
+    new PriceListNameColumnFit(_table);
     selectedColumn->addWidget(_table, 1);
     _detail->addWidget(selected);
     panels->addWidget(detailFrame, 1);

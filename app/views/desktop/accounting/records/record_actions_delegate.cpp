@@ -38,16 +38,6 @@ RecordActionsDelegate::Button RecordActionsDelegate::buttonAt(const QRect &cell,
     return Button::none;
 }
 
-bool RecordActionsDelegate::buttonsEnabledAt(const QModelIndex &index) const
-{
-    if (!_enabled)
-        return false;
-    if (_rowEnabledRole < 0)
-        return true;
-    const QVariant rowEnabled = index.data(_rowEnabledRole);
-    return !rowEnabled.isValid() || rowEnabled.toBool();
-}
-
 void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() != _actionsColumn) {
@@ -61,7 +51,7 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(glyphFont);
     QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
-    if (!buttonsEnabledAt(index)) {
+    if (!_enabled) {
         edit.setAlpha(90);
         remove.setAlpha(90);
     }
@@ -75,8 +65,7 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 bool RecordActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn &&
-        buttonsEnabledAt(index)) {
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn && _enabled) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             switch (buttonAt(option.rect, mouse->position().toPoint())) {

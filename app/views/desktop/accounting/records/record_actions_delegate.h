@@ -15,8 +15,6 @@ public:
     RecordActionsDelegate(int actionsColumn, QObject *parent = nullptr);
 
     void setButtonsEnabled(bool enabled) { _enabled = enabled; }
-    /// A model role whose false value disables one row's buttons (-1: none).
-    void setRowEnabledRole(int role) { _rowEnabledRole = role; }
     void setToolTips(const QString &edit, const QString &remove);
     /// The button under `pos` in the cell `cell`.
     static Button buttonAt(const QRect &cell, const QPoint &pos);
@@ -33,10 +31,7 @@ Q_SIGNALS:
     void deleteClicked(const QModelIndex &index);
 
 private:
-    bool buttonsEnabledAt(const QModelIndex &index) const;
-
     int _actionsColumn;
-    int _rowEnabledRole = -1;
     bool _enabled = true;
     QString _editTip;
     QString _deleteTip;
