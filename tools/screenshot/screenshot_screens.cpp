@@ -4,6 +4,7 @@
 #include "tools/screenshot/customers_screens.h"
 #include "tools/screenshot/invoice_actions_screens.h"
 #include "tools/screenshot/invoices_screens.h"
+#include "tools/screenshot/journal_entries_screens.h"
 #include "tools/screenshot/ledger_lists_screens.h"
 #include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/shift_planning_screens.h"
@@ -234,6 +235,7 @@ QList<Screen> screens()
            + customersScreens()
            + invoiceActionsScreens()
            + invoicesScreens()
+           + journalEntriesScreens()
            + ledgerListsScreens()
            + messengerScreens()
            + paymentsScreens()

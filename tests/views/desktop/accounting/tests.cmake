@@ -20,3 +20,6 @@ palvero_add_test(tst_accounting_dashboard SOURCES tst_accounting_dashboard.cpp)
 palvero_add_bench(bench_accounting_dashboard SOURCES bench_accounting_dashboard.cpp)
 palvero_add_test(tst_ledger_list_layout SOURCES ledger/tst_ledger_list_layout.cpp)
 palvero_add_test(tst_ledger_pages SOURCES ledger/tst_ledger_pages.cpp)
+palvero_add_test(tst_journal_entries_page SOURCES tst_journal_entries_page.cpp)
+# Built, not run by CTest: laying out 5,000 journal entries.
+palvero_add_bench(bench_journal_entries_page SOURCES bench_journal_entries_page.cpp)

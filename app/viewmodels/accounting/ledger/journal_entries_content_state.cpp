@@ -1,0 +1,304 @@
+#include "viewmodels/accounting/ledger/journal_entries_content_state.h"
+
+#include "global/session_state.h"
+#include "mervane_shared/json_text.h"
+#include "toolkit/clock.h"
+#include "toolkit/mounted.h"
+#include "viewmodels/accounting/accounting_ui.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
+
+#include <exception>
+
+namespace palvero {
+
+using mervane_shared::AccountingJournal;
+using mervane_shared::AccountingJournalEntry;
+using mervane_shared::AccountingLedgerAccount;
+
+namespace journal_entries_state_local {
+
+template <typename Record>
+QList<Record> readList(const ApiReply &reply, const QString &key)
+{
+    QList<Record> records;
+    for (const Json &object : decodeRecordList(reply, key)) {
+        if (std::optional<Record> record = Record::fromJson(object))
+            records.append(std::move(*record));
+    }
+    return records;
+}
+
+/// The fetched entry with its lines; a body that is not JSON counts as an empty object.
+std::optional<EntryWithLines> fetchedEntryOf(const ApiReply &reply)
+{
+    const Json body = replyJson(reply);
+    return entryWithLinesOf(body.is_discarded() ? Json::object() : body);
+}
+
+QString entryDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace journal_entries_state_local
+
+DesktopJournalEntriesContentState::DesktopJournalEntriesContentState(SessionState &session, Api &api, const Clock &clock,
+                                                                     QObject *parent)
+    : ChangeNotifier(parent),
+      _session(session),
+      _api(api),
+      _journalsApi(api, journalsEndpoints()),
+      _accountsApi(api, ledgerAccountsEndpoints()),
+      _clock(clock)
+{
+}
+
+DesktopJournalEntriesContentState::~DesktopJournalEntriesContentState() = default;
+
+std::optional<QString> DesktopJournalEntriesContentState::companyId() const
+{
+    return selectedCompanyIdOf(_session);
+}
+
+QString DesktopJournalEntriesContentState::journalLabelOf(const std::optional<QString> &journalId) const
+{
+    return journalLabel(_journals, journalId);
+}
+
+bool DesktopJournalEntriesContentState::isExported(const AccountingJournalEntry &entry)
+{
+    return entry.exportedAt.has_value();
+}
+
+bool DesktopJournalEntriesContentState::canChange(const AccountingJournalEntry &entry) const
+{
+    return !_busy && !isExported(entry);
+}
+
+void DesktopJournalEntriesContentState::setBusy(bool busy, bool clearError)
+{
+    if (_busy == busy && (!clearError || !_error))
+        return;
+    _busy = busy;
+    if (clearError)
+        _error.reset();
+    notifyListeners();
+}
+
+void DesktopJournalEntriesContentState::setError(std::optional<QString> error)
+{
+    _error = std::move(error);
+    notifyListeners();
+}
+
+void DesktopJournalEntriesContentState::setEntries(QList<AccountingJournalEntry> entries)
+{
+    Q_EMIT rowsAboutToReset();
+    _entries = std::move(entries);
+    Q_EMIT rowsReset();
+    notifyListeners();
+}
+
+QCoro::Task<QList<AccountingJournal>> DesktopJournalEntriesContentState::fetchJournals(QString companyId)
+{
+    auto request = _journalsApi.list(companyId, false);
+    const ApiReply reply = co_await std::move(request);
+    co_return journal_entries_state_local::readList<AccountingJournal>(reply, QStringLiteral("journals"));
+}
+
+QCoro::Task<QList<AccountingLedgerAccount>> DesktopJournalEntriesContentState::fetchAccounts(QString companyId)
+{
+    auto request = _accountsApi.list(companyId, true);
+    const ApiReply reply = co_await std::move(request);
+    co_return journal_entries_state_local::readList<AccountingLedgerAccount>(reply, QStringLiteral("ledger_accounts"));
+}
+
+QCoro::Task<> DesktopJournalEntriesContentState::reloadAll()
+{
+    Mounted self(this);
+    setBusy(true, true);
+    bool lookupsLoaded = true;
+    if (const std::optional<QString> company = companyId()) {
+        // Both requests are on their way before either is awaited.
+        auto journals = fetchJournals(*company);
+        auto accounts = fetchAccounts(*company);
+        std::exception_ptr failure;
+        std::optional<QList<AccountingJournal>> readJournals;
+        std::optional<QList<AccountingLedgerAccount>> readAccounts;
+        try {
+            readJournals = co_await std::move(journals);
+        } catch (...) { // kept to be shown once the other lookup has ended too
+            failure = std::current_exception();
+        }
+        try {
+            readAccounts = co_await std::move(accounts);
+        } catch (...) { // shown unless the journals failed first
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (readJournals || readAccounts) {
+            Q_EMIT rowsAboutToReset();
+            if (readJournals)
+                _journals = std::move(*readJournals);
+            if (readAccounts)
+                _accounts = std::move(*readAccounts);
+            Q_EMIT rowsReset();
+            notifyListeners();
+        }
+        if (failure) {
+            lookupsLoaded = false;
+            setError(accountingFailureText(failure));
+        }
+    }
+    if (lookupsLoaded) {
+        auto entries = reloadEntries();
+        co_await std::move(entries);
+        if (!self)
+            co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> DesktopJournalEntriesContentState::reloadEntries()
+{
+    Mounted self(this);
+    const int generation = _entriesGeneration.begin();
+    const std::optional<QString> company = companyId();
+    if (!company) {
+        _error = QStringLiteral("No company selected");
+        setEntries({});
+        co_return;
+    }
+    std::exception_ptr failure;
+    QList<AccountingJournalEntry> entries;
+    try {
+        auto request = expectStatus(_api.listEntries(*company, _journalFilter));
+        const ApiReply reply = co_await std::move(request);
+        entries = journal_entries_state_local::readList<AccountingJournalEntry>(reply, QStringLiteral("entries"));
+    } catch (...) { // shown as the page's error text below
+        failure = std::current_exception();
+    }
+    if (!self || !_entriesGeneration.isCurrent(generation))
+        co_return;
+    if (failure)
+        setError(accountingFailureText(failure));
+    else
+        setEntries(std::move(entries));
+}
+
+QCoro::Task<> DesktopJournalEntriesContentState::chooseJournalFilter(std::optional<QString> journalId)
+{
+    _journalFilter = std::move(journalId);
+    notifyListeners();
+    return reloadEntries();
+}
+
+QCoro::Task<> DesktopJournalEntriesContentState::createOrUpdate(std::optional<AccountingJournalEntry> existing,
+                                                               EntryDialogOpener dialog)
+{
+    Mounted self(this);
+    const std::optional<QString> company = companyId();
+    if (!company || (existing && isExported(*existing)))
+        co_return;
+    AccountingJournalEntry working;
+    if (existing)
+        working = *existing;
+    else
+        working.entryDate = _clock.today();
+    QList<mervane_shared::AccountingJournalLine> lines;
+    if (existing && existing->id && !existing->id->isEmpty()) {
+        setBusy(true, true);
+        std::exception_ptr failure;
+        std::optional<EntryWithLines> fetched;
+        try {
+            auto request = expectStatus(_api.getEntry(*company, *existing->id));
+            const ApiReply reply = co_await std::move(request);
+            fetched = journal_entries_state_local::fetchedEntryOf(reply);
+        } catch (...) { // shown as the page's error text below
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure || !fetched) {
+            // Without the stored lines a save would replace them with blank ones.
+            _error = failure ? accountingFailureText(failure) : QStringLiteral("Entry not found");
+            _busy = false;
+            notifyListeners();
+            co_return;
+        }
+        working = std::move(fetched->entry);
+        lines = std::move(fetched->lines);
+        setBusy(false);
+    }
+
+    EntryDialogInput input{existing.has_value(), _journals, _accounts, {entryFormFor(working, lines), false}};
+    const std::optional<QString> id = existing ? existing->id : std::nullopt;
+    for (;;) {
+        auto opening = dialog(input);
+        const std::optional<EntryDialogState> typed = co_await std::move(opening);
+        if (!self || !typed)
+            co_return;
+        const Json body = entrySaveBody(*company, entryToSave(id, working, typed->form));
+        setBusy(true, true);
+        std::exception_ptr failure;
+        try {
+            auto request = expectStatus(_api.upsertEntry(body));
+            co_await std::move(request);
+        } catch (...) { // shown as the page's error text, with the dialog back on the typing
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            auto reloading = reloadEntries();
+            co_await std::move(reloading);
+            if (self)
+                setBusy(false);
+            co_return;
+        }
+        _error = accountingFailureText(failure);
+        _busy = false;
+        notifyListeners();
+        input.state = *typed;
+    }
+}
+
+QCoro::Task<> DesktopJournalEntriesContentState::remove(AccountingJournalEntry entry, AccountingUi &ui)
+{
+    Mounted self(this);
+    const std::optional<QString> company = companyId();
+    if (!company || !entry.id || entry.id->isEmpty() || isExported(entry))
+        co_return;
+    const QString title = QStringLiteral("Delete journal entry?");
+    const QString message = QStringLiteral("Delete entry ") + journal_entries_state_local::entryDateText(entry.entryDate) + QStringLiteral("?");
+    const QString confirmText = QStringLiteral("Delete");
+    const QString cancelText = QStringLiteral("Cancel");
+    auto asking = ui.confirm(title, message, confirmText, cancelText);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    setBusy(true, true);
+    std::exception_ptr failure;
+    try {
+        auto request = expectStatus(_api.deleteEntry(*company, *entry.id));
+        co_await std::move(request);
+    } catch (...) { // shown as the page's error text below
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setError(accountingFailureText(failure));
+    } else {
+        auto reloading = reloadEntries();
+        co_await std::move(reloading);
+        if (!self)
+            co_return;
+    }
+    setBusy(false);
+}
+
+} // namespace palvero

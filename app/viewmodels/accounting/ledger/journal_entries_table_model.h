@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+namespace palvero {
+
+class DesktopJournalEntriesContentState;
+
+/// The entries of the journal entries page, one row each: "Date", "Journal", "Description",
+/// "Exported" and "Actions", with the roles of `LedgerTableModel` for the ledger table's delegate
+/// (the actions of an exported entry are locked). Cells are formatted when the entries or the
+/// journals that label them are replaced.
+class JournalEntriesTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { dateColumn, journalColumn, descriptionColumn, exportedColumn, actionsColumn, columnTotal };
+    explicit JournalEntriesTableModel(DesktopJournalEntriesContentState &state, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void rebuild();
+
+    DesktopJournalEntriesContentState &_state;
+    QList<QStringList> _cells;
+    QList<bool> _exported;
+};
+
+} // namespace palvero
