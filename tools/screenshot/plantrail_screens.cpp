@@ -14,6 +14,7 @@
 #include "views/desktop/plantrail/plantrail_task_card.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_dependencies_dialog.h"
 #include "views/desktop/plantrail/plantrail_gantt_tab.h"
 #include "viewmodels/plantrail/plantrail_gantt_state.h"
 #include "views/desktop/plantrail/plantrail_sidebar.h"
@@ -100,6 +101,19 @@ Json ganttTasks()
     add("g9", "Griffe mit Kunde abstimmen", "c1", nullptr, nullptr, anna, "low", Json::array(), 0,
         0);
     return tasks;
+}
+
+// Dependencies of all four types through the gantt tasks, one with a lag and one off the path.
+Json ganttDependencies()
+{
+    const auto dependency = [](const char *id, const char *task, const char *on, const char *type,
+                               int lag) {
+        return Json{{"id", id}, {"task_id", task}, {"depends_on_task_id", on},
+                    {"dependency_type", type}, {"lag_days", lag}};
+    };
+    return Json::array({dependency("gd1", "g2", "g1", "fs", 0), dependency("gd2", "g3", "g2", "fs", 2),
+                        dependency("gd3", "g4", "g3", "ss", 1), dependency("gd4", "g7", "g4", "ff", 1),
+                        dependency("gd5", "g8", "g7", "sf", 0), dependency("gd6", "g5", "g1", "fs", 0)});
 }
 
 QByteArray pngBytes()
@@ -249,6 +263,8 @@ private:
         if (has("spaces/workload"))
             return line.contains("s2") ? Json{{"by_column", {{"w1", 3}, {"w3", 2}}}}
                                        : Json{{"by_column", {{"c1", 4}, {"c2", 3}, {"c3", 2}}}};
+        if (has("tasks/dependencies/list"))
+            return {{"dependencies", withGanttTasks ? ganttDependencies() : Json::array()}};
         if (has("board/tasks") && withGanttTasks)
             return {{"tasks", ganttTasks()}};
         if (has("board/tasks"))
@@ -454,7 +470,8 @@ void buildResources(EngineContext &context, QWidget &window, bool empty)
 /// The kitchen project's gantt tab at a zoom (none: its own fit) and grouping, with a baseline
 /// captured before two tasks are moved away from it when asked.
 void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail_gantt::Zoom> zoom,
-                plantrail_gantt::GroupBy groupBy, bool baseline)
+                plantrail_gantt::GroupBy groupBy, bool baseline, bool critical = false,
+                bool dialog = false)
 {
     auto *module = new Module(context, window);
     module->server->withGanttTasks = true;
@@ -466,7 +483,8 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
         fireAndForget(screen->openProject(QStringLiteral("s1"), QStringLiteral("p1"), 2),
                       context.log(), QStringLiteral("screenshot"));
     });
-    QTimer::singleShot(1200, screen, [screen, zoom, groupBy, baseline] {
+    QTimer::singleShot(1200, screen, [screen, zoom, groupBy, baseline, critical, dialog, &context,
+                                      model = module->model.get()] {
         auto *gantt = screen->findChild<PlantrailGanttTab *>();
         if (!gantt)
             return;
@@ -474,6 +492,14 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
         state.setGroupBy(groupBy);
         if (zoom)
             state.chooseZoom(*zoom);
+        state.setShowCriticalPath(critical);
+        if (dialog) {
+            for (const PlantrailMap &task : model->tasks()) {
+                if (task.trimmedId() == u"g3")
+                    fireAndForget(plantrail_dialogs::showDependencies(gantt, context, *model, task),
+                                  context.log(), QStringLiteral("screenshot"));
+            }
+        }
         if (!baseline)
             return;
         state.captureBaseline();
@@ -659,6 +685,23 @@ QList<Screen> plantrailScreens()
          [](EngineContext &context, QWidget &window) {
              buildGantt(context, window, plantrail_gantt::Zoom::quarter, plantrail_gantt::GroupBy::tagPriority,
                         false);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-arrows"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::week, plantrail_gantt::GroupBy::status, false);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-critical-path"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::month, plantrail_gantt::GroupBy::status, false,
+                        true);
+         },
+         {}, 2500},
+        {QStringLiteral("plantrail-gantt-dependencies-dialog"),
+         [](EngineContext &context, QWidget &window) {
+             buildGantt(context, window, plantrail_gantt::Zoom::week, plantrail_gantt::GroupBy::status, false,
+                        false, true);
          },
          {}, 2500},
         {QStringLiteral("plantrail-gantt-fit-baseline"),

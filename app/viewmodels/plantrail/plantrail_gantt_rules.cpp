@@ -583,13 +583,4 @@ qint64 depLagDays(const PlantrailMap &dependency)
     return plantrail_readers::asInt(dependency.value("lag_days", "lagDays"));
 }
 
-CriticalPath computeCriticalPath(bool enabled, const PlantrailMaps &dependencies,
-                                 const ScheduleMap &schedules)
-{
-    Q_UNUSED(enabled);
-    Q_UNUSED(dependencies);
-    Q_UNUSED(schedules);
-    return {};
-}
-
 } // namespace palvero::plantrail_gantt

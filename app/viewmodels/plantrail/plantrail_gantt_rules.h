@@ -183,12 +183,4 @@ QString depPredecessorTaskId(const PlantrailMap &dependency);
 QString depType(const PlantrailMap &dependency);
 qint64 depLagDays(const PlantrailMap &dependency);
 
-struct CriticalPath {
-    QSet<QString> taskIds;
-    QSet<QString> dependencyIds;
-};
-/// Nothing is marked yet: the chart's critical path is computed by a later change.
-CriticalPath computeCriticalPath(bool enabled, const PlantrailMaps &dependencies,
-                                 const ScheduleMap &schedules);
-
 } // namespace palvero::plantrail_gantt

@@ -237,13 +237,18 @@ void PlantrailGanttState::rebuild()
     build.dayCount = int(build.rangeStart.daysTo(range.last.addDays(padding.right)) + 1);
     build.timelineWidth = build.dayCount * build.dayWidth;
 
-    const CriticalPath critical =
-        computeCriticalPath(_showCriticalPath, _viewModel.taskDependencies(), build.schedules);
-    build.criticalTaskIds = critical.taskIds;
-    build.criticalDependencyIds = critical.dependencyIds;
+    const PlantrailMaps &dependencies = _viewModel.taskDependencies();
+    CriticalPath critical = computeCriticalPath(_showCriticalPath, dependencies, build.schedules);
+    build.criticalTaskIds = std::move(critical.taskIds);
+    build.criticalDependencyIds = std::move(critical.dependencyIds);
     _build = std::move(build);
+    const bool reportCycle = critical.cycle && _cycleReportedFor != dependencies;
+    if (reportCycle)
+        _cycleReportedFor = dependencies;
     scheduleAutoFitIfNeeded(_build.projectId);
     notifyListeners();
+    if (reportCycle)
+        Q_EMIT criticalPathCycle(int(critical.unorderedTaskIds.size()));
 }
 
 void PlantrailGanttState::scheduleAutoFitIfNeeded(const QString &projectId)

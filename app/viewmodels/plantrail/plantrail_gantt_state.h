@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewmodels/plantrail/plantrail_critical_path.h"
 #include "viewmodels/plantrail/plantrail_gantt_rules.h"
 
 #include "toolkit/change_notifier.h"
@@ -131,6 +132,9 @@ public:
 Q_SIGNALS:
     /// The chart should fit itself to `projectId` after the current frame.
     void autoFitRequested(const QString &projectId);
+    /// The critical path was skipped for a cycle among `taskCount` tasks; once per dependency
+    /// list.
+    void criticalPathCycle(int taskCount);
 
 private:
     void resetDrag();
@@ -162,6 +166,8 @@ private:
     double _dragDx = 0;
     int _dragDays = 0;
     std::optional<Schedule> _dragOrigin;
+    /// The dependency list whose cycle was last reported.
+    std::optional<PlantrailMaps> _cycleReportedFor;
 };
 
 } // namespace palvero

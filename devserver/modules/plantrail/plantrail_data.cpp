@@ -583,6 +583,7 @@ void seed(Store &store, const DemoCompany &demo)
          {QStringLiteral("Montage")}},
         {1, 2, "Angebot angenommen", &demo.ownerId, "medium", -12, -11, {}},
     };
+    QStringList chartIds;
     for (const ChartTask &chartTask : chartTasks) {
         TaskRow row;
         row.id = newId();
@@ -598,6 +599,7 @@ void seed(Store &store, const DemoCompany &demo)
             row.dueDate = day(*chartTask.dueIn);
         row.tags = chartTask.tags;
         insertTask(db, row);
+        chartIds.append(row.id);
     }
     TaskRow looseMeyer;
     looseMeyer.id = newId();
@@ -606,8 +608,13 @@ void seed(Store &store, const DemoCompany &demo)
     looseMeyer.name = QStringLiteral("Farbton abstimmen");
     looseMeyer.sortOrder = (order += 1000);
     insertTask(db, looseMeyer);
-    // The fitting waits for the cut fronts.
-    insertDependency(db, projects[0], ids[4], ids[2], QStringLiteral("finish_to_start"), 0);
+    // A chain through the kitchen that is its critical path (measure, drawing, fronts, worktop,
+    // fitting) and a check of the wiring beside it with days to spare.
+    insertDependency(db, projects[0], ids[1], ids[0], QStringLiteral("fs"), 0);
+    insertDependency(db, projects[0], ids[2], ids[1], QStringLiteral("fs"), 2);
+    insertDependency(db, projects[0], ids[3], ids[2], QStringLiteral("ss"), 1);
+    insertDependency(db, projects[0], ids[4], ids[3], QStringLiteral("ff"), 1);
+    insertDependency(db, projects[0], chartIds[0], ids[0], QStringLiteral("fs"), 0);
     seedContent(store, demo);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
 
 namespace devserver::plantrail {
 
@@ -573,18 +575,60 @@ Json listDependencies(const ApiCall &call)
                 scope.projectId, &dependencyJson)}};
 }
 
+bool dependsTransitively(Database &db, const QString &projectId, const QString &from,
+                         const QString &on)
+{
+    // Walks "from depends on ..." breadth first; the visited set keeps a cyclic store finite.
+    QStringList queue{from};
+    QSet<QString> seen{from};
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        auto next = db.prepare("SELECT depends_on_task_id FROM plantrail_dependencies "
+                               "WHERE project_id = ? AND task_id = ?");
+        next.bind(1, projectId).bind(2, queue.at(i));
+        while (next.step()) {
+            const QString id = next.text(0);
+            if (id == on)
+                return true;
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                queue.append(id);
+            }
+        }
+    }
+    return false;
+}
+
 Json createDependency(const ApiCall &call)
 {
     const ProjectScope scope = projectOf(call);
     Database &db = call.store.db();
-    const TaskRow dependent = liveTask(call, scope);
+    const QString taskId = requiredText(call.body, "task_id");
     const QString dependsOn = requiredText(call.body, "depends_on_task_id");
-    if (dependsOn == dependent.id || !task(db, scope.projectId, dependsOn))
-        badRequest("depends_on_task_id", "must name another task of the project");
-    const auto lag = optionalNumber(call.body, "lag_days");
-    const QString id =
-        insertDependency(db, scope.projectId, dependent.id, dependsOn,
-                         requiredText(call.body, "dependency_type"), lag ? qint64(*lag) : 0);
+    if (!task(db, scope.projectId, taskId))
+        badRequest("task_id", "must name a task of the project");
+    if (dependsOn == taskId)
+        badRequest("depends_on_task_id", "must name another task than task_id");
+    if (!task(db, scope.projectId, dependsOn))
+        badRequest("depends_on_task_id", "must name a task of the project");
+    const QString type = requiredText(call.body, "dependency_type");
+    if (!QStringList{QStringLiteral("fs"), QStringLiteral("ss"), QStringLiteral("ff"),
+                     QStringLiteral("sf")}
+             .contains(type))
+        badRequest("dependency_type", "must be fs, ss, ff or sf");
+    qint64 lag = 0;
+    if (const auto it = call.body.find("lag_days"); it != call.body.end() && !it->is_null()) {
+        if (!it->is_number_integer())
+            badRequest("lag_days", "must be an integer");
+        lag = it->get<qint64>();
+    }
+    auto duplicate = db.prepare("SELECT 1 FROM plantrail_dependencies WHERE project_id = ? AND "
+                                "task_id = ? AND depends_on_task_id = ?");
+    duplicate.bind(1, scope.projectId).bind(2, taskId).bind(3, dependsOn);
+    if (duplicate.step())
+        throw ApiFailure(409, "Dependency already exists");
+    if (dependsTransitively(db, scope.projectId, dependsOn, taskId))
+        throw ApiFailure(409, "Dependency would create a cycle");
+    const QString id = insertDependency(db, scope.projectId, taskId, dependsOn, type, lag);
     return {{"dependency", dependencyJson(db, id)}};
 }
 

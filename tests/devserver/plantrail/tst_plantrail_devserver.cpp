@@ -6,6 +6,7 @@
 #include "global/session_state.h"
 #include "tests/devserver/devserver_process.h"
 #include "tests/support/test_app_folder.h"
+#include "viewmodels/plantrail/plantrail_critical_path.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 
 #include <QtCore/QTemporaryDir>
@@ -75,6 +76,83 @@ private Q_SLOTS:
         _server->stop();
     }
 
+    // Runs first: the seeded chain is whole before the board test archives a task.
+    void dependenciesFormAPathAndBadOnesAreRefused()
+    {
+        PlantrailViewModel model(_context->session(), *_service, _context->log());
+        openSeededBoard(model);
+        if (QTest::currentTestFailed())
+            return;
+        QCoro::waitFor(model.refreshTaskDependencies());
+        QCOMPARE(model.taskDependencies().size(), 5);
+        plantrail_gantt::ScheduleMap schedules;
+        QHash<QString, QString> names;
+        for (const PlantrailMap &task : model.tasks()) {
+            names.insert(task.trimmedId(), task.text("name"));
+            if (const auto schedule = plantrail_gantt::scheduleOf(task))
+                schedules.insert(task.trimmedId(), *schedule);
+        }
+        const auto path = plantrail_gantt::computeCriticalPath(true, model.taskDependencies(), schedules);
+        QStringList critical;
+        for (const QString &id : path.taskIds)
+            critical.append(names.value(id));
+        critical.sort();
+        QCOMPARE(critical, (QStringList{QStringLiteral("Arbeitsplatte bestellen"),
+                                        QStringLiteral("Aufmaß beim Kunden"),
+                                        QStringLiteral("Fronten zuschneiden"),
+                                        QStringLiteral("Montage vor Ort"),
+                                        QStringLiteral("Zeichnung und Angebot")}));
+        QCOMPARE(path.dependencyIds.size(), 4);
+
+        const auto idOf = [&model](const char *name) {
+            return named(model.tasks(), QString::fromUtf8(name))->trimmedId();
+        };
+        const QString measure = idOf("Aufmaß beim Kunden");
+        const QString drawing = idOf("Zeichnung und Angebot");
+        const QString fitting = idOf("Montage vor Ort");
+        const QString company = *_context->session().selectedCompanyId();
+        const QString project = *model.selectedProjectId();
+        PlantrailViewModel other(_context->session(), *_service, _context->log());
+        openSeededBoard(other);
+        QCoro::waitFor(other.setSelectedProjectId(
+            named(other.projects(), QStringLiteral("Einbauschrank Meyer"))->trimmedId()));
+        const QString foreignTask = other.tasks().first().trimmedId();
+        const auto body = [&](const QString &task, const QString &on, Json type, Json lag) {
+            Json out = {{"company_id", str(company)}, {"project_id", str(project)},
+                        {"task_id", str(task)}, {"depends_on_task_id", str(on)},
+                        {"dependency_type", type}, {"lag_days", lag}};
+            return QByteArray::fromStdString(out.dump());
+        };
+        struct Refusal {
+            const char *what;
+            QByteArray body;
+            int status;
+        };
+        const Refusal refusals[] = {
+            {"self", body(drawing, drawing, "fs", 0), 400},
+            {"duplicate pair", body(drawing, measure, "ss", 1), 409},
+            {"cycle", body(measure, fitting, "fs", 0), 409},
+            {"task of another project", body(drawing, foreignTask, "fs", 0), 400},
+            {"unknown type", body(fitting, measure, "xx", 0), 400},
+            {"fractional lag", body(fitting, measure, "fs", 1.5), 400},
+        };
+        for (const Refusal &refusal : refusals) {
+            const DevReply reply = _server->call("POST", QStringLiteral("plantrail/tasks/dependencies/create"),
+                                                 refusal.body, _token);
+            QVERIFY2(reply.status == refusal.status, refusal.what);
+            QVERIFY2(reply.body.contains("error"), refusal.what);
+        }
+
+        const auto created = QCoro::waitFor(
+            model.createTaskDependency(QStringLiteral("ss"), measure, -3, fitting));
+        QVERIFY(created);
+        QCOMPARE(created->value("lag_days"), Json(-3));
+        QCoro::waitFor(model.refreshTaskDependencies(false));
+        QCOMPARE(model.taskDependencies().size(), 6);
+        QVERIFY(QCoro::waitFor(model.deleteTaskDependency(created->trimmedId())));
+        QCOMPARE(QCoro::waitFor(_service->listTaskDependencies(company, project)).size(), 5);
+    }
+
     void boardChangesReachTheServer()
     {
         QString moved;
@@ -120,7 +198,7 @@ private Q_SLOTS:
         const auto events = QCoro::waitFor(_service->listTaskEvents(company, project, moved));
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().text("to_column_id"), doneColumn);
-        QCOMPARE(QCoro::waitFor(_service->listTaskDependencies(company, project)).size(), 1);
+        QCOMPARE(QCoro::waitFor(_service->listTaskDependencies(company, project)).size(), 5);
 
         // A null in an update clears the field; a key left out keeps it.
         const auto before = QCoro::waitFor(_service->getTaskDetails(company, project, moved));

@@ -12,3 +12,4 @@ palvero_add_test(tst_plantrail_dashboard_logic LOGIC SOURCES tst_plantrail_dashb
 palvero_add_bench(bench_plantrail_dashboard LOGIC SOURCES bench_plantrail_dashboard.cpp)
 palvero_add_test(tst_plantrail_screen_logic LOGIC SOURCES tst_plantrail_screen_logic.cpp)
 palvero_add_test(tst_plantrail_gantt_state LOGIC SOURCES tst_plantrail_gantt_state.cpp plantrail_test_engine.h)
+palvero_add_test(tst_plantrail_gantt_dependencies LOGIC SOURCES tst_plantrail_gantt_dependencies.cpp)

@@ -5,8 +5,11 @@
 #include "toolkit/flow_layout.h"
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
+#include "utils/session_log.h"
 #include "viewmodels/plantrail/plantrail_gantt_state.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_dependencies_dialog.h"
+#include "views/desktop/plantrail/plantrail_gantt_dependency_painter.h"
 #include "views/desktop/plantrail/plantrail_gantt_header.h"
 #include "views/desktop/plantrail/plantrail_gantt_left_list.h"
 #include "views/desktop/plantrail/plantrail_gantt_timeline.h"
@@ -58,7 +61,8 @@ PlantrailGanttTab::PlantrailGanttTab(EngineContext &context, PlantrailViewModel 
       _leftHeader(new PlantrailGanttLeftHeader(context)),
       _header(new PlantrailGanttHeader(*_state)),
       _left(new PlantrailGanttLeftList(context, *_state)),
-      _timeline(new PlantrailGanttTimeline(*_state, context.log()))
+      _timeline(new PlantrailGanttTimeline(*_state, context.log())),
+      _arrows(new PlantrailGanttDependencyPainter(*_state, *_timeline))
 {
     setObjectName(QStringLiteral("plantrailGanttTab"));
     _state->setTabIndex(tabIndex);
@@ -106,6 +110,7 @@ PlantrailGanttTab::PlantrailGanttTab(EngineContext &context, PlantrailViewModel 
     _timeline->wheelHandler = _header->wheelHandler;
     _timeline->onOpenTask = [this](const PlantrailMap &task) { openTask(task); };
     _left->onOpenTask = _timeline->onOpenTask;
+    _left->onDependencies = [this](const PlantrailMap &task) { openDependencies(task); };
     connect(_header->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { mirrorHorizontal(true); });
     connect(_timeline->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -126,6 +131,10 @@ PlantrailGanttTab::PlantrailGanttTab(EngineContext &context, PlantrailViewModel 
         QTimer::singleShot(0, this, &PlantrailGanttTab::runAutoFit);
     });
     connect(_state, &ChangeNotifier::changed, this, &PlantrailGanttTab::sync);
+    connect(_state, &PlantrailGanttState::criticalPathCycle, this, [this](int taskCount) {
+        _context.log().warn(
+            QStringLiteral("Critical path skipped: dependency cycle among %1 tasks").arg(taskCount));
+    });
     _state->rebuild();
     QTimer::singleShot(0, this, [this] {
         fireAndForget(_viewModel.refreshTaskDependencies(true), _context.log(),
@@ -302,6 +311,7 @@ void PlantrailGanttTab::sync()
     _header->sync();
     _left->sync();
     _timeline->sync();
+    _arrows->sync();
     if (_pendingAutoFit && _state->viewportWidth())
         QTimer::singleShot(0, this, &PlantrailGanttTab::runAutoFit);
 }
@@ -432,6 +442,14 @@ void PlantrailGanttTab::openTask(const PlantrailMap &task)
     if (id.isEmpty() || _state->isPending(id))
         return;
     plantrail_tasks::openFullTaskPage(this, _context, _viewModel, task);
+}
+
+void PlantrailGanttTab::openDependencies(const PlantrailMap &task)
+{
+    if (task.trimmedId().isEmpty())
+        return;
+    fireAndForget(plantrail_dialogs::showDependencies(this, _context, _viewModel, task),
+                  _context.log(), QStringLiteral("Plantrail dependencies not shown"));
 }
 
 } // namespace palvero

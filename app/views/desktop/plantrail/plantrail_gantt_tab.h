@@ -17,6 +17,7 @@ class QWheelEvent;
 namespace palvero {
 
 class EngineContext;
+class PlantrailGanttDependencyPainter;
 class PlantrailGanttHeader;
 class PlantrailGanttLeftHeader;
 class PlantrailGanttLeftList;
@@ -52,6 +53,7 @@ public:
     PlantrailGanttHeader *header() const { return _header; }
     PlantrailGanttLeftList *leftList() const { return _left; }
     PlantrailGanttTimeline *timeline() const { return _timeline; }
+    PlantrailGanttDependencyPainter *arrows() const { return _arrows; }
     void setJumpDuration(int ms) { _jump.setDuration(ms); }
 
     /// The enclosing tabs moved to `index`.
@@ -74,6 +76,7 @@ private:
     void mirrorHorizontal(bool fromHeader);
     void mirrorVertical(bool fromLeft);
     void openTask(const PlantrailMap &task);
+    void openDependencies(const PlantrailMap &task);
     void runAutoFit();
     QCoro::Task<> refreshSteps();
 
@@ -93,6 +96,7 @@ private:
     PlantrailGanttHeader *_header;
     PlantrailGanttLeftList *_left;
     PlantrailGanttTimeline *_timeline;
+    PlantrailGanttDependencyPainter *_arrows;
     QAbstractButton *_onlyScheduled = nullptr;
     QAbstractButton *_hideDone = nullptr;
     QButtonGroup *_grouping = nullptr;

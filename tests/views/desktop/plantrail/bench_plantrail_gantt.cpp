@@ -1,9 +1,12 @@
-// The gantt chart over 2,000 tasks: the state's build, a repaint of the visible chart at each
-// zoom, and one drag step (a new day offset: build, sync and repaint).
+// The gantt chart over 2,000 tasks with 1,500 dependencies: the state's build, a repaint of the
+// visible chart at each zoom, one drag step (a new day offset: build, sync and repaint), the
+// critical path alone and a repaint with the arrows and the critical path.
 
 #include "tests/viewmodels/plantrail/plantrail_test_engine.h"
 #include "toolkit/clock.h"
+#include "viewmodels/plantrail/plantrail_critical_path.h"
 #include "viewmodels/plantrail/plantrail_gantt_state.h"
+#include "views/desktop/plantrail/plantrail_gantt_dependency_painter.h"
 #include "views/desktop/plantrail/plantrail_gantt_header.h"
 #include "views/desktop/plantrail/plantrail_gantt_left_list.h"
 #include "views/desktop/plantrail/plantrail_gantt_tab.h"
@@ -64,6 +67,20 @@ int main(int argc, char **argv)
     }
     PlantrailViewModel &model = engine.makeViewModel();
     openBoard(engine, model, tasks);
+    // Each of the later 1,500 tasks depends on one of the seven before it: a DAG of all types.
+    Json dependencies = Json::array();
+    const char *types[] = {"fs", "ss", "ff", "sf"};
+    for (int k = 0; k < 1500; ++k) {
+        const int succ = k + 500;
+        dependencies.push_back({{"id", "d" + std::to_string(k)},
+                                {"task_id", "t" + std::to_string(succ)},
+                                {"depends_on_task_id", "t" + std::to_string(succ - 1 - k % 7)},
+                                {"dependency_type", types[k % 4]},
+                                {"lag_days", k % 5 - 2}});
+    }
+    engine.backend.on("GET", api("plantrail/tasks/dependencies/list"),
+                      reply(200, Json{{"dependencies", dependencies}}).repeated());
+    QCoro::waitFor(model.refreshTaskDependencies());
 
     PlantrailGanttTab tab(*engine.context, model, {}, 0);
     tab.resize(1600, 900);
@@ -107,5 +124,31 @@ int main(int argc, char **argv)
     });
     std::printf("drag step (new day offset: build, sync, repaint): %.3f ms\n", step);
     state.cancelDrag();
+
+    const ScheduleMap schedules = state.build().schedules;
+    const double critical = meanMs(kRounds, [&model, &schedules] {
+        computeCriticalPath(true, model.taskDependencies(), schedules);
+    });
+    std::printf("critical path, %lld tasks, %lld dependencies: %.3f ms\n",
+                qint64(schedules.size()), qint64(model.taskDependencies().size()), critical);
+    state.setShowCriticalPath(true);
+    QCoreApplication::processEvents();
+    std::printf("critical tasks %lld, critical dependencies %lld\n",
+                qint64(state.build().criticalTaskIds.size()),
+                qint64(state.build().criticalDependencyIds.size()));
+    std::printf("viewport repaint with arrows and critical path: %.3f ms\n",
+                meanMs(kRounds, repaint));
+    const auto arrowsAlone = [&tab, &image] {
+        QPainter painter(&image);
+        tab.arrows()->render(&painter);
+    };
+    std::printf("arrow layer alone at week zoom: %.3f ms\n", meanMs(kRounds, arrowsAlone));
+    tab.fitToScreen();
+    QCoreApplication::processEvents();
+    std::printf("viewport repaint with arrows and critical path at fit zoom: %.3f ms\n",
+                meanMs(kRounds, repaint));
+    std::printf("arrow layer alone at fit zoom: %.3f ms\n", meanMs(kRounds, arrowsAlone));
+    std::printf("build with critical path (with sync of the views): %.3f ms\n",
+                meanMs(kRounds, [&state] { state.rebuild(); }));
     return 0;
 }

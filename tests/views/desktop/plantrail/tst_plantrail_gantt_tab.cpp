@@ -1,7 +1,12 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
 #include "toolkit/clock.h"
 #include "toolkit/theme_colors_of.h"
+#include "toolkit/toast.h"
+#include "utils/session_log.h"
+#include "viewmodels/plantrail/plantrail_dependency_arrows.h"
 #include "viewmodels/plantrail/plantrail_gantt_state.h"
+#include "views/desktop/plantrail/plantrail_dependencies_dialog.h"
+#include "views/desktop/plantrail/plantrail_gantt_dependency_painter.h"
 #include "views/desktop/plantrail/plantrail_gantt_header.h"
 #include "views/desktop/plantrail/plantrail_gantt_left_list.h"
 #include "views/desktop/plantrail/plantrail_gantt_tab.h"
@@ -12,6 +17,10 @@
 #include <QtGui/QWheelEvent>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
@@ -65,6 +74,25 @@ bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3;
+}
+
+Json named(const char *id, const char *name, const char *start, const char *due)
+{
+    Json out = task(id, start, due);
+    out["name"] = name;
+    return out;
+}
+
+Json dependency(const char *id, const char *task, const char *on, const char *type, int lag)
+{
+    return {{"id", id}, {"task_id", task}, {"depends_on_task_id", on}, {"dependency_type", type},
+            {"lag_days", lag}};
+}
+
+QString toastText()
+{
+    const Toast *toast = findAnywhere<Toast>();
+    return toast ? toast->text() : QString();
 }
 
 } // namespace
@@ -124,6 +152,60 @@ class TstPlantrailGanttTab final : public QObject {
         send(body(), QEvent::MouseButtonRelease, QPointF(at, 0), Qt::LeftButton, Qt::NoButton);
     }
     QList<Json> saves() const { return _f->bodiesTo("plantrail/tasks/update"); }
+
+    /// The project's dependencies as the view model loads them.
+    void setDependencies(const Json &list)
+    {
+        _f->engine.backend.on("GET", api("plantrail/tasks/dependencies/list"),
+                              reply(200, Json{{"dependencies", list}}).repeated());
+        QTRY_VERIFY(!_f->model().isDependenciesLoading());
+        QCoro::waitFor(_f->model().refreshTaskDependencies(false));
+        state().rebuild();
+        _f->engine.backend.clear();
+    }
+
+    /// Presses the dependencies button of the task's left line and answers the dialog.
+    PlantrailDependenciesDialog *openDependencies(const char *taskId)
+    {
+        const int row = state().build().rowIndexByTaskId.value(QString::fromLatin1(taskId), -1);
+        const QRect button = _tab->leftList()->dependenciesButtonRect(row);
+        if (button.isEmpty())
+            return nullptr;
+        QWidget *viewport = _tab->leftList()->viewport();
+        send(viewport, QEvent::MouseButtonPress, button.center(), Qt::LeftButton, Qt::LeftButton);
+        send(viewport, QEvent::MouseButtonRelease, button.center(), Qt::LeftButton, Qt::NoButton);
+        PlantrailDependenciesDialog *dialog = nullptr;
+        for (int i = 0; i < 50 && !dialog; ++i) {
+            QCoreApplication::processEvents();
+            dialog = findAnywhere<PlantrailDependenciesDialog>();
+        }
+        return dialog;
+    }
+
+    /// Opens the dependencies of "t2" (Build) among Design, Build and Test.
+    PlantrailDependenciesDialog *openBuildDependencies(const Json &dependencies)
+    {
+        open(maps({named("t1", "Design", "2025-03-03", "2025-03-07"),
+                   named("t2", "Build", "2025-03-10", "2025-03-12"),
+                   named("t3", "Test", "2025-03-13", "2025-03-14"),
+                   {{"id", "t4"}}}));
+        setDependencies(dependencies);
+        return openDependencies("t2");
+    }
+
+    static void choose(QComboBox *box, int index)
+    {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    /// The colour of the viewport at `at`.
+    QColor pixelAt(const QPointF &at)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = _tab->timeline()->viewport()->grab().toImage();
+        return image.pixelColor(at.toPoint());
+    }
     Schedule shown(const char *id)
     {
         const Schedule *s = state().build().schedules.find(QString::fromLatin1(id));
@@ -432,6 +514,201 @@ private Q_SLOTS:
         QCOMPARE(paths, (QStringList{"/api/plantrail/columns/list", "/api/plantrail/board/tasks",
                                      "/api/plantrail/tasks/dependencies/list"}));
         QVERIFY(!_f->model().isDependenciesLoading());
+    }
+
+    void dependencyDialogListsBothWays()
+    {
+        PlantrailDependenciesDialog *dialog = openBuildDependencies(
+            maps({dependency("d1", "t2", "t1", "fs", 2), dependency("d2", "t3", "t2", "ss", 0),
+                  dependency("d3", "t2", "ghost", "ff", -1), dependency("d4", "t3", "t1", "fs", 0)}));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->width(), PlantrailDependenciesDialog::kWidth);
+        QCOMPARE(dialog->dependsOnLines(), (QStringList{"FS+2 · Design", "FF-1 · ghost"}));
+        QCOMPARE(dialog->blockedLines(), QStringList{"SS · Test"});
+        QStringList offered;
+        for (int i = 0; i < dialog->taskField()->count(); ++i)
+            offered.append(dialog->taskField()->itemText(i));
+        QCOMPARE(offered, (QStringList{"", "Design", "Test", "t4"}));
+        QVERIFY(!dialog->addButton()->isEnabled());
+        dialog->reject();
+
+        QTRY_VERIFY(!findAnywhere<PlantrailDependenciesDialog>());
+        QVERIFY((dialog = openDependencies("t4")));
+        QCOMPARE(dialog->dependsOnLines(), QStringList{"—"});
+        QCOMPARE(dialog->blockedLines(), QStringList{"—"});
+        dialog->reject();
+    }
+
+    void addSendsTheParsedLagAndResets_data()
+    {
+        QTest::addColumn<QString>("lagText");
+        QTest::addColumn<int>("lag");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("letters") << "abc" << 0 << "SS · Design";
+        QTest::newRow("fraction") << "1.5" << 0 << "SS · Design";
+        QTest::newRow("empty") << "" << 0 << "SS · Design";
+        QTest::newRow("negative") << "-3" << -3 << "SS-3 · Design";
+    }
+    void addSendsTheParsedLagAndResets()
+    {
+        QFETCH(QString, lagText);
+        QFETCH(int, lag);
+        PlantrailDependenciesDialog *dialog = openBuildDependencies(Json::array());
+        QVERIFY(dialog);
+        const Json created = dependency("d9", "t2", "t1", "ss", lag);
+        auto &backend = _f->engine.backend;
+        backend.on("POST", api("plantrail/tasks/dependencies/create"),
+                   reply(200, Json{{"dependency", created}}));
+        backend.on("GET", api("plantrail/tasks/dependencies/list"),
+                   reply(200, Json{{"dependencies", maps({created})}}));
+        choose(dialog->taskField(), 1);
+        choose(dialog->typeField(), 1);
+        dialog->lagField()->setText(lagText);
+        QVERIFY(dialog->addButton()->isEnabled());
+        dialog->addButton()->click();
+        QVERIFY(dialog->isBusy());
+        QVERIFY(dialog->addButton()->text().isEmpty());
+        QVERIFY(!dialog->lagField()->isEnabled());
+        QTRY_VERIFY(!dialog->isBusy());
+        const QList<Json> bodies = _f->bodiesTo("plantrail/tasks/dependencies/create");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first()["lag_days"], Json(lag));
+        QCOMPARE(bodies.first()["dependency_type"], Json("ss"));
+        QCOMPARE(bodies.first()["depends_on_task_id"], Json("t1"));
+        QCOMPARE(bodies.first()["task_id"], Json("t2"));
+        QCOMPARE(_f->engine.requestsTo("GET", "plantrail/tasks/dependencies/list").size(), 1);
+        QFETCH(QString, line);
+        QCOMPARE(dialog->dependsOnLines(), QStringList{line});
+        QCOMPARE(dialog->taskField()->currentIndex(), 0);
+        QCOMPARE(dialog->typeField()->currentData().toString(), QStringLiteral("fs"));
+        QCOMPARE(dialog->lagField()->text(), QStringLiteral("0"));
+        QVERIFY(!dialog->addButton()->isEnabled());
+        QVERIFY(toastText().isEmpty());
+        dialog->reject();
+    }
+
+    void refusedAddShowsTheMessageAndKeepsTheInputs()
+    {
+        PlantrailDependenciesDialog *dialog = openBuildDependencies(Json::array());
+        QVERIFY(dialog);
+        _f->engine.backend.on("POST", api("plantrail/tasks/dependencies/create"),
+                              reply(409, Json{{"error", "Dependency would create a cycle"}}));
+        choose(dialog->taskField(), 2);
+        dialog->lagField()->setText(QStringLiteral("5"));
+        dialog->addButton()->click();
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(toastText(),
+                 QStringLiteral("Dependency could not be created (duplicate/cycle/forbidden)."));
+        QCOMPARE(findAnywhere<Toast>()->window(), static_cast<QWidget *>(_tab.get()));
+        QCOMPARE(dialog->taskField()->currentText(), QStringLiteral("Test"));
+        QCOMPARE(dialog->lagField()->text(), QStringLiteral("5"));
+        QVERIFY(dialog->addButton()->isEnabled());
+        QVERIFY(_f->engine.requestsTo("GET", "plantrail/tasks/dependencies/list").isEmpty());
+        QVERIFY(_f->model().taskDependencies().isEmpty());
+        dialog->reject();
+    }
+
+    void closingDuringAddLeavesTheDialogAlone()
+    {
+        PlantrailDependenciesDialog *dialog = openBuildDependencies(Json::array());
+        QVERIFY(dialog);
+        ReplyHandle held = _f->engine.backend.on(
+            "POST", api("plantrail/tasks/dependencies/create"),
+            reply(200, Json{{"dependency", dependency("d9", "t2", "t1", "fs", 0)}}).held());
+        choose(dialog->taskField(), 1);
+        dialog->addButton()->click();
+        QVERIFY(!dialog->closeButton()->isEnabled());
+        QTRY_VERIFY(held.isWaiting());
+        dialog->reject();
+        QTRY_VERIFY(!findAnywhere<PlantrailDependenciesDialog>());
+        held.release();
+        QTRY_COMPARE(_f->model().taskDependencies().size(), 1);
+        QTest::qWait(50);
+        QVERIFY(_f->engine.requestsTo("GET", "plantrail/tasks/dependencies/list").isEmpty());
+        QVERIFY(toastText().isEmpty());
+        // The new dependency is drawn among the arrows.
+        QTRY_COMPARE(_tab->arrows()->paintedArrows(), 1);
+    }
+
+    void failedDeleteKeepsItsLine()
+    {
+        PlantrailDependenciesDialog *dialog =
+            openBuildDependencies(maps({dependency("d1", "t2", "t1", "fs", 2)}));
+        QVERIFY(dialog);
+        auto &backend = _f->engine.backend;
+        ReplyHandle refused = backend.on("POST", api("plantrail/tasks/dependencies/delete"),
+                                         reply(500, Json{{"error", "boom"}}).held());
+        dialog->findChild<QToolButton *>(QStringLiteral("plantrailDependencyRemove"))->click();
+        QTRY_VERIFY(dialog->findChild<QWidget *>(QStringLiteral("plantrailDependencyRemoving")));
+        refused.release();
+        QTRY_VERIFY(dialog->findChild<QToolButton *>(QStringLiteral("plantrailDependencyRemove")));
+        QCOMPARE(dialog->dependsOnLines(), QStringList{"FS+2 · Design"});
+        QVERIFY(toastText().isEmpty());
+
+        backend.on("POST", api("plantrail/tasks/dependencies/delete"), reply(200, Json{{"deleted", true}}));
+        backend.on("GET", api("plantrail/tasks/dependencies/list"),
+                   reply(200, Json{{"dependencies", Json::array()}}));
+        dialog->findChild<QToolButton *>(QStringLiteral("plantrailDependencyRemove"))->click();
+        QTRY_COMPARE(dialog->dependsOnLines(), QStringList{"—"});
+        QTRY_COMPARE(_f->engine.requestsTo("GET", "plantrail/tasks/dependencies/list").size(), 1);
+        dialog->reject();
+    }
+
+    void criticalArrowIsPaintedInTheErrorColour()
+    {
+        // A of 5 days, B of 3 right after it: both and their dependency are critical.
+        open(maps({named("a", "A", "2025-03-03", "2025-03-07"), named("b", "B", "2025-03-12", "2025-03-14"),
+                   named("c", "C", "2025-03-04", "2025-03-04")}));
+        setDependencies(maps({dependency("d1", "b", "a", "fs", 0), dependency("d2", "c", "a", "ss", 0)}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttDependencies"))->click();
+        QVERIFY(!_tab->arrows()->isVisible());
+        const auto &build = state().build();
+        const ArrowFrame frame{0, double(body()->height())};
+        const auto arrow = arrowFor(build, frame, QStringLiteral("b"), QStringLiteral("a"),
+                                    QStringLiteral("fs"), 0, true);
+        QVERIFY(arrow);
+        const double offset = _tab->timeline()->horizontalScrollBar()->value();
+        const QPointF probe(std::floor(arrow->mid - offset), (arrow->from.y() + arrow->to.y()) / 2);
+        const QColor background = pixelAt(probe);
+
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttDependencies"))->click();
+        const ThemeColors theme = themeColorsOf(_tab->arrows());
+        const QColor critical = over(background, PlantrailGanttDependencyPainter::criticalColor(theme));
+        QVERIFY(pixelAt(probe) != background);
+        QVERIFY(!near(pixelAt(probe), critical));
+        QCOMPARE(_tab->arrows()->paintedArrows(), 2);
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttCriticalPath"))->click();
+        QCOMPARE(build.criticalDependencyIds, QSet<QString>{QStringLiteral("d1")});
+        QVERIFY(near(pixelAt(probe), critical));
+        // The overlay takes no input: a click on a bar under an arrow still opens its task.
+        QVERIFY(_tab->arrows()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void cycleIsLoggedOnceUntilTheDependenciesChange()
+    {
+        QTemporaryDir logs;
+        SessionLog &log = _f->engine.context->log();
+        QVERIFY(log.start(logs.path()));
+        open(maps({task("t1", "2025-03-03", "2025-03-07"), task("t2", "2025-03-10", "2025-03-12"),
+                   task("t3", "2025-03-10", "2025-03-12")}));
+        setDependencies(maps({dependency("d1", "t1", "t2", "fs", 0), dependency("d2", "t2", "t1", "fs", 0)}));
+        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttCriticalPath"))->click();
+        state().rebuild();
+        state().setHideDone(true);
+        QVERIFY(state().build().criticalTaskIds.isEmpty());
+        QVERIFY(state().build().criticalDependencyIds.isEmpty());
+        const auto warnings = [&log] {
+            QFile file(log.filePath());
+            file.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(file.readAll()).count(
+                QStringLiteral("[WARN] Critical path skipped: dependency cycle among 2 tasks"));
+        };
+        QCOMPARE(warnings(), 1);
+        setDependencies(maps({dependency("d1", "t1", "t2", "fs", 0), dependency("d2", "t2", "t1", "fs", 0),
+                              dependency("d3", "t3", "t2", "fs", 0)}));
+        QFile file(log.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("[WARN] Critical path skipped: dependency cycle among 3 tasks"));
     }
 };
 
