@@ -12,6 +12,8 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace devserver::accounting_payment_flows {
 
@@ -360,35 +362,6 @@ void seed(Store &store, const DemoCompany &demo)
             break;
         }
     }
-    const auto payment = [&](const char *direction, double amount, int daysAgo, const char *counterparty, const char *iban,
-                             const char *reference) {
-        Json entry = {{"id", str(newId())},       {"company_id", str(company)}, {"payment_method", "bank_transfer"},
-                      {"currency", "EUR"},        {"amount", amount},          {"paid_at", dayText(today.addDays(-daysAgo))},
-                      {"reference", reference},   {"direction", direction},    {"payment_account_id", str(house)},
-                      {"counterparty_name", counterparty}, {"counterparty_iban", iban}, {"created_at", nowUtcText()}};
-        payments(store).put(company, textOf(entry, "id"), entry);
-        return entry;
-    };
-    Json incoming = payment("in", 1190.0, 6, "Bäckerei Schulze GmbH", "DE27 1005 0000 0123 4567 89", "Rechnung RE-2026-0001");
-    if (!bakery.isEmpty()) {
-        incoming["customer_id"] = str(bakery);
-        payments(store).put(company, textOf(incoming, "id"), incoming);
-    }
-    Json outgoing = payment("out", 1000.0, 4, "Stahlhandel Nord GmbH", "DE61 2005 0550 1234 5678 90", "Stahlträger März, Teilzahlung");
-    if (!steel.isEmpty()) {
-        outgoing["supplier_id"] = str(steel);
-        payments(store).put(company, textOf(outgoing, "id"), outgoing);
-    }
-    payment("out", 850.0, 2, "Immobilien Vogt", "DE02 3004 0000 0987 6543 21", "Miete Lager");
-    if (!steelInvoice.isEmpty() && !steel.isEmpty()) {
-        const Json allocation = {{"id", str(newId())},
-                                 {"company_id", str(company)},
-                                 {"payment_id", outgoing["id"]},
-                                 {"purchase_document_id", str(steelInvoice)},
-                                 {"amount", 1000.0},
-                                 {"created_at", nowUtcText()}};
-        allocations(store).put(company, textOf(allocation, "id"), allocation);
-    }
     const auto line = [&](const QString &account, int daysAgo, double amount, const char *counterparty, const char *iban,
                           const char *reference, const char *source) {
         Json entry = {{"id", str(newId())},
@@ -406,10 +379,37 @@ void seed(Store &store, const DemoCompany &demo)
         if (iban[0] != '\0')
             entry["counterparty_iban"] = iban;
         bankLines(store).put(company, textOf(entry, "id"), entry);
+        return textOf(entry, "id");
     };
-    line(house, 6, 1190.0, "Bäckerei Schulze GmbH", "DE27 1005 0000 0123 4567 89", "Rechnung RE-2026-0001", "import");
-    line(house, 4, -1000.0, "Stahlhandel Nord GmbH", "DE61 2005 0550 1234 5678 90", "Stahlträger März, Teilzahlung", "import");
-    line(house, 2, -850.0, "Immobilien Vogt", "DE02 3004 0000 0987 6543 21", "Miete Lager", "import");
+    // Statement lines first: each seeded payment names the line it was booked from.
+    const auto payment = [&](const char *direction, double amount, int daysAgo, const char *counterparty, const char *iban,
+                             const char *reference, const std::optional<std::pair<const char *, QString>> &party) {
+        const QString lineId = line(house, daysAgo, direction == std::string("in") ? amount : -amount, counterparty, iban,
+                                    reference, "import");
+        Json entry = {{"id", str(newId())},       {"company_id", str(company)}, {"payment_method", "bank_transfer"},
+                      {"currency", "EUR"},        {"amount", amount},          {"paid_at", dayText(today.addDays(-daysAgo))},
+                      {"reference", reference},   {"direction", direction},    {"payment_account_id", str(house)},
+                      {"counterparty_name", counterparty}, {"counterparty_iban", iban},
+                      {"bank_transaction_id", str(lineId)}, {"created_at", nowUtcText()}};
+        if (party && !party->second.isEmpty())
+            entry[party->first] = str(party->second);
+        payments(store).put(company, textOf(entry, "id"), entry);
+        return entry;
+    };
+    payment("in", 1190.0, 6, "Bäckerei Schulze GmbH", "DE27 1005 0000 0123 4567 89", "Rechnung RE-2026-0001",
+            std::pair<const char *, QString>("customer_id", bakery));
+    const Json outgoing = payment("out", 1000.0, 4, "Stahlhandel Nord GmbH", "DE61 2005 0550 1234 5678 90",
+                                  "Stahlträger März, Teilzahlung", std::pair<const char *, QString>("supplier_id", steel));
+    payment("out", 850.0, 2, "Immobilien Vogt", "DE02 3004 0000 0987 6543 21", "Miete Lager", std::nullopt);
+    if (!steelInvoice.isEmpty()) {
+        const Json allocation = {{"id", str(newId())},
+                                 {"company_id", str(company)},
+                                 {"payment_id", outgoing["id"]},
+                                 {"purchase_document_id", str(steelInvoice)},
+                                 {"amount", 1000.0},
+                                 {"created_at", nowUtcText()}};
+        allocations(store).put(company, textOf(allocation, "id"), allocation);
+    }
     if (!till.isEmpty())
         line(till, 1, -23.8, "Tankstelle am Ring", "", "Kassenbeleg Kraftstoff", "manual");
 }

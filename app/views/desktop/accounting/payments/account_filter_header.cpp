@@ -52,7 +52,9 @@ AccountFilterHeader::AccountFilterHeader(const QString &name, QPushButton *refre
     _flow->setContentsMargins(0, 0, 0, 0);
     _root->addLayout(_row);
     _root->addWidget(_flowHolder);
-    arrange(false);
+    _title->setParent(this);
+    _filterField->setParent(this);
+    // The buttons join the header's rows at its first size, once the page has let them go.
 }
 
 void AccountFilterHeader::resizeEvent(QResizeEvent *event)

@@ -24,7 +24,8 @@ public:
     static constexpr int kWideFrom = 900;
     static constexpr int kFilterWidth = 260;
 
-    /// Takes `refresh` and `add` into the header; the filter is named "<name>AccountFilter".
+    /// Takes `refresh` and `add` into the header when it is first laid out; the filter is named
+    /// "<name>AccountFilter".
     AccountFilterHeader(const QString &name, QPushButton *refresh, QPushButton *add, QWidget *parent = nullptr);
 
     QLabel *title() const { return _title; }
