@@ -15,7 +15,8 @@ namespace row_actions_local {
 
 const QString &glyphOf(RowActionsDelegate::Action action)
 {
-    static const QString link = QStringLiteral("\U0001F517");
+    // Two arrows between the payment and its documents: a glyph every desktop font has.
+    static const QString link = QStringLiteral("\u21C4");
     switch (action) {
     case RowActionsDelegate::Action::allocations:
         return link;
