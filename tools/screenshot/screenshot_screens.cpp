@@ -12,6 +12,7 @@
 #include "tools/screenshot/accounting_dashboard_screens.h"
 #include "tools/screenshot/appointments_screens.h"
 #include "tools/screenshot/messenger_screens.h"
+#include "tools/screenshot/payment_flows_screens.h"
 #include "tools/screenshot/payments_screens.h"
 #include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/price_lists_screens.h"
@@ -238,6 +239,7 @@ QList<Screen> screens()
            + journalEntriesScreens()
            + ledgerListsScreens()
            + messengerScreens()
+           + paymentFlowsScreens()
            + paymentsScreens()
            + plantrailScreens()
            + priceListsScreens()

@@ -55,4 +55,53 @@ RecordEndpoints transferEndpoints()
             QStringLiteral("accounting/transfers/delete")};
 }
 
+RecordEndpoints paymentEndpoints()
+{
+    return {QStringLiteral("accounting/payments/list"),
+            QStringLiteral("payments"),
+            QStringLiteral("payment_id"),
+            QStringLiteral("payment"),
+            QStringLiteral("accounting/payments/create"),
+            QStringLiteral("accounting/payments/update"),
+            QStringLiteral("accounting/payments/delete")};
+}
+
+RecordLookupEndpoint suppliersLookup()
+{
+    return {QStringLiteral("accounting/suppliers/list"),
+            QStringLiteral("suppliers"),
+            {{QStringLiteral("include_inactive"), QStringLiteral("true")}}};
+}
+
+RecordEndpoints bankTransactionEndpoints()
+{
+    return {QStringLiteral("accounting/bank-transactions/list"),
+            QStringLiteral("bank_transactions"),
+            QStringLiteral("bank_transaction_id"),
+            QStringLiteral("bank_transaction"),
+            QStringLiteral("accounting/bank-transactions/create"),
+            QString(),
+            QStringLiteral("accounting/bank-transactions/delete")};
+}
+
+QString supplierAllocationsListPath()
+{
+    return QStringLiteral("accounting/supplier-payment-allocations/list");
+}
+
+QString supplierAllocationsUpsertPath()
+{
+    return QStringLiteral("accounting/supplier-payment-allocations/upsert");
+}
+
+QString supplierAllocationsDeletePath()
+{
+    return QStringLiteral("accounting/supplier-payment-allocations/delete");
+}
+
+QString purchaseDocumentsListPath()
+{
+    return QStringLiteral("accounting/purchase-documents/list");
+}
+
 } // namespace palvero

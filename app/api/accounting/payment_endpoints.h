@@ -17,4 +17,17 @@ QString paymentTermSetDefaultPath();
 /// Transfers between two payment accounts.
 RecordEndpoints transferEndpoints();
 
+/// Payments in and out; deleted with "payment_id" in the query.
+RecordEndpoints paymentEndpoints();
+/// The company's suppliers, inactive ones included.
+RecordLookupEndpoint suppliersLookup();
+/// Bank statement lines: listed, created and deleted; never updated.
+RecordEndpoints bankTransactionEndpoints();
+/// A supplier payment's allocations to purchase documents.
+QString supplierAllocationsListPath();
+QString supplierAllocationsUpsertPath();
+QString supplierAllocationsDeletePath();
+/// The supplier's purchase documents the allocations dialog offers.
+QString purchaseDocumentsListPath();
+
 } // namespace palvero

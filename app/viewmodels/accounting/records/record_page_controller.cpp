@@ -198,6 +198,8 @@ QCoro::Task<> RecordPageController::loadLookups()
             co_return;
         if (rows)
             _lookups[i] = std::move(*rows);
+        if (_params.notifyEachLookup && i + 1 < _params.lookups.size())
+            notifyListeners();
     }
     notifyListeners();
 }

@@ -36,6 +36,8 @@ struct RecordPageParams {
     /// Lookups: a failure raised on the way (transport, decoding) ends the whole lookup load
     /// without a change notice, where otherwise only a reply without status 200 is passed over.
     bool lookupFailureStops = false;
+    /// Lookups: the page rebuilds after each lookup list, not only after the last.
+    bool notifyEachLookup = false;
     /// Selecting a master record also clears the error text.
     bool selectionClearsError = false;
     /// Narrows a list just read before it is stored (none keeps every record).

@@ -59,6 +59,7 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     header->addWidget(_refresh);
     header->addWidget(_add);
     root->addLayout(header);
+    _headerRow = header;
     root->addWidget(_errorCard);
 
     auto *spinnerPage = new QWidget;
@@ -106,6 +107,16 @@ void RecordTablePage::applyTexts()
                            language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     _model.retranslate();
     sync();
+}
+
+void RecordTablePage::replaceHeader(QWidget *header)
+{
+    for (QWidget *widget : {static_cast<QWidget *>(_title), _extras, static_cast<QWidget *>(_refresh),
+                            static_cast<QWidget *>(_add)})
+        _headerRow->removeWidget(widget);
+    _title->hide();
+    _extras->hide();
+    _headerRow->addWidget(header);
 }
 
 void RecordTablePage::setMinimumTableWidth(int width)

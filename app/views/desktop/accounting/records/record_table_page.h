@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -47,6 +48,9 @@ public:
     QWidget *headerExtras() const { return _extras; }
 
     void applyTexts();
+    /// Puts `header` where the header row stood: the frame's title and extras are hidden, and
+    /// refresh and add leave the row for `header` to hold (they keep their work and state).
+    void replaceHeader(QWidget *header);
     /// Puts the table on a card at least `width` px wide, in an area that scrolls horizontally
     /// (the table itself scrolls its rows).
     void setMinimumTableWidth(int width);
@@ -64,6 +68,7 @@ private:
     RecordTableTexts _texts;
     RecordActionsDelegate *_delegate;
     QLabel *_title;
+    QHBoxLayout *_headerRow = nullptr;
     QWidget *_extras;
     QPushButton *_refresh;
     QPushButton *_add;

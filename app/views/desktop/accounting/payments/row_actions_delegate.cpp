@@ -1,0 +1,122 @@
+#include "views/desktop/accounting/payments/row_actions_delegate.h"
+
+#include "toolkit/theme_colors_of.h"
+#include "views/desktop/accounting/records/record_glyphs.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
+
+namespace palvero {
+
+namespace row_actions_local {
+
+const QString &glyphOf(RowActionsDelegate::Action action)
+{
+    // Two arrows between the payment and its documents: a glyph every desktop font has.
+    static const QString link = QStringLiteral("\u21C4");
+    switch (action) {
+    case RowActionsDelegate::Action::allocations:
+        return link;
+    case RowActionsDelegate::Action::edit:
+        return record_glyphs::pencil;
+    case RowActionsDelegate::Action::remove:
+        break;
+    }
+    return record_glyphs::bin;
+}
+
+} // namespace row_actions_local
+
+RowActionsDelegate::RowActionsDelegate(int actionsColumn, std::function<QList<Action>(int)> actions,
+                                       std::function<bool()> enabled, QObject *parent)
+    : QStyledItemDelegate(parent), _actionsColumn(actionsColumn), _actions(std::move(actions)), _enabled(std::move(enabled))
+{
+}
+
+void RowActionsDelegate::setToolTip(Action action, const QString &text)
+{
+    _tips[int(action)] = text;
+}
+
+QRect RowActionsDelegate::buttonRect(const QRect &cell, int place)
+{
+    const int top = cell.center().y() - kButtonSize / 2;
+    return {cell.left() + 6 + place * (kButtonSize + 4), top, kButtonSize, kButtonSize};
+}
+
+std::optional<RowActionsDelegate::Action> RowActionsDelegate::actionAt(int row, const QRect &cell, const QPoint &pos) const
+{
+    const QList<Action> actions = _actions(row);
+    for (int place = 0; place < actions.size(); ++place) {
+        if (buttonRect(cell, place).contains(pos))
+            return actions.at(place);
+    }
+    return std::nullopt;
+}
+
+QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != _actionsColumn)
+        return QStyledItemDelegate::sizeHint(option, index);
+    // Every row of the column keeps room for the most buttons a row can have.
+    return {12 + 3 * (kButtonSize + 4), kButtonSize + 12};
+}
+
+void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    using namespace row_actions_local;
+    if (index.column() != _actionsColumn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
+    const bool enabled = _enabled();
+    painter->save();
+    QFont glyphFont = option.font;
+    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.25);
+    painter->setFont(glyphFont);
+    const QList<Action> actions = _actions(index.row());
+    for (int place = 0; place < actions.size(); ++place) {
+        const Action action = actions.at(place);
+        QColor colour = action == Action::remove
+                            ? (colours.error.isValid() ? colours.error : option.palette.text().color())
+                            : (colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
+        if (!enabled)
+            colour.setAlpha(90);
+        painter->setPen(colour);
+        painter->drawText(buttonRect(option.rect, place), Qt::AlignCenter, glyphOf(action));
+    }
+    painter->restore();
+}
+
+bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == _actionsColumn && _enabled()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (const std::optional<Action> action = actionAt(index.row(), option.rect, mouse->position().toPoint())) {
+                Q_EMIT clicked(*action, index.row());
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RowActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.column() == _actionsColumn) {
+        if (const std::optional<Action> action = actionAt(index.row(), option.rect, event->pos())) {
+            QToolTip::showText(event->globalPos(), _tips[int(*action)], view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace palvero
