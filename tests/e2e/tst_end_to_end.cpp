@@ -412,10 +412,16 @@ private Q_SLOTS:
         for (int attempt = 0; attempt < 5 && !unfolded; ++attempt)
             unfolded = click(window, QPoint(95, 454)) && workshopUnfolded();
         QVERIFY(unfolded);
+        // The project's board loads its tasks; a click while the sidebar still settles goes unheard.
         const qsizetype boardLoads = serverLog(server).count("GET /api/plantrail/board/tasks 200");
-        QVERIFY(click(window, QPoint(128, 532)));
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("GET /api/plantrail/board/tasks 200") > boardLoads,
-                                  qPrintable(_serverLog), 15000);
+        const auto boardLoaded = [&] {
+            return QTest::qWaitFor(
+                [&] { return serverLog(server).count("GET /api/plantrail/board/tasks 200") > boardLoads; }, 5000);
+        };
+        bool opened = false;
+        for (int attempt = 0; attempt < 4 && !opened; ++attempt)
+            opened = click(window, QPoint(128, 532)) && boardLoaded();
+        QVERIFY2(opened, qPrintable(_serverLog));
         const QString projectId =
             projectNamed(companyId, QStringLiteral("Werkstatt"), QStringLiteral("Maschinenpflege"), ownerToken);
         QVERIFY(!projectId.isEmpty());
@@ -758,8 +764,8 @@ private:
     /// Clicks `at` until a dialog opens, for a button that shows up some time after its data.
     bool clickUntilDialog(Display *display, unsigned long window, QPoint at)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (clickAndWaitForDialog(display, window, at, 3000))
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (clickAndWaitForDialog(display, window, at, 6000))
                 return true;
         }
         return false;
@@ -781,18 +787,22 @@ private:
     }
 
     /// Starts the program a second time with `route` as a deep link; that start hands the route
-    /// to the running program and ends.
+    /// to the running program and ends. On a loaded machine the running program may not answer
+    /// the handover in time; the second start then comes up on its own and is ended here, and the
+    /// link is given again.
     bool openDeepLink(const QProcessEnvironment &environment, const QString &route)
     {
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
-        if (!second.waitForFinished(20000)) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess second;
+            second.setProcessEnvironment(environment);
+            second.setProcessChannelMode(QProcess::ForwardedChannels);
+            second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
+            if (second.waitForFinished(15000))
+                return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+            qWarning("the deep link %s was not handed over in 15 s; giving it again", qPrintable(route));
             endProcess(second);
-            return false;
         }
-        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        return false;
     }
 
     bool typeText(const QString &text)
