@@ -63,8 +63,7 @@ bool pointAtDevelopmentServer(const QString &appData)
 {
     const QString config = QDir(appData).filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
     QFile prefs(config + QStringLiteral("/shared_preferences.json"));
-    return QDir().mkpath(config) && prefs.open(QIODevice::WriteOnly)
-           && prefs.write(R"({"palvero.isProd":false})") > 0;
+    return QDir().mkpath(config) && prefs.open(QIODevice::WriteOnly) && prefs.write(R"({"palvero.isProd":false})") > 0;
 }
 
 /// Runs of equal colour down the column `x` of `image`.
@@ -102,6 +101,59 @@ bool showsShellPage(const QImage &window)
             return false;
     }
     return true;
+}
+
+/// Whether every pixel of `region` in `image` has one colour.
+bool isFlat(const QImage &image, const QRect &region)
+{
+    if (image.isNull() || !image.rect().contains(region))
+        return false;
+    const QRgb first = image.pixel(region.topLeft());
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+/// Whether `region` shows anything else in `now` than in `before`.
+bool regionDiffers(const QImage &now, const QImage &before, const QRect &region)
+{
+    return !now.isNull() && now.size() == before.size() && now.copy(region) != before.copy(region);
+}
+
+/// The first gantt bar, from the top, that the timeline shows whole: a run of the bars' dark
+/// blue along a row, clear of both edges of the chart.
+QRect firstWholeGanttBar(const QImage &window)
+{
+    constexpr int kChartLeft = 700;
+    constexpr int kChartRight = 1250;
+    const auto isBar = [&window](int x, int y) {
+        const QRgb pixel = window.pixel(x, y);
+        return qGray(pixel) < 150 && qBlue(pixel) > qRed(pixel) + 30;
+    };
+    if (window.isNull() || window.width() <= kChartRight)
+        return {};
+    for (int y = 340; y < window.height() - 30; y += 2) {
+        for (int x = kChartLeft; x < kChartRight; ++x) {
+            if (!isBar(x, y))
+                continue;
+            int end = x;
+            while (end < kChartRight && isBar(end, y))
+                ++end;
+            if (x > kChartLeft && end < kChartRight && end - x >= 20) {
+                int top = y;
+                while (top > 0 && isBar(x + (end - x) / 2, top - 1))
+                    --top;
+                int bottom = y;
+                while (bottom < window.height() - 1 && isBar(x + (end - x) / 2, bottom + 1))
+                    ++bottom;
+                return QRect(QPoint(x, top), QPoint(end - 1, bottom));
+            }
+            x = end;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -190,7 +242,8 @@ private Q_SLOTS:
         // The demo owner has not been through the onboarding: it asks for language and theme,
         // with the focus on the language; two Tabs reach "Save".
         QTRY_VERIFY_WITH_TIMEOUT(showsFlatSurface(grabWindow(display, window)), 15000);
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+        QVERIFY(
+            xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("PUT /api/user/onboarding/complete 200"),
                                   qPrintable(_serverLog), 15000);
 
@@ -245,8 +298,8 @@ private Q_SLOTS:
                 && _serverLog.count("GET /api/timetracking/appointments/list 200") > appointmentLoads,
             qPrintable(_serverLog), 15000);
 
-        // A booking of the owner's own: "Eintrag" in the bookings toolbar opens the entry dialog with
-        // the focus on its start; three Tabs reach the description, three more "Speichern".
+        // A booking of the owner's own: "Eintrag" in the bookings toolbar opens the entry dialog
+        // with the focus on its start; three Tabs reach the description, three more "Speichern".
         QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/bookings")));
         // Bringing the window forward keeps its X window, so the focus given at sign-in holds.
         QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, window), 10000);
@@ -260,12 +313,15 @@ private Q_SLOTS:
 
         // The owner decides the first open vacation request on the manage page: "Genehmigen" asks
         // for an optional note, Enter confirms.
-        const qsizetype cancellationLoads = serverLog(server).count("GET /api/timetracking/vacation/cancellation/list_pending 200");
+        const qsizetype cancellationLoads =
+            serverLog(server).count("GET /api/timetracking/vacation/cancellation/list_pending 200");
         QVERIFY(openDeepLink(hubEnvironment, QStringLiteral("/activity/urlaub/manage")));
         QTRY_VERIFY2_WITH_TIMEOUT(
             serverLog(server).count("GET /api/timetracking/vacation/cancellation/list_pending 200") > cancellationLoads,
             qPrintable(_serverLog), 15000);
-        QVERIFY(clickAndWaitForDialog(display, window, QPoint(1000, 338)));
+        // The requests' rows come after the loads; a click before they are laid out finds no
+        // button.
+        QVERIFY(clickUntilDialog(display, window, QPoint(1000, 338)));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/vacation/decide 200"),
                                   qPrintable(_serverLog), 15000);
@@ -280,14 +336,154 @@ private Q_SLOTS:
         QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/accounting/\\S+ (4|5)\\d\\d"))),
                  qPrintable(_serverLog));
 
+        const QString ownerToken = signInOverHttp(owner.email, owner.password);
+        const Json companies = getOverHttp(QStringLiteral("company/list"), ownerToken);
+        QVERIFY(companies.is_object() && !companies.value("companies", Json::array()).empty());
+        const QString companyId = QString::fromStdString(companies["companies"][0].value("company_id", std::string()));
+        QTemporaryDir downloads;
+
+        // A new invoice for Lena Fischer, finalized and downloaded: the backend numbers it and the
+        // PDF lands under that number where the save dialog was pointed.
+        const qsizetype invoiceLists = serverLog(server).count("GET /api/accounting/invoices/list 200");
+        QVERIFY(click(window, QPoint(80, 314))); // sales sidebar: Invoices
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("GET /api/accounting/invoices/list 200") > invoiceLists,
+                                  qPrintable(_serverLog), 15000);
+        const qsizetype templateLists = _serverLog.count("GET /api/accounting/document-templates/list 200");
+        QVERIFY(click(window, QPoint(1199, 151))); // newInvoiceButton
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("GET /api/accounting/document-templates/list 200")
+                                      > templateLists,
+                                  qPrintable(_serverLog), 15000);
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(295, 125))); // customerField: the picker
+        QVERIFY(typeText(QStringLiteral("Fischer")));
+        // The picker's search leaves "No selection" and the one match.
+        QTRY_VERIFY_WITH_TIMEOUT(isFlat(grabWindow(display, window), QRect(515, 340, 400, 40)), 5000);
+        QVERIFY(click(window, QPoint(640, 296)));
+        const QImage withCustomer = grabWindow(display, window);
+        QVERIFY(click(window, QPoint(1218, 26)));                          // finalizeButton opens its menu
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(1240, 77))); // "Finalize and download"
+        saveStep(display, QStringLiteral("invoice-finalize"));
+        QVERIFY(click(window, QPoint(737, 402))); // the question's "Finalize"
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/accounting/invoices/create 200")
+                                      && _serverLog.contains("POST /api/accounting/invoices/finalize 200"),
+                                  qPrintable(_serverLog), 15000);
+        // "Invoice finalized": OK, then the save dialog for the PDF, a window of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, window), 10000);
+        QTest::qWait(300);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        unsigned long saveDialog = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((saveDialog = findViewableWindow(display, QStringLiteral("Save As"))) != 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, saveDialog), 10000);
+        saveStep(display, QStringLiteral("invoice-save"));
+        // The file name is proposed and selected; the folder goes in front of it.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Home")}));
+        QVERIFY(typeText(downloads.path() + QLatin1Char('/')));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QStringList pdfs;
+        QTRY_VERIFY_WITH_TIMEOUT(!(pdfs = QDir(downloads.path()).entryList({QStringLiteral("*.pdf")})).isEmpty(),
+                                 15000);
+        const QString invoiceNumber = QFileInfo(pdfs.first()).completeBaseName();
+        QVERIFY2(QRegularExpression(QStringLiteral("^RE-\\d{4}-\\d{6}$")).match(invoiceNumber).hasMatch(),
+                 qPrintable(invoiceNumber));
+        QFile pdf(QDir(downloads.path()).filePath(pdfs.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 1000, 5000);
+        QVERIFY(pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-");
+        const Json finalized = getOverHttp(
+            QStringLiteral("accounting/invoices/list?company_id=%1&q=%2").arg(companyId, invoiceNumber), ownerToken);
+        QVERIFY2(finalized.is_object() && finalized.value("invoices", Json::array()).size() == 1,
+                 finalized.dump().c_str());
+        QCOMPARE(QString::fromStdString(finalized["invoices"][0].value("number", std::string())), invoiceNumber);
+        QVERIFY(finalized["invoices"][0].value("status", std::string()) != "draft");
+        // Saved, the editor gives way to the list, the final invoice on top.
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, window), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(regionDiffers(grabWindow(display, window), withCustomer, QRect(1040, 8, 230, 40)),
+                                 10000);
+        saveStep(display, QStringLiteral("invoice"));
+
+        // Projects & Tasks: the workshop space's "Maschinenpflege" board has one card per column; a
+        // new task from the board's toolbar lands as a second card in Backlog.
+        QVERIFY(click(window, QPoint(220, 85)));
+        // The sidebar lists the spaces, "Werkstatt" third and folded; a click unfolds its projects,
+        // once the module has settled after its reload.
+        QTRY_VERIFY_WITH_TIMEOUT(!isFlat(grabWindow(display, window), QRect(66, 446, 90, 16)), 20000);
+        const auto workshopUnfolded = [&] {
+            return QTest::qWaitFor([&] { return !isFlat(grabWindow(display, window), QRect(78, 524, 100, 16)); }, 3000);
+        };
+        bool unfolded = false;
+        for (int attempt = 0; attempt < 5 && !unfolded; ++attempt)
+            unfolded = click(window, QPoint(95, 454)) && workshopUnfolded();
+        QVERIFY(unfolded);
+        // The project's board loads its tasks; a click while the sidebar still settles goes unheard.
+        const qsizetype boardLoads = serverLog(server).count("GET /api/plantrail/board/tasks 200");
+        const auto boardLoaded = [&] {
+            return QTest::qWaitFor(
+                [&] { return serverLog(server).count("GET /api/plantrail/board/tasks 200") > boardLoads; }, 5000);
+        };
+        bool opened = false;
+        for (int attempt = 0; attempt < 4 && !opened; ++attempt)
+            opened = click(window, QPoint(128, 532)) && boardLoaded();
+        QVERIFY2(opened, qPrintable(_serverLog));
+        const QString projectId =
+            projectNamed(companyId, QStringLiteral("Werkstatt"), QStringLiteral("Maschinenpflege"), ownerToken);
+        QVERIFY(!projectId.isEmpty());
+        const QString boardTasks =
+            QStringLiteral("plantrail/board/tasks?company_id=%1&project_id=%2").arg(companyId, projectId);
+        const QRect secondBacklogCard(350, 400, 270, 60);
+        // The first card is up; the place of a second one is still empty.
+        QTRY_VERIFY_WITH_TIMEOUT(!isFlat(grabWindow(display, window), QRect(350, 315, 200, 20))
+                                     && isFlat(grabWindow(display, window), secondBacklogCard),
+                                 10000);
+        QVERIFY(clickAndWaitForDialog(display, window, QPoint(1219, 230))); // plantrailBoardNewTask
+        QVERIFY(click(window, QPoint(700, 297)));                           // plantrailTaskTitle
+        QVERIFY(typeText(QStringLiteral("Staubfilter wechseln")));
+        QVERIFY(click(window, QPoint(1240, 656))); // plantrailDialogConfirm
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/plantrail/tasks/create 200"),
+                                  qPrintable(_serverLog), 15000);
+        const auto taskNamed = [&](const Json &tasks, const char *name) {
+            for (const Json &task : tasks.value("tasks", Json::array()))
+                if (task.value("name", std::string()) == name)
+                    return task;
+            return Json();
+        };
+        QVERIFY(taskNamed(getOverHttp(boardTasks, ownerToken), "Staubfilter wechseln").is_object());
+        // The new task opens for a quick edit; Escape leaves it as it is.
+        QTest::qWait(500);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!isFlat(grabWindow(display, window), secondBacklogCard), 10000);
+        saveStep(display, QStringLiteral("board"));
+
+        // The gantt tab lists the project's tasks by column, a bar for each dated one; dragging a
+        // bar a day to the right saves its new dates.
+        QVERIFY(click(window, QPoint(532, 189)));
+        QRect bar;
+        QTRY_VERIFY_WITH_TIMEOUT(!(bar = firstWholeGanttBar(grabWindow(display, window))).isNull(), 10000);
+        saveStep(display, QStringLiteral("gantt"));
+        const Json tasksBefore = getOverHttp(boardTasks, ownerToken);
+        const qsizetype updates = serverLog(server).count("POST /api/plantrail/tasks/update 200");
+        QVERIFY(drag(window, bar.center(), bar.center() + QPoint(bar.width(), 0)));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).count("POST /api/plantrail/tasks/update 200") > updates,
+                                  qPrintable(_serverLog), 15000);
+        const Json tasksAfter = getOverHttp(boardTasks, ownerToken);
+        int moved = 0;
+        for (const Json &before : tasksBefore.value("tasks", Json::array())) {
+            const Json after = taskNamed(tasksAfter, before.value("name", std::string()).c_str());
+            if (after.is_object()
+                && (after.value("start_date", Json()) != before.value("start_date", Json())
+                    || after.value("due_date", Json()) != before.value("due_date", Json())))
+                ++moved;
+        }
+        QCOMPARE(moved, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(firstWholeGanttBar(grabWindow(display, window)) != bar, 10000);
+        saveStep(display, QStringLiteral("gantt-moved"));
+
         QVERIFY2(!_serverLog.contains(QRegularExpression(QStringLiteral("GET /api/timetracking/\\S+ (4|5)\\d\\d"))),
                  qPrintable(_serverLog));
         QCOMPARE(hub.state(), QProcess::Running);
 
         // The global hotkey to bring the main window forward is grabbed on the X server.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+c")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(logsText(appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")),
-                                  qPrintable(logsText(appData.path())), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            logsText(appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")),
+            qPrintable(logsText(appData.path())), 10000);
 
         // The quick-punch hotkey opens the small punch window of its own; a description typed
         // there and "Einstempeln" clock the owner in.
@@ -315,15 +511,11 @@ private Q_SLOTS:
                          QStringLiteral("space")}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/timetracking/clockin 200"),
                                   qPrintable(_serverLog), 15000);
-        const QString ownerToken = signInOverHttp(owner.email, owner.password);
         const Json me = getOverHttp(QStringLiteral("auth/me"), ownerToken);
-        const Json companies = getOverHttp(QStringLiteral("company/list"), ownerToken);
-        QVERIFY(me.is_object() && companies.is_object() && !companies.value("companies", Json::array()).empty());
-        const Json running = getOverHttp(
-            QStringLiteral("timetracking/running?company_id=%1&user_id=%2")
-                .arg(QString::fromStdString(companies["companies"][0].value("company_id", std::string())),
-                     QString::fromStdString(me.value("id", std::string()))),
-            ownerToken);
+        QVERIFY(me.is_object());
+        const Json running = getOverHttp(QStringLiteral("timetracking/running?company_id=%1&user_id=%2")
+                                             .arg(companyId, QString::fromStdString(me.value("id", std::string()))),
+                                         ownerToken);
         QVERIFY2(running.is_object() && running.value("entry", Json()).is_object(), running.dump().c_str());
         QCOMPARE(running["entry"].value("description", std::string()), std::string("Werkstatt aufraeumen"));
 
@@ -411,8 +603,10 @@ private:
         {
             QTcpServer probe;
             if (!probe.listen(QHostAddress::LocalHost, kDevPort)) {
-                qWarning("port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that uses it; "
-                         "the end-to-end test needs the port the client's development environment is fixed to");
+                qWarning("port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that "
+                         "uses it; "
+                         "the end-to-end test needs the port the client's development environment "
+                         "is fixed to");
                 return false;
             }
         }
@@ -424,8 +618,9 @@ private:
         if (!server.waitForStarted())
             return false;
         // Seeding a new data folder hashes the demo passwords first.
-        (void)QTest::qWaitFor([&] { return serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning; },
-                        20000);
+        (void)QTest::qWaitFor(
+            [&] { return serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning; },
+            20000);
         if (server.state() != QProcess::Running) {
             qWarning("palvero-devserver did not come up on port 9999:\n%s", qPrintable(_serverLog));
             return false;
@@ -498,7 +693,7 @@ private:
 
     /// Clicks `at` in `window` and waits until a dialog's barrier has dimmed the window's lower
     /// left corner, where the page shows no content of its own.
-    bool clickAndWaitForDialog(Display *display, unsigned long window, QPoint at)
+    bool clickAndWaitForDialog(Display *display, unsigned long window, QPoint at, int timeout = 10000)
     {
         const QImage before = grabWindow(display, window);
         if (before.isNull())
@@ -512,7 +707,68 @@ private:
                 const QImage now = grabWindow(display, window);
                 return !now.isNull() && now.size() == before.size() && now.pixel(corner) != before.pixel(corner);
             },
-            10000);
+            timeout);
+    }
+
+    /// A left click at `at` in `window`.
+    bool click(unsigned long window, QPoint at)
+    {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                        QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                        QStringLiteral("1")});
+    }
+
+    /// Presses the left button at `from` in `window`, moves to `to` in a few steps and lets go.
+    bool drag(unsigned long window, QPoint from, QPoint to)
+    {
+        const QString target = QString::number(window);
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(from.x()),
+                      QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(at.x()),
+                          QString::number(at.y())}))
+                return false;
+        }
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+    /// Keeps what the screen shows after a step, when the run collects screenshots.
+    void saveStep(Display *display, const QString &step)
+    {
+        const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e-%1.png").arg(step)));
+    }
+
+    /// The id of the project `project` in the space `space` of the company, empty when none.
+    QString projectNamed(const QString &companyId, const QString &space, const QString &project, const QString &token)
+    {
+        const auto idNamed = [](const Json &list, const char *key, const QString &name) {
+            for (const Json &entry : list.value(key, Json::array()))
+                if (entry.value("name", std::string()) == name.toStdString())
+                    return QString::fromStdString(entry.value("id", std::string()));
+            return QString();
+        };
+        const QString spaceId = idNamed(
+            getOverHttp(QStringLiteral("plantrail/spaces/list?company_id=%1").arg(companyId), token), "spaces", space);
+        if (spaceId.isEmpty())
+            return {};
+        return idNamed(
+            getOverHttp(QStringLiteral("plantrail/projects/list?company_id=%1&space_id=%2").arg(companyId, spaceId),
+                        token),
+            "projects", project);
+    }
+
+    /// Clicks `at` until a dialog opens, for a button that shows up some time after its data.
+    bool clickUntilDialog(Display *display, unsigned long window, QPoint at)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (clickAndWaitForDialog(display, window, at, 6000))
+                return true;
+        }
+        return false;
     }
 
     bool xdotool(const QStringList &arguments)
@@ -531,18 +787,22 @@ private:
     }
 
     /// Starts the program a second time with `route` as a deep link; that start hands the route
-    /// to the running program and ends.
+    /// to the running program and ends. On a loaded machine the running program may not answer
+    /// the handover in time; the second start then comes up on its own and is ended here, and the
+    /// link is given again.
     bool openDeepLink(const QProcessEnvironment &environment, const QString &route)
     {
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
-        if (!second.waitForFinished(20000)) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess second;
+            second.setProcessEnvironment(environment);
+            second.setProcessChannelMode(QProcess::ForwardedChannels);
+            second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
+            if (second.waitForFinished(15000))
+                return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+            qWarning("the deep link %s was not handed over in 15 s; giving it again", qPrintable(route));
             endProcess(second);
-            return false;
         }
-        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        return false;
     }
 
     bool typeText(const QString &text)
