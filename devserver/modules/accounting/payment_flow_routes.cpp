@@ -12,6 +12,7 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -344,6 +345,33 @@ std::string dayText(const QDate &day)
     return str(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
 }
 
+// The statement lines seeded here fall among those of the reports' seed: carry the account's
+// running balance on through all of its lines in booking order, so each balance stays the one
+// before it plus the line's amount.
+void rebalanceBankLines(Store &store, const QString &company, const QString &account)
+{
+    QList<Json> lines;
+    for (Json &line : bankLines(store).list(company))
+        if (textOf(line, "payment_account_id") == account)
+            lines.append(std::move(line));
+    std::stable_sort(lines.begin(), lines.end(), [](const Json &a, const Json &b) {
+        return textOf(a, "booking_date") < textOf(b, "booking_date");
+    });
+    const auto cents = [](const Json &line, const char *key) -> std::optional<qint64> {
+        const auto value = line.find(key);
+        if (value == line.end() || !value->is_number())
+            return std::nullopt;
+        return std::llround(value->get<double>() * 100);
+    };
+    std::optional<qint64> balance;
+    for (Json &line : lines) {
+        const qint64 amount = cents(line, "amount").value_or(0);
+        balance = balance ? *balance + amount : cents(line, "running_balance").value_or(amount);
+        line["running_balance"] = double(*balance) / 100;
+        bankLines(store).put(company, textOf(line, "id"), line);
+    }
+}
+
 void seed(Store &store, const DemoCompany &demo)
 {
     const QString company = demo.companyId;
@@ -412,11 +440,15 @@ void seed(Store &store, const DemoCompany &demo)
     }
     if (!till.isEmpty())
         line(till, 1, -23.8, "Tankstelle am Ring", "", "Kassenbeleg Kraftstoff", "manual");
+    rebalanceBankLines(store, company, house);
+    if (!till.isEmpty())
+        rebalanceBankLines(store, company, till);
 }
 
-// Named to seed after the payment accounts, customers, suppliers and purchase documents.
+// Named to seed after the other accounting modules: it needs their payment accounts, customers,
+// suppliers and purchase documents, and carries on the balances of the reports' statement lines.
 const bool registered = registerDevModule({
-    "accounting_purchases_c_payment_flows",
+    "accounting_z_payment_flows",
     &createSchema,
     &seed,
     {
