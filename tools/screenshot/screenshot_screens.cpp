@@ -9,6 +9,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/accounting_dashboard_screens.h"
 #include "tools/screenshot/appointments_screens.h"
+#include "tools/screenshot/master_data_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/payments_screens.h"
 #include "tools/screenshot/plantrail_screens.h"
@@ -233,6 +234,7 @@ QList<Screen> screens()
            + customersScreens()
            + invoiceActionsScreens()
            + invoicesScreens()
+           + masterDataScreens()
            + messengerScreens()
            + paymentsScreens()
            + plantrailScreens()
