@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "views/desktop/accounting/accounting_placeholder_page.h"
+#include "views/desktop/accounting/masterdata/master_data_pages.h"
 #include "views/desktop/accounting/pages/customers_pages.h"
 #include "views/desktop/accounting/pages/ledger_pages.h"
 #include "views/desktop/accounting/pages/purchasing_pages.h"

@@ -1,0 +1,108 @@
+#include "views/desktop/accounting/masterdata/master_data_list_page.h"
+
+#include "global/engine_context.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "utils/fire_and_forget.h"
+#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "views/desktop/accounting/desktop_accounting_ui.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &className, bool embedded,
+                                       MasterDataPageSpec spec, DialogOpener dialog, QWidget *parent)
+    : QWidget(parent),
+      _context(context),
+      _embedded(embedded),
+      _spec(std::move(spec)),
+      _dialog(std::move(dialog)),
+      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
+      _ui(_ownUi.get())
+{
+    setObjectName(className);
+    const bool bilingual = _spec.page == MasterDataPage::products;
+    RecordLanguage language([&context]() -> const AppLocalizations & { return context.localizations(); }, !bilingual);
+    const LedgerListParams params = masterDataParams(_spec.page, language);
+    _state = new LedgerListState(context.session(), context.api(), context.log(), params, this);
+    _model = new LedgerTableModel(masterDataColumns(_spec.page, language), this);
+    _model->bind(*_state);
+    _layout = new LedgerListLayout(_spec.name, params, _spec.texts, this);
+    _layout->setModel(_model);
+    bindLedgerList(*_layout, *_state, context.log());
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(_layout);
+
+    SessionLog &log = context.log();
+    connect(_layout, &LedgerListLayout::newRequested, this,
+            [this, &log] { fireAndForget(createOrUpdate(std::nullopt), log, QStringLiteral("Master data dialog")); });
+    connect(_layout, &LedgerListLayout::editRequested, this,
+            [this, &log](int row) { fireAndForget(createOrUpdate(row), log, QStringLiteral("Master data dialog")); });
+    connect(_layout, &LedgerListLayout::deleteRequested, this,
+            [this, &log](int row) { fireAndForget(remove(row), log, QStringLiteral("Master data delete")); });
+    if (bilingual)
+        connect(&context.localizationScope(), &ChangeNotifier::changed, this, &MasterDataListPage::applyTexts);
+    if (!_spec.loadAfterFirstFrame) {
+        _started = true;
+        _state->start();
+    }
+}
+
+MasterDataListPage::~MasterDataListPage() = default;
+
+void MasterDataListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame is painted, not within the page's creation.
+    QTimer::singleShot(0, _state, [state = _state] { state->start(); });
+}
+
+void MasterDataListPage::applyTexts()
+{
+    _layout->applyTexts();
+    _model->retranslate();
+}
+
+QCoro::Task<std::optional<Json>> MasterDataListPage::openDialog(std::optional<Json> existing)
+{
+    if (_testDialog) {
+        auto opening = _testDialog(std::move(existing));
+        co_return co_await std::move(opening);
+    }
+    auto opening = _dialog(this, *_ui, std::move(existing));
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<> MasterDataListPage::createOrUpdate(std::optional<int> row)
+{
+    std::optional<Json> existing;
+    if (row) {
+        if (*row < 0 || *row >= _state->records().size())
+            co_return;
+        existing = _state->records().at(*row);
+    }
+    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) {
+        return openDialog(std::move(record));
+    };
+    auto change = _state->createOrUpdate(std::move(existing), dialog);
+    co_await std::move(change);
+}
+
+QCoro::Task<> MasterDataListPage::remove(int row)
+{
+    if (row < 0 || row >= _state->records().size())
+        co_return;
+    const Json record = _state->records().at(row);
+    const QString title = _spec.deleteTitle();
+    const QString question = _spec.deleteQuestion(record);
+    auto change = _state->remove(record, *_ui, title, question);
+    co_await std::move(change);
+}
+
+} // namespace palvero

@@ -1,0 +1,1 @@
+palvero_add_test(tst_master_data_forms LOGIC SOURCES tst_master_data_forms.cpp)
