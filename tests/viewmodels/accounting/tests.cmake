@@ -27,3 +27,4 @@ palvero_add_test(tst_ledger_money LOGIC SOURCES ledger/tst_ledger_money.cpp)
 # Built, not run by CTest: how long the save checks and totals of a 500-line entry take.
 palvero_add_bench(bench_journal_entry_checks LOGIC SOURCES ledger/bench_journal_entry_checks.cpp)
 palvero_add_test(tst_ledger_list_state LOGIC SOURCES ledger/tst_ledger_list_state.cpp invoices/invoice_fixture.h)
+palvero_add_test(tst_fixed_assets LOGIC SOURCES assets/tst_fixed_assets.cpp invoices/invoice_fixture.h)
