@@ -2,6 +2,7 @@
 
 // General ledger and master data.
 
+#include "views/desktop/accounting/assets/asset_pages.h"
 #include "views/desktop/accounting/pages/accounting_pending_page.h"
 
 namespace palvero {
@@ -11,8 +12,6 @@ PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopJournalsContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopJournalEntriesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopJournalLinesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopOpeningBalancesContent)
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopFixedAssetsContent)
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopDepreciationSchedulesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopNumberRangesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopCurrenciesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopUnitsContent)
