@@ -19,3 +19,4 @@ palvero_add_test(tst_accounting_dashboard SOURCES tst_accounting_dashboard.cpp)
 # Built, not run by CTest: the sparkline's paint and the page's layout on a width change.
 palvero_add_bench(bench_accounting_dashboard SOURCES bench_accounting_dashboard.cpp)
 palvero_add_test(tst_ledger_list_layout SOURCES ledger/tst_ledger_list_layout.cpp)
+palvero_add_test(tst_depreciation_schedules_page SOURCES assets/tst_depreciation_schedules_page.cpp)
