@@ -58,6 +58,18 @@ QString assetAmountText(double value)
 
 } // namespace
 
+LedgerListEndpoints fixedAssetsEndpoints()
+{
+    return {QStringLiteral("fixed-assets"), QStringLiteral("fixed_assets"), QStringLiteral("fixed_asset"),
+            QStringLiteral("fixed_asset_id"), LedgerListEndpoints::DeleteForm::query,
+            {{QStringLiteral("limit"), QStringLiteral("500")}}};
+}
+
+Json fixedAssetDisposal(const QDate &day)
+{
+    return {{"disposed_at", (day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000")).toStdString()}};
+}
+
 Decimal monthlyDepreciation(double cost, double salvage, int months)
 {
     if (months <= 0)

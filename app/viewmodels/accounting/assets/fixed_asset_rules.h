@@ -3,6 +3,7 @@
 // The arithmetic, checks and texts of the fixed asset and depreciation schedule pages, free of
 // widgets so they can be tested on their own.
 
+#include "api/accounting/ledger/ledger_list_api.h"
 #include "mervane_shared/models/accounting_depreciation_schedule_row.h"
 #include "mervane_shared/models/accounting_fixed_asset.h"
 #include "mervane_shared/models/decimal.h"
@@ -15,6 +16,12 @@
 #include <variant>
 
 namespace palvero {
+
+/// "accounting/fixed-assets/…": list key "fixed_assets", record "fixed_asset", id "fixed_asset_id",
+/// at most 500 listed, deleted by query.
+LedgerListEndpoints fixedAssetsEndpoints();
+/// The keys of a disposal after the id: {"disposed_at": the day at local midnight, no zone}.
+Json fixedAssetDisposal(const QDate &day);
 
 /// (cost − salvage) ÷ months rounded to cents, halves away from zero; 0 for a life of 0 or less.
 mervane_shared::Decimal monthlyDepreciation(double cost, double salvage, int months);

@@ -1,7 +1,9 @@
+#include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/assets/depreciation_schedule_state.h"
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
+#include "viewmodels/accounting/ledger/ledger_list_state.h"
 #include "viewmodels/accounting/ledger/ledger_money.h"
 
 #include <QtCore/QUrlQuery>
@@ -193,6 +195,35 @@ private Q_SLOTS:
         const auto retyped = std::get<AccountingFixedAsset>(buildFixedAsset(form, van));
         QCOMPARE(retyped.acquisitionCost, 1234.5);
         QCOMPARE(retyped.salvageValue, 0.125);
+    }
+
+    void assetRequestsEncodeIdsAndAskForAtMost500()
+    {
+        LedgerListParams params;
+        params.endpoints = fixedAssetsEndpoints();
+        params.setActive = false;
+        LedgerListState list(_fixture->session(), _fixture->engine.context->api(), _fixture->engine.context->log(),
+                             params);
+        const Json van = listedVan().toJson();
+        backend().on("GET", "/api/accounting/fixed-assets/list", reply(200, Json{{"fixed_assets", {van}}}));
+        run(list.reload());
+        QCOMPARE(_fixture->requestsTo("accounting/fixed-assets/list").last().query(),
+                 QByteArray("company_id=c1&include_inactive=false&limit=500"));
+
+        backend().on("POST", "/api/accounting/fixed-assets/dispose", reply(200, Json::object()));
+        backend().on("GET", "/api/accounting/fixed-assets/list", reply(200, Json{{"fixed_assets", {van}}}));
+        run(list.recordStep(list.records().first(), QStringLiteral("dispose"), fixedAssetDisposal(QDate(2026, 3, 1))));
+        QCOMPARE(_fixture->requestsTo("accounting/fixed-assets/dispose").last().json().dump(),
+                 std::string(R"({"company_id":"c1","fixed_asset_id":"fa 1/x","disposed_at":"2026-03-01T00:00:00.000"})"));
+        QVERIFY(!list.busy());
+
+        backend().on("DELETE", "/api/accounting/fixed-assets/delete", reply(200, Json::object()));
+        backend().on("GET", "/api/accounting/fixed-assets/list", reply(200, Json{{"fixed_assets", Json::array()}}));
+        FakeAccountingUi ui;
+        ui.confirmAnswers.push_back(true);
+        run(list.remove(list.records().first(), ui, QStringLiteral("Delete fixed asset?"), QStringLiteral("Delete?")));
+        QCOMPARE(_fixture->requestsTo("accounting/fixed-assets/delete").last().query(),
+                 QByteArray("company_id=c1&fixed_asset_id=fa%201%2Fx"));
     }
 
     void monthBounds_data()
