@@ -45,6 +45,16 @@ QCoro::Task<ApiReply> LedgerListApi::list(QString companyId, bool includeInactiv
     co_return co_await expectStatus(std::move(request));
 }
 
+QCoro::Task<ApiReply> LedgerListApi::postRecordStep(QString operation, QString companyId, QString id, Json extra)
+{
+    Json body = ledgerChangeBody(companyId);
+    body[_endpoints.idKey.toStdString()] = id.toStdString();
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body[it.key()] = *it;
+    auto request = _api.post(_endpoints.path(operation), std::move(body));
+    co_return co_await expectStatus(std::move(request));
+}
+
 QCoro::Task<ApiReply> LedgerListApi::create(QString companyId, Json record)
 {
     Json body = ledgerChangeBody(companyId);

@@ -59,6 +59,9 @@ public:
     QCoro::Task<ApiReply> setDefault(QString companyId, QString id);
     /// DELETE ".../delete" in the endpoints' form.
     QCoro::Task<ApiReply> remove(QString companyId, QString id);
+    /// POST ".../<operation>" with {"company_id", <id key>, then the keys of `extra`}: a page's
+    /// own step beyond the pattern (an asset's disposal).
+    QCoro::Task<ApiReply> postRecordStep(QString operation, QString companyId, QString id, Json extra);
 
 private:
     Api &_api;

@@ -165,6 +165,17 @@ QCoro::Task<> LedgerListState::setDefault(Json record)
     co_await runChange(std::move(request));
 }
 
+QCoro::Task<> LedgerListState::recordStep(Json record, QString operation, Json extra)
+{
+    const std::optional<QString> company = companyId();
+    const QString id = idOf(record);
+    if (!company || id.isEmpty())
+        co_return;
+    beginChange();
+    auto request = _api.postRecordStep(operation, *company, id, std::move(extra));
+    co_await runChange(std::move(request));
+}
+
 QCoro::Task<> LedgerListState::remove(Json record, AccountingUi &ui, QString title, QString question)
 {
     const QString id = idOf(record);

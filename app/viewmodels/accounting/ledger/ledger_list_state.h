@@ -80,6 +80,10 @@ public:
     /// Asks `ui` (title, question, "Delete"/"Cancel" in the page's language) before deleting.
     QCoro::Task<> remove(Json record, AccountingUi &ui, QString title, QString question);
 
+    /// A page's own step on a record (POST ".../<operation>" with the id and `extra`), run as a
+    /// change: busy until its reload has finished. Records without an id are left alone.
+    QCoro::Task<> recordStep(Json record, QString operation, Json extra);
+
     /// The record's id as sent: a text as it is, any other value's JSON text, empty for none.
     static QString idOf(const Json &record);
 

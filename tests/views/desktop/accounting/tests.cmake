@@ -23,3 +23,4 @@ palvero_add_test(tst_ledger_pages SOURCES ledger/tst_ledger_pages.cpp)
 palvero_add_test(tst_journal_entries_page SOURCES tst_journal_entries_page.cpp)
 # Built, not run by CTest: laying out 5,000 journal entries.
 palvero_add_bench(bench_journal_entries_page SOURCES bench_journal_entries_page.cpp)
+palvero_add_test(tst_depreciation_schedules_page SOURCES assets/tst_depreciation_schedules_page.cpp)

@@ -2,6 +2,7 @@
 
 // General ledger and master data.
 
+#include "views/desktop/accounting/assets/asset_pages.h"
 #include "views/desktop/accounting/ledger/journal_entries_desktop.h"
 #include "views/desktop/accounting/ledger/journals_desktop.h"
 #include "views/desktop/accounting/ledger/ledger_accounts_desktop.h"
@@ -11,7 +12,5 @@ namespace palvero {
 
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopJournalLinesContent)
 PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopOpeningBalancesContent)
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopFixedAssetsContent)
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopDepreciationSchedulesContent)
 
 } // namespace palvero
