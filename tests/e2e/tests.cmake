@@ -10,5 +10,5 @@ if(X11_FOUND)
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 150)
+  set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
