@@ -16,10 +16,10 @@ namespace {
 const QDate kDay0(2025, 5, 1);
 
 /// "A5 B3 R-4": task A of 5 days, B of 3, R whose end lies 4 days before its start.
-ScheduleMap schedulesOf(const QString &spec)
+ScheduleMap schedulesOf(const QString &pattern)
 {
     ScheduleMap out;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         const int days = item.mid(1).toInt();
         const QDate end = days > 0 ? kDay0.addDays(days - 1) : kDay0.addDays(days);
         out.insert(item.left(1), Schedule{kDay0, end});
@@ -29,10 +29,10 @@ ScheduleMap schedulesOf(const QString &spec)
 
 /// "d1:B<A:fs:2 -:C<B:ss:0": id (- for none), dependent < depended-on, type, lag ("nan" for a
 /// non-finite number).
-PlantrailMaps dependenciesOf(const QString &spec)
+PlantrailMaps dependenciesOf(const QString &pattern)
 {
     PlantrailMaps out;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u':');
         const QStringList tasks = parts.at(1).split(u'<');
         Json record = {{"task_id", tasks.at(0).toStdString()},

@@ -25,7 +25,7 @@ TabTexts textsOf(MasterDataPage page)
     return {"costCenters", "New cost center", "Edit cost center", "Delete cost center?"};
 }
 
-MasterDataPageSpec tabSpec(MasterDataPage page)
+MasterDataPageTraits tabTraits(MasterDataPage page)
 {
     const TabTexts texts = textsOf(page);
     return {page,
@@ -54,7 +54,7 @@ CostAssignmentTab::CostAssignmentTab(EngineContext &context, MasterDataPage page
     : MasterDataListPage(context,
                          page == MasterDataPage::costUnits ? QStringLiteral("CostUnitsTab")
                                                            : QStringLiteral("CostCentersTab"),
-                         true, cost_centers_local::tabSpec(page), cost_centers_local::tabDialog(page), parent)
+                         true, cost_centers_local::tabTraits(page), cost_centers_local::tabDialog(page), parent)
 {
 }
 

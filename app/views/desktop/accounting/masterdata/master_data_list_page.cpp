@@ -13,23 +13,23 @@
 namespace palvero {
 
 MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &className, bool embedded,
-                                       MasterDataPageSpec spec, DialogOpener dialog, QWidget *parent)
+                                       MasterDataPageTraits traits, DialogOpener dialog, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _embedded(embedded),
-      _spec(std::move(spec)),
+      _traits(std::move(traits)),
       _dialog(std::move(dialog)),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
     setObjectName(className);
-    const bool bilingual = _spec.page == MasterDataPage::products;
+    const bool bilingual = _traits.page == MasterDataPage::products;
     RecordLanguage language([&context]() -> const AppLocalizations & { return context.localizations(); }, !bilingual);
-    const LedgerListParams params = masterDataParams(_spec.page, language);
+    const LedgerListParams params = masterDataParams(_traits.page, language);
     _state = new LedgerListState(context.session(), context.api(), context.log(), params, this);
-    _model = new LedgerTableModel(masterDataColumns(_spec.page, language), this);
+    _model = new LedgerTableModel(masterDataColumns(_traits.page, language), this);
     _model->bind(*_state);
-    _layout = new LedgerListLayout(_spec.name, params, _spec.texts, this);
+    _layout = new LedgerListLayout(_traits.name, params, _traits.texts, this);
     _layout->setModel(_model);
     bindLedgerList(*_layout, *_state, context.log());
     auto *root = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &cl
             [this, &log](int row) { fireAndForget(remove(row), log, QStringLiteral("Master data delete")); });
     if (bilingual)
         connect(&context.localizationScope(), &ChangeNotifier::changed, this, &MasterDataListPage::applyTexts);
-    if (!_spec.loadAfterFirstFrame) {
+    if (!_traits.loadAfterFirstFrame) {
         _started = true;
         _state->start();
     }
@@ -99,8 +99,8 @@ QCoro::Task<> MasterDataListPage::remove(int row)
     if (row < 0 || row >= _state->records().size())
         co_return;
     const Json record = _state->records().at(row);
-    const QString title = _spec.deleteTitle();
-    const QString question = _spec.deleteQuestion(record);
+    const QString title = _traits.deleteTitle();
+    const QString question = _traits.deleteQuestion(record);
     auto change = _state->remove(record, *_ui, title, question);
     co_await std::move(change);
 }

@@ -19,7 +19,7 @@ class LedgerTableModel;
 
 /// What a master-data page adds to the list pattern: its texts, its dialog and its question
 /// before a delete.
-struct MasterDataPageSpec {
+struct MasterDataPageTraits {
     MasterDataPage page;
     /// Prefix of the widgets' object names.
     QString name;
@@ -45,7 +45,7 @@ public:
     using DialogOpener =
         std::function<QCoro::Task<std::optional<Json>>(QWidget *anchor, AccountingUi &ui, std::optional<Json> existing)>;
 
-    MasterDataListPage(EngineContext &context, const QString &className, bool embedded, MasterDataPageSpec spec,
+    MasterDataListPage(EngineContext &context, const QString &className, bool embedded, MasterDataPageTraits traits,
                        DialogOpener dialog, QWidget *parent = nullptr);
     ~MasterDataListPage() override;
 
@@ -72,7 +72,7 @@ private:
 
     EngineContext &_context;
     bool _embedded;
-    MasterDataPageSpec _spec;
+    MasterDataPageTraits _traits;
     DialogOpener _dialog;
     RecordDialog _testDialog;
     std::unique_ptr<AccountingUi> _ownUi;

@@ -27,37 +27,37 @@ QString deleteQuestion(const QString &what)
     return QStringLiteral("Delete \"%1\"?").arg(what);
 }
 
-MasterDataPageSpec framedSpec(MasterDataPage page, const char *name, const char *heading, const char *deleteTitle,
+MasterDataPageTraits framedTraits(MasterDataPage page, const char *name, const char *heading, const char *deleteTitle,
                               std::function<QString(const Json &)> question)
 {
     return {page, QString::fromLatin1(name), {constant(heading), {}, constant("Show inactive")}, constant(deleteTitle),
             std::move(question)};
 }
 
-MasterDataPageSpec currencySpec()
+MasterDataPageTraits currencyTraits()
 {
-    return framedSpec(MasterDataPage::currencies, "currencies", "Currencies", "Delete currency?", [](const Json &r) {
+    return framedTraits(MasterDataPage::currencies, "currencies", "Currencies", "Delete currency?", [](const Json &r) {
         return deleteQuestion(mervane_shared::AccountingCurrency::fromJson(r).value_or(mervane_shared::AccountingCurrency{}).code);
     });
 }
 
-MasterDataPageSpec numberRangeSpec()
+MasterDataPageTraits numberRangeTraits()
 {
-    return framedSpec(MasterDataPage::numberRanges, "numberRanges", "Number Ranges", "Delete number range?",
+    return framedTraits(MasterDataPage::numberRanges, "numberRanges", "Number Ranges", "Delete number range?",
                       [](const Json &r) {
                           const auto range = mervane_shared::NumberRange::fromJson(r).value_or(mervane_shared::NumberRange{});
                           return deleteQuestion(range.docType + QStringLiteral(" / ") + range.series);
                       });
 }
 
-MasterDataPageSpec unitSpec()
+MasterDataPageTraits unitTraits()
 {
-    return framedSpec(MasterDataPage::units, "units", "Units", "Delete unit?", [](const Json &r) {
+    return framedTraits(MasterDataPage::units, "units", "Units", "Delete unit?", [](const Json &r) {
         return deleteQuestion(mervane_shared::AccountingUnit::fromJson(r).value_or(mervane_shared::AccountingUnit{}).code);
     });
 }
 
-MasterDataPageSpec productSpec(EngineContext &context)
+MasterDataPageTraits productTraits(EngineContext &context)
 {
     const RecordLanguage language([&context]() -> const AppLocalizations & { return context.localizations(); },
                                   false);
@@ -66,7 +66,7 @@ MasterDataPageSpec productSpec(EngineContext &context)
             return language.pick(de, en);
         };
     };
-    MasterDataPageSpec spec{MasterDataPage::products,
+    MasterDataPageTraits traits{MasterDataPage::products,
                             QStringLiteral("products"),
                             {[&context] {
                                  return context.localizations().accountingItemTitle(QStringLiteral("warehouseStock"));
@@ -77,8 +77,8 @@ MasterDataPageSpec productSpec(EngineContext &context)
                                 const QString name = mervane_shared::AccountingProduct::fromJson(r).value_or(mervane_shared::AccountingProduct{}).name;
                                 return language.pick(QStringLiteral("„%1“ löschen?").arg(name), deleteQuestion(name));
                             }};
-    spec.loadAfterFirstFrame = true;
-    return spec;
+    traits.loadAfterFirstFrame = true;
+    return traits;
 }
 
 QString productNoteText(const AppLocalizations &texts)
@@ -95,25 +95,25 @@ QString productNoteText(const AppLocalizations &texts)
 using namespace master_data_pages_local;
 
 DesktopCurrenciesContent::DesktopCurrenciesContent(EngineContext &context, bool embedded, QWidget *parent)
-    : MasterDataListPage(context, QStringLiteral("DesktopCurrenciesContent"), embedded, currencySpec(),
+    : MasterDataListPage(context, QStringLiteral("DesktopCurrenciesContent"), embedded, currencyTraits(),
                          &openCurrencyDialog, parent)
 {
 }
 
 DesktopNumberRangesContent::DesktopNumberRangesContent(EngineContext &context, bool embedded, QWidget *parent)
-    : MasterDataListPage(context, QStringLiteral("DesktopNumberRangesContent"), embedded, numberRangeSpec(),
+    : MasterDataListPage(context, QStringLiteral("DesktopNumberRangesContent"), embedded, numberRangeTraits(),
                          &openNumberRangeDialog, parent)
 {
 }
 
 DesktopUnitsContent::DesktopUnitsContent(EngineContext &context, bool embedded, QWidget *parent)
-    : MasterDataListPage(context, QStringLiteral("DesktopUnitsContent"), embedded, unitSpec(), &openUnitDialog, parent)
+    : MasterDataListPage(context, QStringLiteral("DesktopUnitsContent"), embedded, unitTraits(), &openUnitDialog, parent)
 {
 }
 
 DesktopWarehouseStockContent::DesktopWarehouseStockContent(EngineContext &context, bool embedded, QWidget *parent)
     : MasterDataListPage(
-          context, QStringLiteral("DesktopWarehouseStockContent"), embedded, productSpec(context),
+          context, QStringLiteral("DesktopWarehouseStockContent"), embedded, productTraits(context),
           [this](QWidget *anchor, AccountingUi &, std::optional<Json> existing) {
               return openProductDialog(anchor, language(), std::move(existing));
           },
