@@ -15,6 +15,14 @@ function(palvero_add_test name)
     TIMEOUT 180)
 endfunction()
 
+# palvero_add_devserver_test(<name> [LOGIC] SOURCES <files...> [LIBS <targets...>])
+# A test that starts palvero-devserver through DevServerProcess (tests/devserver), which is
+# compiled once for all of them.
+function(palvero_add_devserver_test name)
+  palvero_add_test(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE palvero_devserver_process)
+endfunction()
+
 # palvero_add_bench(<name> [LOGIC] SOURCES <files...> [LIBS <targets...>])
 # A benchmark or sample program beside the tests, linked like them: built on request (the
 # `benchmarks` target builds them all), never run by CTest.

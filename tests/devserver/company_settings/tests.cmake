@@ -1,6 +1,4 @@
 # The company settings' paths of the development backend, on a server process of their own.
-palvero_add_test(tst_devserver_company_settings LOGIC
-  SOURCES tst_devserver_company_settings.cpp ../devserver_process.cpp
+palvero_add_devserver_test(tst_devserver_company_settings LOGIC
+  SOURCES tst_devserver_company_settings.cpp
   LIBS Qt6::WebSockets SQLite::SQLite3)
-add_dependencies(tst_devserver_company_settings palvero-devserver)
-target_compile_definitions(tst_devserver_company_settings PRIVATE PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>")
