@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libarchive-dev libxlsxwriter-dev
   libgl-dev libxkbcommon-dev libx11-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-noto-color-emoji
   xdotool
   unzip
 )

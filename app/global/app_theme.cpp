@@ -141,12 +141,15 @@ QString ThemeData::styleSheet() const
     const QString inputs = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox");
     rule(inputs,
          QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; "
-                        "min-height: %6px; selection-background-color: %7; selection-color: %8;")
+                        "selection-background-color: %6; selection-color: %7;")
              .arg(css(inputFill), css(c.onSurface), css(c.outlineVariant))
              .arg(kInputRadius)
              .arg(kInputPadding)
-             .arg(kInputMinHeight - 2 * kInputPadding - 2)
              .arg(css(c.primary), css(c.onPrimary)));
+    // A style sheet's min-height replaces the widget's own minimum at every polish, so the
+    // multi-line fields, which size themselves in lines, take none.
+    rule(QStringLiteral("QLineEdit, QAbstractSpinBox, QComboBox"),
+         QStringLiteral("min-height: %1px;").arg(kInputMinHeight - 2 * kInputPadding - 2));
     rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus"),
          QStringLiteral("border: 2px solid %1; padding: %2px;").arg(css(c.primary)).arg(kInputPadding - 1));
     rule(QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, "

@@ -132,7 +132,12 @@ void DialogHost::placeDialog()
         return;
     }
     const QRect area = rect().adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
-    QSize size = _dialog->sizeHint().expandedTo(_dialog->minimumSizeHint()).boundedTo(area.size());
+    // A dialog of a set size (setFixedSize, a minimum) is centred at that size, not at its hint.
+    QSize size = _dialog->sizeHint()
+                     .expandedTo(_dialog->minimumSizeHint())
+                     .expandedTo(_dialog->minimumSize())
+                     .boundedTo(_dialog->maximumSize())
+                     .boundedTo(area.size());
     if (_dialog->hasHeightForWidth())
         size.setHeight(qMin(area.height(), qMax(size.height(), _dialog->heightForWidth(size.width()))));
     QRect geometry(QPoint(), size);

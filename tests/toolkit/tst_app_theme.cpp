@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace palvero;
@@ -172,6 +173,35 @@ private Q_SLOTS:
         QCoro::waitFor(context.settings().saveThemeMode(false));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(0xF6F7F9));
         QCOMPARE(themeColorsOf(spinner).primary, theme.lightTheme().colors.primary);
+    }
+
+    // A multi-line field sized in lines keeps that size when the theme's style sheet is
+    // applied and when it changes, while single-line fields still get the theme's minimum.
+    void multiLineFieldKeepsItsOwnMinimumHeight()
+    {
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *notes = new QPlainTextEdit(&window);
+        notes->setMinimumHeight(90);
+        layout->addWidget(field);
+        layout->addWidget(notes);
+        layout->addStretch(1);
+        window.resize(300, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(field->minimumHeight(), ThemeData::kInputMinHeight);
+        QCOMPARE(notes->minimumHeight(), 90);
+        QVERIFY(notes->height() >= 90);
+
+        QCoro::waitFor(context.settings().saveThemeMode(true));
+        QCOMPARE(notes->minimumHeight(), 90);
+        QCOMPARE(field->minimumHeight(), ThemeData::kInputMinHeight);
     }
 };
 

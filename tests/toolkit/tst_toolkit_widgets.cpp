@@ -139,6 +139,21 @@ private Q_SLOTS:
         QTRY_COMPARE(spinner->isAnimating(), fullScreen);
     }
 
+    // A dialog whose size is set above its layout's hint is centred at that size, inside the
+    // window's margins.
+    void dialogHostCentresADialogOfSetSize()
+    {
+        Window window;
+        auto *dialog = new QDialog;
+        (new QVBoxLayout(dialog))->addWidget(new QPushButton(QStringLiteral("Small"), dialog));
+        dialog->setFixedSize(560, 300);
+        DialogHost::open(&window.widget, dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(560, 300));
+        QCOMPARE(dialog->geometry().center(), window.widget.rect().center());
+        dialog->reject();
+    }
+
     void dialogHostEatsClicksAndClosesOnlyWhenDismissible_data()
     {
         QTest::addColumn<bool>("dismissible");

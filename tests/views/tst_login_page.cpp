@@ -316,6 +316,17 @@ private Q_SLOTS:
         QCOMPARE(toggle->toolTip(), QStringLiteral("Hide password"));
     }
 
+    // The hidden password shows "•" from the first frame on, under the application's style
+    // sheet, not only after a theme change has restyled the page.
+    void hiddenPasswordShowsBulletsFromTheStart()
+    {
+        qApp->setStyleSheet(ctx().theme().current().styleSheet());
+        buildScreen();
+        typeInto("loginPassword", QStringLiteral("abc"));
+        QCOMPARE(child<QLineEdit>(_screen, "loginPassword")->displayText(), QStringLiteral("•••"));
+        qApp->setStyleSheet(QString());
+    }
+
     void loadingOverlayCoversTheSignIn()
     {
         test::ReplyHandle held = _engine->backend.on("POST", "/api/auth/login", reply(200, userJson(kToken)).held());

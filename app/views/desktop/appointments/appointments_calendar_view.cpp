@@ -17,6 +17,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace palvero {
 
@@ -67,6 +68,12 @@ public:
                                     + item.end.toString(QStringLiteral("HH:mm")),
                                 this);
         time->setObjectName(QStringLiteral("appointmentItemTime"));
+        // The card is placed by hand at its slot's width: its one-line texts end in an ellipsis
+        // there instead of being cut off mid-letter.
+        for (QLabel *line : {title, time}) {
+            line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            _oneLine.append({line, line->text()});
+        }
         layout->addWidget(title);
         auto *second = new QHBoxLayout;
         second->setSpacing(2);
@@ -88,6 +95,12 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        for (const auto &[line, full] : std::as_const(_oneLine))
+            line->setText(line->fontMetrics().elidedText(full, Qt::ElideRight, std::max(line->width(), 1)));
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
@@ -129,6 +142,7 @@ private:
     CalendarItem _item;
     bool _movable;
     const AppointmentsCalendarHandlers &_handlers;
+    QList<std::pair<QLabel *, QString>> _oneLine;
     int _pressY = 0;
     int _originY = 0;
     bool _dragging = false;

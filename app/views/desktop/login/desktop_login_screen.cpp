@@ -219,6 +219,9 @@ DesktopLoginScreen::DesktopLoginScreen(EngineContext &context, DesktopLoginCoord
     connect(&coordinator, &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
     connect(&context.theme(), &ChangeNotifier::changed, this, &DesktopLoginScreen::applyPageStyle);
+    // The password field reads its mask character only when its style changes; polished first,
+    // the page's sheet reaches it now, not only at the next theme change.
+    ensurePolished();
     applyPageStyle();
 }
 

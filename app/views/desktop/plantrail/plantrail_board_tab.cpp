@@ -90,9 +90,7 @@ public:
         _done->setChecked(flag.is_boolean() && flag.get<bool>());
         fields->addWidget(_done);
         _description->setObjectName(QStringLiteral("plantrailDescriptionField"));
-        const int line = _description->fontMetrics().lineSpacing();
-        _description->setMinimumHeight(2 * line + 14);
-        _description->setMaximumHeight(5 * line + 14);
+        plantrail_ui::setVisibleLines(_description, 2, 5);
         fields->addWidget(
             plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), content));
         fields->addWidget(_description);

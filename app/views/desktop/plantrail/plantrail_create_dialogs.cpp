@@ -95,9 +95,7 @@ PlantrailCreateDialog::PlantrailCreateDialog(EngineContext &context, Kind kind,
         fields->addWidget(_done);
     }
     _description->setObjectName(QStringLiteral("plantrailDescriptionField"));
-    const int line = _description->fontMetrics().lineSpacing();
-    _description->setMinimumHeight(2 * line + 14);
-    _description->setMaximumHeight(5 * line + 14);
+    plantrail_ui::setVisibleLines(_description, 2, 5);
     fields->addWidget(
         plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), content));
     fields->addWidget(_description);

@@ -28,9 +28,7 @@ QPlainTextEdit *descriptionEdit(EngineContext &context, QWidget *parent)
     auto *edit = new QPlainTextEdit(parent);
     edit->setObjectName(QStringLiteral("plantrailDescriptionField"));
     edit->setPlaceholderText(text(context, "plantrail.screen.descriptionOptional"));
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(2 * line + 14);
-    edit->setMaximumHeight(5 * line + 14);
+    plantrail_ui::setVisibleLines(edit, 2, 5);
     return edit;
 }
 

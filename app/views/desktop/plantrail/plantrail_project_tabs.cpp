@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_project_tabs.h"
 
+#include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
@@ -9,6 +10,7 @@
 #include "views/desktop/plantrail/plantrail_resources_view.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
@@ -17,6 +19,27 @@
 #include <algorithm>
 
 namespace palvero {
+
+namespace project_tabs_parts {
+
+// The style's stock icons are drawn dark and vanish on the dark theme: the timeline icon is
+// painted in the theme's primary colour instead.
+QIcon timelineIcon(const QColor &color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(2, 5, 16, 6), 3, 3);
+    painter.drawRoundedRect(QRectF(9, 13, 16, 6), 3, 3);
+    painter.drawRoundedRect(QRectF(15, 21, 15, 6), 3, 3);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace project_tabs_parts
 
 PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailViewModel &viewModel,
                                            QString projectId, int initialTab, Callbacks callbacks,
@@ -42,8 +65,11 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
                   plantrail_ui::text(_context, "plantrail.screen.board"));
     _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogListView),
                   plantrail_ui::text(_context, "plantrail.screen.list"));
-    _tabs->addTab(style()->standardIcon(QStyle::SP_MediaSeekForward),
+    _tabs->addTab(project_tabs_parts::timelineIcon(_context.theme().current().colors.primary),
                   plantrail_ui::text(_context, "plantrail.screen.gantt"));
+    connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
+        _tabs->setTabIcon(2, project_tabs_parts::timelineIcon(_context.theme().current().colors.primary));
+    });
     _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon),
                   plantrail_ui::text(_context, "plantrail.tab.resources"));
     layout->addWidget(_tabs);

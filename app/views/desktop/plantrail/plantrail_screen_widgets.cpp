@@ -1,5 +1,6 @@
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
+#include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -7,9 +8,11 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
@@ -45,6 +48,15 @@ void setTextColor(QWidget *widget, const QColor &color)
 void setMuted(QWidget *widget)
 {
     setTextColor(widget, themeColorsOf(widget).onSurfaceVariant);
+}
+
+void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines)
+{
+    // The focused border is 2 px, so the frame takes the padding plus 2 px on each side.
+    const int chrome = 2 * (ThemeData::kInputPadding + 2 + qRound(edit->document()->documentMargin()));
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setMinimumHeight(minLines * line + chrome);
+    edit->setMaximumHeight(maxLines * line + chrome);
 }
 
 void setErrorColor(QWidget *widget)

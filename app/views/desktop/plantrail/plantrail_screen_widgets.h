@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QPlainTextEdit;
 class QStyledItemDelegate;
 class QToolButton;
 
@@ -34,6 +35,9 @@ void setBold(QWidget *widget, bool bold = true);
 /// A rounded card (the theme's card style).
 QFrame *card(QWidget *parent = nullptr);
 QFrame *divider(QWidget *parent = nullptr);
+/// Lets a multi-line field show between `minLines` and `maxLines` lines of text inside the
+/// theme's field padding.
+void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines);
 
 /// The item role of an assignee entry's e-mail, shown by `memberDelegate` on a second line.
 constexpr int kMemberEmailRole = Qt::UserRole + 1;

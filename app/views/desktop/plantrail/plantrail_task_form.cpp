@@ -72,9 +72,7 @@ PlantrailTaskForm::PlantrailTaskForm(EngineContext &context, PlantrailViewModel 
     _title->setObjectName(QStringLiteral("plantrailTaskTitle"));
     layout->addWidget(labelled(text(context, "plantrail.screen.taskForm.title"), _title, this));
     _description->setObjectName(QStringLiteral("plantrailTaskDescription"));
-    const int line = _description->fontMetrics().lineSpacing();
-    _description->setMinimumHeight(3 * line + 14);
-    _description->setMaximumHeight(8 * line + 14);
+    plantrail_ui::setVisibleLines(_description, 3, 8);
     layout->addWidget(
         labelled(text(context, "plantrail.screen.taskForm.description"), _description, this));
 

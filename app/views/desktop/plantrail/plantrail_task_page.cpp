@@ -161,11 +161,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _description = new QPlainTextEdit(_form);
     _description->setTabChangesFocus(true);
     _description->setObjectName(QStringLiteral("taskDescription"));
-    {
-        const int line = _description->fontMetrics().lineSpacing();
-        _description->setMinimumHeight(3 * line + 12);
-        _description->setMaximumHeight(8 * line + 12);
-    }
+    plantrail_ui::setVisibleLines(_description, 3, 8);
     _priorityBox = new QComboBox(_form);
     _priorityBox->setObjectName(QStringLiteral("taskPriority"));
     _assignee = new QComboBox(_form);
@@ -291,11 +287,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _comment = new QPlainTextEdit(card);
     _comment->setTabChangesFocus(true);
     _comment->setObjectName(QStringLiteral("commentComposer"));
-    {
-        const int line = _comment->fontMetrics().lineSpacing();
-        _comment->setMinimumHeight(line + 14);
-        _comment->setMaximumHeight(4 * line + 14);
-    }
+    plantrail_ui::setVisibleLines(_comment, 1, 4);
     _highlighter = new PlantrailMentionHighlighter(_comment->document(),
                                                    themeColorsOf(this).primary);
     _send = new QPushButton(card);

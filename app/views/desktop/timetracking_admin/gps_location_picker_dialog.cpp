@@ -175,7 +175,6 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
                                                       latitude, longitude);
     setObjectName(QStringLiteral("gpsLocationPickerDialog"));
     setMinimumSize(420, 360);
-    resize(980, 620);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(aw::titleLabel(QStringLiteral("Standort auswählen"), this));
     auto *columns = new QHBoxLayout;

@@ -79,6 +79,8 @@ public:
     GpsLocationPickerModel &model() { return *_model; }
     MercatorPreview *preview() const { return _map; }
     GpsPickResult result() const { return _model->pickResult(); }
+    /// The dialog host sizes a dialog from its hint (held inside the window).
+    QSize sizeHint() const override { return {980, 620}; }
 
 protected:
     void done(int result) override;

@@ -164,6 +164,18 @@ private Q_SLOTS:
         QCOMPARE(_refreshes, 1);
     }
 
+    // A title longer than its card's slot ends in an ellipsis inside the card.
+    void aLongTitleEndsInAnEllipsis()
+    {
+        open(CompanyRole::owner,
+             Json::array({appointment("a1", {{"title", "Kundentermin Schulz mit Aufmaß und Besprechung der Fronten"}})}));
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = _scope->findChild<QLabel *>(QStringLiteral("appointmentItemTitle"))));
+        QTRY_VERIFY(title->isVisible() && title->text().endsWith(QChar(0x2026)));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+        QVERIFY(title->parentWidget()->rect().contains(title->geometry()));
+    }
+
 private:
     void open(CompanyRole role, const Json &appointments = Json::array())
     {

@@ -1,6 +1,8 @@
 // The task creation and quick-edit dialogs over the fake backend: the bodies they send, the
 // retry after a failed second step, the fill from the opening's own load, and the revert.
 #include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
+#include "global/app_theme.h"
+#include "global/engine_context.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
@@ -9,6 +11,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -203,6 +206,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->isSaving());
         dialog->reject();
         QCoro::waitFor(std::move(running));
+    }
+
+    // In a 1280 x 720 window under the application's style sheet the quick edit stays inside
+    // the window and its description still shows three lines beside the subtasks.
+    void quickEditFitsASmallWindow()
+    {
+        open();
+        qApp->setStyleSheet(_fixture->engine.context->theme().current().styleSheet());
+        _fixture->window->resize(1280, 720);
+        serveDetails(details({{"description", "Aufmaß übernehmen\nFronten zeichnen\nAngebot schicken"}}));
+        QCoro::Task<> running;
+        PlantrailTaskQuickEditDialog *dialog = openQuickEdit(running);
+        QTRY_VERIFY(dialog->isFilled());
+        const QRect inWindow(dialog->mapTo(_fixture->window.get(), QPoint()), dialog->size());
+        QVERIFY2(_fixture->window->rect().contains(inWindow), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                     .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+        QPlainTextEdit *description = dialog->form()->descriptionField();
+        QVERIFY(description->viewport()->height() >= 3 * description->fontMetrics().lineSpacing());
+        dialog->reject();
+        QCoro::waitFor(std::move(running));
+        qApp->setStyleSheet(QString());
     }
 
     void quickEditFillsFromItsOwnLoadNotTheCache()

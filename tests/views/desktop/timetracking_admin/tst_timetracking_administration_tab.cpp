@@ -8,6 +8,8 @@
 #include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
+#include "toolkit/dialog_host.h"
+
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -387,6 +389,21 @@ private Q_SLOTS:
         QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2 + 40, map->height() / 2));
         QVERIFY(dialog.model().selected().longitude > 10.451526);
         QCOMPARE(map->view().center.longitude, centre.longitude);
+    }
+
+    // Over a 1280 x 720 window the picker opens at its full 980 x 620, not at its layout's hint.
+    void pickerOpensAtItsFullSize()
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        auto *dialog = new GpsLocationPickerDialog(env, std::nullopt, std::nullopt, 100);
+        DialogHost::open(&window, dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(980, 620));
+        dialog->reject();
     }
 
 private:
