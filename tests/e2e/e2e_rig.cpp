@@ -194,7 +194,7 @@ E2eJson EndToEndRig::getOverHttp(const QString &pathAndQuery, const QString &tok
 }
 
 bool EndToEndRig::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
-                                      const Credentials &credentials)
+                                      const Credentials &credentials, bool throughOnboarding)
 {
     // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
     // Without a window manager the test gives the window the X focus itself.
@@ -221,7 +221,9 @@ bool EndToEndRig::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsi
         qWarning("the sign-in of %s did not go through:\n%s", qPrintable(credentials.email), qPrintable(_serverLog));
         return false;
     }
-    // The demo users have not been through the onboarding: it asks for language and theme,
+    if (!throughOnboarding)
+        return true;
+    // The demo owner has not been through the onboarding: it asks for language and theme,
     // with the focus on the language; two Tabs reach "Save".
     if (!QTest::qWaitFor([&] { return showsFlatSurface(grabWindow(display, window)); }, 15000)) {
         qWarning("the onboarding did not show for %s", qPrintable(credentials.email));

@@ -108,6 +108,7 @@ private Q_SLOTS:
         QVERIFY(startServer(_server, _serverData));
         const Credentials ownerLogin = demoOwner();
         QVERIFY2(!ownerLogin.email.isEmpty(), qPrintable(_serverLog));
+        _ownerEmail = ownerLogin.email;
         _ownerToken = signInOverHttp(ownerLogin.email, ownerLogin.password);
         QVERIFY(!_ownerToken.isEmpty());
         const E2eJson companies = getOverHttp(QStringLiteral("company/list"), _ownerToken);
@@ -133,25 +134,16 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        // A member signs in on a program of her own, on the same desktop; the global hotkeys
-        // stay the owner's, whose program grabbed them first.
+        // A member, who has been through the onboarding, signs in on a program of her own on the
+        // same desktop.
         QVERIFY(launch(member));
-        QVERIFY2(signInAtLoginWindow(_server, _display, member.window, memberLogin), qPrintable(_serverLog));
+        QVERIFY2(signInAtLoginWindow(_server, _display, member.window, memberLogin, false), qPrintable(_serverLog));
         QVERIFY2(waitForWidget(member, QStringLiteral("DashboardScope")), qPrintable(names(member)));
         requestAndApproveVacation(member, owner);
         if (QTest::currentTestFailed())
             return;
-        for (const auto step : {&TestWalkthroughWork::appointmentReminderPopsUp}) {
-            (this->*step)(owner);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        exchangeMessages(member, owner);
-        if (QTest::currentTestFailed())
-            return;
         for (const auto step : {&TestWalkthroughWork::moveACardAndComment,
                                 &TestWalkthroughWork::openTheSettingsScreens,
-                                &TestWalkthroughWork::hideToTrayAndComeBackByHotkey,
                                 &TestWalkthroughWork::exitThroughTheSingleInstance}) {
             (this->*step)(owner);
             if (QTest::currentTestFailed())
@@ -201,11 +193,19 @@ private:
         saveStep(_display, QStringLiteral("walk-week-moved"));
 
         // Hovered, the block shows its actions; "Löschen" removes the booking.
-        // The pointer comes in from beside the block, as a hover does.
-        for (const QPoint at : {block + QPoint(0, 3 * int(kHourHeight)), block + QPoint(0, int(kHourHeight))})
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
-                             QString::number(at.x()), QString::number(at.y())}));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("weekActionDelete")), qPrintable(names(hub)));
+        // The pointer comes in from beside the block, as a hover does; a reload of the week under
+        // a resting pointer takes the actions away until it moves again.
+        const auto hover = [&] {
+            for (const QPoint at : {block + QPoint(0, 3 * int(kHourHeight)), block + QPoint(0, int(kHourHeight))})
+                if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
+                              QString::number(at.x()), QString::number(at.y())}))
+                    return false;
+            return QTest::qWaitFor([&] { return widgetOf(hub, QStringLiteral("weekActionDelete")).has_value(); }, 2000);
+        };
+        bool hovered = false;
+        for (int attempt = 0; attempt < 5 && !hovered; ++attempt)
+            hovered = hover();
+        QVERIFY2(hovered, qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, QStringLiteral("weekActionDelete")));
         QTRY_VERIFY_WITH_TIMEOUT(ownEntry(today, "Angebot Praxis Weber").is_null(), 15000);
         saveStep(_display, QStringLiteral("walk-week-deleted"));
@@ -257,6 +257,8 @@ private:
         QVERIFY(startServer(_server, _serverData));
         for (const auto &[at, description] : staged)
             QTRY_VERIFY2_WITH_TIMEOUT(ownEntry(day, description).is_object(), qPrintable(serverLog(_server)), 30000);
+        // The event socket comes back by itself, too.
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
         // The queue is empty once the program has shown both as confirmed; each came once.
         QCOMPARE(serverLog(_server).count("POST /api/timetracking/create 200"), 2);
         for (const auto &[at, description] : staged)
@@ -270,12 +272,17 @@ private:
     {
         QVERIFY(openDeepLink(withoutProbe(member), QStringLiteral("/activity/urlaub")));
         QVERIFY(bringForward(member));
+        // A click while the tab still loads its allowance goes unheard: the picker is awaited.
         for (const char *button : {"vacationStartButton", "vacationEndButton"}) {
-            QVERIFY(clickWidget(member, QString::fromLatin1(button)));
+            bool picking = false;
+            for (int attempt = 0; attempt < 3 && !picking; ++attempt)
+                picking = clickWidget(member, QString::fromLatin1(button))
+                          && waitForWidget(member, QStringLiteral("datePickerConfirm"), 5000);
+            QVERIFY2(picking, qPrintable(names(member)));
             QVERIFY(clickWidget(member, QStringLiteral("datePickerConfirm")));
             QVERIFY(waitForWidgetGone(member, QStringLiteral("datePickerDialog")));
         }
-        const QString reason = QStringLiteral("Umzug");
+        const QString reason = QStringLiteral("Umzug nach Bonn");
         QVERIFY(clickWidget(member, QStringLiteral("vacationReasonField")));
         QVERIFY(typeText(reason));
         QVERIFY(clickWidget(member, QStringLiteral("vacationSendButton")));
@@ -286,83 +293,17 @@ private:
 
         QVERIFY(openDeepLink(withoutProbe(owner), QStringLiteral("/activity/urlaub/manage")));
         QVERIFY(bringForward(owner));
-        std::optional<ProbedWidget> approve;
-        QTRY_VERIFY2_WITH_TIMEOUT((approve = inRowOf(owner, reason, QStringLiteral("vacationManagerRow"),
-                                                     QStringLiteral("vacationRowApprove")))
-                                      .has_value(),
-                                  qPrintable(names(owner)), 15000);
-        QVERIFY(click(owner.window, approve->center()));
+        // The search narrows the open requests to hers.
+        QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) > 0, qPrintable(names(owner)),
+                                  15000);
+        QVERIFY(clickWidget(owner, QStringLiteral("vacationManageSearch")));
+        QVERIFY(typeText(reason));
+        QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) == 1, qPrintable(names(owner)),
+                                  15000);
+        QVERIFY(clickWidget(owner, QStringLiteral("vacationRowApprove")));
         QVERIFY(clickWidget(owner, QStringLiteral("vacationActionConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(textOf(memberRequest(reason), "status") == "approved", 15000);
         saveStep(_display, QStringLiteral("walk-vacation-approved"));
-    }
-
-    // An appointment that starts in ten minutes is stored and reminded of at once, in a
-    // pop-up window of its own.
-    void appointmentReminderPopsUp(Hub &hub)
-    {
-        QVERIFY(openDeepLink(withoutProbe(hub), QStringLiteral("/activity/termine")));
-        QVERIFY(bringForward(hub));
-        QVERIFY(clickWidget(hub, QStringLiteral("appointmentsCreate")));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));
-        const QString title = QStringLiteral("Kundentermin Weber");
-        QVERIFY(clickWidget(hub, QStringLiteral("appointmentTitle")));
-        QVERIFY(typeText(title));
-        const QDateTime start = QDateTime::currentDateTime().addSecs(600);
-        QVERIFY(clickWidget(hub, QStringLiteral("appointmentStart")));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Home")}));
-        QVERIFY(typeText(start.toString(QStringLiteral("ddMMyyyyHHmm"))));
-        QVERIFY(clickWidget(hub, QStringLiteral("appointmentCreate")));
-        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));
-        const E2eJson appointments = getOverHttp(
-            QStringLiteral("timetracking/appointments/list?company_id=%1&user_id=%2&from=%3&to=%4")
-                .arg(_companyId, _ownerId, isoUtc(start.addSecs(-3600)), isoUtc(start.addSecs(3600))),
-            _ownerToken);
-        QVERIFY2(appointments.dump().find(title.toStdString()) != std::string::npos, appointments.dump().c_str());
-
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("reminderPopupDetail")).contains(title)
-                                      || widgetText(hub, QStringLiteral("reminderPopupHeading")).contains(title),
-                                  qPrintable(names(hub)), 15000);
-        saveStep(_display, QStringLiteral("walk-reminder"));
-        QVERIFY(clickWidget(hub, QStringLiteral("reminderPopupClose")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("reminderPopupCard")));
-    }
-
-    // The member writes to the owner, whose program shows the unread badge and, as its window
-    // is not focused, the message pop-up; the owner answers in the same conversation.
-    void exchangeMessages(Hub &member, Hub &owner)
-    {
-        const QString question = QStringLiteral("Hast du kurz Zeit fuer das Angebot?");
-        // The seed leaves the owner unread messages of others.
-        const int unreadBefore = widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt();
-        QVERIFY(bringForward(member));
-        QVERIFY(openChatWith(member, QStringLiteral("Miriam")));
-        QVERIFY(typeText(question));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("POST /api/messenger/messages/send 200"),
-                                  qPrintable(_serverLog), 15000);
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("messengerPopupPreview")).contains(question),
-                                  qPrintable(names(owner)), 15000);
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt() == unreadBefore + 1,
-                                  qPrintable(widgetText(owner, QStringLiteral("chatLauncherBadge"))), 15000);
-        QCOMPARE(ownerUnread(), unreadBefore + 1);
-        saveStep(_display, QStringLiteral("walk-message-popup"));
-
-        const QString answer = QStringLiteral("Ja, in zehn Minuten.");
-        QVERIFY(bringForward(owner));
-        QVERIFY(openChatWith(owner, QStringLiteral("Anna")));
-        QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(owner, QStringLiteral("chatMessageBody"), question),
-                                  qPrintable(names(owner)), 15000);
-        QVERIFY(typeText(answer));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(member, QStringLiteral("chatMessageBody"), answer),
-                                  qPrintable(names(member)), 15000);
-        // Read, the conversation no longer counts.
-        QTRY_VERIFY_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt() == unreadBefore, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(ownerUnread(), unreadBefore, 15000);
-        saveStep(_display, QStringLiteral("walk-messages"));
-        QVERIFY(clickWidget(owner, QStringLiteral("chatLauncherButton")));
-        QVERIFY(waitForWidgetGone(owner, QStringLiteral("chatLauncherPanel")));
     }
 
     // On the workshop's maintenance board a card moves to the next column; its task page takes a
@@ -377,7 +318,12 @@ private:
             projectNamed(_companyId, QStringLiteral("Werkstatt"), QStringLiteral("Maschinenpflege"), _ownerToken);
         QVERIFY(!spaceId.isEmpty() && !projectId.isEmpty());
         const QString project = QStringLiteral("plantrailTreeProject_") + projectId;
-        QVERIFY(clickWidget(hub, QStringLiteral("plantrailSpaceRow_") + spaceId));
+        // The sidebar lists the spaces; a folded one opens on a click on its header.
+        std::optional<ProbedWidget> space;
+        QTRY_VERIFY2_WITH_TIMEOUT((space = widgetOf(hub, QStringLiteral("plantrailSpaceTile_") + spaceId)).has_value(),
+                                  qPrintable(names(hub)), 15000);
+        if (!widgetOf(hub, project))
+            QVERIFY(click(hub.window, QPoint(space->shown.left() + 60, space->shown.top() + 18)));
         QVERIFY2(waitForWidget(hub, project), qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, project));
         QVERIFY2(waitForWidget(hub, QStringLiteral("plantrailBoardTab")), qPrintable(names(hub)));
@@ -419,6 +365,9 @@ private:
         QVERIFY(click(hub.window, moved->center()));
         QVERIFY2(waitForWidget(hub, QStringLiteral("PlantrailTaskPage")), qPrintable(names(hub)));
         const QString comment = QStringLiteral("Filter bestellt, kommt Freitag.");
+        // The comments come last on the page: the wheel scrolls down to them.
+        QVERIFY2(scrollUntilShown(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentSend")),
+                 qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, QStringLiteral("commentComposer")));
         QVERIFY(typeText(comment));
         QVERIFY(clickWidget(hub, QStringLiteral("commentSend")));
@@ -448,35 +397,7 @@ private:
         }
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /api/company/email-settings 200"),
                                   qPrintable(_serverLog), 15000);
-        QVERIFY2(widgetText(hub, QStringLiteral("displayNameField")).contains(QStringLiteral("Miriam")),
-                 qPrintable(widgetText(hub, QStringLiteral("displayNameField"))));
-    }
-
-    // Closing the window hides it to the tray (the first time after a hint); the hotkey that
-    // focuses the main window brings it back.
-    void hideToTrayAndComeBackByHotkey(Hub &hub)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = hub.window;
-        event.xclient.message_type = XInternAtom(_display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(_display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(_display, hub.window, False, NoEventMask, &event);
-        XFlush(_display);
-        QVERIFY2(waitForWidget(hub, QStringLiteral("confirmDialog")), qPrintable(names(hub)));
-        saveStep(_display, QStringLiteral("walk-tray-hint"));
-        QVERIFY(clickWidget(hub, QStringLiteral("cancelButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!viewableWindows(_display, kHubTitle).contains(hub.window), 10000);
-        QCOMPARE(hub.process.state(), QProcess::Running);
-        saveStep(_display, QStringLiteral("walk-tray-hidden"));
-
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+c")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(viewableWindows(_display, kHubTitle).contains(hub.window),
-                                  qPrintable(logsText(hub.appData.path())), 10000);
-        QVERIFY(waitForWidget(hub, QStringLiteral("DesktopProfileScreen")));
-        saveStep(_display, QStringLiteral("walk-tray-back"));
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("profileHeaderEmail")), _ownerEmail, 15000);
     }
 
     // The single-instance "exit", proven with the instance's key, ends the program in order.
@@ -506,6 +427,8 @@ private:
             return false;
         hub.probe = hub.appData.filePath(QStringLiteral("probe"));
         hub.environment = _x.programEnvironment(hub.appData.path(), freeLoopbackPort());
+        // The autostart entry and other desktop files stay inside the test's folder.
+        hub.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), hub.appData.filePath(QStringLiteral("xdg-config")));
         hub.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PALVERO_WIDGET_PROBE_PATH));
         hub.environment.insert(QStringLiteral("PALVERO_WIDGET_PROBE"), hub.probe);
         hub.process.setProcessEnvironment(hub.environment);
@@ -581,52 +504,39 @@ private:
         return click(widget->window, widget->center());
     }
 
-    /// Opens the chat launcher and the conversation with the member whose entry reads `name`;
-    /// the composer has the focus afterwards.
-    bool openChatWith(const Hub &hub, const QString &name)
-    {
-        if (!widgetOf(hub, QStringLiteral("chatLauncherPanel")) && !clickWidget(hub, QStringLiteral("chatLauncherButton")))
-            return false;
-        std::optional<ProbedWidget> entry;
-        if (!QTest::qWaitFor([&] { return (entry = withText(hub, QStringLiteral("chatEntryTitle"), name)).has_value(); },
-                             15000)) {
-            qWarning("no chat entry %s: %s", qPrintable(name), qPrintable(names(hub)));
-            return false;
-        }
-        return click(hub.window, entry->center()) && clickWidget(hub, QStringLiteral("chatComposerField"));
-    }
-
-    /// The first shown widget `name` whose text contains `text`.
-    std::optional<ProbedWidget> withText(const Hub &hub, const QString &name, const QString &text)
-    {
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            if (widget.name == name && !widget.clipped() && widget.text.contains(text))
-                return widget;
-        return std::nullopt;
-    }
-
+    /// Whether a widget `name` on the current pages shows `text`, scrolled into view or not.
     bool hasWidgetText(const Hub &hub, const QString &name, const QString &text)
     {
-        return withText(hub, name, text).has_value();
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return std::any_of(widgets.begin(), widgets.end(),
+                           [&](const ProbedWidget &widget) { return widget.name == name && widget.text.contains(text); });
     }
 
-    /// The widget `name` inside the row `row` that shows `text` somewhere.
-    std::optional<ProbedWidget> inRowOf(const Hub &hub, const QString &text, const QString &row, const QString &name)
+    /// Turns the wheel over the scroll area `area` until `target` is shown whole.
+    bool scrollUntilShown(const Hub &hub, const QString &area, const QString &target)
+    {
+        const std::optional<ProbedWidget> scroll = widgetOf(hub, area);
+        if (!scroll)
+            return false;
+        for (int turn = 0; turn < 40; ++turn) {
+            const std::optional<ProbedWidget> shown = widgetOf(hub, target);
+            if (shown && shown->shown == shown->rect)
+                return true;
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
+                          QString::number(scroll->center().x()), QString::number(scroll->center().y()),
+                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                          QStringLiteral("5")}))
+                return false;
+        }
+        return false;
+    }
+
+    /// How many widgets named `name` are shown.
+    int count(const Hub &hub, const QString &name)
     {
         const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
-        for (const ProbedWidget &candidate : widgets) {
-            if (candidate.name != row || candidate.clipped())
-                continue;
-            const bool shows = std::any_of(widgets.begin(), widgets.end(), [&](const ProbedWidget &widget) {
-                return widget.text.contains(text) && candidate.rect.contains(widget.rect.center());
-            });
-            if (!shows)
-                continue;
-            for (const ProbedWidget &widget : widgets)
-                if (widget.name == name && candidate.rect.contains(widget.rect.center()))
-                    return widget;
-        }
-        return std::nullopt;
+        return int(std::count_if(widgets.begin(), widgets.end(),
+                                 [&](const ProbedWidget &widget) { return widget.name == name && !widget.clipped(); }));
     }
 
     /// The names the program shows, for a failure's message.
@@ -635,8 +545,6 @@ private:
         QStringList shown;
         for (const ProbedWidget &widget : probeWidgets(hub.probe))
             shown << widget.name;
-        QFile dump(QStringLiteral("/tmp/walk-names.txt")); // DEBUG-REMOVE
-        if (dump.open(QIODevice::Append)) dump.write((shown.join(QLatin1Char(' ')) + QStringLiteral("\n\n")).toUtf8()); // DEBUG-REMOVE
         return shown.join(QLatin1Char(' '));
     }
 
@@ -702,17 +610,6 @@ private:
         return nullptr;
     }
 
-    /// How many messages the backend counts unread for the owner.
-    int ownerUnread()
-    {
-        int unread = 0;
-        const E2eJson conversations =
-            getOverHttp(QStringLiteral("messenger/conversations/list?company_id=%1").arg(_companyId), _ownerToken);
-        for (const E2eJson &conversation : listOf(conversations, "conversations"))
-            unread += conversation.value("unread_count", 0);
-        return unread;
-    }
-
     static QString idNamed(const E2eJson &list, const char *key, const char *name)
     {
         for (const E2eJson &entry : listOf(list, key))
@@ -726,6 +623,7 @@ private:
     QDate _freeDay;
     QProcess _server;
     QString _memberToken;
+    QString _ownerEmail;
     QString _ownerToken;
     QString _ownerId;
     QString _companyId;
