@@ -296,10 +296,15 @@ private:
         // The search narrows the open requests to hers.
         QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) > 0, qPrintable(names(owner)),
                                   15000);
-        QVERIFY(clickWidget(owner, QStringLiteral("vacationManageSearch")));
-        QVERIFY(typeText(reason));
-        QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) == 1, qPrintable(names(owner)),
-                                  15000);
+        // The page may still take a reload that leaves the text unfiltered: typed again.
+        bool narrowed = false;
+        for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
+            QVERIFY(clickWidget(owner, QStringLiteral("vacationManageSearch")));
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+            QVERIFY(typeText(reason));
+            narrowed = QTest::qWaitFor([&] { return count(owner, QStringLiteral("vacationRowApprove")) == 1; }, 5000);
+        }
+        QVERIFY2(narrowed, qPrintable(names(owner)));
         QVERIFY(clickWidget(owner, QStringLiteral("vacationRowApprove")));
         QVERIFY(clickWidget(owner, QStringLiteral("vacationActionConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(textOf(memberRequest(reason), "status") == "approved", 15000);
