@@ -3,7 +3,7 @@
 find_package(X11)
 if(X11_FOUND)
   palvero_add_test(tst_end_to_end
-    SOURCES tst_end_to_end.cpp ../support/x_display.cpp
+    SOURCES tst_end_to_end.cpp e2e_rig.cpp ../support/x_display.cpp
     LIBS X11::X11 Qt6::WebSockets)
   add_dependencies(tst_end_to_end palvero-hub palvero-devserver)
   target_compile_definitions(tst_end_to_end PRIVATE
@@ -11,4 +11,17 @@ if(X11_FOUND)
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+
+  # Preloaded into the program by the walk-through so that it can find widgets by objectName.
+  add_library(palvero_widget_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/widget_probe.cpp)
+  target_link_libraries(palvero_widget_probe PRIVATE Qt6::Widgets Qt6::Network)
+  palvero_add_test(tst_walkthrough_work LOGIC
+    SOURCES tst_walkthrough_work.cpp e2e_rig.cpp ../support/x_display.cpp
+    LIBS X11::X11 PkgConfig::SODIUM)
+  add_dependencies(tst_walkthrough_work palvero-hub palvero-devserver palvero_widget_probe)
+  target_compile_definitions(tst_walkthrough_work PRIVATE
+    PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
+    PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
+    PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
+  set_tests_properties(tst_walkthrough_work PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()

@@ -1,7 +1,7 @@
 // The whole program against the development backend: the real palvero-devserver on its own port
 // and the real palvero-hub on a private X server, driven through the keyboard as a user would.
 
-#include "tests/support/x_display.h"
+#include "tests/e2e/e2e_rig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,105 +22,6 @@ using namespace palvero::test;
 using Json = nlohmann::json;
 
 namespace {
-
-constexpr const char *kDemoPassword = "e2e-seeded-pass";
-
-// The client's development environment is fixed to this port.
-constexpr quint16 kDevPort = 9999;
-const QString kTitle = QStringLiteral("Palvero Hub");
-
-/// Ends a process of the test on every path: asked first, then killed.
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
-struct Credentials {
-    QString email;
-    QString password;
-};
-
-QString logsText(const QString &appData)
-{
-    QString text;
-    QDirIterator files(appData, {QStringLiteral("palvero-hub_*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(file.readAll());
-    }
-    return text;
-}
-
-/// The program's settings in `appData` name the development backend.
-bool pointAtDevelopmentServer(const QString &appData)
-{
-    const QString config = QDir(appData).filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
-    QFile prefs(config + QStringLiteral("/shared_preferences.json"));
-    return QDir().mkpath(config) && prefs.open(QIODevice::WriteOnly) && prefs.write(R"({"palvero.isProd":false})") > 0;
-}
-
-/// Runs of equal colour down the column `x` of `image`.
-QList<QRgb> colourRuns(const QImage &image, int x)
-{
-    QList<QRgb> runs;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb colour = image.pixel(x, y);
-        if (runs.isEmpty() || runs.last() != colour)
-            runs << colour;
-    }
-    return runs;
-}
-
-/// The onboarding covers the whole window with one flat surface; the login page beneath has a
-/// gradient, its loading layer darkens that gradient.
-bool showsFlatSurface(const QImage &window)
-{
-    return !window.isNull() && colourRuns(window, 4).size() == 1 && colourRuns(window, window.width() - 5).size() == 1
-           && qGray(window.pixel(4, 4)) > 200;
-}
-
-/// The app shell: its top bar, a divider line and the page (the dashboard) below, in flat
-/// colours down the window's left margin, where the page has no content.
-bool showsShellPage(const QImage &window)
-{
-    if (window.isNull())
-        return false;
-    const QList<QRgb> runs = colourRuns(window, 4);
-    if (runs.size() != 3 || runs.first() == runs.last())
-        return false;
-    const QRgb page = runs.last();
-    for (int x = 0; x < window.width(); ++x) {
-        if (window.pixel(x, window.height() - 5) != page)
-            return false;
-    }
-    return true;
-}
-
-/// Whether every pixel of `region` in `image` has one colour.
-bool isFlat(const QImage &image, const QRect &region)
-{
-    if (image.isNull() || !image.rect().contains(region))
-        return false;
-    const QRgb first = image.pixel(region.topLeft());
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-/// Whether `region` shows anything else in `now` than in `before`.
-bool regionDiffers(const QImage &now, const QImage &before, const QRect &region)
-{
-    return !now.isNull() && now.size() == before.size() && now.copy(region) != before.copy(region);
-}
 
 /// The first gantt bar, from the top, that the timeline shows whole: a run of the bars' dark
 /// blue along a row, clear of both edges of the chart.
@@ -158,16 +59,15 @@ QRect firstWholeGanttBar(const QImage &window)
 
 } // namespace
 
-class TestEndToEnd : public QObject {
+class TestEndToEnd : public QObject, private EndToEndRig {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
         if (!PrivateXServer::isInstalled())
             QSKIP("Xvfb is not installed");
-        _xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        QVERIFY2(!_xdotool.isEmpty(), "xdotool is not installed (scripts/install-deps.sh installs it)");
-        QVERIFY(_x.start());
+        const QString failure = startDesktop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void cleanupTestCase() { _x.stop(); }
@@ -217,35 +117,9 @@ private Q_SLOTS:
         QVERIFY(display);
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
         unsigned long window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kTitle)) != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kHubTitle)) != 0, 20000);
 
-        // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
-        // Without a window manager the test gives the window the X focus itself.
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
-        QVERIFY(typeText(owner.email));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
-        QVERIFY(typeText(owner.password));
-        // Enter in the password field signs in once the start-up update check has ended; until
-        // then it does nothing, so it is pressed again.
-        // The member's own sign-in is already in the server's log; wait for the program's.
-        const qsizetype signInsBefore = serverLog(server).count("POST /api/auth/login 200");
-        const auto signInSent = [&] { return serverLog(server).count("POST /api/auth/login") > signInsBefore; };
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-            if (QTest::qWaitFor(signInSent, 2000))
-                break;
-        }
-        QVERIFY2(_serverLog.count("POST /api/auth/login 200") > signInsBefore, qPrintable(_serverLog));
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /api/company/users 200"), qPrintable(_serverLog),
-                                  15000);
-
-        // The demo owner has not been through the onboarding: it asks for language and theme,
-        // with the focus on the language; two Tabs reach "Save".
-        QTRY_VERIFY_WITH_TIMEOUT(showsFlatSurface(grabWindow(display, window)), 15000);
-        QVERIFY(
-            xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("PUT /api/user/onboarding/complete 200"),
-                                  qPrintable(_serverLog), 15000);
+        QVERIFY2(signInAtLoginWindow(server, display, window, owner), qPrintable(_serverLog));
 
         // The sign-in connects the event socket last, then the router shows the shell.
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
@@ -433,7 +307,7 @@ private Q_SLOTS:
                                      && isFlat(grabWindow(display, window), secondBacklogCard),
                                  10000);
         QVERIFY(clickAndWaitForDialog(display, window, QPoint(1219, 230))); // plantrailBoardNewTask
-        QVERIFY(click(window, QPoint(700, 297)));                           // plantrailTaskTitle
+        QVERIFY(click(window, QPoint(700, 297)));                           // plantrailTaskHubTitle
         QVERIFY(typeText(QStringLiteral("Staubfilter wechseln")));
         QVERIFY(click(window, QPoint(1240, 656))); // plantrailDialogConfirm
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/plantrail/tasks/create 200"),
@@ -522,7 +396,7 @@ private Q_SLOTS:
         // The chat launcher at the main window's lower right opens the team list; six Tabs reach
         // the first colleague, whose conversation takes a message typed and sent with Enter.
         unsigned long mainWindow = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((mainWindow = findViewableWindow(display, kTitle)) != 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((mainWindow = findViewableWindow(display, kHubTitle)) != 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(focusWindow(display, mainWindow), 10000);
         const qsizetype conversationLoadsBefore = serverLog(server).count("GET /api/messenger/conversations/list 200");
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(mainWindow),
@@ -578,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(display);
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
         unsigned long window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kTitle)) != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, kHubTitle)) != 0, 20000);
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}));
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("manifest.json 200"), qPrintable(_serverLog), 15000);
 
@@ -596,224 +470,6 @@ private Q_SLOTS:
         QCOMPARE(hub.state(), QProcess::Running);
     }
 
-private:
-    /// Starts the development backend on the client's port with a seeded demo password.
-    bool startServer(QProcess &server, const QString &data, const QStringList &extra = {})
-    {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kDevPort)) {
-                qWarning("port 9999 is taken: stop the palvero-devserver (or scripts/run.sh) that "
-                         "uses it; "
-                         "the end-to-end test needs the port the client's development environment "
-                         "is fixed to");
-                return false;
-            }
-        }
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral(PALVERO_DEVSERVER),
-                     QStringList{QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), data,
-                                 QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)}
-                         + extra);
-        if (!server.waitForStarted())
-            return false;
-        // Seeding a new data folder hashes the demo passwords first.
-        (void)QTest::qWaitFor(
-            [&] { return serverLog(server).contains("demo members:") || server.state() == QProcess::NotRunning; },
-            20000);
-        if (server.state() != QProcess::Running) {
-            qWarning("palvero-devserver did not come up on port 9999:\n%s", qPrintable(_serverLog));
-            return false;
-        }
-        return true;
-    }
-
-    /// Everything the development backend printed so far (its request lines among it).
-    QString serverLog(QProcess &server)
-    {
-        _serverLog += QString::fromUtf8(server.readAll());
-        return _serverLog;
-    }
-
-    Credentials demoOwner() const
-    {
-        // The server never prints the password: the test seeds its own.
-        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) with "),
-                                             QRegularExpression::MultilineOption);
-        const auto match = line.match(_serverLog);
-        return match.hasMatch() ? Credentials{match.captured(1), QString::fromLatin1(kDemoPassword)} : Credentials{};
-    }
-
-    QString firstDemoMember() const
-    {
-        static const QRegularExpression line(QStringLiteral("^demo members: ([^,\\s]+)"),
-                                             QRegularExpression::MultilineOption);
-        return line.match(_serverLog).captured(1);
-    }
-
-    QString signInOverHttp(const QString &email, const QString &password)
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/auth/login").arg(kDevPort)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const Json body = {{"email", email.toStdString()}, {"password", password.toStdString()}};
-        std::unique_ptr<QNetworkReply> reply(_network.post(request, QByteArray::fromStdString(body.dump())));
-        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        if (!reply->isFinished() && !finished.wait(10000))
-            return {};
-        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        return answer.is_object() && answer.value("token", Json()).is_string()
-                   ? QString::fromStdString(answer["token"].get<std::string>())
-                   : QString();
-    }
-
-    /// Gives the window the X focus, as a window manager would on a click.
-    bool focusWindow(Display *display, unsigned long target)
-    {
-        XSetInputFocus(display, target, RevertToParent, CurrentTime);
-        XSync(display, False);
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        return focused == target;
-    }
-
-    /// A GET of the development backend's API as the holder of `token`; null when it failed.
-    Json getOverHttp(const QString &pathAndQuery, const QString &token)
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(kDevPort) + pathAndQuery));
-        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-        std::unique_ptr<QNetworkReply> reply(_network.get(request));
-        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        if (!reply->isFinished() && !finished.wait(10000))
-            return nullptr;
-        if (reply->error() != QNetworkReply::NoError)
-            return nullptr;
-        return Json::parse(reply->readAll().toStdString(), nullptr, false);
-    }
-
-    /// Clicks `at` in `window` and waits until a dialog's barrier has dimmed the window's lower
-    /// left corner, where the page shows no content of its own.
-    bool clickAndWaitForDialog(Display *display, unsigned long window, QPoint at, int timeout = 10000)
-    {
-        const QImage before = grabWindow(display, window);
-        if (before.isNull())
-            return false;
-        const QPoint corner(4, before.height() - 5);
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                      QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                const QImage now = grabWindow(display, window);
-                return !now.isNull() && now.size() == before.size() && now.pixel(corner) != before.pixel(corner);
-            },
-            timeout);
-    }
-
-    /// A left click at `at` in `window`.
-    bool click(unsigned long window, QPoint at)
-    {
-        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                        QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                        QStringLiteral("1")});
-    }
-
-    /// Presses the left button at `from` in `window`, moves to `to` in a few steps and lets go.
-    bool drag(unsigned long window, QPoint from, QPoint to)
-    {
-        const QString target = QString::number(window);
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(from.x()),
-                      QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")}))
-            return false;
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from + (to - from) * step / 4;
-            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(at.x()),
-                          QString::number(at.y())}))
-                return false;
-        }
-        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
-
-    /// Keeps what the screen shows after a step, when the run collects screenshots.
-    void saveStep(Display *display, const QString &step)
-    {
-        const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
-        if (!shots.isEmpty())
-            saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-e2e-%1.png").arg(step)));
-    }
-
-    /// The id of the project `project` in the space `space` of the company, empty when none.
-    QString projectNamed(const QString &companyId, const QString &space, const QString &project, const QString &token)
-    {
-        const auto idNamed = [](const Json &list, const char *key, const QString &name) {
-            for (const Json &entry : list.value(key, Json::array()))
-                if (entry.value("name", std::string()) == name.toStdString())
-                    return QString::fromStdString(entry.value("id", std::string()));
-            return QString();
-        };
-        const QString spaceId = idNamed(
-            getOverHttp(QStringLiteral("plantrail/spaces/list?company_id=%1").arg(companyId), token), "spaces", space);
-        if (spaceId.isEmpty())
-            return {};
-        return idNamed(
-            getOverHttp(QStringLiteral("plantrail/projects/list?company_id=%1&space_id=%2").arg(companyId, spaceId),
-                        token),
-            "projects", project);
-    }
-
-    /// Clicks `at` until a dialog opens, for a button that shows up some time after its data.
-    bool clickUntilDialog(Display *display, unsigned long window, QPoint at)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (clickAndWaitForDialog(display, window, at, 6000))
-                return true;
-        }
-        return false;
-    }
-
-    bool xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _x.display());
-        tool.setProcessEnvironment(environment);
-        tool.setProcessChannelMode(QProcess::ForwardedChannels);
-        tool.start(_xdotool, arguments);
-        if (!tool.waitForFinished(15000)) {
-            endProcess(tool);
-            return false;
-        }
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-
-    /// Starts the program a second time with `route` as a deep link; that start hands the route
-    /// to the running program and ends. On a loaded machine the running program may not answer
-    /// the handover in time; the second start then comes up on its own and is ended here, and the
-    /// link is given again.
-    bool openDeepLink(const QProcessEnvironment &environment, const QString &route)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess second;
-            second.setProcessEnvironment(environment);
-            second.setProcessChannelMode(QProcess::ForwardedChannels);
-            second.start(QStringLiteral(PALVERO_HUB_PATH), {QStringLiteral("palvero-hub://open") + route});
-            if (second.waitForFinished(15000))
-                return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
-            qWarning("the deep link %s was not handed over in 15 s; giving it again", qPrintable(route));
-            endProcess(second);
-        }
-        return false;
-    }
-
-    bool typeText(const QString &text)
-    {
-        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    }
-
-    PrivateXServer _x;
-    QString _xdotool;
-    QString _serverLog;
-    QNetworkAccessManager _network;
 };
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -1,0 +1,638 @@
+// An ordinary day in the work modules, walked in the real program against the development
+// backend: the owner and a member each sign in on a program of their own, on one private X
+// server. Every step checks what the screen shows (widgets found by objectName through the widget
+// probe preloaded into each program) and what the backend stored, and keeps a screenshot.
+
+#include "tests/e2e/e2e_rig.h"
+#include "tests/support/single_instance_wire.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+
+using namespace palvero::test;
+
+namespace {
+
+/// One running program with its own application folder, single-instance port and probe.
+struct Hub {
+    QTemporaryDir appData;
+    QProcess process;
+    QProcessEnvironment environment;
+    QString probe;
+    unsigned long window = 0;
+};
+
+QByteArray instanceKey(const QString &appData)
+{
+    QDirIterator files(appData, {QStringLiteral("single_instance.key")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return {};
+    QFile file(files.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+/// UTC, as the backend's queries take it.
+QString isoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODate);
+}
+
+/// The text under `key` of a backend record; empty when there is none.
+std::string textOf(const E2eJson &record, const char *key)
+{
+    return record.is_object() && record.value(key, E2eJson()).is_string() ? record[key].get<std::string>()
+                                                                           : std::string();
+}
+
+/// The list under `key` of a backend answer; empty when there is none (a failed call).
+E2eJson listOf(const E2eJson &answer, const char *key)
+{
+    return answer.is_object() && answer.value(key, E2eJson()).is_array() ? answer[key] : E2eJson::array();
+}
+
+/// The local wall-clock time of a backend timestamp.
+QTime localTimeOf(const std::string &timestamp)
+{
+    return QDateTime::fromString(QString::fromStdString(timestamp), Qt::ISODateWithMs).toLocalTime().time();
+}
+
+/// The entries of `list` (a backend answer) whose description is `description`.
+QList<E2eJson> entriesDescribed(const E2eJson &list, const std::string &description)
+{
+    QList<E2eJson> found;
+    for (const E2eJson &entry : listOf(list, "entries"))
+        if (entry.value("description", E2eJson()).is_string() && entry["description"] == description)
+            found << entry;
+    return found;
+}
+
+} // namespace
+
+class TestWalkthroughWork : public QObject, private EndToEndRig {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!PrivateXServer::isInstalled())
+            QSKIP("Xvfb is not installed");
+        const QString failure = startDesktop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        _display = openDisplay(_x.display());
+        QVERIFY(_display);
+    }
+
+    void cleanupTestCase()
+    {
+        if (_display)
+            XCloseDisplay(_display);
+        _x.stop();
+    }
+
+    void anOrdinaryDayInTheWorkModules()
+    {
+        QTemporaryDir serverData;
+        Hub owner;
+        Hub member;
+        const auto endAll = qScopeGuard([&] {
+            endProcess(owner.process);
+            endProcess(member.process);
+            endProcess(_server);
+        });
+        _serverData = serverData.path();
+        QVERIFY(startServer(_server, _serverData));
+        const Credentials ownerLogin = demoOwner();
+        QVERIFY2(!ownerLogin.email.isEmpty(), qPrintable(_serverLog));
+        _ownerEmail = ownerLogin.email;
+        _ownerToken = signInOverHttp(ownerLogin.email, ownerLogin.password);
+        QVERIFY(!_ownerToken.isEmpty());
+        const E2eJson companies = getOverHttp(QStringLiteral("company/list"), _ownerToken);
+        QVERIFY(companies.is_object() && !companies.value("companies", E2eJson::array()).empty());
+        _companyId = QString::fromStdString(companies["companies"][0].value("company_id", std::string()));
+        const E2eJson me = getOverHttp(QStringLiteral("auth/me"), _ownerToken);
+        _ownerId = QString::fromStdString(me.value("id", std::string()));
+        QVERIFY(!_ownerId.isEmpty());
+        const Credentials memberLogin{firstDemoMember(), QString::fromLatin1(kDemoPassword)};
+        _memberToken = signInOverHttp(memberLogin.email, memberLogin.password);
+        QVERIFY(!_memberToken.isEmpty());
+
+        // The owner signs in and lands on the home dashboard.
+        QVERIFY(launch(owner));
+        QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin), qPrintable(_serverLog));
+        QVERIFY2(waitForWidget(owner, QStringLiteral("DashboardScope")), qPrintable(names(owner)));
+        saveStep(_display, QStringLiteral("walk-dashboard"));
+
+        for (const auto step : {&TestWalkthroughWork::bookMoveAndDeleteInTheWeek,
+                                &TestWalkthroughWork::clockInAndOut,
+                                &TestWalkthroughWork::stagedOfflineEntriesArriveOnce}) {
+            (this->*step)(owner);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // A member, who has been through the onboarding, signs in on a program of her own on the
+        // same desktop.
+        QVERIFY(launch(member));
+        QVERIFY2(signInAtLoginWindow(_server, _display, member.window, memberLogin, false), qPrintable(_serverLog));
+        QVERIFY2(waitForWidget(member, QStringLiteral("DashboardScope")), qPrintable(names(member)));
+        requestAndApproveVacation(member, owner);
+        if (QTest::currentTestFailed())
+            return;
+        for (const auto step : {&TestWalkthroughWork::moveACardAndComment,
+                                &TestWalkthroughWork::openTheSettingsScreens,
+                                &TestWalkthroughWork::exitThroughTheSingleInstance}) {
+            (this->*step)(owner);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private:
+    // ---- steps ------------------------------------------------------------------------------
+
+    // A drag over the empty week grid opens the entry dialog for that hour; saved, the booking
+    // is stored; dragged down by an hour it moves; the block's delete button removes it.
+    void bookMoveAndDeleteInTheWeek(Hub &hub)
+    {
+        QVERIFY(openDeepLink(withoutProbe(hub), QStringLiteral("/activity/bookings")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("weekCalendarGrid")), qPrintable(names(hub)));
+        QVERIFY(bringForward(hub));
+        // A day of this week that the seed left free, so the new block has its column alone.
+        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        for (int offset = 0; offset < 5 && !_freeDay.isValid(); ++offset)
+            if (listOf(ownEntriesOf(monday.addDays(offset)), "entries").empty())
+                _freeDay = monday.addDays(offset);
+        QVERIFY(_freeDay.isValid());
+        const QDate today = _freeDay;
+        // Without the weekend the day columns are wide enough for the blocks' own buttons.
+        QTRY_VERIFY_WITH_TIMEOUT(widgetOf(hub, QStringLiteral("bookingsWeekendSwitch")).has_value(), 10000);
+        if (widgetOf(hub, QStringLiteral("bookingsWeekendSwitch"))->checked) {
+            QVERIFY(clickWidget(hub, QStringLiteral("bookingsWeekendSwitch")));
+            QTRY_VERIFY_WITH_TIMEOUT(!widgetOf(hub, QStringLiteral("bookingsWeekendSwitch"))->checked, 10000);
+        }
+        QVERIFY(dragInWeek(hub, today, QTime(10, 0), QTime(11, 0)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("entryDescription")));
+        QVERIFY(typeText(QStringLiteral("Angebot Praxis Weber")));
+        QVERIFY(clickWidget(hub, QStringLiteral("entrySave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("timetrackingEntryDialog")));
+        E2eJson booked;
+        QTRY_VERIFY_WITH_TIMEOUT((booked = ownEntry(today, "Angebot Praxis Weber")).is_object(), 15000);
+        QCOMPARE(localTimeOf(textOf(booked, "start")), QTime(10, 0));
+        saveStep(_display, QStringLiteral("walk-week-booked"));
+
+        // The block moves by the hour it is dragged.
+        const QPoint block = weekPoint(hub, today, QTime(10, 30));
+        QVERIFY(drag(hub.window, block, block + QPoint(0, int(kHourHeight)), 8));
+        QTRY_VERIFY_WITH_TIMEOUT(localTimeOf(textOf(ownEntry(today, "Angebot Praxis Weber"), "start")) == QTime(11, 0),
+                                 15000);
+        saveStep(_display, QStringLiteral("walk-week-moved"));
+
+        // Hovered, the block shows its actions; "Löschen" removes the booking.
+        // The pointer comes in from beside the block, as a hover does; a reload of the week under
+        // a resting pointer takes the actions away until it moves again.
+        const auto hover = [&] {
+            for (const QPoint at : {block + QPoint(0, 3 * int(kHourHeight)), block + QPoint(0, int(kHourHeight))})
+                if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
+                              QString::number(at.x()), QString::number(at.y())}))
+                    return false;
+            return QTest::qWaitFor([&] { return widgetOf(hub, QStringLiteral("weekActionDelete")).has_value(); }, 2000);
+        };
+        bool hovered = false;
+        for (int attempt = 0; attempt < 5 && !hovered; ++attempt)
+            hovered = hover();
+        QVERIFY2(hovered, qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("weekActionDelete")));
+        QTRY_VERIFY_WITH_TIMEOUT(ownEntry(today, "Angebot Praxis Weber").is_null(), 15000);
+        saveStep(_display, QStringLiteral("walk-week-deleted"));
+    }
+
+    // The bookings toolbar's punch button clocks in through its dialog and, pressed again, out.
+    void clockInAndOut(Hub &hub)
+    {
+        QVERIFY(clickWidget(hub, QStringLiteral("bookingsPunch")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingClockInDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("clockInDescription")));
+        QVERIFY(typeText(QStringLiteral("Werkstatt aufraeumen")));
+        QVERIFY(clickWidget(hub, QStringLiteral("clockInStart")));
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(runningEntry(), "description") == "Werkstatt aufraeumen", 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsPunch")).startsWith(QStringLiteral("Ausstempeln")),
+                                 15000);
+        saveStep(_display, QStringLiteral("walk-clocked-in"));
+
+        QVERIFY(clickWidget(hub, QStringLiteral("bookingsPunch")));
+        QTRY_VERIFY_WITH_TIMEOUT(runningEntry().is_null(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsPunch")) == QStringLiteral("Einstempeln"),
+                                 15000);
+        QCOMPARE(ownEntries(QDate::currentDate(), "Werkstatt aufraeumen").size(), 1);
+        saveStep(_display, QStringLiteral("walk-clocked-out"));
+    }
+
+    // With the backend gone, two bookings are staged in the program; once it is back, the
+    // queue sends each exactly once.
+    void stagedOfflineEntriesArriveOnce(Hub &hub)
+    {
+        const QDate day = _freeDay;
+        endProcess(_server);
+        const QString totalBefore = widgetText(hub, QStringLiteral("bookingsTotal"));
+        const std::pair<QTime, const char *> staged[] = {{QTime(13, 0), "Offline Aufmass"},
+                                                          {QTime(14, 0), "Offline Materialliste"}};
+        for (const auto &[at, description] : staged) {
+            QVERIFY(dragInWeek(hub, day, at, at.addSecs(3600)));
+            QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
+            QVERIFY(clickWidget(hub, QStringLiteral("entryDescription")));
+            QVERIFY(typeText(QString::fromLatin1(description)));
+            QVERIFY(clickWidget(hub, QStringLiteral("entrySave")));
+            QVERIFY2(waitForWidgetGone(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
+        }
+        // Both are booked on screen while nothing reached the backend.
+        QTRY_VERIFY_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsTotal")) != totalBefore, 10000);
+        saveStep(_display, QStringLiteral("walk-offline-staged"));
+
+        _serverLog.clear();
+        QVERIFY(startServer(_server, _serverData));
+        for (const auto &[at, description] : staged)
+            QTRY_VERIFY2_WITH_TIMEOUT(ownEntry(day, description).is_object(), qPrintable(serverLog(_server)), 30000);
+        // The event socket comes back by itself, too.
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
+        // The queue is empty once the program has shown both as confirmed; each came once.
+        QCOMPARE(serverLog(_server).count("POST /api/timetracking/create 200"), 2);
+        for (const auto &[at, description] : staged)
+            QCOMPARE(ownEntries(day, description).size(), 1);
+        saveStep(_display, QStringLiteral("walk-offline-arrived"));
+    }
+
+    // The member asks for a day off on her vacation tab; the owner approves it on the manage
+    // page, and the backend keeps it approved.
+    void requestAndApproveVacation(Hub &member, Hub &owner)
+    {
+        QVERIFY(openDeepLink(withoutProbe(member), QStringLiteral("/activity/urlaub")));
+        QVERIFY(bringForward(member));
+        // A click while the tab still loads its allowance goes unheard: the picker is awaited.
+        for (const char *button : {"vacationStartButton", "vacationEndButton"}) {
+            bool picking = false;
+            for (int attempt = 0; attempt < 3 && !picking; ++attempt)
+                picking = clickWidget(member, QString::fromLatin1(button))
+                          && waitForWidget(member, QStringLiteral("datePickerConfirm"), 5000);
+            QVERIFY2(picking, qPrintable(names(member)));
+            QVERIFY(clickWidget(member, QStringLiteral("datePickerConfirm")));
+            QVERIFY(waitForWidgetGone(member, QStringLiteral("datePickerDialog")));
+        }
+        const QString reason = QStringLiteral("Umzug nach Bonn");
+        QVERIFY(clickWidget(member, QStringLiteral("vacationReasonField")));
+        QVERIFY(typeText(reason));
+        QVERIFY(clickWidget(member, QStringLiteral("vacationSendButton")));
+        E2eJson request;
+        QTRY_VERIFY2_WITH_TIMEOUT((request = memberRequest(reason)).is_object(), qPrintable(serverLog(_server)), 15000);
+        QVERIFY(textOf(request, "status") == "pending");
+        saveStep(_display, QStringLiteral("walk-vacation-requested"));
+
+        QVERIFY(openDeepLink(withoutProbe(owner), QStringLiteral("/activity/urlaub/manage")));
+        QVERIFY(bringForward(owner));
+        // The search narrows the open requests to hers.
+        QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) > 0, qPrintable(names(owner)),
+                                  15000);
+        // The page may still take a reload that leaves the text unfiltered: typed again.
+        bool narrowed = false;
+        for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
+            QVERIFY(clickWidget(owner, QStringLiteral("vacationManageSearch")));
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+            QVERIFY(typeText(reason));
+            narrowed = QTest::qWaitFor([&] { return count(owner, QStringLiteral("vacationRowApprove")) == 1; }, 5000);
+        }
+        QVERIFY2(narrowed, qPrintable(names(owner)));
+        QVERIFY(clickWidget(owner, QStringLiteral("vacationRowApprove")));
+        QVERIFY(clickWidget(owner, QStringLiteral("vacationActionConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(memberRequest(reason), "status") == "approved", 15000);
+        saveStep(_display, QStringLiteral("walk-vacation-approved"));
+    }
+
+    // On the workshop's maintenance board a card moves to the next column; its task page takes a
+    // comment.
+    void moveACardAndComment(Hub &hub)
+    {
+        QVERIFY(clickWidget(hub, QStringLiteral("moduleButton:fd103201-2f3c-45e9-8767-28dbf816b47f")));
+        const QString spaceId = idNamed(getOverHttp(QStringLiteral("plantrail/spaces/list?company_id=%1").arg(_companyId),
+                                                    _ownerToken),
+                                        "spaces", "Werkstatt");
+        const QString projectId =
+            projectNamed(_companyId, QStringLiteral("Werkstatt"), QStringLiteral("Maschinenpflege"), _ownerToken);
+        QVERIFY(!spaceId.isEmpty() && !projectId.isEmpty());
+        const QString project = QStringLiteral("plantrailTreeProject_") + projectId;
+        // The sidebar lists the spaces; a folded one opens on a click on its header.
+        std::optional<ProbedWidget> space;
+        QTRY_VERIFY2_WITH_TIMEOUT((space = widgetOf(hub, QStringLiteral("plantrailSpaceTile_") + spaceId)).has_value(),
+                                  qPrintable(names(hub)), 15000);
+        if (!widgetOf(hub, project))
+            QVERIFY(click(hub.window, QPoint(space->shown.left() + 60, space->shown.top() + 18)));
+        QVERIFY2(waitForWidget(hub, project), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, project));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("plantrailBoardTab")), qPrintable(names(hub)));
+
+        const QString boardTasks =
+            QStringLiteral("plantrail/board/tasks?company_id=%1&project_id=%2").arg(_companyId, projectId);
+        const E2eJson columns = getOverHttp(
+            QStringLiteral("plantrail/columns/list?company_id=%1&space_id=%2").arg(_companyId, spaceId), _ownerToken);
+        QVERIFY(listOf(columns, "columns").size() >= 2);
+        const std::string firstColumn = columns["columns"][0].value("id", "");
+        const std::string secondColumn = columns["columns"][1].value("id", "");
+        std::string taskId;
+        for (const E2eJson &task : listOf(getOverHttp(boardTasks, _ownerToken), "tasks"))
+            if (task.value("column_id", E2eJson()) == firstColumn)
+                taskId = task.value("id", "");
+        QVERIFY(!taskId.empty());
+        const QString card = QStringLiteral("kanban-task-") + QString::fromStdString(taskId);
+        std::optional<ProbedWidget> from;
+        std::optional<ProbedWidget> to;
+        QTRY_VERIFY2_WITH_TIMEOUT((from = widgetOf(hub, card)).has_value()
+                                      && (to = widgetOf(hub, QStringLiteral("kanban-column-")
+                                                                 + QString::fromStdString(secondColumn)))
+                                             .has_value(),
+                                  qPrintable(names(hub)), 15000);
+        QVERIFY(drag(hub.window, from->center(), to->center(), 10));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (const E2eJson &task : listOf(getOverHttp(boardTasks, _ownerToken), "tasks"))
+                    if (task.value("id", "") == taskId)
+                        return task.value("column_id", E2eJson()) == secondColumn;
+                return false;
+            }(),
+            qPrintable(serverLog(_server)), 15000);
+        std::optional<ProbedWidget> moved;
+        QTRY_VERIFY_WITH_TIMEOUT((moved = widgetOf(hub, card)).has_value() && moved->rect.left() > from->rect.right(),
+                                 15000);
+        saveStep(_display, QStringLiteral("walk-card-moved"));
+
+        QVERIFY(click(hub.window, moved->center()));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("PlantrailTaskPage")), qPrintable(names(hub)));
+        const QString comment = QStringLiteral("Filter bestellt, kommt Freitag.");
+        // The comments come last on the page: the wheel scrolls down to them.
+        QVERIFY2(scrollUntilShown(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentSend")),
+                 qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("commentComposer")));
+        QVERIFY(typeText(comment));
+        QVERIFY(clickWidget(hub, QStringLiteral("commentSend")));
+        QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(hub, QStringLiteral("commentBody"), comment), qPrintable(names(hub)),
+                                  15000);
+        const E2eJson comments =
+            getOverHttp(QStringLiteral("plantrail/tasks/comments/list?company_id=%1&project_id=%2&task_id=%3")
+                            .arg(_companyId, projectId, QString::fromStdString(taskId)),
+                        _ownerToken);
+        QVERIFY2(comments.dump().find(comment.toStdString()) != std::string::npos, comments.dump().c_str());
+        saveStep(_display, QStringLiteral("walk-task-comment"));
+    }
+
+    // The top bar's three buttons open the company settings with the company's mail settings,
+    // the app settings and the profile.
+    void openTheSettingsScreens(Hub &hub)
+    {
+        const std::pair<const char *, const char *> screens[] = {
+            {"companySettingsButton", "DesktopCompanySettingsScreen"},
+            {"settingsButton", "DesktopSettingsScreen"},
+            {"profileButton", "DesktopProfileScreen"},
+        };
+        for (const auto &[button, screen] : screens) {
+            QVERIFY(clickWidget(hub, QString::fromLatin1(button)));
+            QVERIFY2(waitForWidget(hub, QString::fromLatin1(screen)), qPrintable(names(hub)));
+            saveStep(_display, QStringLiteral("walk-") + QString::fromLatin1(screen));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /api/company/email-settings 200"),
+                                  qPrintable(_serverLog), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("profileHeaderEmail")), _ownerEmail, 15000);
+    }
+
+    // The single-instance "exit", proven with the instance's key, ends the program in order.
+    void exitThroughTheSingleInstance(Hub &hub)
+    {
+        const QByteArray key = instanceKey(hub.appData.path());
+        QCOMPARE(key.size(), 64);
+        SingleInstanceWire wire(quint16(hub.environment.value(QStringLiteral("PALVERO_SINGLE_INSTANCE_PORT")).toUInt()),
+                                key);
+        QVERIFY(wire.handshake());
+        wire.send(wire.signedLine(R"({"type":"exit"})") + '\n');
+        QVERIFY(wire.close());
+        QVERIFY(hub.process.waitForFinished(15000));
+        QCOMPARE(hub.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(hub.process.exitCode(), 0);
+        const QString log = logsText(hub.appData.path());
+        QVERIFY2(!log.contains(QStringLiteral("[ERROR]")), qPrintable(log));
+    }
+
+    // ---- the programs -----------------------------------------------------------------------
+
+    /// Starts a program on the development backend with the widget probe in it and waits for
+    /// its main window.
+    bool launch(Hub &hub)
+    {
+        if (!pointAtDevelopmentServer(hub.appData.path()))
+            return false;
+        hub.probe = hub.appData.filePath(QStringLiteral("probe"));
+        hub.environment = _x.programEnvironment(hub.appData.path(), freeLoopbackPort());
+        // The autostart entry and other desktop files stay inside the test's folder.
+        hub.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), hub.appData.filePath(QStringLiteral("xdg-config")));
+        hub.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PALVERO_WIDGET_PROBE_PATH));
+        hub.environment.insert(QStringLiteral("PALVERO_WIDGET_PROBE"), hub.probe);
+        hub.process.setProcessEnvironment(hub.environment);
+        hub.process.setProcessChannelMode(QProcess::ForwardedChannels);
+        hub.process.start(QStringLiteral(PALVERO_HUB_PATH), {});
+        if (!hub.process.waitForStarted())
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
+                    if (widget.title == kHubTitle && widget.rect.topLeft() == QPoint() && widget.rect.width() >= 1280) {
+                        hub.window = widget.window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000);
+    }
+
+    /// Raises the program's main window above the other one and gives it the X focus, as a
+    /// window manager would on a click: pixels and clicks then reach this program.
+    bool bringForward(const Hub &hub)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                XRaiseWindow(_display, hub.window);
+                return focusWindow(_display, hub.window);
+            },
+            10000);
+    }
+
+    /// The environment of a later start that hands a deep link over: without the probe.
+    static QProcessEnvironment withoutProbe(const Hub &hub)
+    {
+        QProcessEnvironment environment = hub.environment;
+        environment.remove(QStringLiteral("LD_PRELOAD"));
+        environment.remove(QStringLiteral("PALVERO_WIDGET_PROBE"));
+        return environment;
+    }
+
+    std::optional<ProbedWidget> widgetOf(const Hub &hub, const QString &name) { return probeWidget(hub.probe, name); }
+
+    bool waitForWidget(const Hub &hub, const QString &name, int timeout = 15000)
+    {
+        return QTest::qWaitFor([&] { return widgetOf(hub, name).has_value(); }, timeout);
+    }
+
+    bool waitForWidgetGone(const Hub &hub, const QString &name, int timeout = 15000)
+    {
+        return QTest::qWaitFor([&] { return !widgetOf(hub, name).has_value(); }, timeout);
+    }
+
+    QString widgetText(const Hub &hub, const QString &name)
+    {
+        const std::optional<ProbedWidget> widget = widgetOf(hub, name);
+        return widget ? widget->text : QString();
+    }
+
+    /// Clicks the middle of the shown, enabled widget `name`, once it is there.
+    bool clickWidget(const Hub &hub, const QString &name)
+    {
+        std::optional<ProbedWidget> widget;
+        if (!QTest::qWaitFor(
+                [&] {
+                    widget = widgetOf(hub, name);
+                    return widget && widget->enabled;
+                },
+                15000)) {
+            qWarning("no enabled widget %s; shown: %s", qPrintable(name), qPrintable(names(hub)));
+            return false;
+        }
+        return click(widget->window, widget->center());
+    }
+
+    /// Whether a widget `name` on the current pages shows `text`, scrolled into view or not.
+    bool hasWidgetText(const Hub &hub, const QString &name, const QString &text)
+    {
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return std::any_of(widgets.begin(), widgets.end(),
+                           [&](const ProbedWidget &widget) { return widget.name == name && widget.text.contains(text); });
+    }
+
+    /// Turns the wheel over the scroll area `area` until `target` is shown whole.
+    bool scrollUntilShown(const Hub &hub, const QString &area, const QString &target)
+    {
+        const std::optional<ProbedWidget> scroll = widgetOf(hub, area);
+        if (!scroll)
+            return false;
+        for (int turn = 0; turn < 40; ++turn) {
+            const std::optional<ProbedWidget> shown = widgetOf(hub, target);
+            if (shown && shown->shown == shown->rect)
+                return true;
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
+                          QString::number(scroll->center().x()), QString::number(scroll->center().y()),
+                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                          QStringLiteral("5")}))
+                return false;
+        }
+        return false;
+    }
+
+    /// How many widgets named `name` are shown.
+    int count(const Hub &hub, const QString &name)
+    {
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return int(std::count_if(widgets.begin(), widgets.end(),
+                                 [&](const ProbedWidget &widget) { return widget.name == name && !widget.clipped(); }));
+    }
+
+    /// The names the program shows, for a failure's message.
+    QString names(const Hub &hub)
+    {
+        QStringList shown;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            shown << widget.name;
+        return shown.join(QLatin1Char(' '));
+    }
+
+    // ---- the week calendar ------------------------------------------------------------------
+
+    static constexpr double kHourHeight = 64;
+
+    /// Where `time` of `day` lies in the week grid, in the main window.
+    QPoint weekPoint(const Hub &hub, const QDate &day, const QTime &time)
+    {
+        const std::optional<ProbedWidget> grid = widgetOf(hub, QStringLiteral("weekCalendarGrid"));
+        if (!grid)
+            return {};
+        const std::optional<ProbedWidget> weekend = widgetOf(hub, QStringLiteral("bookingsWeekendSwitch"));
+        const double width = grid->rect.width() / (weekend && weekend->checked ? 7.0 : 5.0);
+        const int column = day.dayOfWeek() - 1;
+        const double y = (time.hour() * 60 + time.minute()) / 60.0 * kHourHeight;
+        return grid->rect.topLeft() + QPoint(int(column * width + width / 2), int(y));
+    }
+
+    bool dragInWeek(const Hub &hub, const QDate &day, const QTime &from, const QTime &to)
+    {
+        return drag(hub.window, weekPoint(hub, day, from) + QPoint(0, 2), weekPoint(hub, day, to) - QPoint(0, 2), 8);
+    }
+
+    // ---- the backend ------------------------------------------------------------------------
+
+    E2eJson ownEntriesOf(const QDate &day)
+    {
+        const QDateTime from(day, QTime(0, 0));
+        return getOverHttp(QStringLiteral("timetracking/list?company_id=%1&user_id=%2&from=%3&to=%4")
+                               .arg(_companyId, _ownerId, isoUtc(from), isoUtc(from.addDays(1))),
+                           _ownerToken);
+    }
+
+    QList<E2eJson> ownEntries(const QDate &day, const std::string &description)
+    {
+        return entriesDescribed(ownEntriesOf(day), description);
+    }
+
+    /// The owner's one booking of `day` described so; null when there is none.
+    E2eJson ownEntry(const QDate &day, const std::string &description)
+    {
+        const QList<E2eJson> found = ownEntries(day, description);
+        return found.size() == 1 ? found.first() : E2eJson();
+    }
+
+    E2eJson runningEntry()
+    {
+        const E2eJson answer = getOverHttp(
+            QStringLiteral("timetracking/running?company_id=%1&user_id=%2").arg(_companyId, _ownerId), _ownerToken);
+        return answer.is_object() ? answer.value("entry", E2eJson()) : E2eJson();
+    }
+
+    /// The member's own vacation request with `reason`; null when there is none.
+    E2eJson memberRequest(const QString &reason)
+    {
+        const E2eJson mine = getOverHttp(
+            QStringLiteral("timetracking/vacation/list_my?company_id=%1").arg(_companyId), _memberToken);
+        for (const E2eJson &request : listOf(mine, "requests"))
+            if (request.value("reason", E2eJson()) == reason.toStdString())
+                return request;
+        return nullptr;
+    }
+
+    static QString idNamed(const E2eJson &list, const char *key, const char *name)
+    {
+        for (const E2eJson &entry : listOf(list, key))
+            if (entry.value("name", std::string()) == name)
+                return QString::fromStdString(entry.value("id", std::string()));
+        return {};
+    }
+
+    _XDisplay *_display = nullptr;
+    QString _serverData;
+    QDate _freeDay;
+    QProcess _server;
+    QString _memberToken;
+    QString _ownerEmail;
+    QString _ownerToken;
+    QString _ownerId;
+    QString _companyId;
+};
+
+QTEST_GUILESS_MAIN(TestWalkthroughWork)
+#include "tst_walkthrough_work.moc"

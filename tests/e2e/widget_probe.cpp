@@ -1,0 +1,110 @@
+// Preloaded into the real program by the walk-through test (LD_PRELOAD), never linked into it:
+// once the application runs, it answers each connection on the local socket named by
+// PALVERO_WIDGET_PROBE with the named widgets that are shown, one JSON array, so the test can
+// find widgets by their objectName and click where they are.
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimer>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+QString shownText(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->currentText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->toPlainText();
+    return {};
+}
+
+QJsonObject describe(const QWidget *widget, const QWidget *window)
+{
+    const QPoint topLeft = widget == window ? QPoint() : widget->mapTo(window, QPoint());
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    // Its rectangle as far as its parents do not clip it (scroll areas, tool bars); siblings on
+    // top are not subtracted.
+    QRect shown(topLeft, widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && widget != window;
+         parent = parent == window ? nullptr : parent->parentWidget())
+        shown &= QRect(parent == window ? QPoint() : parent->mapTo(window, QPoint()), parent->size());
+    return QJsonObject{
+        {QStringLiteral("name"), widget->objectName()},
+        {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+        {QStringLiteral("window"), QString::number(window->winId())},
+        {QStringLiteral("title"), window->windowTitle()},
+        {QStringLiteral("x"), topLeft.x()},
+        {QStringLiteral("y"), topLeft.y()},
+        {QStringLiteral("w"), widget->width()},
+        {QStringLiteral("h"), widget->height()},
+        {QStringLiteral("text"), shownText(widget)},
+        {QStringLiteral("enabled"), widget->isEnabled()},
+        {QStringLiteral("checked"), button && button->isChecked()},
+        // The part not scrolled or clipped away, where a click reaches the widget.
+        {QStringLiteral("shown"), QJsonArray{shown.x(), shown.y(), shown.width(), shown.height()}},
+    };
+}
+
+QByteArray snapshot()
+{
+    QJsonArray widgets;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->internalWinId())
+            continue;
+        widgets.append(describe(window, window));
+        for (const QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible() && !child->objectName().isEmpty())
+                widgets.append(describe(child, window));
+        }
+    }
+    return QJsonDocument(widgets).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void listen()
+{
+    const QString name = qEnvironmentVariable("PALVERO_WIDGET_PROBE");
+    if (name.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // A later start of the program (a deep link handed over) finds the name taken and stays out.
+    auto *server = new QLocalServer(qApp);
+    if (!server->listen(name)) {
+        qWarning("widget probe: cannot listen on %s", qPrintable(name));
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(snapshot());
+            socket->disconnectFromServer();
+        }
+    });
+}
+
+// Runs from the application's constructor; the server starts with the event loop.
+void scheduleProbe()
+{
+    QTimer::singleShot(0, qApp, &listen);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(scheduleProbe)
