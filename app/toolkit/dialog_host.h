@@ -4,8 +4,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
 
-class QDialog;
+#include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace palvero {
 
@@ -56,5 +59,18 @@ private:
     bool _dismissible;
     bool _fullScreen;
 };
+
+/// Opens `dialog` like `DialogHost::openAndWait` and completes with what `read` gave when the
+/// dialog was accepted, or an empty value when it went away otherwise.
+template <typename Dialog, typename Read>
+auto openDialogForValue(QWidget *anchor, Dialog *dialog, Read read, bool barrierDismissible = true)
+    -> QCoro::Task<std::decay_t<std::invoke_result_t<Read, Dialog &>>>
+{
+    auto value = std::make_shared<std::decay_t<std::invoke_result_t<Read, Dialog &>>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, value, read] { *value = std::invoke(read, *dialog); });
+    auto waiting = DialogHost::openAndWait(anchor, dialog, barrierDismissible);
+    co_await std::move(waiting);
+    co_return *value;
+}
 
 } // namespace palvero

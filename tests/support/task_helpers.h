@@ -31,6 +31,7 @@ inline QCoro::Task<bool> finished(QCoro::Task<> task)
         co_await task;
         co_return true;
     } catch (...) {
+        // Only whether it threw matters here; `caught()` is the helper that keeps the reason.
     }
     co_return false;
 }

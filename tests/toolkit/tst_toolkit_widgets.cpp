@@ -15,6 +15,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <optional>
+
 using namespace palvero;
 using namespace std::chrono_literals;
 
@@ -44,6 +46,13 @@ struct Window {
     QPushButton *button = nullptr;
     QLineEdit *field = nullptr;
     int buttonClicks = 0;
+};
+
+// A dialog that holds its value from the start, so only how it ends decides what is read.
+class ValueDialog final : public QDialog {
+public:
+    ValueDialog() { setMinimumSize(200, 100); }
+    std::optional<QString> value() const { return QStringLiteral("chosen"); }
 };
 
 } // namespace
@@ -234,6 +243,33 @@ private Q_SLOTS:
             window.clickAt(button->mapTo(&window.widget, button->rect().center()));
         }
         QCOMPARE(QCoro::waitFor(answer), confirmed);
+        QTRY_VERIFY(!window.widget.findChild<DialogHost *>());
+    }
+
+    void dialogValueIsReadOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("accepted") << "accept" << true;
+        QTest::newRow("rejected") << "reject" << false;
+        QTest::newRow("click beside it") << "beside" << false;
+    }
+
+    void dialogValueIsReadOnlyWhenAccepted()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, read);
+        Window window;
+        auto *dialog = new ValueDialog;
+        QCoro::Task<std::optional<QString>> value = openDialogForValue(window.field, dialog, &ValueDialog::value);
+        if (ending == u"accept")
+            dialog->accept();
+        else if (ending == u"reject")
+            dialog->reject();
+        else
+            window.clickButton();
+        const std::optional<QString> expected = read ? std::optional(QStringLiteral("chosen")) : std::nullopt;
+        QCOMPARE(QCoro::waitFor(value), expected);
         QTRY_VERIFY(!window.widget.findChild<DialogHost *>());
     }
 

@@ -4,6 +4,7 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/dialog_host.h"
+#include "tools/screenshot/screen_reply_server.h"
 #include "viewmodels/accounting/dashboard/accounting_dashboard_prefs.h"
 #include "views/desktop/accounting/dashboard/accounting_dashboard_customize_dialog.h"
 #include "views/desktop/accounting/dashboard/desktop_accounting_dashboard_content.h"
@@ -11,8 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QDate>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -22,47 +21,6 @@ namespace palvero::screenshot {
 namespace {
 
 using DashJson = nlohmann::ordered_json;
-
-/// Answers each request with the body of the first path that starts it: "FAIL" answers 500,
-/// "HOLD" never answers (the page stays busy).
-class DashboardReplyServer final : public QTcpServer {
-public:
-    DashboardReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    QByteArray body = "{}";
-                    for (const auto &[path, answer] : _bodies) {
-                        if (target.startsWith(path)) {
-                            body = answer;
-                            break;
-                        }
-                    }
-                    if (body == "HOLD")
-                        return;
-                    const int status = body == "FAIL" ? 500 : 200;
-                    if (status == 500)
-                        body = "Internal Server Error";
-                    socket->write("HTTP/1.1 " + QByteArray::number(status) +
-                                  " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
 
 QByteArray body(const DashJson &json)
 {
@@ -125,20 +83,7 @@ void buildPage(EngineContext &context, QWidget &window, QList<std::pair<QByteArr
 {
     QList<std::pair<QByteArray, QByteArray>> bodies = std::move(overrides);
     bodies += figures();
-    auto *server = new DashboardReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
-    company.companyRole = mervane_shared::CompanyRole::owner;
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    me.firstname = QStringLiteral("Miriam");
-    me.lastname = QStringLiteral("Hoffmann");
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
+    signInWithReplies(context, std::move(bodies), window);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DesktopAccountingDashboardContent(context, {}));

@@ -3,6 +3,7 @@
 #include "api/backend_endpoints.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
+#include "tools/screenshot/screen_reply_server.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
@@ -12,8 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -21,50 +20,6 @@ namespace palvero::screenshot {
 using OJson = nlohmann::ordered_json;
 
 namespace {
-
-/// Answers on a loopback port with the body of the first path that starts the request; "FAIL"
-/// answers 500 and "HOLD" never answers, so a progress dialog stays up.
-class ActionReplyServer final : public QTcpServer {
-public:
-    ActionReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    void answer(QTcpSocket *socket)
-    {
-        const QByteArray request = socket->readAll();
-        const QByteArray target = request.split(' ').value(1);
-        QByteArray body = "{}";
-        int status = 200;
-        for (const auto &[path, reply] : _bodies) {
-            if (target.startsWith(path)) {
-                body = reply;
-                break;
-            }
-        }
-        if (body == "HOLD")
-            return;
-        if (body == "FAIL") {
-            status = 500;
-            body = R"({"error":"Internal Server Error"})";
-        }
-        socket->write("HTTP/1.1 " + QByteArray::number(status) +
-                      " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
 
 /// Says yes to the question, so a flow gets to its later dialogs.
 class ConfirmingUi final : public AccountingUi {
@@ -91,29 +46,17 @@ private:
 
 mervane_shared::Company actionsCompany()
 {
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
+    mervane_shared::Company company = screenCompany();
     company.companyAddress = QStringLiteral("Werkstraße 4, 04109 Leipzig");
     company.companyEmail = QStringLiteral("buero@hoffmann-werkstatt.example");
     company.vatId = QStringLiteral("DE298765432");
-    company.companyRole = mervane_shared::CompanyRole::owner;
     return company;
 }
 
 void signInForActions(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
 {
-    auto *server = new ActionReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    me.firstname = QStringLiteral("Miriam");
-    me.lastname = QStringLiteral("Hoffmann");
-    const mervane_shared::Company company = actionsCompany();
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
+    signInWithReplies(context, std::move(bodies), window, actionsCompany(),
+                      QByteArrayLiteral(R"({"error":"Internal Server Error"})"));
 }
 
 QByteArray draftInvoice()

@@ -3,8 +3,9 @@
 #include "api/backend_endpoints.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
-#include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
+#include "tools/screenshot/screen_reply_server.h"
 #include "viewmodels/accounting/documents/document_editor_view_model.h"
+#include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/documents/desktop_documents_content.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
@@ -14,8 +15,6 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -25,67 +24,14 @@ using OJson = nlohmann::ordered_json;
 
 namespace {
 
-/// Answers each request on a loopback port with the body of the first path that starts it, so
-/// the pages show data without a backend.
-class PathReplyServer final : public QTcpServer {
-public:
-    PathReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    QByteArray body = "{}";
-                    int status = 200;
-                    for (const auto &[path, answer] : _bodies) {
-                        if (target.startsWith(path)) {
-                            body = answer;
-                            break;
-                        }
-                    }
-                    if (body == "FAIL") {
-                        status = 500;
-                        body = "Internal Server Error";
-                    }
-                    socket->write("HTTP/1.1 " + QByteArray::number(status) +
-                                  " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-private:
-    QList<std::pair<QByteArray, QByteArray>> _bodies;
-};
-
 void signIn(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
 {
-    auto *server = new PathReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
-    mervane_shared::Company company;
-    company.companyId = QStringLiteral("c1");
-    company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
+    mervane_shared::Company company = screenCompany();
     company.companyAddress = QStringLiteral("Werkstraße 4, 04109 Leipzig");
     company.companyEmail = QStringLiteral("buero@hoffmann-werkstatt.example");
     company.companyPhone = QStringLiteral("+49 341 555010");
     company.vatId = QStringLiteral("DE298765432");
-    company.companyRole = mervane_shared::CompanyRole::owner;
-    mervane_shared::User me;
-    me.id = QStringLiteral("u1");
-    me.firstname = QStringLiteral("Miriam");
-    me.lastname = QStringLiteral("Hoffmann");
-    context.session().setCompanies(QList{company});
-    context.session().setUser(me);
-    context.session().setSelectedCompany(company);
+    signInWithReplies(context, std::move(bodies), window, company);
 }
 
 QByteArray invoiceList()

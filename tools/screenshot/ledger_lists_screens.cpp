@@ -73,7 +73,7 @@ void buildAccounts(EngineContext &context, QWidget &window, QByteArray body)
 void openJournalDialog(EngineContext &, QWidget &window)
 {
     auto *page = window.findChild<DesktopJournalsContent *>();
-    QTimer::singleShot(300, page, [page] { Q_EMIT page->layout().editRequested(0); });
+    QTimer::singleShot(300, page, [page] { Q_EMIT page->listLayout().editRequested(0); });
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 
 namespace palvero::screenshot {
 
-/// Answers each request with the body of the first path that starts it ("FAIL": status 500).
+/// Answers each request with the body of the first path that starts it: "FAIL" answers status 500
+/// with `failBody`, "HOLD" never answers (the page stays busy).
 class ScreenReplyServer final : public QTcpServer {
 public:
-    ScreenReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent)
-        : QTcpServer(parent), _bodies(std::move(bodies))
+    ScreenReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent,
+                      QByteArray failBody = QByteArrayLiteral("Internal Server Error"))
+        : QTcpServer(parent), _bodies(std::move(bodies)), _failBody(std::move(failBody))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -35,9 +37,11 @@ public:
                             break;
                         }
                     }
+                    if (body == "HOLD")
+                        return;
                     const bool fail = body == "FAIL";
                     if (fail)
-                        body = "Internal Server Error";
+                        body = _failBody;
                     socket->write(QByteArray(fail ? "HTTP/1.1 500 X" : "HTTP/1.1 200 OK") +
                                   "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -50,19 +54,28 @@ public:
 
 private:
     QList<std::pair<QByteArray, QByteArray>> _bodies;
+    QByteArray _failBody;
 };
 
-/// Signs the engine in as the owner of "Hoffmann Werkstatt GmbH" (id "c1") against a
-/// `ScreenReplyServer` that answers with `bodies` and lives as long as `window`.
-inline void signInWithReplies(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window)
+/// "Hoffmann Werkstatt GmbH" (id "c1") with the owner's role.
+inline mervane_shared::Company screenCompany()
 {
-    auto *server = new ScreenReplyServer(std::move(bodies), &window);
-    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
-    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
     mervane_shared::Company company;
     company.companyId = QStringLiteral("c1");
     company.companyName = QStringLiteral("Hoffmann Werkstatt GmbH");
     company.companyRole = mervane_shared::CompanyRole::owner;
+    return company;
+}
+
+/// Signs the engine in as the owner of `company` against a `ScreenReplyServer` that answers
+/// with `bodies` (and `failBody` for "FAIL") and lives as long as `window`.
+inline void signInWithReplies(EngineContext &context, QList<std::pair<QByteArray, QByteArray>> bodies, QWidget &window,
+                              const mervane_shared::Company &company = screenCompany(),
+                              QByteArray failBody = QByteArrayLiteral("Internal Server Error"))
+{
+    auto *server = new ScreenReplyServer(std::move(bodies), &window, std::move(failBody));
+    const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
+    context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
     mervane_shared::User me;
     me.id = QStringLiteral("u1");
     me.firstname = QStringLiteral("Miriam");

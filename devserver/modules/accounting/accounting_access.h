@@ -1,11 +1,15 @@
 #pragma once
 
+#include "devserver/json.h"
+
 #include <QtCore/QString>
 
 #include <initializer_list>
+#include <string>
 
 namespace devserver {
 class Store;
+struct ApiCall;
 }
 
 namespace devserver::accounting {
@@ -14,5 +18,17 @@ namespace devserver::accounting {
 /// the accounting permission keys (else 403 {"error"}).
 void requireAnyAccountingKey(Store &store, const QString &callerId, const QString &companyId,
                              std::initializer_list<const char *> keys);
+
+/// The query's "company_id"; the caller must be a member of that company (else 403).
+QString memberCompanyOfQuery(const ApiCall &call);
+/// The query's "company_id"; the caller must be its owner or an admin (else 403).
+QString managedCompanyOfQuery(const ApiCall &call);
+/// The body's "company_id"; the caller must be its owner or an admin (else 403).
+QString managedCompanyOfBody(const ApiCall &call);
+
+/// The object under `key`; 400 when it is missing or no object.
+Json bodyObject(const Json &body, const char *key);
+/// Now, in UTC, as an ISO text with milliseconds.
+std::string utcNowText();
 
 } // namespace devserver::accounting

@@ -4,7 +4,9 @@
 // line that a reconciliation matched cannot be deleted. The list of statement lines is served
 // with the reporting figures that rest on it.
 #include "devserver/dev_module.h"
+#include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
 #include "devserver/store.h"
 
@@ -18,7 +20,13 @@
 
 namespace devserver::accounting_payment_flows {
 
+using accounting::bodyObject;
+using accounting::managedCompanyOfBody;
+using accounting::managedCompanyOfQuery;
+using accounting::memberCompanyOfQuery;
+using accounting::utcNowText;
 using accounting_store::DocumentStore;
+using accounting_store::textOf;
 using accounting_store::ExactAmount;
 
 namespace {
@@ -41,46 +49,6 @@ DocumentStore allocations(Store &store)
 DocumentStore bankLines(Store &store)
 {
     return collectionOf(store, "bank-transactions");
-}
-
-QString textOf(const Json &document, const char *key)
-{
-    const auto it = document.find(key);
-    return it != document.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::string nowUtcText()
-{
-    return str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-}
-
-QString readableCompany(const ApiCall &call)
-{
-    const QString companyId = call.requiredQuery("company_id");
-    requireMembership(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-QString writableCompany(const ApiCall &call)
-{
-    const QString companyId = requiredText(call.body, "company_id");
-    requireManager(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-QString deletableCompany(const ApiCall &call)
-{
-    const QString companyId = call.requiredQuery("company_id");
-    requireManager(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-Json objectOf(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_object())
-        badRequest(key, "must be an object");
-    return *it;
 }
 
 int listLimit(const ApiCall &call)
@@ -125,7 +93,7 @@ void checkPayment(Store &store, const QString &companyId, const Json &payment)
 
 Json listPayments(const ApiCall &call)
 {
-    const QString companyId = readableCompany(call);
+    const QString companyId = memberCompanyOfQuery(call);
     const QString direction = call.requiredQuery("direction");
     const QString account = call.query("payment_account_id");
     const int limit = listLimit(call);
@@ -145,26 +113,26 @@ Json listPayments(const ApiCall &call)
 
 Json createPayment(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    Json payment = objectOf(call.body, "payment");
+    const QString companyId = managedCompanyOfBody(call);
+    Json payment = bodyObject(call.body, "payment");
     checkPayment(call.store, companyId, payment);
     // Only a reconciliation links a payment to a statement line.
     payment.erase("bank_transaction_id");
     payment["id"] = str(newId());
     payment["company_id"] = str(companyId);
-    payment["created_at"] = nowUtcText();
+    payment["created_at"] = utcNowText();
     payments(call.store).put(companyId, textOf(payment, "id"), payment);
     return payment;
 }
 
 Json updatePayment(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_id");
     const std::optional<Json> stored = payments(call.store).get(companyId, id);
     if (!stored)
         throw ApiFailure(404, "Payment not found");
-    Json payment = objectOf(call.body, "payment");
+    Json payment = bodyObject(call.body, "payment");
     checkPayment(call.store, companyId, payment);
     payment["id"] = (*stored)["id"];
     payment["company_id"] = (*stored)["company_id"];
@@ -180,7 +148,7 @@ Json updatePayment(const ApiCall &call)
 
 Json deletePayment(const ApiCall &call)
 {
-    const QString companyId = deletableCompany(call);
+    const QString companyId = managedCompanyOfQuery(call);
     const QString id = call.requiredQuery("payment_id");
     if (!payments(call.store).get(companyId, id))
         throw ApiFailure(404, "Payment not found");
@@ -199,7 +167,7 @@ Json deletePayment(const ApiCall &call)
 
 Json listAllocations(const ApiCall &call)
 {
-    const QString companyId = readableCompany(call);
+    const QString companyId = memberCompanyOfQuery(call);
     const QString paymentId = call.requiredQuery("payment_id");
     Json list = Json::array();
     for (Json &allocation : allocations(call.store).list(companyId)) {
@@ -217,8 +185,8 @@ bool allocatableType(const QString &docType)
 
 Json upsertAllocation(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    const Json sent = objectOf(call.body, "allocation");
+    const QString companyId = managedCompanyOfBody(call);
+    const Json sent = bodyObject(call.body, "allocation");
     const QString paymentId = textOf(sent, "payment_id");
     const QString documentId = textOf(sent, "purchase_document_id");
     const auto amountValue = sent.find("amount");
@@ -262,14 +230,14 @@ Json upsertAllocation(const ApiCall &call)
     allocation["purchase_document_id"] = str(documentId);
     allocation["amount"] = amount.toJson();
     if (!allocation.contains("created_at"))
-        allocation["created_at"] = nowUtcText();
+        allocation["created_at"] = utcNowText();
     allocations(call.store).put(companyId, textOf(allocation, "id"), allocation);
     return allocation;
 }
 
 Json deleteAllocation(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString paymentId = requiredText(call.body, "payment_id");
     const QString documentId = requiredText(call.body, "purchase_document_id");
     DocumentStore stored = allocations(call.store);
@@ -287,8 +255,8 @@ Json deleteAllocation(const ApiCall &call)
 
 Json createBankLine(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    Json line = objectOf(call.body, "bank_transaction");
+    const QString companyId = managedCompanyOfBody(call);
+    Json line = bodyObject(call.body, "bank_transaction");
     const QString account = textOf(line, "payment_account_id");
     if (account.isEmpty() || !collectionOf(call.store, "payment-accounts").get(companyId, account))
         badRequest("payment_account_id", "names no payment account of this company");
@@ -307,14 +275,14 @@ Json createBankLine(const ApiCall &call)
     }
     line["id"] = str(newId());
     line["company_id"] = str(companyId);
-    line["created_at"] = nowUtcText();
+    line["created_at"] = utcNowText();
     bankLines(call.store).put(companyId, textOf(line, "id"), line);
     return line;
 }
 
 Json deleteBankLine(const ApiCall &call)
 {
-    const QString companyId = deletableCompany(call);
+    const QString companyId = managedCompanyOfQuery(call);
     const QString id = call.requiredQuery("bank_transaction_id");
     if (!bankLines(call.store).get(companyId, id))
         throw ApiFailure(404, "Bank transaction not found");
@@ -403,7 +371,7 @@ void seed(Store &store, const DemoCompany &demo)
                       {"reference", reference},
                       {"source", source},
                       {"raw_payload", Json::object()},
-                      {"created_at", nowUtcText()}};
+                      {"created_at", utcNowText()}};
         if (iban[0] != '\0')
             entry["counterparty_iban"] = iban;
         bankLines(store).put(company, textOf(entry, "id"), entry);
@@ -418,7 +386,7 @@ void seed(Store &store, const DemoCompany &demo)
                       {"currency", "EUR"},        {"amount", amount},          {"paid_at", dayText(today.addDays(-daysAgo))},
                       {"reference", reference},   {"direction", direction},    {"payment_account_id", str(house)},
                       {"counterparty_name", counterparty}, {"counterparty_iban", iban},
-                      {"bank_transaction_id", str(lineId)}, {"created_at", nowUtcText()}};
+                      {"bank_transaction_id", str(lineId)}, {"created_at", utcNowText()}};
         if (party && !party->second.isEmpty())
             entry[party->first] = str(party->second);
         payments(store).put(company, textOf(entry, "id"), entry);
@@ -435,7 +403,7 @@ void seed(Store &store, const DemoCompany &demo)
                                  {"payment_id", outgoing["id"]},
                                  {"purchase_document_id", str(steelInvoice)},
                                  {"amount", 1000.0},
-                                 {"created_at", nowUtcText()}};
+                                 {"created_at", utcNowText()}};
         allocations(store).put(company, textOf(allocation, "id"), allocation);
     }
     if (!till.isEmpty())

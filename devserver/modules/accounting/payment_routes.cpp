@@ -4,7 +4,9 @@
 // time), so a field the user emptied is gone. Each company has at most one default account,
 // never an inactive one, and at most one default payment term.
 #include "devserver/dev_module.h"
+#include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/document_totals.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -14,7 +16,13 @@
 
 namespace devserver::accounting_payments {
 
+using accounting::bodyObject;
+using accounting::managedCompanyOfBody;
+using accounting::managedCompanyOfQuery;
+using accounting::memberCompanyOfQuery;
+using accounting::utcNowText;
 using accounting_store::DocumentStore;
+using accounting_store::textOf;
 
 namespace {
 
@@ -33,12 +41,6 @@ DocumentStore transfers(Store &store)
     return DocumentStore(store.db(), QStringLiteral("transfers"));
 }
 
-QString textField(const Json &document, const char *key)
-{
-    const auto it = document.find(key);
-    return it != document.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 bool isActive(const Json &document)
 {
     const auto it = document.find("active");
@@ -49,34 +51,6 @@ bool isDefault(const Json &document)
 {
     const auto it = document.find("is_default");
     return it != document.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string nowText()
-{
-    return str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-}
-
-/// Reading needs membership; changing the company's money channels needs owner or admin.
-QString readableCompany(const ApiCall &call)
-{
-    const QString companyId = call.requiredQuery("company_id");
-    requireMembership(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-QString writableCompany(const ApiCall &call)
-{
-    const QString companyId = requiredText(call.body, "company_id");
-    requireManager(call.store, call.callerId, companyId);
-    return companyId;
-}
-
-Json recordOf(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_object())
-        badRequest(key, "must be an object");
-    return *it;
 }
 
 /// The stored document that an update replaces; 404 when there is none.
@@ -116,7 +90,7 @@ Json listOf(const DocumentStore &store, const QString &companyId, bool withInact
 void keepOnlyDefault(DocumentStore &store, const QString &companyId, const QString &id)
 {
     for (Json &document : store.list(companyId)) {
-        const QString other = textField(document, "id");
+        const QString other = textOf(document, "id");
         if (other == id || !isDefault(document))
             continue;
         document["is_default"] = false;
@@ -149,7 +123,7 @@ void checkAccount(Json &account)
 Json storeAccount(Store &store, const QString &companyId, const Json &account)
 {
     DocumentStore stored = accounts(store);
-    const QString id = textField(account, "id");
+    const QString id = textOf(account, "id");
     stored.put(companyId, id, account);
     if (isDefault(account))
         keepOnlyDefault(stored, companyId, id);
@@ -158,35 +132,35 @@ Json storeAccount(Store &store, const QString &companyId, const Json &account)
 
 Json listAccounts(const ApiCall &call)
 {
-    const QString companyId = readableCompany(call);
+    const QString companyId = memberCompanyOfQuery(call);
     return listOf(accounts(call.store), companyId, call.query("include_inactive") == QLatin1String("true"),
                   "payment_accounts");
 }
 
 Json createAccount(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    Json account = recordOf(call.body, "payment_account");
+    const QString companyId = managedCompanyOfBody(call);
+    Json account = bodyObject(call.body, "payment_account");
     checkAccount(account);
     account["id"] = str(newId());
     account["company_id"] = str(companyId);
-    account["created_at"] = nowText();
+    account["created_at"] = utcNowText();
     return storeAccount(call.store, companyId, account);
 }
 
 Json updateAccount(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_account_id");
     const Json stored = storedOrNotFound(accounts(call.store), companyId, id, "Payment account");
-    Json account = replaced(stored, recordOf(call.body, "payment_account"), kAccountKept);
+    Json account = replaced(stored, bodyObject(call.body, "payment_account"), kAccountKept);
     checkAccount(account);
     return storeAccount(call.store, companyId, account);
 }
 
 Json setAccountActive(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_account_id");
     const auto active = call.body.find("active");
     if (active == call.body.end() || !active->is_boolean())
@@ -200,7 +174,7 @@ Json setAccountActive(const ApiCall &call)
 
 Json setAccountDefault(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_account_id");
     Json account = storedOrNotFound(accounts(call.store), companyId, id, "Payment account");
     if (!isActive(account))
@@ -215,7 +189,7 @@ constexpr std::initializer_list<const char *> kTermKept = {"created_at"};
 
 void checkTerm(const Json &term)
 {
-    if (textField(term, "name").trimmed().isEmpty())
+    if (textOf(term, "name").trimmed().isEmpty())
         badRequest("name", "is required");
     const auto days = term.find("days_net");
     if (days != term.end() && !days->is_null() && !days->is_number_integer())
@@ -231,7 +205,7 @@ void checkTerm(const Json &term)
 Json storeTerm(Store &store, const QString &companyId, const Json &term)
 {
     DocumentStore stored = terms(store);
-    const QString id = textField(term, "id");
+    const QString id = textOf(term, "id");
     stored.put(companyId, id, term);
     if (isDefault(term))
         keepOnlyDefault(stored, companyId, id);
@@ -240,35 +214,34 @@ Json storeTerm(Store &store, const QString &companyId, const Json &term)
 
 Json listTerms(const ApiCall &call)
 {
-    const QString companyId = readableCompany(call);
+    const QString companyId = memberCompanyOfQuery(call);
     return listOf(terms(call.store), companyId, call.query("include_inactive") == QLatin1String("true"), "payment_terms");
 }
 
 Json createTerm(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    Json term = recordOf(call.body, "payment_term");
+    const QString companyId = managedCompanyOfBody(call);
+    Json term = bodyObject(call.body, "payment_term");
     checkTerm(term);
     term["id"] = str(newId());
     term["company_id"] = str(companyId);
-    term["created_at"] = nowText();
+    term["created_at"] = utcNowText();
     return storeTerm(call.store, companyId, term);
 }
 
 Json updateTerm(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_term_id");
     const Json stored = storedOrNotFound(terms(call.store), companyId, id, "Payment term");
-    Json term = replaced(stored, recordOf(call.body, "payment_term"), kTermKept);
+    Json term = replaced(stored, bodyObject(call.body, "payment_term"), kTermKept);
     checkTerm(term);
     return storeTerm(call.store, companyId, term);
 }
 
 Json deleteTerm(const ApiCall &call)
 {
-    const QString companyId = call.requiredQuery("company_id");
-    requireManager(call.store, call.callerId, companyId);
+    const QString companyId = managedCompanyOfQuery(call);
     if (!terms(call.store).remove(companyId, call.requiredQuery("payment_term_id")))
         throw ApiFailure(404, "Payment term not found");
     return {{"ok", true}};
@@ -276,7 +249,7 @@ Json deleteTerm(const ApiCall &call)
 
 Json setTermActive(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_term_id");
     const auto active = call.body.find("active");
     if (active == call.body.end() || !active->is_boolean())
@@ -288,7 +261,7 @@ Json setTermActive(const ApiCall &call)
 
 Json setTermDefault(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "payment_term_id");
     Json term = storedOrNotFound(terms(call.store), companyId, id, "Payment term");
     term["is_default"] = true;
@@ -302,7 +275,7 @@ constexpr std::initializer_list<const char *> kTransferKept = {"from_payment_id"
 void checkTransfer(Store &store, const QString &companyId, const Json &transfer)
 {
     for (const char *key : {"from_payment_account_id", "to_payment_account_id"}) {
-        const QString id = textField(transfer, key);
+        const QString id = textOf(transfer, key);
         if (id.isEmpty() || !accounts(store).get(companyId, id))
             badRequest(key, "names no payment account of this company");
     }
@@ -316,7 +289,7 @@ void checkTransfer(Store &store, const QString &companyId, const Json &transfer)
 
 Json listTransfers(const ApiCall &call)
 {
-    const QString companyId = readableCompany(call);
+    const QString companyId = memberCompanyOfQuery(call);
     int limit = 200;
     const QString limitText = call.query("limit");
     if (!limitText.isEmpty()) {
@@ -328,7 +301,7 @@ Json listTransfers(const ApiCall &call)
     QList<Json> rows = transfers(call.store).list(companyId);
     // Newest value date first; ISO texts of one form sort as they read.
     std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
-        return textField(a, "value_date") > textField(b, "value_date");
+        return textOf(a, "value_date") > textOf(b, "value_date");
     });
     Json list = Json::array();
     for (qsizetype i = 0; i < rows.size() && i < limit; ++i)
@@ -338,24 +311,24 @@ Json listTransfers(const ApiCall &call)
 
 Json createTransfer(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
-    Json transfer = recordOf(call.body, "transfer");
+    const QString companyId = managedCompanyOfBody(call);
+    Json transfer = bodyObject(call.body, "transfer");
     checkTransfer(call.store, companyId, transfer);
     for (const char *key : kTransferKept)
         transfer.erase(key);
     transfer["id"] = str(newId());
     transfer["company_id"] = str(companyId);
-    transfer["created_at"] = nowText();
-    transfers(call.store).put(companyId, textField(transfer, "id"), transfer);
+    transfer["created_at"] = utcNowText();
+    transfers(call.store).put(companyId, textOf(transfer, "id"), transfer);
     return transfer;
 }
 
 Json updateTransfer(const ApiCall &call)
 {
-    const QString companyId = writableCompany(call);
+    const QString companyId = managedCompanyOfBody(call);
     const QString id = requiredText(call.body, "transfer_id");
     const Json stored = storedOrNotFound(transfers(call.store), companyId, id, "Transfer");
-    Json transfer = replaced(stored, recordOf(call.body, "transfer"), kTransferKept);
+    Json transfer = replaced(stored, bodyObject(call.body, "transfer"), kTransferKept);
     checkTransfer(call.store, companyId, transfer);
     transfers(call.store).put(companyId, id, transfer);
     return transfer;
@@ -363,8 +336,7 @@ Json updateTransfer(const ApiCall &call)
 
 Json deleteTransfer(const ApiCall &call)
 {
-    const QString companyId = call.requiredQuery("company_id");
-    requireManager(call.store, call.callerId, companyId);
+    const QString companyId = managedCompanyOfQuery(call);
     if (!transfers(call.store).remove(companyId, call.requiredQuery("transfer_id")))
         throw ApiFailure(404, "Transfer not found");
     return {{"ok", true}};
@@ -380,13 +352,13 @@ void createSchema(Database &db)
 Json account(const QString &companyId, const char *method, const char *name, bool isDefault_, bool active)
 {
     return {{"id", str(newId())}, {"company_id", str(companyId)}, {"method", method}, {"name", name},
-            {"currency", "EUR"},  {"is_default", isDefault_},      {"active", active}, {"created_at", nowText()}};
+            {"currency", "EUR"},  {"is_default", isDefault_},      {"active", active}, {"created_at", utcNowText()}};
 }
 
 Json term(const QString &companyId, const char *name, int daysNet, bool isDefault_, bool active)
 {
     return {{"id", str(newId())}, {"company_id", str(companyId)}, {"name", name}, {"days_net", daysNet},
-            {"is_default", isDefault_}, {"active", active}, {"created_at", nowText()}};
+            {"is_default", isDefault_}, {"active", active}, {"created_at", utcNowText()}};
 }
 
 Json transfer(const QString &companyId, const Json &from, const Json &to, double amount, int daysAgo,
@@ -401,7 +373,7 @@ Json transfer(const QString &companyId, const Json &from, const Json &to, double
             {"amount", amount},
             {"value_date", str(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"))},
             {"reference", reference},
-            {"created_at", nowText()}};
+            {"created_at", utcNowText()}};
 }
 
 void seed(Store &store, const DemoCompany &demo)
@@ -426,8 +398,8 @@ void seed(Store &store, const DemoCompany &demo)
     old["account_holder"] = "Hoffmann Werkstatt GmbH";
     old["iban"] = "DE44 1001 0010 0123 4567 89";
     for (const Json &entry : {house, debit, till, online, old})
-        accountStore.put(workshop, textField(entry, "id"), entry);
-    keepOnlyDefault(accountStore, workshop, textField(house, "id"));
+        accountStore.put(workshop, textOf(entry, "id"), entry);
+    keepOnlyDefault(accountStore, workshop, textOf(house, "id"));
 
     DocumentStore termStore = terms(store);
     Json skonto = term(workshop, "2 % Skonto 10 Tage, 30 netto", 30, false, true);
@@ -436,11 +408,11 @@ void seed(Store &store, const DemoCompany &demo)
     skonto["text_template"] = "Zahlbar innerhalb von 30 Tagen netto, bei Zahlung innerhalb von 10 Tagen mit 2 % Skonto.";
     for (const Json &entry : {term(workshop, "Net 14", 14, true, true), skonto, term(workshop, "Sofort fällig", 0, false, true),
                               term(workshop, "Net 60 (alt)", 60, false, false)})
-        termStore.put(workshop, textField(entry, "id"), entry);
+        termStore.put(workshop, textOf(entry, "id"), entry);
 
     for (const Json &entry : {transfer(workshop, house, till, 300.0, 9, "Wechselgeld Kasse"),
                               transfer(workshop, till, house, 1250.0, 2, "Einzahlung Tageseinnahmen")})
-        transfers(store).put(workshop, textField(entry, "id"), entry);
+        transfers(store).put(workshop, textOf(entry, "id"), entry);
 }
 
 // Named to seed after "accounting_invoices".

@@ -23,7 +23,10 @@ DocumentListViewModel::DocumentListViewModel(SessionState &session, const Clock 
               return DocumentsApi(_api).list(std::move(params));
           },
           {InvoiceListViewModel::statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce,
-           issued},
+           issued,
+           // In the order of `Column`.
+           {QStringLiteral("doc_no_text"), QStringLiteral("customer_name"), QStringLiteral("issued_date"),
+            QStringLiteral("total_gross"), QStringLiteral("status")}},
           parent),
       _api(api),
       _docType(std::move(docType)),
@@ -38,29 +41,6 @@ void DocumentListViewModel::setDocType(const QString &docType)
     _docType = docType;
     resetQuery();
     reload();
-}
-
-QString DocumentListViewModel::sortFieldOf(int column)
-{
-    switch (column) {
-    case number:
-        return QStringLiteral("doc_no_text");
-    case customer:
-        return QStringLiteral("customer_name");
-    case issued:
-        return QStringLiteral("issued_date");
-    case total:
-        return QStringLiteral("total_gross");
-    case status:
-        return QStringLiteral("status");
-    default:
-        return {};
-    }
-}
-
-void DocumentListViewModel::sortByColumn(int column)
-{
-    sortByColumnField(column, sortFieldOf(column));
 }
 
 QList<DocumentRowAction> DocumentListViewModel::rowActions(const AccountingDocumentListRow &row) const

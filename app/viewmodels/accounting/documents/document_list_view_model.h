@@ -35,9 +35,6 @@ public:
     int count() const { return int(_rows.size()); }
     const mervane_shared::AccountingDocumentListRow &at(int row) const { return _rows.at(row); }
 
-    static QString sortFieldOf(int column);
-    void sortByColumn(int column);
-
     /// The buttons the row shows on this list.
     QList<DocumentRowAction> rowActions(const mervane_shared::AccountingDocumentListRow &row) const;
     /// Whether the open button of the row is the preview (a storno that is no draft).

@@ -61,8 +61,9 @@ void CursorListController::setSort(const QString &field, bool ascending)
     reload();
 }
 
-void CursorListController::sortByColumnField(int column, const QString &field)
+void CursorListController::sortByColumn(int column)
 {
+    const QString field = column >= 0 && column < _options.sortFields.size() ? _options.sortFields.at(column) : QString();
     if (field.isEmpty())
         return;
     const bool ascending = column == _sortColumn ? !_ascending : true;

@@ -46,6 +46,8 @@ public:
         std::chrono::milliseconds debounce = kSearchDebounce;
         /// The table column `sortField` belongs to.
         int sortColumn = 0;
+        /// Each table column's sort field, in column order; empty for a column that does not sort.
+        QStringList sortFields = {};
     };
 
     CursorListController(SessionState &session, const Clock &clock, SessionLog &log, Fetch fetch, Options options,
@@ -61,6 +63,9 @@ public:
     const QString &searchText() const { return _search; }
     void reload();
     void setSort(const QString &field, bool ascending);
+    /// A header click on `column`: another column sorts ascending by its field, the sorted one
+    /// flips; then a reset load. A column without a field does not sort.
+    void sortByColumn(int column);
     const QString &sortField() const { return _sortField; }
     const QString &sortDirection() const { return _sortDirection; }
     int sortColumn() const { return _sortColumn; }
@@ -99,9 +104,6 @@ Q_SIGNALS:
 
 protected:
     SessionState &session() const { return _session; }
-    /// A header click on `column` sorting by `field` (empty: not sortable): another column sorts
-    /// ascending, the sorted one flips; then a reset load.
-    void sortByColumnField(int column, const QString &field);
 
     virtual void clearRows() = 0;
     /// Takes the rows of a decoded reply body (an object) aside; answers how many.

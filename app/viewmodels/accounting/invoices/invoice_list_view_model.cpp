@@ -11,7 +11,11 @@ InvoiceListViewModel::InvoiceListViewModel(SessionState &session, const Clock &c
                                            std::chrono::milliseconds debounce, QObject *parent)
     : CursorListController(session, clock, log,
                            [invoices = InvoicesApi(api)](QueryEncoder::Params params) { return invoices.list(params); },
-                           {statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce, issued}, parent)
+                           {statusWireTexts(), QStringLiteral("issued_date"), QStringLiteral("desc"), debounce, issued,
+                            // In the order of `Column`.
+                            {QStringLiteral("doc_no_text"), QStringLiteral("buyer_name"), QStringLiteral("issued_date"),
+                             QStringLiteral("due_date"), QStringLiteral("total_gross"), QStringLiteral("status")}},
+                           parent)
 {
 }
 
@@ -23,31 +27,6 @@ QStringList InvoiceListViewModel::statusWireTexts()
           AccountingDocumentStatus::paid, AccountingDocumentStatus::overdue, AccountingDocumentStatus::canceled})
         texts << mervane_shared::toDbString(status);
     return texts;
-}
-
-QString InvoiceListViewModel::sortFieldOf(int column)
-{
-    switch (column) {
-    case number:
-        return QStringLiteral("doc_no_text");
-    case customer:
-        return QStringLiteral("buyer_name");
-    case issued:
-        return QStringLiteral("issued_date");
-    case due:
-        return QStringLiteral("due_date");
-    case total:
-        return QStringLiteral("total_gross");
-    case status:
-        return QStringLiteral("status");
-    default:
-        return {};
-    }
-}
-
-void InvoiceListViewModel::sortByColumn(int column)
-{
-    sortByColumnField(column, sortFieldOf(column));
 }
 
 void InvoiceListViewModel::clearRows()

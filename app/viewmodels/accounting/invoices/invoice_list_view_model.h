@@ -26,11 +26,6 @@ public:
     /// Every row's invoice.
     QList<mervane_shared::Invoice> items() const;
 
-    /// The sort field of a column; empty for the actions column.
-    static QString sortFieldOf(int column);
-    /// A header click: another column sorts ascending, the sorted one flips; then a reset load.
-    void sortByColumn(int column);
-
     /// Wire texts of the six statuses, in declaration order.
     static QStringList statusWireTexts();
 

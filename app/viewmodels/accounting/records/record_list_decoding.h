@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 namespace palvero {
 
@@ -19,5 +20,18 @@ using RecordCheck = std::function<void(const Json &record)>;
 /// null list key gives no records, and any other value than a list under it throws. Entries
 /// that are not objects are skipped.
 QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, const RecordCheck &check = {});
+
+/// The rows `Record::fromJson` reads, in their order; rows it cannot read are left out.
+template <typename Record>
+QList<Record> readableRecords(const QList<Json> &rows)
+{
+    QList<Record> records;
+    records.reserve(rows.size());
+    for (const Json &row : rows) {
+        if (std::optional<Record> read = Record::fromJson(row))
+            records.append(std::move(*read));
+    }
+    return records;
+}
 
 } // namespace palvero

@@ -21,17 +21,6 @@ using mervane_shared::PaymentAccount;
 
 namespace {
 
-template <typename Record>
-QList<Record> recurringReadAll(const QList<Json> &rows)
-{
-    QList<Record> records;
-    records.reserve(rows.size());
-    for (const Json &row : rows) {
-        if (std::optional<Record> read = Record::fromJson(row))
-            records.append(std::move(*read));
-    }
-    return records;
-}
 
 } // namespace
 
@@ -55,17 +44,17 @@ void RecurringInvoicesViewModel::setIncludeInactive(bool include)
 
 QList<Customer> RecurringInvoicesViewModel::customers() const
 {
-    return recurringReadAll<Customer>(_page->lookup(kRecurringCustomers));
+    return readableRecords<Customer>(_page->lookup(kRecurringCustomers));
 }
 
 QList<PaymentAccount> RecurringInvoicesViewModel::paymentAccounts() const
 {
-    return recurringReadAll<PaymentAccount>(_page->lookup(kRecurringPaymentAccounts));
+    return readableRecords<PaymentAccount>(_page->lookup(kRecurringPaymentAccounts));
 }
 
 QList<AccountingDocumentListRow> RecurringInvoicesViewModel::drafts() const
 {
-    return recurringReadAll<AccountingDocumentListRow>(_page->lookup(kRecurringDrafts));
+    return readableRecords<AccountingDocumentListRow>(_page->lookup(kRecurringDrafts));
 }
 
 void RecurringInvoicesViewModel::message(const QString &text)
@@ -178,7 +167,7 @@ QCoro::Task<> RecurringInvoicesViewModel::showRuns(Json listed, RunsDialog dialo
         auto request = _api.get(path);
         const ApiReply reply = co_await expectStatus(std::move(request));
         const QString key = QStringLiteral("runs");
-        runs = recurringReadAll<AccountingRecurringInvoiceRun>(decodeRecordList(reply, key));
+        runs = readableRecords<AccountingRecurringInvoiceRun>(decodeRecordList(reply, key));
     } catch (...) { // shown as the message below
         failure = std::current_exception();
     }

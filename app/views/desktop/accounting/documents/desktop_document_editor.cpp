@@ -168,44 +168,21 @@ QWidget *DesktopDocumentEditor::buildForm()
     left->addWidget(_customerBlock);
     left->addStretch();
     header->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    _docTitle = new QLineEdit;
-    _docTitle->setObjectName(QStringLiteral("documentTitleField"));
-    _docTitle->setAlignment(Qt::AlignRight);
-    QFont big = _docTitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    _docTitle->setFont(big);
-    right->addWidget(_docTitle);
-    _senderBlock = salesInfoBlock("senderBlock");
-    right->addWidget(_senderBlock);
-    _idLine = new QLabel;
-    _idLine->setObjectName(QStringLiteral("documentIdLine"));
-    _idLine->setAlignment(Qt::AlignRight);
-    _idLine->setStyleSheet(QStringLiteral("color: gray;"));
-    right->addWidget(_idLine);
-    right->addStretch();
-    header->addLayout(right, 1);
+    const SalesTitleColumn right = salesTitleColumn("documentTitleField", "documentIdLine");
+    _docTitle = right.title;
+    _senderBlock = right.sender;
+    _idLine = right.idLine;
+    header->addLayout(right.column, 1);
     layout->addLayout(header);
 
-    _templateLabel = salesFieldLabel();
-    layout->addWidget(_templateLabel);
-    _templateField = documentTapField("templateField");
-    layout->addWidget(_templateField);
-    _templateHint = new QLabel;
-    _templateHint->setObjectName(QStringLiteral("templateAutoHint"));
-    _templateHint->setStyleSheet(QStringLiteral("color: gray;"));
-    layout->addWidget(_templateHint);
-
-    _headerLabel = salesFieldLabel();
-    layout->addWidget(_headerLabel);
-    _headerText = salesTextArea("headerTextField", 2, 4);
-    layout->addWidget(_headerText);
-    _subjectLabel = salesFieldLabel();
-    layout->addWidget(_subjectLabel);
-    _subject = new QLineEdit;
-    _subject->setObjectName(QStringLiteral("subjectField"));
-    layout->addWidget(_subject);
+    const SalesTemplateAndTexts texts = addSalesTemplateAndTexts(layout);
+    _templateLabel = texts.templateLabel;
+    _templateField = texts.templateField;
+    _templateHint = texts.templateHint;
+    _headerLabel = texts.headerLabel;
+    _headerText = texts.headerText;
+    _subjectLabel = texts.subjectLabel;
+    _subject = texts.subject;
 
     _referenceLabel = salesFieldLabel();
     _referenceField = documentTapField("referenceField");
@@ -343,53 +320,18 @@ void DesktopDocumentEditor::sync()
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!locked);
     _customerField->setText(customer ? customerPickerTitle(*customer) : tr2("Kunde auswählen", "Select customer"));
-    const QString detailsHint = tr2("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details.");
-    if (customer)
-        fillSalesInfoBlock(_customerBlock, customer->displayName(),
-                           {customer->customerNo ? tr2("Kundennr.", "Customer No.") + QStringLiteral(": ") +
-                                                       QString::number(*customer->customerNo)
-                                                 : QString(),
-                            salesLabelled(tr2("E-Mail", "Email"), customer->email),
-                            salesLabelled(tr2("Telefon", "Phone"), customer->phone),
-                            salesLabelled(tr2("USt-IdNr.", "VAT ID"), customer->vatId),
-                            salesLabelled(tr2("Steuernr.", "Tax No."), customer->taxNumber)},
-                           detailsHint);
-    else
-        fillSalesInfoBlock(_customerBlock, tr2("Kundendetails", "Customer details"), {}, detailsHint);
+    fillSalesCustomerBlock(_customerBlock, customer, _context.localizations());
 
     _docTitle->setEnabled(!locked);
     setTextIfChanged(_docTitle, m.titleText());
-    const std::optional<mervane_shared::Company> company = _context.session().selectedCompany();
-    QStringList sender;
-    if (company) {
-        sender << company->companyName.value_or(QString()) << company->companyAddress.value_or(QString())
-               << salesLabelled(tr2("E-Mail", "Email"), company->companyEmail)
-               << salesLabelled(tr2("Telefon", "Phone"), company->companyPhone)
-               << salesLabelled(tr2("USt-IdNr.", "VAT ID"), company->vatId)
-               << salesLabelled(tr2("Steuernummer", "Tax ID"), company->taxId);
-    }
-    fillSalesInfoBlock(_senderBlock, tr2("Von", "From"), sender,
-                       tr2("Keine Firmendaten verfügbar.", "No company info available."));
+    fillSalesSenderBlock(_senderBlock, _context.session().selectedCompany(), _context.localizations());
     const std::optional<QString> id = m.documentId();
     _idLine->setVisible(id.has_value());
     _idLine->setText(QStringLiteral("ID: ") + id.value_or(QString()));
 
-    const bool automatic = m.selectedTemplateId() == kAutoTemplateId;
-    QString templateText;
-    if (automatic) {
-        templateText = m.loadingTemplates() ? QStringLiteral("Auto…") : QStringLiteral("Auto");
-    } else {
-        const DocumentTemplate *chosen = findTemplate(m.templates(), m.selectedTemplateId());
-        templateText = chosen ? chosen->name : QStringLiteral("—");
-    }
     _templateField->setEnabled(!locked);
-    _templateField->setText((m.loadingTemplates() ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
-                            templateText);
-    const std::optional<QString> autoId = m.autoTemplateId();
-    const DocumentTemplate *autoTemplate = autoId ? findTemplate(m.templates(), *autoId) : nullptr;
-    const bool hint = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
-    _templateHint->setVisible(hint);
-    _templateHint->setText(hint ? QStringLiteral("Auto: ") + autoTemplate->name : QString());
+    showSalesTemplateChoice(_templateField, _templateHint, m.templates(), m.selectedTemplateId(), m.autoTemplateId(),
+                            m.loadingTemplates());
 
     {
         const QSignalBlocker quiet(_headerText);
@@ -465,24 +407,9 @@ QCoro::Task<> DesktopDocumentEditor::pickTemplate()
     if (_model->isLocked())
         co_return;
     QPointer<DocumentEditorViewModel> model(_model);
-    auto *dialog = new SalesPickerDialog(
-        tr2("Vorlage", "Template"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"), [model](const QString &query) {
-            SalesPickerDialog::Content content;
-            const bool loading = model && model->loadingTemplates();
-            content.fixedRows.append({loading ? QStringLiteral("Auto…") : QStringLiteral("Auto"),
-                                      QStringLiteral("Use customer / company default"), QStringLiteral("\u2728"),
-                                      kAutoTemplateId});
-            content.emptyText = QStringLiteral("No templates found");
-            if (!model)
-                return content;
-            for (const DocumentTemplate &entry : filterTemplates(model->templates(), model->docType(), query)) {
-                const QString id = entry.id.value_or(QString());
-                content.rows.append({entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateSubtitle(entry),
-                                     entry.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u25A4"),
-                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
-            }
-            return content;
-        });
+    auto *dialog = salesTemplatePicker(
+        _context.localizations(), _model->docType(), [model] { return model && model->loadingTemplates(); },
+        [model] { return model ? model->templates() : QList<DocumentTemplate>(); });
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)

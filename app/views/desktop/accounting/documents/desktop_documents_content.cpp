@@ -54,90 +54,26 @@ DesktopDocumentsContent::DesktopDocumentsContent(EngineContext &context, bool em
     root->setContentsMargins(16, 16, 16, 16);
     root->setSpacing(12);
 
-    auto *titleRow = new QHBoxLayout;
-    _title = new QLabel;
+    const int widths[] = {170, 240, 120, 140, 150, 3 * DocumentTableDelegate::kButtonSize + 8};
+    const SalesListFrame frame =
+        addSalesListFrame(this, root, QStringLiteral("document"), QStringLiteral("newDocumentButton"), *_list, _chips,
+                          _model, DocumentTableDelegate::kButtonSize + 8, QList<int>(std::begin(widths), std::end(widths)));
+    _title = frame.title;
     _title->setObjectName(QStringLiteral("documentListTitle"));
-    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
-    titleRow->addWidget(_title);
-    titleRow->addStretch();
-    _newDocument = new QPushButton;
-    _newDocument->setObjectName(QStringLiteral("newDocumentButton"));
-    titleRow->addWidget(_newDocument);
-    root->addLayout(titleRow);
-
-    auto *searchRow = new QHBoxLayout;
-    _search = new QLineEdit;
-    _search->setObjectName(QStringLiteral("documentSearchField"));
-    _search->setClearButtonEnabled(true);
-    searchRow->addWidget(_search, 1);
-    _refresh = new QToolButton;
-    _refresh->setObjectName(QStringLiteral("documentRefreshButton"));
-    _refresh->setText(invoice_glyphs::refresh);
-    searchRow->addWidget(_refresh);
-    root->addLayout(searchRow);
-
-    auto *filters = new QWidget;
-    auto *flow = new FlowLayout(filters);
-    _toggleAll = addSalesStatusChips(flow, *_list, _chips);
-    root->addWidget(filters);
-
-    _body = new QStackedWidget;
-    auto *loadingPage = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(loadingPage);
-    auto *loading = new Spinner;
-    loading->setObjectName(QStringLiteral("documentListLoading"));
-    loadingLayout->addWidget(loading, 0, Qt::AlignCenter);
-    _body->addWidget(loadingPage);
-    _error = new QLabel;
-    _error->setObjectName(QStringLiteral("documentListError"));
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setWordWrap(true);
-    _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _body->addWidget(_error);
-    _tableArea = new QWidget;
-    auto *tableLayout = new QVBoxLayout(_tableArea);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    _table = new QTableView;
-    _table->setObjectName(QStringLiteral("documentTable"));
-    _table->setModel(_model);
+    _newDocument = frame.newButton;
+    _search = frame.search;
+    _refresh = frame.refresh;
+    _toggleAll = frame.toggleAll;
+    _body = frame.body;
+    _error = frame.error;
+    _tableArea = frame.tableArea;
+    _table = frame.table;
+    _loadingMore = frame.loadingMore;
     auto *delegate = new DocumentTableDelegate(context, *_list, _table);
     _table->setItemDelegate(delegate);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setMouseTracking(true);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->verticalHeader()->hide();
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(DocumentTableDelegate::kButtonSize + 8);
-    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView *header = _table->horizontalHeader();
-    header->setFixedHeight(56);
-    header->setSortIndicatorShown(true);
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setMinimumSectionSize(60);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
-    const int widths[] = {170, 240, 120, 140, 150, 3 * DocumentTableDelegate::kButtonSize + 8};
-    for (int column = 0; column < DocumentColumn::columnCount; ++column)
-        header->resizeSection(column, widths[column]);
-    header->setStyleSheet(QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(127, 127, 127, 0.75); }"));
-    tableLayout->addWidget(_table, 1);
-    _loadingMore = new Spinner(nullptr, 22);
-    _loadingMore->setObjectName(QStringLiteral("documentListLoadingMore"));
-    tableLayout->addWidget(_loadingMore, 0, Qt::AlignHCenter);
-    _body->addWidget(_tableArea);
-    root->addWidget(_body, 1);
 
     connect(_newDocument, &QPushButton::clicked, this,
             [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New document")); });
-    connect(_refresh, &QToolButton::clicked, this, [this] { _list->reload(); });
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _list->setSearchText(text); });
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { _list->sortByColumn(column); });
-    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { _list->onScrolled(value, _table->verticalScrollBar()->maximum()); });
     connect(delegate, &DocumentTableDelegate::actionTriggered, this, [this](int row, DocumentRowAction action) {
         fireAndForget(runRowAction(row, action), _context.log(), QStringLiteral("Document row action"));
     });

@@ -162,46 +162,21 @@ QWidget *DesktopInvoiceEditor::buildForm()
     left->addWidget(_customerBlock);
     left->addStretch();
     header->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    _invoiceTitle = new QLineEdit;
-    _invoiceTitle->setObjectName(QStringLiteral("invoiceTitleField"));
-    _invoiceTitle->setAlignment(Qt::AlignRight);
-    QFont big = _invoiceTitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    _invoiceTitle->setFont(big);
-    right->addWidget(_invoiceTitle);
-    _senderBlock = salesInfoBlock("senderBlock");
-    right->addWidget(_senderBlock);
-    _invoiceIdLine = new QLabel;
-    _invoiceIdLine->setObjectName(QStringLiteral("invoiceIdLine"));
-    _invoiceIdLine->setAlignment(Qt::AlignRight);
-    _invoiceIdLine->setStyleSheet(QStringLiteral("color: gray;"));
-    right->addWidget(_invoiceIdLine);
-    right->addStretch();
-    header->addLayout(right, 1);
+    const SalesTitleColumn right = salesTitleColumn("invoiceTitleField", "invoiceIdLine");
+    _invoiceTitle = right.title;
+    _senderBlock = right.sender;
+    _invoiceIdLine = right.idLine;
+    header->addLayout(right.column, 1);
     layout->addLayout(header);
 
-    _templateLabel = salesFieldLabel();
-    layout->addWidget(_templateLabel);
-    _templateField = new QPushButton;
-    _templateField->setObjectName(QStringLiteral("templateField"));
-    _templateField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    layout->addWidget(_templateField);
-    _templateHint = new QLabel;
-    _templateHint->setObjectName(QStringLiteral("templateAutoHint"));
-    _templateHint->setStyleSheet(QStringLiteral("color: gray;"));
-    layout->addWidget(_templateHint);
-
-    _headerLabel = salesFieldLabel();
-    layout->addWidget(_headerLabel);
-    _headerText = salesTextArea("headerTextField", 2, 4);
-    layout->addWidget(_headerText);
-    _subjectLabel = salesFieldLabel();
-    layout->addWidget(_subjectLabel);
-    _subject = new QLineEdit;
-    _subject->setObjectName(QStringLiteral("subjectField"));
-    layout->addWidget(_subject);
+    const SalesTemplateAndTexts texts = addSalesTemplateAndTexts(layout);
+    _templateLabel = texts.templateLabel;
+    _templateField = texts.templateField;
+    _templateHint = texts.templateHint;
+    _headerLabel = texts.headerLabel;
+    _headerText = texts.headerText;
+    _subjectLabel = texts.subjectLabel;
+    _subject = texts.subject;
 
     // Terms, dates and the external note.
     auto *terms = new QHBoxLayout;
@@ -474,46 +449,15 @@ void DesktopInvoiceEditor::sync()
     _customerField->setEnabled(!m.loadingCustomers());
     _customerField->setText(customer ? customerPickerTitle(*customer) : tr("Kunde auswählen", "Select customer"));
     _customerField->setProperty("placeholder", !customer);
-    if (customer)
-        fillSalesInfoBlock(_customerBlock, customer->displayName(),
-                      {customer->customerNo ? tr("Kundennr.", "Customer No.") + QStringLiteral(": ") +
-                                                  QString::number(*customer->customerNo)
-                                            : QString(),
-                       salesLabelled(tr("E-Mail", "Email"), customer->email), salesLabelled(tr("Telefon", "Phone"), customer->phone),
-                       salesLabelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
-                       salesLabelled(tr("Steuernr.", "Tax No."), customer->taxNumber)},
-                      tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
-    else
-        fillSalesInfoBlock(_customerBlock, tr("Kundendetails", "Customer details"), {},
-                      tr("Wähle einen Kunden aus, um Details anzuzeigen.", "Select a customer to show details."));
+    fillSalesCustomerBlock(_customerBlock, customer, t);
 
     setTextIfChanged(_invoiceTitle, m.title());
-    const std::optional<mervane_shared::Company> company = _context.session().selectedCompany();
-    QStringList sender;
-    if (company) {
-        sender << company->companyName.value_or(QString()) << company->companyAddress.value_or(QString())
-               << salesLabelled(tr("E-Mail", "Email"), company->companyEmail) << salesLabelled(tr("Telefon", "Phone"), company->companyPhone)
-               << salesLabelled(tr("USt-IdNr.", "VAT ID"), company->vatId) << salesLabelled(tr("Steuernummer", "Tax ID"), company->taxId);
-    }
-    fillSalesInfoBlock(_senderBlock, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
+    fillSalesSenderBlock(_senderBlock, _context.session().selectedCompany(), t);
     _invoiceIdLine->setVisible(!m.isNew());
     _invoiceIdLine->setText(tr("Rechnungs-ID", "Invoice ID") + QStringLiteral(": ") + m.invoiceId().value_or(QString()));
 
-    const bool automatic = m.selectedTemplateId() == kAutoTemplateId;
-    QString templateText;
-    if (automatic) {
-        templateText = m.loadingTemplates() ? QStringLiteral("Auto…") : QStringLiteral("Auto");
-    } else {
-        const mervane_shared::DocumentTemplate *chosen = findTemplate(m.templates(), m.selectedTemplateId());
-        templateText = chosen ? chosen->name : QStringLiteral("—");
-    }
-    _templateField->setText((m.loadingTemplates() ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
-                            templateText);
-    const std::optional<QString> autoId = m.autoTemplateId();
-    const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(m.templates(), *autoId) : nullptr;
-    const bool hint = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
-    _templateHint->setVisible(hint);
-    _templateHint->setText(hint ? QStringLiteral("Auto: ") + autoTemplate->name : QString());
+    showSalesTemplateChoice(_templateField, _templateHint, m.templates(), m.selectedTemplateId(), m.autoTemplateId(),
+                            m.loadingTemplates());
 
     {
         const QSignalBlocker a(_headerText), b(_footerText), c(_externalNote), d(_internalNote);
@@ -607,28 +551,11 @@ QCoro::Task<> DesktopInvoiceEditor::pickCustomer()
 
 QCoro::Task<> DesktopInvoiceEditor::pickTemplate()
 {
-    const bool german = salesIsGerman(_context.localizations());
     QPointer<InvoiceEditorViewModel> model(_model);
-    auto *dialog = new SalesPickerDialog(
-        german ? QStringLiteral("Vorlage") : QStringLiteral("Template"), german ? QStringLiteral("Suche") : QStringLiteral("Search"),
-        german ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"), [model](const QString &query) {
-            SalesPickerDialog::Content content;
-            const bool loading = model && model->loadingTemplates();
-            content.fixedRows.append({loading ? QStringLiteral("Auto…") : QStringLiteral("Auto"),
-                                      QStringLiteral("Use customer / company default"), QStringLiteral("\u2728"),
-                                      kAutoTemplateId});
-            content.emptyText = QStringLiteral("No templates found");
-            if (!model)
-                return content;
-            for (const mervane_shared::DocumentTemplate &entry :
-                 filterTemplates(model->templates(), QString::fromLatin1(InvoiceEditorViewModel::kDocType), query)) {
-                const QString id = entry.id.value_or(QString());
-                content.rows.append({entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateSubtitle(entry),
-                                     entry.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u25A4"),
-                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
-            }
-            return content;
-        });
+    auto *dialog = salesTemplatePicker(
+        _context.localizations(), QString::fromLatin1(InvoiceEditorViewModel::kDocType),
+        [model] { return model && model->loadingTemplates(); },
+        [model] { return model ? model->templates() : QList<mervane_shared::DocumentTemplate>(); });
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)

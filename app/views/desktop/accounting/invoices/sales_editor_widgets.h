@@ -1,25 +1,39 @@
 #pragma once
 
 // Pieces the invoice pages and the sales document pages share: labels, info blocks, text areas,
-// the quiet setters that leave a field alone while it already shows the text, and the status
-// filter row of the lists.
+// the quiet setters that leave a field alone while it already shows the text, the editors'
+// header, the status filter row of the lists and the template picker.
+
+#include "mervane_shared/models/company.h"
+#include "mervane_shared/models/customer.h"
+#include "mervane_shared/models/document_template.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <optional>
 
+class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
 class QToolButton;
+class QVBoxLayout;
+class QWidget;
 
 namespace palvero {
 
+class AppLocalizations;
 class ChipButton;
 class CursorListController;
 class FlowLayout;
+class SalesPickerDialog;
+class Spinner;
 
 
 QLabel *salesFieldLabel();
@@ -32,8 +46,69 @@ QString salesLabelled(const QString &label, const std::optional<QString> &value)
 QPlainTextEdit *salesTextArea(const char *name, int minLines, int maxLines);
 void setTextIfChanged(QLineEdit *field, const QString &text);
 void setTextIfChanged(QPlainTextEdit *field, const QString &text);
+/// The customer's details under its name, or the prompt to choose one.
+void fillSalesCustomerBlock(QLabel *block, const std::optional<mervane_shared::Customer> &customer,
+                            const AppLocalizations &texts);
+/// The selected company as the sender, or that there is no company data.
+void fillSalesSenderBlock(QLabel *block, const std::optional<mervane_shared::Company> &company,
+                          const AppLocalizations &texts);
+
+/// The right half of an editor's header: the big right-aligned title field, the sender block
+/// "senderBlock" and the grey id line.
+struct SalesTitleColumn {
+    QVBoxLayout *column;
+    QLineEdit *title;
+    QLabel *sender;
+    QLabel *idLine;
+};
+SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName);
+
+/// The template choice, the header text and the subject, added to `layout` in this order.
+struct SalesTemplateAndTexts {
+    QLabel *templateLabel;
+    QPushButton *templateField;
+    QLabel *templateHint;
+    QLabel *headerLabel;
+    QPlainTextEdit *headerText;
+    QLabel *subjectLabel;
+    QLineEdit *subject;
+};
+SalesTemplateAndTexts addSalesTemplateAndTexts(QVBoxLayout *layout);
+/// The template field shows "Auto" or the chosen template's name (a ring while the templates
+/// load); the hint names the template "Auto" stands for.
+void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<mervane_shared::DocumentTemplate> &templates,
+                             const QString &selectedId, const std::optional<QString> &autoId, bool loading);
+/// The template picker: "Auto" first, then the templates of `docType` that match the search.
+/// `loading` and `templates` are asked on each search.
+SalesPickerDialog *salesTemplatePicker(const AppLocalizations &texts, QString docType, std::function<bool()> loading,
+                                       std::function<QList<mervane_shared::DocumentTemplate>()> templates);
+
 /// One checkable chip per invoice status ("statusChip_<status>", appended to `chips`) and the
 /// show-all toggle "statusToggleAll", which it returns, wired to the list's status filter.
 QToolButton *addSalesStatusChips(FlowLayout *flow, CursorListController &list, QList<ChipButton *> &chips);
+
+/// What `addSalesListFrame` builds.
+struct SalesListFrame {
+    QLabel *title;
+    QPushButton *newButton;
+    QLineEdit *search;
+    QToolButton *refresh;
+    QToolButton *toggleAll;
+    QStackedWidget *body;
+    Spinner *loading;
+    QLabel *error;
+    QWidget *tableArea;
+    QTableView *table;
+    Spinner *loadingMore;
+};
+/// A sales list page's frame, added to `root`: the title row with the new button `newButtonName`,
+/// the search row with Refresh, the status chips, and the body, which shows a spinner, the error,
+/// or the table of `model` with a spinner for the next batch under it. The rest is named
+/// "<prefix>SearchField", "<prefix>RefreshButton", "<prefix>ListLoading", "<prefix>ListError",
+/// "<prefix>Table" and "<prefix>ListLoadingMore". Refresh, typing, header clicks and scrolling
+/// drive `list`. Rows are `rowHeight` high; columns start `widths` wide, the last stretches.
+SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString &prefix, const QString &newButtonName,
+                                 CursorListController &list, QList<ChipButton *> &chips, QAbstractItemModel *model,
+                                 int rowHeight, const QList<int> &widths);
 
 } // namespace palvero

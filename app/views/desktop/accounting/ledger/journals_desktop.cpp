@@ -1,20 +1,14 @@
 #include "views/desktop/accounting/ledger/journals_desktop.h"
 
-#include "global/engine_context.h"
-#include "toolkit/mounted.h"
 #include "toolkit/toggle_switch.h"
-#include "utils/fire_and_forget.h"
-#include "viewmodels/accounting/ledger/ledger_list_state.h"
 #include "viewmodels/accounting/ledger/ledger_master_forms.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
-#include "views/desktop/accounting/ledger/ledger_list_layout.h"
 #include "views/desktop/accounting/ledger/ledger_record_dialog.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
@@ -27,14 +21,6 @@ constexpr int kJournalDialogWidth = 560;
 AccountingJournal journalOf(const Json &record)
 {
     return AccountingJournal::fromJson(record).value_or(AccountingJournal{});
-}
-
-LedgerListParams journalsParams(EngineContext &context)
-{
-    LedgerListParams params;
-    params.endpoints = journalsEndpoints();
-    params.language = RecordLanguage([&context]() -> const AppLocalizations & { return context.localizations(); }, true);
-    return params;
 }
 
 QList<LedgerColumn> journalColumns()
@@ -96,68 +82,40 @@ private:
     ToggleSwitch *_default;
 };
 
+MasterDataPageTraits journalPageTraits()
+{
+    MasterDataList list{[](RecordLanguage language) {
+                            LedgerListParams params;
+                            params.endpoints = journalsEndpoints();
+                            params.language = std::move(language);
+                            return params;
+                        },
+                        [](const RecordLanguage &) { return journalColumns(); }};
+    MasterDataPageTraits traits{std::move(list),
+                                QStringLiteral("journals"),
+                                {[] { return QStringLiteral("Journals"); }, [] { return QStringLiteral("New journal"); },
+                                 [] { return QStringLiteral("Show inactive"); }},
+                                [] { return QStringLiteral("Delete journal?"); },
+                                [](const Json &record) { return journalDeleteQuestion(journalOf(record)); }};
+    traits.newWhat = QStringLiteral("New journal");
+    traits.editWhat = QStringLiteral("Edit journal");
+    traits.deleteWhat = QStringLiteral("Delete journal");
+    return traits;
+}
+
 } // namespace
 
 DesktopJournalsContent::DesktopJournalsContent(EngineContext &context, bool embedded, QWidget *parent)
-    : QWidget(parent),
-      _context(context),
-      _embedded(embedded),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+    : MasterDataListPage(
+          context, QStringLiteral("DesktopJournalsContent"), embedded, journalPageTraits(),
+          [this](QWidget *anchor, AccountingUi &ui, std::optional<Json> existing) -> QCoro::Task<std::optional<Json>> {
+              std::optional<AccountingJournal> record;
+              if (existing)
+                  record = journalOf(*existing);
+              return openLedgerRecordDialog(anchor, new JournalDialog(std::move(record), language(), ui));
+          },
+          parent)
 {
-    setObjectName(QStringLiteral("DesktopJournalsContent"));
-    const LedgerListParams params = journalsParams(context);
-    _state = new LedgerListState(context.session(), context.api(), context.log(), params, this);
-    _model = new LedgerTableModel(journalColumns(), this);
-    _model->bind(*_state);
-    _layout = new LedgerListLayout(QStringLiteral("journals"), params,
-                                   {[] { return QStringLiteral("Journals"); }, [] { return QStringLiteral("New journal"); },
-                                    [] { return QStringLiteral("Show inactive"); }});
-    _layout->setModel(_model);
-    bindLedgerList(*_layout, *_state, context.log());
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
-
-    connect(_layout, &LedgerListLayout::newRequested, this,
-            [this] { fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New journal")); });
-    connect(_layout, &LedgerListLayout::editRequested, this,
-            [this](int row) { fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit journal")); });
-    connect(_layout, &LedgerListLayout::deleteRequested, this,
-            [this](int row) { fireAndForget(remove(row), _context.log(), QStringLiteral("Delete journal")); });
-    _state->start();
-}
-
-DesktopJournalsContent::~DesktopJournalsContent() = default;
-
-QCoro::Task<std::optional<Json>> DesktopJournalsContent::openDialog(std::optional<Json> existing)
-{
-    std::optional<AccountingJournal> journal;
-    if (existing)
-        journal = journalOf(*existing);
-    auto *dialog = new JournalDialog(std::move(journal), _state->language(), *_ui);
-    co_return co_await openLedgerRecordDialog(this, dialog);
-}
-
-QCoro::Task<> DesktopJournalsContent::createOrUpdate(std::optional<int> row)
-{
-    std::optional<Json> existing;
-    if (row) {
-        if (*row < 0 || *row >= _state->records().size())
-            co_return;
-        existing = _state->records().at(*row);
-    }
-    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) { return openDialog(std::move(record)); };
-    co_await _state->createOrUpdate(std::move(existing), dialog);
-}
-
-QCoro::Task<> DesktopJournalsContent::remove(int row)
-{
-    if (row < 0 || row >= _state->records().size())
-        co_return;
-    const Json record = _state->records().at(row);
-    const QString question = journalDeleteQuestion(journalOf(record));
-    co_await _state->remove(record, *_ui, QStringLiteral("Delete journal?"), question);
 }
 
 } // namespace palvero

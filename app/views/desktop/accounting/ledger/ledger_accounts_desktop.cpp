@@ -1,19 +1,14 @@
 #include "views/desktop/accounting/ledger/ledger_accounts_desktop.h"
 
-#include "global/engine_context.h"
 #include "toolkit/toggle_switch.h"
-#include "utils/fire_and_forget.h"
-#include "viewmodels/accounting/ledger/ledger_list_state.h"
 #include "viewmodels/accounting/ledger/ledger_master_forms.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
-#include "views/desktop/accounting/ledger/ledger_list_layout.h"
 #include "views/desktop/accounting/ledger/ledger_record_dialog.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
@@ -26,14 +21,6 @@ constexpr int kLedgerAccountDialogWidth = 520;
 AccountingLedgerAccount ledgerAccountOf(const Json &record)
 {
     return AccountingLedgerAccount::fromJson(record).value_or(AccountingLedgerAccount{});
-}
-
-LedgerListParams ledgerAccountsParams(EngineContext &context)
-{
-    LedgerListParams params;
-    params.endpoints = ledgerAccountsEndpoints();
-    params.language = RecordLanguage([&context]() -> const AppLocalizations & { return context.localizations(); }, true);
-    return params;
 }
 
 QList<LedgerColumn> ledgerAccountColumns()
@@ -98,71 +85,40 @@ private:
     ToggleSwitch *_active;
 };
 
+MasterDataPageTraits ledgerAccountPageTraits()
+{
+    MasterDataList list{[](RecordLanguage language) {
+                            LedgerListParams params;
+                            params.endpoints = ledgerAccountsEndpoints();
+                            params.language = std::move(language);
+                            return params;
+                        },
+                        [](const RecordLanguage &) { return ledgerAccountColumns(); }};
+    MasterDataPageTraits traits{std::move(list),
+                                QStringLiteral("ledgerAccounts"),
+                                {[] { return QStringLiteral("Chart of Accounts"); }, [] { return QStringLiteral("New account"); },
+                                 [] { return QStringLiteral("Show inactive"); }},
+                                [] { return QStringLiteral("Delete ledger account?"); },
+                                [](const Json &record) { return ledgerAccountDeleteQuestion(ledgerAccountOf(record)); }};
+    traits.newWhat = QStringLiteral("New ledger account");
+    traits.editWhat = QStringLiteral("Edit ledger account");
+    traits.deleteWhat = QStringLiteral("Delete ledger account");
+    return traits;
+}
+
 } // namespace
 
 DesktopLedgerAccountsContent::DesktopLedgerAccountsContent(EngineContext &context, bool embedded, QWidget *parent)
-    : QWidget(parent),
-      _context(context),
-      _embedded(embedded),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+    : MasterDataListPage(
+          context, QStringLiteral("DesktopLedgerAccountsContent"), embedded, ledgerAccountPageTraits(),
+          [this](QWidget *anchor, AccountingUi &ui, std::optional<Json> existing) -> QCoro::Task<std::optional<Json>> {
+              std::optional<AccountingLedgerAccount> record;
+              if (existing)
+                  record = ledgerAccountOf(*existing);
+              return openLedgerRecordDialog(anchor, new LedgerAccountDialog(std::move(record), language(), ui));
+          },
+          parent)
 {
-    setObjectName(QStringLiteral("DesktopLedgerAccountsContent"));
-    const LedgerListParams params = ledgerAccountsParams(context);
-    _state = new LedgerListState(context.session(), context.api(), context.log(), params, this);
-    _model = new LedgerTableModel(ledgerAccountColumns(), this);
-    _model->bind(*_state);
-    _layout = new LedgerListLayout(QStringLiteral("ledgerAccounts"), params,
-                                   {[] { return QStringLiteral("Chart of Accounts"); },
-                                    [] { return QStringLiteral("New account"); },
-                                    [] { return QStringLiteral("Show inactive"); }});
-    _layout->setModel(_model);
-    bindLedgerList(*_layout, *_state, context.log());
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
-
-    connect(_layout, &LedgerListLayout::newRequested, this, [this] {
-        fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New ledger account"));
-    });
-    connect(_layout, &LedgerListLayout::editRequested, this, [this](int row) {
-        fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit ledger account"));
-    });
-    connect(_layout, &LedgerListLayout::deleteRequested, this,
-            [this](int row) { fireAndForget(remove(row), _context.log(), QStringLiteral("Delete ledger account")); });
-    _state->start();
-}
-
-DesktopLedgerAccountsContent::~DesktopLedgerAccountsContent() = default;
-
-QCoro::Task<std::optional<Json>> DesktopLedgerAccountsContent::openDialog(std::optional<Json> existing)
-{
-    std::optional<AccountingLedgerAccount> account;
-    if (existing)
-        account = ledgerAccountOf(*existing);
-    auto *dialog = new LedgerAccountDialog(std::move(account), _state->language(), *_ui);
-    co_return co_await openLedgerRecordDialog(this, dialog);
-}
-
-QCoro::Task<> DesktopLedgerAccountsContent::createOrUpdate(std::optional<int> row)
-{
-    std::optional<Json> existing;
-    if (row) {
-        if (*row < 0 || *row >= _state->records().size())
-            co_return;
-        existing = _state->records().at(*row);
-    }
-    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) { return openDialog(std::move(record)); };
-    co_await _state->createOrUpdate(std::move(existing), dialog);
-}
-
-QCoro::Task<> DesktopLedgerAccountsContent::remove(int row)
-{
-    if (row < 0 || row >= _state->records().size())
-        co_return;
-    const Json record = _state->records().at(row);
-    const QString question = ledgerAccountDeleteQuestion(ledgerAccountOf(record));
-    co_await _state->remove(record, *_ui, QStringLiteral("Delete ledger account?"), question);
 }
 
 } // namespace palvero

@@ -1,49 +1,15 @@
 #pragma once
 
-#include "mervane_shared/models/accounting_ledger_account.h"
-
-#include <QCoro/QCoroTask>
-#include <QtWidgets/QWidget>
-
-#include <memory>
-#include <optional>
+#include "views/desktop/accounting/masterdata/master_data_list_page.h"
 
 namespace palvero {
 
-class AccountingUi;
-class EngineContext;
-class LedgerListLayout;
-class LedgerListState;
-class LedgerTableModel;
-
 /// The chart of accounts, in the compact ledger list layout: number, name, type, the active
 /// switch, edit and delete. English only.
-class DesktopLedgerAccountsContent final : public QWidget {
+class DesktopLedgerAccountsContent final : public MasterDataListPage {
     Q_OBJECT
-    Q_PROPERTY(bool embedded READ embedded CONSTANT)
 public:
     DesktopLedgerAccountsContent(EngineContext &context, bool embedded, QWidget *parent = nullptr);
-    ~DesktopLedgerAccountsContent() override;
-
-    bool embedded() const { return _embedded; }
-    LedgerListState &state() const { return *_state; }
-    LedgerListLayout &layout() const { return *_layout; }
-    /// Questions and messages go through `ui` (tests hand in a recorder).
-    void setUi(AccountingUi *ui) { _ui = ui; }
-
-    QCoro::Task<> createOrUpdate(std::optional<int> row);
-    QCoro::Task<> remove(int row);
-
-private:
-    QCoro::Task<std::optional<Json>> openDialog(std::optional<Json> existing);
-
-    EngineContext &_context;
-    bool _embedded;
-    LedgerListState *_state;
-    LedgerTableModel *_model;
-    LedgerListLayout *_layout;
-    std::unique_ptr<AccountingUi> _ownUi;
-    AccountingUi *_ui;
 };
 
 } // namespace palvero

@@ -28,7 +28,7 @@ TabTexts textsOf(MasterDataPage page)
 MasterDataPageTraits tabTraits(MasterDataPage page)
 {
     const TabTexts texts = textsOf(page);
-    return {page,
+    return {masterDataList(page),
             QString::fromLatin1(texts.name),
             {{}, [] { return QStringLiteral("New"); }, [] { return QStringLiteral("Show inactive"); }},
             [title = QString::fromLatin1(texts.deleteTitle)] { return title; },

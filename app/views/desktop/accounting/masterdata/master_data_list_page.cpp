@@ -12,6 +12,24 @@
 
 namespace palvero {
 
+MasterDataList masterDataList(MasterDataPage page)
+{
+    return {[page](RecordLanguage language) { return masterDataParams(page, std::move(language)); },
+            [page](const RecordLanguage &language) { return masterDataColumns(page, language); },
+            page == MasterDataPage::products};
+}
+
+MasterDataList compactEnglishList(LedgerListEndpoints endpoints, QList<LedgerColumn> columns)
+{
+    return {[endpoints = std::move(endpoints)](RecordLanguage language) {
+                LedgerListParams params;
+                params.endpoints = endpoints;
+                params.language = std::move(language);
+                return params;
+            },
+            [columns = std::move(columns)](const RecordLanguage &) { return columns; }};
+}
+
 MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &className, bool embedded,
                                        MasterDataPageTraits traits, DialogOpener dialog, QWidget *parent)
     : QWidget(parent),
@@ -23,11 +41,11 @@ MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &cl
       _ui(_ownUi.get())
 {
     setObjectName(className);
-    const bool bilingual = _traits.page == MasterDataPage::products;
+    const bool bilingual = _traits.list.bilingual;
     RecordLanguage language([&context]() -> const AppLocalizations & { return context.localizations(); }, !bilingual);
-    const LedgerListParams params = masterDataParams(_traits.page, language);
+    const LedgerListParams params = _traits.list.params(language);
     _state = new LedgerListState(context.session(), context.api(), context.log(), params, this);
-    _model = new LedgerTableModel(masterDataColumns(_traits.page, language), this);
+    _model = new LedgerTableModel(_traits.list.columns(language), this);
     _model->bind(*_state);
     _layout = new LedgerListLayout(_traits.name, params, _traits.texts, this);
     _layout->setModel(_model);
@@ -38,11 +56,11 @@ MasterDataListPage::MasterDataListPage(EngineContext &context, const QString &cl
 
     SessionLog &log = context.log();
     connect(_layout, &LedgerListLayout::newRequested, this,
-            [this, &log] { fireAndForget(createOrUpdate(std::nullopt), log, QStringLiteral("Master data dialog")); });
+            [this, &log] { fireAndForget(createOrUpdate(std::nullopt), log, _traits.newWhat); });
     connect(_layout, &LedgerListLayout::editRequested, this,
-            [this, &log](int row) { fireAndForget(createOrUpdate(row), log, QStringLiteral("Master data dialog")); });
+            [this, &log](int row) { fireAndForget(createOrUpdate(row), log, _traits.editWhat); });
     connect(_layout, &LedgerListLayout::deleteRequested, this,
-            [this, &log](int row) { fireAndForget(remove(row), log, QStringLiteral("Master data delete")); });
+            [this, &log](int row) { fireAndForget(remove(row), log, _traits.deleteWhat); });
     if (bilingual)
         connect(&context.localizationScope(), &ChangeNotifier::changed, this, &MasterDataListPage::applyTexts);
     if (!_traits.loadAfterFirstFrame) {

@@ -17,10 +17,22 @@ class AccountingUi;
 class EngineContext;
 class LedgerTableModel;
 
-/// What a master-data page adds to the list pattern: its texts, its dialog and its question
-/// before a delete.
+/// What a page lists: its parameter set and table columns, made for the page's language.
+struct MasterDataList {
+    std::function<LedgerListParams(RecordLanguage language)> params;
+    std::function<QList<LedgerColumn>(const RecordLanguage &language)> columns;
+    /// German and English by the active localisation; otherwise English only.
+    bool bilingual = false;
+};
+
+/// The list of one of the master-data parameter sets.
+MasterDataList masterDataList(MasterDataPage page);
+/// An English-only list of `endpoints` in the compact layout.
+MasterDataList compactEnglishList(LedgerListEndpoints endpoints, QList<LedgerColumn> columns);
+
+/// What a page adds to the list pattern: its list, texts, dialog and question before a delete.
 struct MasterDataPageTraits {
-    MasterDataPage page;
+    MasterDataList list;
     /// Prefix of the widgets' object names.
     QString name;
     LedgerListTexts texts;
@@ -29,11 +41,15 @@ struct MasterDataPageTraits {
     std::function<QString(const Json &record)> deleteQuestion;
     /// The first load waits for the first frame instead of starting with the state.
     bool loadAfterFirstFrame = false;
+    /// What the log names when the dialog or a delete fails.
+    QString newWhat = QStringLiteral("Master data dialog");
+    QString editWhat = QStringLiteral("Master data dialog");
+    QString deleteWhat = QStringLiteral("Master data delete");
 };
 
 /**
- * A master-data page on the ledger list pattern: the state, table model and layout of its
- * parameter set, bound together, with New, Edit and Delete opening the page's dialog and
+ * A page on the ledger list pattern (master data, journals, the chart of accounts): the state,
+ * table model and layout of its parameter set, bound together, with New, Edit and Delete opening the page's dialog and
  * question. The object name is the page's class name; the embedded flag is kept, not read.
  */
 class MasterDataListPage : public QWidget {

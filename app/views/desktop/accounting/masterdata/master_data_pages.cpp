@@ -30,7 +30,7 @@ QString deleteQuestion(const QString &what)
 MasterDataPageTraits framedTraits(MasterDataPage page, const char *name, const char *heading, const char *deleteTitle,
                               std::function<QString(const Json &)> question)
 {
-    return {page, QString::fromLatin1(name), {constant(heading), {}, constant("Show inactive")}, constant(deleteTitle),
+    return {masterDataList(page), QString::fromLatin1(name), {constant(heading), {}, constant("Show inactive")}, constant(deleteTitle),
             std::move(question)};
 }
 
@@ -66,7 +66,7 @@ MasterDataPageTraits productTraits(EngineContext &context)
             return language.pick(de, en);
         };
     };
-    MasterDataPageTraits traits{MasterDataPage::products,
+    MasterDataPageTraits traits{masterDataList(MasterDataPage::products),
                             QStringLiteral("products"),
                             {[&context] {
                                  return context.localizations().accountingItemTitle(QStringLiteral("warehouseStock"));

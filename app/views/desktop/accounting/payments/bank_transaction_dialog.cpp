@@ -4,12 +4,9 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -33,24 +30,10 @@ BankTransactionDialog::BankTransactionDialog(RecordLanguage language, QList<Paym
     const auto pick = [this](const char *german, const char *english) {
         return _language.pick(QString::fromUtf8(german), QString::fromUtf8(english));
     };
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 20, 24, 16);
-    root->setSpacing(12);
-    auto *heading = new QLabel(pick("Banktransaktion hinzufügen", "Add bank transaction"));
-    heading->setObjectName(QStringLiteral("bankTransactionDialogTitle"));
-    heading->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(heading);
-
-    auto *content = new QWidget;
-    content->setFixedWidth(kContentWidth);
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(12);
-    _account = new QComboBox;
-    _account->setObjectName(QStringLiteral("bankTransactionAccount"));
-    for (const PaymentAccount &account : accounts)
-        _account->addItem(account.displayName(), account.id.value_or(QString()));
-    _account->setCurrentIndex(-1);
+    QVBoxLayout *root = paymentDialogColumn(this, QStringLiteral("bankTransactionDialog"),
+                                            pick("Banktransaktion hinzufügen", "Add bank transaction"));
+    const auto [content, form] = paymentDialogContent(kContentWidth, 12);
+    _account = paymentAccountChoice(QStringLiteral("bankTransactionAccount"), accounts, std::nullopt);
     _accountField = new LabelledField(pick("Bankkonto", "Bank account"), _account);
     form->addWidget(_accountField);
     connect(_account, &QComboBox::activated, this,
@@ -71,24 +54,20 @@ BankTransactionDialog::BankTransactionDialog(RecordLanguage language, QList<Paym
     _valueDateField = new LabelledField(pick("Valutadatum (optional)", "Value date (optional)"), _valueDate);
     form->addWidget(paymentFormRow({bookingField, _valueDateField, new LabelledField(pick("Quelle", "Source"), _source)}));
 
-    _amount = paymentLineEdit(QStringLiteral("bankTransactionAmount"), _form.amount);
-    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _currency = paymentLineEdit(QStringLiteral("bankTransactionCurrency"), _form.currency);
-    _currency->setInputMethodHints(Qt::ImhUppercaseOnly);
+    const PaymentAmountInputs amount =
+        paymentAmountInputs(_language, QStringLiteral("bankTransaction"), _form.amount, _form.currency);
+    _amount = amount.amount;
+    _currency = amount.currency;
     _runningBalance = paymentLineEdit(QStringLiteral("bankTransactionRunningBalance"), _form.runningBalance);
     _runningBalance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *amountField = new LabelledField(pick("Betrag", "Amount"), _amount);
-    auto *currencyField = new LabelledField(pick("Währung (z. B. EUR)", "Currency (e.g. EUR)"), _currency);
     _runningBalanceField = new LabelledField(pick("Kontostand (optional)", "Running balance (optional)"), _runningBalance);
-    form->addWidget(paymentFormRow({amountField, currencyField, _runningBalanceField}));
+    form->addWidget(paymentFormRow({amount.amountField, amount.currencyField, _runningBalanceField}));
 
-    _counterpartyName = paymentLineEdit(QStringLiteral("bankTransactionCounterpartyName"), {});
-    _counterpartyIban = paymentLineEdit(QStringLiteral("bankTransactionCounterpartyIban"), {});
-    _counterpartyBic = paymentLineEdit(QStringLiteral("bankTransactionCounterpartyBic"), {});
-    form->addWidget(paymentFormRow(
-        {new LabelledField(pick("Name Gegenpartei (optional)", "Counterparty name (optional)"), _counterpartyName),
-         new LabelledField(pick("IBAN Gegenpartei (optional)", "Counterparty IBAN (optional)"), _counterpartyIban),
-         new LabelledField(pick("BIC Gegenpartei (optional)", "Counterparty BIC (optional)"), _counterpartyBic)}));
+    const CounterpartyInputs counterparty = counterpartyInputs(_language, QStringLiteral("bankTransaction"), {}, {}, {});
+    _counterpartyName = counterparty.name;
+    _counterpartyIban = counterparty.iban;
+    _counterpartyBic = counterparty.bic;
+    form->addWidget(counterparty.row);
     _reference = paymentLineEdit(QStringLiteral("bankTransactionReference"), {});
     _endToEndId = paymentLineEdit(QStringLiteral("bankTransactionEndToEndId"), {});
     _bankRef = paymentLineEdit(QStringLiteral("bankTransactionBankRef"), {});
@@ -96,46 +75,24 @@ BankTransactionDialog::BankTransactionDialog(RecordLanguage language, QList<Paym
         {new LabelledField(pick("Referenz (optional)", "Reference (optional)"), _reference),
          new LabelledField(pick("Ende-zu-Ende-ID (optional)", "End-to-end ID (optional)"), _endToEndId),
          new LabelledField(pick("Bank-Referenz (optional)", "Bank ref (optional)"), _bankRef)}));
-    _description = new QPlainTextEdit;
-    _description->setObjectName(QStringLiteral("bankTransactionDescription"));
-    _description->setFixedHeight(2 * _description->fontMetrics().lineSpacing() + 16);
+    _description = paymentNoteEdit(QStringLiteral("bankTransactionDescription"), {});
     form->addWidget(new LabelledField(pick("Beschreibung (optional)", "Description (optional)"), _description));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kContentWidth + 4);
-    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 4, 560));
-    root->addWidget(scroll);
+    root->addWidget(fittedPaymentScroll(content));
+    QPushButton *create =
+        addPaymentDialogActions(this, root, QStringLiteral("bankTransactionDialog"), pick("Abbrechen", "Cancel"),
+                                pick("Erstellen", "Create"), QStringLiteral("bankTransactionDialogCreate"));
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(pick("Abbrechen", "Cancel"));
-    cancel->setObjectName(QStringLiteral("bankTransactionDialogCancel"));
-    cancel->setFlat(true);
-    actions->addWidget(cancel);
-    auto *create = new QPushButton(pick("Erstellen", "Create"));
-    create->setObjectName(QStringLiteral("bankTransactionDialogCreate"));
-    create->setDefault(true);
-    actions->addWidget(create);
-    root->addLayout(actions);
-
-    _required = {{bookingField, _bookingDate}, {amountField, _amount}, {currencyField, _currency}};
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _required = {{_accountField, [this] { return _form.accountId.value_or(QString()); }},
+                 {bookingField, [this] { return _bookingDate->text(); }},
+                 {amount.amountField, [this] { return _amount->text(); }},
+                 {amount.currencyField, [this] { return _currency->text(); }}};
     connect(create, &QPushButton::clicked, this, &BankTransactionDialog::create);
 }
 
 void BankTransactionDialog::create()
 {
-    const std::optional<QString> accountFailure = _language.requiredText(_form.accountId.value_or(QString()));
-    _accountField->setError(accountFailure);
-    bool valid = !accountFailure;
-    for (const auto &[field, edit] : std::as_const(_required)) {
-        const std::optional<QString> failure = _language.requiredText(edit->text());
-        field->setError(failure);
-        valid = valid && !failure;
-    }
+    const bool valid = checkRequiredFields(_language, _required);
     _valueDateField->setError(std::nullopt);
     _runningBalanceField->setError(std::nullopt);
     if (!valid)
@@ -165,12 +122,8 @@ void BankTransactionDialog::create()
 QCoro::Task<std::optional<AccountingBankTransaction>> showBankTransactionDialog(QWidget *anchor, RecordLanguage language,
                                                                                QList<PaymentAccount> accounts, QDate today)
 {
-    auto result = std::make_shared<std::optional<AccountingBankTransaction>>();
     auto *dialog = new BankTransactionDialog(std::move(language), std::move(accounts), today);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = DialogHost::openAndWait(anchor, dialog, true);
-    co_await std::move(waiting);
-    co_return *result;
+    return openDialogForValue(anchor, dialog, &BankTransactionDialog::result);
 }
 
 } // namespace palvero

@@ -4,6 +4,7 @@
 #include "mervane_shared/models/payment_account.h"
 #include "viewmodels/accounting/payments/bank_transaction_rules.h"
 #include "viewmodels/accounting/records/record_texts.h"
+#include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
@@ -17,8 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace palvero {
-
-class LabelledField;
 
 /// Adds one bank transaction by hand; the page sends it. Transactions are never edited here.
 class BankTransactionDialog final : public QDialog {
@@ -52,7 +51,7 @@ private:
     LabelledField *_accountField;
     LabelledField *_valueDateField;
     LabelledField *_runningBalanceField;
-    QList<std::pair<LabelledField *, QLineEdit *>> _required;
+    RequiredFields _required;
 };
 
 /// Opens the dialog over the window of `anchor`; a click beside it closes it without a result.

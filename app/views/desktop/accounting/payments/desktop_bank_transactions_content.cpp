@@ -9,6 +9,7 @@
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "viewmodels/accounting/payments/bank_transaction_rules.h"
 #include "viewmodels/accounting/payments/bank_transaction_table_model.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/payments/account_filter_header.h"
@@ -199,11 +200,7 @@ void DesktopBankTransactionsContent::chooseAccountFilter(std::optional<QString> 
 QCoro::Task<> DesktopBankTransactionsContent::create()
 {
     using namespace bank_page_local;
-    QList<PaymentAccount> accounts;
-    for (const Json &account : _controller->lookup(0)) {
-        if (std::optional<PaymentAccount> read = PaymentAccount::fromJson(account))
-            accounts.append(std::move(*read));
-    }
+    const QList<PaymentAccount> accounts = readableRecords<PaymentAccount>(_controller->lookup(0));
     const TransactionDialogOpener open = _dialog;
     RecordPageController::RecordDialog dialog = [open, accounts](std::optional<Json>) {
         return transactionAsJson(open(accounts));

@@ -6,6 +6,7 @@
 #include "toolkit/clock.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
@@ -206,16 +207,8 @@ QCoro::Task<> DesktopPaymentsContent::createOrUpdate(std::optional<int> row)
     const RecordLanguage &language = _controller->language();
     const QString title = existing ? language.pick(QStringLiteral("Zahlung bearbeiten"), QStringLiteral("Edit payment"))
                                    : language.pick(QStringLiteral("Zahlung hinzufügen"), QStringLiteral("Add payment"));
-    QList<PaymentAccount> accounts;
-    for (const Json &account : _controller->lookup(0)) {
-        if (std::optional<PaymentAccount> read = PaymentAccount::fromJson(account))
-            accounts.append(std::move(*read));
-    }
-    QList<Supplier> suppliers;
-    for (const Json &supplier : _controller->lookup(1)) {
-        if (std::optional<Supplier> read = Supplier::fromJson(supplier))
-            suppliers.append(std::move(*read));
-    }
+    const QList<PaymentAccount> accounts = readableRecords<PaymentAccount>(_controller->lookup(0));
+    const QList<Supplier> suppliers = readableRecords<Supplier>(_controller->lookup(1));
     const PaymentDialogOpener open = _dialog;
     RecordPageController::RecordDialog dialog = [open, title, accounts, suppliers](std::optional<Json> record) {
         std::optional<AccountingPayment> payment;

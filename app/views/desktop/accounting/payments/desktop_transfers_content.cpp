@@ -5,6 +5,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
 #include "utils/fire_and_forget.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
@@ -110,11 +111,7 @@ QCoro::Task<> DesktopTransfersContent::createOrUpdate(std::optional<int> row)
     const RecordLanguage &language = _controller->language();
     const QString title = existing ? language.pick(QStringLiteral("Umbuchung bearbeiten"), QStringLiteral("Edit transfer"))
                                    : language.pick(QStringLiteral("Umbuchung hinzufügen"), QStringLiteral("Add transfer"));
-    QList<PaymentAccount> accounts;
-    for (const Json &account : _controller->lookup(0)) {
-        if (std::optional<PaymentAccount> read = PaymentAccount::fromJson(account))
-            accounts.append(std::move(*read));
-    }
+    const QList<PaymentAccount> accounts = readableRecords<PaymentAccount>(_controller->lookup(0));
     const TransferDialogOpener open = _dialog;
     RecordPageController::RecordDialog dialog = [open, title, accounts](std::optional<Json> record) {
         std::optional<AccountingTransfer> transfer;

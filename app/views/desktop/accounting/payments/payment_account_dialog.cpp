@@ -47,23 +47,10 @@ PaymentAccountDialog::PaymentAccountDialog(std::optional<PaymentAccount> existin
     const PaymentAccountForm initial = initialAccountForm(_existing);
     const bool editing = _existing.has_value();
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 20, 24, 16);
-    root->setSpacing(12);
-    auto *title = new QLabel(editing ? QStringLiteral("Edit payment method") : QStringLiteral("Add payment method"));
-    title->setObjectName(QStringLiteral("paymentAccountDialogTitle"));
-    title->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(title);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setFixedWidth(kFormWidth);
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 8, 0);
-    form->setSpacing(10);
+    QVBoxLayout *root =
+        paymentDialogColumn(this, QStringLiteral("paymentAccountDialog"),
+                            editing ? QStringLiteral("Edit payment method") : QStringLiteral("Add payment method"));
+    const auto [content, form] = paymentDialogContent(kFormWidth, 10, 8);
 
     _name = paymentLineEdit(QStringLiteral("paymentAccountName"), initial.name);
     form->addWidget(new LabelledField(QStringLiteral("Name (optional)"), _name));
@@ -123,28 +110,16 @@ PaymentAccountDialog::PaymentAccountDialog(std::optional<PaymentAccount> existin
     form->addWidget(paymentFormRow({switchRow(QStringLiteral("Default"), _default),
                                     switchRow(QStringLiteral("Active"), _active)}));
     form->addStretch();
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kFormWidth + 24);
-    scroll->setMinimumHeight(420);
-    root->addWidget(scroll, 1);
-
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("paymentAccountDialogCancel"));
-    cancel->setFlat(true);
-    actions->addWidget(cancel);
-    auto *confirm = new QPushButton(editing ? QStringLiteral("Save") : QStringLiteral("Create"));
-    confirm->setObjectName(QStringLiteral("paymentAccountDialogSave"));
-    confirm->setDefault(true);
-    actions->addWidget(confirm);
-    root->addLayout(actions);
+    root->addWidget(stretchedPaymentScroll(content, 420), 1);
+    QPushButton *confirm = addPaymentDialogActions(this, root, QStringLiteral("paymentAccountDialog"),
+                                                   QStringLiteral("Cancel"),
+                                                   editing ? QStringLiteral("Save") : QStringLiteral("Create"),
+                                                   QStringLiteral("paymentAccountDialogSave"));
 
     if (_methodChoice) {
         connect(_methodChoice, &QComboBox::activated, this,
                 [this](int index) { setMethod(PaymentMethodType(_methodChoice->itemData(index).toInt())); });
     }
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &PaymentAccountDialog::save);
     setMethod(_method);
 }
@@ -199,12 +174,8 @@ QCoro::Task<std::optional<PaymentAccount>> showPaymentAccountDialog(QWidget *anc
                                                                    std::optional<PaymentMethodType> fixedMethod,
                                                                    bool methodSelectable)
 {
-    auto result = std::make_shared<std::optional<PaymentAccount>>();
     auto *dialog = new PaymentAccountDialog(std::move(existing), fixedMethod, methodSelectable);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = DialogHost::openAndWait(anchor, dialog, false);
-    co_await std::move(waiting);
-    co_return *result;
+    return openDialogForValue(anchor, dialog, &PaymentAccountDialog::result, false);
 }
 
 } // namespace palvero

@@ -4,12 +4,9 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -50,28 +47,14 @@ PaymentDialog::PaymentDialog(RecordLanguage language, const QString &title, Acco
     };
     const bool outgoing = direction == AccountingPaymentDirection::outFlow;
     const bool incoming = direction == AccountingPaymentDirection::inFlow;
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 20, 24, 16);
-    root->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("paymentDialogTitle"));
-    heading->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(heading);
-
-    auto *content = new QWidget;
-    content->setFixedWidth(kContentWidth);
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(10);
+    QVBoxLayout *root = paymentDialogColumn(this, QStringLiteral("paymentDialog"), title);
+    const auto [content, form] = paymentDialogContent(kContentWidth, 10);
     _paidAt = paymentLineEdit(QStringLiteral("paymentPaidAt"), _form.paidAt);
-    _amount = paymentLineEdit(QStringLiteral("paymentAmount"), _form.amount);
-    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _currency = paymentLineEdit(QStringLiteral("paymentCurrency"), _form.currency);
-    _currency->setInputMethodHints(Qt::ImhUppercaseOnly);
+    const PaymentAmountInputs amount = paymentAmountInputs(_language, QStringLiteral("payment"), _form.amount, _form.currency);
+    _amount = amount.amount;
+    _currency = amount.currency;
     auto *paidAtField = new LabelledField(pick("Bezahlt am (JJJJ-MM-TT)", "Paid at (YYYY-MM-DD)"), _paidAt);
-    auto *amountField = new LabelledField(pick("Betrag", "Amount"), _amount);
-    auto *currencyField = new LabelledField(pick("Währung (z. B. EUR)", "Currency (e.g. EUR)"), _currency);
-    form->addWidget(paymentFormRow({paidAtField, amountField, currencyField}));
+    form->addWidget(paymentFormRow({paidAtField, amount.amountField, amount.currencyField}));
 
     if (outgoing) {
         _supplier = new QComboBox;
@@ -108,17 +91,14 @@ PaymentDialog::PaymentDialog(RecordLanguage language, const QString &title, Acco
          _feeField}));
     _reference = paymentLineEdit(QStringLiteral("paymentReference"), _form.reference);
     form->addWidget(new LabelledField(pick("Referenz (optional)", "Reference (optional)"), _reference));
-    _note = new QPlainTextEdit(_form.note);
-    _note->setObjectName(QStringLiteral("paymentNote"));
-    _note->setFixedHeight(2 * _note->fontMetrics().lineSpacing() + 16);
+    _note = paymentNoteEdit(QStringLiteral("paymentNote"), _form.note);
     form->addWidget(new LabelledField(pick("Notiz (optional)", "Note (optional)"), _note));
-    _counterpartyName = paymentLineEdit(QStringLiteral("paymentCounterpartyName"), _form.counterpartyName);
-    _counterpartyIban = paymentLineEdit(QStringLiteral("paymentCounterpartyIban"), _form.counterpartyIban);
-    _counterpartyBic = paymentLineEdit(QStringLiteral("paymentCounterpartyBic"), _form.counterpartyBic);
-    form->addWidget(paymentFormRow(
-        {new LabelledField(pick("Name Gegenpartei (optional)", "Counterparty name (optional)"), _counterpartyName),
-         new LabelledField(pick("IBAN Gegenpartei (optional)", "Counterparty IBAN (optional)"), _counterpartyIban),
-         new LabelledField(pick("BIC Gegenpartei (optional)", "Counterparty BIC (optional)"), _counterpartyBic)}));
+    const CounterpartyInputs counterparty = counterpartyInputs(
+        _language, QStringLiteral("payment"), _form.counterpartyName, _form.counterpartyIban, _form.counterpartyBic);
+    _counterpartyName = counterparty.name;
+    _counterpartyIban = counterparty.iban;
+    _counterpartyBic = counterparty.bic;
+    form->addWidget(counterparty.row);
     _endToEndId = paymentLineEdit(QStringLiteral("paymentEndToEndId"), _form.endToEndId);
     _externalId = paymentLineEdit(QStringLiteral("paymentExternalId"), _form.externalId);
     QWidget *third = new QWidget;
@@ -131,39 +111,19 @@ PaymentDialog::PaymentDialog(RecordLanguage language, const QString &title, Acco
         {new LabelledField(pick("Ende-zu-Ende-ID (optional)", "End-to-end ID (optional)"), _endToEndId),
          new LabelledField(pick("Externe ID (optional)", "External ID (optional)"), _externalId), third}));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kContentWidth + 4);
-    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 4, 560));
-    root->addWidget(scroll);
+    root->addWidget(fittedPaymentScroll(content));
+    QPushButton *save = addPaymentDialogActions(this, root, QStringLiteral("paymentDialog"), pick("Abbrechen", "Cancel"),
+                                                pick("Speichern", "Save"), QStringLiteral("paymentDialogSave"));
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(pick("Abbrechen", "Cancel"));
-    cancel->setObjectName(QStringLiteral("paymentDialogCancel"));
-    cancel->setFlat(true);
-    actions->addWidget(cancel);
-    auto *save = new QPushButton(pick("Speichern", "Save"));
-    save->setObjectName(QStringLiteral("paymentDialogSave"));
-    save->setDefault(true);
-    actions->addWidget(save);
-    root->addLayout(actions);
-
-    _required = {{paidAtField, _paidAt}, {amountField, _amount}, {currencyField, _currency}};
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _required = {{paidAtField, [this] { return _paidAt->text(); }},
+                 {amount.amountField, [this] { return _amount->text(); }},
+                 {amount.currencyField, [this] { return _currency->text(); }}};
     connect(save, &QPushButton::clicked, this, &PaymentDialog::save);
 }
 
 void PaymentDialog::save()
 {
-    bool valid = true;
-    for (const auto &[field, edit] : std::as_const(_required)) {
-        const std::optional<QString> failure = _language.requiredText(edit->text());
-        field->setError(failure);
-        valid = valid && !failure;
-    }
+    const bool valid = checkRequiredFields(_language, _required);
     _feeField->setError(std::nullopt);
     if (!valid)
         return;
@@ -195,13 +155,9 @@ QCoro::Task<std::optional<AccountingPayment>> showPaymentDialog(QWidget *anchor,
                                                                QList<PaymentAccount> accounts, QList<Supplier> suppliers,
                                                                QDate today)
 {
-    auto result = std::make_shared<std::optional<AccountingPayment>>();
     auto *dialog = new PaymentDialog(std::move(language), title, direction, std::move(existing), std::move(accounts),
                                      std::move(suppliers), today);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = DialogHost::openAndWait(anchor, dialog, true);
-    co_await std::move(waiting);
-    co_return *result;
+    return openDialogForValue(anchor, dialog, &PaymentDialog::result);
 }
 
 } // namespace palvero

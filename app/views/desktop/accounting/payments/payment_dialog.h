@@ -5,6 +5,7 @@
 #include "mervane_shared/models/supplier.h"
 #include "viewmodels/accounting/payments/payment_rules.h"
 #include "viewmodels/accounting/records/record_texts.h"
+#include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
@@ -18,8 +19,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace palvero {
-
-class LabelledField;
 
 /// Enters a new payment of one direction or changes one; the page sends it. Outgoing payments
 /// choose a supplier, incoming ones take a customer id. Account and supplier ids missing from
@@ -59,7 +58,7 @@ private:
     QLineEdit *_endToEndId;
     QLineEdit *_externalId;
     QLineEdit *_customerId = nullptr;
-    QList<std::pair<LabelledField *, QLineEdit *>> _required;
+    RequiredFields _required;
 };
 
 /// Opens the dialog over the window of `anchor`; a click beside it closes it without a result.

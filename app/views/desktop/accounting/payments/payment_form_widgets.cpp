@@ -8,9 +8,14 @@
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -56,6 +61,133 @@ QWidget *paymentFormRow(std::initializer_list<QWidget *> widgets)
     for (QWidget *widget : widgets)
         layout->addWidget(widget, 1, Qt::AlignTop);
     return row;
+}
+
+QPlainTextEdit *paymentNoteEdit(const QString &name, const QString &text)
+{
+    auto *note = new QPlainTextEdit(text);
+    note->setObjectName(name);
+    note->setFixedHeight(2 * note->fontMetrics().lineSpacing() + 16);
+    return note;
+}
+
+QComboBox *paymentAccountChoice(const QString &name, const QList<mervane_shared::PaymentAccount> &accounts,
+                                const std::optional<QString> &id)
+{
+    auto *choice = new QComboBox;
+    choice->setObjectName(name);
+    for (const mervane_shared::PaymentAccount &account : accounts)
+        choice->addItem(account.displayName(), account.id.value_or(QString()));
+    choice->setCurrentIndex(id && !id->isEmpty() ? choice->findData(*id) : -1);
+    return choice;
+}
+
+PaymentAmountInputs paymentAmountInputs(const RecordLanguage &language, const QString &prefix, const QString &amount,
+                                        const QString &currency)
+{
+    PaymentAmountInputs inputs{};
+    inputs.amount = paymentLineEdit(prefix + QStringLiteral("Amount"), amount);
+    inputs.amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    inputs.currency = paymentLineEdit(prefix + QStringLiteral("Currency"), currency);
+    inputs.currency->setInputMethodHints(Qt::ImhUppercaseOnly);
+    inputs.amountField = new LabelledField(language.pick(QStringLiteral("Betrag"), QStringLiteral("Amount")), inputs.amount);
+    inputs.currencyField = new LabelledField(
+        language.pick(QStringLiteral("Währung (z. B. EUR)"), QStringLiteral("Currency (e.g. EUR)")), inputs.currency);
+    return inputs;
+}
+
+CounterpartyInputs counterpartyInputs(const RecordLanguage &language, const QString &prefix, const QString &name,
+                                      const QString &iban, const QString &bic)
+{
+    CounterpartyInputs inputs{};
+    inputs.name = paymentLineEdit(prefix + QStringLiteral("CounterpartyName"), name);
+    inputs.iban = paymentLineEdit(prefix + QStringLiteral("CounterpartyIban"), iban);
+    inputs.bic = paymentLineEdit(prefix + QStringLiteral("CounterpartyBic"), bic);
+    inputs.row = paymentFormRow(
+        {new LabelledField(language.pick(QStringLiteral("Name Gegenpartei (optional)"),
+                                         QStringLiteral("Counterparty name (optional)")),
+                           inputs.name),
+         new LabelledField(language.pick(QStringLiteral("IBAN Gegenpartei (optional)"),
+                                         QStringLiteral("Counterparty IBAN (optional)")),
+                           inputs.iban),
+         new LabelledField(
+             language.pick(QStringLiteral("BIC Gegenpartei (optional)"), QStringLiteral("Counterparty BIC (optional)")),
+             inputs.bic)});
+    return inputs;
+}
+
+bool checkRequiredFields(const RecordLanguage &language, const RequiredFields &fields)
+{
+    bool valid = true;
+    for (const auto &[field, text] : fields) {
+        const std::optional<QString> failure = language.requiredText(text());
+        field->setError(failure);
+        valid = valid && !failure;
+    }
+    return valid;
+}
+
+QVBoxLayout *paymentDialogColumn(QDialog *dialog, const QString &name, const QString &title)
+{
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setObjectName(name + QStringLiteral("Title"));
+    heading->setProperty("styleRole", QStringLiteral("titleLarge"));
+    column->addWidget(heading);
+    return column;
+}
+
+std::pair<QWidget *, QVBoxLayout *> paymentDialogContent(int width, int spacing, int rightMargin)
+{
+    auto *content = new QWidget;
+    content->setFixedWidth(width);
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(0, 0, rightMargin, 0);
+    form->setSpacing(spacing);
+    return {content, form};
+}
+
+QWidget *fittedPaymentScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(content->minimumWidth() + 4);
+    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 4, 560));
+    return scroll;
+}
+
+QWidget *stretchedPaymentScroll(QWidget *content, int minimumHeight)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(content->minimumWidth() + 24);
+    scroll->setMinimumHeight(minimumHeight);
+    return scroll;
+}
+
+QPushButton *addPaymentDialogActions(QDialog *dialog, QVBoxLayout *column, const QString &name,
+                                     const QString &cancelText, const QString &confirmText, const QString &confirmName)
+{
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new QPushButton(cancelText);
+    cancel->setObjectName(name + QStringLiteral("Cancel"));
+    cancel->setFlat(true);
+    actions->addWidget(cancel);
+    auto *confirm = new QPushButton(confirmText);
+    confirm->setObjectName(confirmName);
+    confirm->setDefault(true);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return confirm;
 }
 
 QToolButton *starButton(const QString &name, bool filled, const QString &toolTip)

@@ -29,23 +29,10 @@ PaymentTermDialog::PaymentTermDialog(std::optional<PaymentTerm> existing, Notify
     setObjectName(QStringLiteral("paymentTermDialog"));
     const PaymentTermForm initial = initialTermForm(_existing);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 20, 24, 16);
-    root->setSpacing(12);
-    auto *title = new QLabel(_existing ? QStringLiteral("Edit Payment Term") : QStringLiteral("Add Payment Term"));
-    title->setObjectName(QStringLiteral("paymentTermDialogTitle"));
-    title->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(title);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setFixedWidth(term_dialog_local::kContentWidth);
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 8, 0);
-    form->setSpacing(10);
+    QVBoxLayout *root =
+        paymentDialogColumn(this, QStringLiteral("paymentTermDialog"),
+                            _existing ? QStringLiteral("Edit Payment Term") : QStringLiteral("Add Payment Term"));
+    const auto [content, form] = paymentDialogContent(term_dialog_local::kContentWidth, 10, 8);
 
     _name = paymentLineEdit(QStringLiteral("paymentTermName"), initial.name);
     form->addWidget(new LabelledField(QStringLiteral("Name"), _name));
@@ -75,24 +62,9 @@ PaymentTermDialog::PaymentTermDialog(std::optional<PaymentTerm> existing, Notify
     _active->setChecked(initial.active);
     form->addWidget(_active);
     form->addStretch();
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(term_dialog_local::kContentWidth + 24);
-    scroll->setMinimumHeight(380);
-    root->addWidget(scroll, 1);
-
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("paymentTermDialogCancel"));
-    cancel->setFlat(true);
-    actions->addWidget(cancel);
-    auto *save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("paymentTermDialogSave"));
-    save->setDefault(true);
-    actions->addWidget(save);
-    root->addLayout(actions);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    root->addWidget(stretchedPaymentScroll(content, 380), 1);
+    QPushButton *save = addPaymentDialogActions(this, root, QStringLiteral("paymentTermDialog"), QStringLiteral("Cancel"),
+                                                QStringLiteral("Save"), QStringLiteral("paymentTermDialogSave"));
     connect(save, &QPushButton::clicked, this, &PaymentTermDialog::submit);
 }
 
@@ -113,12 +85,8 @@ void PaymentTermDialog::submit()
 QCoro::Task<std::optional<PaymentTerm>> showPaymentTermDialog(QWidget *anchor, std::optional<PaymentTerm> existing,
                                                              PaymentTermDialog::Notify notify)
 {
-    auto result = std::make_shared<std::optional<PaymentTerm>>();
     auto *dialog = new PaymentTermDialog(std::move(existing), std::move(notify));
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = DialogHost::openAndWait(anchor, dialog, false);
-    co_await std::move(waiting);
-    co_return *result;
+    return openDialogForValue(anchor, dialog, &PaymentTermDialog::result, false);
 }
 
 } // namespace palvero

@@ -4,6 +4,7 @@
 #include "mervane_shared/models/payment_account.h"
 #include "viewmodels/accounting/payments/transfer_rules.h"
 #include "viewmodels/accounting/records/record_texts.h"
+#include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
@@ -17,8 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace palvero {
-
-class LabelledField;
 
 /// Enters a new transfer between two payment accounts or changes one. An account id that is
 /// not among `accounts` stays chosen until the user picks another.
@@ -45,7 +44,7 @@ private:
     QLineEdit *_currency;
     QLineEdit *_reference;
     QPlainTextEdit *_note;
-    QList<std::pair<LabelledField *, std::function<QString()>>> _required;
+    RequiredFields _required;
 };
 
 /// Opens the dialog over the window of `anchor`; a click beside it closes it without a result.

@@ -9,6 +9,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/pricelists/price_list_items_model.h"
 #include "viewmodels/accounting/pricelists/price_list_page_rules.h"
+#include "viewmodels/accounting/records/record_list_decoding.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/pricelists/price_list_dialog.h"
@@ -82,16 +83,6 @@ AccountingPriceList priceListOf(const Json &record)
     return AccountingPriceList::fromJson(record).value_or(AccountingPriceList{});
 }
 
-template <typename Record>
-QList<Record> priceListLookupOf(const QList<Json> &rows)
-{
-    QList<Record> records;
-    for (const Json &row : rows) {
-        if (std::optional<Record> read = Record::fromJson(row))
-            records.append(std::move(*read));
-    }
-    return records;
-}
 
 QFrame *priceListDivider()
 {
@@ -518,8 +509,8 @@ QCoro::Task<> DesktopPriceListsContent::createOrUpdateList(std::optional<Json> e
 QCoro::Task<> DesktopPriceListsContent::createOrUpdateItem(std::optional<Json> existing)
 {
     const ItemDialog dialog = _itemDialog;
-    const QList<AccountingProduct> products = priceListLookupOf<AccountingProduct>(_controller->lookup(kPriceListProducts));
-    const QList<AccountingUnit> units = priceListLookupOf<AccountingUnit>(_controller->lookup(kPriceListUnits));
+    const QList<AccountingProduct> products = readableRecords<AccountingProduct>(_controller->lookup(kPriceListProducts));
+    const QList<AccountingUnit> units = readableRecords<AccountingUnit>(_controller->lookup(kPriceListUnits));
     RecordPageController::RecordDialog open = [dialog, products, units](std::optional<Json> record) -> QCoro::Task<std::optional<Json>> {
         std::optional<AccountingPriceListItem> item;
         if (record)

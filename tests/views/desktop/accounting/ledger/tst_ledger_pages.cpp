@@ -101,7 +101,7 @@ private Q_SLOTS:
     void journalsTable()
     {
         auto page = shownPage<DesktopJournalsContent>(kJournals, {{"journals", Json::array({kGeneral, kBank})}});
-        const QAbstractItemModel &model = *page->layout().table()->model();
+        const QAbstractItemModel &model = *page->listLayout().table()->model();
         QCOMPARE(headers(model), (QStringList{"Code", "Name", "Default", "Active", "Actions"}));
         QCOMPARE(rowTexts(model, 0).mid(0, 2), (QStringList{"GEN", "General"}));
         QVERIFY(flagAt(model, 0, 2));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         auto page = shownPage<DesktopJournalsContent>(kJournals, {{"journals", Json::array({kGeneral})}});
         backend().takeRequests();
         backend().on("PUT", kJournals + "update", reply(200, Json::object()));
-        Q_EMIT page->layout().editRequested(0);
+        Q_EMIT page->listLayout().editRequested(0);
         QDialog *dialog = openDialog(*page, "journalDialog");
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("journalDialogTitle"))->text(), QStringLiteral("Edit journal"));
         QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("journalDescription"))->toPlainText(),
@@ -203,13 +203,13 @@ private Q_SLOTS:
         if (journals) {
             auto page = shownPage<DesktopJournalsContent>(kJournals, {{"journals", Json::array({kGeneral})}});
             page->setUi(&ui);
-            Q_EMIT page->layout().deleteRequested(0);
+            Q_EMIT page->listLayout().deleteRequested(0);
             QTRY_COMPARE(ui.confirmations.size(), 1);
         } else {
             auto page = shownPage<DesktopLedgerAccountsContent>(
                 kAccounts, {{"ledger_accounts", Json::array({{{"id", "a1"}, {"account_no", "8400"}, {"name", "Sales"}}})}});
             page->setUi(&ui);
-            Q_EMIT page->layout().deleteRequested(0);
+            Q_EMIT page->listLayout().deleteRequested(0);
             QTRY_COMPARE(ui.confirmations.size(), 1);
         }
         QCOMPARE(ui.confirmations.first(), confirmation);
@@ -222,7 +222,7 @@ private Q_SLOTS:
             kAccounts, {{"ledger_accounts", Json::array({{{"id", "a1"}, {"account_no", "8400"}, {"name", "Sales"},
                                                           {"account_type", "revenue"}, {"active", false}},
                                                          {{"id", "a2"}}})}});
-        const QAbstractItemModel &model = *page->layout().table()->model();
+        const QAbstractItemModel &model = *page->listLayout().table()->model();
         QCOMPARE(headers(model), (QStringList{"Account No.", "Name", "Type", "Active", "Actions"}));
         QCOMPARE(rowTexts(model, 0).mid(0, 3), (QStringList{"8400", "Sales", "revenue"}));
         QVERIFY(!flagAt(model, 0, 3));
@@ -252,7 +252,7 @@ private Q_SLOTS:
         page->setUi(&ui);
         backend().takeRequests();
         backend().on("PUT", kAccounts + "update", reply(200, Json::object()));
-        Q_EMIT page->layout().editRequested(0);
+        Q_EMIT page->listLayout().editRequested(0);
         QDialog *dialog = openDialog(*page, "ledgerAccountDialog");
         QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("ledgerAccountType"))->currentText(), sentType);
         auto *numberField = dialog->findChild<QLineEdit *>(QStringLiteral("ledgerAccountNumber"));
