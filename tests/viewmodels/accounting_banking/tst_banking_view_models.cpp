@@ -1,3 +1,4 @@
+#include "global/app_settings.h"
 #include "l10n/app_localizations_de.h"
 #include "mervane_shared/models/json_readers.h"
 #include "tests/support/fake_accounting_ui.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void init()
     {
         _fixture = std::make_unique<InvoiceFixture>();
+        _fixture->engine.context->settings().localeNotifier.setValue(QLocale(QStringLiteral("de")));
         _ui = FakeAccountingUi();
     }
     void cleanup()

@@ -65,8 +65,9 @@ QVariant BankingTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags BankingTableModel::flags(const QModelIndex &index) const
 {
-    // Clicks select through the page, so the view never toggles a box on its own.
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // Selectable so the page can show its selected row; not checkable, so the view never
+    // toggles a box on its own: clicks select through the page.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 } // namespace palvero

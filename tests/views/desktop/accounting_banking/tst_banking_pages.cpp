@@ -120,11 +120,11 @@ private Q_SLOTS:
         QTRY_COMPARE(header.width(), 1099);
         QTRY_VERIFY(!header.isWide());
         QTRY_COMPARE(header.filterField()->width(), 1099);
-        QVERIFY(header.filterField()->mapTo(&header, QPoint()).y() >= header.title()->geometry().bottom() + 12);
+        QTRY_VERIFY(header.filterField()->mapTo(&header, QPoint()).y() >= header.title()->geometry().bottom() + 12);
         page.resize(1100 + 32, 600);
         QTRY_VERIFY(header.isWide());
         QTRY_COMPARE(header.filterField()->width(), 320);
-        QCOMPARE(header.filter()->itemText(1), QStringLiteral("Hausbank"));
+        QTRY_COMPARE(header.filter()->itemText(1), QStringLiteral("Hausbank"));
     }
 
     // A closed selection shows its matches but takes no change: its lock, "Add match" and the
