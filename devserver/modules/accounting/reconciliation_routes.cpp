@@ -500,8 +500,9 @@ std::string midnightOf(const QDate &day)
     return str(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
 }
 
-/// A statement line of today and the payment booked from it, left unmatched for the user.
-void seedOpenLine(Store &store, const QString &company, const QString &house, const QString &steel)
+/// A statement line of today and the payment booked from it, left unmatched for the user (no
+/// supplier link: the supplier's allocations stay those of the payment flows).
+void seedOpenLine(Store &store, const QString &company, const QString &house)
 {
     const QDate today = QDate::currentDate();
     std::optional<Json> latest;
@@ -534,8 +535,6 @@ void seedOpenLine(Store &store, const QString &company, const QString &house, co
                     {"reference", "Stahlprofile Lieferung April"}, {"direction", "out"},
                     {"payment_account_id", str(house)}, {"counterparty_name", "Stahlhandel Nord GmbH"},
                     {"created_at", nowUtcText()}};
-    if (!steel.isEmpty())
-        payment["supplier_id"] = str(steel);
     collectionOf(store, "payments").put(company, textOf(payment, "id"), payment);
 }
 
@@ -642,9 +641,8 @@ void seed(Store &store, const DemoCompany &demo)
     if (house.isEmpty())
         return;
     const QString debit = idNamed(store, "payment-accounts", company, "name", "Lastschriftkonto");
-    const QString steel = idNamed(store, "suppliers", company, "company_name", "Stahlhandel Nord GmbH");
     seedReconciliations(store, demo, house);
-    seedOpenLine(store, company, house, steel);
+    seedOpenLine(store, company, house);
     seedBatches(store, company, demo.ownerId, house, debit);
 }
 
