@@ -34,6 +34,8 @@ struct RecordDetailEndpoints {
     QString createPath = {};
     QString updatePath = {};
     QString deletePath = {};
+    /// Whether detail changes carry the master's id beside "company_id" (body and delete query).
+    bool changesNameMaster = true;
 };
 
 /// A list a page loads once beside its records, to name ids and fill its dialogs' choices.

@@ -302,14 +302,20 @@ Json bankReconciliations(const ApiCall &call)
 {
     const QString companyId = requireReports(call, call.requiredQuery("company_id"));
     const QString status = call.query("status");
-    Json list = Json::array();
-    const int limit = limitOf(call, 200);
+    const QString accountId = call.query("payment_account_id");
+    QList<Json> rows;
     for (Json &reconciliation : collection(call.store, "bank-reconciliations").list(companyId)) {
-        if (int(list.size()) >= limit)
-            break;
-        if (status.isEmpty() || textOf(reconciliation, "status") == status)
-            list.push_back(std::move(reconciliation));
+        if ((status.isEmpty() || textOf(reconciliation, "status") == status) &&
+            (accountId.isEmpty() || textOf(reconciliation, "payment_account_id") == accountId))
+            rows.append(std::move(reconciliation));
     }
+    // Newest period first; the day leads every period text, so texts sort as days.
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return textOf(a, "period_from").left(10) > textOf(b, "period_from").left(10);
+    });
+    Json list = Json::array();
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), limitOf(call, 200)); ++i)
+        list.push_back(rows[i]);
     return {{"bank_reconciliations", std::move(list)}};
 }
 

@@ -65,7 +65,10 @@ void RecordPageController::setDetails(QList<Json> details)
 
 void RecordPageController::onSessionChanged()
 {
-    if (!_boundCompany || companyId() == _boundCompany)
+    // No company is no other company: nothing is sent without one, and what was loaded stays
+    // until a load or another company replaces it.
+    const std::optional<QString> company = companyId();
+    if (!_boundCompany || !company || company == _boundCompany)
         return;
     // Rows, ids and replies of the old company must not meet the new company's id in a request.
     ++_epoch;
@@ -105,7 +108,7 @@ QCoro::Task<> RecordPageController::reload()
     const std::optional<QString> company = companyId();
     if (!company) {
         setRecords({});
-        if (_params.detail) {
+        if (_params.detail && !_params.noCompanyKeepsSelection) {
             _selectedId.reset();
             ++_detailGeneration;
             setDetails({});
@@ -349,7 +352,8 @@ QCoro::Task<> RecordPageController::createOrUpdateDetail(std::optional<Json> exi
     const RecordDetailEndpoints &detail = *_params.detail;
     Json body = Json::object();
     body["company_id"] = company->toStdString();
-    body[detail.masterIdKey.toStdString()] = master->toStdString();
+    if (detail.changesNameMaster)
+        body[detail.masterIdKey.toStdString()] = master->toStdString();
     if (existing)
         body[detail.idKey.toStdString()] = idOf(*existing).toStdString();
     body[detail.recordKey.toStdString()] = *result;
@@ -373,9 +377,11 @@ QCoro::Task<> RecordPageController::removeDetail(Json record, AccountingUi &ui, 
     if (!mounted || !yes || epoch != _epoch)
         co_return;
     const RecordDetailEndpoints &detail = *_params.detail;
-    const QString path = QueryEncoder::withQuery(
-        detail.deletePath,
-        {{QStringLiteral("company_id"), *company}, {detail.masterIdKey, *master}, {detail.idKey, id}});
+    QueryEncoder::Params query{{QStringLiteral("company_id"), *company}};
+    if (detail.changesNameMaster)
+        query.append({detail.masterIdKey, *master});
+    query.append({detail.idKey, id});
+    const QString path = QueryEncoder::withQuery(detail.deletePath, query);
     co_await sendDetailChange(epoch, HttpVerb::Delete, path, Json::object());
 }
 

@@ -40,6 +40,8 @@ struct RecordPageParams {
     bool notifyEachLookup = false;
     /// Selecting a master record also clears the error text.
     bool selectionClearsError = false;
+    /// Master-detail pages: a load without a company keeps the selection and its details.
+    bool noCompanyKeepsSelection = false;
     /// Narrows a list just read before it is stored (none keeps every record).
     std::function<QList<Json>(QList<Json>)> keepRecords;
 };
@@ -52,8 +54,8 @@ struct RecordPageParams {
  *
  * The loading flag is set while any list load or change runs and clears when the last one has
  * ended; a change that succeeds reloads the list before it ends. Each load kind applies only its
- * newest reply. When the selected company turns into another one, everything loaded for the old
- * one is dropped (records, selection, details, lookups, replies still on their way) and the page
+ * newest reply. When the selected company turns into another one (not into none), everything
+ * loaded for the old one is dropped (records, selection, details, lookups, replies still on their way) and the page
  * bootstraps again when it is next shown. Nothing is applied after the controller is gone.
  */
 class RecordPageController final : public ChangeNotifier {

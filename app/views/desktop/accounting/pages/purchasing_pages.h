@@ -4,7 +4,8 @@
 
 #include "mervane_shared/models/accounting_payment.h"
 #include "mervane_shared/models/payment_account.h"
-#include "views/desktop/accounting/pages/accounting_pending_page.h"
+#include "views/desktop/accounting/banking/desktop_bank_reconciliation_content.h"
+#include "views/desktop/accounting/banking/desktop_sepa_batches_content.h"
 #include "views/desktop/accounting/payments/desktop_bank_transactions_content.h"
 #include "views/desktop/accounting/payments/desktop_payment_accounts_content.h"
 #include "views/desktop/accounting/payments/desktop_payments_content.h"
@@ -16,10 +17,3 @@
 #include <QtCore/QStringList>
 
 #include <optional>
-
-namespace palvero {
-
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopBankReconciliationContent)
-PALVERO_PLAIN_ACCOUNTING_PAGE(DesktopSepaBatchesContent)
-
-} // namespace palvero

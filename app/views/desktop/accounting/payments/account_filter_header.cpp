@@ -60,7 +60,7 @@ AccountFilterHeader::AccountFilterHeader(const QString &name, QPushButton *refre
 void AccountFilterHeader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    arrange(event->size().width() >= kWideFrom);
+    arrange(event->size().width() >= _wideFrom);
 }
 
 void AccountFilterHeader::arrange(bool wide)
@@ -80,7 +80,7 @@ void AccountFilterHeader::arrange(bool wide)
     while (QLayoutItem *item = _row->takeAt(0))
         delete item;
     if (wide) {
-        _filterField->setFixedWidth(kFilterWidth);
+        _filterField->setFixedWidth(_filterWidth);
         _row->addWidget(_title, 1);
         _row->addSpacing(12);
         _row->addWidget(_filterField);

@@ -28,6 +28,15 @@ public:
     /// "<name>AccountFilter".
     AccountFilterHeader(const QString &name, QPushButton *refresh, QPushButton *add, QWidget *parent = nullptr);
 
+    /// Another width from which the header is one row, and the filter's width there; set
+    /// before the header is first shown.
+    void setWideLayout(int wideFrom, int filterWidth)
+    {
+        _wideFrom = wideFrom;
+        _filterWidth = filterWidth;
+    }
+    int filterWidth() const { return _filterWidth; }
+
     QLabel *title() const { return _title; }
     QComboBox *filter() const { return _filter; }
     /// The filter's box with its caption.
@@ -53,6 +62,8 @@ private:
     FlowLayout *_flow;
     bool _wide = false;
     bool _arranged = false;
+    int _wideFrom = kWideFrom;
+    int _filterWidth = kFilterWidth;
 };
 
 } // namespace palvero

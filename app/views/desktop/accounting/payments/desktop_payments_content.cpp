@@ -109,6 +109,8 @@ DesktopPaymentsContent::DesktopPaymentsContent(EngineContext &context, bool embe
         case RowActionsDelegate::Action::remove:
             fireAndForget(remove(row), _context.log(), QStringLiteral("Delete payment"));
             break;
+        case RowActionsDelegate::Action::lock: // not among a payment's buttons
+            break;
         }
     });
     connect(_header->filter(), &QComboBox::activated, this, [this](int index) {

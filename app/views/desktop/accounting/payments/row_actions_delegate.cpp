@@ -23,9 +23,24 @@ const QString &glyphOf(RowActionsDelegate::Action action)
     case RowActionsDelegate::Action::edit:
         return record_glyphs::pencil;
     case RowActionsDelegate::Action::remove:
+    case RowActionsDelegate::Action::lock:
         break;
     }
     return record_glyphs::bin;
+}
+
+// Drawn rather than a glyph: few desktop fonts carry a padlock.
+void drawLock(QPainter *painter, const QRect &button, const QColor &colour)
+{
+    const QRectF box(button.center().x() - 5.5, button.center().y() - 1.0, 11.0, 8.0);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, 1.5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(box, 1.5, 1.5);
+    const QRectF shackle(box.left() + 2.0, box.top() - 6.0, box.width() - 4.0, 10.0);
+    painter->drawArc(shackle, 0, 180 * 16);
+    painter->drawLine(QPointF(shackle.left(), box.top() - 1.0), QPointF(shackle.left(), box.top()));
+    painter->drawLine(QPointF(shackle.right(), box.top() - 1.0), QPointF(shackle.right(), box.top()));
 }
 
 } // namespace row_actions_local
@@ -39,6 +54,11 @@ RowActionsDelegate::RowActionsDelegate(int actionsColumn, std::function<QList<Ac
 void RowActionsDelegate::setToolTip(Action action, const QString &text)
 {
     _tips[int(action)] = text;
+}
+
+bool RowActionsDelegate::buttonEnabled(int row, Action action) const
+{
+    return _enabled() && (!_buttonEnabled || _buttonEnabled(row, action));
 }
 
 QRect RowActionsDelegate::buttonRect(const QRect &cell, int place)
@@ -84,10 +104,13 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         QColor colour = action == Action::remove
                             ? (colours.error.isValid() ? colours.error : option.palette.text().color())
                             : (colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
-        if (!enabled)
+        if (!enabled || (_buttonEnabled && !_buttonEnabled(index.row(), action)))
             colour.setAlpha(90);
         painter->setPen(colour);
-        painter->drawText(buttonRect(option.rect, place), Qt::AlignCenter, glyphOf(action));
+        if (action == Action::lock)
+            drawLock(painter, buttonRect(option.rect, place), colour);
+        else
+            painter->drawText(buttonRect(option.rect, place), Qt::AlignCenter, glyphOf(action));
     }
     painter->restore();
 }
@@ -99,7 +122,8 @@ bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             if (const std::optional<Action> action = actionAt(index.row(), option.rect, mouse->position().toPoint())) {
-                Q_EMIT clicked(*action, index.row());
+                if (buttonEnabled(index.row(), *action))
+                    Q_EMIT clicked(*action, index.row());
                 return true;
             }
         }

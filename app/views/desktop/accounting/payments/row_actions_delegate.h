@@ -12,13 +12,16 @@ class RowActionsDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kButtonSize = 30;
-    enum class Action { allocations, edit, remove };
+    enum class Action { allocations, edit, remove, lock };
 
     /// `actions` gives a row's buttons from the left; `enabled` whether they take clicks now.
     RowActionsDelegate(int actionsColumn, std::function<QList<Action>(int row)> actions,
                        std::function<bool()> enabled, QObject *parent = nullptr);
 
     void setToolTip(Action action, const QString &text);
+    /// Narrows `enabled` to single buttons: one that answers false is drawn faint and takes no click.
+    void setButtonEnabled(std::function<bool(int row, Action action)> enabled) { _buttonEnabled = std::move(enabled); }
+    bool buttonEnabled(int row, Action action) const;
     /// The button under `pos` of row `row` whose cell is `cell`, if any.
     std::optional<Action> actionAt(int row, const QRect &cell, const QPoint &pos) const;
     static QRect buttonRect(const QRect &cell, int place);
@@ -37,7 +40,8 @@ private:
     int _actionsColumn;
     std::function<QList<Action>(int)> _actions;
     std::function<bool()> _enabled;
-    QString _tips[3];
+    std::function<bool(int, Action)> _buttonEnabled;
+    QString _tips[4];
 };
 
 } // namespace palvero
