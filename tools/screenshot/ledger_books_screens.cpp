@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -78,7 +79,19 @@ void buildLines(EngineContext &context, QWidget &window)
 void openEntry(EngineContext &context, QWidget &window)
 {
     auto *page = window.findChild<DesktopJournalLinesContent *>();
-    fireAndForget(page->showEntry(2), context.log(), QStringLiteral("Screenshot entry"));
+    const auto open = [page, &context] {
+        fireAndForget(page->showEntry(2), context.log(), QStringLiteral("Screenshot entry"));
+    };
+    if (page->state().lines().size() > 2) {
+        open();
+        return;
+    }
+    // The lines are still on their way: open the entry once they are shown.
+    auto *once = new QObject(page);
+    QObject::connect(&page->state(), &DesktopJournalLinesContentState::rowsReset, once, [once, page, open] {
+        once->deleteLater();
+        QTimer::singleShot(0, page, open);
+    });
 }
 
 QByteArray balancesBody()
@@ -111,9 +124,8 @@ OpeningBalanceEditableLine balanceLine(const char *account, const char *debit, c
     return line;
 }
 
-void openBalanceDialog(QWidget &window, bool balanced)
+void showBalanceDialog(DesktopOpeningBalancesContent *page, QWidget &window, bool balanced)
 {
-    auto *page = window.findChild<DesktopOpeningBalancesContent *>();
     OpeningBalanceDialogInput input;
     input.editing = balanced;
     input.accounts = page->state().accounts();
@@ -125,6 +137,23 @@ void openBalanceDialog(QWidget &window, bool balanced)
     DialogHost::open(&window, new OpeningBalanceDialog(std::move(input)), false);
 }
 
+void openBalanceDialog(QWidget &window, bool balanced)
+{
+    auto *page = window.findChild<DesktopOpeningBalancesContent *>();
+    if (!page->state().busy() && !page->state().accounts().isEmpty()) {
+        showBalanceDialog(page, window, balanced);
+        return;
+    }
+    // The accounts are still on their way: open the dialog once the page has them.
+    auto *once = new QObject(page);
+    QObject::connect(&page->state(), &ChangeNotifier::changed, once, [once, page, &window, balanced] {
+        if (page->state().busy() || page->state().accounts().isEmpty())
+            return;
+        once->deleteLater();
+        QTimer::singleShot(0, page, [page, &window, balanced] { showBalanceDialog(page, window, balanced); });
+    });
+}
+
 } // namespace ledger_books_shots
 
 QList<Screen> ledgerBooksScreens()
@@ -132,7 +161,7 @@ QList<Screen> ledgerBooksScreens()
     using namespace ledger_books_shots;
     return {
         {QStringLiteral("journal-lines"), buildLines, {}},
-        {QStringLiteral("journal-lines-entry"), buildLines, openEntry},
+        {QStringLiteral("journal-lines-entry"), buildLines, openEntry, 800},
         {QStringLiteral("opening-balances"), buildBalances, {}},
         {QStringLiteral("opening-balance-dialog-balanced"), buildBalances,
          [](EngineContext &, QWidget &w) { openBalanceDialog(w, true); }},

@@ -24,12 +24,6 @@ namespace {
 constexpr int kEntries = 25000; // two lines each
 constexpr int kRuns = 20;
 
-QString benchText(const Json &value, const char *key)
-{
-    const auto it = value.find(key);
-    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 QByteArray benchLinesSql(const QString &companyId)
 {
     // Entries over two years; the debit side cycles through four accounts, the credit side is
@@ -77,7 +71,7 @@ int main(int argc, char **argv)
         if (entry.value("company_name", std::string()) == "Hoffmann Werkstatt GmbH")
             company = mervane_shared::Company::fromJson(entry);
     }
-    if (token.isEmpty() || !company || !server.writeStore(benchLinesSql(company->companyId))) {
+    if (token.isEmpty() || !company || !company->companyId || !server.writeStore(benchLinesSql(*company->companyId))) {
         std::fprintf(stderr, "could not fill the store\n");
         return 1;
     }

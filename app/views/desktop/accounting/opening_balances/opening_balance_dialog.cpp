@@ -15,6 +15,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -135,6 +136,10 @@ OpeningBalanceDialog::OpeningBalanceDialog(OpeningBalanceDialogInput input, QWid
     form->addWidget(linesBox);
     form->addStretch();
     scroll->setWidget(content);
+    // The scroll area asks for the content's width (the dialog host fits it into the window)
+    // and room for the header and a few lines.
+    scroll->setMinimumWidth(kContentWidth + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    scroll->setMinimumHeight(440);
     root->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
