@@ -5,6 +5,7 @@
 #include "tools/screenshot/invoice_actions_screens.h"
 #include "tools/screenshot/invoices_screens.h"
 #include "tools/screenshot/journal_entries_screens.h"
+#include "tools/screenshot/ledger_books_screens.h"
 #include "tools/screenshot/ledger_lists_screens.h"
 #include "tools/screenshot/settings_screens.h"
 #include "tools/screenshot/shift_planning_screens.h"
@@ -240,6 +241,7 @@ QList<Screen> screens()
            + invoiceActionsScreens()
            + invoicesScreens()
            + journalEntriesScreens()
+           + ledgerBooksScreens()
            + ledgerListsScreens()
            + masterDataScreens()
            + messengerScreens()

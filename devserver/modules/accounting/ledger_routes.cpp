@@ -2,6 +2,7 @@
 // tables. Amounts are kept as whole cents read from each number's shortest text, so an entry
 // balances exactly when its debit and credit cents agree. An exported entry is frozen.
 #include "devserver/dev_module.h"
+#include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
@@ -716,6 +717,82 @@ Json deleteEntry(const ApiCall &call)
     return Json::object();
 }
 
+// ---- journal lines
+
+constexpr qint64 kLedgerLinesLimit = 500;
+
+/// A "yyyy-MM-dd" filter of the lines list; empty when not given.
+QString ledgerDayFilter(const ApiCall &call, const char *key)
+{
+    const QString text = call.query(key).trimmed();
+    if (text.isEmpty())
+        return {};
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid())
+        badRequest(key, "must be a date");
+    return day.toString(Qt::ISODate);
+}
+
+/// The booked lines of a company, newest entry first and in line order within an entry. Only
+/// the fixed clauses of the filters that are given enter the statement, so the account and
+/// date indexes of the lines table serve them; every value is bound.
+Json listLines(const ApiCall &call)
+{
+    const QString companyId = ledgerCompanyOfQuery(call);
+    qint64 limit = kLedgerLinesLimit;
+    if (const QString sent = call.query("limit"); !sent.isEmpty()) {
+        bool ok = false;
+        limit = sent.toLongLong(&ok);
+        if (!ok || limit < 1)
+            badRequest("limit", "must be a positive whole number");
+        limit = std::min(limit, kLedgerLinesLimit);
+    }
+    struct Filter {
+        const char *clause;
+        QString value;
+    };
+    const std::array<Filter, 6> filters{{
+        {" AND e.journal_id = ?", call.query("journal_id").trimmed()},
+        {" AND l.account_no = ?", call.query("account_no").trimmed()},
+        {" AND l.cost_center = ?", call.query("cost_center").trimmed()},
+        {" AND l.cost_unit = ?", call.query("cost_unit").trimmed()},
+        {" AND l.entry_date >= ?", ledgerDayFilter(call, "from_date")},
+        {" AND l.entry_date <= ?", ledgerDayFilter(call, "to_date")},
+    }};
+    std::string sql = "SELECT l.id, l.entry_id, l.entry_date, e.journal_id, l.account_no, l.debit_cents, "
+                      "l.credit_cents, l.cost_center, l.cost_unit, l.booking_text FROM ledger_lines l "
+                      "JOIN ledger_entries e ON e.id = l.entry_id WHERE l.company_id = ?";
+    if (call.query("include_exported") == QLatin1String("false"))
+        sql += " AND e.exported_at IS NULL";
+    for (const Filter &filter : filters) {
+        if (!filter.value.isEmpty())
+            sql += filter.clause;
+    }
+    sql += " ORDER BY l.entry_date DESC, e.created_at DESC, e.id DESC, l.position LIMIT ?";
+    Statement rows = call.store.db().prepare(sql.c_str());
+    int index = 1;
+    rows.bind(index++, companyId);
+    for (const Filter &filter : filters) {
+        if (!filter.value.isEmpty())
+            rows.bind(index++, filter.value);
+    }
+    rows.bind(index, limit);
+    Json list = Json::array();
+    while (rows.step()) {
+        list.push_back({{"id", str(rows.text(0))},
+                        {"entry_id", str(rows.text(1))},
+                        {"entry_date", str(rows.text(2))},
+                        {"journal_id", textOrNull(rows.optionalText(3))},
+                        {"account_no", str(rows.text(4))},
+                        {"debit", ledgerAmount(rows.integer(5))},
+                        {"credit", ledgerAmount(rows.integer(6))},
+                        {"cost_center", textOrNull(rows.optionalText(7))},
+                        {"cost_unit", textOrNull(rows.optionalText(8))},
+                        {"booking_text", textOrNull(rows.optionalText(9))}});
+    }
+    return {{"lines", std::move(list)}};
+}
+
 // ---- demo data
 
 struct SeedAccount {
@@ -891,9 +968,25 @@ const bool registered = registerDevModule({
         {"GET", "accounting/journal-entries/get", &getEntry},
         {"POST", "accounting/journal-entries/upsert", &upsertEntry},
         {"DELETE", "accounting/journal-entries/delete", &deleteEntry},
+        {"GET", "accounting/journal-lines/list", &listLines},
     },
 });
 
 } // namespace
+
+qint64 ledgerLineCents(const Json &line, const char *key)
+{
+    return ledgerCents(line, key);
+}
+
+Json ledgerLineAmount(qint64 cents)
+{
+    return ledgerAmount(cents);
+}
+
+bool ledgerAccountExists(Store &store, const QString &companyId, const QString &accountNo)
+{
+    return accountKnown(store, companyId, accountNo);
+}
 
 } // namespace devserver::accounting_ledger

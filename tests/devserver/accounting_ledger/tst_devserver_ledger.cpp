@@ -131,8 +131,9 @@ private Q_SLOTS:
                     "accounting/ledger-accounts/list?company_id=%1&include_inactive=false")
                     .arg(_companyId))
                 .body["ledger_accounts"];
-        QCOMPARE(all.size(), std::size_t(20));
-        QCOMPARE(active.size(), std::size_t(19));
+        // The opening balances add the profit carried forward (0860) to the chart.
+        QCOMPARE(all.size(), std::size_t(21));
+        QCOMPARE(active.size(), std::size_t(20));
         QVERIFY(withValue(all, "account_no", "4210") && withValue(all, "account_no", "1200"));
 
         const Json journals =
