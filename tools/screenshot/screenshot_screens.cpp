@@ -11,6 +11,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/accounting_dashboard_screens.h"
 #include "tools/screenshot/appointments_screens.h"
+#include "tools/screenshot/asset_screens.h"
 #include "tools/screenshot/master_data_screens.h"
 #include "tools/screenshot/messenger_screens.h"
 #include "tools/screenshot/payment_flows_screens.h"
@@ -232,6 +233,7 @@ QList<Screen> screens()
          }},
     } + accountingDashboardScreens()
            + appointmentsScreens()
+           + assetScreens()
            + companyOrganizationScreens()
            + companySettingsScreens()
            + customersScreens()
