@@ -49,7 +49,7 @@ QPushButton *assetDateButton(const char *name)
 {
     auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(name));
-    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
+    button->setProperty("styleRole", QStringLiteral("outlined"));
     return button;
 }
 

@@ -81,6 +81,7 @@ DesktopFixedAssetsContent::DesktopFixedAssetsContent(EngineContext &context, boo
     header->addWidget(_new);
     _refresh = new QPushButton(record_glyphs::refresh + QStringLiteral(" Refresh"));
     _refresh->setObjectName(kAssetsPrefix + QStringLiteral("RefreshButton"));
+    _refresh->setProperty("styleRole", QStringLiteral("outlined"));
     header->addWidget(_refresh);
     root->addLayout(header);
 
