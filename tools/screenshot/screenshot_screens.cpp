@@ -12,6 +12,7 @@
 #include "tools/screenshot/quick_punch_screens.h"
 #include "tools/screenshot/accounting_dashboard_screens.h"
 #include "tools/screenshot/appointments_screens.h"
+#include "tools/screenshot/asset_screens.h"
 #include "tools/screenshot/banking_screens.h"
 #include "tools/screenshot/master_data_screens.h"
 #include "tools/screenshot/messenger_screens.h"
@@ -234,6 +235,7 @@ QList<Screen> screens()
          }},
     } + accountingDashboardScreens()
            + appointmentsScreens()
+           + assetScreens()
            + bankingScreens()
            + companyOrganizationScreens()
            + companySettingsScreens()

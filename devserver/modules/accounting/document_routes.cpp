@@ -3,6 +3,7 @@
 // documents (document_store.h). The server owns ids, status, lock, number and every total.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
+#include "devserver/modules/accounting/document_numbering.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/invoice_document_rows.h"
@@ -199,26 +200,18 @@ Json update(const ApiCall &call)
     return merged;
 }
 
-/// The next number of the type's yearly range, then final and locked.
+/// The next number of the type's range, then final and locked.
 void makeFinal(Database &db, const QString &companyId, Json &document)
 {
     const DocType &entry = docTypeOf(textOf(document, "doc_type"));
     const QDate issued = QDate::fromString(textOf(document, "issued_date").left(10), Qt::ISODate);
     const int year = (issued.isValid() ? issued : QDate::currentDate()).year();
-    db.prepare("INSERT INTO accounting_document_ranges (company_id, series, year, last_no) VALUES (?, ?, ?, 1) "
-               "ON CONFLICT (company_id, series, year) DO UPDATE SET last_no = last_no + 1")
-        .bind(1, companyId)
-        .bind(2, QString::fromLatin1(entry.series))
-        .bind(3, qint64(year))
-        .run();
-    auto row = db.prepare("SELECT last_no FROM accounting_document_ranges WHERE company_id = ? AND series = ? AND year = ?");
-    row.bind(1, companyId).bind(2, QString::fromLatin1(entry.series)).bind(3, qint64(year));
-    row.step();
-    const qint64 no = row.integer(0);
-    document["series"] = entry.series;
+    const accounting_numbering::DocumentNumber next = accounting_numbering::nextDocumentNumber(
+        db, companyId, QString::fromLatin1(entry.type), QString::fromLatin1(entry.series), year);
+    document["series"] = str(next.series);
     document["year"] = year;
-    document["no"] = no;
-    document["number"] = str(QStringLiteral("%1-%2-%3").arg(QLatin1String(entry.series)).arg(year).arg(no, 6, 10, QLatin1Char('0')));
+    document["no"] = next.no;
+    document["number"] = str(next.number);
     document["status"] = "final";
     document["locked"] = true;
 }

@@ -3,6 +3,7 @@
 // an outbox) and the lookups the PDF needs.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
+#include "devserver/modules/accounting/document_numbering.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/invoice_pdf_writer.h"
@@ -64,27 +65,15 @@ std::optional<QByteArray> storedPdf(Store &store, const QString &companyId, cons
     return QByteArray::fromBase64(textOf(*stored, "data_base64").toLatin1());
 }
 
-/// Raises the yearly range by one and answers the new count.
-qint64 nextRangeNumber(Database &db, const QString &companyId, int year)
+/// The next number of the company's invoice range in `year`.
+void numberInvoice(Database &db, const QString &companyId, Json &invoice, int year)
 {
-    db.prepare("INSERT INTO accounting_document_ranges (company_id, series, year, last_no) VALUES (?, ?, ?, 1) "
-               "ON CONFLICT (company_id, series, year) DO UPDATE SET last_no = last_no + 1")
-        .bind(1, companyId)
-        .bind(2, QString::fromLatin1(kInvoiceSeries))
-        .bind(3, qint64(year))
-        .run();
-    auto row = db.prepare("SELECT last_no FROM accounting_document_ranges WHERE company_id = ? AND series = ? AND year = ?");
-    row.bind(1, companyId).bind(2, QString::fromLatin1(kInvoiceSeries)).bind(3, qint64(year));
-    row.step();
-    return row.integer(0);
-}
-
-void numberInvoice(Json &invoice, int year, qint64 no)
-{
-    invoice["series"] = kInvoiceSeries;
+    const accounting_numbering::DocumentNumber next = accounting_numbering::nextDocumentNumber(
+        db, companyId, QStringLiteral("invoice"), QString::fromLatin1(kInvoiceSeries), year);
+    invoice["series"] = str(next.series);
     invoice["year"] = year;
-    invoice["no"] = no;
-    invoice["number"] = str(QStringLiteral("%1-%2-%3").arg(QLatin1String(kInvoiceSeries)).arg(year).arg(no, 6, 10, QLatin1Char('0')));
+    invoice["no"] = next.no;
+    invoice["number"] = str(next.number);
 }
 
 Json finalize(const ApiCall &call)
@@ -99,7 +88,7 @@ Json finalize(const ApiCall &call)
     const int year = (issued.isValid() ? issued : QDate::currentDate()).year();
     // Number, invoice and its PDF change together, or none of them does.
     call.store.db().transaction([&] {
-        numberInvoice(invoice, year, nextRangeNumber(call.store.db(), companyId, year));
+        numberInvoice(call.store.db(), companyId, invoice, year);
         invoice["status"] = "final";
         invoice["locked"] = true;
         invoiceDocuments(call.store).put(companyId, invoiceId, invoice);

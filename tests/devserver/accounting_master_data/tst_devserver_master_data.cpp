@@ -76,6 +76,30 @@ private Q_SLOTS:
         QVERIFY(valuesOf(list("number-ranges", "number_ranges"), "series").contains("RE"));
     }
 
+    // Finalising reads the company's range of the type; a type without one keeps its built-in series.
+    void numberingReadsTheStoredRanges()
+    {
+        const auto finalised = [this](const char *docType, const char *issued) {
+            const DevReply created = send("POST", "documents", "create",
+                                          {{"document", {{"doc_type", docType}, {"issued_date", issued}}}});
+            const DevReply done = send("POST", "documents", "finalize", {{"document_id", created.body["id"]}});
+            return textOf(done.body, "number");
+        };
+        QCOMPARE(finalised("sales_order", "2033-02-01T00:00:00.000"), QStringLiteral("AB-2033-000001"));
+        QCOMPARE(send("POST", "number-ranges", "create",
+                      {{"number_range", {{"doc_type", "estimate"}, {"series", "ANG"}, {"reset_policy", "never"},
+                                         {"format", "{SERIES}/{YY}/{NNNN}"}, {"padding", 4}, {"start_value", 50},
+                                         {"is_default", true}}}})
+                     .status,
+                 200);
+        // An inactive range of the type is passed over.
+        send("POST", "number-ranges", "create",
+             {{"number_range", {{"doc_type", "estimate"}, {"series", "OLD"}, {"active", false}}}});
+        QCOMPARE(finalised("estimate", "2033-05-04T00:00:00.000"), QStringLiteral("ANG/33/0050"));
+        // Never reset: the count goes on into the next year.
+        QCOMPARE(finalised("estimate", "2034-01-02T00:00:00.000"), QStringLiteral("ANG/34/0051"));
+    }
+
     void codesAreUniquePerCompany()
     {
         DevReply created = send("POST", "cost-centers", "create", {{"cost_center", {{"code", "K9"}, {"name", "Lager"}}}});

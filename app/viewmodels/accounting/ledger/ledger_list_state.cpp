@@ -116,7 +116,7 @@ QCoro::Task<> LedgerListState::runChange(QCoro::Task<ApiReply> request)
 
 QCoro::Task<> LedgerListState::createOrUpdate(std::optional<Json> existing, RecordDialog dialog)
 {
-    if (!companyId() || !dialog)
+    if (!dialog || (!_params.asksBeforeCompanyCheck && !companyId()))
         co_return;
     Mounted mounted(this);
     const RecordDialog open = std::move(dialog);
@@ -179,7 +179,7 @@ QCoro::Task<> LedgerListState::recordStep(Json record, QString operation, Json e
 QCoro::Task<> LedgerListState::remove(Json record, AccountingUi &ui, QString title, QString question)
 {
     const QString id = idOf(record);
-    if (!companyId() || id.isEmpty())
+    if (id.isEmpty() || (!_params.asksBeforeCompanyCheck && !companyId()))
         co_return;
     Mounted mounted(this);
     const RecordLanguage &language = _params.language;

@@ -38,6 +38,9 @@ struct LedgerListParams {
     int minimumTableWidth = 0;
     /// English only, or German and English by the active localisation.
     RecordLanguage language;
+    /// The dialog or deletion question opens before the selected company is read (it is read
+    /// once it has been answered).
+    bool asksBeforeCompanyCheck = false;
 };
 
 /**

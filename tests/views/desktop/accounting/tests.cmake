@@ -24,3 +24,6 @@ palvero_add_test(tst_journal_entries_page SOURCES tst_journal_entries_page.cpp)
 # Built, not run by CTest: laying out 5,000 journal entries.
 palvero_add_bench(bench_journal_entries_page SOURCES bench_journal_entries_page.cpp)
 palvero_add_test(tst_depreciation_schedules_page SOURCES assets/tst_depreciation_schedules_page.cpp)
+palvero_add_test(tst_fixed_assets_page SOURCES assets/tst_fixed_assets_page.cpp)
+# Built, not run by CTest: laying out 500 fixed assets.
+palvero_add_bench(bench_fixed_assets_page SOURCES bench_fixed_assets_page.cpp)

@@ -9,6 +9,7 @@
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
 #include "viewmodels/accounting/ledger/ledger_money.h"
 #include "views/desktop/accounting/records/record_error_card.h"
+#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QStandardItemModel>
@@ -54,13 +55,15 @@ DesktopDepreciationSchedulesContent::DesktopDepreciationSchedulesContent(EngineC
     _month = new QLabel;
     _month->setObjectName(kSchedulePrefix + QStringLiteral("Month"));
     header->addWidget(_month);
-    _pick = new QPushButton(QStringLiteral("Pick"));
+    _pick = new QPushButton(record_glyphs::calendar + QStringLiteral(" Pick"));
+    _pick->setProperty("styleRole", QStringLiteral("outlined"));
     _pick->setObjectName(kSchedulePrefix + QStringLiteral("PickButton"));
     header->addWidget(_pick);
     _includeInactive = new QCheckBox(QStringLiteral("Include inactive"));
     _includeInactive->setObjectName(kSchedulePrefix + QStringLiteral("IncludeInactive"));
     header->addWidget(_includeInactive);
-    _refresh = new QPushButton(QStringLiteral("Refresh"));
+    _refresh = new QPushButton(record_glyphs::refresh + QStringLiteral(" Refresh"));
+    _refresh->setProperty("styleRole", QStringLiteral("outlined"));
     _refresh->setObjectName(kSchedulePrefix + QStringLiteral("RefreshButton"));
     header->addWidget(_refresh);
     root->addLayout(header);

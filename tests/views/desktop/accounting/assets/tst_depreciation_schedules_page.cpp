@@ -2,6 +2,9 @@
 #include "viewmodels/accounting/assets/depreciation_schedule_state.h"
 #include "views/desktop/accounting/assets/desktop_depreciation_schedules_content.h"
 
+#include "toolkit/date_picker_dialog.h"
+
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -13,6 +16,17 @@ using namespace palvero::test;
 namespace {
 
 const QByteArray kScheduleList = "/api/accounting/depreciation-schedules/list";
+
+Json oneRow(const char *assetNo, double amount)
+{
+    return {{"rows", {{{"asset_no", assetNo}, {"asset_name", assetNo}, {"amount", amount}}}}};
+}
+
+template <typename T>
+T *named(QWidget &page, const char *name)
+{
+    return page.findChild<T *>(QString::fromLatin1(name));
+}
 
 } // namespace
 
@@ -56,6 +70,56 @@ private Q_SLOTS:
                  QStringLiteral("Exception: HTTP 500: down"));
         QCOMPARE(table->model()->rowCount(), 2);
         QVERIFY(page.findChild<QCheckBox *>(QStringLiteral("depreciationSchedulesIncludeInactive"))->isEnabled());
+    }
+
+    void heldCheckBoxReplyChangesNothingAfterANewerOne()
+    {
+        InvoiceFixture fixture;
+        fixture.backend().on("GET", kScheduleList, reply(200, oneRow("FIRST", 10)));
+        DesktopDepreciationSchedulesContent page(*fixture.engine.context, true);
+        page.show();
+        auto *table = named<QTableView>(page, "depreciationSchedulesTable");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        ReplyHandle held = fixture.backend().on("GET", kScheduleList, reply(200, oneRow("STALE", 1)).held());
+        fixture.backend().on("GET", kScheduleList, reply(200, oneRow("NEW", 2)));
+        auto *box = named<QCheckBox>(page, "depreciationSchedulesIncludeInactive");
+        box->click();
+        QTRY_VERIFY(held.isWaiting());
+        QVERIFY(box->isEnabled());
+        QVERIFY(!named<QPushButton>(page, "depreciationSchedulesPickButton")->isEnabled());
+        box->click();
+        QTRY_COMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("NEW"));
+        QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());
+        held.release();
+        QTest::qWait(100);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("NEW"));
+        QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 2.00"));
+        QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());
+    }
+
+    void failedLoadOfAPickedMonthEmptiesTheOldMonth()
+    {
+        InvoiceFixture fixture;
+        fixture.backend().on("GET", kScheduleList, reply(200, oneRow("FA-1", 166.67)));
+        DesktopDepreciationSchedulesContent page(*fixture.engine.context, true);
+        page.show();
+        auto *table = named<QTableView>(page, "depreciationSchedulesTable");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+
+        fixture.backend().on("GET", kScheduleList, replyRaw(500, "down"));
+        named<QPushButton>(page, "depreciationSchedulesPickButton")->click();
+        DatePickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = named<DatePickerDialog>(page, "datePickerDialog")) && picker->isVisible());
+        QCOMPARE(picker->selectedDate(), QDate(2026, 3, 1));
+        picker->calendar()->setSelectedDate(QDate(2026, 5, 17));
+        named<QPushButton>(*picker, "datePickerConfirm")->click();
+        auto *error = named<QLabel>(page, "depreciationSchedulesError");
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(named<QLabel>(page, "depreciationSchedulesMonth")->text(), QStringLiteral("Month: 2026-05"));
+        QCOMPARE(fixture.requestsTo("accounting/depreciation-schedules/list").last().query(),
+                 QByteArray("company_id=c1&from_date=2026-05-01&to_date=2026-05-31&include_inactive=false"));
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 0.00"));
     }
 };
 
