@@ -508,16 +508,21 @@ private:
         return waitUntil([this] { return _backend.log().contains(QStringLiteral("GET /ws 101")); }, 30000);
     }
 
-    /// A second start with the route hands it to the running program and ends.
+    /// A second start with the route hands it to the running program and ends. On a loaded
+    /// machine the running program may miss the handover's time limit; the link is given again.
     bool openDeepLink(const QString &route)
     {
-        QProcess second;
-        second.setProcessEnvironment(_hubEnvironment);
-        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.start(_options.hub, {QStringLiteral("palvero-hub://open") + route});
-        if (second.waitForFinished(30000))
-            return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
-        endProcess(second);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess second;
+            second.setProcessEnvironment(_hubEnvironment);
+            second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            second.start(_options.hub, {QStringLiteral("palvero-hub://open") + route});
+            if (second.waitForFinished(15000) && second.exitStatus() == QProcess::NormalExit
+                && second.exitCode() == 0)
+                return true;
+            std::fprintf(stderr, "the deep link %s was not handed over; giving it again\n", qPrintable(route));
+            endProcess(second);
+        }
         return false;
     }
 
