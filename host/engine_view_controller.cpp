@@ -86,7 +86,9 @@ void EngineViewController::forceRedraw()
         if (_view->isVisible())
             _view->update();
         else
-            _view->grab(); // paints the whole view into an off-screen buffer
+            // One pixel off screen is enough for the frame's paint event and the layout before
+            // it; painting the whole view here cost a full extra frame before the window showed.
+            _view->grab(QRect(0, 0, 1, 1));
     });
 }
 

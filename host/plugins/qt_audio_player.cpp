@@ -1,22 +1,41 @@
 #include "host/plugins/qt_audio_player.h"
 
 #include "host/engine_view_controller.h"
+#include "host/plugins/qt_sound_backend.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QUrl>
-#include <QtMultimedia/QAudioOutput>
-#include <QtMultimedia/QMediaPlayer>
-#include <QtMultimedia/QSoundEffect>
+#include <QtCore/QLibrary>
 #include <QtWidgets/QApplication>
+
+#include <cstdio>
 
 namespace palvero::host {
 
 QtAudioPlayer::QtAudioPlayer(EngineViewController &controller)
-    : QObject(&controller), _assetsPath(controller.project().assetsPath())
+    : QObject(&controller),
+      _assetsPath(controller.project().assetsPath()),
+      _backendPath(QFileInfo(controller.project().appLibraryPath()).dir().filePath(
+          QStringLiteral(PALVERO_SOUND_BACKEND_LIBRARY)))
 {
+}
+
+QtAudioPlayer::~QtAudioPlayer() = default;
+
+SoundBackend *QtAudioPlayer::backend()
+{
+    if (_backendTried)
+        return _backend.get();
+    _backendTried = true;
+    // Stays loaded until the process ends, like the application library.
+    QLibrary library(_backendPath);
+    const auto create = reinterpret_cast<SoundBackendFactory>(library.resolve(PALVERO_SOUND_BACKEND_SYMBOL));
+    if (create)
+        _backend.reset(create(this));
+    if (!_backend)
+        std::fprintf(stderr, "No sound: %s\n", qPrintable(library.errorString()));
+    return _backend.get();
 }
 
 QString QtAudioPlayer::resolve(const QString &assetPath) const
@@ -29,31 +48,17 @@ bool QtAudioPlayer::play(const QString &assetPath, double volume)
     const QString path = resolve(assetPath);
     if (!QFileInfo(path).isFile())
         return false;
-    auto *effect = new QSoundEffect(this);
-    effect->setSource(QUrl::fromLocalFile(path));
-    effect->setVolume(float(qBound(0.0, volume, 1.0)));
-    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying() && effect->status() != QSoundEffect::Loading)
-            effect->deleteLater();
-    });
-    connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Error)
-            effect->deleteLater();
-    });
-    effect->play();
+    SoundBackend *sounds = backend();
+    if (!sounds)
+        return false;
+    sounds->playFile(path, volume);
     return true;
 }
 
 void QtAudioPlayer::stopAll()
 {
-    for (QSoundEffect *effect : findChildren<QSoundEffect *>(Qt::FindDirectChildrenOnly)) {
-        effect->stop();
-        effect->deleteLater();
-    }
-    for (QMediaPlayer *player : findChildren<QMediaPlayer *>(Qt::FindDirectChildrenOnly)) {
-        player->stop();
-        player->deleteLater();
-    }
+    if (_backend)
+        _backend->stopAll();
 }
 
 QByteArray QtAudioPlayer::assetBytes(const QString &assetPath) const
@@ -68,26 +73,8 @@ bool QtAudioPlayer::playBytes(const QByteArray &bytes, double volume)
 {
     if (bytes.isEmpty())
         return false;
-    // The player, its output and its buffer go together once it has stopped or failed.
-    auto *player = new QMediaPlayer(this);
-    auto *output = new QAudioOutput(player);
-    output->setVolume(float(qBound(0.0, volume, 1.0)));
-    player->setAudioOutput(output);
-    auto *buffer = new QBuffer(player);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    connect(player, &QMediaPlayer::playbackStateChanged, player, [player](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::StoppedState)
-            player->deleteLater();
-    });
-    connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
-    player->setSourceDevice(buffer, QUrl(QStringLiteral("sound.wav")));
-    if (player->error() != QMediaPlayer::NoError) {
-        player->deleteLater();
-        return false;
-    }
-    player->play();
-    return true;
+    SoundBackend *sounds = backend();
+    return sounds && sounds->playBytes(bytes, volume);
 }
 
 bool QtAudioPlayer::playSystemAlert()

@@ -92,6 +92,10 @@ private Q_SLOTS:
         QVERIFY(XGetWindowAttributes(display, window, &attributes));
         QCOMPARE(attributes.width, 1280);
         QCOMPARE(attributes.height, 720);
+        // The media libraries come with the first sound, not with the window.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6Multimedia"));
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QTest::qWait(500);

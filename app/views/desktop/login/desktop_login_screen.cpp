@@ -619,9 +619,36 @@ void DesktopLoginScreen::paintEvent(QPaintEvent *)
 {
     const bool dark = _context.theme().isDark();
     const ThemeColors &colors = _context.theme().current().colors;
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dark)
+                            .arg(colors.primaryContainer.rgba())
+                            .arg(colors.surface.rgba())
+                            .arg(colors.tertiaryContainer.rgba())
+                            .arg(colors.primary.rgba())
+                            .arg(colors.tertiary.rgba());
+    if (key != _backdropKey) {
+        _backdropKey = key;
+        _backdrop = renderBackdrop(size(), dark, colors);
+    }
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), _backdrop);
+}
+
+QImage DesktopLoginScreen::renderBackdrop(QSize page, bool dark, const ThemeColors &colors)
+{
+    // Drawn at a quarter of the page's size and scaled up on every paint: the gradients are soft
+    // enough not to show it, and drawing them at full size took most of the first frame.
+    constexpr int kScale = 4;
+    QImage image(QSize((page.width() + kScale - 1) / kScale, (page.height() + kScale - 1) / kScale).expandedTo({1, 1}),
+                 QImage::Format_RGB32);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient diagonal(rect().topLeft(), rect().bottomRight());
+    painter.scale(1.0 / kScale, 1.0 / kScale);
+    const QRect area(QPoint(0, 0), page);
+    QLinearGradient diagonal(area.topLeft(), area.bottomRight());
     if (dark) {
         diagonal.setColorAt(0.0, QColor(0x0f, 0x17, 0x2a));
         diagonal.setColorAt(0.5, QColor(0x1b, 0x22, 0x3b));
@@ -631,11 +658,11 @@ void DesktopLoginScreen::paintEvent(QPaintEvent *)
         diagonal.setColorAt(0.5, colors.surface);
         diagonal.setColorAt(1.0, colors.tertiaryContainer.lighter(104));
     }
-    painter.fillRect(rect(), diagonal);
+    painter.fillRect(area, diagonal);
     // Two wide, soft glows stand in for the blur over the gradient.
-    const double radius = std::max(width(), height()) * 0.55;
-    for (const auto &[centre, tint] : {std::pair{QPointF(width() * 0.18, height() * 0.2), colors.primary},
-                                       std::pair{QPointF(width() * 0.85, height() * 0.85), colors.tertiary}}) {
+    const double radius = std::max(page.width(), page.height()) * 0.55;
+    for (const auto &[centre, tint] : {std::pair{QPointF(page.width() * 0.18, page.height() * 0.2), colors.primary},
+                                       std::pair{QPointF(page.width() * 0.85, page.height() * 0.85), colors.tertiary}}) {
         QRadialGradient glow(centre, radius);
         QColor inner = tint;
         inner.setAlphaF(dark ? 0.22f : 0.16f);
@@ -643,8 +670,9 @@ void DesktopLoginScreen::paintEvent(QPaintEvent *)
         outer.setAlphaF(0.0f);
         glow.setColorAt(0.0, inner);
         glow.setColorAt(1.0, outer);
-        painter.fillRect(rect(), glow);
+        painter.fillRect(area, glow);
     }
+    return image;
 }
 
 } // namespace palvero

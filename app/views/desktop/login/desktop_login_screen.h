@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -27,6 +28,7 @@ class EnvironmentSwitch;
 class FullScreenBlockingDialog;
 class LoginLocalizations;
 class Spinner;
+struct ThemeColors;
 class ToggleSwitch;
 class UpdateChannelSwitch;
 
@@ -72,10 +74,14 @@ private:
     void syncErrorBox();
     void applyPageStyle();
     const LoginLocalizations &texts() const;
+    static QImage renderBackdrop(QSize page, bool dark, const ThemeColors &colors);
 
     EngineContext &_context;
     DesktopLoginCoordinatorViewModel &_coordinator;
 
+    /// The gradient backdrop for the page's size and theme colours in `_backdropKey`.
+    QImage _backdrop;
+    QString _backdropKey;
     QFrame *_card = nullptr;
     QLabel *_title = nullptr;
     QLabel *_subtitle = nullptr;

@@ -1,0 +1,695 @@
+// Start-up, memory and idle figures of the real program against the development backend, each
+// beside a bare Qt window as the floor, all on one private X server. Every run starts on a new
+// application folder and a new copy of the seeded backend; times and sizes are medians.
+//
+//   palvero-figures --hub <palvero-hub> --bare <bare window> --devserver <palvero-devserver>
+//                   [--runs 7] [--idle-seconds 30] [--flat-seconds 300] [--shots <dir>]
+//
+// The client's development environment is fixed to port 9999: run it where that port is free.
+
+#include "tests/support/x_display.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+using namespace palvero::test;
+using Json = nlohmann::json;
+
+namespace figures {
+
+constexpr quint16 kDevPort = 9999;
+constexpr const char *kDemoPassword = "figures-seeded-pass";
+// Must match the devserver's accounting module id: marking it configured up front keeps its
+// first-run setup dialog out of the way of the module's own pages.
+constexpr const char *kAccountingPluginId = "cc1f5164-c9b4-4f30-b478-17b102b3b435";
+const QString kHubTitle = QStringLiteral("Palvero Hub");
+const QString kBareTitle = QStringLiteral("Bare window");
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void endProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0);
+}
+
+/// Resident set of `pid` in MiB, none once it has gone.
+std::optional<double> rssMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return std::nullopt;
+}
+
+/// CPU time of `pid` (all threads, user and system) in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The command name may hold blanks; the fields are counted after its closing parenthesis.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString windowName(Display *display, Window window)
+{
+    char *name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return {};
+    const QString text = QString::fromUtf8(name);
+    XFree(name);
+    return text;
+}
+
+/// Whether the window shows more than one colour: the root is black, and a window that has not
+/// painted yet shows the root through it.
+bool showsContent(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 2 || attributes.height < 2)
+        return false;
+    XImage *shot = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!shot)
+        return false;
+    bool varied = false;
+    const unsigned long first = XGetPixel(shot, 0, 0);
+    for (int y = 0; y < attributes.height && !varied; y += 3) {
+        for (int x = 0; x < attributes.width; x += 3) {
+            if (XGetPixel(shot, x, y) != first) {
+                varied = true;
+                break;
+            }
+        }
+    }
+    XDestroyImage(shot);
+    return varied;
+}
+
+/// A process's start measured from the outside: when its window maps and first shows content.
+struct StartTimes {
+    Window window = 0;
+    double mappedMs = 0;
+    double paintedMs = 0;
+};
+
+/// Starts `process` and waits for its top-level window named `title` to map and paint.
+std::optional<StartTimes> startAndWatch(Display *display, QProcess &process, const QString &program,
+                                        const QStringList &arguments, const QString &title)
+{
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, True); // drops the events of earlier runs
+    StartTimes times;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return std::nullopt;
+    while (!times.window) {
+        if (clock.elapsed() > 60000 || process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && windowName(display, event.xmap.window) == title) {
+                times.window = event.xmap.window;
+                times.mappedMs = double(clock.nsecsElapsed()) / 1e6;
+                break;
+            }
+        }
+        if (!times.window)
+            QThread::usleep(500);
+    }
+    while (!showsContent(display, times.window)) {
+        if (clock.elapsed() > 60000)
+            return std::nullopt;
+        QThread::usleep(500);
+    }
+    times.paintedMs = double(clock.nsecsElapsed()) / 1e6;
+    XSelectInput(display, root, NoEventMask);
+    return times;
+}
+
+/// The development backend on port 9999 with its log.
+class Backend final {
+public:
+    explicit Backend(QString program) : _program(std::move(program)) {}
+    ~Backend() { stop(); }
+
+    bool start(const QString &data)
+    {
+        _log.clear();
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, kDevPort)) {
+                std::fprintf(stderr, "port 9999 is taken: run the figures where it is free\n");
+                return false;
+            }
+        }
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(_program, {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), data,
+                                  QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)});
+        const bool up = _process.waitForStarted()
+                        && waitUntil([this] { return log().contains(QStringLiteral("demo members:")); }, 60000);
+        if (!up)
+            std::fprintf(stderr, "palvero-devserver did not come up:\n%s\n", qPrintable(log()));
+        return up;
+    }
+
+    void stop() { endProcess(_process); }
+
+    const QString &log()
+    {
+        _log += QString::fromUtf8(_process.readAll());
+        return _log;
+    }
+
+    QString owner()
+    {
+        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) with "),
+                                             QRegularExpression::MultilineOption);
+        return line.match(log()).captured(1);
+    }
+
+private:
+    QString _program;
+    QProcess _process;
+    QString _log;
+};
+
+/// Synchronous calls to the development backend, for preparing its data.
+class BackendClient final {
+public:
+    std::optional<Json> call(const QByteArray &verb, const QString &path, const Json &body = Json::object())
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(kDevPort).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + _token.toUtf8());
+        std::unique_ptr<QNetworkReply> reply(
+            _network.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump())));
+        if (!waitUntil([&reply] { return reply->isFinished(); }, 15000)
+            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return std::nullopt;
+        Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        if (answer.is_discarded())
+            return std::nullopt;
+        return answer;
+    }
+
+    bool signIn(const QString &email)
+    {
+        const auto answer = call("POST", QStringLiteral("auth/login"),
+                                 {{"email", email.toStdString()}, {"password", kDemoPassword}});
+        if (!answer || !answer->value("token", Json()).is_string())
+            return false;
+        _token = QString::fromStdString((*answer)["token"].get<std::string>());
+        return true;
+    }
+
+private:
+    QNetworkAccessManager _network;
+    QString _token;
+};
+
+/// One screen the figures visit after sign-in: a deep link handed to the running program or
+/// a click at a point of its window.
+struct Step {
+    QString name;
+    QString route;
+    QPoint click;
+};
+
+struct Options {
+    QString hub;
+    QString bare;
+    QString devserver;
+    int runs = 7;
+    int idleSeconds = 30;
+    int flatSeconds = 300;
+    QString shots;
+};
+
+/// What one run of the program measured.
+struct HubRun {
+    StartTimes start;
+    std::map<QString, double> rss;  // by screen, in the order of `screens`
+    std::map<QString, double> idle; // CPU percent by screen, first run only
+    QList<double> flat;             // RSS samples over the flat period, first run only
+    QString load;
+};
+
+class Figures final {
+public:
+    explicit Figures(Options options) : _options(std::move(options)), _backend(_options.devserver) {}
+
+    int run()
+    {
+        if (!_x.start()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        _display = openDisplay(_x.display());
+        if (!_display)
+            return 1;
+        // A black root: a window that has not painted yet shows it through.
+        XSetWindowBackground(_display, DefaultRootWindow(_display), BlackPixel(_display, DefaultScreen(_display)));
+        XClearWindow(_display, DefaultRootWindow(_display));
+        XSync(_display, False);
+        _xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (_xdotool.isEmpty() || !prepareBackend())
+            return 1;
+
+        const QString loadBefore = loadAverage();
+        QList<StartTimes> bareRuns;
+        QList<double> bareRss;
+        QList<HubRun> hubRuns;
+        for (int i = 0; i < _options.runs; ++i) {
+            // Side by side in every round, so that the ratios see the same load.
+            double rss = 0;
+            const auto bare = runBare(rss);
+            const auto hub = runHub(i == 0);
+            if (!bare || !hub) {
+                std::fprintf(stderr, "round %d failed\n", i + 1);
+                return 1;
+            }
+            bareRuns << *bare;
+            bareRss << rss;
+            hubRuns << *hub;
+            std::printf("round %d: load %s, hub mapped %.0f ms painted %.0f ms, bare mapped %.0f ms painted %.0f ms\n",
+                        i + 1, qPrintable(hub->load), hub->start.mappedMs, hub->start.paintedMs, bare->mappedMs,
+                        bare->paintedMs);
+            std::fflush(stdout);
+        }
+        report(bareRuns, bareRss, hubRuns, loadBefore);
+        XCloseDisplay(_display);
+        return 0;
+    }
+
+private:
+    /// Seeds a backend once, with the owner's onboarding done and the accounting module set up,
+    /// and keeps its data folder as the copy every run starts from.
+    bool prepareBackend()
+    {
+        if (!_seed.isValid() || !_backend.start(_seed.path()))
+            return false;
+        _owner = _backend.owner();
+        BackendClient client;
+        const bool ready =
+            !_owner.isEmpty() && client.signIn(_owner)
+            && client.call("PUT", QStringLiteral("user/onboarding/complete"))
+            && client.call("PUT", QStringLiteral("user/plugins/configured"), {{"plugin_id", kAccountingPluginId}});
+        _backend.stop();
+        if (!ready)
+            std::fprintf(stderr, "the development backend could not be prepared:\n%s\n", qPrintable(_backend.log()));
+        return ready;
+    }
+
+    std::optional<StartTimes> runBare(double &rss)
+    {
+        QProcess bare;
+        QTemporaryDir appData;
+        bare.setProcessEnvironment(environmentFor(appData.path()));
+        const auto times = startAndWatch(_display, bare, _options.bare, {}, kBareTitle);
+        if (times) {
+            settle(bare.processId());
+            rss = rssMiB(bare.processId()).value_or(0);
+        }
+        endProcess(bare);
+        return times;
+    }
+
+    std::optional<HubRun> runHub(bool firstRound)
+    {
+        QTemporaryDir appData;
+        QTemporaryDir serverData;
+        if (!copyFolder(_seed.path(), serverData.path()) || !_backend.start(serverData.path()))
+            return std::nullopt;
+        const QString config = QDir(appData.path()).filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
+        QFile prefs(config + QStringLiteral("/shared_preferences.json"));
+        if (!QDir().mkpath(config) || !prefs.open(QIODevice::WriteOnly) || prefs.write(R"({"palvero.isProd":false})") <= 0)
+            return std::nullopt;
+        prefs.close();
+
+        HubRun result;
+        result.load = loadAverage();
+        QProcess hub;
+        _hubEnvironment = environmentFor(appData.path());
+        hub.setProcessEnvironment(_hubEnvironment);
+        hub.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const auto times = startAndWatch(_display, hub, _options.hub, {}, kHubTitle);
+        if (!times) {
+            endProcess(hub);
+            return std::nullopt;
+        }
+        result.start = *times;
+        const qint64 pid = hub.processId();
+        const auto measure = [&](const QString &screen) {
+            settle(pid);
+            shot(screen);
+            result.rss[screen] = rssMiB(pid).value_or(0);
+            if (firstRound)
+                result.idle[screen] = idleCpuPercent(pid);
+        };
+        measure(QStringLiteral("login"));
+
+        if (!signIn()) {
+            std::fprintf(stderr, "sign-in did not reach the dashboard:\n%s\n", qPrintable(_backend.log().right(3000)));
+            endProcess(hub);
+            return std::nullopt;
+        }
+        measure(QStringLiteral("dashboard"));
+        for (const Step &step : steps()) {
+            if (!visit(step)) {
+                std::fprintf(stderr, "step %s failed\n", qPrintable(step.name));
+                endProcess(hub);
+                return std::nullopt;
+            }
+            measure(step.name);
+        }
+        if (firstRound) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < qint64(_options.flatSeconds) * 1000) {
+                result.flat << rssMiB(pid).value_or(0);
+                waitUntil([] { return false; }, std::min(15000, _options.flatSeconds * 1000));
+            }
+            result.flat << rssMiB(pid).value_or(0);
+        }
+        endProcess(hub);
+        _backend.stop();
+        return result;
+    }
+
+    /// A program's environment on the private X server with `appData` as its application folder.
+    QProcessEnvironment environmentFor(const QString &appData) const
+    {
+        QProcessEnvironment environment = _x.programEnvironment(appData, freeLoopbackPort());
+        const QString runtime = QDir(appData).filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        return environment;
+    }
+
+    /// The work modules, each opened once: time tracking's tabs and the other modules through
+    /// their deep links or their shell buttons.
+    static QList<Step> steps()
+    {
+        return {
+            {QStringLiteral("bookings"), QStringLiteral("/activity/bookings"), {}},
+            {QStringLiteral("appointments"), QStringLiteral("/activity/termine"), {}},
+            {QStringLiteral("vacation"), QStringLiteral("/activity/urlaub"), {}},
+            {QStringLiteral("shifts"), QStringLiteral("/activity/schichtplanung"), {}},
+            {QStringLiteral("company settings"), QStringLiteral("/companySettings/company"), {}},
+            {QStringLiteral("app settings"), QStringLiteral("/settings/appearance"), {}},
+            {QStringLiteral("profile"), QStringLiteral("/profile/account"), {}},
+            {QStringLiteral("home"), QStringLiteral("/"), {}},
+            // The shell's module buttons and the chat launcher, in window coordinates at 1280x720.
+            {QStringLiteral("plantrail"), {}, QPoint(210, 85)},
+            {QStringLiteral("accounting"), {}, QPoint(358, 85)},
+            {QStringLiteral("messenger"), {}, QPoint(1235, 676)},
+        };
+    }
+
+    bool visit(const Step &step)
+    {
+        if (!step.route.isEmpty())
+            return openDeepLink(step.route);
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(_window),
+                        QString::number(step.click.x()), QString::number(step.click.y()), QStringLiteral("click"),
+                        QStringLiteral("1")});
+    }
+
+    /// E-mail, Tab, password, Return in the login window; done once the event socket is up.
+    bool signIn()
+    {
+        _window = findViewableWindow(_display, kHubTitle);
+        if (!_window || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(_window)})
+            || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), _owner})
+            || !xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
+            || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+                         QString::fromLatin1(kDemoPassword)}))
+            return false;
+        // Return signs in only once the start-up update check has ended.
+        const auto sent = [this] { return _backend.log().contains(QStringLiteral("POST /api/auth/login")); };
+        for (int attempt = 0; attempt < 10 && !sent(); ++attempt) {
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+                return false;
+            waitUntil(sent, 2000);
+        }
+        return waitUntil([this] { return _backend.log().contains(QStringLiteral("GET /ws 101")); }, 30000);
+    }
+
+    /// A second start with the route hands it to the running program and ends. On a loaded
+    /// machine the running program may miss the handover's time limit; the link is given again.
+    bool openDeepLink(const QString &route)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess second;
+            second.setProcessEnvironment(_hubEnvironment);
+            second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            second.start(_options.hub, {QStringLiteral("palvero-hub://open") + route});
+            if (second.waitForFinished(15000) && second.exitStatus() == QProcess::NormalExit
+                && second.exitCode() == 0)
+                return true;
+            std::fprintf(stderr, "the deep link %s was not handed over; giving it again\n", qPrintable(route));
+            endProcess(second);
+        }
+        return false;
+    }
+
+    /// Waits until the backend has had no request for a second and the process has spent
+    /// (almost) no CPU for half a second, so that what a screen loads is in the figure.
+    void settle(qint64 pid)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype logSize = _backend.log().size();
+        qint64 logQuietSince = 0;
+        double cpu = cpuSeconds(pid);
+        qint64 cpuQuietSince = 0;
+        while (clock.elapsed() < 30000) {
+            waitUntil([] { return false; }, 100);
+            const qsizetype size = _backend.log().size();
+            if (size != logSize) {
+                logSize = size;
+                logQuietSince = clock.elapsed();
+            }
+            const double now = cpuSeconds(pid);
+            if (now - cpu > 0.01)
+                cpuQuietSince = clock.elapsed();
+            cpu = now;
+            if (clock.elapsed() - logQuietSince >= 1000 && clock.elapsed() - cpuQuietSince >= 500)
+                return;
+        }
+    }
+
+    double idleCpuPercent(qint64 pid)
+    {
+        const double before = cpuSeconds(pid);
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([] { return false; }, _options.idleSeconds * 1000);
+        return 100.0 * (cpuSeconds(pid) - before) / (double(clock.elapsed()) / 1000.0);
+    }
+
+    void shot(const QString &screen)
+    {
+        if (_options.shots.isEmpty() || !_display)
+            return;
+        QDir().mkpath(_options.shots);
+        saveScreen(_display, QDir(_options.shots).filePath(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                           + QStringLiteral(".png")));
+    }
+
+    bool xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _x.display());
+        tool.setProcessEnvironment(environment);
+        tool.start(_xdotool, arguments);
+        if (!tool.waitForFinished(15000)) {
+            endProcess(tool);
+            return false;
+        }
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    static bool copyFolder(const QString &from, const QString &to)
+    {
+        const QDir source(from);
+        for (const QString &name : source.entryList(QDir::Files)) {
+            if (!QFile::copy(source.filePath(name), QDir(to).filePath(name)))
+                return false;
+        }
+        for (const QString &name : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!QDir(to).mkdir(name) || !copyFolder(source.filePath(name), QDir(to).filePath(name)))
+                return false;
+        }
+        return true;
+    }
+
+    void report(const QList<StartTimes> &bare, const QList<double> &bareRss, const QList<HubRun> &hub,
+                const QString &loadBefore)
+    {
+        const auto medianOf = [&hub](const std::function<double(const HubRun &)> &pick) {
+            QList<double> values;
+            for (const HubRun &run : hub)
+                values << pick(run);
+            return median(values);
+        };
+        QList<double> bareMapped, barePainted;
+        for (const StartTimes &times : bare) {
+            bareMapped << times.mappedMs;
+            barePainted << times.paintedMs;
+        }
+        const double hubMapped = medianOf([](const HubRun &r) { return r.start.mappedMs; });
+        const double hubPainted = medianOf([](const HubRun &r) { return r.start.paintedMs; });
+        std::printf("\nmedians of %d rounds, load average %s before, %s after\n", int(hub.size()),
+                    qPrintable(loadBefore), qPrintable(loadAverage()));
+        std::printf("%-34s %10s %10s %8s\n", "figure", "hub", "bare", "ratio");
+        std::printf("%-34s %8.0f ms %7.0f ms %7.2fx\n", "launch to login window mapped", hubMapped,
+                    median(bareMapped), hubMapped / median(bareMapped));
+        std::printf("%-34s %8.0f ms %7.0f ms %7.2fx\n", "launch to login window painted", hubPainted,
+                    median(barePainted), hubPainted / median(barePainted));
+        std::printf("%-34s %7.1f MiB %6.1f MiB\n", "RSS at login", medianOf([](const HubRun &r) {
+                        return r.rss.at(QStringLiteral("login"));
+                    }),
+                    median(bareRss));
+        QStringList screens{QStringLiteral("login"), QStringLiteral("dashboard")};
+        for (const Step &step : steps())
+            screens << step.name;
+        for (const QString &screen : screens.mid(1)) {
+            std::printf("%-34s %7.1f MiB\n", qPrintable(QStringLiteral("RSS after ") + screen),
+                        medianOf([&screen](const HubRun &r) { return r.rss.at(screen); }));
+        }
+        const HubRun &first = hub.first();
+        std::printf("\nidle CPU over %d s (first round)\n", _options.idleSeconds);
+        for (const QString &screen : screens) {
+            if (first.idle.count(screen))
+                std::printf("  %-32s %6.2f %%\n", qPrintable(screen), first.idle.at(screen));
+        }
+        if (!first.flat.isEmpty()) {
+            const auto [low, high] = std::minmax_element(first.flat.begin(), first.flat.end());
+            std::printf("\nRSS over %d s on the last screen (first round): %.1f MiB first, %.1f MiB last, "
+                        "%.1f..%.1f MiB\n",
+                        _options.flatSeconds, first.flat.first(), first.flat.last(), *low, *high);
+        }
+        std::fflush(stdout);
+    }
+
+    Options _options;
+    PrivateXServer _x;
+    Display *_display = nullptr;
+    Backend _backend;
+    QTemporaryDir _seed;
+    QString _owner;
+    QString _xdotool;
+    QProcessEnvironment _hubEnvironment;
+    Window _window = 0;
+};
+
+} // namespace figures
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption hub(QStringLiteral("hub"), QStringLiteral("palvero-hub"), QStringLiteral("path"));
+    const QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("the bare window"), QStringLiteral("path"));
+    const QCommandLineOption devserver(QStringLiteral("devserver"), QStringLiteral("palvero-devserver"),
+                                       QStringLiteral("path"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("rounds (7)"), QStringLiteral("n"),
+                                  QStringLiteral("7"));
+    const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("idle CPU period (30)"),
+                                  QStringLiteral("s"), QStringLiteral("30"));
+    const QCommandLineOption flat(QStringLiteral("flat-seconds"), QStringLiteral("RSS watch period (300)"),
+                                  QStringLiteral("s"), QStringLiteral("300"));
+    const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("save each screen here"),
+                                   QStringLiteral("dir"));
+    parser.addOptions({hub, bare, devserver, runs, idle, flat, shots});
+    parser.process(application);
+    figures::Options options;
+    options.hub = parser.value(hub);
+    options.bare = parser.value(bare);
+    options.devserver = parser.value(devserver);
+    options.runs = std::max(1, parser.value(runs).toInt());
+    options.idleSeconds = std::max(1, parser.value(idle).toInt());
+    options.flatSeconds = std::max(0, parser.value(flat).toInt());
+    options.shots = parser.value(shots);
+    if (options.hub.isEmpty() || options.bare.isEmpty() || options.devserver.isEmpty()) {
+        parser.showHelp(2);
+    }
+    figures::Figures figures(std::move(options));
+    return figures.run();
+}
