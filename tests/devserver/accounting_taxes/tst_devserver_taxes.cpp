@@ -62,7 +62,8 @@ private Q_SLOTS:
         _owner = _server->login(kOwner, kPassword);
         _member = _server->login(kMember, kPassword);
         _workshop = text(get(QStringLiteral("company/list")).body["companies"][0], "company_id");
-        for (const Json &company : get(QStringLiteral("company/list"), _member).body["companies"])
+        const Json memberCompanies = get(QStringLiteral("company/list"), _member).body["companies"];
+        for (const Json &company : memberCompanies)
             if (text(company, "company_id") != _workshop)
                 _other = text(company, "company_id");
         QVERIFY(!_workshop.isEmpty() && !_other.isEmpty());
@@ -79,7 +80,8 @@ private Q_SLOTS:
         for (const char *code : {"DE7", "DE0", "AT20", "FR20"})
             QVERIFY2(withText(rates, "code", code), code);
         QVERIFY(!withText(listed("tax-rates", "tax_rates", "include_inactive=false"), "code", "DE0"));
-        const Json *code = withText(listed("tax-codes", "tax_codes"), "tax_rate_id", (*de19)["id"].get<std::string>().c_str());
+        const Json codes = listed("tax-codes", "tax_codes");
+        const Json *code = withText(codes, "tax_rate_id", (*de19)["id"].get<std::string>().c_str());
         QVERIFY(code);
         QCOMPARE(text(*code, "output_tax_account_no"), QStringLiteral("1776"));
         QCOMPARE(text(*code, "input_tax_account_no"), QStringLiteral("1576"));
@@ -93,7 +95,8 @@ private Q_SLOTS:
         const QString id = createdId(created, "tax_rate");
         // One default per company.
         int defaults = 0;
-        for (const Json &listedRate : listed("tax-rates", "tax_rates"))
+        const Json allRates = listed("tax-rates", "tax_rates");
+        for (const Json &listedRate : allRates)
             defaults += listedRate.value("is_default", false) ? 1 : 0;
         QCOMPARE(defaults, 1);
         QVERIFY(withText(listed("tax-rates", "tax_rates"), "id", id.toUtf8().constData())->value("is_default", false));
@@ -159,7 +162,8 @@ private Q_SLOTS:
         const QString returnId = text(again.body["vat_return"], "id");
         QCOMPARE(returnId, text(first.body["vat_return"], "id"));
         int ofPeriod = 0;
-        for (const Json &vatReturn : listed("vat-returns", "vat_returns", "x=1"))
+        const Json allReturns = listed("vat-returns", "vat_returns", "x=1");
+        for (const Json &vatReturn : allReturns)
             ofPeriod += text(vatReturn, "tax_period_id") == periodId ? 1 : 0;
         QCOMPARE(ofPeriod, 1);
 
