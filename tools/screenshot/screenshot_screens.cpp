@@ -26,6 +26,7 @@
 #include "tools/screenshot/timetracking_screens.h"
 #include "tools/screenshot/timetracking_admin_screens.h"
 #include "tools/screenshot/vacation_screens.h"
+#include "tools/screenshot/vat_taxes_screens.h"
 
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -258,7 +259,8 @@ QList<Screen> screens()
            + timetrackingAdminScreens()
            + timetrackingBookingsScreens()
            + timetrackingScreens()
-           + vacationScreens();
+           + vacationScreens()
+           + vatTaxesScreens();
 }
 
 } // namespace palvero::screenshot

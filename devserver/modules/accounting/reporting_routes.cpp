@@ -7,6 +7,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/vat_basis.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -347,9 +348,9 @@ Json vatSnapshot(const ApiCall &call)
     if (!start.isValid() || !end.isValid() || end < start)
         badRequest("period_start", "and period_end must be dates of a period");
     ExactAmount output, input;
+    // The VAT returns count the same invoices (vat_basis.h).
     for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
-        const QDate issued = dateOf(invoice, "issued_date");
-        if (isIssuedInvoice(invoice) && !isCancelled(invoice) && issued >= start && issued <= end)
+        if (accounting_store::countsForVat(invoice, start, end))
             output = output + amountOf(invoice, "total_tax");
     }
     for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {

@@ -58,13 +58,15 @@ private Q_SLOTS:
         const DevReply all = get(listPath(QStringLiteral("&limit=100")), _owner);
         QCOMPARE(all.status, 200);
         QStringList statuses;
-        int overdue = 0, stornos = 0;
+        int overdue = 0, stornos = 0, ownSeed = 0;
         for (const Json &invoice : all.body["invoices"]) {
+            // The VAT seed adds its sales abroad beside this seed's invoices.
+            ownSeed += !invoice.contains("buyer_country");
             statuses << text(invoice, "status");
             overdue += text(invoice, "status") == QLatin1String("overdue");
             stornos += invoice.value("has_storno", false);
         }
-        QCOMPARE(all.body["invoices"].size(), std::size_t(12));
+        QCOMPARE(ownSeed, 12);
         for (const char *status : {"draft", "final", "sent", "paid", "overdue", "canceled"})
             QVERIFY2(statuses.contains(QLatin1String(status)), status);
         QCOMPARE(overdue, 2);

@@ -144,7 +144,11 @@ private Q_SLOTS:
     void taxPeriodsAndTheSnapshot()
     {
         const DevReply periods = get(QStringLiteral("accounting/tax-periods/list") + company() + QStringLiteral("&include_closed=true"));
-        const Json &list = periods.body["tax_periods"];
+        // This year's months; the VAT seed adds last year's quarters beside them.
+        Json list = Json::array();
+        for (const Json &period : periods.body["tax_periods"])
+            if (text(period, "period_type") == u"monthly")
+                list.push_back(period);
         QCOMPARE(list.size(), std::size_t(QDate::currentDate().month()));
         Json open;
         for (const Json &period : list)

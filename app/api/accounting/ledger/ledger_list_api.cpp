@@ -37,11 +37,25 @@ LedgerListApi::LedgerListApi(Api &api, LedgerListEndpoints endpoints) : _api(api
 
 QCoro::Task<ApiReply> LedgerListApi::list(QString companyId, bool includeInactive)
 {
-    QueryEncoder::Params query{{QStringLiteral("company_id"), companyId},
-                               {QStringLiteral("include_inactive"),
-                                includeInactive ? QStringLiteral("true") : QStringLiteral("false")}};
+    auto request = listReply(std::move(companyId), includeInactive);
+    co_return co_await expectStatus(std::move(request));
+}
+
+QCoro::Task<std::optional<ApiReply>> LedgerListApi::listReply(QString companyId, bool includeInactive)
+{
+    QueryEncoder::Params query{{QStringLiteral("company_id"), companyId}};
+    if (!_endpoints.filterKey.isEmpty())
+        query.append({_endpoints.filterKey, includeInactive ? QStringLiteral("true") : QStringLiteral("false")});
     query.append(_endpoints.extraListQuery);
-    auto request = _api.get(QueryEncoder::withQuery(_endpoints.path(QStringLiteral("list")), query));
+    return _api.get(QueryEncoder::withQuery(_endpoints.path(QStringLiteral("list")), query));
+}
+
+QCoro::Task<ApiReply> LedgerListApi::post(QString operation, QString companyId, Json extra)
+{
+    Json body = ledgerChangeBody(companyId);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body[it.key()] = *it;
+    auto request = _api.post(_endpoints.path(operation), std::move(body));
     co_return co_await expectStatus(std::move(request));
 }
 

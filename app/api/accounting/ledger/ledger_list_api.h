@@ -28,6 +28,8 @@ struct LedgerListEndpoints {
     DeleteForm deleteForm = DeleteForm::query;
     /// Keys after "include_inactive" in the list query (a limit).
     QueryEncoder::Params extraListQuery = {};
+    /// The list query's filter flag; empty: the list takes none.
+    QString filterKey = QStringLiteral("include_inactive");
 
     /// "accounting/<area>/<operation>".
     QString path(const QString &operation) const;
@@ -49,6 +51,10 @@ public:
 
     /// GET ".../list?company_id=…&include_inactive=true|false" and the extra keys.
     QCoro::Task<ApiReply> list(QString companyId, bool includeInactive);
+    /// The same request, its reply unchecked (none when none came).
+    QCoro::Task<std::optional<ApiReply>> listReply(QString companyId, bool includeInactive);
+    /// POST ".../<operation>" with {"company_id", then the keys of `extra`}.
+    QCoro::Task<ApiReply> post(QString operation, QString companyId, Json extra);
     /// POST ".../create" with {"company_id", <record key>}.
     QCoro::Task<ApiReply> create(QString companyId, Json record);
     /// PUT ".../update" with {"company_id", <id key>: `id` (null for a record without one), <record key>}.

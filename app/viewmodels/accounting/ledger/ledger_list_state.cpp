@@ -11,8 +11,15 @@ namespace palvero {
 
 LedgerListState::LedgerListState(SessionState &session, Api &api, SessionLog &log, LedgerListParams params,
                                  QObject *parent)
-    : ChangeNotifier(parent), _session(session), _log(log), _params(std::move(params)), _api(api, _params.endpoints)
+    : ChangeNotifier(parent),
+      _session(session),
+      _log(log),
+      _params(std::move(params)),
+      _api(api, _params.endpoints),
+      _showInactive(_params.showInactiveAtStart)
 {
+    if (_params.companion)
+        _companionApi.emplace(api, *_params.companion);
 }
 
 LedgerListState::~LedgerListState() = default;
@@ -30,11 +37,49 @@ std::optional<QString> LedgerListState::companyId() const
     return selectedCompanyIdOf(_session);
 }
 
-void LedgerListState::setRecords(QList<Json> records)
+void LedgerListState::setRecords(QList<Json> records, QList<Json> companionRecords)
 {
     Q_EMIT recordsAboutToReset();
     _records = std::move(records);
+    _companionRecords = std::move(companionRecords);
     Q_EMIT recordsReset();
+}
+
+namespace {
+
+// The `Api`'s time-out counts as no reply, as `expectStatus` has it.
+QCoro::Task<std::optional<ApiReply>> ledgerReplyOrNone(QCoro::Task<std::optional<ApiReply>> request)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const ApiError &error) {
+        if (error.kind() != ApiError::Kind::TimedOut)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::pair<ApiReply, ApiReply>> LedgerListState::loadBoth(QString companyId)
+{
+    auto first = ledgerReplyOrNone(_companionApi->listReply(companyId, true));
+    const std::optional<ApiReply> companion = co_await std::move(first);
+    auto second = ledgerReplyOrNone(_api.listReply(companyId, _showInactive));
+    const std::optional<ApiReply> records = co_await std::move(second);
+    if (!companion || !records)
+        throw AccountingRequestError::noResponse();
+    if (companion->statusCode != 200)
+        throw AccountingRequestError::unexpectedStatus(*companion);
+    if (records->statusCode != 200)
+        throw AccountingRequestError::unexpectedStatus(*records);
+    co_return std::pair<ApiReply, ApiReply>{*companion, *records};
+}
+
+void LedgerListState::showError(const QString &message)
+{
+    _error = message;
+    notifyListeners();
 }
 
 void LedgerListState::start()
@@ -54,7 +99,7 @@ QCoro::Task<> LedgerListState::reload()
     const std::optional<QString> company = companyId();
     if (!company) {
         setRecords({});
-        _error = _params.language.noCompany();
+        _error = _params.noCompanyText.value_or(_params.language.noCompany());
         notifyListeners();
         co_return;
     }
@@ -66,11 +111,21 @@ QCoro::Task<> LedgerListState::reload()
     Mounted mounted(this);
     std::exception_ptr failure;
     QList<Json> rows;
+    QList<Json> companionRows;
     try {
-        auto request = _api.list(*company, _showInactive);
-        const ApiReply reply = co_await std::move(request);
-        if (mounted)
-            rows = decodeRecordList(reply, _params.endpoints.listKey);
+        if (_companionApi) {
+            auto request = loadBoth(*company);
+            const std::pair<ApiReply, ApiReply> replies = co_await std::move(request);
+            if (mounted) {
+                companionRows = decodeRecordList(replies.first, _params.companion->listKey);
+                rows = decodeRecordList(replies.second, _params.endpoints.listKey);
+            }
+        } else {
+            auto request = _api.list(*company, _showInactive);
+            const ApiReply reply = co_await std::move(request);
+            if (mounted)
+                rows = decodeRecordList(reply, _params.endpoints.listKey);
+        }
     } catch (...) { // becomes the page's error text below
         failure = std::current_exception();
     }
@@ -80,7 +135,7 @@ QCoro::Task<> LedgerListState::reload()
     if (failure)
         _error = accountingFailureText(failure);
     else
-        setRecords(std::move(rows));
+        setRecords(std::move(rows), std::move(companionRows));
     _busy = false;
     notifyListeners();
 }
@@ -173,6 +228,16 @@ QCoro::Task<> LedgerListState::recordStep(Json record, QString operation, Json e
         co_return;
     beginChange();
     auto request = _api.postRecordStep(operation, *company, id, std::move(extra));
+    co_await runChange(std::move(request));
+}
+
+QCoro::Task<> LedgerListState::post(QString operation, Json extra)
+{
+    const std::optional<QString> company = companyId();
+    if (!company)
+        co_return;
+    beginChange();
+    auto request = _api.post(operation, *company, std::move(extra));
     co_await runChange(std::move(request));
 }
 

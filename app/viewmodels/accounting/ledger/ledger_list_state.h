@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace palvero {
 
@@ -41,6 +42,14 @@ struct LedgerListParams {
     /// The dialog or deletion question opens before the selected company is read (it is read
     /// once it has been answered).
     bool asksBeforeCompanyCheck = false;
+    /// A list loaded before the records on every load, its filter always on (the rates a tax
+    /// code names). Both replies are awaited before either is checked; both lists or neither
+    /// change.
+    std::optional<LedgerListEndpoints> companion = std::nullopt;
+    /// The filter flag when the page opens.
+    bool showInactiveAtStart = false;
+    /// The no-company text when it is one language only; none: the language's own.
+    std::optional<QString> noCompanyText = std::nullopt;
 };
 
 /**
@@ -71,6 +80,10 @@ public:
     const std::optional<QString> &error() const { return _error; }
     bool showInactive() const { return _showInactive; }
     const QList<Json> &records() const { return _records; }
+    /// Whether a company with an id is selected now.
+    bool hasCompany() const { return companyId().has_value(); }
+    /// The companion list's records (empty without one).
+    const QList<Json> &companionRecords() const { return _companionRecords; }
 
     /// The first load, started without waiting (the page calls it once its state exists).
     void start();
@@ -86,6 +99,11 @@ public:
     /// A page's own step on a record (POST ".../<operation>" with the id and `extra`), run as a
     /// change: busy until its reload has finished. Records without an id are left alone.
     QCoro::Task<> recordStep(Json record, QString operation, Json extra);
+    /// POST ".../<operation>" with {"company_id", then the keys of `extra`}, run as a change.
+    QCoro::Task<> post(QString operation, Json extra);
+    /// A page's own check that stops an operation before it sends: the error text, and nothing
+    /// else, changes.
+    void showError(const QString &message);
 
     /// The record's id as sent: a text as it is, any other value's JSON text, empty for none.
     static QString idOf(const Json &record);
@@ -97,7 +115,9 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> companyId() const;
-    void setRecords(QList<Json> records);
+    void setRecords(QList<Json> records, QList<Json> companionRecords = {});
+    /// The companion's reply and then the records' reply, both checked once both came.
+    QCoro::Task<std::pair<ApiReply, ApiReply>> loadBoth(QString companyId);
     /// Sets the busy flag and clears the error text as a change begins.
     void beginChange();
     /// Awaits the change begun; when it succeeds, reloads before it ends.
@@ -112,6 +132,8 @@ private:
     std::optional<QString> _error;
     bool _showInactive = false;
     QList<Json> _records;
+    QList<Json> _companionRecords;
+    std::optional<LedgerListApi> _companionApi;
     int _loadGeneration = 0;
 };
 

@@ -1,0 +1,284 @@
+#include "global/app_settings.h"
+#include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "viewmodels/accounting/ledger/ledger_list_state.h"
+#include "viewmodels/accounting/taxes/oss_report_state.h"
+#include "views/desktop/accounting/taxes/desktop_vat_taxes_content.h"
+#include "views/desktop/accounting/taxes/oss_report_view.h"
+#include "views/desktop/accounting/taxes/tax_rates_view.h"
+#include "views/desktop/accounting/taxes/vat_returns_view.h"
+#include "views/desktop/accounting/taxes/vat_section_widgets.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+
+using namespace palvero;
+using namespace palvero::test;
+
+namespace {
+
+const QByteArray kRates = "/api/accounting/tax-rates/";
+const QByteArray kPeriods = "/api/accounting/tax-periods/";
+const QByteArray kReturns = "/api/accounting/vat-returns/";
+
+Json listOf(const char *key, const Json &records)
+{
+    return {{key, records}};
+}
+
+/// The row's control of that name inside the table's cell widgets.
+QToolButton *rowControl(QTableWidget *table, int row, const char *name)
+{
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QWidget *cell = table->cellWidget(row, column);
+        if (!cell)
+            continue;
+        if (cell->objectName() == QLatin1String(name))
+            return qobject_cast<QToolButton *>(cell);
+        if (auto *found = cell->findChild<QToolButton *>(QString::fromLatin1(name)))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestVatTaxesPage final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<InvoiceFixture> _fixture;
+
+    FakeBackend &backend() { return _fixture->backend(); }
+    EngineContext &context() { return *_fixture->engine.context; }
+    void useEnglish(bool english)
+    {
+        context().settings().localeNotifier.setValue(QLocale(english ? QStringLiteral("en") : QStringLiteral("de")));
+    }
+    static QDialog *openDialog(QWidget &page, const char *name)
+    {
+        QDialog *found = nullptr;
+        [&] { QTRY_VERIFY((found = page.window()->findChild<QDialog *>(QString::fromLatin1(name))) != nullptr); }();
+        return found;
+    }
+    template <typename View>
+    std::unique_ptr<View> shown()
+    {
+        auto view = std::make_unique<View>(context());
+        view->resize(1100, 600);
+        view->show();
+        [&] { QTRY_VERIFY(!view->state().busy()); }();
+        return view;
+    }
+
+private Q_SLOTS:
+    void init() { _fixture = std::make_unique<InvoiceFixture>(); }
+    void cleanup() { _fixture.reset(); }
+
+    void sections_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("-1") << -1 << true << "taxRatesView" << "Steuersätze" << "Tax Rates";
+        QTest::newRow("1") << 1 << true << "taxCodesView" << "Steuercodes" << "Tax Codes";
+        QTest::newRow("2") << 2 << false << "taxPeriodsView" << "Steuerperioden" << "Tax Periods";
+        QTest::newRow("3") << 3 << true << "vatReturnsView" << "USt-Voranmeldungen" << "VAT Returns";
+        QTest::newRow("9") << 9 << false << "ossReportView" << "MOSS / OSS" << "MOSS / OSS";
+    }
+    void sections()
+    {
+        QFETCH(int, section);
+        QFETCH(bool, embedded);
+        QFETCH(QString, view);
+        QFETCH(QString, german);
+        QFETCH(QString, english);
+        backend().setDefaultReply(reply(200, Json::object()));
+        for (const bool inEnglish : {false, true}) {
+            useEnglish(inEnglish);
+            DesktopVatTaxesContent page(context(), embedded, section);
+            QCOMPARE(page.view()->objectName(), view);
+            QCOMPARE(page.section(), std::clamp(section, 0, 4));
+            const auto *title = page.findChild<QLabel *>(QStringLiteral("vatTaxesTitle"));
+            QVERIFY(title);
+            QCOMPARE(title->text(), inEnglish ? english : german);
+        }
+    }
+
+    void keyValueRow()
+    {
+        QLabel *row = vatKeyValue(QStringLiteral("Netto"), QStringLiteral("12.5 EUR"));
+        QCOMPARE(row->text(), QStringLiteral("<span style=\"font-weight:600\">Netto: </span>12.5 EUR"));
+        delete row;
+    }
+
+    void rateDialogChecksItsFields_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("rateMessage");
+        QTest::newRow("comma") << "AT20" << "19,5" << true << false;
+        QTest::newRow("blank code") << "   " << "19" << false << false;
+        QTest::newRow("percent sign") << "AT20" << "19 %" << false << true;
+        QTest::newRow("empty rate") << "AT20" << "" << false << true;
+    }
+    void rateDialogChecksItsFields()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, rate);
+        QFETCH(bool, sent);
+        QFETCH(bool, rateMessage);
+        useEnglish(true);
+        backend().on("GET", kRates + "list", reply(200, listOf("tax_rates", Json::array())).repeated());
+        backend().on("POST", kRates + "create", reply(200, Json::object()));
+        auto view = shown<TaxRatesView>();
+        view->findChild<QPushButton *>(QStringLiteral("taxRatesNew"))->click();
+        QDialog *dialog = openDialog(*view, "taxRateDialog");
+        auto *rateField = dialog->findChild<QLineEdit *>(QStringLiteral("taxRateRate"));
+        QCOMPARE(rateField->text(), QStringLiteral("0.0"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("taxRateCode"))->setText(code);
+        dialog->findChild<QLineEdit *>(QStringLiteral("taxRateName"))->setText(QStringLiteral("Österreich"));
+        rateField->setText(rate);
+        const QPointer<QDialog> guard(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("taxRateDialogConfirm"))->click();
+        if (sent) {
+            QTRY_COMPARE(_fixture->requestsTo("accounting/tax-rates/create").size(), 1);
+            const Json body = _fixture->requestsTo("accounting/tax-rates/create").first().json();
+            QCOMPARE(body["tax_rate"]["rate"], Json(19.5));
+            QCOMPARE(body["tax_rate"]["active"], Json(true));
+            return;
+        }
+        QVERIFY(guard && guard->isVisible());
+        QCOMPARE(guard->findChild<QLabel *>(QStringLiteral("taxRateRateError"))->isVisible(), rateMessage);
+        QCOMPARE(guard->findChild<QLabel *>(QStringLiteral("taxRateRateError"))->text(), QStringLiteral("Invalid rate"));
+        QVERIFY(_fixture->requestsTo("accounting/tax-rates/create").isEmpty());
+        guard->findChild<QPushButton *>(QStringLiteral("taxRateDialogCancel"))->click();
+    }
+
+    void rateRowsShowTheirRules()
+    {
+        const Json rates = Json::array({{{"id", "r1"}, {"code", "DE19"}, {"rate", 19}, {"is_default", true}},
+                                        {{"id", "r2"}, {"code", "DE7"}, {"rate", 7}, {"country_id", 276}}});
+        backend().on("GET", kRates + "list", reply(200, listOf("tax_rates", rates)).repeated());
+        auto view = shown<TaxRatesView>();
+        auto *table = view->findChild<QTableWidget *>(QStringLiteral("taxRatesTable"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("7.00"));
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("276"));
+        QVERIFY(!rowControl(table, 0, "taxRateDefault")->isEnabled());
+        QVERIFY(rowControl(table, 1, "taxRateDefault")->isEnabled());
+        rowControl(table, 1, "taxRateEdit")->click();
+        QDialog *dialog = openDialog(*view, "taxRateDialog");
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("taxRateRate"))->text(), QStringLiteral("7.0"));
+        dialog->findChild<QPushButton *>(QStringLiteral("taxRateDialogCancel"))->click();
+    }
+
+    void returnActionsFollowStatusAndBusy()
+    {
+        useEnglish(false);
+        const Json period = {{"id", "p1"}, {"period_type", "quarterly"}, {"period_year", 2025}, {"period_no", 1},
+                             {"date_from", "2025-01-01"}, {"date_to", "2025-03-31"}};
+        const Json returns = Json::array(
+            {{{"id", "v1"}, {"tax_period_id", "p1"}, {"status", "submitted"}, {"submitted_at", "2025-04-10T08:15:30.123Z"},
+              {"totals", {{"total_net", 12.5}, {"total_tax", 1.005}, {"currency", "EUR"}, {"document_count", 3}}}},
+             {{"id", "v2"}, {"tax_period_id", "gone"}}});
+        backend().on("GET", kPeriods + "list", reply(200, listOf("tax_periods", Json::array({period}))).repeated());
+        backend().on("GET", kReturns + "list", reply(200, listOf("vat_returns", returns)));
+        auto view = shown<VatReturnsView>();
+        auto *table = view->findChild<QTableWidget *>(QStringLiteral("vatReturnsTable"));
+        QCOMPARE(table->rowCount(), 2);
+        QStringList first;
+        for (int column = 0; column < 8; ++column)
+            first << table->item(0, column)->text();
+        QCOMPARE(first, (QStringList{QStringLiteral("quarterly 2025/1 (2025-01-01\u20132025-03-31)"), "Eingereicht", "EUR", "3",
+                                     "12.50", "1.01", "0.00", "2025-04-10T08:15:30.123Z"}));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("gone"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Entwurf"));
+        QVERIFY(rowControl(table, 0, "vatReturnDetails")->isEnabled());
+        QVERIFY(!rowControl(table, 0, "vatReturnSubmit")->isEnabled());
+        QVERIFY(!rowControl(table, 0, "vatReturnDelete")->isEnabled());
+        QVERIFY(rowControl(table, 1, "vatReturnSubmit")->isEnabled());
+
+        // While a change runs, only the show-only control stays enabled.
+        ReplyHandle held = backend().on("GET", kReturns + "list", reply(200, listOf("vat_returns", returns)).held());
+        view->findChild<QToolButton *>(QStringLiteral("vatReturnsRefresh"))->click();
+        QTRY_VERIFY(view->state().busy());
+        QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("vatReturnsGenerate"))->isEnabled());
+        QVERIFY(rowControl(table, 1, "vatReturnDetails")->isEnabled());
+        QVERIFY(!rowControl(table, 1, "vatReturnSubmit")->isEnabled());
+        held.release();
+        QTRY_VERIFY(!view->state().busy());
+    }
+
+    void detailsShowTheBreakdowns_data()
+    {
+        QTest::addColumn<Json>("oss");
+        QTest::addColumn<QStringList>("countries");
+        QTest::newRow("none") << Json::object() << QStringList{};
+        QTest::newRow("two countries") << Json{{"FR", {{"20", {{"net", 415.5}}}}}, {"AT", {{"20", {{"net", 240}}}}}}
+                                       << QStringList{"FR", "AT"};
+    }
+    void detailsShowTheBreakdowns()
+    {
+        QFETCH(Json, oss);
+        QFETCH(QStringList, countries);
+        useEnglish(true);
+        const Json totals = {{"total_net", 12.5}, {"breakdown", {{"19", {{"net", 12.5}, {"tax", 19}}}}}, {"oss_breakdown", oss}};
+        backend().on("GET", kPeriods + "list", reply(200, listOf("tax_periods", Json::array())).repeated());
+        backend().on("GET", kReturns + "list",
+                     reply(200, listOf("vat_returns", Json::array({{{"id", "v1"}, {"totals", totals}}}))).repeated());
+        auto view = shown<VatReturnsView>();
+        QDialog *dialog = view->showDetails(0);
+        QVERIFY(dialog);
+        QStringList values;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->textFormat() == Qt::RichText)
+                values << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        QVERIFY(values.contains(QStringLiteral("Net: 12.50 ")));
+        auto *breakdown = dialog->findChild<QTableWidget *>(QStringLiteral("vatReturnBreakdown"));
+        QCOMPARE(breakdown->item(0, 1)->text(), QStringLiteral("12.5"));
+        QCOMPARE(breakdown->item(0, 2)->text(), QStringLiteral("19"));
+        QCOMPARE(breakdown->item(0, 3)->text(), QStringLiteral("0"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("vatReturnOssHeading")) != nullptr, !countries.isEmpty());
+        QStringList shown;
+        for (const QLabel *label : dialog->findChildren<QLabel *>(QStringLiteral("vatReturnOssCountry")))
+            shown << label->text();
+        QCOMPARE(shown, countries);
+        dialog->findChild<QPushButton *>(QStringLiteral("vatReturnDetailsClose"))->click();
+    }
+
+    void ossViewWaitsForGenerate()
+    {
+        useEnglish(true);
+        OssReportView view(context(), QStringLiteral("MOSS / OSS"));
+        view.show();
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("ossReportStart"))->text().right(10), QStringLiteral("2026-03-01"));
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("ossReportEnd"))->text().right(10), QStringLiteral("2026-03-31"));
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("ossReportEmpty"))->isVisible());
+        QTest::qWait(50);
+        QVERIFY(backend().requests().isEmpty());
+        ReplyHandle held = backend().on("POST", "/api/accounting/oss/report",
+                                        reply(200, {{"total_net", 100}, {"oss_breakdown", {{"AT", {{"20", {{"net", 100}}}}}}}}).held());
+        view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->click();
+        QTRY_VERIFY(view.state().busy());
+        QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->isEnabled());
+        QVERIFY(view.findChild<QComboBox *>(QStringLiteral("ossReportCurrency"))->isEnabled());
+        held.release();
+        QTRY_VERIFY(!view.state().busy());
+        QStringList values;
+        for (const QLabel *label : view.findChild<QWidget *>(QStringLiteral("ossReportFigures"))->findChildren<QLabel *>())
+            values << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        QCOMPARE(values, (QStringList{"Docs: 0", "Net: 100 EUR", "Tax: 0 EUR", "Gross: 0 EUR"}));
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("ossReportCountry"))->text(), QStringLiteral("AT"));
+    }
+};
+
+QTEST_MAIN(TestVatTaxesPage)
+#include "tst_vat_taxes_page.moc"
