@@ -307,9 +307,9 @@ private Q_SLOTS:
                                      && isFlat(grabWindow(display, window), secondBacklogCard),
                                  10000);
         QVERIFY(clickAndWaitForDialog(display, window, QPoint(1219, 230))); // plantrailBoardNewTask
-        QVERIFY(click(window, QPoint(700, 297)));                           // plantrailTaskHubTitle
+        QVERIFY(click(window, QPoint(440, 243)));                           // plantrailTaskHubTitle
         QVERIFY(typeText(QStringLiteral("Staubfilter wechseln")));
-        QVERIFY(click(window, QPoint(1240, 656))); // plantrailDialogConfirm
+        QVERIFY(click(window, QPoint(1013, 603))); // plantrailDialogConfirm
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(server).contains("POST /api/plantrail/tasks/create 200"),
                                   qPrintable(_serverLog), 15000);
         const auto taskNamed = [&](const Json &tasks, const char *name) {

@@ -527,8 +527,11 @@ private:
             const std::optional<ProbedWidget> shown = widgetOf(hub, target);
             if (shown && shown->shown == shown->rect)
                 return true;
+            // Over the area's own scroll bar: a wheel over one of its fields would scroll or
+            // change that field instead.
+            const QPoint over(scroll->rect.right() - 4, scroll->center().y());
             if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
-                          QString::number(scroll->center().x()), QString::number(scroll->center().y()),
+                          QString::number(over.x()), QString::number(over.y()),
                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
                           QStringLiteral("5")}))
                 return false;

@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
 
 #include "global/engine_context.h"
+#include "utils/session_log.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
