@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev qt6-svg-dev qt6-pdf-dev
-  qt6-multimedia-dev qt6-l10n-tools
+  qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libarchive-dev libxlsxwriter-dev
   libgl-dev libxkbcommon-dev libx11-dev

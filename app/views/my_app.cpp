@@ -46,6 +46,8 @@ MyApp::MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent,
         relayTick, this);
     connect(&context.theme(), &ChangeNotifier::changed, this, &MyApp::applyThemeAndLanguage);
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &MyApp::applyThemeAndLanguage);
+    if (!context.localizationScope().installToolkitTranslations())
+        context.log().warn(QStringLiteral("Qt's own translations were not found; its dialogs stay in English"));
     applyThemeAndLanguage();
     getOrCreateRouter().router().start();
 }
@@ -98,7 +100,10 @@ void MyApp::applyThemeAndLanguage()
     AppTheme &theme = _context.theme();
     if (!theme.isInstalledOnApplication())
         installThemeOnApplication(theme);
-    setLocale(_context.localizationScope().locale());
+    const QLocale &locale = _context.localizationScope().locale();
+    // Top-level windows and the date patterns of screens follow the process default.
+    QLocale::setDefault(locale);
+    setLocale(locale);
 }
 
 void MyApp::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 #include "global/app_settings.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
+#include "l10n/localization_scope.h"
 #include "views/common/application_theme.h"
 
 #include <QtCore/QDir>
@@ -76,6 +77,9 @@ int main(int argc, char **argv)
     QDir().mkpath(run.outDir);
     if (args.size() >= 6)
         run.context->settings().localeNotifier.setValue(QLocale(args.at(5)));
+    // The window exists already and keeps the locale it was made with.
+    QLocale::setDefault(run.context->localizationScope().locale());
+    run.window->setLocale(QLocale());
     installThemeOnApplication(run.context->theme());
     run.window->resize(args.size() >= 5 ? args.at(3).toInt() : 900, args.size() >= 5 ? args.at(4).toInt() : 560);
     run.screen.build(*run.context, *run.window);

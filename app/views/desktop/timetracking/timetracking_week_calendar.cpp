@@ -41,7 +41,7 @@ protected:
         const TimetrackingWeekCalendarInputs &inputs = _grid.inputs();
         const double columnWidth = _grid.dayColumnWidth();
         const QDate today = _clock.today();
-        const QLocale locale;
+        const QLocale locale = this->locale();
         QFont weekdayFont = font();
         weekdayFont.setPixelSize(12);
         weekdayFont.setBold(true);
