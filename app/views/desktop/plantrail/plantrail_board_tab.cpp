@@ -257,7 +257,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
                                        _glow = value;
                                        update();
                                    })),
-      _handle(new QLabel(QStringLiteral("⠿"), this)), _title(new plantrail_ui::ElidedLabel(this)),
+      _handle(new QLabel(QStringLiteral("⠿"), this)), _title(new ElidedLabel(this)),
       _menu(new QToolButton(this)), _scroll(new QScrollArea(this)), _body(new QWidget),
       _bodyLayout(new QVBoxLayout(_body)),
       _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body)),

@@ -25,9 +25,7 @@ class FlatScrollBar;
 class PlantrailKanbanColumn;
 class PlantrailTaskCard;
 class PlantrailViewModel;
-namespace plantrail_ui {
 class ElidedLabel;
-}
 
 /// A drop target between two cards of a column: an 18 px strip that lights up while a card
 /// hovers it.
@@ -113,7 +111,7 @@ private:
     qreal _glow = 0;
     QVariantAnimation *_glowAnimation;
     QLabel *_handle;
-    plantrail_ui::ElidedLabel *_title;
+    ElidedLabel *_title;
     QToolButton *_menu;
     QScrollArea *_scroll;
     FlatScrollBar *_bar;

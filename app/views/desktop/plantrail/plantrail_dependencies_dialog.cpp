@@ -203,7 +203,7 @@ void PlantrailDependenciesDialog::fillLines(QVBoxLayout *layout, const QList<Lin
             "#plantrailDependencyLine { border: 1px solid palette(mid); border-radius: 10px; }"));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 6, 6, 6);
-        auto *text = new plantrail_ui::ElidedLabel(box);
+        auto *text = new ElidedLabel(box);
         text->setObjectName(QStringLiteral("plantrailDependencyLineText"));
         text->setFullText(line.text);
         plantrail_ui::setBold(text);

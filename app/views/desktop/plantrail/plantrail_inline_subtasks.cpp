@@ -239,7 +239,7 @@ PlantrailInlineSubtasks::Row &PlantrailInlineSubtasks::rowFor(const QString &id)
     row.checkSpinner = new Spinner(row.widget, 16);
     row.checkSpinner->hide();
     layout->addWidget(row.checkSpinner);
-    row.name = new plantrail_ui::ElidedLabel(row.widget);
+    row.name = new ElidedLabel(row.widget);
     row.name->setObjectName(QStringLiteral("plantrailInlineSubtaskTitle"));
     layout->addWidget(row.name, 1);
     row.remove = new QToolButton(row.widget);

@@ -24,9 +24,7 @@ namespace palvero {
 class EngineContext;
 class PlantrailViewModel;
 class Spinner;
-namespace plantrail_ui {
 class ElidedLabel;
-}
 
 /// A question whose confirming button runs `action` while the dialog stays open: busy with a
 /// thin progress bar and both buttons off, closed on success, `failureText` otherwise.
@@ -83,7 +81,7 @@ private:
         QLabel *handle = nullptr;
         QToolButton *check = nullptr;
         Spinner *checkSpinner = nullptr;
-        plantrail_ui::ElidedLabel *name = nullptr;
+        ElidedLabel *name = nullptr;
         QToolButton *remove = nullptr;
         Spinner *removeSpinner = nullptr;
     };

@@ -54,10 +54,10 @@ struct PlantrailListTab::Row {
     QWidget *proper = nullptr;
     QGraphicsOpacityEffect *fade = nullptr;
     QPropertyAnimation *fadeAnimation = nullptr;
-    plantrail_ui::ElidedLabel *name = nullptr;
-    plantrail_ui::ElidedLabel *assignee = nullptr;
-    plantrail_ui::ElidedLabel *due = nullptr;
-    plantrail_ui::ElidedLabel *priority = nullptr;
+    ElidedLabel *name = nullptr;
+    ElidedLabel *assignee = nullptr;
+    ElidedLabel *due = nullptr;
+    ElidedLabel *priority = nullptr;
     QToolButton *menu = nullptr;
     PlantrailInlineSubtasks *subtasks = nullptr;
     PlantrailMap task;
@@ -213,7 +213,7 @@ PlantrailListTab::Row &PlantrailListTab::rowFor(const QString &taskId)
     auto *cells = new QHBoxLayout;
     cells->setSpacing(8);
     const auto cell = [&](const char *name, int stretch) {
-        auto *label = new plantrail_ui::ElidedLabel(row->proper);
+        auto *label = new ElidedLabel(row->proper);
         label->setObjectName(QString::fromLatin1(name));
         cells->addWidget(label, stretch);
         return label;

@@ -45,7 +45,7 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
                                            QString projectId, int initialTab, Callbacks callbacks,
                                            QWidget *parent)
     : QWidget(parent), _context(context), _viewModel(viewModel), _projectId(projectId.trimmed()),
-      _callbacks(std::move(callbacks)), _title(new plantrail_ui::ElidedLabel(this)),
+      _callbacks(std::move(callbacks)), _title(new ElidedLabel(this)),
       _tabs(new QTabBar(this)), _pages(new QStackedWidget(this)),
       _resources(new PlantrailResourcesView(context, viewModel, _projectId))
 {

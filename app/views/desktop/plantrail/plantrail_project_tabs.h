@@ -15,9 +15,7 @@ class PlantrailGanttTab;
 class PlantrailListTab;
 class PlantrailResourcesView;
 class PlantrailViewModel;
-namespace plantrail_ui {
 class ElidedLabel;
-}
 
 /// One project's tabs: Board, Listen, Gantt and Resources, starting at `initialTab`.
 class PlantrailProjectTabs final : public QWidget {
@@ -50,7 +48,7 @@ private:
     PlantrailViewModel &_viewModel;
     QString _projectId;
     Callbacks _callbacks;
-    plantrail_ui::ElidedLabel *_title;
+    ElidedLabel *_title;
     QTabBar *_tabs;
     QStackedWidget *_pages;
     PlantrailResourcesView *_resources;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/elided_label.h"
 #include "toolkit/input_barrier.h"
 
 #include <QtWidgets/QFrame>
@@ -47,23 +48,6 @@ QStyledItemDelegate *memberDelegate(QObject *parent);
 /// The shared row menu: "open", "edit", "delete" under a vertical-dots button "Aktionen".
 QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,
                               std::function<void(const QString &value)> chosen, int iconSize = 20);
-
-/// One line that shows what fits of its text, ending in an ellipsis; the whole text is the tip.
-class ElidedLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    const QString &fullText() const { return _full; }
-    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void elide();
-    QString _full;
-};
 
 /// A centred card of at most 560 px: a bold headline over a muted message.
 class ContentPlaceholder final : public QWidget {

@@ -364,7 +364,7 @@ void PlantrailTaskQuickEditDialog::syncHistory()
             if (!part.trimmed().isEmpty())
                 meta << part;
         }
-        auto *second = new plantrail_ui::ElidedLabel(card);
+        auto *second = new ElidedLabel(card);
         second->setObjectName(QStringLiteral("plantrailHistoryEventMeta"));
         second->setFullText(meta.join(QStringLiteral(" • ")));
         plantrail_ui::setMuted(second);

@@ -101,7 +101,7 @@ void PlantrailWorkloadCard::setData(const QString &title, const PlantrailMaps &c
         lineLayout->setContentsMargins(0, 0, 0, 0);
         lineLayout->setSpacing(8);
         lineLayout->addWidget(dot(slice.color, line));
-        auto *label = new plantrail_ui::ElidedLabel(line);
+        auto *label = new ElidedLabel(line);
         label->setObjectName(QStringLiteral("plantrailLegendLabel"));
         label->setFullText(slice.label);
         lineLayout->addWidget(label, 1);

@@ -1,6 +1,7 @@
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include "toolkit/flow_layout.h"
+#include "toolkit/elided_label.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
 
 #include <QtCore/QTimer>
@@ -15,10 +16,8 @@ namespace palvero {
 
 QLabel *moduleDashboardCutLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *label = new ElidedLabel(parent);
+    label->setFullText(text);
     // Room above the ascent, so the accents of capitals ("Ü") are not cut off.
     label->setMinimumHeight(label->fontMetrics().height() + 4);
     return label;

@@ -17,7 +17,7 @@ namespace palvero {
 class FlowLayout;
 class PlantrailDashboardItem;
 
-/// A one-line label that elides by being cut, with its text as tooltip and room above the
+/// A one-line label that ends in an ellipsis when cut, with its text as tooltip and room above the
 /// ascent for the accents of capitals.
 QLabel *moduleDashboardCutLabel(const QString &text, QWidget *parent);
 

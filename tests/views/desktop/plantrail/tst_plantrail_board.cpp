@@ -243,7 +243,7 @@ private Q_SLOTS:
                                           PlantrailMap(Json{{"id", "e"}, {"name", "Erledigt"}})},
                             _fixture->model().tasks());
         QCOMPARE(columnIds(_tab->board()), (QStringList{"b", "e", "a"}));
-        QCOMPARE(column("a")->findChild<plantrail_ui::ElidedLabel *>(QStringLiteral("kanbanColumnTitle"))->fullText(),
+        QCOMPARE(column("a")->findChild<ElidedLabel *>(QStringLiteral("kanbanColumnTitle"))->fullText(),
                  QStringLiteral("Ideen"));
         held.release();
         QTRY_COMPARE(_fixture->model().columns().first().trimmedId(), QStringLiteral("b"));
@@ -276,7 +276,7 @@ private:
     QString cell(const char *taskId, const char *name)
     {
         QWidget *row = _list->findChild<QWidget *>(QStringLiteral("list-task-") + QString::fromLatin1(taskId));
-        return row->findChild<plantrail_ui::ElidedLabel *>(QString::fromLatin1(name))->fullText();
+        return row->findChild<ElidedLabel *>(QString::fromLatin1(name))->fullText();
     }
     QStringList rowOrder(const char *groupId)
     {

@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTRY_COMPARE((titles = dialog->findChildren<QLabel *>(QStringLiteral("plantrailHistoryEventTitle"))).size(), 2);
         QCOMPARE(titles[0]->text(), QStringLiteral("Status: Backlog → In Arbeit"));
         QCOMPARE(titles[1]->text(), QStringLiteral("event"));
-        QCOMPARE(dialog->findChild<plantrail_ui::ElidedLabel *>(QStringLiteral("plantrailHistoryEventMeta"))->fullText(),
+        QCOMPARE(dialog->findChild<ElidedLabel *>(QStringLiteral("plantrailHistoryEventMeta"))->fullText(),
                  QStringLiteral("Anna Berger <anna@x.example> • 2026-12-15T10:00:00Z"));
         auto revert = dialog->findChildren<QPushButton *>(QStringLiteral("plantrailHistoryRevert"));
         QCOMPARE(revert.size(), 1);

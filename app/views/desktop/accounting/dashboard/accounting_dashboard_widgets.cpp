@@ -3,6 +3,8 @@
 #include "toolkit/theme_roles.h"
 #include "viewmodels/accounting/dashboard/accounting_dashboard_values.h"
 
+#include "toolkit/elided_label.h"
+
 #include <QtCore/QHash>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -34,11 +36,9 @@ QLabel *centredText(const QString &text, QWidget *parent)
 
 QLabel *elidedLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ElidedLabel(parent);
     const QFontMetrics metrics = label->fontMetrics();
-    label->setText(text);
-    label->setToolTip(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setFullText(text);
     label->setMinimumHeight(metrics.height() + 4);
     return label;
 }
