@@ -107,48 +107,19 @@ private:
 } // namespace
 
 TaxCodesView::TaxCodesView(EngineContext &context, QWidget *parent)
-    : QWidget(parent),
-      _context(context),
-      _state(new LedgerListState(context.session(), context.api(), context.log(), taxCodesParams(vatLanguage(context)),
-                                 this)),
-      _frame(new VatListFrame(QStringLiteral("taxCodes"))),
-      _includeInactive(new QCheckBox),
-      _new(new QPushButton),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+    : VatRecordListView(context, taxCodesParams(vatLanguage(context)),
+                        {QStringLiteral("taxCodes"), QStringLiteral("taxCode"), QStringLiteral("IncludeInactive"),
+                         QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive"),
+                         QStringLiteral("Steuercode löschen?"), QStringLiteral("Delete tax code?"),
+                         QStringLiteral("tax code"), QStringLiteral("tax codes")},
+                        parent)
 {
-    setObjectName(QStringLiteral("taxCodesView"));
-    const RecordLanguage &language = _state->language();
-    _includeInactive->setObjectName(QStringLiteral("taxCodesIncludeInactive"));
-    _includeInactive->setText(language.pick(QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive")));
-    _new->setObjectName(QStringLiteral("taxCodesNew"));
-    _new->setProperty("styleRole", QStringLiteral("outlined"));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
-    _frame->addToolbarControl(_includeInactive);
-    _frame->addToolbarControl(_new);
-    _frame->refreshButton()->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_frame);
-
-    connect(_state, &ChangeNotifier::changed, this, &TaxCodesView::rebuild);
-    connect(_includeInactive, &QCheckBox::clicked, this, [this](bool on) { _state->setShowInactive(on); });
-    connect(_frame, &VatListFrame::refreshRequested, this,
-            [this] { fireAndForget(_state->reload(), _context.log(), QStringLiteral("Tax codes load")); });
-    connect(_new, &QPushButton::clicked, this,
-            [this] { fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New tax code")); });
-    rebuild();
-    _state->start();
+    start();
 }
-
-TaxCodesView::~TaxCodesView() = default;
 
 void TaxCodesView::rebuild()
 {
-    const RecordLanguage &language = _state->language();
-    _frame->showState(*_state);
-    _includeInactive->setChecked(_state->showInactive());
-    QTableWidget *table = _frame->table();
+    const RecordLanguage &language = state().language();
     const QStringList headers{QStringLiteral("Code"),
                               QStringLiteral("Name"),
                               language.pick(QStringLiteral("Steuersatz"), QStringLiteral("Tax Rate")),
@@ -156,47 +127,18 @@ void TaxCodesView::rebuild()
                               language.pick(QStringLiteral("Eingangskonto"), QStringLiteral("Input Acc")),
                               language.pick(QStringLiteral("Aktiv"), QStringLiteral("Active")),
                               language.pick(QStringLiteral("Aktionen"), QStringLiteral("Actions"))};
-    table->clear();
-    table->setColumnCount(int(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    const QHash<QString, AccountingTaxRate> lookup = vat_taxes::rateLookup(ratesOf(_state->companionRecords()));
-    const QList<Json> &records = _state->records();
-    table->setRowCount(int(records.size()));
-    const bool enabled = !_state->busy();
+    QTableWidget *table = resetTable(headers);
+    const QHash<QString, AccountingTaxRate> lookup = vat_taxes::rateLookup(ratesOf(state().companionRecords()));
+    const QList<Json> &records = state().records();
     for (int row = 0; row < records.size(); ++row) {
-        const AccountingTaxCode code = taxCodeOf(records.at(row));
+        const Json record = records.at(row);
+        const AccountingTaxCode code = taxCodeOf(record);
         const QStringList texts{code.code, code.name, vat_taxes::taxCodeRateText(code, lookup),
                                 code.outputTaxAccountNo.value_or(QString()), code.inputTaxAccountNo.value_or(QString())};
         for (int column = 0; column < texts.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-        auto *active = new ToggleSwitch;
-        active->setObjectName(QStringLiteral("taxCodeActive"));
-        active->setChecked(code.active);
-        active->setEnabled(enabled);
-        table->setCellWidget(row, 5, active);
-        auto *actions = new QWidget;
-        auto *buttons = new QHBoxLayout(actions);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        auto *edit = vatIconButton(QStringLiteral("taxCodeEdit"), record_glyphs::pencil,
-                                   language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
-        auto *remove = vatIconButton(QStringLiteral("taxCodeDelete"), record_glyphs::bin,
-                                     language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
-        edit->setEnabled(enabled);
-        remove->setEnabled(enabled);
-        buttons->addWidget(edit);
-        buttons->addWidget(remove);
-        buttons->addStretch(1);
-        table->setCellWidget(row, 6, actions);
-
-        const Json record = records.at(row);
-        connect(active, &ToggleSwitch::clicked, this, [this, record, active, stored = code.active] {
-            active->setChecked(stored);
-            fireAndForget(_state->setActive(record, !stored), _context.log(), QStringLiteral("Tax code active"));
-        });
-        connect(edit, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit tax code")); });
-        connect(remove, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(this->remove(row), _context.log(), QStringLiteral("Delete tax code")); });
+        table->setCellWidget(row, 5, activeSwitch(record, code.active));
+        table->setCellWidget(row, 6, actionCell(row));
     }
 }
 
@@ -205,7 +147,7 @@ QCoro::Task<std::optional<Json>> TaxCodesView::openDialog(std::optional<Json> ex
     std::optional<AccountingTaxCode> code;
     if (existing)
         code = taxCodeOf(*existing);
-    auto *dialog = new TaxCodeDialog(code, ratesOf(_state->companionRecords()), _state->language());
+    auto *dialog = new TaxCodeDialog(code, ratesOf(state().companionRecords()), state().language());
     const QPointer<TaxCodeDialog> guard(dialog);
     auto waiting = DialogHost::openAndWait(this, dialog, true);
     const int result = co_await std::move(waiting);
@@ -214,30 +156,15 @@ QCoro::Task<std::optional<Json>> TaxCodesView::openDialog(std::optional<Json> ex
     co_return vat_taxes::taxCodeToSend(code, *guard->result());
 }
 
-QCoro::Task<> TaxCodesView::createOrUpdate(std::optional<int> row)
+QCoro::Task<> TaxCodesView::save(std::optional<Json> existing, LedgerListState::RecordDialog dialog)
 {
-    std::optional<Json> existing;
-    if (row) {
-        if (*row < 0 || *row >= _state->records().size())
-            co_return;
-        existing = _state->records().at(*row);
-    }
-    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) { return openDialog(std::move(record)); };
-    co_await vat_taxes::createOrUpdateTaxCode(*_state, std::move(existing), dialog);
+    auto saving = vat_taxes::createOrUpdateTaxCode(state(), std::move(existing), std::move(dialog));
+    co_await std::move(saving);
 }
 
-QCoro::Task<> TaxCodesView::remove(int row)
+QString TaxCodesView::removeName(const Json &record) const
 {
-    if (row < 0 || row >= _state->records().size())
-        co_return;
-    const Json record = _state->records().at(row);
-    const RecordLanguage &language = _state->language();
-    const QString code = taxCodeOf(record).code;
-    const QString question = language.pick(u'"' + code + QStringLiteral("\" löschen?"),
-                                           QStringLiteral("Delete \"") + code + QStringLiteral("\"?"));
-    co_await _state->remove(record, *_ui, language.pick(QStringLiteral("Steuercode löschen?"),
-                                                        QStringLiteral("Delete tax code?")),
-                            question);
+    return u'"' + taxCodeOf(record).code + u'"';
 }
 
 } // namespace palvero

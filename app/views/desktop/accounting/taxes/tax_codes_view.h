@@ -1,49 +1,21 @@
 #pragma once
 
-#include "mervane_shared/json.h"
-
-#include <QCoro/QCoroTask>
-#include <QtWidgets/QWidget>
-
-#include <memory>
-#include <optional>
-
-class QCheckBox;
-class QPushButton;
+#include "views/desktop/accounting/taxes/vat_record_list_view.h"
 
 namespace palvero {
 
-class AccountingUi;
-class EngineContext;
-class LedgerListState;
-class VatListFrame;
-
 /// The company's tax codes: code, name, the rate, the two tax accounts, the active switch,
 /// edit and delete; German or English by the localisation. It loads the rates itself.
-class TaxCodesView final : public QWidget {
+class TaxCodesView final : public VatRecordListView {
     Q_OBJECT
 public:
     explicit TaxCodesView(EngineContext &context, QWidget *parent = nullptr);
-    ~TaxCodesView() override;
-
-    LedgerListState &state() const { return *_state; }
-    /// Questions go through `ui` (tests hand in a recorder).
-    void setUi(AccountingUi *ui) { _ui = ui; }
-
-    QCoro::Task<> createOrUpdate(std::optional<int> row);
-    QCoro::Task<> remove(int row);
 
 private:
-    QCoro::Task<std::optional<Json>> openDialog(std::optional<Json> existing);
-    void rebuild();
-
-    EngineContext &_context;
-    LedgerListState *_state;
-    VatListFrame *_frame;
-    QCheckBox *_includeInactive;
-    QPushButton *_new;
-    std::unique_ptr<AccountingUi> _ownUi;
-    AccountingUi *_ui;
+    void rebuild() override;
+    QCoro::Task<std::optional<Json>> openDialog(std::optional<Json> existing) override;
+    QString removeName(const Json &record) const override;
+    QCoro::Task<> save(std::optional<Json> existing, LedgerListState::RecordDialog dialog) override;
 };
 
 } // namespace palvero

@@ -142,49 +142,20 @@ private:
 } // namespace
 
 TaxPeriodsView::TaxPeriodsView(EngineContext &context, QWidget *parent)
-    : QWidget(parent),
-      _context(context),
-      _state(new LedgerListState(context.session(), context.api(), context.log(),
-                                 taxPeriodsParams(vatLanguage(context)), this)),
-      _frame(new VatListFrame(QStringLiteral("taxPeriods"))),
-      _includeClosed(new QCheckBox),
-      _new(new QPushButton),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+    : VatRecordListView(context, taxPeriodsParams(vatLanguage(context)),
+                        {QStringLiteral("taxPeriods"), QStringLiteral("taxPeriod"), QStringLiteral("IncludeClosed"),
+                         QStringLiteral("Geschlossene anzeigen"), QStringLiteral("Include closed"),
+                         QStringLiteral("Steuerperiode löschen?"), QStringLiteral("Delete tax period?"),
+                         QStringLiteral("tax period"), QStringLiteral("tax periods")},
+                        parent)
 {
-    setObjectName(QStringLiteral("taxPeriodsView"));
-    const RecordLanguage &language = _state->language();
-    _includeClosed->setObjectName(QStringLiteral("taxPeriodsIncludeClosed"));
-    _includeClosed->setText(language.pick(QStringLiteral("Geschlossene anzeigen"), QStringLiteral("Include closed")));
-    _new->setObjectName(QStringLiteral("taxPeriodsNew"));
-    _new->setProperty("styleRole", QStringLiteral("outlined"));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
-    _frame->addToolbarControl(_includeClosed);
-    _frame->addToolbarControl(_new);
-    _frame->refreshButton()->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_frame);
-
-    connect(_state, &ChangeNotifier::changed, this, &TaxPeriodsView::rebuild);
-    connect(_includeClosed, &QCheckBox::clicked, this, [this](bool on) { _state->setShowInactive(on); });
-    connect(_frame, &VatListFrame::refreshRequested, this,
-            [this] { fireAndForget(_state->reload(), _context.log(), QStringLiteral("Tax periods load")); });
-    connect(_new, &QPushButton::clicked, this,
-            [this] { fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New tax period")); });
-    rebuild();
-    _state->start();
+    start();
 }
-
-TaxPeriodsView::~TaxPeriodsView() = default;
 
 void TaxPeriodsView::rebuild()
 {
-    const RecordLanguage &language = _state->language();
+    const RecordLanguage &language = state().language();
     const bool english = language.isEnglish();
-    _frame->showState(*_state);
-    _includeClosed->setChecked(_state->showInactive());
-    QTableWidget *table = _frame->table();
     const QStringList headers{language.pick(QStringLiteral("Typ"), QStringLiteral("Type")),
                               language.pick(QStringLiteral("Jahr"), QStringLiteral("Year")),
                               language.pick(QStringLiteral("Nr."), QStringLiteral("No")),
@@ -192,13 +163,9 @@ void TaxPeriodsView::rebuild()
                               language.pick(QStringLiteral("Bis"), QStringLiteral("To")),
                               QStringLiteral("Status"),
                               language.pick(QStringLiteral("Aktionen"), QStringLiteral("Actions"))};
-    table->clear();
-    table->setColumnCount(int(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
+    QTableWidget *table = resetTable(headers);
     const AppLocalizations &texts = _context.localizations();
-    const QList<Json> &records = _state->records();
-    table->setRowCount(int(records.size()));
-    const bool enabled = !_state->busy();
+    const QList<Json> &records = state().records();
     for (int row = 0; row < records.size(); ++row) {
         const AccountingTaxPeriod period = taxPeriodOf(records.at(row));
         const QStringList cells{vat_taxes::periodTypeLabel(period.periodType, english),
@@ -209,29 +176,13 @@ void TaxPeriodsView::rebuild()
                                 texts.statusValue(period.status)};
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        auto *actions = new QWidget;
-        auto *buttons = new QHBoxLayout(actions);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        auto *edit = vatIconButton(QStringLiteral("taxPeriodEdit"), record_glyphs::pencil,
-                                   language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
         auto *toggle = vatIconButton(QStringLiteral("taxPeriodToggle"),
                                      period.status == QLatin1String("open") ? kPadlockClosed : kPadlockOpen,
                                      language.pick(QStringLiteral("Offen/Geschlossen umschalten"),
                                                    QStringLiteral("Toggle open/closed")));
-        auto *remove = vatIconButton(QStringLiteral("taxPeriodDelete"), record_glyphs::bin,
-                                     language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
-        for (QToolButton *button : {edit, toggle, remove}) {
-            button->setEnabled(enabled);
-            buttons->addWidget(button);
-        }
-        buttons->addStretch(1);
-        table->setCellWidget(row, 6, actions);
-        connect(edit, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit tax period")); });
+        table->setCellWidget(row, 6, actionCell(row, {toggle}));
         connect(toggle, &QToolButton::clicked, this,
                 [this, row] { fireAndForget(this->toggle(row), _context.log(), QStringLiteral("Tax period status")); });
-        connect(remove, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(this->remove(row), _context.log(), QStringLiteral("Delete tax period")); });
     }
 }
 
@@ -240,7 +191,7 @@ QCoro::Task<std::optional<Json>> TaxPeriodsView::openDialog(std::optional<Json> 
     std::optional<AccountingTaxPeriod> period;
     if (existing)
         period = taxPeriodOf(*existing);
-    auto *dialog = new TaxPeriodDialog(period, _state->language(), _context.localizations(), _context.clock().today(),
+    auto *dialog = new TaxPeriodDialog(period, state().language(), _context.localizations(), _context.clock().today(),
                                        _context.log());
     const QPointer<TaxPeriodDialog> guard(dialog);
     auto waiting = DialogHost::openAndWait(this, dialog, true);
@@ -250,36 +201,18 @@ QCoro::Task<std::optional<Json>> TaxPeriodsView::openDialog(std::optional<Json> 
     co_return vat_taxes::taxPeriodToSend(period, *guard->result());
 }
 
-QCoro::Task<> TaxPeriodsView::createOrUpdate(std::optional<int> row)
-{
-    std::optional<Json> existing;
-    if (row) {
-        if (*row < 0 || *row >= _state->records().size())
-            co_return;
-        existing = _state->records().at(*row);
-    }
-    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) { return openDialog(std::move(record)); };
-    co_await _state->createOrUpdate(std::move(existing), dialog);
-}
-
 QCoro::Task<> TaxPeriodsView::toggle(int row)
 {
-    if (row < 0 || row >= _state->records().size())
+    const std::optional<Json> record = recordAt(row);
+    if (!record)
         co_return;
-    co_await vat_taxes::togglePeriodStatus(*_state, _state->records().at(row));
+    auto toggling = vat_taxes::togglePeriodStatus(state(), *record);
+    co_await std::move(toggling);
 }
 
-QCoro::Task<> TaxPeriodsView::remove(int row)
+QString TaxPeriodsView::removeName(const Json &record) const
 {
-    if (row < 0 || row >= _state->records().size())
-        co_return;
-    const Json record = _state->records().at(row);
-    const RecordLanguage &language = _state->language();
-    const QString name = vat_taxes::periodName(taxPeriodOf(record), language.isEnglish());
-    co_await _state->remove(record, *_ui,
-                            language.pick(QStringLiteral("Steuerperiode löschen?"), QStringLiteral("Delete tax period?")),
-                            language.pick(name + QStringLiteral(" löschen?"),
-                                          QStringLiteral("Delete ") + name + QStringLiteral("?")));
+    return vat_taxes::periodName(taxPeriodOf(record), state().language().isEnglish());
 }
 
 } // namespace palvero

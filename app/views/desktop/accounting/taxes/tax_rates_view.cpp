@@ -159,48 +159,19 @@ private:
 } // namespace
 
 TaxRatesView::TaxRatesView(EngineContext &context, QWidget *parent)
-    : QWidget(parent),
-      _context(context),
-      _state(new LedgerListState(context.session(), context.api(), context.log(), taxRatesParams(vatLanguage(context)),
-                                 this)),
-      _frame(new VatListFrame(QStringLiteral("taxRates"))),
-      _includeInactive(new QCheckBox),
-      _new(new QPushButton),
-      _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
-      _ui(_ownUi.get())
+    : VatRecordListView(context, taxRatesParams(vatLanguage(context)),
+                        {QStringLiteral("taxRates"), QStringLiteral("taxRate"), QStringLiteral("IncludeInactive"),
+                         QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive"),
+                         QStringLiteral("Steuersatz löschen?"), QStringLiteral("Delete tax rate?"),
+                         QStringLiteral("tax rate"), QStringLiteral("tax rates")},
+                        parent)
 {
-    setObjectName(QStringLiteral("taxRatesView"));
-    const RecordLanguage &language = _state->language();
-    _includeInactive->setObjectName(QStringLiteral("taxRatesIncludeInactive"));
-    _includeInactive->setText(language.pick(QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive")));
-    _new->setObjectName(QStringLiteral("taxRatesNew"));
-    _new->setProperty("styleRole", QStringLiteral("outlined"));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
-    _frame->addToolbarControl(_includeInactive);
-    _frame->addToolbarControl(_new);
-    _frame->refreshButton()->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_frame);
-
-    connect(_state, &ChangeNotifier::changed, this, &TaxRatesView::rebuild);
-    connect(_includeInactive, &QCheckBox::clicked, this, [this](bool on) { _state->setShowInactive(on); });
-    connect(_frame, &VatListFrame::refreshRequested, this,
-            [this] { fireAndForget(_state->reload(), _context.log(), QStringLiteral("Tax rates load")); });
-    connect(_new, &QPushButton::clicked, this,
-            [this] { fireAndForget(createOrUpdate(std::nullopt), _context.log(), QStringLiteral("New tax rate")); });
-    rebuild();
-    _state->start();
+    start();
 }
-
-TaxRatesView::~TaxRatesView() = default;
 
 void TaxRatesView::rebuild()
 {
-    const RecordLanguage &language = _state->language();
-    _frame->showState(*_state);
-    _includeInactive->setChecked(_state->showInactive());
-    QTableWidget *table = _frame->table();
+    const RecordLanguage &language = state().language();
     const QStringList headers{QStringLiteral("Code"),
                               QStringLiteral("Name"),
                               language.pick(QStringLiteral("Satz %"), QStringLiteral("Rate %")),
@@ -210,14 +181,11 @@ void TaxRatesView::rebuild()
                               language.pick(QStringLiteral("Standard"), QStringLiteral("Default")),
                               language.pick(QStringLiteral("Aktiv"), QStringLiteral("Active")),
                               language.pick(QStringLiteral("Aktionen"), QStringLiteral("Actions"))};
-    table->clear();
-    table->setColumnCount(int(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    const QList<Json> &records = _state->records();
-    table->setRowCount(int(records.size()));
-    const bool enabled = !_state->busy();
+    QTableWidget *table = resetTable(headers);
+    const QList<Json> &records = state().records();
     for (int row = 0; row < records.size(); ++row) {
-        const AccountingTaxRate rate = taxRateOf(records.at(row));
+        const Json record = records.at(row);
+        const AccountingTaxRate rate = taxRateOf(record);
         const QStringList texts{rate.code,
                                 rate.name,
                                 vat_taxes::twoDecimals(rate.rate),
@@ -230,40 +198,13 @@ void TaxRatesView::rebuild()
         auto *star = vatIconButton(QStringLiteral("taxRateDefault"),
                                    rate.isDefault ? record_glyphs::starFilled : record_glyphs::starOutlined,
                                    language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
-        star->setEnabled(enabled && !rate.isDefault);
+        star->setEnabled(enabled() && !rate.isDefault);
         table->setCellWidget(row, 6, star);
-        auto *active = new ToggleSwitch;
-        active->setObjectName(QStringLiteral("taxRateActive"));
-        active->setChecked(rate.active);
-        active->setEnabled(enabled);
-        table->setCellWidget(row, 7, active);
-        auto *actions = new QWidget;
-        auto *buttons = new QHBoxLayout(actions);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        auto *edit = vatIconButton(QStringLiteral("taxRateEdit"), record_glyphs::pencil,
-                                   language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
-        auto *remove = vatIconButton(QStringLiteral("taxRateDelete"), record_glyphs::bin,
-                                     language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
-        edit->setEnabled(enabled);
-        remove->setEnabled(enabled);
-        buttons->addWidget(edit);
-        buttons->addWidget(remove);
-        buttons->addStretch(1);
-        table->setCellWidget(row, 8, actions);
-
-        const Json record = records.at(row);
+        table->setCellWidget(row, 7, activeSwitch(record, rate.active));
+        table->setCellWidget(row, 8, actionCell(row));
         connect(star, &QToolButton::clicked, this, [this, record] {
-            fireAndForget(_state->setDefault(record), _context.log(), QStringLiteral("Tax rate default"));
+            fireAndForget(state().setDefault(record), _context.log(), QStringLiteral("Tax rate default"));
         });
-        // The switch shows the stored value until the reload brings the new one.
-        connect(active, &ToggleSwitch::clicked, this, [this, record, active, stored = rate.active] {
-            active->setChecked(stored);
-            fireAndForget(_state->setActive(record, !stored), _context.log(), QStringLiteral("Tax rate active"));
-        });
-        connect(edit, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit tax rate")); });
-        connect(remove, &QToolButton::clicked, this,
-                [this, row] { fireAndForget(this->remove(row), _context.log(), QStringLiteral("Delete tax rate")); });
     }
 }
 
@@ -272,7 +213,7 @@ QCoro::Task<std::optional<Json>> TaxRatesView::openDialog(std::optional<Json> ex
     std::optional<AccountingTaxRate> rate;
     if (existing)
         rate = taxRateOf(*existing);
-    auto *dialog = new TaxRateDialog(rate, _state->language(), _context.log());
+    auto *dialog = new TaxRateDialog(rate, state().language(), _context.log());
     const QPointer<TaxRateDialog> guard(dialog);
     auto waiting = DialogHost::openAndWait(this, dialog, true);
     const int code = co_await std::move(waiting);
@@ -281,30 +222,9 @@ QCoro::Task<std::optional<Json>> TaxRatesView::openDialog(std::optional<Json> ex
     co_return vat_taxes::taxRateToSend(rate, *guard->result());
 }
 
-QCoro::Task<> TaxRatesView::createOrUpdate(std::optional<int> row)
+QString TaxRatesView::removeName(const Json &record) const
 {
-    std::optional<Json> existing;
-    if (row) {
-        if (*row < 0 || *row >= _state->records().size())
-            co_return;
-        existing = _state->records().at(*row);
-    }
-    const LedgerListState::RecordDialog dialog = [this](std::optional<Json> record) { return openDialog(std::move(record)); };
-    co_await _state->createOrUpdate(std::move(existing), dialog);
-}
-
-QCoro::Task<> TaxRatesView::remove(int row)
-{
-    if (row < 0 || row >= _state->records().size())
-        co_return;
-    const Json record = _state->records().at(row);
-    const RecordLanguage &language = _state->language();
-    const QString code = taxRateOf(record).code;
-    const QString question = language.pick(u'"' + code + QStringLiteral("\" löschen?"),
-                                           QStringLiteral("Delete \"") + code + QStringLiteral("\"?"));
-    co_await _state->remove(record, *_ui, language.pick(QStringLiteral("Steuersatz löschen?"),
-                                                        QStringLiteral("Delete tax rate?")),
-                            question);
+    return u'"' + taxRateOf(record).code + u'"';
 }
 
 } // namespace palvero
