@@ -29,71 +29,30 @@ namespace entry_dialog_local {
 constexpr int kEntryDialogContentWidth = 760;
 constexpr int kEntryAdvancedAnimationMs = 200;
 
-QWidget *entryLabelled(const QString &label, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto *caption = new QLabel(label);
-    caption->setProperty("styleRole", QStringLiteral("inputLabel"));
-    column->addWidget(caption);
-    column->addWidget(field);
-    return box;
-}
-
-QLineEdit *entryLineEdit(const QString &name, const QString &text)
-{
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(name);
-    return edit;
-}
-
 /// Shows `value` among the items' data; a value no item has shows no choice.
 void showChoice(QComboBox *choice, const QVariant &value)
 {
     choice->setCurrentIndex(choice->findData(value));
 }
 
-QCoro::Task<std::optional<QDate>> toolkitDatePicker(QWidget *anchor, QDate initial)
-{
-    const QDate first(2000, 1, 1);
-    const QDate last(2100, 1, 1);
-    const QString confirm = QStringLiteral("OK");
-    const QString cancel = QStringLiteral("Cancel");
-    auto picking = DatePickerDialog::pick(anchor, initial, first, last, confirm, cancel);
-    co_return co_await std::move(picking);
-}
-
 } // namespace entry_dialog_local
 
 EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
-    : QDialog(parent), _input(std::move(input)), _state(_input.state), _datePicker(entry_dialog_local::toolkitDatePicker)
+    : QDialog(parent),
+      _input(std::move(input)),
+      _state(_input.state),
+      _datePicker(pickLedgerDialogDate),
+      _frame(this, QStringLiteral("entry"),
+             _input.editing ? QStringLiteral("Edit journal entry") : QStringLiteral("New journal entry"),
+             entry_dialog_local::kEntryDialogContentWidth)
 {
     setObjectName(QStringLiteral("entryDialog"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 20, 24, 16);
-    root->setSpacing(12);
-    auto *heading = new QLabel(_input.editing ? QStringLiteral("Edit journal entry") : QStringLiteral("New journal entry"));
-    heading->setObjectName(QStringLiteral("entryDialogTitle"));
-    heading->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(heading);
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("entryDialogScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setFixedWidth(entry_dialog_local::kEntryDialogContentWidth);
-    auto *form = new QVBoxLayout(content);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(10);
+    QVBoxLayout *form = _frame.head();
 
     auto *dateRow = new QWidget;
     auto *dateLayout = new QHBoxLayout(dateRow);
     dateLayout->setContentsMargins(0, 0, 0, 0);
-    _date = entry_dialog_local::entryLineEdit(QStringLiteral("entryDate"), QString());
+    _date = ledgerLineEdit(QStringLiteral("entryDate"), QString());
     _date->setReadOnly(true);
     auto *pick = new QToolButton;
     pick->setObjectName(QStringLiteral("entryPickDate"));
@@ -101,7 +60,7 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     pick->setToolTip(QStringLiteral("Pick date"));
     dateLayout->addWidget(_date, 1);
     dateLayout->addWidget(pick);
-    form->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Entry date"), dateRow));
+    form->addWidget(ledgerLabelled(QStringLiteral("Entry date"), dateRow));
 
     _journal = new QComboBox;
     _journal->setObjectName(QStringLiteral("entryJournal"));
@@ -112,12 +71,12 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
         entry_dialog_local::showChoice(_journal, *_state.form.journalId);
     else
         _journal->setCurrentIndex(0);
-    form->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Journal"), _journal));
+    form->addWidget(ledgerLabelled(QStringLiteral("Journal"), _journal));
 
     _description = new QPlainTextEdit(_state.form.description);
     _description->setObjectName(QStringLiteral("entryDescription"));
     _description->setFixedHeight(2 * _description->fontMetrics().lineSpacing() + 16);
-    form->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Description"), _description));
+    form->addWidget(ledgerLabelled(QStringLiteral("Description"), _description));
 
     _advancedToggle = new QToolButton;
     _advancedToggle->setObjectName(QStringLiteral("entryAdvancedToggle"));
@@ -130,10 +89,10 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     _advanced->setObjectName(QStringLiteral("entryAdvanced"));
     auto *advancedLayout = new QVBoxLayout(_advanced);
     advancedLayout->setContentsMargins(0, 0, 0, 0);
-    _sourceType = entry_dialog_local::entryLineEdit(QStringLiteral("entrySourceType"), _state.form.sourceType);
-    _sourceId = entry_dialog_local::entryLineEdit(QStringLiteral("entrySourceId"), _state.form.sourceId);
-    advancedLayout->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Source type (optional)"), _sourceType));
-    advancedLayout->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Source id (UUID, optional)"), _sourceId));
+    _sourceType = ledgerLineEdit(QStringLiteral("entrySourceType"), _state.form.sourceType);
+    _sourceId = ledgerLineEdit(QStringLiteral("entrySourceId"), _state.form.sourceId);
+    advancedLayout->addWidget(ledgerLabelled(QStringLiteral("Source type (optional)"), _sourceType));
+    advancedLayout->addWidget(ledgerLabelled(QStringLiteral("Source id (UUID, optional)"), _sourceId));
     _advancedAnimation = new QPropertyAnimation(_advanced, "maximumHeight", this);
     _advancedAnimation->setDuration(entry_dialog_local::kEntryAdvancedAnimationMs);
     connect(_advancedAnimation, &QPropertyAnimation::finished, this, [this] {
@@ -147,41 +106,7 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     _advanced->setVisible(startOpen);
     _advancedToggle->setArrowType(startOpen ? Qt::DownArrow : Qt::RightArrow);
 
-    auto *linesHeader = new QHBoxLayout;
-    auto *linesHeading = new QLabel(QStringLiteral("Lines"));
-    linesHeading->setProperty("styleRole", QStringLiteral("titleMedium"));
-    linesHeader->addWidget(linesHeading);
-    linesHeader->addStretch();
-    _totals = new QLabel;
-    _totals->setObjectName(QStringLiteral("entryTotals"));
-    linesHeader->addWidget(_totals);
-    auto *add = new QPushButton(record_glyphs::plus + QStringLiteral("  Add line"));
-    add->setObjectName(QStringLiteral("entryAddLine"));
-    add->setProperty("styleRole", QStringLiteral("filled"));
-    linesHeader->addWidget(add);
-    form->addLayout(linesHeader);
-
-    _linesBox = new QWidget;
-    _linesBox->setObjectName(QStringLiteral("entryLines"));
-    _linesLayout = new QVBoxLayout(_linesBox);
-    _linesLayout->setContentsMargins(0, 0, 0, 0);
-    _linesLayout->setSpacing(8);
-    form->addWidget(_linesBox);
-    form->addStretch();
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
-
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("entryDialogCancel"));
-    cancel->setFlat(true);
-    actions->addWidget(cancel);
-    auto *saveButton = new QPushButton(QStringLiteral("Save"));
-    saveButton->setObjectName(QStringLiteral("entryDialogSave"));
-    saveButton->setDefault(true);
-    actions->addWidget(saveButton);
-    root->addLayout(actions);
+    _frame.finish();
 
     connect(pick, &QToolButton::clicked, this, &EntryDialog::pickDate);
     connect(_journal, &QComboBox::activated, this, [this](int index) {
@@ -194,9 +119,8 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     connect(_sourceType, &QLineEdit::textChanged, this, [this](const QString &text) { _state.form.sourceType = text; });
     connect(_sourceId, &QLineEdit::textChanged, this, [this](const QString &text) { _state.form.sourceId = text; });
     connect(_advancedToggle, &QToolButton::clicked, this, [this] { setAdvancedOpen(!_state.advancedOpen); });
-    connect(add, &QPushButton::clicked, this, &EntryDialog::addLine);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &EntryDialog::save);
+    connect(_frame.addLineButton(), &QPushButton::clicked, this, &EntryDialog::addLine);
+    connect(_frame.saveButton(), &QPushButton::clicked, this, &EntryDialog::save);
 
     showDate();
     rebuildLines();
@@ -204,7 +128,7 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
 
 QString EntryDialog::totalsText() const
 {
-    return _totals->text();
+    return _frame.totals()->text();
 }
 
 void EntryDialog::showDate()
@@ -225,15 +149,7 @@ void EntryDialog::pickDate()
 
 void EntryDialog::redrawTotals()
 {
-    const EntryTotals totals = entryTotals(_state.form.lines);
-    const ThemeColors colours = themeColorsOf(this);
-    const bool dark = colours.dark;
-    QColor colour = totals.balanced() ? (dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32)) : colours.error;
-    if (!colour.isValid())
-        colour = Qt::red;
-    _totals->setText(entryTotalsText(totals));
-    _totals->setProperty("balanced", totals.balanced());
-    _totals->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    _frame.showTotals(entryTotals(_state.form.lines));
 }
 
 void EntryDialog::setAdvancedOpen(bool open)
@@ -273,13 +189,7 @@ void EntryDialog::removeLine(int index)
 
 void EntryDialog::rebuildLines()
 {
-    // Every card is made again so that each edits its own line after a removal.
-    while (QLayoutItem *item = _linesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < _state.form.lines.size(); ++i)
-        _linesLayout->addWidget(lineEditor(i));
+    _frame.refillLines(int(_state.form.lines.size()), [this](int i) { return lineEditor(i); });
     redrawTotals();
 }
 
@@ -300,27 +210,24 @@ QWidget *EntryDialog::lineEditor(int index)
     for (const AccountingLedgerAccount &ledger : std::as_const(_input.accounts))
         account->addItem(accountChoiceLabel(ledger), ledger.accountNo);
     entry_dialog_local::showChoice(account, line.accountNo);
-    auto *debit = entry_dialog_local::entryLineEdit(QStringLiteral("lineDebit"), line.debit);
-    auto *credit = entry_dialog_local::entryLineEdit(QStringLiteral("lineCredit"), line.credit);
+    auto *debit = ledgerLineEdit(QStringLiteral("lineDebit"), line.debit);
+    auto *credit = ledgerLineEdit(QStringLiteral("lineCredit"), line.credit);
     debit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     credit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("lineRemove"));
-    remove->setText(record_glyphs::bin);
-    remove->setToolTip(QStringLiteral("Remove line"));
-    auto *bookingText = entry_dialog_local::entryLineEdit(QStringLiteral("lineBookingText"), line.bookingText);
-    auto *costCenter = entry_dialog_local::entryLineEdit(QStringLiteral("lineCostCenter"), line.costCenter);
-    auto *costUnit = entry_dialog_local::entryLineEdit(QStringLiteral("lineCostUnit"), line.costUnit);
+    QToolButton *remove = ledgerLineRemoveButton();
+    auto *bookingText = ledgerLineEdit(QStringLiteral("lineBookingText"), line.bookingText);
+    auto *costCenter = ledgerLineEdit(QStringLiteral("lineCostCenter"), line.costCenter);
+    auto *costUnit = ledgerLineEdit(QStringLiteral("lineCostUnit"), line.costUnit);
 
     // Twelve grid columns: account 3 : debit 2 : credit 2 in the first row (and the remove
     // button), booking text 4 : cost center 1 : cost unit 1 in the second.
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Account"), account), 0, 0, 1, 5);
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Debit"), debit), 0, 5, 1, 3);
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Credit"), credit), 0, 8, 1, 3);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Account"), account), 0, 0, 1, 5);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Debit"), debit), 0, 5, 1, 3);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Credit"), credit), 0, 8, 1, 3);
     grid->addWidget(remove, 0, 11, Qt::AlignBottom);
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Booking text"), bookingText), 1, 0, 1, 8);
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Cost center"), costCenter), 1, 8, 1, 2);
-    grid->addWidget(entry_dialog_local::entryLabelled(QStringLiteral("Cost unit"), costUnit), 1, 10, 1, 2);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Booking text"), bookingText), 1, 0, 1, 8);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Cost center"), costCenter), 1, 8, 1, 2);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Cost unit"), costUnit), 1, 10, 1, 2);
     for (int column = 0; column < 12; ++column)
         grid->setColumnStretch(column, column == 11 ? 0 : 1);
 
@@ -354,12 +261,7 @@ void EntryDialog::save()
 
 QCoro::Task<std::optional<EntryDialogState>> showEntryDialog(QWidget *anchor, EntryDialogInput input)
 {
-    auto result = std::make_shared<std::optional<EntryDialogState>>();
-    auto *dialog = new EntryDialog(std::move(input));
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    auto waiting = DialogHost::openAndWait(anchor, dialog, false);
-    co_await std::move(waiting);
-    co_return *result;
+    return showLedgerLinesDialog(anchor, new EntryDialog(std::move(input)));
 }
 
 } // namespace palvero

@@ -2,6 +2,8 @@
 
 #include "viewmodels/accounting/ledger/journal_entries_content_state.h"
 
+#include "views/desktop/accounting/ledger/ledger_lines_dialog.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
 #include <QtWidgets/QDialog>
@@ -10,12 +12,10 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPropertyAnimation;
 class QToolButton;
-class QVBoxLayout;
 
 namespace palvero {
 
@@ -63,9 +63,7 @@ private:
     QPropertyAnimation *_advancedAnimation = nullptr;
     QLineEdit *_sourceType = nullptr;
     QLineEdit *_sourceId = nullptr;
-    QLabel *_totals = nullptr;
-    QWidget *_linesBox = nullptr;
-    QVBoxLayout *_linesLayout = nullptr;
+    LedgerLinesDialogFrame _frame;
 };
 
 /// Opens the dialog over the window of `anchor`; a click beside it does not close it.

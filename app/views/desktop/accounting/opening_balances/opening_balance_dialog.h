@@ -2,6 +2,8 @@
 
 #include "viewmodels/accounting/opening_balances/opening_balances_content_state.h"
 
+#include "views/desktop/accounting/ledger/ledger_lines_dialog.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
 #include <QtWidgets/QDialog>
@@ -9,10 +11,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QVBoxLayout;
 
 namespace palvero {
 
@@ -54,8 +54,7 @@ private:
     QLineEdit *_fiscalYear = nullptr;
     QLineEdit *_asOf = nullptr;
     QPlainTextEdit *_note = nullptr;
-    QLabel *_totals = nullptr;
-    QVBoxLayout *_linesLayout = nullptr;
+    LedgerLinesDialogFrame _frame;
 };
 
 /// Opens the dialog over the window of `anchor`; a click beside it does not close it.

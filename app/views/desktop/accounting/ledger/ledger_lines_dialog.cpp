@@ -1,0 +1,144 @@
+#include "views/desktop/accounting/ledger/ledger_lines_dialog.h"
+
+#include "toolkit/date_picker_dialog.h"
+#include "toolkit/theme_colors_of.h"
+#include "viewmodels/accounting/ledger/journal_entry_rules.h"
+#include "views/desktop/accounting/records/record_glyphs.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace palvero {
+
+LedgerLinesDialogFrame::LedgerLinesDialogFrame(QDialog *dialog, const QString &name, const QString &title,
+                                               int contentWidth)
+    : _dialog(dialog), _name(name), _root(new QVBoxLayout(dialog)), _scroll(new QScrollArea)
+{
+    _root->setContentsMargins(24, 20, 24, 16);
+    _root->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setObjectName(name + QStringLiteral("DialogTitle"));
+    heading->setProperty("styleRole", QStringLiteral("titleLarge"));
+    _root->addWidget(heading);
+
+    _scroll->setObjectName(name + QStringLiteral("DialogScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    _head = new QVBoxLayout(content);
+    _head->setContentsMargins(0, 0, 0, 0);
+    _head->setSpacing(10);
+    _scroll->setWidget(content);
+}
+
+void LedgerLinesDialogFrame::finish()
+{
+    auto *linesHeader = new QHBoxLayout;
+    auto *linesHeading = new QLabel(QStringLiteral("Lines"));
+    linesHeading->setProperty("styleRole", QStringLiteral("titleMedium"));
+    linesHeader->addWidget(linesHeading);
+    linesHeader->addStretch();
+    _totals = new QLabel;
+    _totals->setObjectName(_name + QStringLiteral("Totals"));
+    linesHeader->addWidget(_totals);
+    _add = new QPushButton(record_glyphs::plus + QStringLiteral("  Add line"));
+    _add->setObjectName(_name + QStringLiteral("AddLine"));
+    _add->setProperty("styleRole", QStringLiteral("filled"));
+    linesHeader->addWidget(_add);
+    _head->addLayout(linesHeader);
+
+    auto *linesBox = new QWidget;
+    linesBox->setObjectName(_name + QStringLiteral("Lines"));
+    _lines = new QVBoxLayout(linesBox);
+    _lines->setContentsMargins(0, 0, 0, 0);
+    _lines->setSpacing(8);
+    _head->addWidget(linesBox);
+    _head->addStretch();
+    _root->addWidget(_scroll, 1);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    _cancel = new QPushButton(QStringLiteral("Cancel"));
+    _cancel->setObjectName(_name + QStringLiteral("DialogCancel"));
+    _cancel->setFlat(true);
+    actions->addWidget(_cancel);
+    _save = new QPushButton(QStringLiteral("Save"));
+    _save->setObjectName(_name + QStringLiteral("DialogSave"));
+    _save->setDefault(true);
+    actions->addWidget(_save);
+    _root->addLayout(actions);
+    QObject::connect(_cancel, &QPushButton::clicked, _dialog, &QDialog::reject);
+}
+
+void LedgerLinesDialogFrame::clearLines()
+{
+    // Every card is made again so that each edits its own line after a removal.
+    while (QLayoutItem *item = _lines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void LedgerLinesDialogFrame::addLineCard(QWidget *card)
+{
+    _lines->addWidget(card);
+}
+
+void LedgerLinesDialogFrame::showTotals(const EntryTotals &totals)
+{
+    const ThemeColors colours = themeColorsOf(_dialog);
+    QColor colour = totals.balanced() ? (colours.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32)) : colours.error;
+    if (!colour.isValid())
+        colour = Qt::red;
+    _totals->setText(entryTotalsText(totals));
+    _totals->setProperty("balanced", totals.balanced());
+    _totals->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+QWidget *ledgerLabelled(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = new QLabel(label);
+    caption->setProperty("styleRole", QStringLiteral("inputLabel"));
+    column->addWidget(caption);
+    column->addWidget(field);
+    return box;
+}
+
+QLineEdit *ledgerLineEdit(const QString &name, const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QToolButton *ledgerLineRemoveButton()
+{
+    auto *remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("lineRemove"));
+    remove->setText(record_glyphs::bin);
+    remove->setToolTip(QStringLiteral("Remove line"));
+    return remove;
+}
+
+QCoro::Task<std::optional<QDate>> pickLedgerDialogDate(QWidget *anchor, QDate initial)
+{
+    const QDate first(2000, 1, 1);
+    const QDate last(2100, 1, 1);
+    const QString confirm = QStringLiteral("OK");
+    const QString cancel = QStringLiteral("Cancel");
+    auto picking = DatePickerDialog::pick(anchor, initial, first, last, confirm, cancel);
+    co_return co_await std::move(picking);
+}
+
+} // namespace palvero
