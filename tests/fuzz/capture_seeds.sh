@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fills tests/fuzz/seeds/ with real replies of the development backend: signs in as the demo
 # owner on a fresh data folder and a free port, then stores the body of every listing the
-# client reads, the signed update manifest and an error reply among them. Token values are blanked before a body
-# is stored. Needs a built palvero-devserver (scripts/build.sh), curl, jq and python3.
+# client reads, the signed update manifest and an error reply among them. Token values are
+# blanked before a body is stored. Needs a built palvero-devserver (scripts/build.sh), curl,
+# jq and python3.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 server="${PALVERO_BUILD_DIR:-$root/build}/palvero-devserver"
