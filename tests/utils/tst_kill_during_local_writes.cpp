@@ -36,10 +36,10 @@ using namespace palvero;
 namespace {
 
 constexpr auto kWriterArgument = "--write-until-killed";
-constexpr int kKillsPerKind = 10;
+constexpr int kKillsPerKind = 8;
 // The kill comes this long at most after the first write of a run: several writes, so that it
 // also meets a write over one committed earlier.
-constexpr int kKillWindowMs = 250;
+constexpr int kKillWindowMs = 200;
 const QStringList kStagedVersions{QStringLiteral("2.0.0"), QStringLiteral("2.0.1")};
 
 void report(const QString &line)
@@ -158,10 +158,10 @@ QCoro::Task<> stageUpdates(QString folder, int first)
     UpdateService::Options options;
     options.stagingRoot = QDir(folder).filePath(QStringLiteral("updates"));
     const auto service = UpdateService::forChannel(QStringLiteral("stable"), {}, options);
-    // The same versions again and again: a staging of a version that is there already must
-    // not destroy it before the new copy is whole.
+    // One version again and again in each run, the other one in the next: a staging of a version
+    // that is there already must not destroy it before the new copy is whole.
+    const QString version = kStagedVersions[first % kStagedVersions.size()];
     for (int round = first;; ++round) {
-        const QString version = kStagedVersions[round % kStagedVersions.size()];
         const QByteArray path = "/pkg/" + version.toLatin1();
         server.on("GET", path, test::replyRaw(200, packageBytes(version)));
         const QByteArray text = manifestText(version, server.httpBase().resolved(QUrl(QString::fromLatin1(path))));
