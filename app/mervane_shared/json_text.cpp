@@ -20,6 +20,9 @@ bool jsonDepthWithin(std::string_view text, int maxDepth)
             continue;
         }
         switch (c) {
+        case '\0':
+            // The library ends the text at a NUL byte outside a string; what follows is never read.
+            return true;
         case '"':
             inString = true;
             break;

@@ -26,6 +26,12 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
 #ifndef PALVERO_VERSION
 #define PALVERO_VERSION ""
 #endif
@@ -103,6 +109,26 @@ std::optional<int> httpStatusOf(const QNetworkReply &reply)
 }
 
 // Digest off the GUI thread; the error travels back as text, as QFuture only carries QException.
+// A file that is removed when the scope ends, unless it has been moved away by then.
+class StagedPartFile final {
+public:
+    explicit StagedPartFile(QString path) : _path(std::move(path)) {}
+    StagedPartFile(const StagedPartFile &) = delete;
+    StagedPartFile &operator=(const StagedPartFile &) = delete;
+    ~StagedPartFile() { QFile::remove(_path); }
+
+private:
+    QString _path;
+};
+
+// One rename: a reader of `to` sees the old file or the new one, never a part.
+void replaceStagedFile(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw UpdateError(QStringLiteral("Cannot move %1 to %2: %3")
+                              .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 QCoro::Task<QString> digestOf(QString path)
 {
     auto running = QtConcurrent::run([path]() -> std::pair<QString, QString> {
@@ -389,21 +415,26 @@ QCoro::Task<StagedUpdate> UpdateService::stageUpdate(UpdateManifest manifest, QS
     }
     const QString packageFile =
         QDir(dir).filePath(QStringLiteral("package.") + extensionForFormat(manifest.payload.packageFormat));
+    // The download goes beside the package and takes its place only once verified, so that a
+    // staging of the same version cut short (a crash, a failed transfer) leaves the earlier one whole.
+    const QString partialFile = packageFile + QStringLiteral(".part");
+    const StagedPartFile partial(partialFile);
 
     setStatus({UpdatePhase::downloading, QStringLiteral("Downloading update..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Downloading package: ") + manifest.payload.packageUrl);
     {
         const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
-        auto downloading = downloadToFile(*network, QUrl(manifest.payload.packageUrl), packageFile, std::move(progress));
+        auto downloading = downloadToFile(*network, QUrl(manifest.payload.packageUrl), partialFile, std::move(progress));
         co_await downloading;
     }
 
     setStatus({UpdatePhase::verifying, QStringLiteral("Verifying update..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Verifying package sha256..."));
-    auto digesting = digestOf(packageFile);
+    auto digesting = digestOf(partialFile);
     const QString digest = co_await digesting;
     if (digest.toLower() != manifest.payload.packageSha256.toLower())
         throw UpdateError(QStringLiteral("Package sha256 mismatch"));
+    replaceStagedFile(partialFile, packageFile);
     log(QStringLiteral("Package verified. Ready to install."));
     setStatus({UpdatePhase::readyToInstall, {}, manifest, packageFile, manifestFile});
     co_return StagedUpdate{std::move(manifest), packageFile, manifestFile};
@@ -457,6 +488,9 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
     if (pending->error() == QNetworkReply::NoError)
         take();
     file.flush();
+    // On disk before it can replace a staged package.
+    if (::fsync(file.handle()) != 0 && failure.isEmpty() && pending->error() == QNetworkReply::NoError)
+        failure = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     file.close();
 
     if (!failure.isEmpty())

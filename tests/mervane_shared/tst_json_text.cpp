@@ -8,6 +8,7 @@
 
 using mervane_shared::kMaxJsonDepth;
 using mervane_shared::parseJson;
+using mervane_shared::jsonDepthWithin;
 
 namespace {
 
@@ -94,6 +95,22 @@ private Q_SLOTS:
         QCOMPARE(!json.is_discarded(), reads);
         if (reads)
             QVERIFY(!json.dump().empty());
+    }
+
+    void depthCheckCountsOnlyWhatTheLibraryReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("within");
+        const QByteArray deep = QByteArray::fromStdString(nestedArrays(kMaxJsonDepth + 1));
+        QTest::newRow("deep junk after a NUL") << QByteArray("[1]") + '\0' + deep << true;
+        QTest::newRow("deep before a NUL") << deep + '\0' << false;
+        QTest::newRow("NUL inside a string") << QByteArray("[\"") + '\0' + "\"," + deep + "]" << false;
+    }
+    void depthCheckCountsOnlyWhatTheLibraryReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, within);
+        QCOMPARE(jsonDepthWithin(std::string_view(text.constData(), size_t(text.size()))), within);
     }
 
     void readsExactlyWhatTheLibraryReads_data()
