@@ -460,7 +460,7 @@ private:
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("POST /api/messenger/messages/send 200"),
                                   qPrintable(_serverLog), 15000);
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("messengerPopupPreview")).contains(question),
-                                  qPrintable(diag(owner)), 15000);
+                                  qPrintable(names(owner)), 15000);
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt() == unreadBefore + 1,
                                   qPrintable(widgetText(owner, QStringLiteral("chatLauncherBadge"))), 15000);
         QCOMPARE(ownerUnread(), unreadBefore + 1);
@@ -505,8 +505,9 @@ private:
         QDateTime start = QDateTime::currentDateTime().addSecs(600);
         start.setTime(QTime(start.time().hour(), start.time().minute()));
         QVERIFY(clickWidget(hub, QStringLiteral("appointmentStart")));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Home")}));
-        QVERIFY(typeText(start.toString(QStringLiteral("ddMMyyyyHHmm"))));
+        // Typed over the whole field, as it shows it.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        QVERIFY(typeText(start.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
         QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("appointmentStart")),
                                   start.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 5000);
         QVERIFY(clickWidget(hub, QStringLiteral("appointmentCreate")));
@@ -531,6 +532,7 @@ private:
     // the hotkey that brings the main window forward shows it again as it was.
     void hideToTrayAndComeBackByHotkey(Hub &hub)
     {
+        const QImage before = grabWindow(_display, hub.window);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = hub.window;
@@ -545,14 +547,23 @@ private:
         saveStep(_display, QStringLiteral("walk-tray-hint"));
         QVERIFY(clickWidget(hub, QStringLiteral("cancelButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!viewableWindows(_display, kHubTitle).contains(hub.window), 10000);
+        const QList<unsigned long> hidden = viewableWindows(_display, kHubTitle);
+        unsigned long shown = 0;
         QCOMPARE(hub.process.state(), QProcess::Running);
         saveStep(_display, QStringLiteral("walk-tray-hidden"));
 
         // Sent through the X server's test extension, as a keyboard would type it; the key grab
         // of the program that started first takes it.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+c")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(viewableWindows(_display, kHubTitle).contains(hub.window),
-                                  qPrintable(logsText(hub.appData.path())), 10000);
+        // Shown again, the window may come back as a new native window: the main window is the
+        // full-size one that was not there while it was hidden.
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = newMainWindow(hidden)) != 0, qPrintable(logsText(hub.appData.path())), 10000);
+        hub.window = shown;
+        // It shows the shell as it was left: the top bar's product mark in its place.
+        const QRect mark(0, 0, 300, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!grabWindow(_display, hub.window).isNull()
+                                     && !regionDiffers(grabWindow(_display, hub.window), before, mark),
+                                 10000);
         QVERIFY(logsText(hub.appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")));
         QVERIFY(waitForWidget(hub, QStringLiteral("DesktopProfileScreen")));
         saveStep(_display, QStringLiteral("walk-tray-back"));
@@ -621,6 +632,19 @@ private:
                 return false;
             },
             20000);
+    }
+
+    /// A viewable program window of the main window's size that is not among `before`; 0 when
+    /// there is none.
+    unsigned long newMainWindow(const QList<unsigned long> &before)
+    {
+        for (const unsigned long window : viewableWindows(_display, kHubTitle)) {
+            XWindowAttributes attributes;
+            if (!before.contains(window) && XGetWindowAttributes(_display, window, &attributes)
+                && attributes.width >= 1280)
+                return window;
+        }
+        return 0;
     }
 
     /// Xvfb has no desktop around it, so the test is the system tray itself: it owns the tray's
@@ -765,14 +789,6 @@ private:
         const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
         return int(std::count_if(widgets.begin(), widgets.end(),
                                  [&](const ProbedWidget &widget) { return widget.name == name && !widget.clipped(); }));
-    }
-
-    QString diag(const Hub &hub) // DEBUG-REMOVE
-    {
-        QFile dump(QStringLiteral("/tmp/s73diag.txt"));
-        if (dump.open(QIODevice::WriteOnly))
-            dump.write((QString::number(hub.process.processId()) + QStringLiteral(" state ") + QString::number(hub.process.state()) + QStringLiteral(" exit ") + QString::number(hub.process.exitCode()) + QStringLiteral("\n") + names(hub) + QStringLiteral("\n====\n") + logsText(hub.appData.path()) + QStringLiteral("\n====\n") + serverLog(_server)).toUtf8());
-        return {};
     }
 
     /// The names the program shows, for a failure's message.
