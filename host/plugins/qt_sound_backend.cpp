@@ -1,13 +1,19 @@
-// The sound backend library: sound effects for files and media players for sounds in memory.
+// The sound backend library: sound effects for files, the audio output itself for sounds in memory.
 
 #include "host/plugins/qt_sound_backend.h"
+
+#include "host/plugins/pcm_wave.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
-#include <QtMultimedia/QAudioOutput>
-#include <QtMultimedia/QMediaPlayer>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QAudioFormat>
+#include <QtMultimedia/QAudioSink>
+#include <QtMultimedia/QMediaDevices>
 #include <QtMultimedia/QSoundEffect>
+
+#include <optional>
 
 namespace palvero::host {
 
@@ -35,26 +41,38 @@ public:
 
     bool playBytes(const QByteArray &bytes, double volume) override
     {
-        // The player, its output and its buffer go together once it has stopped or failed.
-        auto *player = new QMediaPlayer(_owner);
-        auto *output = new QAudioOutput(player);
-        output->setVolume(float(qBound(0.0, volume, 1.0)));
-        player->setAudioOutput(output);
-        auto *buffer = new QBuffer(player);
-        buffer->setData(bytes);
+        // Straight to the audio output: the media player's pipeline needs codec plug-ins that a
+        // small installation may lack, and Qt's player then crashes while it is being built.
+        const std::optional<PcmWave> wave = readPcmWave(bytes);
+        if (!wave)
+            return false;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return false;
+        QAudioFormat format;
+        format.setSampleRate(wave->sampleRate);
+        format.setChannelCount(wave->channels);
+        format.setSampleFormat(wave->floatingPoint        ? QAudioFormat::Float
+                               : wave->bitsPerSample == 8  ? QAudioFormat::UInt8
+                               : wave->bitsPerSample == 16 ? QAudioFormat::Int16
+                                                           : QAudioFormat::Int32);
+        if (!device.isFormatSupported(format))
+            return false;
+        // The sink and its buffer go together once the sound has run out or failed.
+        auto *sink = new QAudioSink(device, format, _owner);
+        sink->setVolume(qBound(0.0, volume, 1.0));
+        auto *buffer = new QBuffer(sink);
+        buffer->setData(wave->samples);
         buffer->open(QIODevice::ReadOnly);
-        QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
-                         [player](QMediaPlayer::PlaybackState state) {
-                             if (state == QMediaPlayer::StoppedState)
-                                 player->deleteLater();
-                         });
-        QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
-        player->setSourceDevice(buffer, QUrl(QStringLiteral("sound.wav")));
-        if (player->error() != QMediaPlayer::NoError) {
-            player->deleteLater();
+        QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
+            if (state == QAudio::IdleState || state == QAudio::StoppedState)
+                sink->deleteLater();
+        });
+        sink->start(buffer);
+        if (sink->error() != QAudio::NoError) {
+            sink->deleteLater();
             return false;
         }
-        player->play();
         return true;
     }
 
@@ -64,9 +82,10 @@ public:
             effect->stop();
             effect->deleteLater();
         }
-        for (QMediaPlayer *player : _owner->findChildren<QMediaPlayer *>(Qt::FindDirectChildrenOnly)) {
-            player->stop();
-            player->deleteLater();
+        for (QAudioSink *sink : _owner->findChildren<QAudioSink *>(Qt::FindDirectChildrenOnly)) {
+            sink->disconnect();
+            sink->stop();
+            sink->deleteLater();
         }
     }
 

@@ -15,7 +15,7 @@ public:
     virtual ~SoundBackend() = default;
     /// Plays the sound file at `path`.
     virtual void playFile(const QString &path, double volume) = 0;
-    /// Plays a sound held in memory; false when the media player refuses it at once.
+    /// Plays a WAVE sound held in memory; false when it cannot (another format, no audio output).
     virtual bool playBytes(const QByteArray &bytes, double volume) = 0;
     virtual void stopAll() = 0;
 };

@@ -17,7 +17,7 @@ if(X11_FOUND)
   target_link_libraries(palvero_widget_probe PRIVATE Qt6::Widgets Qt6::Network)
   palvero_add_test(tst_walkthrough_work LOGIC
     SOURCES tst_walkthrough_work.cpp e2e_rig.cpp ../support/x_display.cpp
-    LIBS X11::X11 PkgConfig::SODIUM)
+    LIBS X11::X11 PkgConfig::SODIUM SQLite::SQLite3)
   add_dependencies(tst_walkthrough_work palvero-hub palvero-devserver palvero_widget_probe)
   target_compile_definitions(tst_walkthrough_work PRIVATE
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"

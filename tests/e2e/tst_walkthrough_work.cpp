@@ -7,11 +7,16 @@
 #include "tests/support/single_instance_wire.h"
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <algorithm>
+
+#include <sodium.h>
+#include <sqlite3.h>
 
 #include <X11/Xlib.h>
 
@@ -85,6 +90,7 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         _display = openDisplay(_x.display());
         QVERIFY(_display);
+        QVERIFY(hostSystemTray());
     }
 
     void cleanupTestCase()
@@ -142,13 +148,26 @@ private Q_SLOTS:
         requestAndApproveVacation(member, owner);
         if (QTest::currentTestFailed())
             return;
-        for (const auto step : {&TestWalkthroughWork::moveACardAndComment,
+        exchangeMessages(member, owner);
+        if (QTest::currentTestFailed())
+            return;
+        // The hotkey step stays with the owner's program: it started first and so holds the
+        // desktop's key grabs.
+        for (const auto step : {&TestWalkthroughWork::appointmentReminderPopsUp,
+                                &TestWalkthroughWork::moveACardAndComment,
                                 &TestWalkthroughWork::openTheSettingsScreens,
-                                &TestWalkthroughWork::exitThroughTheSingleInstance}) {
+                                &TestWalkthroughWork::hideToTrayAndComeBackByHotkey}) {
             (this->*step)(owner);
             if (QTest::currentTestFailed())
                 return;
         }
+        // The command lines are read while both programs still run.
+        const QStringList commandLines = commandLinesOf({&owner, &member});
+        exitThroughTheSingleInstance(owner);
+        if (QTest::currentTestFailed())
+            return;
+        endProcess(member.process);
+        tokensStayOutOfFilesLogsAndCommandLines({&owner, &member}, commandLines);
     }
 
 private:
@@ -422,6 +441,167 @@ private:
         QVERIFY2(!log.contains(QStringLiteral("[ERROR]")), qPrintable(log));
     }
 
+    // The member writes to the owner, whose program counts it on the chat button's badge and,
+    // as its window is not the focused one, shows the message pop-up; the owner answers in the
+    // same conversation, which then no longer counts. The owner's event socket came back after
+    // the backend's restart in the offline step: the pushes must reach it all the same.
+    void exchangeMessages(Hub &member, Hub &owner)
+    {
+        const QString question = QStringLiteral("Hast du kurz Zeit fuer das Angebot?");
+        // The seed leaves the owner unread messages of others.
+        QTRY_VERIFY_WITH_TIMEOUT(widgetOf(owner, QStringLiteral("chatLauncherButton")).has_value(), 15000);
+        const int unreadBefore = ownerUnread();
+        const int unreadFromHerBefore = ownerUnread("Anna");
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt(), unreadBefore, 15000);
+        QVERIFY(bringForward(member));
+        QVERIFY(openChatWith(member, QStringLiteral("Miriam")));
+        QVERIFY(typeText(question));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("POST /api/messenger/messages/send 200"),
+                                  qPrintable(_serverLog), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("messengerPopupPreview")).contains(question),
+                                  qPrintable(names(owner)), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt() == unreadBefore + 1,
+                                  qPrintable(widgetText(owner, QStringLiteral("chatLauncherBadge"))), 15000);
+        QCOMPARE(ownerUnread(), unreadBefore + 1);
+        saveStep(_display, QStringLiteral("walk-message-popup"));
+        QVERIFY(clickWidget(owner, QStringLiteral("messengerPopupClose")));
+        QVERIFY(waitForWidgetGone(owner, QStringLiteral("messengerPopupCard")));
+
+        const QString answer = QStringLiteral("Ja, in zehn Minuten.");
+        QVERIFY(bringForward(owner));
+        QVERIFY(openChatWith(owner, QStringLiteral("Anna")));
+        QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(owner, QStringLiteral("chatMessageBody"), question),
+                                  qPrintable(names(owner)), 15000);
+        QVERIFY(typeText(answer));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(member, QStringLiteral("chatMessageBody"), answer),
+                                  qPrintable(names(member)), 15000);
+        // Read, her conversation no longer counts; the others' messages still do.
+        QTRY_COMPARE_WITH_TIMEOUT(ownerUnread("Anna"), 0, 15000);
+        QCOMPARE(ownerUnread(), unreadBefore - unreadFromHerBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt(),
+                                  unreadBefore - unreadFromHerBefore, 15000);
+        saveStep(_display, QStringLiteral("walk-messages"));
+        // A click beside the panel closes it.
+        const std::optional<ProbedWidget> scrim = widgetOf(owner, QStringLiteral("chatLauncherScrim"));
+        QVERIFY(scrim.has_value());
+        QVERIFY(click(owner.window, scrim->shown.topLeft() + QPoint(10, 10)));
+        QVERIFY(waitForWidgetGone(owner, QStringLiteral("chatLauncherPanel")));
+    }
+
+    // An appointment that starts in ten minutes lies within the reminder's lead time: once it is
+    // stored, its reminder pops up at once in a window of its own.
+    void appointmentReminderPopsUp(Hub &hub)
+    {
+        QVERIFY(openDeepLink(withoutProbe(hub), QStringLiteral("/activity/termine")));
+        QVERIFY(bringForward(hub));
+        QVERIFY(clickWidget(hub, QStringLiteral("appointmentsCreate")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));
+        const QString title = QStringLiteral("Kundentermin Weber");
+        QVERIFY(clickWidget(hub, QStringLiteral("appointmentTitle")));
+        QVERIFY(typeText(title));
+        // Whole minutes: the field shows no seconds.
+        QDateTime start = QDateTime::currentDateTime().addSecs(600);
+        start.setTime(QTime(start.time().hour(), start.time().minute()));
+        QVERIFY(clickWidget(hub, QStringLiteral("appointmentStart")));
+        // Typed over the whole field, as it shows it.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        QVERIFY(typeText(start.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("appointmentStart")),
+                                  start.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 5000);
+        QVERIFY(clickWidget(hub, QStringLiteral("appointmentCreate")));
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));
+        E2eJson stored;
+        const QString range = QStringLiteral("timetracking/appointments/list?company_id=%1&user_id=%2&from=%3&to=%4")
+                                  .arg(_companyId, _ownerId, isoUtc(start.addSecs(-3600)), isoUtc(start.addSecs(3600)));
+        for (const E2eJson &appointment : listOf(getOverHttp(range, _ownerToken), "appointments"))
+            if (textOf(appointment, "title") == title.toStdString())
+                stored = appointment;
+        QVERIFY2(stored.is_object(), qPrintable(serverLog(_server)));
+        QCOMPARE(QDateTime::fromString(QString::fromStdString(textOf(stored, "start")), Qt::ISODateWithMs), start);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("reminderPopupDetail")).contains(title),
+                                  qPrintable(names(hub) + QLatin1Char('\n') + logsText(hub.appData.path())), 15000);
+        saveStep(_display, QStringLiteral("walk-reminder"));
+        QVERIFY(clickWidget(hub, QStringLiteral("reminderPopupClose")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("reminderPopupCard")));
+    }
+
+    // With a tray to come back from, closing the window hides it (the first time after a hint);
+    // the hotkey that brings the main window forward shows it again as it was.
+    void hideToTrayAndComeBackByHotkey(Hub &hub)
+    {
+        const QImage before = grabWindow(_display, hub.window);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = hub.window;
+        event.xclient.message_type = XInternAtom(_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(_display, hub.window, False, NoEventMask, &event);
+        XFlush(_display);
+        QVERIFY2(waitForWidget(hub, QStringLiteral("confirmDialog")), qPrintable(names(hub)));
+        QVERIFY(widgetText(hub, QStringLiteral("confirmDialogTitle")).contains(QStringLiteral("Tray")));
+        saveStep(_display, QStringLiteral("walk-tray-hint"));
+        QVERIFY(clickWidget(hub, QStringLiteral("cancelButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewableWindows(_display, kHubTitle).contains(hub.window), 10000);
+        const QList<unsigned long> hidden = viewableWindows(_display, kHubTitle);
+        unsigned long shown = 0;
+        QCOMPARE(hub.process.state(), QProcess::Running);
+        saveStep(_display, QStringLiteral("walk-tray-hidden"));
+
+        // Sent through the X server's test extension, as a keyboard would type it; the key grab
+        // of the program that started first takes it.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+c")}));
+        // Shown again, the window may come back as a new native window: the main window is the
+        // full-size one that was not there while it was hidden.
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = newMainWindow(hidden)) != 0, qPrintable(logsText(hub.appData.path())), 10000);
+        hub.window = shown;
+        // It shows the shell as it was left: the top bar's product mark in its place.
+        const QRect mark(0, 0, 300, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!grabWindow(_display, hub.window).isNull()
+                                     && !regionDiffers(grabWindow(_display, hub.window), before, mark),
+                                 10000);
+        QVERIFY(logsText(hub.appData.path()).contains(QStringLiteral("Hotkey pressed: general.focus_main")));
+        QVERIFY(waitForWidget(hub, QStringLiteral("DesktopProfileScreen")));
+        saveStep(_display, QStringLiteral("walk-tray-back"));
+    }
+
+    // No session token of the walk is left where others could read it: in a file of the
+    // programs' folders, their logs or their command lines. The backend keeps only tokens'
+    // hashes, so every run of 64 hex digits found is hashed and looked up among them.
+    void tokensStayOutOfFilesLogsAndCommandLines(const QList<Hub *> &hubs, const QStringList &commandLines)
+    {
+        const QSet<QByteArray> issued = issuedTokenHashes();
+        // The lookup itself works: the test's own sign-in is among the issued tokens.
+        QVERIFY(issued.contains(sha256Hex(_ownerToken.toLatin1())));
+        // Every sign-in of the walk, the programs' own included, left a token behind.
+        QVERIFY(issued.size() >= 4);
+        const auto leaked = [&](const QByteArray &text) {
+            static const QRegularExpression hex(QStringLiteral("[0-9a-fA-F]{64,}"));
+            for (auto match = hex.globalMatch(QString::fromLatin1(text)); match.hasNext();) {
+                const QByteArray run = match.next().captured().toLatin1().toLower();
+                for (qsizetype at = 0; at + 64 <= run.size(); ++at)
+                    if (issued.contains(sha256Hex(run.mid(at, 64))))
+                        return true;
+            }
+            return false;
+        };
+        for (const QString &commandLine : commandLines)
+            QVERIFY2(!leaked(commandLine.toUtf8()), qPrintable(commandLine));
+        for (const Hub *hub : hubs) {
+            QVERIFY(!logsText(hub->appData.path()).isEmpty());
+            QDirIterator files(hub->appData.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+                QVERIFY2(!leaked(file.readAll()), qPrintable(file.fileName()));
+            }
+        }
+    }
+
     // ---- the programs -----------------------------------------------------------------------
 
     /// Starts a program on the development backend with the widget probe in it and waits for
@@ -452,6 +632,46 @@ private:
                 return false;
             },
             20000);
+    }
+
+    /// A viewable program window of the main window's size that is not among `before`; 0 when
+    /// there is none.
+    unsigned long newMainWindow(const QList<unsigned long> &before)
+    {
+        for (const unsigned long window : viewableWindows(_display, kHubTitle)) {
+            XWindowAttributes attributes;
+            if (!before.contains(window) && XGetWindowAttributes(_display, window, &attributes)
+                && attributes.width >= 1280)
+                return window;
+        }
+        return 0;
+    }
+
+    /// Xvfb has no desktop around it, so the test is the system tray itself: it owns the tray's
+    /// selection, which is how a program learns that there is a tray to hide into. The icons
+    /// that ask to dock are left alone (they stay unmapped and cover nothing).
+    bool hostSystemTray()
+    {
+        const int screen = DefaultScreen(_display);
+        const Window root = RootWindow(_display, screen);
+        const Window tray = XCreateSimpleWindow(_display, root, -10, -10, 1, 1, 0, 0, 0);
+        const Atom selection =
+            XInternAtom(_display, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData(), False);
+        XSetSelectionOwner(_display, selection, tray, CurrentTime);
+        if (XGetSelectionOwner(_display, selection) != tray)
+            return false;
+        // Announced as the protocol asks, for programs that already run.
+        XEvent announce{};
+        announce.xclient.type = ClientMessage;
+        announce.xclient.window = root;
+        announce.xclient.message_type = XInternAtom(_display, "MANAGER", False);
+        announce.xclient.format = 32;
+        announce.xclient.data.l[0] = CurrentTime;
+        announce.xclient.data.l[1] = long(selection);
+        announce.xclient.data.l[2] = long(tray);
+        XSendEvent(_display, root, False, StructureNotifyMask, &announce);
+        XSync(_display, False);
+        return true;
     }
 
     /// Raises the program's main window above the other one and gives it the X focus, as a
@@ -507,6 +727,30 @@ private:
             return false;
         }
         return click(widget->window, widget->center());
+    }
+
+    /// Opens the chat launcher and the conversation with the member whose entry reads `name`;
+    /// the composer has the focus afterwards.
+    bool openChatWith(const Hub &hub, const QString &name)
+    {
+        if (!widgetOf(hub, QStringLiteral("chatLauncherPanel")) && !clickWidget(hub, QStringLiteral("chatLauncherButton")))
+            return false;
+        std::optional<ProbedWidget> entry;
+        if (!QTest::qWaitFor([&] { return (entry = withText(hub, QStringLiteral("chatEntryTitle"), name)).has_value(); },
+                             15000)) {
+            qWarning("no chat entry %s: %s", qPrintable(name), qPrintable(names(hub)));
+            return false;
+        }
+        return click(hub.window, entry->center()) && clickWidget(hub, QStringLiteral("chatComposerField"));
+    }
+
+    /// The first shown widget `name` whose text contains `text`.
+    std::optional<ProbedWidget> withText(const Hub &hub, const QString &name, const QString &text)
+    {
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name == name && !widget.clipped() && widget.text.contains(text))
+                return widget;
+        return std::nullopt;
     }
 
     /// Whether a widget `name` on the current pages shows `text`, scrolled into view or not.
@@ -616,6 +860,69 @@ private:
             if (request.value("reason", E2eJson()) == reason.toStdString())
                 return request;
         return nullptr;
+    }
+
+    /// The hashes of every session token the backend issued, as it stores them.
+    QSet<QByteArray> issuedTokenHashes()
+    {
+        QSet<QByteArray> hashes;
+        sqlite3 *db = nullptr;
+        const QByteArray file = QDir(_serverData).filePath(QStringLiteral("devserver.sqlite")).toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT token_hash FROM tokens", -1, &rows, nullptr) == SQLITE_OK)
+                while (sqlite3_step(rows) == SQLITE_ROW)
+                    hashes.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0))));
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close(db);
+        return hashes;
+    }
+
+    static QByteArray sha256Hex(const QByteArray &text)
+    {
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(text.constData()),
+                           static_cast<unsigned long long>(text.size()));
+        return QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex();
+    }
+
+    /// The command lines of the programs and of every process they started.
+    static QStringList commandLinesOf(const QList<Hub *> &hubs)
+    {
+        QStringList lines;
+        QList<qint64> pids;
+        for (const Hub *hub : hubs)
+            if (hub->process.state() == QProcess::Running)
+                pids << hub->process.processId();
+        while (!pids.isEmpty()) {
+            const qint64 pid = pids.takeFirst();
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (commandLine.open(QIODevice::ReadOnly))
+                lines << QString::fromUtf8(commandLine.readAll().replace('\0', ' '));
+            QDirIterator threads(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+            while (threads.hasNext()) {
+                QFile children(threads.next() + QStringLiteral("/children"));
+                if (children.open(QIODevice::ReadOnly))
+                    for (const QByteArray &child : children.readAll().split(' '))
+                        if (!child.trimmed().isEmpty())
+                            pids << child.trimmed().toLongLong();
+            }
+        }
+        return lines;
+    }
+
+    /// How many messages the backend counts unread for the owner, in the conversations whose
+    /// title begins with `title` (all of them by default).
+    int ownerUnread(const std::string &title = {})
+    {
+        int unread = 0;
+        const E2eJson conversations =
+            getOverHttp(QStringLiteral("messenger/conversations/list?company_id=%1").arg(_companyId), _ownerToken);
+        for (const E2eJson &conversation : listOf(conversations, "conversations"))
+            if (textOf(conversation, "title").rfind(title, 0) == 0)
+                unread += conversation.value("unread_count", 0);
+        return unread;
     }
 
     static QString idNamed(const E2eJson &list, const char *key, const char *name)

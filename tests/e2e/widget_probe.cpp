@@ -10,6 +10,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -34,6 +35,8 @@ QString shownText(const QWidget *widget)
         return plain->toPlainText();
     if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
         return rich->toPlainText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spin->text();
     return {};
 }
 

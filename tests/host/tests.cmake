@@ -6,6 +6,9 @@ foreach(name tst_host_entry tst_host_engines)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 180)
 endforeach()
+target_sources(tst_host_engines PRIVATE ${PROJECT_SOURCE_DIR}/host/plugins/pcm_wave.cpp)
+target_compile_definitions(tst_host_engines PRIVATE PALVERO_SOUND_LIBRARY="$<TARGET_FILE:palvero_sound>")
+add_dependencies(tst_host_engines palvero_sound)
 
 find_package(X11)
 if(X11_FOUND)

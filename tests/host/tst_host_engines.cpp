@@ -1,5 +1,6 @@
 // The host's windows and engines with a fake application entry: plug-in registration on every
-// engine, the first-frame show, secondary windows and method calls between them.
+// engine, the first-frame show, secondary windows and method calls between them; and the sound
+// library the audio plug-in loads.
 
 #include "engine/multi_window.h"
 #include "engine/window_manager.h"
@@ -7,13 +8,21 @@
 #include "host/main_window.h"
 #include "host/platform/window_platform.h"
 #include "host/plugins/multi_window_hub.h"
+#include "host/plugins/pcm_wave.h"
+#include "host/plugins/qt_sound_backend.h"
 
 #include <QCoro/QCoroTask>
+
+#include <QtCore/QLibrary>
+#include <QtCore/QtEndian>
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+#include <cmath>
+#include <memory>
 
 using namespace palvero;
 using namespace palvero::host;
@@ -86,6 +95,47 @@ QCoro::Task<QString> invokeAndDescribe(engine::MultiWindow *windows, qint64 id, 
     } catch (const engine::WindowMethodError &error) {
         co_return QStringLiteral("error:") + QString::fromStdString(error.what());
     }
+}
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(value, out.data());
+    return out.left(bytes);
+}
+
+QByteArray chunk(const QByteArray &id, const QByteArray &body, qint64 declaredSize = -1)
+{
+    QByteArray out = id + littleEndian(quint32(declaredSize < 0 ? body.size() : declaredSize), 4) + body;
+    if (body.size() % 2)
+        out += '\0';
+    return out;
+}
+
+QByteArray formatChunk(quint16 format, quint16 channels, quint32 rate, quint16 bits, bool extensible = false)
+{
+    const quint16 block = quint16(channels * bits / 8);
+    QByteArray body = littleEndian(extensible ? 0xFFFE : format, 2) + littleEndian(channels, 2)
+                      + littleEndian(rate, 4) + littleEndian(rate * block, 4) + littleEndian(block, 2)
+                      + littleEndian(bits, 2);
+    if (extensible) // size of the extension, valid bits, channel mask, then the sub-format's GUID
+        body += littleEndian(22, 2) + littleEndian(bits, 2) + littleEndian(0, 4) + littleEndian(format, 2)
+                + QByteArray::fromHex("000000001000800000aa00389b71");
+    return chunk("fmt ", body);
+}
+
+QByteArray riffWave(const QByteArray &chunks)
+{
+    return "RIFF" + littleEndian(quint32(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+/// A tenth of a second of a 440 Hz tone, 16-bit mono at 22050 Hz, like the program's alerts.
+QByteArray shortTone()
+{
+    QByteArray samples;
+    for (int i = 0; i < 2205; ++i)
+        samples += littleEndian(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / 22050.0))), 2);
+    return riffWave(formatChunk(1, 1, 22050, 16) + chunk("data", samples));
 }
 
 struct HostFixture {
@@ -293,6 +343,71 @@ private Q_SLOTS:
         for (const auto &listener : host.platform.listeners)
             listener();
         QCOMPARE(host.platform.darkCalls, QList<bool>{true});
+    }
+
+    void aWaveInMemoryIsReadForTheAudioOutput_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("sampleBytes");
+        const QByteArray four(4, '\x11');
+        QTest::newRow("16-bit mono") << riffWave(formatChunk(1, 1, 22050, 16) + chunk("data", four)) << true
+                                     << 22050 << 1 << 16 << false << 4;
+        QTest::newRow("8-bit stereo") << riffWave(formatChunk(1, 2, 8000, 8) + chunk("data", four)) << true << 8000
+                                      << 2 << 8 << false << 4;
+        QTest::newRow("float") << riffWave(formatChunk(3, 1, 48000, 32) + chunk("data", four)) << true << 48000 << 1
+                               << 32 << true << 4;
+        QTest::newRow("extensible header") << riffWave(formatChunk(1, 2, 44100, 16, true) + chunk("data", four))
+                                           << true << 44100 << 2 << 16 << false << 4;
+        // An odd-sized chunk before the samples is padded to an even length.
+        QTest::newRow("odd chunk between") << riffWave(formatChunk(1, 1, 22050, 16) + chunk("LIST", "abc")
+                                                       + chunk("data", four))
+                                           << true << 22050 << 1 << 16 << false << 4;
+        QTest::newRow("compressed") << riffWave(formatChunk(2, 1, 22050, 4) + chunk("data", four)) << false << 0 << 0
+                                    << 0 << false << 0;
+        QTest::newRow("samples cut short") << riffWave(formatChunk(1, 1, 22050, 16) + chunk("data", four, 400))
+                                           << false << 0 << 0 << 0 << false << 0;
+        QTest::newRow("half a frame") << riffWave(formatChunk(1, 2, 22050, 16) + chunk("data", QByteArray(6, 'x')))
+                                      << false << 0 << 0 << 0 << false << 0;
+        QTest::newRow("samples before the format") << riffWave(chunk("data", four) + formatChunk(1, 1, 22050, 16))
+                                                   << false << 0 << 0 << 0 << false << 0;
+        QTest::newRow("not a wave") << QByteArray("ID3\x04 an mp3 file") << false << 0 << 0 << 0 << false << 0;
+    }
+
+    void aWaveInMemoryIsReadForTheAudioOutput()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, readable);
+        const std::optional<PcmWave> wave = readPcmWave(file);
+        QCOMPARE(wave.has_value(), readable);
+        if (!wave)
+            return;
+        QTEST(wave->sampleRate, "rate");
+        QTEST(wave->channels, "channels");
+        QTEST(wave->bitsPerSample, "bits");
+        QTEST(wave->floatingPoint, "floating");
+        QTEST(int(wave->samples.size()), "sampleBytes");
+    }
+
+    // Qt's media player crashes while it is built when the media framework lacks its codec
+    // plug-ins (as on this kind of small installation): a sound from memory must never need one.
+    void aSoundFromMemoryPlaysWithoutTheMediaPlayer()
+    {
+        QLibrary library(QStringLiteral(PALVERO_SOUND_LIBRARY));
+        const auto create = reinterpret_cast<SoundBackendFactory>(library.resolve(PALVERO_SOUND_BACKEND_SYMBOL));
+        QVERIFY2(create, qPrintable(library.errorString()));
+        QObject owner;
+        const std::unique_ptr<SoundBackend> sounds(create(&owner));
+        QVERIFY(sounds);
+        (void)sounds->playBytes(shortTone(), 0.5);
+        QVERIFY(!sounds->playBytes("not a sound", 0.5));
+        for (const QObject *child : owner.findChildren<QObject *>())
+            QVERIFY2(qstrcmp(child->metaObject()->className(), "QMediaPlayer") != 0, "a media player was made");
+        sounds->stopAll();
     }
 };
 
