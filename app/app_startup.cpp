@@ -25,14 +25,19 @@
 #include "utils/windows_shared_preferences_store.h"
 #include "websockets/ws_handler.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
 #include <cxxabi.h>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace palvero {
 
@@ -132,6 +137,59 @@ QCoro::Task<> exitThroughTray(QPointer<TrayService> tray)
     co_await exiting;
 }
 
+/// Calls `work` once, on the turn of the event loop after `widget`'s window has first painted
+/// on screen (a paint of the hidden widget, such as an off-screen grab, does not count), or after
+/// `widget` has been hidden again before that paint (a start hidden to the tray). It watches the
+/// whole application because a covered widget gets no paint of its own.
+class AfterFirstPaintOnScreen final : public QObject {
+public:
+    AfterFirstPaintOnScreen(QWidget *widget, std::function<void()> work)
+        : QObject(widget), _widget(widget), _work(std::move(work))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == _widget && type == QEvent::Show)
+            _shown = true;
+        bool due = watched == _widget && type == QEvent::Hide && _shown;
+        if (type == QEvent::Paint && watched->isWidgetType()) {
+            const auto *painted = static_cast<QWidget *>(watched);
+            due = painted->isVisible() && painted->window() == _widget->window();
+        }
+        if (due && _work) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, _widget, std::exchange(_work, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *_widget;
+    std::function<void()> _work;
+    bool _shown = false;
+};
+
+/// The tray icon once the window is on screen: the toolkit looks for a tray on the session bus
+/// first, which blocks, and where no bus runs can take longer than the whole start. Without a
+/// host view there is no window to wait for.
+void startTrayOnScreen(EngineContext &context, QPointer<QWidget> host, QPointer<TrayService> tray)
+{
+    QPointer<EngineContext> contextGuard(&context);
+    const auto start = [contextGuard, tray] {
+        if (contextGuard && tray)
+            fireAndForget(tray->init(), contextGuard->log(), QStringLiteral("Tray start"));
+    };
+    if (host)
+        new AfterFirstPaintOnScreen(host, start);
+    else
+        start();
+}
+
 } // namespace
 
 bool hasAutostartArgument(const QStringList &arguments)
@@ -189,8 +247,12 @@ QCoro::Task<StartupFlags> decideStartupFlags(EngineContext &context, bool autost
         AppSettings &settings = context.settings();
         auto remembering = settings.loadSaveCredentials();
         inputs.saveCredentials = co_await remembering;
-        auto token = settings.loadAuthToken();
-        inputs.storedToken = co_await token;
+        // Without remember-me a stored token counts for nothing, and the credential store is
+        // left alone until it is needed: opening it costs a session-bus round and its libraries.
+        if (inputs.saveCredentials) {
+            auto token = settings.loadAuthToken();
+            inputs.storedToken = co_await token;
+        }
         auto autoLogin = settings.loadAutoLogin();
         inputs.autoLoginPref = co_await autoLogin;
         inputs.autoStart = settings.autoStart();
@@ -322,8 +384,8 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         co_await registering;
 
         auto *tray = new TrayService(context, keybindings, options.trayIconPath, &context);
-        auto trayStarting = tray->init();
-        co_await trayStarting;
+        // The close button is the service's from the start; the icon follows the first frame.
+        tray->watchWindowClose();
 
         auto decidingFlags = decideStartupFlags(context, autostart);
         const StartupFlags flags = co_await decidingFlags;
@@ -365,6 +427,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         }
         rootRunning = true;
         framePending(false);
+        startTrayOnScreen(context, hostGuard, trayGuard);
     } catch (const std::exception &error) {
         logUncaught(context, errorText(error), typeid(error).name());
         failed = true;

@@ -2,10 +2,12 @@
 
 #include "engine/multi_window.h"
 #include "host/engine_view_controller.h"
+#include "host/platform/process_memory.h"
 #include "host/plugins/multi_window_hub.h"
 #include "host/plugins/register_plugins_on_engine.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 namespace palvero::host {
@@ -39,7 +41,11 @@ bool MainWindow::CreateContent()
         return false;
 
     SetChildWindow(_viewController->view());
-    _viewController->setNextFrameCallback([this] { Show(); });
+    _viewController->setNextFrameCallback([this] {
+        Show();
+        // The start is over once the first frame is on its way: what it freed goes back.
+        QTimer::singleShot(0, this, &ReturnFreedHeapToSystem);
+    });
     _viewController->forceRedraw();
     return true;
 }

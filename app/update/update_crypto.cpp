@@ -4,13 +4,17 @@
 #include "update/update_error.h"
 #include "update/update_manifest.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QLibrary>
 
+// Types and signatures only: the library itself is opened at the first digest.
 #include <openssl/evp.h>
 #include <sodium.h>
 
 #include <memory>
-
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace palvero {
@@ -18,6 +22,35 @@ namespace palvero {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
+
+/// OpenSSL's digest rather than libsodium's or the toolkit's: it uses the processor's SHA
+/// instructions, several times faster on packages of hundreds of megabytes. The library is opened
+/// at the first digest, not linked: loaded with the program it cost more memory than anything the
+/// login screen uses, and most runs never hash a file.
+struct OpenSslDigest {
+    decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+
+    /// None when the library or one of its functions is missing. It stays loaded once opened.
+    static std::optional<OpenSslDigest> open()
+    {
+        QLibrary library(QStringLiteral("crypto"), 3);
+        OpenSslDigest made;
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            return function != nullptr;
+        };
+        if (resolve(made.ctxNew, "EVP_MD_CTX_new") && resolve(made.ctxFree, "EVP_MD_CTX_free")
+            && resolve(made.sha256, "EVP_sha256") && resolve(made.init, "EVP_DigestInit_ex")
+            && resolve(made.update, "EVP_DigestUpdate") && resolve(made.final, "EVP_DigestFinal_ex"))
+            return made;
+        return std::nullopt;
+    }
+};
 
 void ensureSodium()
 {
@@ -65,10 +98,16 @@ QString sha256FileHex(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    // OpenSSL rather than libsodium here: it uses the processor's SHA instructions, several times
-    // faster on packages of hundreds of megabytes.
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    const std::optional<OpenSslDigest> openSsl = OpenSslDigest::open();
+    if (!openSsl) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+            throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return QString::fromLatin1(hash.result().toHex());
+    }
+    const OpenSslDigest &ssl = *openSsl;
+    const std::unique_ptr<EVP_MD_CTX, decltype(ssl.ctxFree)> context(ssl.ctxNew(), ssl.ctxFree);
+    if (!context || ssl.init(context.get(), ssl.sha256(), nullptr) != 1)
         throw UpdateError(QStringLiteral("SHA-256 is not available"));
     std::vector<char> buffer(kReadChunk);
     for (;;) {
@@ -77,11 +116,11 @@ QString sha256FileHex(const QString &path)
             throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         if (read == 0)
             break;
-        EVP_DigestUpdate(context.get(), buffer.data(), std::size_t(read));
+        ssl.update(context.get(), buffer.data(), std::size_t(read));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    if (ssl.final(context.get(), digest, &length) != 1)
         throw UpdateError(QStringLiteral("SHA-256 failed"));
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }

@@ -5,12 +5,16 @@
 #include <QtDBus/QDBusPendingCallWatcher>
 #include <QtDBus/QDBusPendingReply>
 #include <QtDBus/QDBusVariant>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// Xlib's event name would hide the toolkit's; this file uses only the latter.
+#undef Expose
 
 namespace palvero::host {
 
@@ -61,6 +65,29 @@ void ApplyTitleBarTheme(WindowPlatform &platform, QWidget *window)
 
 QtWindowPlatform::QtWindowPlatform(QObject *parent) : QObject(parent)
 {
+    // The first session-bus connection blocks, and where no bus runs it can take longer than the
+    // whole start: the colour scheme is asked for once a window is on screen. Until the answer
+    // comes the value is unknown either way.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        watchColorScheme();
+}
+
+bool QtWindowPlatform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow *>(watched)->isExposed()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &QtWindowPlatform::watchColorScheme);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtWindowPlatform::watchColorScheme()
+{
+    if (_watching)
+        return;
+    _watching = true;
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

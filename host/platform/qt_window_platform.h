@@ -28,6 +28,12 @@ public:
     /// The portal's "color-scheme" value (0 no preference, 1 dark, 2 light) as the light flag.
     static std::optional<bool> lightThemeFromColorScheme(const QVariant &value);
 
+    /// Connects to the settings portal now rather than at the first window on screen; once.
+    void watchColorScheme();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
@@ -36,6 +42,7 @@ private:
     void setColorScheme(const QVariant &value);
 
     std::optional<bool> _appsUseLightTheme;
+    bool _watching = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> _listeners;
 };
 

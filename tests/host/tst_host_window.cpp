@@ -92,10 +92,13 @@ private Q_SLOTS:
         QVERIFY(XGetWindowAttributes(display, window, &attributes));
         QCOMPARE(attributes.width, 1280);
         QCOMPARE(attributes.height, 720);
-        // The media libraries come with the first sound, not with the window.
+        // The media libraries come with the first sound and the spreadsheet library with the
+        // first export, not with the window.
         QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
-        QVERIFY(!maps.readAll().contains("libQt6Multimedia"));
+        const QByteArray mapped = maps.readAll();
+        for (const char *library : {"libQt6Multimedia", "libxlsxwriter"})
+            QVERIFY2(!mapped.contains(library), library);
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QTest::qWait(500);

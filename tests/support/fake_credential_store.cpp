@@ -4,6 +4,7 @@ namespace palvero::test {
 
 QCoro::Task<std::optional<QString>> FakeCredentialStore::readSecret(QString entry)
 {
+    ++reads;
     if (failReads || !secrets.contains(entry))
         co_return std::nullopt;
     co_return secrets.value(entry);

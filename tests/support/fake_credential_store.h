@@ -22,6 +22,7 @@ public:
 
     QHash<QString, QString> secrets;
     bool failReads = false;
+    int reads = 0;
     bool failWrites = false;
     QString writeError = QStringLiteral("The collection is locked");
 };

@@ -4,7 +4,7 @@ palvero_add_test(tst_windows_shared_preferences_store LOGIC SOURCES tst_windows_
 palvero_add_test(tst_preferences_crash_safety LOGIC SOURCES tst_preferences_crash_safety.cpp)
 palvero_add_test(tst_start_route LOGIC SOURCES tst_start_route.cpp)
 palvero_add_test(tst_single_instance LOGIC SOURCES tst_single_instance.cpp)
-palvero_add_test(tst_app_startup SOURCES tst_app_startup.cpp)
+palvero_add_test(tst_app_startup SOURCES tst_app_startup.cpp ../services/desktop/desktop_fakes.h)
 palvero_add_test(tst_private_files LOGIC SOURCES tst_private_files.cpp)
 palvero_add_test(tst_termination_signals LOGIC SOURCES tst_termination_signals.cpp)
 palvero_add_test(tst_kill_during_local_writes LOGIC SOURCES tst_kill_during_local_writes.cpp)

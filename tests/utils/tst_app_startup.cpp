@@ -5,12 +5,16 @@
 #include "global/app_settings.h"
 #include "services/desktop/tray_service.h"
 #include "services/timetracking/quick_punch_window_manager.h"
+#include "tests/services/desktop/desktop_fakes.h"
+#include "tests/support/fake_credential_store.h"
 #include "tests/support/test_app_folder.h"
 #include "toolkit/clock.h"
+#include "utils/app_data_dirs.h"
 #include "utils/app_shutdown.h"
 #include "app_startup.h"
 #include "utils/session_log.h"
 #include "utils/single_instance.h"
+#include "utils/windows_shared_preferences_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFile>
@@ -35,7 +39,7 @@ QString logText(const EngineContext &context)
 
 /// One engine under test: its context, the host view and the recorded process exits.
 struct Engine {
-    Engine() : context(nullptr)
+    explicit Engine(engine::PluginRegistrar *registrar = nullptr) : context(registrar)
     {
         host.setLayout(new QVBoxLayout);
         AppShutdown::of(context).setProcessExit([this](int code) { exitCodes << code; });
@@ -85,6 +89,20 @@ QCoro::Task<> exitTwiceWithTrayQuit(TrayService *tray, EngineContext *context)
     co_await first;
     co_await second;
     co_await requested;
+}
+
+QCoro::Task<> rememberToken(AppSettings *settings, bool remember)
+{
+    auto remembering = settings->saveSaveCredentials(remember);
+    co_await remembering;
+    auto storing = settings->saveAuthToken(QStringLiteral("stored-token"), true);
+    co_await storing;
+}
+
+QCoro::Task<StartupFlags> flagsOf(EngineContext *context)
+{
+    auto deciding = decideStartupFlags(*context, false);
+    co_return co_await deciding;
 }
 
 bool portIsFree(quint16 port)
@@ -275,6 +293,64 @@ private Q_SLOTS:
         QVERIFY(secondaryLog.contains(QStringLiteral("\\\"userId\\\":\\\"u1\\\"")));
         QVERIFY(!secondaryLog.contains(QStringLiteral("window-token")));
         QVERIFY(!logText(main.context).contains(QStringLiteral("multi_window")));
+    }
+
+    // The close button asks the tray service from the start, but the icon waits for the window's
+    // first frame on screen: the toolkit's look-up of a tray blocks on the session bus.
+    void trayIconFollowsTheFirstFrameOnScreen()
+    {
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        test::FakeTray tray;
+        test::FakeWindowManager window;
+        registrar.registerPlugin(engine::Tray::pluginName(), &tray);
+        registrar.registerPlugin(engine::WindowManager::pluginName(), &window);
+        Engine engine(&registrar);
+        QCoro::waitFor(runMain(&engine, {}, engine.options(0)));
+        QVERIFY(window.preventClose);
+        QVERIFY(window.closeListener);
+
+        // The host's first frame is painted off screen, before the window shows.
+        engine.host.grab(QRect(0, 0, 1, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(tray.calls, QStringList());
+
+        engine.host.show();
+        QTRY_COMPARE(tray.calls, (QStringList{QStringLiteral("icon"), QStringLiteral("tooltip:Palvero Hub"),
+                                              QStringLiteral("show")}));
+        QVERIFY(window.preventClose);
+    }
+
+    // Without remember-me a stored token decides nothing, so the credential store stays closed.
+    void startupFlagsOpenTheCredentialStoreOnlyWithRememberMe_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("remember-me") << true << 1 << QStringLiteral("hasStoredToken=true");
+        QTest::newRow("no remember-me") << false << 0 << QStringLiteral("hasStoredToken=false");
+    }
+    void startupFlagsOpenTheCredentialStoreOnlyWithRememberMe()
+    {
+        QFETCH(bool, remember);
+        QFETCH(int, reads);
+        QFETCH(QString, stored);
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        test::FakeCredentialStore store;
+        registrar.registerPlugin(engine::CredentialStore::pluginName(), &store);
+        Engine engine(&registrar);
+        QVERIFY(engine.context.log().start(engine.context.dataDirs().logsDir().absolutePath()));
+        QCoro::waitFor(engine.context.preferences().installIfNeeded());
+        QCoro::waitFor(engine.context.settings().init());
+        QCoro::waitFor(rememberToken(&engine.context.settings(), remember));
+        QVERIFY(!store.secrets.isEmpty());
+        store.reads = 0;
+
+        const StartupFlags flags = QCoro::waitFor(flagsOf(&engine.context));
+        QCOMPARE(store.reads, reads);
+        QCOMPARE(flags.autoLogin, false); // the auto-login setting is off by default
+        QVERIFY(logText(engine.context).contains(stored));
     }
 
     void orderlyExitRunsOnce()

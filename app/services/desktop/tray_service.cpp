@@ -36,6 +36,22 @@ bool TrayService::trayAvailable() const
     return tray && tray->isAvailable();
 }
 
+void TrayService::watchWindowClose()
+{
+    if (_windowWatched)
+        return;
+    QPointer<TrayService> self(this);
+    if (auto *window = enginePlugin<engine::WindowManager>(_context)) {
+        window->setCloseListener([self] {
+            if (self)
+                fireAndForget(self->onWindowClose(), self->_context.log(),
+                              QStringLiteral("Closing the main window failed"));
+        });
+        window->setPreventClose(true);
+    }
+    _windowWatched = true;
+}
+
 QCoro::Task<> TrayService::init()
 {
     if (_initialized)
@@ -62,14 +78,7 @@ QCoro::Task<> TrayService::init()
         if (tray->isAvailable())
             tray->show();
     }
-    if (auto *window = enginePlugin<engine::WindowManager>(_context)) {
-        window->setCloseListener([self] {
-            if (self)
-                fireAndForget(self->onWindowClose(), self->_context.log(),
-                              QStringLiteral("Closing the main window failed"));
-        });
-        window->setPreventClose(true);
-    }
+    watchWindowClose();
     _initialized = true;
 }
 
@@ -196,7 +205,7 @@ QCoro::Task<> TrayService::exitApp()
 
 void TrayService::dispose()
 {
-    if (!_initialized)
+    if (!_initialized && !_windowWatched)
         return;
     _clickTimer.reset();
     _lastClick.reset();
@@ -207,6 +216,7 @@ void TrayService::dispose()
     if (auto *window = enginePlugin<engine::WindowManager>(_context))
         window->setCloseListener({});
     _initialized = false;
+    _windowWatched = false;
 }
 
 OrderlyExit::Steps TrayService::exitSteps()

@@ -44,6 +44,10 @@ public:
     /// Once: tray icon, tooltip and menu, the tray's and the window's listeners, and the main
     /// window's close button asks this service from then on.
     QCoro::Task<> init();
+    /// Once: only the main window's close button, which asks this service from then on. The
+    /// start-up does this before the window shows and leaves the icon for later: the tray's
+    /// look-up on the session bus can take longer than the rest of the start.
+    void watchWindowClose();
     bool isInitialized() const { return _initialized; }
     bool isExiting() const { return _exit->isExiting(); }
 
@@ -73,6 +77,7 @@ private:
     KeybindingsService *_keybindings;
     QString _iconPath;
     bool _initialized = false;
+    bool _windowWatched = false;
     bool _hintOpen = false;
     std::optional<QDateTime> _lastClick;
     std::unique_ptr<OneShotTimer> _clickTimer;

@@ -4,9 +4,13 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QLibrary>
 #include <QtCore/QTemporaryFile>
 
+// Types and signatures only: the library is opened at the first workbook.
 #include <xlsxwriter.h>
+
+#include <type_traits>
 
 namespace palvero::timetracking {
 
@@ -16,11 +20,41 @@ constexpr double kEntryColumnWidth = 36;
 constexpr double kBalanceColumnWidth = 44;
 constexpr qsizetype kSheetNameMax = 31;
 
+/// The spreadsheet library's functions, opened at the first workbook rather than linked: it
+/// brings a cryptography library with it, and loaded with the program the two cost more memory
+/// than anything the login screen uses, for an export that most runs never make.
+struct XlsxLibrary {
+    decltype(&workbook_new) newBook = nullptr;
+    decltype(&workbook_add_worksheet) addSheet = nullptr;
+    decltype(&workbook_close) closeBook = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&lxw_strerror) errorText = nullptr;
+
+    /// Stays loaded once opened.
+    static XlsxLibrary open()
+    {
+        QLibrary library(QStringLiteral("xlsxwriter"), 4);
+        XlsxLibrary made;
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            return function != nullptr;
+        };
+        if (!resolve(made.newBook, "workbook_new") || !resolve(made.addSheet, "workbook_add_worksheet")
+            || !resolve(made.closeBook, "workbook_close") || !resolve(made.setColumn, "worksheet_set_column")
+            || !resolve(made.writeString, "worksheet_write_string") || !resolve(made.errorText, "lxw_strerror"))
+            throw TimetrackingExportFileError(QStringLiteral("The spreadsheet library could not be loaded: ")
+                                              + library.errorString());
+        return made;
+    }
+};
+
 /// The workbook's sheets by name; Excel treats names alike when they differ only in case, so
 /// such a name appends to the sheet that is there.
 class XlsxBook final {
 public:
-    explicit XlsxBook(const QString &path) : _book(workbook_new(QFile::encodeName(path).constData()))
+    explicit XlsxBook(const QString &path)
+        : _lib(XlsxLibrary::open()), _book(_lib.newBook(QFile::encodeName(path).constData()))
     {
         if (!_book)
             throw TimetrackingExportFileError(QStringLiteral("The workbook could not be created"));
@@ -28,7 +62,7 @@ public:
     ~XlsxBook()
     {
         if (_book)
-            workbook_close(_book);
+            _lib.closeBook(_book);
     }
     XlsxBook(const XlsxBook &) = delete;
     XlsxBook &operator=(const XlsxBook &) = delete;
@@ -39,22 +73,22 @@ public:
         const QString key = name.toCaseFolded();
         auto found = _sheets.find(key);
         if (found == _sheets.end()) {
-            lxw_worksheet *sheet = workbook_add_worksheet(_book, name.toUtf8().constData());
+            lxw_worksheet *sheet = _lib.addSheet(_book, name.toUtf8().constData());
             if (!sheet)
                 throw TimetrackingExportFileError(QStringLiteral("The sheet \"%1\" could not be added").arg(name));
             found = _sheets.insert(key, Sheet{sheet, 0});
         }
         _current = &found.value();
-        worksheet_set_column(_current->sheet, 0, LXW_COL_MAX - 1, columnWidth, nullptr);
+        _lib.setColumn(_current->sheet, 0, LXW_COL_MAX - 1, columnWidth, nullptr);
     }
 
     void addRow(const QStringList &cells)
     {
         for (qsizetype col = 0; col < cells.size(); ++col) {
-            const lxw_error error = worksheet_write_string(_current->sheet, _current->nextRow, lxw_col_t(col),
-                                                           cells[col].toUtf8().constData(), nullptr);
+            const lxw_error error = _lib.writeString(_current->sheet, _current->nextRow, lxw_col_t(col),
+                                                     cells[col].toUtf8().constData(), nullptr);
             if (error != LXW_NO_ERROR)
-                throw TimetrackingExportFileError(QString::fromUtf8(lxw_strerror(error)));
+                throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
         }
         ++_current->nextRow;
     }
@@ -62,9 +96,9 @@ public:
     void close()
     {
         lxw_workbook *book = std::exchange(_book, nullptr);
-        const lxw_error error = workbook_close(book);
+        const lxw_error error = _lib.closeBook(book);
         if (error != LXW_NO_ERROR)
-            throw TimetrackingExportFileError(QString::fromUtf8(lxw_strerror(error)));
+            throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
     }
 
 private:
@@ -72,6 +106,7 @@ private:
         lxw_worksheet *sheet;
         lxw_row_t nextRow;
     };
+    XlsxLibrary _lib;
     lxw_workbook *_book;
     QHash<QString, Sheet> _sheets;
     Sheet *_current = nullptr;

@@ -208,8 +208,22 @@ void DesktopAccountingScreen::rebuild()
     // A page the user may not open is never made: the area keeps what it shows until the
     // dashboard takes over.
     if (allowed)
-        _pages->setCurrentWidget(getOrCreatePage(_selected));
+        showPage(getOrCreatePage(_selected));
     _sidebar->setState(perms, _selected);
+}
+
+void DesktopAccountingScreen::showPage(QWidget *page)
+{
+    QWidget *previous = _pages->currentWidget();
+    if (page == previous)
+        return;
+    // The stack turns updates off and on again across everything it holds at each switch; a
+    // cached page that is off already stops that walk at its top, so a switch costs the same
+    // with sixty pages cached as with two.
+    page->setUpdatesEnabled(true);
+    _pages->setCurrentWidget(page);
+    if (previous && previous != _pages->currentWidget())
+        previous->setUpdatesEnabled(false);
 }
 
 QWidget *DesktopAccountingScreen::getOrCreatePage(AccountingNavItem item)

@@ -77,6 +77,8 @@ private:
     };
 
     void rebuild();
+    /// Makes `page` the one shown; the others keep their updates off while hidden.
+    void showPage(QWidget *page);
     QWidget *getOrCreatePage(AccountingNavItem item);
     /// Puts `page` under `item`, replacing its entry unless that has the same identity key.
     void storePage(AccountingNavItem item, QWidget *page, const QString &identityKey);
