@@ -7,6 +7,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/invoice_document_rows.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/modules/accounting/list_query.h"
 #include "devserver/store.h"
 
@@ -224,10 +225,12 @@ Json finalize(const ApiCall &call)
     requireDomain(call, companyId, docTypeOf(textOf(document, "doc_type")).domain, true);
     if (!isUnlockedDraft(document))
         throw ApiFailure(409, "Only unlocked drafts can be finalized");
-    // The number and the document change together, or neither does.
+    // The number, the document and a storno's reversal change together, or none does.
     call.store.db().transaction([&] {
         makeFinal(call.store.db(), companyId, document);
         documents(call.store).put(companyId, id, document);
+        if (textOf(document, "doc_type") == QLatin1String("storno"))
+            accounting_postings::postStorno(call.store, companyId, document);
     });
     return document;
 }

@@ -7,6 +7,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/invoice_pdf_writer.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
@@ -86,13 +87,14 @@ Json finalize(const ApiCall &call)
         throw ApiFailure(409, "Only unlocked drafts can be finalized");
     const QDate issued = QDate::fromString(textOf(invoice, "issued_date").left(10), Qt::ISODate);
     const int year = (issued.isValid() ? issued : QDate::currentDate()).year();
-    // Number, invoice and its PDF change together, or none of them does.
+    // Number, invoice, its PDF and its posting change together, or none of them does.
     call.store.db().transaction([&] {
         numberInvoice(call.store.db(), companyId, invoice, year);
         invoice["status"] = "final";
         invoice["locked"] = true;
         invoiceDocuments(call.store).put(companyId, invoiceId, invoice);
         storePdf(call.store, companyId, invoiceId, accounting_pdf::invoicePdf(invoice));
+        accounting_postings::postInvoice(call.store, companyId, invoice);
     });
     return invoice;
 }
@@ -127,7 +129,10 @@ Json markPaid(const ApiCall &call)
     if (status != QLatin1String("final") && status != QLatin1String("sent") && status != QLatin1String("overdue"))
         throw ApiFailure(409, "Only final, sent or overdue invoices can be marked paid");
     invoice["status"] = "paid";
-    invoiceDocuments(call.store).put(companyId, invoiceId, invoice);
+    call.store.db().transaction([&] {
+        invoiceDocuments(call.store).put(companyId, invoiceId, invoice);
+        accounting_postings::postInvoicePayment(call.store, companyId, invoice, QDate::currentDate());
+    });
     return invoice;
 }
 

@@ -299,7 +299,14 @@ void seed(Store &store, const DemoCompany &demo)
         customer(workshop, 10003, "Autohaus Krüger KG", nullptr, nullptr, "service@autohaus-krueger.example", "+49 30 1122334"),
         customer(workshop, 10004, "Café Morgenrot", nullptr, nullptr, "hallo@cafe-morgenrot.example", "+49 30 5566778"),
         customer(workshop, 10005, nullptr, "Lena", "Fischer", "lena.fischer@mail.example", "+49 151 2345678"),
+        // Business customers in other member states: their invoices are tax-free deliveries.
+        customer(workshop, 10006, "Alpenland Gastrotechnik GmbH", nullptr, nullptr, "office@alpenland-gastro.example", "+43 1 5123456"),
+        customer(workshop, 10007, "Van Dijk Bakkerijtechniek B.V.", nullptr, nullptr, "info@vandijk-bakkerij.example", "+31 20 6123456"),
     };
+    buyers[5]["country"] = "AT";
+    buyers[5]["vat_id"] = "ATU12345678";
+    buyers[6]["country"] = "NL";
+    buyers[6]["vat_id"] = "NL123456789B01";
     buyers[2]["vat_id"] = "DE811234567";
     buyers[2]["document_template_assignments"] =
         Json::array({{{"doc_type", "invoice"}, {"document_template_id", str(standardEn)}}});
@@ -321,7 +328,9 @@ void seed(Store &store, const DemoCompany &demo)
                   {"overdue", 62, 14, 3, {{"Spülmaschine Reparatur", 2.5, "h", 85, 19}}},
                   {"canceled", 70, 14, 4, {flat}, true},
                   {"paid", 80, 14, 0, {{"Brötchenautomat Wartung", 1, "pauschal", 149, 19}}},
-                  {"final", 88, 14, 2, {{"Hebebühne Inspektion", 3, "h", 92.5, 19}, {"Prüfplakette", 1, "Stk", 8.4, 7}}}});
+                  {"final", 88, 14, 2, {{"Hebebühne Inspektion", 3, "h", 92.5, 19}, {"Prüfplakette", 1, "Stk", 8.4, 7}}},
+                  {"sent", 10, 30, 5, {{"Ersatzteilsatz Backofen", 12, "Stk", 38.5, 0}, {"Montage vor Ort", 3, "h", 85, 0}}},
+                  {"paid", 25, 30, 6, {{"Dichtungssatz Industrie", 40, "Stk", 6.75, 0}, {"Edelstahlrohr", 7.5, "m", 18.4, 0}}}});
 
     const QString assembly = demo.secondCompanyId;
     QList<Json> assemblyBuyers{

@@ -33,11 +33,14 @@ void createSchema(Database &db)
     db.exec("CREATE INDEX IF NOT EXISTS ledger_opening_lines_by_date ON ledger_opening_balance_lines "
             "(company_id, as_of)");
     // Every posting of the ledger, journal lines and opening balance lines alike, on its date.
-    db.exec("CREATE VIEW IF NOT EXISTS ledger_postings AS "
+    // Replaced on every start, so that a store of an older server gets the current columns.
+    db.exec("DROP VIEW IF EXISTS ledger_postings");
+    db.exec("CREATE VIEW ledger_postings AS "
             "SELECT company_id, entry_date AS posting_date, account_no, debit_cents, credit_cents, cost_center, "
-            "cost_unit, 'journal_entry' AS source, entry_id AS source_id FROM ledger_lines "
+            "cost_unit, 'journal_entry' AS source, entry_id AS source_id, position, booking_text, created_at "
+            "FROM ledger_lines "
             "UNION ALL SELECT company_id, as_of, account_no, debit_cents, credit_cents, cost_center, cost_unit, "
-            "'opening_balance', opening_balance_id FROM ledger_opening_balance_lines");
+            "'opening_balance', opening_balance_id, position, NULL, created_at FROM ledger_opening_balance_lines");
 }
 
 QString openingCompanyOfQuery(const ApiCall &call)

@@ -8,6 +8,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -276,7 +277,10 @@ Json createBankLine(const ApiCall &call)
     line["id"] = str(newId());
     line["company_id"] = str(companyId);
     line["created_at"] = utcNowText();
-    bankLines(call.store).put(companyId, textOf(line, "id"), line);
+    call.store.db().transaction([&] {
+        bankLines(call.store).put(companyId, textOf(line, "id"), line);
+        accounting_postings::postBankTransaction(call.store, companyId, line);
+    });
     return line;
 }
 
@@ -288,7 +292,11 @@ Json deleteBankLine(const ApiCall &call)
         throw ApiFailure(404, "Bank transaction not found");
     if (matched(call.store, companyId, "bank_transaction_id", id))
         throw ApiFailure(409, "Die Transaktion ist in einem Bankabgleich zugeordnet");
-    bankLines(call.store).remove(companyId, id);
+    call.store.db().transaction([&] {
+        bankLines(call.store).remove(companyId, id);
+        accounting_postings::removePosting(call.store, companyId,
+                                           QString::fromLatin1(accounting_postings::kBankTransactionSource), id);
+    });
     return {{"ok", true}};
 }
 

@@ -4,6 +4,7 @@
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
@@ -281,10 +282,11 @@ Json finalizePurchase(const ApiCall &call)
             badRequest("issue_date", "must be a date (yyyy-MM-dd)");
         document["issued_date"] = str(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
     }
-    // The number and the document change together, or neither does.
+    // The number, the document and its posting change together, or none does.
     call.store.db().transaction([&] {
         numberPurchase(call.store.db(), companyId, document);
         purchaseDocuments(call.store).put(companyId, id, document);
+        accounting_postings::postPurchaseDocument(call.store, companyId, document);
     });
     return document;
 }

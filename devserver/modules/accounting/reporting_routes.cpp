@@ -1,7 +1,8 @@
-// The figures of the accounting dashboard, computed from the stored documents: profit and loss,
-// cash flow, aged receivables and payables, the VAT snapshot, and the lists of bank
-// transactions, reconciliations, tax periods and VAT returns they rest on. The demo data of
-// purchasing, banking and VAT lives in the collections those areas use.
+// The figures of the accounting dashboard that rest on the stored documents: aged receivables
+// and payables, the VAT snapshot, and the lists of bank transactions, reconciliations, tax
+// periods and VAT returns. Profit and loss and cash flow read the journal
+// (financial_report_routes.cpp). The demo data of purchasing, banking and VAT lives in the
+// collections those areas use.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
@@ -61,13 +62,6 @@ ExactAmount amountOf(const Json &document, const char *key)
     return it == document.end() || !it->is_number() ? ExactAmount() : ExactAmount::fromDouble(it->get<double>());
 }
 
-bool isIssuedInvoice(const Json &invoice)
-{
-    const QString status = textOf(invoice, "status");
-    return status == QLatin1String("final") || status == QLatin1String("sent") || status == QLatin1String("paid") ||
-           status == QLatin1String("overdue");
-}
-
 // An invoice cancelled by a storno counts neither as revenue nor as open.
 bool isCancelled(const Json &invoice)
 {
@@ -77,109 +71,6 @@ bool isCancelled(const Json &invoice)
 bool isFinalPurchase(const Json &document, const char *docType)
 {
     return textOf(document, "doc_type") == QLatin1String(docType) && textOf(document, "status") != QLatin1String("draft");
-}
-
-struct AccountSum {
-    QString name;
-    ExactAmount net;
-};
-
-// Revenue by the VAT rate of each line: the usual revenue accounts of a German chart.
-std::pair<QString, QString> revenueAccountOf(const Json &item)
-{
-    const double rate = item.value("vat_rate", 19.0);
-    if (rate == 19.0)
-        return {QStringLiteral("8400"), QStringLiteral("Erlöse 19 % USt")};
-    if (rate == 7.0)
-        return {QStringLiteral("8300"), QStringLiteral("Erlöse 7 % USt")};
-    return {QStringLiteral("8200"), QStringLiteral("Erlöse steuerfrei")};
-}
-
-Json profitLoss(const ApiCall &call)
-{
-    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
-    const QDate from = queryDate(call, "from");
-    const QDate to = queryDate(call, "to");
-    std::map<QString, AccountSum> revenue;
-    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
-        const QDate issued = dateOf(invoice, "issued_date");
-        if (!isIssuedInvoice(invoice) || isCancelled(invoice) || issued < from || issued > to)
-            continue;
-        for (const Json &item : invoice.value("items", Json::array())) {
-            const auto [number, name] = revenueAccountOf(item);
-            revenue[number].name = name;
-            revenue[number].net = revenue[number].net + amountOf(item, "line_net");
-        }
-    }
-    std::map<QString, AccountSum> expense;
-    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
-        const QDate issued = issueDateOf(document);
-        if (!isFinalPurchase(document, "expense") || issued < from || issued > to)
-            continue;
-        QString number = textOf(document, "expense_account_no");
-        QString name = textOf(document, "expense_account_name");
-        if (number.isEmpty()) {
-            number = QStringLiteral("4900");
-            name = QStringLiteral("Sonstige betriebliche Aufwendungen");
-        }
-        expense[number].name = name;
-        expense[number].net = expense[number].net - amountOf(document, "total_net");
-    }
-    Json rows = Json::array();
-    ExactAmount revenueTotal, expenseTotal;
-    for (const auto &[number, sum] : revenue) {
-        rows.push_back({{"account_type", "revenue"}, {"account_no", str(number)}, {"account_name", str(sum.name)},
-                        {"net", sum.net.cents().toJson()}});
-        revenueTotal = revenueTotal + sum.net.cents();
-    }
-    for (const auto &[number, sum] : expense) {
-        rows.push_back({{"account_type", "expense"}, {"account_no", str(number)}, {"account_name", str(sum.name)},
-                        {"net", sum.net.cents().toJson()}});
-        expenseTotal = expenseTotal + sum.net.cents();
-    }
-    return {{"profit_loss",
-             {{"from", str(from.toString(Qt::ISODate))},
-              {"to", str(to.toString(Qt::ISODate))},
-              {"totals",
-               {{"revenue", revenueTotal.toJson()},
-                {"expense", expenseTotal.toJson()},
-                {"net_profit", (revenueTotal + expenseTotal).toJson()}}},
-              {"rows", std::move(rows)}}}};
-}
-
-Json cashFlow(const ApiCall &call)
-{
-    const QString companyId = requireReports(call, call.requiredQuery("company_id"));
-    const QDate from = queryDate(call, "from");
-    const QDate to = queryDate(call, "to");
-    struct Day {
-        ExactAmount inflow, outflow;
-    };
-    std::map<QDate, Day> days;
-    for (const Json &transaction : collection(call.store, "bank-transactions").list(companyId)) {
-        const QDate booked = dateOf(transaction, "booking_date");
-        if (booked < from || booked > to)
-            continue;
-        const ExactAmount amount = amountOf(transaction, "amount");
-        Day &day = days[booked];
-        if (transaction.value("amount", 0.0) >= 0)
-            day.inflow = day.inflow + amount;
-        else
-            day.outflow = day.outflow - amount;
-    }
-    Json rows = Json::array();
-    ExactAmount inflow, outflow;
-    for (const auto &[date, day] : days) {
-        rows.push_back({{"date", str(date.toString(Qt::ISODate))},
-                        {"inflow", day.inflow.toJson()},
-                        {"outflow", day.outflow.toJson()},
-                        {"net", (day.inflow - day.outflow).toJson()}});
-        inflow = inflow + day.inflow;
-        outflow = outflow + day.outflow;
-    }
-    return {{"cash_flow",
-             {{"totals", {{"inflow", inflow.toJson()}, {"outflow", outflow.toJson()}, {"net", (inflow - outflow).toJson()}}},
-              {"rows", std::move(rows)}}}};
 }
 
 const char *bucketOf(qint64 days)
@@ -565,8 +456,6 @@ const bool registered = registerDevModule({
     &createSchema,
     &seed,
     {
-        {"GET", "accounting/reporting/profit-loss", &profitLoss},
-        {"GET", "accounting/reporting/cash-flow", &cashFlow},
         {"GET", "accounting/reporting/aged-receivables", &agedReceivables},
         {"GET", "accounting/reporting/aged-payables", &agedPayables},
         {"GET", "accounting/bank-transactions/list", &bankTransactions},

@@ -82,6 +82,16 @@ QString ossCountryOf(const Json &invoice, const QHash<QString, Json> &customers)
 
 } // namespace
 
+bool isEuCountry(const QString &code)
+{
+    return euCountries().contains(code);
+}
+
+QString homeCountry()
+{
+    return kHomeCountry;
+}
+
 bool countsForVat(const Json &invoice, const QDate &start, const QDate &end)
 {
     const QString status = textOf(invoice, "status");

@@ -15,6 +15,10 @@ class Store;
 
 namespace devserver::accounting_store {
 
+/// Whether the upper-case country code is a member state of the EU; `homeCountry` is the company's own.
+bool isEuCountry(const QString &code);
+QString homeCountry();
+
 /// An issued invoice (final, sent, paid, overdue) not cancelled by a storno, issued in [start, end].
 bool countsForVat(const Json &invoice, const QDate &start, const QDate &end);
 

@@ -66,7 +66,7 @@ private Q_SLOTS:
             overdue += text(invoice, "status") == QLatin1String("overdue");
             stornos += invoice.value("has_storno", false);
         }
-        QCOMPARE(ownSeed, 12);
+        QCOMPARE(ownSeed, 14); // two of them to firms in other member states
         for (const char *status : {"draft", "final", "sent", "paid", "overdue", "canceled"})
             QVERIFY2(statuses.contains(QLatin1String(status)), status);
         QCOMPARE(overdue, 2);

@@ -80,12 +80,12 @@ private Q_SLOTS:
             accounts << text(row, "account_no");
         }
         QVERIFY(revenue > 0);
-        QVERIFY(expense < 0);
+        QVERIFY(expense > 0); // expense accounts net debit less credit
         QVERIFY(accounts.contains(QStringLiteral("8400")));
         for (const char *account : {"4210", "3400", "4530", "4964"})
             QVERIFY2(accounts.contains(QLatin1String(account)), account);
         QCOMPARE(report["totals"]["revenue"].get<double>(), revenue);
-        QCOMPARE(report["totals"]["net_profit"].get<double>(), std::round((revenue + expense) * 100) / 100);
+        QCOMPARE(report["totals"]["net_profit"].get<double>(), std::round((revenue - expense) * 100) / 100);
     }
 
     void agingHasIntegerDaysAndTheSixBuckets()

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -131,9 +133,10 @@ private Q_SLOTS:
                     "accounting/ledger-accounts/list?company_id=%1&include_inactive=false")
                     .arg(_companyId))
                 .body["ledger_accounts"];
-        // The opening balances add the profit carried forward (0860) to the chart.
-        QCOMPARE(all.size(), std::size_t(21));
-        QCOMPARE(active.size(), std::size_t(20));
+        // The opening balances add the profit carried forward (0860) to the chart, and the
+        // seeded documents' postings the accounts they book on.
+        QVERIFY(all.size() > std::size_t(21));
+        QCOMPARE(active.size(), all.size() - 1);
         QVERIFY(withValue(all, "account_no", "4210") && withValue(all, "account_no", "1200"));
 
         const Json journals =
@@ -145,7 +148,11 @@ private Q_SLOTS:
         QVERIFY(general);
         QCOMPARE((*general)["is_default"], Json(true));
 
-        const Json listed = entries();
+        // The entries booked by hand; the documents' postings stand beside them.
+        Json listed = Json::array();
+        for (const Json &entry : entries())
+            if (entry["source_type"].is_null())
+                listed.push_back(entry);
         QCOMPARE(listed.size(), std::size_t(14));
         for (std::size_t i = 1; i < listed.size(); ++i)
             QVERIFY(listed[i - 1]["entry_date"].get<std::string>() >=
@@ -163,7 +170,10 @@ private Q_SLOTS:
             get(QStringLiteral("accounting/journal-entries/list?company_id=") + _otherCompanyId,
                 _member)
                 .body["entries"];
-        QCOMPARE(keller.size(), std::size_t(1));
+        // Its one entry booked by hand, beside the posting of its sent invoice.
+        QCOMPARE(std::count_if(keller.begin(), keller.end(), [](const Json &entry) { return entry["source_type"].is_null(); }),
+                 1);
+        QCOMPARE(keller.size(), std::size_t(2));
     }
 
     void upsertCreatesAndReplacesWholeEntries()

@@ -1,0 +1,362 @@
+#include "devserver/modules/accounting/ledger_postings.h"
+
+#include "devserver/api_kit.h"
+#include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/document_totals.h"
+#include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/vat_basis.h"
+#include "devserver/sql.h"
+#include "devserver/store.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace devserver::accounting_postings {
+
+using accounting_store::DocumentStore;
+using accounting_store::textOf;
+
+namespace {
+
+struct PostingAccount {
+    const char *no;
+    const char *name;
+    const char *type;
+    bool cash = false;
+};
+
+constexpr PostingAccount kCash{"1000", "Kasse", "asset", true};
+constexpr PostingAccount kBank{"1200", "Bank", "asset", true};
+constexpr PostingAccount kReceivables{"1400", "Forderungen aus Lieferungen und Leistungen", "asset"};
+constexpr PostingAccount kBankClearing{"1590", "Verrechnungskonto Bankbewegungen", "asset"};
+constexpr PostingAccount kPayables{"1600", "Verbindlichkeiten aus Lieferungen und Leistungen", "liability"};
+constexpr PostingAccount kGoods{"3400", "Wareneingang 19 % Vorsteuer", "expense"};
+constexpr PostingAccount kOtherExpense{"4900", "Sonstige betriebliche Aufwendungen", "expense"};
+
+struct RateAccounts {
+    double rate;
+    PostingAccount revenue, outputVat, inputVat;
+};
+
+constexpr RateAccounts kRateAccounts[] = {
+    {19, {"8400", "Erlöse 19 % USt", "revenue"}, {"1776", "Umsatzsteuer 19 %", "liability"},
+     {"1576", "Abziehbare Vorsteuer 19 %", "asset"}},
+    {7, {"8300", "Erlöse 7 % USt", "revenue"}, {"1771", "Umsatzsteuer 7 %", "liability"},
+     {"1571", "Abziehbare Vorsteuer 7 %", "asset"}},
+};
+constexpr PostingAccount kOtherRateRevenue{"8310", "Erlöse andere USt-Sätze", "revenue"};
+constexpr PostingAccount kOtherRateOutputVat{"1779", "Umsatzsteuer andere Sätze", "liability"};
+constexpr PostingAccount kOtherRateInputVat{"1570", "Abziehbare Vorsteuer", "asset"};
+constexpr PostingAccount kTaxFreeRevenue{"8200", "Erlöse steuerfrei", "revenue"};
+constexpr PostingAccount kIntraCommunityRevenue{"8125", "Steuerfreie innergemeinschaftliche Lieferungen", "revenue"};
+
+const RateAccounts *rateAccountsOf(double rate)
+{
+    for (const RateAccounts &accounts : kRateAccounts) {
+        if (std::fabs(accounts.rate - rate) < 1e-9)
+            return &accounts;
+    }
+    return nullptr;
+}
+
+struct Line {
+    QString accountNo;
+    /// Debit when positive, credit when negative.
+    qint64 amount = 0;
+    QString text;
+    std::optional<double> vatRate;
+};
+
+struct Entry {
+    QString sourceType;
+    QString sourceId;
+    QDate date;
+    QString description;
+    std::optional<QString> documentId;
+    QList<Line> lines;
+};
+
+/// The chart of accounts gains the accounts a posting needs (a company without a seeded chart).
+void ensureAccount(Store &store, const QString &companyId, const PostingAccount &account)
+{
+    Statement insert = store.db().prepare(
+        "INSERT OR IGNORE INTO ledger_accounts (id, company_id, account_no, name, account_type, active, cash_report, "
+        "created_at) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, ?7)");
+    insert.bind(1, newId()).bind(2, companyId).bind(3, QString::fromUtf8(account.no));
+    insert.bind(4, QString::fromUtf8(account.name)).bind(5, QString::fromUtf8(account.type));
+    insert.bind(6, qint64(account.cash ? 1 : 0)).bind(7, nowText());
+    insert.run();
+}
+
+void addLine(Store &store, const QString &companyId, Entry &entry, const PostingAccount &account, qint64 amount,
+             const QString &text, std::optional<double> vatRate = std::nullopt)
+{
+    if (amount == 0)
+        return;
+    ensureAccount(store, companyId, account);
+    entry.lines.append({QString::fromUtf8(account.no), amount, text, vatRate});
+}
+
+std::optional<QString> defaultJournal(Store &store, const QString &companyId)
+{
+    Statement row = store.db().prepare(
+        "SELECT id FROM ledger_journals WHERE company_id = ?1 AND active = 1 ORDER BY is_default DESC, code LIMIT 1");
+    row.bind(1, companyId);
+    if (!row.step())
+        return std::nullopt;
+    return row.text(0);
+}
+
+void writeEntry(Store &store, const QString &companyId, const Entry &entry)
+{
+    removePosting(store, companyId, entry.sourceType, entry.sourceId);
+    qint64 balance = 0;
+    for (const Line &line : entry.lines)
+        balance += line.amount;
+    if (entry.lines.size() < 2 || balance != 0)
+        return; // nothing to post (a document of zero value)
+    const QString entryId = newId();
+    const QString day = (entry.date.isValid() ? entry.date : QDate::currentDate()).toString(Qt::ISODate);
+    const QString now = nowText();
+    Statement header = store.db().prepare(
+        "INSERT INTO ledger_entries (id, company_id, entry_date, description, source_type, source_id, created_at, "
+        "journal_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    header.bind(1, entryId).bind(2, companyId).bind(3, day).bind(4, entry.description);
+    header.bind(5, entry.sourceType).bind(6, entry.sourceId).bind(7, now).bind(8, defaultJournal(store, companyId));
+    header.run();
+    qint64 position = 0;
+    for (const Line &line : entry.lines) {
+        Statement insert = store.db().prepare(
+            "INSERT INTO ledger_lines (id, entry_id, company_id, entry_date, position, account_no, debit_cents, "
+            "credit_cents, vat_rate, document_id, booking_text, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+            "?9, ?10, ?11, ?12)");
+        insert.bind(1, newId()).bind(2, entryId).bind(3, companyId).bind(4, day).bind(5, position++);
+        insert.bind(6, line.accountNo).bind(7, std::max<qint64>(line.amount, 0)).bind(8, std::max<qint64>(-line.amount, 0));
+        insert.bindReal(9, line.vatRate).bind(10, entry.documentId).bind(11, line.text).bind(12, now);
+        insert.run();
+    }
+}
+
+QDate dayOf(const Json &document, const char *key)
+{
+    return QDate::fromString(textOf(document, key).left(10), Qt::ISODate);
+}
+
+struct RateShare {
+    std::optional<double> rate;
+    qint64 net = 0;
+    qint64 tax = 0;
+};
+
+/// The document's sums per VAT rate; without a breakdown its totals at no known rate.
+QList<RateShare> rateSharesOf(const Json &document)
+{
+    QList<RateShare> shares;
+    const auto breakdown = document.find("tax_breakdown");
+    if (breakdown != document.end() && breakdown->is_object()) {
+        for (auto it = breakdown->begin(); it != breakdown->end(); ++it) {
+            if (!it->is_object())
+                continue;
+            bool ok = false;
+            const double rate = QString::fromStdString(it.key()).toDouble(&ok);
+            shares.append({ok ? std::optional<double>(rate) : std::nullopt, centsOf(it->value("net", Json())),
+                           centsOf(it->value("tax", Json()))});
+        }
+    }
+    if (shares.isEmpty()) {
+        RateShare whole{std::nullopt, centsOf(document.value("total_net", Json())),
+                        centsOf(document.value("total_tax", Json()))};
+        // A document kept with its totals only: the rate its tax gives, when that is a known one.
+        for (const RateAccounts &accounts : kRateAccounts) {
+            if (whole.net != 0 && std::llabs(whole.net * qint64(accounts.rate) - whole.tax * 100) <= std::llabs(whole.net))
+                whole.rate = accounts.rate;
+        }
+        shares.append(whole);
+    }
+    return shares;
+}
+
+std::optional<Json> customerOf(Store &store, const QString &companyId, const Json &invoice)
+{
+    const QString customerId = textOf(invoice, "customer_id");
+    if (customerId.isEmpty())
+        return std::nullopt;
+    return DocumentStore(store.db(), QStringLiteral("customers")).get(companyId, customerId);
+}
+
+/// The lines of the entry a source posted, as they were written.
+QList<Line> postedLines(Store &store, const QString &companyId, const QString &sourceType, const QString &sourceId)
+{
+    Statement rows = store.db().prepare(
+        "SELECT l.account_no, l.debit_cents - l.credit_cents, l.booking_text, l.vat_rate FROM ledger_lines l "
+        "JOIN ledger_entries e ON e.id = l.entry_id WHERE e.company_id = ?1 AND e.source_type = ?2 AND "
+        "e.source_id = ?3 ORDER BY l.position");
+    rows.bind(1, companyId).bind(2, sourceType).bind(3, sourceId);
+    QList<Line> lines;
+    while (rows.step())
+        lines.append({rows.text(0), rows.integer(1), rows.optionalText(2).value_or(QString()), rows.optionalReal(3)});
+    return lines;
+}
+
+PostingAccount bankAccountOf(Store &store, const QString &companyId, const Json &transaction)
+{
+    const std::optional<Json> account =
+        DocumentStore(store.db(), QStringLiteral("payment-accounts")).get(companyId, textOf(transaction, "payment_account_id"));
+    if (account && textOf(*account, "method") == QLatin1String("cash"))
+        return kCash;
+    return kBank;
+}
+
+} // namespace
+
+qint64 centsOf(const Json &value)
+{
+    if (!value.is_number())
+        return 0;
+    const double number = value.get<double>();
+    if (!std::isfinite(number))
+        return 0;
+    // The text holds the digits it needs ("717", "7.5", "-0.01"): pad the fraction to cents.
+    const std::string text = accounting_store::ExactAmount::fromDouble(number).cents().text();
+    const auto point = text.find('.');
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    fraction.resize(2, '0');
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string whole = text.substr(negative ? 1 : 0, point == std::string::npos ? std::string::npos
+                                                                                       : point - (negative ? 1 : 0));
+    const qint64 cents = std::stoll(whole.empty() ? std::string("0") : whole) * 100 + std::stoll(fraction);
+    return negative ? -cents : cents;
+}
+
+QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
+{
+    const bool business = textOf(customer, "customer_type") == QLatin1String("company");
+    if (!business || textOf(customer, "vat_id").trimmed().isEmpty())
+        return {};
+    QString country = textOf(customer, "country").trimmed().toUpper();
+    if (country.isEmpty())
+        country = textOf(invoice, "buyer_country").trimmed().toUpper();
+    if (country == accounting_store::homeCountry() || !accounting_store::isEuCountry(country))
+        return {};
+    return country;
+}
+
+void removePosting(Store &store, const QString &companyId, const QString &sourceType, const QString &sourceId)
+{
+    Statement lines = store.db().prepare(
+        "DELETE FROM ledger_lines WHERE entry_id IN (SELECT id FROM ledger_entries WHERE company_id = ?1 AND "
+        "source_type = ?2 AND source_id = ?3)");
+    lines.bind(1, companyId).bind(2, sourceType).bind(3, sourceId);
+    lines.run();
+    Statement entries =
+        store.db().prepare("DELETE FROM ledger_entries WHERE company_id = ?1 AND source_type = ?2 AND source_id = ?3");
+    entries.bind(1, companyId).bind(2, sourceType).bind(3, sourceId);
+    entries.run();
+}
+
+void postInvoice(Store &store, const QString &companyId, const Json &invoice)
+{
+    const QString number = textOf(invoice, "number");
+    Entry entry{QString::fromLatin1(kInvoiceSource), textOf(invoice, "id"), dayOf(invoice, "issued_date"),
+                QStringLiteral("Ausgangsrechnung %1 %2").arg(number, textOf(invoice, "buyer_name")).trimmed(),
+                textOf(invoice, "id"), {}};
+    const std::optional<Json> customer = customerOf(store, companyId, invoice);
+    const bool intraCommunity = customer && !intraCommunityCountryOf(*customer, invoice).isEmpty();
+    const QString text = QStringLiteral("Rechnung %1").arg(number).trimmed();
+    const QList<RateShare> shares = rateSharesOf(invoice);
+    qint64 receivable = 0;
+    for (const RateShare &share : shares)
+        receivable += share.net + share.tax;
+    addLine(store, companyId, entry, kReceivables, receivable, text);
+    for (const RateShare &share : shares) {
+        const RateAccounts *accounts = share.rate ? rateAccountsOf(*share.rate) : nullptr;
+        const bool taxFree = share.rate && *share.rate == 0;
+        const PostingAccount &revenue = accounts ? accounts->revenue
+                                        : taxFree ? (intraCommunity ? kIntraCommunityRevenue : kTaxFreeRevenue)
+                                                  : kOtherRateRevenue;
+        addLine(store, companyId, entry, revenue, -share.net, text, share.rate);
+        addLine(store, companyId, entry, accounts ? accounts->outputVat : kOtherRateOutputVat, -share.tax,
+                QStringLiteral("USt %1").arg(number).trimmed(), share.rate);
+    }
+    writeEntry(store, companyId, entry);
+}
+
+void postInvoicePayment(Store &store, const QString &companyId, const Json &invoice, const QDate &paidOn)
+{
+    const QString invoiceId = textOf(invoice, "id");
+    qint64 open = 0;
+    for (const Line &line : postedLines(store, companyId, QString::fromLatin1(kInvoiceSource), invoiceId)) {
+        if (line.accountNo == QLatin1String(kReceivables.no))
+            open += line.amount;
+    }
+    const QString text = QStringLiteral("Zahlung %1").arg(textOf(invoice, "number")).trimmed();
+    Entry entry{QString::fromLatin1(kInvoicePaymentSource), invoiceId, paidOn,
+                QStringLiteral("Zahlungseingang %1").arg(textOf(invoice, "buyer_name")).trimmed(), invoiceId, {}};
+    addLine(store, companyId, entry, kBank, open, text);
+    addLine(store, companyId, entry, kReceivables, -open, text);
+    writeEntry(store, companyId, entry);
+}
+
+void postStorno(Store &store, const QString &companyId, const Json &storno)
+{
+    const QString invoiceId = textOf(storno, "related_document_id");
+    const QDate day = dayOf(storno, "issued_date").isValid() ? dayOf(storno, "issued_date") : QDate::currentDate();
+    Entry entry{QString::fromLatin1(kStornoSource), textOf(storno, "id"), day,
+                QStringLiteral("Storno %1").arg(textOf(storno, "number")).trimmed(), invoiceId, {}};
+    for (Line line : postedLines(store, companyId, QString::fromLatin1(kInvoiceSource), invoiceId)) {
+        line.amount = -line.amount;
+        line.text = QStringLiteral("Storno %1").arg(line.text).trimmed();
+        entry.lines.append(line);
+    }
+    writeEntry(store, companyId, entry);
+}
+
+void postPurchaseDocument(Store &store, const QString &companyId, const Json &document)
+{
+    const QString type = textOf(document, "doc_type");
+    const bool credit = type == QLatin1String("supplier_credit_note");
+    if (!credit && type != QLatin1String("supplier_invoice") && type != QLatin1String("expense"))
+        return;
+    const qint64 sign = credit ? -1 : 1;
+    const QString number = textOf(document, "number");
+    Entry entry{type, textOf(document, "id"), dayOf(document, "issued_date"),
+                QStringLiteral("%1 %2").arg(number, textOf(document, "title")).trimmed(), textOf(document, "id"), {}};
+    const QByteArray expenseNo = textOf(document, "expense_account_no").trimmed().toUtf8();
+    const QByteArray expenseName = textOf(document, "expense_account_name").trimmed().toUtf8();
+    PostingAccount expense = type == QLatin1String("expense") ? kOtherExpense : kGoods;
+    if (!expenseNo.isEmpty())
+        expense = {expenseNo.constData(), expenseName.isEmpty() ? expenseNo.constData() : expenseName.constData(),
+                   "expense"};
+    const QString text = number.isEmpty() ? textOf(document, "title") : number;
+    qint64 payable = 0;
+    for (const RateShare &share : rateSharesOf(document)) {
+        const RateAccounts *accounts = share.rate ? rateAccountsOf(*share.rate) : nullptr;
+        addLine(store, companyId, entry, expense, sign * share.net, text, share.rate);
+        addLine(store, companyId, entry, accounts ? accounts->inputVat : kOtherRateInputVat, sign * share.tax,
+                QStringLiteral("VSt %1").arg(text).trimmed(), share.rate);
+        payable += share.net + share.tax;
+    }
+    addLine(store, companyId, entry, kPayables, -sign * payable, text);
+    writeEntry(store, companyId, entry);
+}
+
+void postBankTransaction(Store &store, const QString &companyId, const Json &transaction)
+{
+    const qint64 amount = centsOf(transaction.value("amount", Json()));
+    const QString text = textOf(transaction, "reference").isEmpty() ? textOf(transaction, "counterparty_name")
+                                                                     : textOf(transaction, "reference");
+    Entry entry{QString::fromLatin1(kBankTransactionSource), textOf(transaction, "id"),
+                dayOf(transaction, "booking_date"),
+                QStringLiteral("Bankbewegung %1").arg(textOf(transaction, "counterparty_name")).trimmed(), std::nullopt,
+                {}};
+    addLine(store, companyId, entry, bankAccountOf(store, companyId, transaction), amount, text);
+    addLine(store, companyId, entry, kBankClearing, -amount, text);
+    writeEntry(store, companyId, entry);
+}
+
+} // namespace devserver::accounting_postings
