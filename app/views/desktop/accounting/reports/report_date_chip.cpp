@@ -3,6 +3,7 @@
 #include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -33,7 +34,11 @@ protected:
 } // namespace report_chip_local
 
 ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name, QWidget *parent)
-    : QWidget(parent), _form(form), _label(new QLabel), _valueLabel(new report_chip_local::ElidingLabel)
+    : QWidget(parent),
+      _form(form),
+      _label(new QLabel),
+      _valueLabel(new report_chip_local::ElidingLabel),
+      _faint(new QGraphicsOpacityEffect(this))
 {
     setObjectName(name);
     auto *outer = new QHBoxLayout(this);
@@ -84,6 +89,9 @@ ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name,
         outer->addWidget(box);
         _trigger = box;
     }
+    _faint->setOpacity(0.38);
+    _faint->setEnabled(false);
+    setGraphicsEffect(_faint);
     connect(_trigger, &QAbstractButton::clicked, this, &ReportDateChip::pickRequested);
 }
 
@@ -108,6 +116,8 @@ void ReportDateChip::setPickable(bool pickable)
     _trigger->setEnabled(pickable);
     _label->setEnabled(pickable);
     _valueLabel->setEnabled(pickable);
+    // The theme's label colour would hide the disabled palette: the whole control fades instead.
+    _faint->setEnabled(!pickable);
 }
 
 } // namespace palvero

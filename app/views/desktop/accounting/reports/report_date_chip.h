@@ -5,6 +5,7 @@
 #include <QtWidgets/QWidget>
 
 class QAbstractButton;
+class QGraphicsOpacityEffect;
 class QLabel;
 
 namespace palvero {
@@ -35,7 +36,8 @@ private:
     QString _value;
     QLabel *_label;
     QLabel *_valueLabel;
-    QAbstractButton *_trigger;
+    QAbstractButton *_trigger = nullptr;
+    QGraphicsOpacityEffect *_faint;
 };
 
 } // namespace palvero
