@@ -21,6 +21,7 @@
 #include "tools/screenshot/plantrail_screens.h"
 #include "tools/screenshot/price_lists_screens.h"
 #include "tools/screenshot/purchasing_screens.h"
+#include "tools/screenshot/report_screens.h"
 #include "tools/screenshot/shell_screen.h"
 #include "tools/screenshot/timetracking_bookings_screens.h"
 #include "tools/screenshot/timetracking_screens.h"
@@ -254,6 +255,7 @@ QList<Screen> screens()
            + priceListsScreens()
            + purchasingScreens()
            + quickPunchScreens()
+           + reportScreens()
            + settingsScreens()
            + shiftPlanningScreens()
            + timetrackingAdminScreens()

@@ -1,0 +1,220 @@
+#include "viewmodels/accounting/reports/report_page_state.h"
+
+#include "api/accounting/reports/report_api.h"
+#include "toolkit/clock.h"
+#include "toolkit/mounted.h"
+#include "viewmodels/accounting/invoices/sales_texts.h"
+#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_values.h"
+
+#include <exception>
+
+namespace palvero {
+
+namespace report_state_local {
+
+const Json &memberOf(const Json &object, const QString &key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key.toStdString());
+    return it == object.end() ? none : *it;
+}
+
+const Json &objectOrEmpty(const Json &value)
+{
+    static const Json empty = Json::object();
+    return value.is_object() ? value : empty;
+}
+
+} // namespace report_state_local
+
+QList<LedgerColumn> reportTableColumns(const ReportParams &params, const RecordLanguage &language)
+{
+    QList<LedgerColumn> columns;
+    for (const ReportColumn &column : params.columns) {
+        LedgerColumn shown;
+        shown.header = [language, header = column.header] { return language.pick(header.german, header.english); };
+        shown.text = [column](const Json &row) { return reports::cellText(column, row); };
+        columns.append(std::move(shown));
+    }
+    return columns;
+}
+
+ReportPageState::ReportPageState(SessionState &session, Api &api, const Clock &clock, RecordLanguage language,
+                                 ReportParams params, QObject *parent)
+    : ChangeNotifier(parent),
+      _session(session),
+      _api(api),
+      _clock(clock),
+      _language(std::move(language)),
+      _params(std::move(params)),
+      _totals(_params.totals.size(), 0.0),
+      _asOf(clock.today())
+{
+    // The zeros at start stand for the dates the page opens with.
+    _totalsDates = shownDates();
+}
+
+ReportPageState::~ReportPageState() = default;
+
+ReportPageState::Dates ReportPageState::shownDates() const
+{
+    if (_params.dates == ReportParams::Dates::asOf)
+        return {std::nullopt, std::nullopt, _asOf};
+    return {_from, _to, QDate()};
+}
+
+std::optional<QDate> ReportPageState::date(DateSlot slot) const
+{
+    switch (slot) {
+    case DateSlot::from:
+        return _from;
+    case DateSlot::to:
+        return _to;
+    case DateSlot::asOf:
+        return _asOf;
+    }
+    return std::nullopt;
+}
+
+QString ReportPageState::dateText(DateSlot slot) const
+{
+    const std::optional<QDate> day = date(slot);
+    return day ? reportDateText(*day) : QStringLiteral("—");
+}
+
+QString ReportPageState::totalText(int index) const
+{
+    if (index < 0 || index >= _totals.size() || !(_totalsDates == shownDates()))
+        return QStringLiteral("—");
+    return reports::numberText(_totals.at(index));
+}
+
+QString ReportPageState::metricText(int index) const
+{
+    if (index < 0 || index >= _params.totals.size())
+        return {};
+    const ReportText &label = _params.totals.at(index).label;
+    return _language.pick(label.german, label.english) + QStringLiteral(": ") + totalText(index);
+}
+
+ReportPageState::Loaded ReportPageState::decode(const ApiReply &reply) const
+{
+    using namespace report_state_local;
+    Json body = replyJson(reply);
+    if (body.is_discarded())
+        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+    if (!body.is_object())
+        body = Json::object();
+    const bool nested = _params.listKey.isEmpty();
+    const Json &report = nested ? objectOrEmpty(memberOf(body, _params.reportKey)) : body;
+    const QString listKey = nested ? QStringLiteral("rows") : _params.listKey;
+    const Json &list = memberOf(report, listKey);
+
+    Loaded loaded;
+    if (!list.is_null()) {
+        if (!list.is_array())
+            throw AccountingJsonError(QStringLiteral("\"%1\" is not a list").arg(listKey));
+        loaded.rows.reserve(qsizetype(list.size()));
+        for (const Json &row : list) {
+            if (!row.is_object())
+                continue;
+            for (const QString &key : _params.textKeys) {
+                const Json &value = memberOf(row, key);
+                if (!value.is_null() && !value.is_string())
+                    throw AccountingJsonError(
+                        QStringLiteral("\"%1\" is %2, not a text").arg(key, QString::fromLatin1(value.type_name())));
+            }
+            loaded.rows.append(row);
+        }
+    }
+    const Json &totals = objectOrEmpty(memberOf(report, QStringLiteral("totals")));
+    loaded.totals.reserve(_params.totals.size());
+    for (const ReportTotal &total : _params.totals)
+        loaded.totals.append(reports::asDouble(memberOf(totals, total.key)).value_or(0.0));
+    return loaded;
+}
+
+void ReportPageState::replace(Loaded loaded, const Dates &dates)
+{
+    Q_EMIT rowsAboutToReset();
+    _rows = std::move(loaded.rows);
+    Q_EMIT rowsReset();
+    _totals = std::move(loaded.totals);
+    _totalsDates = dates;
+}
+
+QCoro::Task<> ReportPageState::reload()
+{
+    Mounted self(this);
+    const std::optional<QString> company = selectedCompanyIdOf(_session);
+    if (!company) {
+        // A load still on its way would have cleared the busy flag: it no longer applies.
+        _generation.invalidate();
+        if (_loading)
+            _busy = false;
+        _loading = false;
+        replace({{}, QList<double>(_params.totals.size(), 0.0)}, shownDates());
+        _error = _language.noCompany();
+        notifyListeners();
+        co_return;
+    }
+    const int generation = _generation.begin();
+    _loading = true;
+    _busy = true;
+    _error.reset();
+    notifyListeners();
+
+    const Dates dates = shownDates();
+    ReportRequest request{*company, dates.from, dates.to, std::nullopt, _accountFilter.trimmed()};
+    if (_params.dates == ReportParams::Dates::asOf)
+        request.asOf = dates.asOf;
+    if (!_params.accountFilter)
+        request.accountNo.clear();
+
+    std::exception_ptr failure;
+    Loaded loaded;
+    try {
+        auto sending = expectStatus(getReport(_api, _params.kind, std::move(request)));
+        const ApiReply reply = co_await std::move(sending);
+        loaded = decode(reply);
+    } catch (...) { // shown as the page's error text below
+        failure = std::current_exception();
+    }
+    if (!self || !_generation.isCurrent(generation))
+        co_return;
+    _loading = false;
+    if (failure)
+        _error = accountingFailureText(failure);
+    else
+        replace(std::move(loaded), dates);
+    _busy = false;
+    notifyListeners();
+}
+
+QCoro::Task<> ReportPageState::pick(DateSlot slot, ReportDatePicker picker)
+{
+    Mounted self(this);
+    auto picking = picker(date(slot).value_or(_clock.today()));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    switch (slot) {
+    case DateSlot::from:
+        _from = *picked;
+        break;
+    case DateSlot::to:
+        _to = *picked;
+        break;
+    case DateSlot::asOf:
+        _asOf = *picked;
+        break;
+    }
+    notifyListeners();
+    auto loading = reload();
+    co_await std::move(loading);
+}
+
+} // namespace palvero

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "api/accounting/accounting_request.h"
+#include "mervane_shared/json.h"
+#include "toolkit/change_notifier.h"
+#include "viewmodels/accounting/records/record_texts.h"
+#include "viewmodels/accounting/reports/report_params.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace palvero {
+
+class Api;
+class Clock;
+class SessionState;
+struct LedgerColumn;
+
+/// Asks for a day, starting on `initial`; none when cancelled or dismissed.
+using ReportDatePicker = std::function<QCoro::Task<std::optional<QDate>>(QDate initial)>;
+
+/// The table's columns of a report: the headers in the page's language, the cells as
+/// `reports::cellText` writes them.
+QList<LedgerColumn> reportTableColumns(const ReportParams &params, const RecordLanguage &language);
+
+/**
+ * One report page without its widgets: its dates (from and to, or the reference day), the
+ * account filter, the busy flag, the error text, the rows as the reply's objects in its order,
+ * and the totals in the order of the params' chips.
+ *
+ * A failure keeps the rows and totals of the last success. The totals stand only beside the
+ * dates they were loaded for: once other dates are shown, `totalText` gives "—" until a load for
+ * them succeeds. Of overlapping loads (the account filter submitted during a load) only the
+ * newest applies its reply and clears the busy flag; nothing applies once the state is gone.
+ */
+class ReportPageState final : public ChangeNotifier {
+    Q_OBJECT
+public:
+    enum class DateSlot { from, to, asOf };
+
+    ReportPageState(SessionState &session, Api &api, const Clock &clock, RecordLanguage language, ReportParams params,
+                    QObject *parent = nullptr);
+    ~ReportPageState() override;
+
+    const ReportParams &params() const { return _params; }
+    const RecordLanguage &language() const { return _language; }
+    bool busy() const { return _busy; }
+    const std::optional<QString> &error() const { return _error; }
+    const QList<Json> &rows() const { return _rows; }
+    const QList<double> &totals() const { return _totals; }
+    std::optional<QDate> date(DateSlot slot) const;
+    const QString &accountFilter() const { return _accountFilter; }
+
+    /// A date chip's value: the day as the reports write it, "—" for none.
+    QString dateText(DateSlot slot) const;
+    /// A metric chip's value: the total with two decimals, "—" while other dates are shown than
+    /// the totals were loaded for.
+    QString totalText(int index) const;
+    /// The chip's label, ": " and `totalText`.
+    QString metricText(int index) const;
+
+    /// Follows what is typed; it takes effect with the next load.
+    void setAccountFilter(const QString &text) { _accountFilter = text; }
+
+    QCoro::Task<> reload();
+    /// Asks `picker` for the slot's day, starting on it (or today); a picked day is stored and
+    /// loaded.
+    QCoro::Task<> pick(DateSlot slot, ReportDatePicker picker);
+
+Q_SIGNALS:
+    /// Around replacing the rows (a model resets between the two).
+    void rowsAboutToReset();
+    void rowsReset();
+
+private:
+    struct Dates {
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        QDate asOf;
+        bool operator==(const Dates &other) const = default;
+    };
+    struct Loaded {
+        QList<Json> rows;
+        QList<double> totals;
+    };
+
+    Dates shownDates() const;
+    Loaded decode(const ApiReply &reply) const;
+    void replace(Loaded loaded, const Dates &dates);
+
+    SessionState &_session;
+    Api &_api;
+    const Clock &_clock;
+    RecordLanguage _language;
+    ReportParams _params;
+
+    bool _busy = false;
+    std::optional<QString> _error;
+    QList<Json> _rows;
+    QList<double> _totals;
+    std::optional<QDate> _from;
+    std::optional<QDate> _to;
+    QDate _asOf;
+    /// The dates the totals belong to.
+    Dates _totalsDates;
+    QString _accountFilter;
+    LoadGeneration _generation;
+    /// Whether the newest load is still on its way.
+    bool _loading = false;
+};
+
+} // namespace palvero

@@ -1,0 +1,276 @@
+#include "global/app_settings.h"
+#include "global/engine_context.h"
+#include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "views/desktop/accounting/reports/report_date_chip.h"
+#include "views/desktop/accounting/reports/report_pages.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+
+#include <memory>
+
+using namespace palvero;
+using namespace palvero::test;
+
+Q_DECLARE_METATYPE(ReportKind)
+
+namespace {
+
+std::unique_ptr<ReportPage> makePage(ReportKind kind, EngineContext &context)
+{
+    switch (kind) {
+    case ReportKind::trialBalance:
+        return std::make_unique<DesktopTrialBalanceContent>(context, true);
+    case ReportKind::generalLedger:
+        return std::make_unique<DesktopGeneralLedgerContent>(context, true);
+    case ReportKind::profitLoss:
+        return std::make_unique<DesktopProfitLossContent>(context, true);
+    case ReportKind::balanceSheet:
+        return std::make_unique<DesktopBalanceSheetContent>(context, true);
+    case ReportKind::cashFlow:
+        return std::make_unique<DesktopCashFlowContent>(context, true);
+    case ReportKind::agedReceivables:
+        return std::make_unique<DesktopAgedReceivablesContent>(context, true);
+    case ReportKind::ecSalesList:
+        return std::make_unique<DesktopEcSalesListContent>(context, true);
+    case ReportKind::intrastat:
+        break;
+    }
+    return std::make_unique<DesktopIntrastatContent>(context, true);
+}
+
+QByteArray pathOf(ReportKind kind)
+{
+    return "/api/" + reportPath(kind).toUtf8();
+}
+
+Json oneRow(ReportKind kind)
+{
+    const ReportParams params = reportParams(kind);
+    const Json rows = Json::array({{{params.textKeys.first().toStdString(), "X"}}});
+    if (!params.listKey.isEmpty())
+        return {{params.listKey.toStdString(), rows}};
+    return {{params.reportKey.toStdString(), {{"rows", rows}}}};
+}
+
+QCoro::Task<std::optional<QDate>> answerDate(std::optional<QDate> answer, QDate)
+{
+    co_return answer;
+}
+
+template <typename T>
+T *child(QWidget &page, const QString &name)
+{
+    return page.findChild<T *>(name);
+}
+
+} // namespace
+
+class TestReportPages final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<InvoiceFixture> _fixture;
+
+    FakeBackend &backend() { return _fixture->backend(); }
+    EngineContext &context() { return *_fixture->engine.context; }
+    QList<QByteArray> queriesOf(ReportKind kind)
+    {
+        QList<QByteArray> queries;
+        for (const RecordedRequest &request : backend().requests()) {
+            if (request.path() == pathOf(kind))
+                queries.append(request.query());
+        }
+        return queries;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _fixture = std::make_unique<InvoiceFixture>();
+        _fixture->engine.context->settings().localeNotifier.setValue(QLocale(QStringLiteral("de")));
+    }
+    void cleanup() { _fixture.reset(); }
+
+    void eachPageLoadsOnceShownAndShowsItsControls_data()
+    {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("chips"); // object name suffix = value
+        QTest::addColumn<bool>("fieldForm");
+        QTest::addColumn<int>("metrics");
+        const QStringList range{"From=—", "To=—"};
+        const QStringList asOf{"AsOf=2026-03-01"};
+        QTest::newRow("trial balance") << ReportKind::trialBalance << "DesktopTrialBalanceContent"
+                                       << "Summen- und Saldenliste" << range << true << 0;
+        QTest::newRow("general ledger") << ReportKind::generalLedger << "DesktopGeneralLedgerContent" << "Hauptbuch"
+                                        << range << true << 0;
+        QTest::newRow("profit and loss") << ReportKind::profitLoss << "DesktopProfitLossContent" << "GuV" << range
+                                         << false << 3;
+        QTest::newRow("balance sheet") << ReportKind::balanceSheet << "DesktopBalanceSheetContent" << "Bilanz" << asOf
+                                       << false << 4;
+        QTest::newRow("cash flow") << ReportKind::cashFlow << "DesktopCashFlowContent" << "Cashflow" << range << false
+                                   << 3;
+        QTest::newRow("aged receivables") << ReportKind::agedReceivables << "DesktopAgedReceivablesContent"
+                                          << "Offene Posten (Debitoren)" << asOf << false << 6;
+        QTest::newRow("EC sales list") << ReportKind::ecSalesList << "DesktopEcSalesListContent"
+                                       << "Zusammenfassende Meldung" << range << false << 0;
+        QTest::newRow("Intrastat") << ReportKind::intrastat << "DesktopIntrastatContent" << "Intrastat" << range
+                                   << false << 0;
+    }
+    void eachPageLoadsOnceShownAndShowsItsControls()
+    {
+        QFETCH(ReportKind, kind);
+        QFETCH(QString, className);
+        QFETCH(QString, title);
+        QFETCH(QStringList, chips);
+        QFETCH(bool, fieldForm);
+        QFETCH(int, metrics);
+        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
+        std::unique_ptr<ReportPage> page = makePage(kind, context());
+        const QString name = page->state().params().name;
+        QCOMPARE(page->objectName(), className);
+        QVERIFY(page->embedded());
+        QTest::qWait(20);
+        QVERIFY(backend().requests().isEmpty());
+        page->resize(1000, 600);
+        page->show();
+        QTRY_COMPARE(queriesOf(kind).size(), 1);
+        QTRY_VERIFY(!page->state().busy());
+        QCOMPARE(child<QLabel>(*page, name + QStringLiteral("Title"))->text(), title);
+        for (const QString &chip : chips) {
+            const QStringList parts = chip.split(u'=');
+            auto *date = child<ReportDateChip>(*page, name + parts.first());
+            QVERIFY2(date, qPrintable(chip));
+            QCOMPARE(date->value(), parts.last());
+            QCOMPARE(qobject_cast<QToolButton *>(date->trigger()) != nullptr, fieldForm);
+            QCOMPARE(date->trigger()->toolTip(), QStringLiteral("Datum wählen"));
+            QVERIFY(date->trigger()->isEnabled());
+        }
+        QCOMPARE(page->findChildren<QPushButton *>(QRegularExpression(name + QStringLiteral("Metric_.*"))).size(), metrics);
+        QCOMPARE(child<QToolButton>(*page, name + QStringLiteral("Refresh"))->toolTip(), QStringLiteral("Aktualisieren"));
+        QCOMPARE(child<QLineEdit>(*page, name + QStringLiteral("AccountFilter")) != nullptr,
+                 kind == ReportKind::generalLedger);
+        QTableView *table = page->table();
+        QTRY_VERIFY(table->isVisible());
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->columnCount(), page->state().params().columns.size());
+        QVERIFY(table->horizontalHeader()->isVisible());
+        QVERIFY(!table->isSortingEnabled());
+        QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    }
+
+    void busyDisablesChipsAndRefreshButNotTheAccountFilter()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        ReplyHandle first = backend().on("GET", pathOf(kind), reply(200, oneRow(kind)).held());
+        ReplyHandle second = backend().on("GET", pathOf(kind), reply(200, {{"lines", Json::array()}}).held());
+        DesktopGeneralLedgerContent page(context(), true);
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(first.isWaiting());
+        auto *from = child<ReportDateChip>(page, QStringLiteral("generalLedgerFrom"));
+        auto *refresh = child<QToolButton>(page, QStringLiteral("generalLedgerRefresh"));
+        auto *filter = child<QLineEdit>(page, QStringLiteral("generalLedgerAccountFilter"));
+        QVERIFY(!from->trigger()->isEnabled());
+        QVERIFY(!child<ReportDateChip>(page, QStringLiteral("generalLedgerTo"))->trigger()->isEnabled());
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(filter->isEnabled());
+        QVERIFY(child<QWidget>(page, QStringLiteral("generalLedgerLoading"))->isVisible());
+        QVERIFY(!page.table()->isVisible());
+
+        QTest::keyClicks(filter, QStringLiteral(" A & B "));
+        QTest::qWait(20);
+        QCOMPARE(queriesOf(kind).size(), 1);
+        QTest::keyClick(filter, Qt::Key_Return);
+        QTRY_VERIFY(second.isWaiting());
+        QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&account_no=A+%26+B"));
+        second.release();
+        QTRY_VERIFY(!page.state().busy());
+        first.release();
+        QTest::qWait(50);
+        // The older reply came last and changed nothing.
+        QCOMPARE(page.model().rowCount(), 0);
+        QVERIFY(from->trigger()->isEnabled());
+        QVERIFY(refresh->isEnabled());
+        QVERIFY(page.table()->isVisible());
+    }
+
+    void anErrorStandsCentredInTheBoxAndAnEmptyReportShowsTheHeaderAlone()
+    {
+        const ReportKind kind = ReportKind::trialBalance;
+        backend().on("GET", pathOf(kind), reply(500, {{"error", "down"}}));
+        DesktopTrialBalanceContent page(context(), true);
+        page.resize(1000, 600);
+        page.show();
+        auto *error = child<QLabel>(page, QStringLiteral("trialBalanceError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Exception: HTTP 500: {\"error\":\"down\"}"));
+        QCOMPARE(error->alignment(), Qt::AlignCenter);
+        QVERIFY(!page.table()->isVisible());
+        QVERIFY(page.findChild<QWidget *>(QStringLiteral("trialBalanceBox"))->isAncestorOf(error));
+
+        backend().on("GET", pathOf(kind), replyRaw(200, "{}"));
+        child<QToolButton>(page, QStringLiteral("trialBalanceRefresh"))->click();
+        QTRY_VERIFY(page.table()->isVisible());
+        QVERIFY(!error->isVisible());
+        QCOMPARE(page.model().rowCount(), 0);
+        QVERIFY(page.table()->horizontalHeader()->isVisible());
+        QCOMPARE(page.model().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Soll"));
+    }
+
+    void aChipPicksADayOrKeepsItsOwnWhenCancelled()
+    {
+        const ReportKind kind = ReportKind::profitLoss;
+        backend().on("GET", pathOf(kind),
+                     reply(200, {{"profit_loss", {{"rows", Json::array()}, {"totals", {{"revenue", 15000}}}}}}));
+        DesktopProfitLossContent page(context(), true);
+        std::optional<QDate> answer;
+        page.setDatePicker([&answer](QDate initial) { return answerDate(answer, initial); });
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        auto *revenue = child<QPushButton>(page, QStringLiteral("profitLossMetric_revenue"));
+        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: 15000.00"));
+        auto *from = child<ReportDateChip>(page, QStringLiteral("profitLossFrom"));
+        from->trigger()->click();
+        QTest::qWait(20);
+        QCOMPARE(queriesOf(kind).size(), 1);
+        QCOMPARE(from->value(), QStringLiteral("—"));
+
+        ReplyHandle held = backend().on("GET", pathOf(kind), reply(200, {{"profit_loss", Json::object()}}).held());
+        answer = QDate(2026, 2, 1);
+        from->trigger()->click();
+        QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(from->value(), QStringLiteral("2026-02-01"));
+        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: —"));
+        QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&from=2026-02-01"));
+        held.release();
+        QTRY_COMPARE(revenue->text(), QStringLiteral("Erlöse: 0.00"));
+    }
+
+    void englishPagesSpeakEnglish()
+    {
+        context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
+        const ReportKind kind = ReportKind::balanceSheet;
+        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
+        DesktopBalanceSheetContent page(context(), true);
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        QCOMPARE(child<QLabel>(page, QStringLiteral("balanceSheetTitle"))->text(), QStringLiteral("Balance Sheet"));
+        QCOMPARE(child<ReportDateChip>(page, QStringLiteral("balanceSheetAsOf"))->trigger()->toolTip(),
+                 QStringLiteral("Pick date"));
+        QCOMPARE(child<QPushButton>(page, QStringLiteral("balanceSheetMetric_liabilities_plus_equity"))->text(),
+                 QStringLiteral("Liabilities + Equity: 0.00"));
+        QCOMPARE(page.model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Account"));
+    }
+};
+
+QTEST_MAIN(TestReportPages)
+#include "tst_report_pages.moc"
