@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+namespace tst_devserver {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -284,7 +286,9 @@ void TestDevServer::signInAnswersTheUserAndHisCompanies()
 }
 
 enum class Caller { Nobody, Bogus, Owner, Member };
-Q_DECLARE_METATYPE(Caller)
+} // namespace tst_devserver
+Q_DECLARE_METATYPE(tst_devserver::Caller)
+namespace tst_devserver {
 
 void TestDevServer::refusedRequestsChangeNothing_data()
 {
@@ -835,5 +839,7 @@ void TestDevServer::restartKeepsTheData()
     QVERIFY(!second.login(kOwner, kPassword).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestDevServer)
+} // namespace tst_devserver
+
+QTEST_GUILESS_MAIN(tst_devserver::TestDevServer)
 #include "tst_devserver.moc"

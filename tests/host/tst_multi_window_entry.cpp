@@ -19,6 +19,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QVBoxLayout>
 
+namespace tst_multi_window_entry {
+
 using namespace palvero;
 
 namespace {
@@ -326,5 +328,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMultiWindowEntry)
+} // namespace tst_multi_window_entry
+
+QTEST_MAIN(tst_multi_window_entry::TestMultiWindowEntry)
 #include "tst_multi_window_entry.moc"

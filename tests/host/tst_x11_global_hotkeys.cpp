@@ -19,6 +19,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+namespace tst_x11_global_hotkeys {
+
 using namespace palvero;
 
 namespace {
@@ -147,5 +149,7 @@ private:
     bool _haveServer = false;
 };
 
-QTEST_GUILESS_MAIN(TestX11GlobalHotkeys)
+} // namespace tst_x11_global_hotkeys
+
+QTEST_GUILESS_MAIN(tst_x11_global_hotkeys::TestX11GlobalHotkeys)
 #include "tst_x11_global_hotkeys.moc"

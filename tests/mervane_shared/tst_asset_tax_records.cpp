@@ -12,6 +12,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_asset_tax_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -275,5 +277,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAssetTaxRecords)
+} // namespace tst_asset_tax_records
+
+QTEST_MAIN(tst_asset_tax_records::TestAssetTaxRecords)
 #include "tst_asset_tax_records.moc"

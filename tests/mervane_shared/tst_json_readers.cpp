@@ -7,7 +7,6 @@
 
 using namespace mervane_shared;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace mervane_shared {
 char *toString(const Timestamp &timestamp)

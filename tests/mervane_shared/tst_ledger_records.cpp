@@ -8,6 +8,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_ledger_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -213,5 +215,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLedgerRecords)
+} // namespace tst_ledger_records
+
+QTEST_MAIN(tst_ledger_records::TestLedgerRecords)
 #include "tst_ledger_records.moc"

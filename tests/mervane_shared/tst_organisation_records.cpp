@@ -11,6 +11,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_organisation_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -290,5 +292,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrganisationRecords)
+} // namespace tst_organisation_records
+
+QTEST_MAIN(tst_organisation_records::TestOrganisationRecords)
 #include "tst_organisation_records.moc"

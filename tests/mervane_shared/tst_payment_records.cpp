@@ -8,6 +8,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_payment_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -192,5 +194,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPaymentRecords)
+} // namespace tst_payment_records
+
+QTEST_MAIN(tst_payment_records::TestPaymentRecords)
 #include "tst_payment_records.moc"

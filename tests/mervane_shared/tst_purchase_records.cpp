@@ -7,6 +7,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_purchase_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -205,5 +207,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPurchaseRecords)
+} // namespace tst_purchase_records
+
+QTEST_MAIN(tst_purchase_records::TestPurchaseRecords)
 #include "tst_purchase_records.moc"

@@ -8,6 +8,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_time_tracking_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -249,5 +251,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTimeTrackingRecords)
+} // namespace tst_time_tracking_records
+
+QTEST_MAIN(tst_time_tracking_records::TestTimeTrackingRecords)
 #include "tst_time_tracking_records.moc"

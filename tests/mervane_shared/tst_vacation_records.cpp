@@ -7,6 +7,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_vacation_records {
+
 using namespace mervane_shared;
 using palvero::test::readWrite;
 using palvero::test::sweepWrongKinds;
@@ -316,5 +318,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVacationRecords)
+} // namespace tst_vacation_records
+
+QTEST_MAIN(tst_vacation_records::TestVacationRecords)
 #include "tst_vacation_records.moc"

@@ -193,3 +193,5 @@ private:
 };
 
 } // namespace palvero::test
+
+Q_DECLARE_METATYPE(palvero::test::FakeReply)

@@ -12,7 +12,6 @@
 
 using namespace palvero::test;
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 namespace {
 

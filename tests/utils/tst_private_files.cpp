@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace tst_private_files {
+
 using namespace palvero;
 
 namespace {
@@ -93,5 +95,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrivateFiles)
+} // namespace tst_private_files
+
+QTEST_GUILESS_MAIN(tst_private_files::TestPrivateFiles)
 #include "tst_private_files.moc"

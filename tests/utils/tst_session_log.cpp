@@ -10,6 +10,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+namespace tst_session_log {
+
 using namespace palvero;
 
 namespace {
@@ -195,5 +197,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSessionLog)
+} // namespace tst_session_log
+
+QTEST_MAIN(tst_session_log::TestSessionLog)
 #include "tst_session_log.moc"

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+namespace tst_utilities {
+
 using namespace palvero;
 using palvero::engine::FileTypeGroup;
 
@@ -237,5 +239,7 @@ private:
     std::unique_ptr<test::FakeFileDialogs> _dialogs;
 };
 
-QTEST_MAIN(TestUtilities)
+} // namespace tst_utilities
+
+QTEST_MAIN(tst_utilities::TestUtilities)
 #include "tst_utilities.moc"

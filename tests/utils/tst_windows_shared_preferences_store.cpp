@@ -8,6 +8,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtTest/QtTest>
 
+namespace tst_windows_shared_preferences_store {
+
 using namespace palvero;
 
 namespace {
@@ -307,5 +309,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowsSharedPreferencesStore)
+} // namespace tst_windows_shared_preferences_store
+
+QTEST_GUILESS_MAIN(tst_windows_shared_preferences_store::TestWindowsSharedPreferencesStore)
 #include "tst_windows_shared_preferences_store.moc"

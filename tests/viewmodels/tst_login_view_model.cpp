@@ -58,8 +58,6 @@ QList<QByteArray> targets(const QList<test::RecordedRequest> &requests)
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 class TestLoginViewModel : public QObject {
     Q_OBJECT

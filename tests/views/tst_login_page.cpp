@@ -27,6 +27,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+namespace tst_login_page {
+
 using namespace palvero;
 using palvero::test::LoginTestEngine;
 using palvero::test::reply;
@@ -602,5 +604,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginPage)
+} // namespace tst_login_page
+
+QTEST_MAIN(tst_login_page::TestLoginPage)
 #include "tst_login_page.moc"

@@ -27,7 +27,6 @@ FakeReply unreadable200()
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TstPlantrailService final : public QObject {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_accounting {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -152,5 +154,7 @@ private:
     QString _ownerId, _memberId, _companyId;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerAccounting)
+} // namespace tst_devserver_accounting
+
+QTEST_GUILESS_MAIN(tst_devserver_accounting::TestDevServerAccounting)
 #include "tst_devserver_accounting.moc"

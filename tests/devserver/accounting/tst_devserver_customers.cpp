@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_customers {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -196,5 +198,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerCustomers)
+} // namespace tst_devserver_customers
+
+QTEST_GUILESS_MAIN(tst_devserver_customers::TestDevServerCustomers)
 #include "tst_devserver_customers.moc"

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_documents {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -192,5 +194,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDevServerDocuments)
+} // namespace tst_devserver_documents
+
+QTEST_MAIN(tst_devserver_documents::TestDevServerDocuments)
 #include "tst_devserver_documents.moc"

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_invoice_actions {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -148,5 +150,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDevServerInvoiceActions)
+} // namespace tst_devserver_invoice_actions
+
+QTEST_MAIN(tst_devserver_invoice_actions::TestDevServerInvoiceActions)
 #include "tst_devserver_invoice_actions.moc"

@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_invoices {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -161,5 +163,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerInvoices)
+} // namespace tst_devserver_invoices
+
+QTEST_GUILESS_MAIN(tst_devserver_invoices::TestDevServerInvoices)
 #include "tst_devserver_invoices.moc"

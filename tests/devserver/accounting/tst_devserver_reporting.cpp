@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tst_devserver_reporting {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -173,5 +175,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerReporting)
+} // namespace tst_devserver_reporting
+
+QTEST_GUILESS_MAIN(tst_devserver_reporting::TestDevServerReporting)
 #include "tst_devserver_reporting.moc"

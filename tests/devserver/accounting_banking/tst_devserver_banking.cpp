@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_banking {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -205,5 +207,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerBanking)
+} // namespace tst_devserver_banking
+
+QTEST_GUILESS_MAIN(tst_devserver_banking::TestDevServerBanking)
 #include "tst_devserver_banking.moc"

@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_fixed_assets {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -170,5 +172,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerFixedAssets)
+} // namespace tst_devserver_fixed_assets
+
+QTEST_GUILESS_MAIN(tst_devserver_fixed_assets::TestDevServerFixedAssets)
 #include "tst_devserver_fixed_assets.moc"

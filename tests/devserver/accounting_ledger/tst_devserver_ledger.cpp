@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+namespace tst_devserver_ledger {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -65,7 +67,6 @@ Json line(const char *account, Json debit, Json credit)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
 
 class TestDevServerLedger final : public QObject {
     Q_OBJECT
@@ -387,5 +388,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerLedger)
+} // namespace tst_devserver_ledger
+
+QTEST_GUILESS_MAIN(tst_devserver_ledger::TestDevServerLedger)
 #include "tst_devserver_ledger.moc"

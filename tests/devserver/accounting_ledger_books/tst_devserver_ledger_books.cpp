@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+namespace tst_devserver_ledger_books {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -66,7 +68,6 @@ QStringList postingsOf(const QString &dataDir, const QString &source)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
 
 class TestDevServerLedgerBooks final : public QObject {
     Q_OBJECT
@@ -272,5 +273,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerLedgerBooks)
+} // namespace tst_devserver_ledger_books
+
+QTEST_GUILESS_MAIN(tst_devserver_ledger_books::TestDevServerLedgerBooks)
 #include "tst_devserver_ledger_books.moc"

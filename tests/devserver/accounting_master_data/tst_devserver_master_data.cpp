@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_master_data {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -161,5 +163,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerMasterData)
+} // namespace tst_devserver_master_data
+
+QTEST_GUILESS_MAIN(tst_devserver_master_data::TestDevServerMasterData)
 #include "tst_devserver_master_data.moc"

@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_payment_flows {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -214,5 +216,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerPaymentFlows)
+} // namespace tst_devserver_payment_flows
+
+QTEST_GUILESS_MAIN(tst_devserver_payment_flows::TestDevServerPaymentFlows)
 #include "tst_devserver_payment_flows.moc"

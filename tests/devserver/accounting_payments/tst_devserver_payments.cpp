@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_payments {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -226,5 +228,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerPayments)
+} // namespace tst_devserver_payments
+
+QTEST_GUILESS_MAIN(tst_devserver_payments::TestDevServerPayments)
 #include "tst_devserver_payments.moc"

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_price_lists {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -298,5 +300,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerPriceLists)
+} // namespace tst_devserver_price_lists
+
+QTEST_GUILESS_MAIN(tst_devserver_price_lists::TestDevServerPriceLists)
 #include "tst_devserver_price_lists.moc"

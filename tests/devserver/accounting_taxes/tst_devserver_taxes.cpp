@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_taxes {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -200,5 +202,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerTaxes)
+} // namespace tst_devserver_taxes
+
+QTEST_GUILESS_MAIN(tst_devserver_taxes::TestDevServerTaxes)
 #include "tst_devserver_taxes.moc"

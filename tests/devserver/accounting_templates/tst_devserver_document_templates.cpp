@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_document_templates {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -150,5 +152,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerDocumentTemplates)
+} // namespace tst_devserver_document_templates
+
+QTEST_GUILESS_MAIN(tst_devserver_document_templates::TestDevServerDocumentTemplates)
 #include "tst_devserver_document_templates.moc"

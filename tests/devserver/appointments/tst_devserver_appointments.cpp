@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_appointments {
+
 namespace {
 
 const QString kPassword = QStringLiteral("demo-werkstatt");
@@ -403,5 +405,7 @@ private:
     QString _assemblyId;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerAppointments)
+} // namespace tst_devserver_appointments
+
+QTEST_GUILESS_MAIN(tst_devserver_appointments::TestDevServerAppointments)
 #include "tst_devserver_appointments.moc"

@@ -6,6 +6,8 @@
 #include <QtTest/QtTest>
 #include <QtWebSockets/QWebSocket>
 
+namespace tst_devserver_company_organization {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -178,5 +180,7 @@ private:
     int _requests = 0;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerCompanyOrganization)
+} // namespace tst_devserver_company_organization
+
+QTEST_GUILESS_MAIN(tst_devserver_company_organization::TestDevServerCompanyOrganization)
 #include "tst_devserver_company_organization.moc"

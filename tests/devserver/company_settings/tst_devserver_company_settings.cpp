@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+namespace tst_devserver_company_settings {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -182,5 +184,7 @@ private:
     QString _owner, _admin, _member, _workshop, _keller;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerCompanySettings)
+} // namespace tst_devserver_company_settings
+
+QTEST_GUILESS_MAIN(tst_devserver_company_settings::TestDevServerCompanySettings)
 #include "tst_devserver_company_settings.moc"

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_devserver_messenger {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -153,7 +155,9 @@ void TestDevServerMessenger::seedShowsTheWorkshopConversations()
 }
 
 enum class Who { Owner, Admin, Member };
-Q_DECLARE_METATYPE(Who)
+} // namespace tst_devserver_messenger
+Q_DECLARE_METATYPE(tst_devserver_messenger::Who)
+namespace tst_devserver_messenger {
 
 void TestDevServerMessenger::refusals_data()
 {
@@ -373,5 +377,7 @@ void TestDevServerMessenger::presenceSettingsAndAwayReachTheirListeners()
     QCOMPARE(get(QStringLiteral("presence/settings/get"), _admin).body["settings"]["ui_status"], Json("dnd"));
 }
 
-QTEST_GUILESS_MAIN(TestDevServerMessenger)
+} // namespace tst_devserver_messenger
+
+QTEST_GUILESS_MAIN(tst_devserver_messenger::TestDevServerMessenger)
 #include "tst_devserver_messenger.moc"

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tst_plantrail_devserver {
+
 using namespace palvero;
 
 namespace {
@@ -478,5 +480,7 @@ private:
     std::unique_ptr<PlantrailService> _service;
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailDevServer)
+} // namespace tst_plantrail_devserver
+
+QTEST_GUILESS_MAIN(tst_plantrail_devserver::TstPlantrailDevServer)
 #include "tst_plantrail_devserver.moc"

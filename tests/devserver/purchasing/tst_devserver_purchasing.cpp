@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_purchasing {
+
 namespace {
 
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
@@ -180,5 +182,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevServerPurchasing)
+} // namespace tst_devserver_purchasing
+
+QTEST_GUILESS_MAIN(tst_devserver_purchasing::TestDevServerPurchasing)
 #include "tst_devserver_purchasing.moc"

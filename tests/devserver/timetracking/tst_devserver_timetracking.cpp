@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_timetracking {
+
 namespace {
 
 const QString kPassword = QStringLiteral("demo-werkstatt");
@@ -254,5 +256,7 @@ private:
     QString _assemblyId;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerTimetracking)
+} // namespace tst_devserver_timetracking
+
+QTEST_GUILESS_MAIN(tst_devserver_timetracking::TestDevServerTimetracking)
 #include "tst_devserver_timetracking.moc"

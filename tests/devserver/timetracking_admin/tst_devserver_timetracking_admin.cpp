@@ -5,6 +5,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+namespace tst_devserver_timetracking_admin {
+
 namespace {
 
 const QString kPassword = QStringLiteral("demo-werkstatt");
@@ -124,5 +126,7 @@ private:
     QString _companyId;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerTimetrackingAdmin)
+} // namespace tst_devserver_timetracking_admin
+
+QTEST_GUILESS_MAIN(tst_devserver_timetracking_admin::TestDevServerTimetrackingAdmin)
 #include "tst_devserver_timetracking_admin.moc"

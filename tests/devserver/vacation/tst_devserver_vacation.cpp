@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+namespace tst_devserver_vacation {
+
 namespace {
 
 const QString kPassword = QStringLiteral("demo-werkstatt");
@@ -252,5 +254,7 @@ private:
     QString _owner, _anna, _jonas, _jonasId, _company, _other;
 };
 
-QTEST_GUILESS_MAIN(TestDevServerVacation)
+} // namespace tst_devserver_vacation
+
+QTEST_GUILESS_MAIN(tst_devserver_vacation::TestDevServerVacation)
 #include "tst_devserver_vacation.moc"

@@ -7,6 +7,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_appointment_reminder_state {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -311,5 +313,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppointmentReminderState)
+} // namespace tst_appointment_reminder_state
+
+QTEST_GUILESS_MAIN(tst_appointment_reminder_state::TestAppointmentReminderState)
 #include "tst_appointment_reminder_state.moc"

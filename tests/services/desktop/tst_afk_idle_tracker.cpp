@@ -9,6 +9,8 @@
 #include <QtGui/QWindow>
 #include <QtTest/QtTest>
 
+namespace tst_afk_idle_tracker {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -108,5 +110,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAfkIdleTracker)
+} // namespace tst_afk_idle_tracker
+
+QTEST_MAIN(tst_afk_idle_tracker::TestAfkIdleTracker)
 #include "tst_afk_idle_tracker.moc"

@@ -11,6 +11,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_keybindings_service {
+
 using namespace palvero;
 using namespace palvero::test;
 using engine::HotKey;
@@ -18,8 +20,9 @@ using engine::HotKeyKeyKind;
 using engine::HotKeyModifier;
 using Mods = QList<HotKeyModifier>;
 
-Q_DECLARE_METATYPE(Json)
+} // namespace tst_keybindings_service
 Q_DECLARE_METATYPE(std::optional<palvero::engine::HotKey>)
+namespace tst_keybindings_service {
 
 namespace {
 
@@ -219,5 +222,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeybindingsService)
+} // namespace tst_keybindings_service
+
+QTEST_GUILESS_MAIN(tst_keybindings_service::TestKeybindingsService)
 #include "tst_keybindings_service.moc"

@@ -15,10 +15,11 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QtTest>
 
+namespace tst_tray_service {
+
 using namespace palvero;
 using namespace palvero::test;
 
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
@@ -207,5 +208,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrayService)
+} // namespace tst_tray_service
+
+QTEST_GUILESS_MAIN(tst_tray_service::TestTrayService)
 #include "tst_tray_service.moc"

@@ -13,6 +13,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_tray_subwindow_service {
+
 using namespace palvero;
 
 namespace {
@@ -132,5 +134,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTraySubwindowService)
+} // namespace tst_tray_subwindow_service
+
+QTEST_GUILESS_MAIN(tst_tray_subwindow_service::TestTraySubwindowService)
 #include "tst_tray_subwindow_service.moc"

@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(palvero::test::HttpHeaders)
 
 namespace palvero::test {

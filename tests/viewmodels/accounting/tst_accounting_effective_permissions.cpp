@@ -4,6 +4,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_accounting_effective_permissions {
+
 using namespace palvero;
 using mervane_shared::CompanyRole;
 using test::reply;
@@ -136,5 +138,7 @@ private:
     std::unique_ptr<AccountingEffectivePermissions> _loader;
 };
 
-QTEST_GUILESS_MAIN(TstAccountingEffectivePermissions)
+} // namespace tst_accounting_effective_permissions
+
+QTEST_GUILESS_MAIN(tst_accounting_effective_permissions::TstAccountingEffectivePermissions)
 #include "tst_accounting_effective_permissions.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_accounting_onboarding {
+
 using namespace palvero;
 using mervane_shared::CompanyRole;
 using test::reply;
@@ -167,5 +169,7 @@ private:
     QStringList _messages;
 };
 
-QTEST_GUILESS_MAIN(TstAccountingOnboarding)
+} // namespace tst_accounting_onboarding
+
+QTEST_GUILESS_MAIN(tst_accounting_onboarding::TstAccountingOnboarding)
 #include "tst_accounting_onboarding.moc"

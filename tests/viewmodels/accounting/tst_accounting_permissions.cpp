@@ -4,6 +4,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_accounting_permissions {
+
 using namespace palvero;
 using mervane_shared::CompanyRole;
 using mervane_shared::UserPreferences;
@@ -165,5 +167,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAccountingPermissions)
+} // namespace tst_accounting_permissions
+
+QTEST_GUILESS_MAIN(tst_accounting_permissions::TstAccountingPermissions)
 #include "tst_accounting_permissions.moc"

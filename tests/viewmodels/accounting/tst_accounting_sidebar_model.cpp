@@ -5,6 +5,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_accounting_sidebar_model {
+
 using namespace palvero;
 using mervane_shared::CompanyRole;
 using test::reply;
@@ -169,5 +171,7 @@ private:
     QList<bool> _modes;
 };
 
-QTEST_GUILESS_MAIN(TstAccountingSidebarModel)
+} // namespace tst_accounting_sidebar_model
+
+QTEST_GUILESS_MAIN(tst_accounting_sidebar_model::TstAccountingSidebarModel)
 #include "tst_accounting_sidebar_model.moc"

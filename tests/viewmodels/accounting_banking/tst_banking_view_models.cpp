@@ -11,6 +11,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_banking_view_models {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingBankReconciliation;
@@ -480,5 +482,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBankingViewModels)
+} // namespace tst_banking_view_models
+
+QTEST_GUILESS_MAIN(tst_banking_view_models::TestBankingViewModels)
 #include "tst_banking_view_models.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_journal_lines_state {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -63,7 +65,6 @@ struct ViewerScript {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
 
 class TestJournalLinesState final : public QObject {
     Q_OBJECT
@@ -336,5 +337,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJournalLinesState)
+} // namespace tst_journal_lines_state
+
+QTEST_GUILESS_MAIN(tst_journal_lines_state::TestJournalLinesState)
 #include "tst_journal_lines_state.moc"

@@ -2,6 +2,8 @@
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/opening_balances/opening_balances_content_state.h"
 
+namespace tst_opening_balances_state {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingOpeningBalance;
@@ -71,8 +73,9 @@ struct DialogScript {
 
 } // namespace
 
-Q_DECLARE_METATYPE(OpeningBalanceForm)
-Q_DECLARE_METATYPE(Json)
+} // namespace tst_opening_balances_state
+Q_DECLARE_METATYPE(tst_opening_balances_state::OpeningBalanceForm)
+namespace tst_opening_balances_state {
 
 class TestOpeningBalancesState final : public QObject {
     Q_OBJECT
@@ -325,5 +328,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpeningBalancesState)
+} // namespace tst_opening_balances_state
+
+QTEST_GUILESS_MAIN(tst_opening_balances_state::TestOpeningBalancesState)
 #include "tst_opening_balances_state.moc"

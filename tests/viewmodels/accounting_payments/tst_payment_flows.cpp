@@ -9,13 +9,17 @@
 
 #include <QtTest/QTest>
 
+namespace tst_payment_flows {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingPayment;
 using mervane_shared::AccountingPaymentDirection;
 using mervane_shared::PurchaseDocumentListRow;
 
-Q_DECLARE_METATYPE(AccountingPaymentDirection)
+} // namespace tst_payment_flows
+Q_DECLARE_METATYPE(tst_payment_flows::AccountingPaymentDirection)
+namespace tst_payment_flows {
 
 namespace {
 
@@ -483,5 +487,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaymentFlows)
+} // namespace tst_payment_flows
+
+QTEST_GUILESS_MAIN(tst_payment_flows::TestPaymentFlows)
 #include "tst_payment_flows.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest/QTest>
 
+namespace tst_payment_rules {
+
 using namespace palvero;
 using mervane_shared::AccountingTransfer;
 using mervane_shared::PaymentAccount;
@@ -48,7 +50,9 @@ PaymentAccount sepaAccount()
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<PaymentMethods>)
+} // namespace tst_payment_rules
+Q_DECLARE_METATYPE(std::optional<tst_payment_rules::PaymentMethods>)
+namespace tst_payment_rules {
 
 class TestPaymentRules final : public QObject {
     Q_OBJECT
@@ -299,5 +303,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaymentRules)
+} // namespace tst_payment_rules
+
+QTEST_GUILESS_MAIN(tst_payment_rules::TestPaymentRules)
 #include "tst_payment_rules.moc"

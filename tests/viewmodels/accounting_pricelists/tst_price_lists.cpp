@@ -9,6 +9,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_price_lists {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingPriceList;
@@ -503,5 +505,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceLists)
+} // namespace tst_price_lists
+
+QTEST_GUILESS_MAIN(tst_price_lists::TestPriceLists)
 #include "tst_price_lists.moc"

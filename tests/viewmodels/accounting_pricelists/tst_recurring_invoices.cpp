@@ -6,6 +6,8 @@
 #include "viewmodels/accounting/recurring/recurring_invoice_rules.h"
 #include "viewmodels/accounting/recurring/recurring_invoices_view_model.h"
 
+namespace tst_recurring_invoices {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingDocumentListRow;
@@ -396,5 +398,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecurringInvoices)
+} // namespace tst_recurring_invoices
+
+QTEST_GUILESS_MAIN(tst_recurring_invoices::TestRecurringInvoices)
 #include "tst_recurring_invoices.moc"

@@ -9,6 +9,8 @@
 #include "viewmodels/accounting/taxes/vat_tax_rules.h"
 #include "viewmodels/accounting/taxes/vat_taxes_sections.h"
 
+namespace tst_vat_taxes {
+
 using namespace palvero;
 using namespace palvero::test;
 using namespace palvero::vat_taxes;
@@ -17,7 +19,6 @@ using mervane_shared::AccountingTaxPeriod;
 using mervane_shared::AccountingTaxRate;
 using mervane_shared::AccountingVatReturn;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -641,5 +642,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVatTaxes)
+} // namespace tst_vat_taxes
+
+QTEST_MAIN(tst_vat_taxes::TestVatTaxes)
 #include "tst_vat_taxes.moc"

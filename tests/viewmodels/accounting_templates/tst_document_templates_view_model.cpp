@@ -3,6 +3,8 @@
 
 #include <QtTest/QSignalSpy>
 
+namespace tst_document_templates_view_model {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::DocumentTemplate;
@@ -405,5 +407,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentTemplatesViewModel)
+} // namespace tst_document_templates_view_model
+
+QTEST_GUILESS_MAIN(tst_document_templates_view_model::TestDocumentTemplatesViewModel)
 #include "tst_document_templates_view_model.moc"

@@ -37,7 +37,6 @@ QStringList idsOf(const QList<mervane_shared::TimeTrackingAppointment> &list)
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TestTimetrackingAppointmentsViewModel final : public QObject {
     Q_OBJECT

@@ -6,12 +6,13 @@
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 
+namespace tst_company_organization_view_model {
+
 using namespace palvero;
 using mervane_shared::CompanyRole;
 using test::reply;
 using test::replyRaw;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -284,5 +285,7 @@ private:
     std::unique_ptr<CompanyOrganizationViewModel> _vm;
 };
 
-QTEST_GUILESS_MAIN(TstCompanyOrganizationViewModel)
+} // namespace tst_company_organization_view_model
+
+QTEST_GUILESS_MAIN(tst_company_organization_view_model::TstCompanyOrganizationViewModel)
 #include "tst_company_organization_view_model.moc"

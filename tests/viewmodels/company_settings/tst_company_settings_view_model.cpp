@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 
+namespace tst_company_settings_view_model {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -12,7 +14,6 @@ using mervane_shared::User;
 using test::reply;
 using test::replyRaw;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -412,5 +413,7 @@ private:
     std::unique_ptr<test::ShellTestEngine> _engine;
 };
 
-QTEST_GUILESS_MAIN(TstCompanySettingsViewModel)
+} // namespace tst_company_settings_view_model
+
+QTEST_GUILESS_MAIN(tst_company_settings_view_model::TstCompanySettingsViewModel)
 #include "tst_company_settings_view_model.moc"

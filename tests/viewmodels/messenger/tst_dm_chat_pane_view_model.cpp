@@ -6,6 +6,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+namespace tst_dm_chat_pane_view_model {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -49,7 +51,6 @@ mervane_shared::User partner()
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TestDmChatPaneViewModel final : public QObject {
     Q_OBJECT
@@ -435,5 +436,7 @@ private:
     std::unique_ptr<DmChatPaneViewModel> _pane;
 };
 
-QTEST_GUILESS_MAIN(TestDmChatPaneViewModel)
+} // namespace tst_dm_chat_pane_view_model
+
+QTEST_GUILESS_MAIN(tst_dm_chat_pane_view_model::TestDmChatPaneViewModel)
 #include "tst_dm_chat_pane_view_model.moc"

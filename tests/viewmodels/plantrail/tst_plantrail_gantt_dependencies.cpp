@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tst_plantrail_gantt_dependencies {
+
 using namespace palvero;
 using namespace palvero::plantrail_gantt;
 
@@ -368,5 +370,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailGanttDependencies)
+} // namespace tst_plantrail_gantt_dependencies
+
+QTEST_GUILESS_MAIN(tst_plantrail_gantt_dependencies::TstPlantrailGanttDependencies)
 #include "tst_plantrail_gantt_dependencies.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_plantrail_gantt_state {
+
 using namespace palvero;
 using namespace palvero::plantrail_gantt;
 using namespace palvero::test;
@@ -51,9 +53,12 @@ Json user(const char *id, const char *first, const char *last, const char *email
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
+} // namespace tst_plantrail_gantt_state
 Q_DECLARE_METATYPE(std::optional<palvero::plantrail_gantt::Schedule>)
+namespace tst_plantrail_gantt_state {
+} // namespace tst_plantrail_gantt_state
 Q_DECLARE_METATYPE(palvero::plantrail_gantt::ScheduleMap)
+namespace tst_plantrail_gantt_state {
 
 class TstPlantrailGanttState final : public QObject {
     Q_OBJECT
@@ -445,5 +450,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailGanttState)
+} // namespace tst_plantrail_gantt_state
+
+QTEST_GUILESS_MAIN(tst_plantrail_gantt_state::TstPlantrailGanttState)
 #include "tst_plantrail_gantt_state.moc"

@@ -2,6 +2,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_plantrail_screen_logic {
+
 using namespace palvero;
 using namespace palvero::plantrail_screen;
 
@@ -27,7 +29,9 @@ QStringList names(const PlantrailMaps &maps)
 
 } // namespace
 
+} // namespace tst_plantrail_screen_logic
 Q_DECLARE_METATYPE(std::optional<mervane_shared::UserPreferences>)
+namespace tst_plantrail_screen_logic {
 
 class TstPlantrailScreenLogic final : public QObject {
     Q_OBJECT
@@ -189,5 +193,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailScreenLogic)
+} // namespace tst_plantrail_screen_logic
+
+QTEST_GUILESS_MAIN(tst_plantrail_screen_logic::TstPlantrailScreenLogic)
 #include "tst_plantrail_screen_logic.moc"

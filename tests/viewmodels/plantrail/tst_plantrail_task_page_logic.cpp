@@ -3,6 +3,8 @@
 
 #include <QtTest/QTest>
 
+namespace tst_plantrail_task_page_logic {
+
 using namespace palvero;
 using namespace palvero::plantrail_page;
 
@@ -308,5 +310,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailTaskPageLogic)
+} // namespace tst_plantrail_task_page_logic
+
+QTEST_GUILESS_MAIN(tst_plantrail_task_page_logic::TstPlantrailTaskPageLogic)
 #include "tst_plantrail_task_page_logic.moc"

@@ -2,6 +2,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_plantrail_view_model_changes {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -273,5 +275,7 @@ private:
     PlantrailViewModel *_model = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailViewModelChanges)
+} // namespace tst_plantrail_view_model_changes
+
+QTEST_GUILESS_MAIN(tst_plantrail_view_model_changes::TstPlantrailViewModelChanges)
 #include "tst_plantrail_view_model_changes.moc"

@@ -18,10 +18,11 @@
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 
+namespace tst_profile_view_model {
+
 using namespace palvero;
 using test::reply;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -283,5 +284,7 @@ private:
     std::unique_ptr<ProfileViewModel> _vm;
 };
 
-QTEST_GUILESS_MAIN(TstProfileViewModel)
+} // namespace tst_profile_view_model
+
+QTEST_GUILESS_MAIN(tst_profile_view_model::TstProfileViewModel)
 #include "tst_profile_view_model.moc"

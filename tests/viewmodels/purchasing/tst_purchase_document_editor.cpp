@@ -7,6 +7,8 @@
 
 #include <QtTest/QSignalSpy>
 
+namespace tst_purchase_document_editor {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::PurchaseDocumentItem;
@@ -319,5 +321,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPurchaseDocumentEditor)
+} // namespace tst_purchase_document_editor
+
+QTEST_GUILESS_MAIN(tst_purchase_document_editor::TestPurchaseDocumentEditor)
 #include "tst_purchase_document_editor.moc"

@@ -25,6 +25,8 @@
 #include <QtCore/QUuid>
 #include <QtTest/QtTest>
 
+namespace tst_timetracking_bookings {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -650,5 +652,7 @@ private:
     QStringList _messages;
 };
 
-QTEST_GUILESS_MAIN(TestTimetrackingBookings)
+} // namespace tst_timetracking_bookings
+
+QTEST_GUILESS_MAIN(tst_timetracking_bookings::TestTimetrackingBookings)
 #include "tst_timetracking_bookings.moc"

@@ -10,6 +10,8 @@
 #include <QtCore/QUrlQuery>
 #include <QtTest/QtTest>
 
+namespace tst_timetracking_export {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -50,9 +52,12 @@ enum class Case { plain, drop, noCompany, failWrite, failBuild };
 
 } // namespace
 
-Q_DECLARE_METATYPE(TimetrackingExportUserScope)
-Q_DECLARE_METATYPE(Case)
-Q_DECLARE_METATYPE(Json)
+} // namespace tst_timetracking_export
+Q_DECLARE_METATYPE(tst_timetracking_export::TimetrackingExportUserScope)
+namespace tst_timetracking_export {
+} // namespace tst_timetracking_export
+Q_DECLARE_METATYPE(tst_timetracking_export::Case)
+namespace tst_timetracking_export {
 
 class TestTimetrackingExport final : public QObject {
     Q_OBJECT
@@ -374,5 +379,7 @@ private:
     QList<QByteArray> _written;
 };
 
-QTEST_MAIN(TestTimetrackingExport)
+} // namespace tst_timetracking_export
+
+QTEST_MAIN(tst_timetracking_export::TestTimetrackingExport)
 #include "tst_timetracking_export.moc"

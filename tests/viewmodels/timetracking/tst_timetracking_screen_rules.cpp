@@ -4,13 +4,14 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_timetracking_screen_rules {
+
 using namespace palvero;
 using namespace palvero::timetracking;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
 using mervane_shared::User;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -322,5 +323,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTimetrackingScreenRules)
+} // namespace tst_timetracking_screen_rules
+
+QTEST_GUILESS_MAIN(tst_timetracking_screen_rules::TestTimetrackingScreenRules)
 #include "tst_timetracking_screen_rules.moc"

@@ -21,6 +21,8 @@
 #include <QCoro/QCoroSignal>
 #include <QtTest/QtTest>
 
+namespace tst_timetracking_screen_view_model {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -503,5 +505,7 @@ private:
     QStringList _recorded;
 };
 
-QTEST_GUILESS_MAIN(TestTimetrackingScreenViewModel)
+} // namespace tst_timetracking_screen_view_model
+
+QTEST_GUILESS_MAIN(tst_timetracking_screen_view_model::TestTimetrackingScreenViewModel)
 #include "tst_timetracking_screen_view_model.moc"

@@ -55,7 +55,6 @@ const QByteArray kRange = "&from=2026-03-02T00%3A00%3A00.000Z&to=2026-03-09T00%3
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TestShiftPlanningViewModel final : public QObject {
     Q_OBJECT

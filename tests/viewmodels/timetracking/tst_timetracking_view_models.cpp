@@ -9,7 +9,6 @@
 using namespace palvero;
 using palvero::test::FakeBackend;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestTimetrackingViewModels : public QObject {
     Q_OBJECT

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tst_administration_rules {
+
 using namespace palvero;
 using namespace palvero::admin_rules;
 using mervane_shared::CompanyRole;
@@ -282,5 +284,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdministrationRules)
+} // namespace tst_administration_rules
+
+QTEST_GUILESS_MAIN(tst_administration_rules::TestAdministrationRules)
 #include "tst_administration_rules.moc"

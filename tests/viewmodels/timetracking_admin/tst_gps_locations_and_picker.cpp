@@ -5,6 +5,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+namespace tst_gps_locations_and_picker {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -46,7 +48,6 @@ QCoro::Task<bool> removed(TimetrackingGpsLocationsViewModel *vm)
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TestGpsLocationsAndPicker final : public QObject {
     Q_OBJECT
@@ -272,5 +273,7 @@ private:
     std::unique_ptr<GpsLocationPickerModel> _picker;
 };
 
-QTEST_GUILESS_MAIN(TestGpsLocationsAndPicker)
+} // namespace tst_gps_locations_and_picker
+
+QTEST_GUILESS_MAIN(tst_gps_locations_and_picker::TestGpsLocationsAndPicker)
 #include "tst_gps_locations_and_picker.moc"

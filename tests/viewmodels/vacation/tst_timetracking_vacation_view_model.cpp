@@ -4,6 +4,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+namespace tst_timetracking_vacation_view_model {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::VacationRequestType;
@@ -27,7 +29,6 @@ QStringList ids(const QList<mervane_shared::VacationRequest> &list)
 
 } // namespace
 
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 class TestTimetrackingVacationViewModel final : public QObject {
     Q_OBJECT
@@ -597,5 +598,7 @@ private:
     std::unique_ptr<TimetrackingVacationViewModel> _vm;
 };
 
-QTEST_GUILESS_MAIN(TestTimetrackingVacationViewModel)
+} // namespace tst_timetracking_vacation_view_model
+
+QTEST_GUILESS_MAIN(tst_timetracking_vacation_view_model::TestTimetrackingVacationViewModel)
 #include "tst_timetracking_vacation_view_model.moc"

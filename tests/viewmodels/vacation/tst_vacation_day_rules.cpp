@@ -2,6 +2,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_vacation_day_rules {
+
 using namespace palvero::vacation_days;
 using mervane_shared::VacationAllowance;
 using mervane_shared::VacationRequest;
@@ -174,5 +176,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVacationDayRules)
+} // namespace tst_vacation_day_rules
+
+QTEST_GUILESS_MAIN(tst_vacation_day_rules::TestVacationDayRules)
 #include "tst_vacation_day_rules.moc"

@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+namespace tst_vacation_list_rules {
+
 using namespace palvero;
 using mervane_shared::VacationCancellationRequest;
 using mervane_shared::VacationRequest;
@@ -317,5 +319,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVacationListRules)
+} // namespace tst_vacation_list_rules
+
+QTEST_GUILESS_MAIN(tst_vacation_list_rules::TestVacationListRules)
 #include "tst_vacation_list_rules.moc"

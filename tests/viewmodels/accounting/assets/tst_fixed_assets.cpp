@@ -8,6 +8,8 @@
 
 #include <QtCore/QUrlQuery>
 
+namespace tst_fixed_assets {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingFixedAsset;
@@ -306,5 +308,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFixedAssets)
+} // namespace tst_fixed_assets
+
+QTEST_GUILESS_MAIN(tst_fixed_assets::TestFixedAssets)
 #include "tst_fixed_assets.moc"

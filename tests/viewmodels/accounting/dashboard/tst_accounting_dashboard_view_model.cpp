@@ -7,8 +7,6 @@
 using namespace palvero;
 using namespace palvero::test;
 
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(palvero::test::FakeReply)
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "viewmodels/accounting/documents/document_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 
+namespace tst_document_list_view_model {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingDocumentListRow;
@@ -233,5 +235,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDocumentListViewModel)
+} // namespace tst_document_list_view_model
+
+QTEST_MAIN(tst_document_list_view_model::TestDocumentListViewModel)
 #include "tst_document_list_view_model.moc"

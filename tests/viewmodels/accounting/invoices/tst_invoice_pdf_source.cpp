@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTimer>
 
+namespace tst_invoice_pdf_source {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::Invoice;
@@ -281,5 +283,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInvoicePdfSource)
+} // namespace tst_invoice_pdf_source
+
+QTEST_MAIN(tst_invoice_pdf_source::TestInvoicePdfSource)
 #include "tst_invoice_pdf_source.moc"

@@ -6,6 +6,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_journal_entries_state {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingJournalEntry;
@@ -492,5 +494,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJournalEntriesState)
+} // namespace tst_journal_entries_state
+
+QTEST_GUILESS_MAIN(tst_journal_entries_state::TestJournalEntriesState)
 #include "tst_journal_entries_state.moc"

@@ -7,6 +7,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_ledger_list_state {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -426,5 +428,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLedgerListState)
+} // namespace tst_ledger_list_state
+
+QTEST_MAIN(tst_ledger_list_state::TestLedgerListState)
 #include "tst_ledger_list_state.moc"

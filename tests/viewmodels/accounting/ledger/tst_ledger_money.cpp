@@ -3,6 +3,8 @@
 
 #include <QtTest/QTest>
 
+namespace tst_ledger_money {
+
 using namespace palvero;
 using mervane_shared::AccountingJournal;
 using mervane_shared::AccountingJournalEntry;
@@ -29,7 +31,9 @@ QStringList keysOf(const Json &object)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<EditableLine>)
+} // namespace tst_ledger_money
+Q_DECLARE_METATYPE(QList<tst_ledger_money::EditableLine>)
+namespace tst_ledger_money {
 
 class TstLedgerMoney : public QObject {
     Q_OBJECT
@@ -288,5 +292,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLedgerMoney)
+} // namespace tst_ledger_money
+
+QTEST_GUILESS_MAIN(tst_ledger_money::TstLedgerMoney)
 #include "tst_ledger_money.moc"

@@ -9,6 +9,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_customers {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::Customer;
@@ -302,5 +304,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomers)
+} // namespace tst_customers
+
+QTEST_GUILESS_MAIN(tst_customers::TestCustomers)
 #include "tst_customers.moc"

@@ -8,6 +8,8 @@
 
 #include <QtTest/QAbstractItemModelTester>
 
+namespace tst_record_page_controller {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -362,5 +364,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordPageController)
+} // namespace tst_record_page_controller
+
+QTEST_GUILESS_MAIN(tst_record_page_controller::TestRecordPageController)
 #include "tst_record_page_controller.moc"

@@ -17,6 +17,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+namespace tst_document_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -314,5 +316,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDocumentPages)
+} // namespace tst_document_pages
+
+QTEST_MAIN(tst_document_pages::TestDocumentPages)
 #include "tst_document_pages.moc"

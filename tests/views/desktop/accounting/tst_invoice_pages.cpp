@@ -16,6 +16,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+namespace tst_invoice_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -184,5 +186,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInvoicePages)
+} // namespace tst_invoice_pages
+
+QTEST_MAIN(tst_invoice_pages::TestInvoicePages)
 #include "tst_invoice_pages.moc"

@@ -14,6 +14,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+namespace tst_journal_entries_page {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingJournal;
@@ -299,5 +301,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestJournalEntriesPage)
+} // namespace tst_journal_entries_page
+
+QTEST_MAIN(tst_journal_entries_page::TestJournalEntriesPage)
 #include "tst_journal_entries_page.moc"

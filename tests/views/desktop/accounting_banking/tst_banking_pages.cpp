@@ -19,6 +19,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+namespace tst_banking_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingSepaBatch;
@@ -312,5 +314,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBankingPages)
+} // namespace tst_banking_pages
+
+QTEST_MAIN(tst_banking_pages::TestBankingPages)
 #include "tst_banking_pages.moc"

@@ -18,6 +18,8 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
+namespace tst_ledger_books_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingLedgerAccount;
@@ -228,5 +230,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLedgerBooksPages)
+} // namespace tst_ledger_books_pages
+
+QTEST_MAIN(tst_ledger_books_pages::TestLedgerBooksPages)
 #include "tst_ledger_books_pages.moc"

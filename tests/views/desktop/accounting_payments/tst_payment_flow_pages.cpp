@@ -20,6 +20,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 
+namespace tst_payment_flow_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingBankTransaction;
@@ -28,7 +30,9 @@ using mervane_shared::AccountingPaymentDirection;
 using mervane_shared::PaymentAccount;
 using mervane_shared::Supplier;
 
-Q_DECLARE_METATYPE(AccountingPaymentDirection)
+} // namespace tst_payment_flow_pages
+Q_DECLARE_METATYPE(tst_payment_flow_pages::AccountingPaymentDirection)
+namespace tst_payment_flow_pages {
 
 namespace {
 
@@ -362,5 +366,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPaymentFlowPages)
+} // namespace tst_payment_flow_pages
+
+QTEST_MAIN(tst_payment_flow_pages::TestPaymentFlowPages)
 #include "tst_payment_flow_pages.moc"

@@ -18,6 +18,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+namespace tst_payment_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::AccountingTransfer;
@@ -395,5 +397,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPaymentPages)
+} // namespace tst_payment_pages
+
+QTEST_MAIN(tst_payment_pages::TestPaymentPages)
 #include "tst_payment_pages.moc"

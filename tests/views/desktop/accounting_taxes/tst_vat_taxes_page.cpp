@@ -18,6 +18,8 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
+namespace tst_vat_taxes_page {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -280,5 +282,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVatTaxesPage)
+} // namespace tst_vat_taxes_page
+
+QTEST_MAIN(tst_vat_taxes_page::TestVatTaxesPage)
 #include "tst_vat_taxes_page.moc"

@@ -21,7 +21,6 @@ using namespace palvero;
 using namespace palvero::test;
 using Field = DocumentTemplatesViewModel::Field;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -24,12 +24,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+namespace tst_company_organization_ui {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
 using test::reply;
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -418,5 +419,7 @@ private:
     std::unique_ptr<CompanySettingsScope> _plainScope;
 };
 
-QTEST_MAIN(TstCompanyOrganizationUi)
+} // namespace tst_company_organization_ui
+
+QTEST_MAIN(tst_company_organization_ui::TstCompanyOrganizationUi)
 #include "tst_company_organization_ui.moc"

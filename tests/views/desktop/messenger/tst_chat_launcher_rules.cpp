@@ -2,6 +2,8 @@
 
 #include <QtTest/QTest>
 
+namespace tst_chat_launcher_rules {
+
 using namespace palvero;
 using namespace palvero::chat;
 using mervane_shared::Company;
@@ -91,5 +93,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatLauncherRules)
+} // namespace tst_chat_launcher_rules
+
+QTEST_GUILESS_MAIN(tst_chat_launcher_rules::TestChatLauncherRules)
 #include "tst_chat_launcher_rules.moc"

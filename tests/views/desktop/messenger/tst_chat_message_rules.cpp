@@ -5,8 +5,6 @@
 using namespace palvero;
 using namespace palvero::chat;
 
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 namespace {
 

@@ -28,6 +28,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+namespace tst_dm_chat_pane_view {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -457,5 +459,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDmChatPaneView)
+} // namespace tst_dm_chat_pane_view
+
+QTEST_MAIN(tst_dm_chat_pane_view::TestDmChatPaneView)
 #include "tst_dm_chat_pane_view.moc"

@@ -17,6 +17,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+namespace tst_global_chat_launcher {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::Company;
@@ -290,5 +292,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlobalChatLauncher)
+} // namespace tst_global_chat_launcher
+
+QTEST_MAIN(tst_global_chat_launcher::TestGlobalChatLauncher)
 #include "tst_global_chat_launcher.moc"

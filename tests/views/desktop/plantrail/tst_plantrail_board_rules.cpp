@@ -3,6 +3,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_plantrail_board_rules {
+
 using namespace palvero;
 using namespace palvero::plantrail_board;
 
@@ -299,5 +301,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlantrailBoardRules)
+} // namespace tst_plantrail_board_rules
+
+QTEST_GUILESS_MAIN(tst_plantrail_board_rules::TstPlantrailBoardRules)
 #include "tst_plantrail_board_rules.moc"

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace tst_plantrail_gantt_tab {
+
 using namespace palvero;
 using namespace palvero::test;
 using namespace palvero::plantrail_gantt;
@@ -712,5 +714,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPlantrailGanttTab)
+} // namespace tst_plantrail_gantt_tab
+
+QTEST_MAIN(tst_plantrail_gantt_tab::TstPlantrailGanttTab)
 #include "tst_plantrail_gantt_tab.moc"

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tst_plantrail_task_page {
+
 using namespace palvero;
 using namespace palvero::test;
 using namespace std::chrono_literals;
@@ -317,5 +319,7 @@ private:
     std::unique_ptr<PlantrailTaskPage> _page;
 };
 
-QTEST_MAIN(TstPlantrailTaskPage)
+} // namespace tst_plantrail_task_page
+
+QTEST_MAIN(tst_plantrail_task_page::TstPlantrailTaskPage)
 #include "tst_plantrail_task_page.moc"

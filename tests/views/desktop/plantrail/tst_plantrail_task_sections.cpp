@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace tst_plantrail_task_sections {
+
 using namespace palvero;
 using namespace palvero::test;
 using namespace std::chrono_literals;
@@ -426,5 +428,7 @@ private:
     std::unique_ptr<PlantrailSubtasksSection> _subtasks;
 };
 
-QTEST_MAIN(TstPlantrailTaskSections)
+} // namespace tst_plantrail_task_sections
+
+QTEST_MAIN(tst_plantrail_task_sections::TstPlantrailTaskSections)
 #include "tst_plantrail_task_sections.moc"

@@ -30,6 +30,8 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
+namespace tst_desktop_time_tracking {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -391,5 +393,7 @@ private:
     std::unique_ptr<MyApp> _app;
 };
 
-QTEST_MAIN(TstDesktopTimeTracking)
+} // namespace tst_desktop_time_tracking
+
+QTEST_MAIN(tst_desktop_time_tracking::TstDesktopTimeTracking)
 #include "tst_desktop_time_tracking.moc"

@@ -27,6 +27,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTimeEdit>
 
+namespace tst_timetracking_bookings_tab {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -367,5 +369,7 @@ private:
     std::unique_ptr<QWidget> _window;
 };
 
-QTEST_MAIN(TstTimetrackingBookingsTab)
+} // namespace tst_timetracking_bookings_tab
+
+QTEST_MAIN(tst_timetracking_bookings_tab::TstTimetrackingBookingsTab)
 #include "tst_timetracking_bookings_tab.moc"

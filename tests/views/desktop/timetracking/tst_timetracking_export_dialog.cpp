@@ -21,6 +21,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+namespace tst_timetracking_export_dialog {
+
 using namespace palvero;
 using mervane_shared::Company;
 using mervane_shared::CompanyRole;
@@ -218,5 +220,7 @@ private:
     std::unique_ptr<QWidget> _window;
 };
 
-QTEST_MAIN(TstTimetrackingExportDialog)
+} // namespace tst_timetracking_export_dialog
+
+QTEST_MAIN(tst_timetracking_export_dialog::TstTimetrackingExportDialog)
 #include "tst_timetracking_export_dialog.moc"

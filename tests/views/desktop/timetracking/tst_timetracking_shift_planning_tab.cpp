@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+namespace tst_timetracking_shift_planning_tab {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::CompanyRole;
@@ -208,5 +210,7 @@ private:
     QList<QDate> _days;
 };
 
-QTEST_MAIN(TestShiftPlanningTab)
+} // namespace tst_timetracking_shift_planning_tab
+
+QTEST_MAIN(tst_timetracking_shift_planning_tab::TestShiftPlanningTab)
 #include "tst_timetracking_shift_planning_tab.moc"

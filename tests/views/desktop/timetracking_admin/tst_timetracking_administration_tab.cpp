@@ -20,6 +20,8 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
+namespace tst_timetracking_administration_tab {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -468,5 +470,7 @@ private:
     QStringList _subs;
 };
 
-QTEST_MAIN(TestTimetrackingAdministrationTab)
+} // namespace tst_timetracking_administration_tab
+
+QTEST_MAIN(tst_timetracking_administration_tab::TestTimetrackingAdministrationTab)
 #include "tst_timetracking_administration_tab.moc"

@@ -12,6 +12,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 
+namespace tst_timetracking_vacation_tab {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::VacationRequestType;
@@ -443,5 +445,7 @@ private:
     QStringList _subs;
 };
 
-QTEST_MAIN(TestTimetrackingVacationTab)
+} // namespace tst_timetracking_vacation_tab
+
+QTEST_MAIN(tst_timetracking_vacation_tab::TestTimetrackingVacationTab)
 #include "tst_timetracking_vacation_tab.moc"

@@ -21,6 +21,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+namespace tst_vacation_request_lists {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -448,5 +450,7 @@ private:
     int _reloads = 0;
 };
 
-QTEST_MAIN(TestVacationRequestLists)
+} // namespace tst_vacation_request_lists
+
+QTEST_MAIN(tst_vacation_request_lists::TestVacationRequestLists)
 #include "tst_vacation_request_lists.moc"

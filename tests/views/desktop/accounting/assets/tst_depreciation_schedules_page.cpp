@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+namespace tst_depreciation_schedules_page {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -123,5 +125,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDepreciationSchedulesPage)
+} // namespace tst_depreciation_schedules_page
+
+QTEST_MAIN(tst_depreciation_schedules_page::TestDepreciationSchedulesPage)
 #include "tst_depreciation_schedules_page.moc"

@@ -17,6 +17,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+namespace tst_fixed_assets_page {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -305,5 +307,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFixedAssetsPage)
+} // namespace tst_fixed_assets_page
+
+QTEST_MAIN(tst_fixed_assets_page::TestFixedAssetsPage)
 #include "tst_fixed_assets_page.moc"

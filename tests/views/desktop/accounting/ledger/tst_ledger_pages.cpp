@@ -16,6 +16,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+namespace tst_ledger_pages {
+
 using namespace palvero;
 using namespace palvero::test;
 
@@ -297,5 +299,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLedgerPages)
+} // namespace tst_ledger_pages
+
+QTEST_MAIN(tst_ledger_pages::TestLedgerPages)
 #include "tst_ledger_pages.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+// Part of every test's precompiled header. Several tests share one executable (see
+// palvero_add_test), so QTEST_MAIN and its kin no longer define main(): they register the test
+// under its source file, and the executable's generated main() runs the one test it is asked for.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtTest/qtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+#include "tests/support/test_runner.h"
+
+// Test data types that many tests use: declared once, as tests that share a translation unit
+// cannot each declare them.
+Q_DECLARE_METATYPE(nlohmann::json)
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+#define PALVERO_TEST_CONCAT_(a, b) a##b
+#define PALVERO_TEST_CONCAT(a, b) PALVERO_TEST_CONCAT_(a, b)
+
+// Qt's body of main(), as a function the runner calls.
+#undef QTEST_MAIN_WRAPPER
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                       \
+    [[maybe_unused]] static const bool PALVERO_TEST_CONCAT(palveroTestRegistered, __COUNTER__) = \
+        ::palvero::test::registerTestMain(__FILE__, [](int argc, char *argv[]) -> int {         \
+            TESTLIB_SELFCOVERAGE_START(#TestObject)                                               \
+            QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                   \
+            __VA_ARGS__                                                                           \
+            TestObject tc;                                                                        \
+            QTEST_SET_MAIN_SOURCE_PATH                                                            \
+            return QTest::qExec(&tc, argc, argv);                                                 \
+        });
