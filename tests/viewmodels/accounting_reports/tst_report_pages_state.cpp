@@ -15,7 +15,6 @@ using namespace palvero;
 using namespace palvero::test;
 using Slot = ReportPageState::DateSlot;
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(ReportKind)
 Q_DECLARE_METATYPE(palvero::ReportPageState::DateSlot)
 Q_DECLARE_METATYPE(std::optional<qint64>)

@@ -7,6 +7,8 @@
 
 #include <QtTest/QtTest>
 
+namespace tst_share_to_chat_view_model {
+
 using namespace palvero;
 using namespace palvero::test;
 using mervane_shared::Company;
@@ -184,5 +186,7 @@ private:
     std::unique_ptr<MessengerState> _state;
 };
 
-QTEST_GUILESS_MAIN(TestShareToChatViewModel)
+} // namespace tst_share_to_chat_view_model
+
+QTEST_GUILESS_MAIN(tst_share_to_chat_view_model::TestShareToChatViewModel)
 #include "tst_share_to_chat_view_model.moc"
