@@ -4,6 +4,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <cstdio>
 #include <memory>
 
 #include <X11/Xlib.h>
@@ -81,8 +82,12 @@ QString HubWalk::names(const Hub &hub)
 {
     QStringList shown;
     for (const ProbedWidget &widget : probeWidgets(hub.probe))
-        shown << widget.name;
-    return shown.join(QLatin1Char(' '));
+        if (!widget.clipped() && !widget.name.isEmpty())
+            shown << widget.name;
+    const QString text = shown.join(QLatin1Char(' '));
+    // A test's message is cut short; the whole list goes to the log.
+    fprintf(stderr, "shown widgets: %s\n", qPrintable(text));
+    return text;
 }
 
 bool HubWalk::clickWidget(const Hub &hub, const QString &name)

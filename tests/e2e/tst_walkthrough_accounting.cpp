@@ -169,7 +169,9 @@ private:
         E2eJson customer;
         QTRY_VERIFY_WITH_TIMEOUT(!(customer = customerNamed(kCustomer)).is_null(), 15000);
         QCOMPARE(textOf(customer, "email"), QStringLiteral("buero@tischlerei-brandt.de"));
-        QTRY_VERIFY_WITH_TIMEOUT(hasText(hub, kCustomer), 15000);
+        QVERIFY(typeInto(hub, QStringLiteral("customersSearchField"), QStringLiteral("Brandt")));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("customersList"), kCustomer).has_value(), qPrintable(names(hub)),
+                                  15000);
         saveStep(_display, QStringLiteral("acc-customer"));
 
         QVERIFY(openPage(hub, QStringLiteral("priceLists"), QStringLiteral("DesktopPriceListsContent")));
@@ -200,8 +202,8 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoiceEditor")), qPrintable(names(hub)));
         QVERIFY(pickCustomer(hub));
 
-        // 3 × 19.99 at 19 % and 1 × 0.05 at 7 %: net 60.02, tax 11.39 (of 11.3943) + 0.00 (of
-        // 0.0035), gross 71.41.
+        // 3 × 19.99 at 19 % and 1 × 0.05 at 7 %: net 60.02, tax 11.3943 + 0.0035 rounded once to
+        // 11.40, gross 71.42.
         const struct {
             const char *name;
             const char *quantity;
@@ -209,14 +211,15 @@ private:
             const char *vat;
         } lines[] = {{"Eichenbohle geschliffen", "3", "19,99", "19"}, {"Leimprobe", "1", "0,05", "7"}};
         for (int i = 0; i < 2; ++i)
-            QVERIFY(fillLine(hub, QStringLiteral("invoiceItemEditor"), i, QString::fromUtf8(lines[i].name),
+            QVERIFY(fillLine(hub, QStringLiteral("invoiceEditorScroll"), QStringLiteral("invoiceItemEditor"), i, QString::fromUtf8(lines[i].name),
                              QString::fromLatin1(lines[i].quantity), QString::fromLatin1(lines[i].price),
                              QString::fromLatin1(lines[i].vat)));
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("totalGross")).contains(amount("71.41")),
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("invoiceEditorScroll"), QStringLiteral("totalGross")));
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("totalGross")).contains(amount("71.42")),
                                   qPrintable(widgetText(hub, QStringLiteral("totalGross"))), 10000);
         QVERIFY2(widgetText(hub, QStringLiteral("totalNet")).contains(amount("60.02")),
                  qPrintable(widgetText(hub, QStringLiteral("totalNet"))));
-        QVERIFY2(widgetText(hub, QStringLiteral("totalTax")).contains(amount("11.39")),
+        QVERIFY2(widgetText(hub, QStringLiteral("totalTax")).contains(amount("11.40")),
                  qPrintable(widgetText(hub, QStringLiteral("totalTax"))));
         saveStep(_display, QStringLiteral("acc-invoice-editor"));
 
@@ -237,22 +240,20 @@ private:
         const QString number = textOf(invoice, "number");
         QVERIFY2(QRegularExpression(QStringLiteral("^RE-\\d{4}-\\d{6}$")).match(number).hasMatch(), qPrintable(number));
         QCOMPARE(centsOf(invoice, "total_net"), 6002);
-        QCOMPARE(centsOf(invoice, "total_tax"), 1139);
-        QCOMPARE(centsOf(invoice, "total_gross"), 7141);
-        // Whatever the finalize flow shows last closes; the list shows the number.
-        for (int attempt = 0; attempt < 5 && !cellWith(hub, QStringLiteral("invoicesTable"), number); ++attempt) {
-            if (widgetOf(hub, QStringLiteral("confirmDialog")) || widgetOf(hub, QStringLiteral("choiceDialog")))
-                QVERIFY(confirmQuestion(hub));
-            waitUntil([&] { return cellWith(hub, QStringLiteral("invoicesTable"), number).has_value(); }, 3000);
-        }
-        QVERIFY2(cellWith(hub, QStringLiteral("invoicesTable"), number), qPrintable(names(hub)));
+        QCOMPARE(centsOf(invoice, "total_tax"), 1140);
+        QCOMPARE(centsOf(invoice, "total_gross"), 7142);
+        // Back on the list, its search finds the invoice by its number.
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopInvoiceEditor")));
+        QVERIFY(typeInto(hub, QStringLiteral("invoiceSearchField"), number));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoiceTable"), number).has_value(),
+                                  qPrintable(cellTexts(hub, QStringLiteral("invoiceTable"))), 15000);
         saveStep(_display, QStringLiteral("acc-invoice-final"));
 
         // The row's first button previews the PDF; "Save" writes it where the dialog points.
         QVERIFY(clickRowButton(hub, number, 0));
         QVERIFY2(waitForWidget(hub, QStringLiteral("invoicePreviewPdf"), 20000), qPrintable(names(hub)));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("invoicePreviewSpinner"), 20000));
-        saveStep(_display, QStringLiteral("acc-invoice-preview"));
+        // The PDF view takes the place of the spinner once the document has loaded.
         QTemporaryDir downloads;
         QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewSave")));
         unsigned long saveDialog = 0;
@@ -260,11 +261,20 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(focusWindow(_display, saveDialog), 10000);
         QVERIFY(keys({QStringLiteral("Home")}));
         QVERIFY(typeText(downloads.path() + QLatin1Char('/')));
+        saveStep(_display, QStringLiteral("acc-invoice-save"));
         QVERIFY(keys({QStringLiteral("Return")}));
-        QFile pdf(QDir(downloads.path()).filePath(number + QStringLiteral(".pdf")));
-        QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 1000, 15000);
-        QVERIFY(pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-");
+        QStringList pdfs;
+        QTRY_VERIFY_WITH_TIMEOUT(!(pdfs = QDir(downloads.path()).entryList({QStringLiteral("*.pdf")})).isEmpty(), 15000);
+        QVERIFY2(pdfs.first().contains(number), qPrintable(pdfs.first()));
+        QFile pdf(QDir(downloads.path()).filePath(pdfs.first()));
+        // The backend's own PDF of a final invoice, its text uncompressed.
+        QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 500, 15000);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray written = pdf.readAll();
+        QVERIFY(written.startsWith("%PDF-"));
+        QVERIFY2(written.contains(number.toLatin1()) && written.contains("Brutto: 71.42 EUR"), written.constData());
         QVERIFY(bringForward(_display, hub));
+        saveStep(_display, QStringLiteral("acc-invoice-preview"));
         QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewClose")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("invoicePreviewDialog")));
 
@@ -276,14 +286,23 @@ private:
         saveStep(_display, QStringLiteral("acc-invoice-paid"));
 
         // Paid: preview, save, storno. The storno menu's first entry cancels the invoice.
-        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoicesTable"), number).has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoiceTable"), number).has_value(), 10000);
         QVERIFY(clickRowButton(hub, number, 2));
         QVERIFY2(waitForMenu(hub), qPrintable(names(hub)));
         QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
         if (waitForQuestion(hub, 5000))
             QVERIFY(confirmQuestion(hub));
         QTRY_VERIFY2_WITH_TIMEOUT(invoiceOf(kCustomer).value("has_storno", false), qPrintable(serverLog(_server)), 20000);
+        // The storno opens in the document editor, naming the invoice it cancels.
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopDocumentEditor")), qPrintable(names(hub)));
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("subjectField")).contains(number),
+                                  qPrintable(widgetText(hub, QStringLiteral("subjectField"))), 10000);
+        const E2eJson storno = companyGet(QStringLiteral("accounting/documents/get"),
+                                          QStringLiteral("id=") + textOf(invoiceOf(kCustomer), "storno_document_id"));
+        QVERIFY2(storno.dump().find("\"storno\"") != std::string::npos, storno.dump().c_str());
         saveStep(_display, QStringLiteral("acc-invoice-storno"));
+        QVERIFY(clickWidget(hub, QStringLiteral("documentEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopDocumentEditor")));
     }
 
     // An offer to the same customer, kept as a draft.
@@ -293,7 +312,7 @@ private:
         QVERIFY(clickWidget(hub, QStringLiteral("newDocumentButton")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopDocumentEditor")), qPrintable(names(hub)));
         QVERIFY(pickCustomer(hub));
-        QVERIFY(fillLine(hub, QStringLiteral("documentItemEditor"), 0, QStringLiteral("Einbauschrank nach Maß"),
+        QVERIFY(fillLine(hub, QStringLiteral("documentEditorScroll"), QStringLiteral("documentItemEditor"), 0, QStringLiteral("Einbauschrank nach Maß"),
                          QStringLiteral("1"), QStringLiteral("1850,00"), QStringLiteral("19")));
         saveStep(_display, QStringLiteral("acc-offer-editor"));
         QVERIFY(clickWidget(hub, QStringLiteral("documentSaveButton")));
@@ -326,6 +345,7 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopPurchaseDocumentEditor")), qPrintable(names(hub)));
         QVERIFY(chooseInCombo(hub, QStringLiteral("purchaseSupplierChoice"), QStringLiteral("Schrauben Meier KG")));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseTitleField"), kSupplierInvoice));
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseAddLine")));
         QVERIFY(clickWidget(hub, QStringLiteral("purchaseAddLine")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("purchaseItemDialog")), qPrintable(names(hub)));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemName"), QStringLiteral("Holzleim D3, 5 kg")));
@@ -334,6 +354,7 @@ private:
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemVat"), QStringLiteral("19")));
         QVERIFY(clickWidget(hub, QStringLiteral("purchaseItemSave")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("purchaseItemDialog")));
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseTotalLine")));
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("purchaseTotalLine")).contains(amount("108.29")),
                                   qPrintable(widgetText(hub, QStringLiteral("purchaseTotalLine"))), 10000);
         saveStep(_display, QStringLiteral("acc-supplier-invoice-editor"));
@@ -744,10 +765,16 @@ private:
 
     /// Fills the `index`th line of a sales editor whose line editors are all named `editor`,
     /// adding it first where it is not there yet.
-    bool fillLine(const Hub &hub, const QString &editor, int index, const QString &name, const QString &quantity,
-                  const QString &price, const QString &vat)
+    bool fillLine(const Hub &hub, const QString &scroll, const QString &editor, int index, const QString &name,
+                  const QString &quantity, const QString &price, const QString &vat)
     {
+        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton"))) {
+            qWarning("no addItemButton in %s; shown: %s", qPrintable(scroll), qPrintable(names(hub)));
+            return false;
+        }
         if (count(hub, editor) <= index && !clickWidget(hub, QStringLiteral("addItemButton")))
+            return false;
+        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton")))
             return false;
         if (!waitUntil([&] { return count(hub, editor) > index; }, 10000)) {
             qWarning("no line %d in %s; shown: %s", index, qPrintable(editor), qPrintable(names(hub)));
@@ -839,11 +866,11 @@ private:
     {
         constexpr int kButton = 36; // the row buttons' size
         std::optional<ProbedCell> cell;
-        if (!waitUntil([&] { return (cell = cellWith(hub, QStringLiteral("invoicesTable"), number)).has_value(); })) {
+        if (!waitUntil([&] { return (cell = cellWith(hub, QStringLiteral("invoiceTable"), number)).has_value(); })) {
             qWarning("no invoice row %s", qPrintable(number));
             return false;
         }
-        const std::optional<ProbedWidget> table = widgetOf(hub, QStringLiteral("invoicesTable"));
+        const std::optional<ProbedWidget> table = widgetOf(hub, QStringLiteral("invoiceTable"));
         std::optional<ProbedCell> actions;
         for (const ProbedCell &candidate : table->cells)
             if (candidate.row == cell->row && (!actions || candidate.column > actions->column))
@@ -898,6 +925,18 @@ private:
                     return rowOf(hub, widget.name, text);
         }
         return {};
+    }
+
+    /// What the item view `view` shows, for a failure's message.
+    QString cellTexts(const Hub &hub, const QString &view)
+    {
+        const std::optional<ProbedWidget> table = widgetOf(hub, view);
+        if (!table)
+            return QStringLiteral("no %1; shown: %2").arg(view, names(hub));
+        QStringList texts;
+        for (const ProbedCell &cell : table->cells)
+            texts << QStringLiteral("%1/%2 %3").arg(cell.row).arg(cell.column).arg(cell.text);
+        return texts.join(QStringLiteral(" | "));
     }
 
     /// The texts of the row of `view` that has a cell saying `text`, joined.
