@@ -122,7 +122,9 @@ bool HubWalk::clickButtonText(const Hub &hub, const QString &prefix, const QStri
 
 bool HubWalk::typeInto(const Hub &hub, const QString &name, const QString &text)
 {
-    return clickWidget(hub, name) && keys({QStringLiteral("ctrl+a")}) && typeText(text)
+    // After "--", a text that starts with a minus is not taken for an option of xdotool.
+    return clickWidget(hub, name) && keys({QStringLiteral("ctrl+a")})
+           && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text})
            && waitUntil([&] { return widgetText(hub, name).contains(text); }, 5000);
 }
 

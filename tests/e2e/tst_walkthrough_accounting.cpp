@@ -298,7 +298,7 @@ private:
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("subjectField")).contains(number),
                                   qPrintable(widgetText(hub, QStringLiteral("subjectField"))), 10000);
         const E2eJson storno = companyGet(QStringLiteral("accounting/documents/get"),
-                                          QStringLiteral("id=") + textOf(invoiceOf(kCustomer), "storno_document_id"));
+                                          QStringLiteral("document_id=") + textOf(invoiceOf(kCustomer), "storno_document_id"));
         QVERIFY2(storno.dump().find("\"storno\"") != std::string::npos, storno.dump().c_str());
         saveStep(_display, QStringLiteral("acc-invoice-storno"));
         QVERIFY(clickWidget(hub, QStringLiteral("documentEditorBack")));
@@ -325,8 +325,13 @@ private:
                  .is_null(),
             qPrintable(serverLog(_server)), 15000);
         QCOMPARE(textOf(offer, "status"), QStringLiteral("draft"));
-        QCOMPARE(centsOf(offer, "total_net"), 185000);
+        const E2eJson stored =
+            companyGet(QStringLiteral("accounting/documents/get"), QStringLiteral("document_id=") + textOf(offer, "id"));
+        QVERIFY2(centsOf(stored, "total_net") == 185000 && centsOf(stored, "total_gross") == 220150, stored.dump().c_str());
         saveStep(_display, QStringLiteral("acc-offer"));
+        QVERIFY(clickWidget(hub, QStringLiteral("documentEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopDocumentEditor")));
+        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("documentTable"), kCustomer).has_value(), 10000);
     }
 
     // A supplier's invoice of two pots of glue (91.00 net, 108.29 gross) is recorded, then the
@@ -350,10 +355,12 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("purchaseItemDialog")), qPrintable(names(hub)));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemName"), QStringLiteral("Holzleim D3, 5 kg")));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemQuantity"), QStringLiteral("2")));
-        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemPrice"), QStringLiteral("45,50")));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemPrice"), QStringLiteral("45.50")));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemVat"), QStringLiteral("19")));
+        saveStep(_display, QStringLiteral("acc-supplier-item"));
         QVERIFY(clickWidget(hub, QStringLiteral("purchaseItemSave")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("purchaseItemDialog")));
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("purchaseItemDialog")),
+                 qPrintable(widgetText(hub, QStringLiteral("purchaseItemError"))));
         QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseTotalLine")));
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("purchaseTotalLine")).contains(amount("108.29")),
                                   qPrintable(widgetText(hub, QStringLiteral("purchaseTotalLine"))), 10000);
@@ -371,6 +378,8 @@ private:
         QCOMPARE(textOf(invoice, "supplier_name"), QStringLiteral("Schrauben Meier KG"));
         QCOMPARE(centsOf(invoice, "total_gross"), 10829);
         saveStep(_display, QStringLiteral("acc-supplier-invoice"));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopPurchaseDocumentEditor")));
 
         QVERIFY(openPage(hub, QStringLiteral("paymentsOut"), QStringLiteral("DesktopPaymentsContent")));
         QVERIFY(clickWidget(hub, QStringLiteral("paymentsAddButton")));
