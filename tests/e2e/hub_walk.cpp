@@ -138,14 +138,16 @@ bool HubWalk::scrollUntilShown(const Hub &hub, const QString &area, const QStrin
     const std::optional<ProbedWidget> scroll = widgetOf(hub, area);
     if (!scroll)
         return false;
-    for (int turn = 0; turn < 40; ++turn) {
+    for (int turn = 0; turn < 80; ++turn) {
         std::optional<ProbedWidget> found;
         for (const ProbedWidget &widget : probeWidgets(hub.probe))
             if (widget.name == target && widget.window == scroll->window)
                 found = widget;
         if (!found)
             return false;
-        if (found->shown == found->rect)
+        // Whole, or as much as the area can show of it.
+        if (found->shown == found->rect
+            || (!found->clipped() && found->shown.height() >= scroll->shown.height() - 8))
             return true;
         // Over the area's right edge, where its scroll bar is: a wheel over one of its fields
         // would change that field instead.
@@ -153,7 +155,7 @@ bool HubWalk::scrollUntilShown(const Hub &hub, const QString &area, const QStrin
         const bool up = found->rect.top() < scroll->shown.top();
         if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(scroll->window),
                       QString::number(over.x()), QString::number(over.y()), QStringLiteral("click"),
-                      QStringLiteral("--repeat"), QStringLiteral("2"), up ? QStringLiteral("4") : QStringLiteral("5")}))
+                      QStringLiteral("--repeat"), QStringLiteral("1"), up ? QStringLiteral("4") : QStringLiteral("5")}))
             return false;
     }
     return false;
@@ -181,12 +183,13 @@ int HubWalk::statusOfGet(const QString &pathAndQuery, const QString &token)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-std::optional<ProbedCell> HubWalk::anyCellStartingWith(const Hub &hub, const QString &text)
+std::optional<std::pair<unsigned long, ProbedCell>> HubWalk::anyCellStartingWith(const Hub &hub, const QString &text,
+                                                                                   unsigned long besides)
 {
     for (const ProbedWidget &widget : probeWidgets(hub.probe))
         for (const ProbedCell &cell : widget.cells)
-            if (widget.name.isEmpty() && cell.text.startsWith(text))
-                return cell;
+            if (widget.name.isEmpty() && widget.window != besides && cell.text.startsWith(text))
+                return std::make_pair(widget.window, cell);
     return std::nullopt;
 }
 
@@ -215,29 +218,36 @@ bool HubWalk::chooseInCombo(const Hub &hub, const QString &name, const QString &
     }
     if (combo->text.startsWith(text))
         return true;
-    std::optional<ProbedCell> entry;
-    // The list opens as a window of its own; a click before the box has its entries finds none.
-    for (int attempt = 0; attempt < 3 && !entry; ++attempt) {
+    const auto chosen = [&] {
+        const std::optional<ProbedWidget> now = container.isEmpty() ? widgetOf(hub, name) : widgetInside(hub, container, name);
+        return now && now->text.startsWith(text);
+    };
+    // The open list is an unnamed view in a window of its own.
+    const auto openList = [&] {
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name.isEmpty() && !widget.cells.isEmpty() && widget.window != combo->window)
+                return true;
+        return false;
+    };
+    // The list opens as a window of its own; a click before the box has its entries, or one into
+    // the list while it still opens, goes unheard: the choice is made again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (openList())
+            keys({QStringLiteral("Escape")});
         if (!click(combo->window, combo->center()))
             return false;
-        waitUntil([&] { return (entry = anyCellStartingWith(hub, text)).has_value(); }, 4000);
-        if (!entry)
-            keys({QStringLiteral("Escape")});
+        if (!waitUntil(openList, 4000))
+            continue;
+        // An entry in sight is clicked; one further down is typed, which moves the list to it.
+        std::optional<std::pair<unsigned long, ProbedCell>> entry;
+        waitUntil([&] { return (entry = anyCellStartingWith(hub, text, combo->window)).has_value(); }, 1500);
+        const bool picked = entry ? click(entry->first, entry->second.rect.center())
+                                  : typeText(text) && keys({QStringLiteral("Return")});
+        if (picked && waitUntil(chosen, 3000))
+            return true;
     }
-    if (!entry) {
-        qWarning("the combo box %s offers no \"%s\"", qPrintable(name), qPrintable(text));
-        return false;
-    }
-    // Typed, the list moves to the entry even where it lies below the shown part; Return takes it.
-    if (!typeText(text) || !keys({QStringLiteral("Return")}))
-        return false;
-    return waitUntil(
-        [&] {
-            const std::optional<ProbedWidget> now =
-                container.isEmpty() ? widgetOf(hub, name) : widgetInside(hub, container, name);
-            return now && now->text.startsWith(text);
-        },
-        5000);
+    qWarning("the combo box %s did not take \"%s\"", qPrintable(name), qPrintable(text));
+    return false;
 }
 
 bool HubWalk::waitUntil(const std::function<bool()> &check, int timeout)

@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <utility>
 
 namespace palvero::test {
 
@@ -55,9 +56,10 @@ protected:
 
     /// The first shown cell of the item view `view` whose text holds `text`.
     static std::optional<ProbedCell> cellWith(const Hub &hub, const QString &view, const QString &text);
-    /// The first shown cell of an unnamed item view (a combo box's open list) whose text starts
-    /// with `text`.
-    static std::optional<ProbedCell> anyCellStartingWith(const Hub &hub, const QString &text);
+    /// The first shown cell of an unnamed item view (a combo box's open list) in a window other
+    /// than `besides` whose text starts with `text`, with the window it is in.
+    static std::optional<std::pair<unsigned long, ProbedCell>> anyCellStartingWith(const Hub &hub, const QString &text,
+                                                                                   unsigned long besides);
     /// The shown widget `name` that lies inside the shown widget `container`.
     static std::optional<ProbedWidget> widgetInside(const Hub &hub, const QString &container, const QString &name);
     /// Opens the combo box `name` (found inside `container` when one is given) and picks the

@@ -474,8 +474,10 @@ private:
             15000);
         QCOMPARE(textOf(match, "bank_transaction_id"), textOf(line, "id"));
         QCOMPARE(centsOf(match, "matched_amount"), -42800);
-        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("bankReconciliationMatchesTable"), QStringLiteral("428")).has_value(),
-                                 10000);
+        // The panel lists the match by its line and its payment.
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, QStringLiteral("bankReconciliationMatchesTable"), textOf(line, "id"))
+                                      .contains(textOf(payment, "id")),
+                                  qPrintable(cellTexts(hub, QStringLiteral("bankReconciliationMatchesTable"))), 10000);
         saveStep(_display, QStringLiteral("acc-reconciliation"));
     }
 
@@ -534,10 +536,11 @@ private:
             QVERIFY(clickWidget(hub, QStringLiteral("journalEntriesNewButton")));
             QVERIFY2(waitForWidget(hub, QStringLiteral("entryDialog")), qPrintable(names(hub)));
             QVERIFY(typeInto(hub, QStringLiteral("entryDescription"), description));
-            while (count(hub, QStringLiteral("lineAccount")) < 2)
-                QVERIFY(clickWidget(hub, QStringLiteral("entryAddLine")));
+            const QString scroll = QStringLiteral("entryDialogScroll");
+            QVERIFY(revealLine(hub, scroll, QStringLiteral("entryLine0"), QStringLiteral("entryAddLine")));
             QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1200"), QStringLiteral("entryLine0")));
             QVERIFY(typeIntoInside(hub, QStringLiteral("entryLine0"), QStringLiteral("lineDebit"), QStringLiteral("150,00")));
+            QVERIFY(revealLine(hub, scroll, QStringLiteral("entryLine1"), QStringLiteral("entryAddLine")));
             QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1000"), QStringLiteral("entryLine1")));
             QVERIFY(typeIntoInside(hub, QStringLiteral("entryLine1"), QStringLiteral("lineCredit"), QString::fromLatin1(entry.credit)));
             saveStep(_display, entry.booked ? QStringLiteral("acc-entry-balanced") : QStringLiteral("acc-entry-unbalanced"));
@@ -568,10 +571,11 @@ private:
         QVERIFY(clickWidget(hub, QStringLiteral("openingBalancesNewButton")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("openingBalanceDialog")), qPrintable(names(hub)));
         QVERIFY(typeInto(hub, QStringLiteral("openingBalanceFiscalYear"), QString::number(year)));
-        while (count(hub, QStringLiteral("lineAccount")) < 2)
-            QVERIFY(clickWidget(hub, QStringLiteral("openingBalanceAddLine")));
+        const QString scroll = QStringLiteral("openingBalanceDialogScroll");
+        QVERIFY(revealLine(hub, scroll, QStringLiteral("openingBalanceLine0"), QStringLiteral("openingBalanceAddLine")));
         QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1200"), QStringLiteral("openingBalanceLine0")));
         QVERIFY(typeIntoInside(hub, QStringLiteral("openingBalanceLine0"), QStringLiteral("lineDebit"), QStringLiteral("5000,00")));
+        QVERIFY(revealLine(hub, scroll, QStringLiteral("openingBalanceLine1"), QStringLiteral("openingBalanceAddLine")));
         QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("0800"), QStringLiteral("openingBalanceLine1")));
         QVERIFY(typeIntoInside(hub, QStringLiteral("openingBalanceLine1"), QStringLiteral("lineCredit"), QStringLiteral("5000,00")));
         saveStep(_display, QStringLiteral("acc-opening-dialog"));
@@ -739,6 +743,24 @@ private:
             return false;
         }
         return true;
+    }
+
+    /// Whether a widget `name` is laid out, scrolled into view or not.
+    bool exists(const Hub &hub, const QString &name)
+    {
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return std::any_of(widgets.begin(), widgets.end(), [&](const ProbedWidget &widget) { return widget.name == name; });
+    }
+
+    /// Brings the line card `card` of a dialog into view, adding it with `add` where it is not there yet.
+    bool revealLine(const Hub &hub, const QString &scroll, const QString &card, const QString &add)
+    {
+        if (!exists(hub, card)
+            && !(scrollUntilShown(hub, scroll, add) && clickWidget(hub, add) && waitUntil([&] { return exists(hub, card); }, 5000))) {
+            qWarning("no %s; shown: %s", qPrintable(card), qPrintable(names(hub)));
+            return false;
+        }
+        return scrollUntilShown(hub, scroll, card);
     }
 
     /// Waits for a menu to pop up.

@@ -16,6 +16,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -169,6 +170,11 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     form->addWidget(_linesBox);
     form->addStretch();
     scroll->setWidget(content);
+    // Without a horizontal scroll bar the area must be as wide as its content, or the lines'
+    // credit fields and "Add line" lie beyond the dialog's edge.
+    scroll->setMinimumWidth(entry_dialog_local::kEntryDialogContentWidth +
+                            scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    scroll->setMinimumHeight(440);
     root->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
