@@ -600,9 +600,9 @@ private:
             recordWhere(listOf(companyGet(QStringLiteral("accounting/journal-lines/list"), QStringLiteral("account_no=1200")), "lines"),
                         "entry_id", _entryId);
         QVERIFY2(centsOf(postings, "debit") == 15000, postings.dump().c_str());
-        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("journalLinesTable"), QStringLiteral("150.00")).has_value()
-                                      || cellWith(hub, QStringLiteral("journalLinesTable"), QStringLiteral("150,00")).has_value(),
-                                  qPrintable(names(hub)), 15000);
+        const QRegularExpression posted(QStringLiteral("\\| 1200 \\| 150(\\.00)? \\| 0"));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellTexts(hub, QStringLiteral("journalLinesTable")).contains(posted),
+                                  qPrintable(cellTexts(hub, QStringLiteral("journalLinesTable"))), 15000);
         saveStep(_display, QStringLiteral("acc-journal-lines"));
     }
 
@@ -966,7 +966,7 @@ private:
             return QStringLiteral("no %1; shown: %2").arg(view, names(hub));
         QStringList texts;
         for (const ProbedCell &cell : table->cells)
-            texts << QStringLiteral("%1/%2 %3").arg(cell.row).arg(cell.column).arg(cell.text);
+            texts << (cell.column == 0 ? QStringLiteral("\n") : QString()) + cell.text;
         return texts.join(QStringLiteral(" | "));
     }
 
