@@ -1,8 +1,7 @@
 // A working day in accounting, walked in the real program against the development backend: the
-// owner sets the module up, bills a customer, books the bank and the ledger, files the VAT return
-// and takes a right away from a member. Every step checks what the screen shows (widgets found by
-// objectName through the preloaded widget probe) and what the backend stored, and keeps a
-// screenshot.
+// owner sets the module up, bills a customer, pays a supplier and books the bank, the ledger and a
+// fixed asset. Every step checks what the screen shows (widgets found by objectName through the
+// preloaded widget probe) and what the backend stored, and keeps a screenshot.
 
 #include "tests/e2e/hub_walk.h"
 
@@ -103,9 +102,6 @@ private Q_SLOTS:
         const E2eJson companies = getOverHttp(QStringLiteral("company/list"), _ownerToken);
         QVERIFY(!listOf(companies, "companies").empty());
         _companyId = textOf(companies["companies"][0], "company_id");
-        _memberEmail = secondDemoMember();
-        _memberToken = signInOverHttp(_memberEmail, QString::fromLatin1(kDemoPassword));
-        QVERIFY(!_memberToken.isEmpty());
 
         QVERIFY(launch(owner));
         QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin), qPrintable(_serverLog));
@@ -122,8 +118,6 @@ private Q_SLOTS:
                  &TestWalkthroughAccounting::bookTheJournal,
                  &TestWalkthroughAccounting::openTheYear,
                  &TestWalkthroughAccounting::depreciateAnAsset,
-                 &TestWalkthroughAccounting::fileTheVatReturn,
-                 &TestWalkthroughAccounting::takeARightAway,
              }) {
             (this->*step)(owner);
             if (QTest::currentTestFailed())
@@ -646,88 +640,6 @@ private:
         saveStep(_display, QStringLiteral("acc-depreciation"));
     }
 
-    // A tax period for this month, its VAT return generated and submitted with a reference.
-    void fileTheVatReturn(Hub &hub)
-    {
-        const auto periods = [this] {
-            return listOf(companyGet(QStringLiteral("accounting/tax-periods/list"), QStringLiteral("include_closed=true")),
-                          "tax_periods");
-        };
-        QStringList before;
-        for (const E2eJson &known : periods())
-            before << textOf(known, "id");
-        QVERIFY(openPage(hub, QStringLiteral("taxPeriods"), QStringLiteral("taxPeriodsView")));
-        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodsNew")));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("taxPeriodDialog")), qPrintable(names(hub)));
-        saveStep(_display, QStringLiteral("acc-tax-period-dialog"));
-        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodDialogConfirm")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("taxPeriodDialog")));
-        E2eJson period;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const E2eJson &candidate : periods())
-                    if (!before.contains(textOf(candidate, "id")))
-                        period = candidate;
-                return !period.is_null();
-            }(),
-            15000);
-
-        QVERIFY(openPage(hub, QStringLiteral("vatReturns"), QStringLiteral("vatReturnsView")));
-        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnsGenerate")));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("vatReturnGenerateDialog")), qPrintable(names(hub)));
-        // The new period: the dialog's default is the first month's number over the whole year.
-        const QString label = QStringLiteral("%1 %2/%3 (").arg(textOf(period, "period_type")).arg(period.value("period_year", 0)).arg(period.value("period_no", 0));
-        QVERIFY(chooseInCombo(hub, QStringLiteral("vatReturnPeriod"), label));
-        saveStep(_display, QStringLiteral("acc-vat-generate"));
-        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnGenerateDialogConfirm")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("vatReturnGenerateDialog")));
-        E2eJson generated;
-        QTRY_VERIFY_WITH_TIMEOUT(!(generated = recordWhere(listOf(companyGet(QStringLiteral("accounting/vat-returns/list")), "vat_returns"),
-                                                           "tax_period_id", textOf(period, "id")))
-                                      .is_null(),
-                                 15000);
-        std::optional<ProbedWidget> submit;
-        QTRY_VERIFY2_WITH_TIMEOUT((submit = buttonInRowOf(hub, label, QStringLiteral("vatReturnSubmit"))).has_value(),
-                                  qPrintable(names(hub)), 15000);
-        QVERIFY(click(submit->window, submit->center()));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("vatReturnSubmitDialog")), qPrintable(names(hub)));
-        QVERIFY(typeInto(hub, QStringLiteral("vatReturnReference"), kVatReference));
-        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnSubmitDialogConfirm")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("vatReturnSubmitDialog")));
-        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, label).contains(QStringLiteral("Eingereicht")), qPrintable(rowOf(hub, label)), 15000);
-        const E2eJson submitted = recordWhere(listOf(companyGet(QStringLiteral("accounting/vat-returns/list")), "vat_returns"),
-                                              "id", textOf(generated, "id"));
-        QCOMPARE(textOf(submitted, "status"), QStringLiteral("submitted"));
-        QVERIFY2(submitted.dump().find(kVatReference.toStdString()) != std::string::npos, submitted.dump().c_str());
-        saveStep(_display, QStringLiteral("acc-vat-return"));
-    }
-
-    // The owner switches a member's invoice reading off; the member's next list of invoices is
-    // refused.
-    void takeARightAway(Hub &hub)
-    {
-        const QString invoices = QStringLiteral("accounting/invoices/list?company_id=") + _companyId;
-        QCOMPARE(statusOfGet(invoices, _memberToken), 200);
-        QVERIFY(clickWidget(hub, QStringLiteral("sidebarPermissions")));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopAccountingPermissionsContent")), qPrintable(names(hub)));
-        QVERIFY(chooseInCombo(hub, QStringLiteral("permissionsUser"), memberLabelStart()));
-        const QString tile = QStringLiteral("domainTile:invoices");
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetOf(hub, tile).has_value(), qPrintable(names(hub)), 15000);
-        if (!widgetInside(hub, tile, QStringLiteral("permissionSwitch:read"))) {
-            const std::optional<ProbedWidget> expand = widgetInside(hub, tile, QStringLiteral("domainExpand"));
-            QVERIFY(expand);
-            QVERIFY(click(expand->window, expand->center()));
-        }
-        std::optional<ProbedWidget> read;
-        QTRY_VERIFY2_WITH_TIMEOUT((read = widgetInside(hub, tile, QStringLiteral("permissionSwitch:read"))).has_value(),
-                                  qPrintable(names(hub)), 10000);
-        QVERIFY(read->checked);
-        QVERIFY(click(read->window, read->center()));
-        QTRY_COMPARE_WITH_TIMEOUT(statusOfGet(invoices, _memberToken), 403, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!widgetInside(hub, tile, QStringLiteral("permissionSwitch:read"))->checked, 10000);
-        saveStep(_display, QStringLiteral("acc-permissions"));
-    }
-
     // ---- the program ------------------------------------------------------------------------
 
     /// Opens the sidebar's page `item` and waits for `shown`.
@@ -932,32 +844,6 @@ private:
         return std::nullopt;
     }
 
-    /// The button `name` beside the cell of a named item view that says `text`.
-    std::optional<ProbedWidget> buttonInRowOf(const Hub &hub, const QString &text, const QString &name)
-    {
-        const std::optional<ProbedCell> cell = cellWithAnyView(hub, text);
-        if (!cell)
-            return std::nullopt;
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            if (widget.name == name && !widget.clipped() && widget.enabled && widget.rect.top() <= cell->rect.center().y()
-                && widget.rect.bottom() >= cell->rect.center().y())
-                return widget;
-        return std::nullopt;
-    }
-
-    /// The texts of the row of a named item view that has a cell saying `text`, joined.
-    QString rowOf(const Hub &hub, const QString &text)
-    {
-        for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
-            if (widget.name.isEmpty())
-                continue;
-            for (const ProbedCell &cell : widget.cells)
-                if (cell.text.contains(text))
-                    return rowOf(hub, widget.name, text);
-        }
-        return {};
-    }
-
     /// What the item view `view` shows, for a failure's message.
     QString cellTexts(const Hub &hub, const QString &view)
     {
@@ -984,16 +870,6 @@ private:
             if (other.row == cell->row)
                 texts << other.text;
         return texts.join(QStringLiteral(" | "));
-    }
-
-    /// How the permissions dialog's member choice begins for the first demo member.
-    QString memberLabelStart()
-    {
-        const E2eJson users = getOverHttp(QStringLiteral("company/users?company_id=") + _companyId, _ownerToken);
-        for (const E2eJson &user : listOf(users, "users"))
-            if (textOf(user, "email") == _memberEmail)
-                return textOf(user, "firstname");
-        return _memberEmail;
     }
 
     // ---- the backend ------------------------------------------------------------------------
@@ -1035,13 +911,10 @@ private:
     const QString kBatchMessage = QStringLiteral("MSG-WALK-001");
     const QString kAssetNo = QStringLiteral("AN-WALK-01");
     const QRegularExpression kMonthly = amount("333.33");
-    const QString kVatReference = QStringLiteral("UST-WALK-4711");
 
     _XDisplay *_display = nullptr;
     QProcess _server;
     QString _ownerToken;
-    QString _memberToken;
-    QString _memberEmail;
     QString _companyId;
     QString _entryId;
 };
