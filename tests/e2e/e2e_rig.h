@@ -58,6 +58,14 @@ bool isFlat(const QImage &image, const QRect &region);
 /// Whether `region` shows anything else in `now` than in `before`.
 bool regionDiffers(const QImage &now, const QImage &before, const QRect &region);
 
+/// A cell an item view of the running program shows.
+struct ProbedCell {
+    int row = -1;
+    int column = -1;
+    QString text;
+    QRect rect; ///< in its top-level window, the part inside the view's viewport
+};
+
 /// A widget of the running program, as its widget probe saw it.
 struct ProbedWidget {
     QString name;
@@ -69,6 +77,7 @@ struct ProbedWidget {
     QRect shown; ///< the part of `rect` not scrolled or clipped away
     bool enabled = false;
     bool checked = false;
+    QList<ProbedCell> cells; ///< for an item view: the cells it shows
 
     bool clipped() const { return shown.isEmpty(); }
     /// Where a click reaches it.

@@ -24,4 +24,14 @@ if(X11_FOUND)
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
   set_tests_properties(tst_walkthrough_work PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+
+  palvero_add_test(tst_walkthrough_accounting LOGIC
+    SOURCES tst_walkthrough_accounting.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
+    LIBS X11::X11)
+  add_dependencies(tst_walkthrough_accounting palvero-hub palvero-devserver palvero_widget_probe)
+  target_compile_definitions(tst_walkthrough_accounting PRIVATE
+    PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
+    PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
+    PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
+  set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
 endif()

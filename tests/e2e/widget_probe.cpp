@@ -11,6 +11,7 @@
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -40,6 +41,29 @@ QString shownText(const QWidget *widget)
     return {};
 }
 
+/// The cells an item view shows, with their text and where they are in `window`: rows are
+/// painted, not widgets, so this is how a test finds one.
+QJsonArray shownCells(const QAbstractItemView *view, const QWidget *window)
+{
+    QJsonArray cells;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return cells;
+    const QRect viewport = view->viewport()->rect();
+    const QPoint origin = view->viewport()->mapTo(window, QPoint());
+    for (int row = 0; row < model->rowCount() && cells.size() < 400; ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            const QRect rect = view->visualRect(index) & viewport;
+            if (rect.isEmpty())
+                continue;
+            cells.append(QJsonArray{row, column, index.data(Qt::DisplayRole).toString(), rect.x() + origin.x(),
+                                    rect.y() + origin.y(), rect.width(), rect.height()});
+        }
+    }
+    return cells;
+}
+
 QJsonObject describe(const QWidget *widget, const QWidget *window)
 {
     const QPoint topLeft = widget == window ? QPoint() : widget->mapTo(window, QPoint());
@@ -50,7 +74,7 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
     for (const QWidget *parent = widget->parentWidget(); parent && widget != window;
          parent = parent == window ? nullptr : parent->parentWidget())
         shown &= QRect(parent == window ? QPoint() : parent->mapTo(window, QPoint()), parent->size());
-    return QJsonObject{
+    QJsonObject description{
         {QStringLiteral("name"), widget->objectName()},
         {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
         {QStringLiteral("window"), QString::number(window->winId())},
@@ -65,6 +89,9 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
         // The part not scrolled or clipped away, where a click reaches the widget.
         {QStringLiteral("shown"), QJsonArray{shown.x(), shown.y(), shown.width(), shown.height()}},
     };
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+        description.insert(QStringLiteral("cells"), shownCells(view, window));
+    return description;
 }
 
 QByteArray snapshot()
@@ -75,7 +102,8 @@ QByteArray snapshot()
             continue;
         widgets.append(describe(window, window));
         for (const QWidget *child : window->findChildren<QWidget *>()) {
-            if (child->isVisible() && !child->objectName().isEmpty())
+            // Item views also unnamed: a combo box's popup list is one.
+            if (child->isVisible() && (!child->objectName().isEmpty() || qobject_cast<const QAbstractItemView *>(child)))
                 widgets.append(describe(child, window));
         }
     }

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -17,7 +18,8 @@ namespace palvero {
 
 LedgerLinesDialogFrame::LedgerLinesDialogFrame(QDialog *dialog, const QString &name, const QString &title,
                                                int contentWidth)
-    : _dialog(dialog), _name(name), _root(new QVBoxLayout(dialog)), _scroll(new QScrollArea)
+    : _dialog(dialog), _name(name), _contentWidth(contentWidth), _root(new QVBoxLayout(dialog)),
+      _scroll(new QScrollArea)
 {
     _root->setContentsMargins(24, 20, 24, 16);
     _root->setSpacing(12);
@@ -61,6 +63,11 @@ void LedgerLinesDialogFrame::finish()
     _lines->setSpacing(8);
     _head->addWidget(linesBox);
     _head->addStretch();
+    // Without a horizontal scroll bar the area must be as wide as its content, or the lines'
+    // credit fields and "Add line" lie beyond the dialog's edge (the dialog host fits it into
+    // the window); and room for the header and a few lines.
+    _scroll->setMinimumWidth(_contentWidth + _scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    _scroll->setMinimumHeight(440);
     _root->addWidget(_scroll, 1);
 
     auto *actions = new QHBoxLayout;

@@ -56,6 +56,7 @@ private:
 
     QDialog *_dialog;
     QString _name;
+    int _contentWidth;
     QVBoxLayout *_root;
     QScrollArea *_scroll;
     QVBoxLayout *_head;

@@ -65,11 +65,6 @@ OpeningBalanceDialog::OpeningBalanceDialog(OpeningBalanceDialogInput input, QWid
     form->addWidget(ledgerLabelled(QStringLiteral("Note"), _note));
 
     _frame.finish();
-    // The scroll area asks for the content's width (the dialog host fits it into the window)
-    // and room for the header and a few lines.
-    QScrollArea *scroll = _frame.scroll();
-    scroll->setMinimumWidth(kContentWidth + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
-    scroll->setMinimumHeight(440);
 
     connect(_fiscalYear, &QLineEdit::textChanged, this, [this](const QString &text) { _form.fiscalYear = text; });
     connect(_note, &QPlainTextEdit::textChanged, this, [this] { _form.note = _note->toPlainText(); });

@@ -12,6 +12,20 @@
 
 namespace palvero {
 
+namespace record_list_delegate_local {
+
+/// `font` grown by `factor`, whether the style gave its size in points or in pixels.
+QFont grown(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+} // namespace record_list_delegate_local
+
 RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent), _glyph(record_glyphs::pencil) {}
 
 QRect RecordListDelegate::editButtonRect(const QRect &entry)
@@ -30,8 +44,7 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                                                    : option.palette.midlight().color());
     const QRect button = editButtonRect(option.rect);
     const QRect text = option.rect.adjusted(16, 8, -(kButtonSize + 28), -8);
-    QFont titleFont = option.font;
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.05);
+    const QFont titleFont = record_list_delegate_local::grown(option.font, 1.05);
     const QString subtitle = index.data(RecordListModel::SubtitleRole).toString();
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics subtitleMetrics(option.font);
@@ -52,9 +65,7 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!_enabled)
         glyph.setAlpha(90);
     painter->setPen(glyph);
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.3);
-    painter->setFont(glyphFont);
+    painter->setFont(record_list_delegate_local::grown(option.font, 1.3));
     painter->drawText(button, Qt::AlignCenter, _glyph);
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);

@@ -1,0 +1,923 @@
+// A working day in accounting, walked in the real program against the development backend: the
+// owner sets the module up, bills a customer, pays a supplier and books the bank, the ledger and a
+// fixed asset. Every step checks what the screen shows (widgets found by objectName through the
+// preloaded widget probe) and what the backend stored, and keeps a screenshot.
+
+#include "tests/e2e/hub_walk.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+
+using namespace palvero::test;
+
+namespace {
+
+/// An amount as a page shows it, with either decimal mark.
+QRegularExpression amount(const char *dotted)
+{
+    return QRegularExpression(QStringLiteral("(^|[^0-9])") + QString::fromLatin1(dotted).replace(QLatin1Char('.'), QStringLiteral("[.,]"))
+                              + QStringLiteral("($|[^0-9])"));
+}
+
+/// The text under `key` of a backend record; empty when there is none.
+QString textOf(const E2eJson &record, const char *key)
+{
+    return record.is_object() && record.value(key, E2eJson()).is_string()
+               ? QString::fromStdString(record[key].get<std::string>())
+               : QString();
+}
+
+/// The list under `key` of a backend answer; empty when there is none (a failed call).
+E2eJson listOf(const E2eJson &answer, const char *key)
+{
+    return answer.is_object() && answer.value(key, E2eJson()).is_array() ? answer[key] : E2eJson::array();
+}
+
+/// The first record of `list` whose `key` is `value`; null when there is none.
+E2eJson recordWhere(const E2eJson &list, const char *key, const QString &value)
+{
+    for (const E2eJson &record : list)
+        if (textOf(record, key) == value)
+            return record;
+    return nullptr;
+}
+
+/// The amount under `key` in cents, whether the backend wrote a number or a decimal text.
+qint64 centsOf(const E2eJson &record, const char *key)
+{
+    if (!record.is_object() || !record.contains(key))
+        return -1;
+    const E2eJson &value = record[key];
+    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                         : value.is_number() ? QString::fromStdString(value.dump())
+                                             : QString();
+    bool ok = false;
+    const double amount = text.toDouble(&ok);
+    return ok ? qRound64(amount * 100) : -1;
+}
+
+} // namespace
+
+class TestWalkthroughAccounting : public QObject, private HubWalk {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!PrivateXServer::isInstalled())
+            QSKIP("Xvfb is not installed");
+        const QString failure = startDesktop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        _display = openDisplay(_x.display());
+        QVERIFY(_display);
+    }
+
+    void cleanupTestCase()
+    {
+        if (_display)
+            XCloseDisplay(_display);
+        _x.stop();
+    }
+
+    void aWorkingDayInAccounting()
+    {
+        QTemporaryDir serverData;
+        Hub owner;
+        const auto endAll = qScopeGuard([&] {
+            endProcess(owner.process);
+            endProcess(_server);
+        });
+        QVERIFY(startServer(_server, serverData.path()));
+        const Credentials ownerLogin = demoOwner();
+        QVERIFY2(!ownerLogin.email.isEmpty(), qPrintable(_serverLog));
+        _ownerToken = signInOverHttp(ownerLogin.email, ownerLogin.password);
+        QVERIFY(!_ownerToken.isEmpty());
+        const E2eJson companies = getOverHttp(QStringLiteral("company/list"), _ownerToken);
+        QVERIFY(!listOf(companies, "companies").empty());
+        _companyId = textOf(companies["companies"][0], "company_id");
+
+        QVERIFY(launch(owner));
+        QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin), qPrintable(_serverLog));
+        QVERIFY2(waitForWidget(owner, QStringLiteral("DashboardScope")), qPrintable(names(owner)));
+
+        for (const auto step : {
+                 &TestWalkthroughAccounting::setUpTheModule,
+                 &TestWalkthroughAccounting::addACustomerAndAPriceList,
+                 &TestWalkthroughAccounting::billTheCustomer,
+                 &TestWalkthroughAccounting::offerTheCustomer,
+                 &TestWalkthroughAccounting::payASupplier,
+                 &TestWalkthroughAccounting::matchTheBankLine,
+                 &TestWalkthroughAccounting::batchATransfer,
+                 &TestWalkthroughAccounting::bookTheJournal,
+                 &TestWalkthroughAccounting::openTheYear,
+                 &TestWalkthroughAccounting::depreciateAnAsset,
+             }) {
+            (this->*step)(owner);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private:
+    // ---- steps ------------------------------------------------------------------------------
+
+    // The first visit asks how the module should look; "Show all" and "Continue" store the
+    // choice and mark the module configured for the owner.
+    void setUpTheModule(Hub &hub)
+    {
+        QVERIFY(clickWidget(hub, QStringLiteral("moduleButton:") + QString::fromLatin1(kAccountingId)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("AccountingPluginOnboardingDialog")), qPrintable(names(hub)));
+        saveStep(_display, QStringLiteral("acc-setup"));
+        QVERIFY(clickWidget(hub, QStringLiteral("setupShowAll")));
+        QVERIFY(clickWidget(hub, QStringLiteral("setupContinue")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("AccountingPluginOnboardingDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !recordWhere(listOf(getOverHttp(QStringLiteral("auth/me"), _ownerToken), "plugin_configs"), "plugin_id",
+                         QString::fromLatin1(kAccountingId))
+                 .is_null(),
+            15000);
+        // Everything is shown: the last section's last page too.
+        QVERIFY2(scrollUntilShown(hub, QStringLiteral("accountingSidebar"), QStringLiteral("accountingNavItem:costCenters")),
+                 qPrintable(names(hub)));
+        saveStep(_display, QStringLiteral("acc-dashboard"));
+    }
+
+    // A new company customer, then a price list for the shop.
+    void addACustomerAndAPriceList(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("customers"), QStringLiteral("DesktopCustomersContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("customersNewButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("customerCreateDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("customerCompanyName"), kCustomer));
+        QVERIFY(typeInto(hub, QStringLiteral("customerEmail"), QStringLiteral("buero@tischlerei-brandt.de")));
+        saveStep(_display, QStringLiteral("acc-customer-dialog"));
+        QVERIFY(clickWidget(hub, QStringLiteral("customerDialogConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("customerCreateDialog")));
+        E2eJson customer;
+        QTRY_VERIFY_WITH_TIMEOUT(!(customer = customerNamed(kCustomer)).is_null(), 15000);
+        QCOMPARE(textOf(customer, "email"), QStringLiteral("buero@tischlerei-brandt.de"));
+        QVERIFY(typeInto(hub, QStringLiteral("customersSearchField"), QStringLiteral("Brandt")));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("customersList"), kCustomer).has_value(), qPrintable(names(hub)),
+                                  15000);
+        saveStep(_display, QStringLiteral("acc-customer"));
+
+        QVERIFY(openPage(hub, QStringLiteral("priceLists"), QStringLiteral("DesktopPriceListsContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("priceListsNewButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("priceListDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("priceListName"), kPriceList));
+        QVERIFY(clickWidget(hub, QStringLiteral("priceListSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("priceListDialog")));
+        E2eJson list;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(list = recordWhere(listOf(companyGet(QStringLiteral("accounting/price-lists/list"), QStringLiteral("include_inactive=true")),
+                                        "price_lists"),
+                                 "name", kPriceList))
+                 .is_null(),
+            15000);
+        QCOMPARE(textOf(list, "currency"), QStringLiteral("EUR"));
+        QTRY_VERIFY_WITH_TIMEOUT(hasText(hub, kPriceList), 15000);
+        saveStep(_display, QStringLiteral("acc-price-list"));
+    }
+
+    // An invoice for the new customer: two lines whose totals the editor shows to the cent,
+    // finalized under the next number, its PDF previewed and saved, marked paid, then cancelled
+    // by a storno.
+    void billTheCustomer(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("invoices"), QStringLiteral("DesktopInvoicesContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("newInvoiceButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoiceEditor")), qPrintable(names(hub)));
+        QVERIFY(pickCustomer(hub));
+
+        // 3 × 19.99 at 19 % and 1 × 0.05 at 7 %: net 60.02, tax 11.3943 + 0.0035 rounded once to
+        // 11.40, gross 71.42.
+        const struct {
+            const char *name;
+            const char *quantity;
+            const char *price;
+            const char *vat;
+        } lines[] = {{"Eichenbohle geschliffen", "3", "19,99", "19"}, {"Leimprobe", "1", "0,05", "7"}};
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(fillLine(hub, QStringLiteral("invoiceEditorScroll"), QStringLiteral("invoiceItemEditor"), i, QString::fromUtf8(lines[i].name),
+                             QString::fromLatin1(lines[i].quantity), QString::fromLatin1(lines[i].price),
+                             QString::fromLatin1(lines[i].vat)));
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("invoiceEditorScroll"), QStringLiteral("totalGross")));
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("totalGross")).contains(amount("71.42")),
+                                  qPrintable(widgetText(hub, QStringLiteral("totalGross"))), 10000);
+        QVERIFY2(widgetText(hub, QStringLiteral("totalNet")).contains(amount("60.02")),
+                 qPrintable(widgetText(hub, QStringLiteral("totalNet"))));
+        QVERIFY2(widgetText(hub, QStringLiteral("totalTax")).contains(amount("11.40")),
+                 qPrintable(widgetText(hub, QStringLiteral("totalTax"))));
+        saveStep(_display, QStringLiteral("acc-invoice-editor"));
+
+        // "Finalize and email", the menu's third entry, sends it to the customer's address: only a
+        // sent invoice can be marked paid in the list.
+        QVERIFY(clickWidget(hub, QStringLiteral("finalizeButton")));
+        QVERIFY2(waitForMenu(hub), qPrintable(names(hub)));
+        QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY2(waitForQuestion(hub), qPrintable(names(hub)));
+        saveStep(_display, QStringLiteral("acc-invoice-finalize"));
+        QVERIFY(confirmQuestion(hub));
+        E2eJson invoice;
+        // The question, then the notice of the number.
+        for (int answered = 0; answered < 3 && textOf(invoice = invoiceOf(kCustomer), "status") != QStringLiteral("sent"); ++answered)
+            if (waitForQuestion(hub, 10000))
+                QVERIFY(confirmQuestion(hub));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(invoice = invoiceOf(kCustomer), "status"), QStringLiteral("sent"), 20000);
+        const QString number = textOf(invoice, "number");
+        QVERIFY2(QRegularExpression(QStringLiteral("^RE-\\d{4}-\\d{6}$")).match(number).hasMatch(), qPrintable(number));
+        QCOMPARE(centsOf(invoice, "total_net"), 6002);
+        QCOMPARE(centsOf(invoice, "total_tax"), 1140);
+        QCOMPARE(centsOf(invoice, "total_gross"), 7142);
+        // Back on the list, its search finds the invoice by its number.
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopInvoiceEditor")));
+        QVERIFY(typeInto(hub, QStringLiteral("invoiceSearchField"), number));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoiceTable"), number).has_value(),
+                                  qPrintable(cellTexts(hub, QStringLiteral("invoiceTable"))), 15000);
+        saveStep(_display, QStringLiteral("acc-invoice-final"));
+
+        // The row's first button previews the PDF; "Save" writes it where the dialog points.
+        QVERIFY(clickRowButton(hub, number, 0));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("invoicePreviewPdf"), 20000), qPrintable(names(hub)));
+        // The PDF view takes the place of the spinner once the document has loaded.
+        QTemporaryDir downloads;
+        QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewSave")));
+        unsigned long saveDialog = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((saveDialog = findViewableWindow(_display, QStringLiteral("Save As"))) != 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindow(_display, saveDialog), 10000);
+        QVERIFY(keys({QStringLiteral("Home")}));
+        QVERIFY(typeText(downloads.path() + QLatin1Char('/')));
+        saveStep(_display, QStringLiteral("acc-invoice-save"));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        QStringList pdfs;
+        QTRY_VERIFY_WITH_TIMEOUT(!(pdfs = QDir(downloads.path()).entryList({QStringLiteral("*.pdf")})).isEmpty(), 15000);
+        QVERIFY2(pdfs.first().contains(number), qPrintable(pdfs.first()));
+        QFile pdf(QDir(downloads.path()).filePath(pdfs.first()));
+        // The backend's own PDF of a final invoice, its text uncompressed.
+        QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 500, 15000);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray written = pdf.readAll();
+        QVERIFY(written.startsWith("%PDF-"));
+        QVERIFY2(written.contains(number.toLatin1()) && written.contains("Brutto: 71.42 EUR"), written.constData());
+        QVERIFY(bringForward(_display, hub));
+        saveStep(_display, QStringLiteral("acc-invoice-preview"));
+        QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewClose")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("invoicePreviewDialog")));
+
+        // A sent invoice's buttons: preview, save, mark paid, storno.
+        QVERIFY(clickRowButton(hub, number, 2));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("confirmDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("confirmButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(invoiceOf(kCustomer), "status"), QStringLiteral("paid"), 15000);
+        saveStep(_display, QStringLiteral("acc-invoice-paid"));
+
+        // Paid: preview, save, storno. The storno menu's first entry cancels the invoice.
+        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoiceTable"), number).has_value(), 10000);
+        QVERIFY(clickRowButton(hub, number, 2));
+        QVERIFY2(waitForMenu(hub), qPrintable(names(hub)));
+        QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        if (waitForQuestion(hub, 5000))
+            QVERIFY(confirmQuestion(hub));
+        QTRY_VERIFY2_WITH_TIMEOUT(invoiceOf(kCustomer).value("has_storno", false), qPrintable(serverLog(_server)), 20000);
+        // The storno opens in the document editor, naming the invoice it cancels.
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopDocumentEditor")), qPrintable(names(hub)));
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("subjectField")).contains(number),
+                                  qPrintable(widgetText(hub, QStringLiteral("subjectField"))), 10000);
+        const E2eJson storno = companyGet(QStringLiteral("accounting/documents/get"),
+                                          QStringLiteral("document_id=") + textOf(invoiceOf(kCustomer), "storno_document_id"));
+        QVERIFY2(storno.dump().find("\"storno\"") != std::string::npos, storno.dump().c_str());
+        saveStep(_display, QStringLiteral("acc-invoice-storno"));
+        QVERIFY(clickWidget(hub, QStringLiteral("documentEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopDocumentEditor")));
+    }
+
+    // An offer to the same customer, kept as a draft.
+    void offerTheCustomer(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("quotationsOffers"), QStringLiteral("DesktopDocumentsContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("newDocumentButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopDocumentEditor")), qPrintable(names(hub)));
+        QVERIFY(pickCustomer(hub));
+        QVERIFY(fillLine(hub, QStringLiteral("documentEditorScroll"), QStringLiteral("documentItemEditor"), 0, QStringLiteral("Einbauschrank nach Maß"),
+                         QStringLiteral("1"), QStringLiteral("1850,00"), QStringLiteral("19")));
+        saveStep(_display, QStringLiteral("acc-offer-editor"));
+        QVERIFY(clickWidget(hub, QStringLiteral("documentSaveButton")));
+        const QString customerId = textOf(customerNamed(kCustomer), "id");
+        E2eJson offer;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !(offer = recordWhere(listOf(companyGet(QStringLiteral("accounting/documents/list"), QStringLiteral("doc_type=offer")),
+                                         "documents"),
+                                  "customer_id", customerId))
+                 .is_null(),
+            qPrintable(serverLog(_server)), 15000);
+        QCOMPARE(textOf(offer, "status"), QStringLiteral("draft"));
+        const E2eJson stored =
+            companyGet(QStringLiteral("accounting/documents/get"), QStringLiteral("document_id=") + textOf(offer, "id"));
+        QVERIFY2(centsOf(stored, "total_net") == 185000 && centsOf(stored, "total_gross") == 220150, stored.dump().c_str());
+        saveStep(_display, QStringLiteral("acc-offer"));
+        QVERIFY(clickWidget(hub, QStringLiteral("documentEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopDocumentEditor")));
+        QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("documentTable"), kCustomer).has_value(), 10000);
+    }
+
+    // A supplier's invoice of two pots of glue (91.00 net, 108.29 gross) is recorded, then the
+    // outgoing payment of it from the Hausbank account.
+    void payASupplier(Hub &hub)
+    {
+        const auto supplierInvoices = [this] {
+            return listOf(companyGet(QStringLiteral("accounting/purchase-documents/list"), QStringLiteral("doc_type=supplier_invoice")),
+                          "documents");
+        };
+        QStringList before;
+        for (const E2eJson &known : supplierInvoices())
+            before << textOf(known, "id");
+        QVERIFY(openPage(hub, QStringLiteral("supplierInvoices"), QStringLiteral("DesktopPurchaseDocumentsContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseNewButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopPurchaseDocumentEditor")), qPrintable(names(hub)));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("purchaseSupplierChoice"), QStringLiteral("Schrauben Meier KG")));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseTitleField"), kSupplierInvoice));
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseAddLine")));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseAddLine")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("purchaseItemDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemName"), QStringLiteral("Holzleim D3, 5 kg")));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemQuantity"), QStringLiteral("2")));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemPrice"), QStringLiteral("45.50")));
+        QVERIFY(typeInto(hub, QStringLiteral("purchaseItemVat"), QStringLiteral("19")));
+        saveStep(_display, QStringLiteral("acc-supplier-item"));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseItemSave")));
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("purchaseItemDialog")),
+                 qPrintable(widgetText(hub, QStringLiteral("purchaseItemError"))));
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseTotalLine")));
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("purchaseTotalLine")).contains(amount("108.29")),
+                                  qPrintable(widgetText(hub, QStringLiteral("purchaseTotalLine"))), 10000);
+        saveStep(_display, QStringLiteral("acc-supplier-invoice-editor"));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseSaveButton")));
+        E2eJson invoice;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (const E2eJson &candidate : supplierInvoices())
+                    if (!before.contains(textOf(candidate, "id")))
+                        invoice = candidate;
+                return !invoice.is_null();
+            }(),
+            qPrintable(serverLog(_server)), 15000);
+        QCOMPARE(textOf(invoice, "supplier_name"), QStringLiteral("Schrauben Meier KG"));
+        QCOMPARE(centsOf(invoice, "total_gross"), 10829);
+        saveStep(_display, QStringLiteral("acc-supplier-invoice"));
+        QVERIFY(clickWidget(hub, QStringLiteral("purchaseEditorBack")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopPurchaseDocumentEditor")));
+
+        QVERIFY(openPage(hub, QStringLiteral("paymentsOut"), QStringLiteral("DesktopPaymentsContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("paymentsAddButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("paymentDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("paymentAmount"), QStringLiteral("108.29")));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("paymentAccount"), QStringLiteral("Geschäftskonto Hausbank")));
+        QVERIFY(typeInto(hub, QStringLiteral("paymentReference"), kSupplierInvoice));
+        saveStep(_display, QStringLiteral("acc-payment-dialog"));
+        QVERIFY(clickWidget(hub, QStringLiteral("paymentDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("paymentDialog")));
+        E2eJson payment;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(payment = recordWhere(listOf(companyGet(QStringLiteral("accounting/payments/list"), QStringLiteral("direction=out")),
+                                           "payments"),
+                                    "reference", kSupplierInvoice))
+                 .is_null(),
+            15000);
+        QCOMPARE(centsOf(payment, "amount"), 10829);
+        QTRY_VERIFY_WITH_TIMEOUT(hasText(hub, kSupplierInvoice), 10000);
+        saveStep(_display, QStringLiteral("acc-payment"));
+    }
+
+    // The Hausbank statement line of today (-428.00) meets the payment booked from it in a new
+    // reconciliation of the account.
+    void matchTheBankLine(Hub &hub)
+    {
+        const E2eJson accounts = listOf(companyGet(QStringLiteral("accounting/payment-accounts/list")), "payment_accounts");
+        const QString house = textOf(recordWhere(accounts, "name", QStringLiteral("Geschäftskonto Hausbank")), "id");
+        QVERIFY(!house.isEmpty());
+        const E2eJson lines = listOf(companyGet(QStringLiteral("accounting/bank-transactions/list")), "bank_transactions");
+        E2eJson line;
+        for (const E2eJson &candidate : lines)
+            if (textOf(candidate, "payment_account_id") == house && centsOf(candidate, "amount") == -42800)
+                line = candidate;
+        QVERIFY2(!line.is_null(), lines.dump().c_str());
+        const E2eJson payments = listOf(companyGet(QStringLiteral("accounting/payments/list"), QStringLiteral("direction=out")), "payments");
+        E2eJson payment;
+        for (const E2eJson &candidate : payments)
+            if (textOf(candidate, "reference") == QStringLiteral("Stahlprofile Lieferung April") && textOf(candidate, "bank_transaction_id").isEmpty())
+                payment = candidate;
+        QVERIFY2(!payment.is_null(), payments.dump().c_str());
+        const qsizetype reconciliationsBefore =
+            listOf(companyGet(QStringLiteral("accounting/bank-reconciliations/list")), "bank_reconciliations").size();
+
+        QVERIFY(openPage(hub, QStringLiteral("bankReconciliation"), QStringLiteral("DesktopBankReconciliationContent")));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("bankReconciliationAccountFilter"), QStringLiteral("Geschäftskonto Hausbank")));
+        QVERIFY(clickWidget(hub, QStringLiteral("bankReconciliationAddButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("reconciliationDialog")), qPrintable(names(hub)));
+        const QDate today = QDate::currentDate();
+        QVERIFY(typeInto(hub, QStringLiteral("reconciliationPeriodStart"), today.toString(Qt::ISODate)));
+        QVERIFY(typeInto(hub, QStringLiteral("reconciliationPeriodEnd"), today.toString(Qt::ISODate)));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("reconciliationAccount"), QStringLiteral("Geschäftskonto Hausbank")));
+        QVERIFY(clickWidget(hub, QStringLiteral("reconciliationDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("reconciliationDialog")));
+        E2eJson reconciliation;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const E2eJson all = listOf(companyGet(QStringLiteral("accounting/bank-reconciliations/list")),
+                                           "bank_reconciliations");
+                if (all.size() <= std::size_t(reconciliationsBefore))
+                    return false;
+                for (const E2eJson &candidate : all)
+                    if (textOf(candidate, "period_from").startsWith(today.toString(Qt::ISODate))
+                        && textOf(candidate, "period_to").startsWith(today.toString(Qt::ISODate)))
+                        reconciliation = candidate;
+                return !reconciliation.is_null();
+            }(),
+            15000);
+        QCOMPARE(textOf(reconciliation, "payment_account_id"), house);
+
+        // The new one is selected in the table; its matches panel takes the line and the payment.
+        std::optional<ProbedCell> row;
+        const QString shownDay = today.toString(Qt::ISODate);
+        QTRY_VERIFY2_WITH_TIMEOUT((row = newestRowWith(hub, QStringLiteral("bankReconciliationTable"), shownDay)).has_value(),
+                                  qPrintable(names(hub)), 10000);
+        QVERIFY(click(hub.window, row->rect.center()));
+        QVERIFY(clickWidget(hub, QStringLiteral("bankReconciliationAddMatchButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("matchDialog")), qPrintable(names(hub)));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("matchTransaction"), shownDay + QStringLiteral("  -428")));
+        QVERIFY(typeInto(hub, QStringLiteral("matchPaymentId"), textOf(payment, "id")));
+        QVERIFY(typeInto(hub, QStringLiteral("matchAmount"), QStringLiteral("-428.00")));
+        saveStep(_display, QStringLiteral("acc-reconciliation-match"));
+        QVERIFY(clickWidget(hub, QStringLiteral("matchDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("matchDialog")));
+        E2eJson match;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(match = recordWhere(listOf(companyGet(QStringLiteral("accounting/bank-reconciliations/matches/list"),
+                                                    QStringLiteral("reconciliation_id=") + textOf(reconciliation, "id")),
+                                         "matches"),
+                                  "payment_id", textOf(payment, "id")))
+                 .is_null(),
+            15000);
+        QCOMPARE(textOf(match, "bank_transaction_id"), textOf(line, "id"));
+        QCOMPARE(centsOf(match, "matched_amount"), -42800);
+        // The panel lists the match by its line and its payment.
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, QStringLiteral("bankReconciliationMatchesTable"), textOf(line, "id"))
+                                      .contains(textOf(payment, "id")),
+                                  qPrintable(cellTexts(hub, QStringLiteral("bankReconciliationMatchesTable"))), 10000);
+        saveStep(_display, QStringLiteral("acc-reconciliation"));
+    }
+
+    // A new credit-transfer batch with one item of 237.50.
+    void batchATransfer(Hub &hub)
+    {
+        const qsizetype batchesBefore = listOf(companyGet(QStringLiteral("accounting/sepa-batches/list")), "sepa_batches").size();
+        QVERIFY(openPage(hub, QStringLiteral("sepaPaymentsBatches"), QStringLiteral("DesktopSepaBatchesContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("sepaBatchesAddButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("sepaBatchDialog")), qPrintable(names(hub)));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("sepaBatchAccount"), QStringLiteral("Geschäftskonto Hausbank")));
+        QVERIFY(typeInto(hub, QStringLiteral("sepaBatchMessageId"), kBatchMessage));
+        QVERIFY(clickWidget(hub, QStringLiteral("sepaBatchDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("sepaBatchDialog")));
+        E2eJson batch;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(batch = recordWhere(listOf(companyGet(QStringLiteral("accounting/sepa-batches/list")), "sepa_batches"),
+                                  "message_id", kBatchMessage))
+                 .is_null(),
+            15000);
+        QVERIFY(listOf(companyGet(QStringLiteral("accounting/sepa-batches/list")), "sepa_batches").size() > std::size_t(batchesBefore));
+
+        std::optional<ProbedCell> row;
+        QTRY_VERIFY2_WITH_TIMEOUT((row = cellWithAnyView(hub, kBatchMessage)).has_value(), qPrintable(names(hub)), 10000);
+        QVERIFY(click(hub.window, row->rect.center()));
+        QVERIFY(clickWidget(hub, QStringLiteral("sepaBatchesAddItemButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("sepaItemDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("sepaItemAmount"), QStringLiteral("237.50")));
+        QVERIFY(typeInto(hub, QStringLiteral("sepaItemCounterpartyName"), QStringLiteral("Schrauben Meier KG")));
+        QVERIFY(typeInto(hub, QStringLiteral("sepaItemCounterpartyIban"), QStringLiteral("DE44500105175407324931")));
+        QVERIFY(clickWidget(hub, QStringLiteral("sepaItemDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("sepaItemDialog")));
+        E2eJson item;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(item = recordWhere(listOf(companyGet(QStringLiteral("accounting/sepa-batches/items/list"),
+                                                   QStringLiteral("batch_id=") + textOf(batch, "id")),
+                                        "items"),
+                                 "counterparty_name", QStringLiteral("Schrauben Meier KG")))
+                 .is_null(),
+            15000);
+        QCOMPARE(centsOf(item, "amount"), 23750);
+        saveStep(_display, QStringLiteral("acc-sepa"));
+    }
+
+    // A balanced entry is booked; one whose sides differ is refused and nothing reaches the ledger.
+    void bookTheJournal(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("journalEntries"), QStringLiteral("journalEntriesTable")));
+        const struct {
+            const char *description;
+            const char *credit;
+            bool booked;
+        } entries[] = {{"Bareinzahlung Kasse auf Bank", "150,00", true}, {"Einzahlung ohne Gegenbuchung", "149,00", false}};
+        for (const auto &entry : entries) {
+            const QString description = QString::fromUtf8(entry.description);
+            QVERIFY(clickWidget(hub, QStringLiteral("journalEntriesNewButton")));
+            QVERIFY2(waitForWidget(hub, QStringLiteral("entryDialog")), qPrintable(names(hub)));
+            QVERIFY(typeInto(hub, QStringLiteral("entryDescription"), description));
+            const QString scroll = QStringLiteral("entryDialogScroll");
+            QVERIFY(revealLine(hub, scroll, QStringLiteral("entryLine0"), QStringLiteral("entryAddLine")));
+            QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1200"), QStringLiteral("entryLine0")));
+            QVERIFY(typeIntoInside(hub, QStringLiteral("entryLine0"), QStringLiteral("lineDebit"), QStringLiteral("150,00")));
+            QVERIFY(revealLine(hub, scroll, QStringLiteral("entryLine1"), QStringLiteral("entryAddLine")));
+            QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1000"), QStringLiteral("entryLine1")));
+            QVERIFY(typeIntoInside(hub, QStringLiteral("entryLine1"), QStringLiteral("lineCredit"), QString::fromLatin1(entry.credit)));
+            saveStep(_display, entry.booked ? QStringLiteral("acc-entry-balanced") : QStringLiteral("acc-entry-unbalanced"));
+            QVERIFY(clickWidget(hub, QStringLiteral("entryDialogSave")));
+            if (entry.booked) {
+                QVERIFY(waitForWidgetGone(hub, QStringLiteral("entryDialog")));
+                QTRY_VERIFY_WITH_TIMEOUT(!entryDescribed(description).is_null(), 15000);
+                _entryId = textOf(entryDescribed(description), "id");
+                QTRY_VERIFY_WITH_TIMEOUT(cellWith(hub, QStringLiteral("journalEntriesTable"), description).has_value(), 10000);
+            } else {
+                QVERIFY2(waitForWidget(hub, QStringLiteral("toast"), 5000), qPrintable(names(hub)));
+                QVERIFY(widgetOf(hub, QStringLiteral("entryDialog")).has_value());
+                QVERIFY(entryDescribed(description).is_null());
+                saveStep(_display, QStringLiteral("acc-entry-refused"));
+                QVERIFY(clickWidget(hub, QStringLiteral("entryDialogCancel")));
+                QVERIFY(waitForWidgetGone(hub, QStringLiteral("entryDialog")));
+            }
+        }
+        saveStep(_display, QStringLiteral("acc-journal"));
+    }
+
+    // Next year's opening balance puts the bank against the subscribed capital; the journal lines
+    // of account 1200 then list it among the postings.
+    void openTheYear(Hub &hub)
+    {
+        const int year = QDate::currentDate().year() + 1;
+        QVERIFY(openPage(hub, QStringLiteral("openingBalances"), QStringLiteral("DesktopOpeningBalancesContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("openingBalancesNewButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("openingBalanceDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("openingBalanceFiscalYear"), QString::number(year)));
+        const QString scroll = QStringLiteral("openingBalanceDialogScroll");
+        QVERIFY(revealLine(hub, scroll, QStringLiteral("openingBalanceLine0"), QStringLiteral("openingBalanceAddLine")));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("1200"), QStringLiteral("openingBalanceLine0")));
+        QVERIFY(typeIntoInside(hub, QStringLiteral("openingBalanceLine0"), QStringLiteral("lineDebit"), QStringLiteral("5000,00")));
+        QVERIFY(revealLine(hub, scroll, QStringLiteral("openingBalanceLine1"), QStringLiteral("openingBalanceAddLine")));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("lineAccount"), QStringLiteral("0800"), QStringLiteral("openingBalanceLine1")));
+        QVERIFY(typeIntoInside(hub, QStringLiteral("openingBalanceLine1"), QStringLiteral("lineCredit"), QStringLiteral("5000,00")));
+        saveStep(_display, QStringLiteral("acc-opening-dialog"));
+        QVERIFY(clickWidget(hub, QStringLiteral("openingBalanceDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("openingBalanceDialog")));
+        E2eJson balance;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const E2eJson &candidate : listOf(companyGet(QStringLiteral("accounting/opening-balances/list")), "opening_balances"))
+                    if (candidate.value("fiscal_year", 0) == year)
+                        balance = candidate;
+                return !balance.is_null();
+            }(),
+            15000);
+        saveStep(_display, QStringLiteral("acc-opening-balance"));
+
+        QVERIFY(openPage(hub, QStringLiteral("journalLines"), QStringLiteral("DesktopJournalLinesContent")));
+        QVERIFY(typeInto(hub, QStringLiteral("journalLinesAccountNo"), QStringLiteral("1200")));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        // The lines of the bank account, the cash deposit booked before among them.
+        const E2eJson postings =
+            recordWhere(listOf(companyGet(QStringLiteral("accounting/journal-lines/list"), QStringLiteral("account_no=1200")), "lines"),
+                        "entry_id", _entryId);
+        QVERIFY2(centsOf(postings, "debit") == 15000, postings.dump().c_str());
+        const QRegularExpression posted(QStringLiteral("\\| 1200 \\| 150(\\.00)? \\| 0"));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellTexts(hub, QStringLiteral("journalLinesTable")).contains(posted),
+                                  qPrintable(cellTexts(hub, QStringLiteral("journalLinesTable"))), 15000);
+        saveStep(_display, QStringLiteral("acc-journal-lines"));
+    }
+
+    // A machine of 12,000.00 over 36 months depreciates 333.33 a month, on its page and in the
+    // schedule of a month of its life.
+    void depreciateAnAsset(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("fixedAssets"), QStringLiteral("DesktopFixedAssetsContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("fixedAssetsNewButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("fixedAssetDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("fixedAssetNo"), kAssetNo));
+        QVERIFY(typeInto(hub, QStringLiteral("fixedAssetName"), QStringLiteral("Kantenanleimmaschine")));
+        QVERIFY(typeInto(hub, QStringLiteral("fixedAssetCost"), QStringLiteral("12000")));
+        QVERIFY(typeInto(hub, QStringLiteral("fixedAssetLife"), QStringLiteral("36")));
+        saveStep(_display, QStringLiteral("acc-asset-dialog"));
+        QVERIFY(clickWidget(hub, QStringLiteral("fixedAssetDialogSave")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("fixedAssetDialog")));
+        E2eJson asset;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(asset = recordWhere(listOf(companyGet(QStringLiteral("accounting/fixed-assets/list"), QStringLiteral("include_inactive=true")),
+                                         "fixed_assets"),
+                                  "asset_no", kAssetNo))
+                 .is_null(),
+            15000);
+        QCOMPARE(centsOf(asset, "acquisition_cost"), 1200000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, QStringLiteral("fixedAssetsTable"), kAssetNo).contains(kMonthly),
+                                  qPrintable(rowOf(hub, QStringLiteral("fixedAssetsTable"), kAssetNo)), 10000);
+        saveStep(_display, QStringLiteral("acc-fixed-asset"));
+
+        // The schedule of this month lists the new machine with its monthly amount.
+        QVERIFY(openPage(hub, QStringLiteral("depreciationSchedules"), QStringLiteral("DesktopDepreciationSchedulesContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("depreciationSchedulesPickButton")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("datePickerDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("datePickerConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("datePickerDialog")));
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, QStringLiteral("depreciationSchedulesTable"), kAssetNo).contains(kMonthly),
+                                  qPrintable(rowOf(hub, QStringLiteral("depreciationSchedulesTable"), kAssetNo)), 15000);
+        const E2eJson schedule = companyGet(QStringLiteral("accounting/depreciation-schedules/list"),
+                                            QStringLiteral("from_date=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-01")));
+        QVERIFY2(schedule.dump().find(kAssetNo.toStdString()) != std::string::npos, schedule.dump().c_str());
+        saveStep(_display, QStringLiteral("acc-depreciation"));
+    }
+
+    // ---- the program ------------------------------------------------------------------------
+
+    /// Opens the sidebar's page `item` and waits for `shown`.
+    bool openPage(const Hub &hub, const QString &item, const QString &shown)
+    {
+        const QString entry = QStringLiteral("accountingNavItem:") + item;
+        if (!scrollUntilShown(hub, QStringLiteral("accountingSidebar"), entry) || !clickWidget(hub, entry)) {
+            qWarning("no sidebar entry %s; shown: %s", qPrintable(item), qPrintable(names(hub)));
+            return false;
+        }
+        if (!waitForWidget(hub, shown)) {
+            qWarning("the page %s did not show %s; shown: %s", qPrintable(item), qPrintable(shown), qPrintable(names(hub)));
+            return false;
+        }
+        return true;
+    }
+
+    /// Whether a widget `name` is laid out, scrolled into view or not.
+    bool exists(const Hub &hub, const QString &name)
+    {
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return std::any_of(widgets.begin(), widgets.end(), [&](const ProbedWidget &widget) { return widget.name == name; });
+    }
+
+    /// Brings the line card `card` of a dialog into view, adding it with `add` where it is not there yet.
+    bool revealLine(const Hub &hub, const QString &scroll, const QString &card, const QString &add)
+    {
+        if (!exists(hub, card)
+            && !(scrollUntilShown(hub, scroll, add) && clickWidget(hub, add) && waitUntil([&] { return exists(hub, card); }, 5000))) {
+            qWarning("no %s; shown: %s", qPrintable(card), qPrintable(names(hub)));
+            return false;
+        }
+        return scrollUntilShown(hub, scroll, card);
+    }
+
+    /// Waits for a menu to pop up.
+    bool waitForMenu(const Hub &hub)
+    {
+        return waitUntil([&] {
+            const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+            return std::any_of(widgets.begin(), widgets.end(),
+                               [](const ProbedWidget &widget) { return widget.className == QStringLiteral("QMenu"); });
+        });
+    }
+
+    /// Whether any shown widget says `text`.
+    bool hasText(const Hub &hub, const QString &text)
+    {
+        for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
+            if (!widget.clipped() && widget.text.contains(text))
+                return true;
+            for (const ProbedCell &cell : widget.cells)
+                if (cell.text.contains(text))
+                    return true;
+        }
+        return false;
+    }
+
+    int count(const Hub &hub, const QString &name)
+    {
+        int shown = 0;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            shown += widget.name == name && !widget.clipped();
+        return shown;
+    }
+
+    /// Fills the `index`th line of a sales editor whose line editors are all named `editor`,
+    /// adding it first where it is not there yet.
+    bool fillLine(const Hub &hub, const QString &scroll, const QString &editor, int index, const QString &name,
+                  const QString &quantity, const QString &price, const QString &vat)
+    {
+        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton"))) {
+            qWarning("no addItemButton in %s; shown: %s", qPrintable(scroll), qPrintable(names(hub)));
+            return false;
+        }
+        if (count(hub, editor) <= index && !clickWidget(hub, QStringLiteral("addItemButton")))
+            return false;
+        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton")))
+            return false;
+        if (!waitUntil([&] { return count(hub, editor) > index; }, 10000)) {
+            qWarning("no line %d in %s; shown: %s", index, qPrintable(editor), qPrintable(names(hub)));
+            return false;
+        }
+        QList<ProbedWidget> cards;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name == editor)
+                cards << widget;
+        std::sort(cards.begin(), cards.end(),
+                  [](const ProbedWidget &a, const ProbedWidget &b) { return a.rect.top() < b.rect.top(); });
+        const QRect card = cards.at(index).rect;
+        const std::pair<const char *, QString> fields[] = {
+            {"itemName", name}, {"itemQuantity", quantity}, {"itemUnitPrice", price}, {"itemVat", vat}};
+        for (const auto &[field, text] : fields)
+            if (!typeIntoAt(hub, card, QString::fromLatin1(field), text))
+                return false;
+        return true;
+    }
+
+    /// Types `text` over the field `name` inside the shown widget `container`.
+    bool typeIntoInside(const Hub &hub, const QString &container, const QString &name, const QString &text)
+    {
+        const std::optional<ProbedWidget> outer = widgetOf(hub, container);
+        if (!outer) {
+            qWarning("no %s; shown: %s", qPrintable(container), qPrintable(names(hub)));
+            return false;
+        }
+        return typeIntoAt(hub, outer->rect, name, text);
+    }
+
+    /// Types `text` over the field `name` that lies inside `area` of the window.
+    bool typeIntoAt(const Hub &hub, const QRect &area, const QString &name, const QString &text)
+    {
+        const auto find = [&]() -> std::optional<ProbedWidget> {
+            for (const ProbedWidget &widget : probeWidgets(hub.probe))
+                if (widget.name == name && !widget.clipped() && area.contains(widget.rect))
+                    return widget;
+            return std::nullopt;
+        };
+        std::optional<ProbedWidget> field;
+        if (!waitUntil([&] { return (field = find()).has_value(); }, 10000)) {
+            qWarning("no %s there; shown: %s", qPrintable(name), qPrintable(names(hub)));
+            return false;
+        }
+        if (!click(field->window, field->center()) || !keys({QStringLiteral("ctrl+a")}) || !typeText(text))
+            return false;
+        return waitUntil([&] { return (field = find()) && field->text.contains(text); }, 5000);
+    }
+
+    /// Chooses the walk's customer through the editor's customer picker.
+    bool pickCustomer(const Hub &hub)
+    {
+        if (!clickWidget(hub, QStringLiteral("customerField")) || !waitForWidget(hub, QStringLiteral("salesPickerDialog"))
+            || !typeText(QStringLiteral("Brandt"))) {
+            qWarning("no customer picker; shown: %s", qPrintable(names(hub)));
+            return false;
+        }
+        std::optional<ProbedCell> row;
+        if (!waitUntil([&] { return (row = cellWith(hub, QStringLiteral("pickerRows"), kCustomer)).has_value(); }, 10000))
+            return false;
+        return click(hub.window, row->rect.center()) && waitForWidgetGone(hub, QStringLiteral("salesPickerDialog"));
+    }
+
+    /// Waits for a question or a notice.
+    bool waitForQuestion(const Hub &hub, int timeout = 15000)
+    {
+        return waitUntil(
+            [&] { return widgetOf(hub, QStringLiteral("confirmDialog")) || widgetOf(hub, QStringLiteral("choiceDialog")); },
+            timeout);
+    }
+
+    /// Answers the shown question with its confirming button.
+    bool confirmQuestion(const Hub &hub)
+    {
+        if (widgetOf(hub, QStringLiteral("confirmDialog")))
+            return clickWidget(hub, QStringLiteral("confirmButton"));
+        // The choice dialog lists its answers in order, the confirming one last.
+        std::optional<ProbedWidget> last;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name.startsWith(QStringLiteral("choiceButton_")) && !widget.clipped()
+                && (!last || widget.name > last->name))
+                last = widget;
+        return last && click(last->window, last->center());
+    }
+
+    /// Clicks the `position`th button of the actions cell in the invoice row of `number`.
+    bool clickRowButton(const Hub &hub, const QString &number, int position)
+    {
+        constexpr int kButton = 36; // the row buttons' size
+        std::optional<ProbedCell> cell;
+        if (!waitUntil([&] { return (cell = cellWith(hub, QStringLiteral("invoiceTable"), number)).has_value(); })) {
+            qWarning("no invoice row %s", qPrintable(number));
+            return false;
+        }
+        const std::optional<ProbedWidget> table = widgetOf(hub, QStringLiteral("invoiceTable"));
+        std::optional<ProbedCell> actions;
+        for (const ProbedCell &candidate : table->cells)
+            if (candidate.row == cell->row && (!actions || candidate.column > actions->column))
+                actions = candidate;
+        const QPoint at(actions->rect.left() + 4 + position * kButton + kButton / 2, actions->rect.center().y());
+        return click(hub.window, at);
+    }
+
+    /// The last row (the newest) of `view` that shows `text` in a cell.
+    std::optional<ProbedCell> newestRowWith(const Hub &hub, const QString &view, const QString &text)
+    {
+        const std::optional<ProbedWidget> table = widgetOf(hub, view);
+        std::optional<ProbedCell> found;
+        if (table)
+            for (const ProbedCell &cell : table->cells)
+                if (cell.text.contains(text) && (!found || cell.row > found->row))
+                    found = cell;
+        return found;
+    }
+
+    /// A cell of any named item view that shows `text`.
+    std::optional<ProbedCell> cellWithAnyView(const Hub &hub, const QString &text)
+    {
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            for (const ProbedCell &cell : widget.cells)
+                if (!widget.name.isEmpty() && cell.text.contains(text))
+                    return cell;
+        return std::nullopt;
+    }
+
+    /// What the item view `view` shows, for a failure's message.
+    QString cellTexts(const Hub &hub, const QString &view)
+    {
+        const std::optional<ProbedWidget> table = widgetOf(hub, view);
+        if (!table)
+            return QStringLiteral("no %1; shown: %2").arg(view, names(hub));
+        QStringList texts;
+        for (const ProbedCell &cell : table->cells)
+            texts << (cell.column == 0 ? QStringLiteral("\n") : QString()) + cell.text;
+        return texts.join(QStringLiteral(" | "));
+    }
+
+    /// The texts of the row of `view` that has a cell saying `text`, joined.
+    QString rowOf(const Hub &hub, const QString &view, const QString &text)
+    {
+        const std::optional<ProbedCell> cell = cellWith(hub, view, text);
+        if (!cell)
+            return {};
+        QStringList texts;
+        const std::optional<ProbedWidget> table = widgetOf(hub, view);
+        if (!table)
+            return {};
+        for (const ProbedCell &other : table->cells)
+            if (other.row == cell->row)
+                texts << other.text;
+        return texts.join(QStringLiteral(" | "));
+    }
+
+    // ---- the backend ------------------------------------------------------------------------
+
+    E2eJson companyGet(const QString &path, const QString &query = {})
+    {
+        return getOverHttp(path + QStringLiteral("?company_id=") + _companyId + (query.isEmpty() ? QString() : QLatin1Char('&') + query),
+                           _ownerToken);
+    }
+
+    E2eJson customerNamed(const QString &name)
+    {
+        for (const E2eJson &customer : listOf(companyGet(QStringLiteral("accounting/customers/list")), "customers"))
+            if (textOf(customer, "company_name") == name || textOf(customer, "display_name") == name)
+                return customer;
+        return nullptr;
+    }
+
+    /// The one invoice (not its storno) of the customer `name`; null when there is none.
+    E2eJson invoiceOf(const QString &name)
+    {
+        const QString customerId = textOf(customerNamed(name), "id");
+        for (const E2eJson &invoice : listOf(companyGet(QStringLiteral("accounting/invoices/list")), "invoices"))
+            if (textOf(invoice, "customer_id") == customerId && textOf(invoice, "document_type") != QStringLiteral("storno"))
+                return invoice;
+        return nullptr;
+    }
+
+    E2eJson entryDescribed(const QString &description)
+    {
+        return recordWhere(listOf(companyGet(QStringLiteral("accounting/journal-entries/list")), "entries"),
+                           "description", description);
+    }
+
+    static constexpr const char *kAccountingId = "cc1f5164-c9b4-4f30-b478-17b102b3b435";
+    const QString kCustomer = QStringLiteral("Tischlerei Brandt GmbH");
+    const QString kPriceList = QStringLiteral("Ladenpreise Brandt");
+    const QString kSupplierInvoice = QStringLiteral("Holzleim Dezember");
+    const QString kBatchMessage = QStringLiteral("MSG-WALK-001");
+    const QString kAssetNo = QStringLiteral("AN-WALK-01");
+    const QRegularExpression kMonthly = amount("333.33");
+
+    _XDisplay *_display = nullptr;
+    QProcess _server;
+    QString _ownerToken;
+    QString _companyId;
+    QString _entryId;
+};
+
+QTEST_GUILESS_MAIN(TestWalkthroughAccounting)
+#include "tst_walkthrough_accounting.moc"
