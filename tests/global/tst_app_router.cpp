@@ -95,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("shifts") << "schichten" << QString() << "shift-planning" << QString();
         QTest::newRow("vacation default") << "urlaub" << QString() << "vacation-planning" << "requests";
         QTest::newRow("vacation umlaut") << "vacation" << "Anträge" << "vacation-planning" << "requests";
+        QTest::newRow("vacation requests, german") << "urlaub" << " Urlaubsanträge " << "vacation-planning" << "requests";
         QTest::newRow("vacation sick") << "urlaubsplanung" << "krankmeldung" << "vacation-planning" << "sick";
         QTest::newRow("vacation unknown") << "vacationplanning" << "nope" << "vacation-planning" << "requests";
         QTest::newRow("admin default") << "verwaltung" << QString() << "administration" << "members";

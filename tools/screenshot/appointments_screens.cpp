@@ -82,6 +82,13 @@ private:
         } else if (target.contains("appointments/group")) {
             status = 503;
             body = {{"error", "Gruppe nicht erreichbar"}, {"detail", "Zeitüberschreitung"}};
+        } else if (target.contains("vacation/list_my")) {
+            // Approved vacation over Thursday and Friday of this week: the calendars hatch them.
+            const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+            body = {{"requests",
+                     {{{"id", "v1"}, {"user_id", "u1"}, {"type", "vacation"}, {"status", "approved"},
+                       {"start_date", monday.addDays(3).toString(Qt::ISODate).toStdString()},
+                       {"end_date", monday.addDays(4).toString(Qt::ISODate).toStdString()}}}}};
         } else if (target.contains("gps_locations/list")) {
             body = {{"locations",
                      {place("g1", "Werkstatt Lindenstraße", 150, true), place("g2", "Baustelle Kreuzberg", 300, true),

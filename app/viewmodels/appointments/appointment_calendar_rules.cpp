@@ -24,9 +24,9 @@ bool apptBlank(const std::optional<QString> &text)
     return !text || text->trimmed().isEmpty();
 }
 
-bool apptIsShift(const CalendarItem &item, const TimeTrackingAppointment *appointment)
+bool apptIsShift(const TimeEntry &item, const TimeTrackingAppointment *appointment)
 {
-    return item.shift || (appointment && isTimetrackingShiftNotes(appointment->notes));
+    return item.isShift || (appointment && isTimetrackingShiftNotes(appointment->notes));
 }
 
 } // namespace
@@ -36,10 +36,10 @@ QString shiftRefusedMessage()
     return QStringLiteral("Schichten können nur in der Schichtplanung bearbeitet werden");
 }
 
-QList<CalendarItem> calendarItems(const QList<TimeTrackingAppointment> &appointments, const QString &companyId,
-                                  bool showCancelled)
+TimeEntries calendarItems(const QList<TimeTrackingAppointment> &appointments, const QString &companyId,
+                          bool showCancelled)
 {
-    QList<CalendarItem> items;
+    TimeEntries items;
     QSet<QString> seen;
     for (const TimeTrackingAppointment &a : appointments) {
         if (seen.contains(a.id))
@@ -47,7 +47,8 @@ QList<CalendarItem> calendarItems(const QList<TimeTrackingAppointment> &appointm
         seen.insert(a.id);
         if (a.status == TimeTrackingAppointmentStatus::cancelled && !showCancelled)
             continue;
-        CalendarItem item;
+        auto row = std::make_shared<TimeEntry>();
+        TimeEntry &item = *row;
         item.key = QStringLiteral("appt:") + a.id;
         item.serverId = a.id;
         item.appointmentId = a.id;
@@ -62,24 +63,26 @@ QList<CalendarItem> calendarItems(const QList<TimeTrackingAppointment> &appointm
             item.projectName = QStringLiteral("Termin");
         item.taskId = a.taskId;
         item.taskName = apptTrimmedOr(a.taskName);
-        item.shift = isTimetrackingShiftNotes(a.notes);
-        item.description = item.shift ? stripTimetrackingShiftNotesPrefix(a.notes.value_or(QString()))
+        item.isShift = isTimetrackingShiftNotes(a.notes);
+        item.description = item.isShift ? stripTimetrackingShiftNotesPrefix(a.notes.value_or(QString()))
                                       : apptTrimmedOr(a.notes);
         item.userId = a.userId;
-        item.appointmentStatusName = mervane_shared::valueName(a.status);
+        item.status = QStringLiteral("appointment");
+        item.isAppointment = true;
+        item.appointmentStatus = mervane_shared::valueName(a.status);
         item.gpsLocationId = a.gpsLocationId;
         item.gpsLocationName = a.gpsLocationName;
         item.locationRequired = a.locationRequired;
-        items.append(std::move(item));
+        items.append(std::move(row));
     }
     // Local times compare through the time zone each time: sort on the instants taken once.
     QList<std::pair<qint64, qsizetype>> order;
     order.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        order.append({items[i].start.toMSecsSinceEpoch(), i});
+        order.append({items[i]->start.toMSecsSinceEpoch(), i});
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &x, const auto &y) { return x.first < y.first; });
-    QList<CalendarItem> sorted;
+    TimeEntries sorted;
     sorted.reserve(items.size());
     for (const auto &entry : std::as_const(order))
         sorted.append(std::move(items[entry.second]));
@@ -96,13 +99,13 @@ const TimeTrackingAppointment *findAppointmentById(const QList<TimeTrackingAppoi
     return found == appointments.cend() ? nullptr : &*found;
 }
 
-OpenAction openAction(const CalendarItem &item, const TimeTrackingAppointment *appointment, const Viewer &viewer)
+OpenAction openAction(const TimeEntry &item, const TimeTrackingAppointment *appointment, const Viewer &viewer)
 {
     if (!appointment)
         return OpenAction::nothing;
     if (apptIsShift(item, appointment))
         return OpenAction::shiftRefused;
-    if (item.appointmentStatusName.toLower() == QLatin1String("cancelled"))
+    if (item.appointmentStatus.value_or(QString()).toLower() == QLatin1String("cancelled"))
         return OpenAction::nothing;
     const bool planned = appointment->status == TimeTrackingAppointmentStatus::planned;
     if (!viewer.ownUserId.isEmpty() && appointment->createdBy == viewer.ownUserId && planned)
@@ -113,11 +116,11 @@ OpenAction openAction(const CalendarItem &item, const TimeTrackingAppointment *a
     return OpenAction::nothing;
 }
 
-ItemActions itemActions(const CalendarItem &item, const TimeTrackingAppointment *appointment, const Viewer &viewer,
+ItemActions itemActions(const TimeEntry &item, const TimeTrackingAppointment *appointment, const Viewer &viewer,
                         bool viewModelBusy)
 {
     ItemActions actions;
-    const QString status = item.appointmentStatusName.toLower();
+    const QString status = item.appointmentStatus.value_or(QString()).toLower();
     if (status == QLatin1String("cancelled"))
         return actions;
     const bool booked = status == QLatin1String("booked");

@@ -4,6 +4,7 @@
 #include "mervane_shared/models/company.h"
 #include "mervane_shared/models/time_tracking_appointment.h"
 #include "mervane_shared/models/user.h"
+#include "viewmodels/timetracking/time_entry.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -14,32 +15,9 @@
 
 namespace palvero::appointments {
 
-/// One appointment as the calendar shows it; local times.
-struct CalendarItem {
-    QString key;
-    std::optional<QString> serverId;
-    std::optional<QString> appointmentId;
-    QString companyId;
-    QDateTime start;
-    QDateTime end;
-    std::optional<QString> projectId;
-    /// The item's title.
-    QString projectName;
-    std::optional<QString> taskId;
-    QString taskName;
-    QString description;
-    QString userId;
-    /// "planned", "booked" or "cancelled".
-    QString appointmentStatusName;
-    std::optional<QString> gpsLocationId;
-    std::optional<QString> gpsLocationName;
-    bool locationRequired = false;
-    bool shift = false;
-};
-
-/// The items of `appointments` in start order: the first of each id only (also when it is then
-/// hidden), cancelled ones only with `showCancelled`.
-QList<CalendarItem> calendarItems(const QList<mervane_shared::TimeTrackingAppointment> &appointments,
+/// The calendar rows of `appointments` in start order, local times: the first of each id only
+/// (also when it is then hidden), cancelled ones only with `showCancelled`.
+TimeEntries calendarItems(const QList<mervane_shared::TimeTrackingAppointment> &appointments,
                                   const QString &companyId, bool showCancelled);
 
 /// The first appointment with the id; none for a missing id.
@@ -58,7 +36,7 @@ struct Viewer {
 
 enum class OpenAction { nothing, shiftRefused, edit, book };
 /// What opening an item does.
-OpenAction openAction(const CalendarItem &item, const mervane_shared::TimeTrackingAppointment *appointment,
+OpenAction openAction(const TimeEntry &item, const mervane_shared::TimeTrackingAppointment *appointment,
                       const Viewer &viewer);
 
 struct ItemButton {
@@ -73,7 +51,7 @@ struct ItemActions {
     ItemButton remove;
     ItemButton cancel;
 };
-ItemActions itemActions(const CalendarItem &item, const mervane_shared::TimeTrackingAppointment *appointment,
+ItemActions itemActions(const TimeEntry &item, const mervane_shared::TimeTrackingAppointment *appointment,
                         const Viewer &viewer, bool viewModelBusy);
 
 /// The first check a delete fails, as its message; none when it may be asked for.

@@ -4,6 +4,8 @@
 
 using namespace palvero::appointments;
 using mervane_shared::TimeTrackingAppointment;
+using palvero::TimeEntries;
+using palvero::TimeEntry;
 
 namespace {
 
@@ -50,17 +52,19 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, description);
         QFETCH(bool, shift);
-        const QList<CalendarItem> items =
+        const TimeEntries items =
             calendarItems({read(record("a1", Json::parse(extra.toStdString())))}, QStringLiteral("c9"), false);
         QCOMPARE(items.size(), 1);
-        const CalendarItem &item = items.first();
+        const TimeEntry &item = *items.first();
         QCOMPARE(item.key, QStringLiteral("appt:a1"));
         QCOMPARE(item.appointmentId, std::optional<QString>(QStringLiteral("a1")));
         QCOMPARE(item.companyId, QStringLiteral("c9"));
         QCOMPARE(item.projectName, title);
         QCOMPARE(item.description, description);
-        QCOMPARE(item.shift, shift);
-        QCOMPARE(item.appointmentStatusName, QStringLiteral("planned"));
+        QCOMPARE(item.isShift, shift);
+        QVERIFY(item.isAppointment);
+        QCOMPARE(item.status, QStringLiteral("appointment"));
+        QCOMPARE(item.appointmentStatus, std::optional<QString>(QStringLiteral("planned")));
         QCOMPARE(item.start, QDateTime(QDate(2026, 3, 5), QTime(10, 0))); // Europe/Berlin
         QCOMPARE(item.start.timeSpec(), Qt::LocalTime);
     }
@@ -74,13 +78,13 @@ private Q_SLOTS:
             read(record("a", {{"title", "nicht abgesagt"}})),
             read(record("c", {{"start", "2026-03-04T09:00:00Z"}, {"end", "2026-03-04T10:00:00Z"}})),
         };
-        QList<CalendarItem> hidden = calendarItems(list, QStringLiteral("c1"), false);
+        TimeEntries hidden = calendarItems(list, QStringLiteral("c1"), false);
         QCOMPARE(hidden.size(), 2);
-        QCOMPARE(hidden[0].key, QStringLiteral("appt:c")); // sorted by start
-        QCOMPARE(hidden[1].projectName, QStringLiteral("zuerst"));
-        QList<CalendarItem> shown = calendarItems(list, QStringLiteral("c1"), true);
+        QCOMPARE(hidden[0]->key, QStringLiteral("appt:c")); // sorted by start
+        QCOMPARE(hidden[1]->projectName, QStringLiteral("zuerst"));
+        TimeEntries shown = calendarItems(list, QStringLiteral("c1"), true);
         QCOMPARE(shown.size(), 3);
-        QCOMPARE(shown[1].appointmentStatusName, QStringLiteral("cancelled"));
+        QCOMPARE(shown[1]->appointmentStatus, std::optional<QString>(QStringLiteral("cancelled")));
     }
 
     void openingDependsOnCreatorStatusLocationAndViewer_data()
@@ -107,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, viewed);
         QFETCH(int, action);
         const QList<TimeTrackingAppointment> list{read(record("a1", Json::parse(extra.toStdString())))};
-        const CalendarItem item = calendarItems(list, QStringLiteral("c1"), true).first();
+        const TimeEntry item = *calendarItems(list, QStringLiteral("c1"), true).first();
         QCOMPARE(int(openAction(item, findAppointmentById(list, item.appointmentId), {kMe, viewed, false})), action);
         QCOMPARE(int(openAction(item, nullptr, {kMe, viewed, false})), int(OpenAction::nothing));
     }
@@ -144,7 +148,7 @@ private Q_SLOTS:
         QFETCH(bool, busy);
         QFETCH(QString, expected);
         const QList<TimeTrackingAppointment> list{read(record("a1", Json::parse(extra.toStdString())))};
-        const CalendarItem item = calendarItems(list, QStringLiteral("c1"), true).first();
+        const TimeEntry item = *calendarItems(list, QStringLiteral("c1"), true).first();
         const ItemActions a = itemActions(item, findAppointmentById(list, item.appointmentId), {kMe, viewed, manager}, busy);
         const auto button = [](const ItemButton &b, bool withTip) {
             if (!b.shown)

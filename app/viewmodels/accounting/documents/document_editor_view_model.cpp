@@ -466,13 +466,19 @@ QCoro::Task<> DocumentEditorViewModel::ensureInvoicesLoaded()
 
 QCoro::Task<bool> DocumentEditorViewModel::prepareReferencePicker()
 {
-    if (trimmedOf(_customerId).isEmpty()) {
-        Q_EMIT notice(text("Bitte zuerst einen Kunden auswählen.", "Please select a customer first."));
-        co_return false;
-    }
+    // Without a customer the picker opens on its hint and offers nothing: no list to load.
+    if (trimmedOf(_customerId).isEmpty())
+        co_return true;
     Mounted mounted(this);
     co_await ensureInvoicesLoaded();
     co_return bool(mounted);
+}
+
+QString DocumentEditorViewModel::referencePickerNote() const
+{
+    return trimmedOf(_customerId).isEmpty()
+               ? text("Bitte zuerst einen Kunden auswählen.", "Please select a customer first.")
+               : QString();
 }
 
 QList<Invoice> DocumentEditorViewModel::invoicesForPicker(const QString &query) const

@@ -17,20 +17,22 @@
 #include "viewmodels/timetracking/timetracking_gps_locations_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/appointment_dialogs.h"
-#include "views/desktop/appointments/appointments_calendar_view.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
 
-using appointments::CalendarItem;
 using mervane_shared::Timestamp;
 
 namespace {
@@ -52,6 +54,14 @@ QToolButton *tabActionButton(const QString &objectName, const QString &glyph, co
     button->setAutoRaise(true);
     button->setFixedSize(22, 22);
     return button;
+}
+
+/// Runs `action` on the next turn of the loop: what it starts may rebuild the calendar's action
+/// box, and with it the button whose click is being delivered.
+void onClickLater(QToolButton *button, QObject *context, std::function<void()> action)
+{
+    QObject::connect(button, &QToolButton::clicked, context,
+                     [context, action = std::move(action)] { QTimer::singleShot(0, context, action); });
 }
 
 } // namespace
@@ -119,36 +129,12 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     connect(_create, &QPushButton::clicked, this,
             [this] { start(openCreateAppointmentDialog(), QStringLiteral("Create appointment dialog")); });
 
-    AppointmentsCalendarHandlers handlers;
-    handlers.open = [this](const CalendarItem &item) { openEntry(item); };
-    handlers.timeChanged = [this](const CalendarItem &item, const QDateTime &from, const QDateTime &to) {
-        start(persistAppointmentTimeChange(item, from, to), QStringLiteral("Appointment time change"));
-    };
-    handlers.create = [this](const QDateTime &from, const std::optional<QDateTime> &to) {
-        auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QDateTime from,
-                      std::optional<QDateTime> to) -> QCoro::Task<> {
-            auto dialog = tab->openCreateAppointmentDialog(from, to);
-            co_await std::move(dialog);
-            if (tab)
-                tab->reloadAppointments();
-        };
-        start(run(this, from, to), QStringLiteral("Create appointment dialog"));
-    };
-    handlers.dayTapped = [this](const QDate &day) { _screen.showDay(day); };
-    handlers.dayLongPressed = [this](const QDate &day) {
-        if (!_manager)
-            return;
-        auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QDate day) -> QCoro::Task<> {
-            // 09:00 on the wall clock, also on the days the clocks change.
-            auto dialog = tab->openCreateAppointmentDialog(QDateTime(day, QTime(9, 0)));
-            co_await std::move(dialog);
-            if (tab)
-                tab->reloadAppointments();
-        };
-        start(run(this, day), QStringLiteral("Create appointment dialog"));
-    };
-    handlers.actions = [this](const CalendarItem &item, QWidget *card) { return buildActions(item, card); };
-    _calendar = new AppointmentsCalendarView(std::move(handlers));
+    _calendars = new QStackedWidget;
+    _calendars->setObjectName(QStringLiteral("appointmentsCalendar"));
+    _week = new TimetrackingWeekCalendar(context.clock(), _calendars);
+    _month = new TimetrackingMonthCalendar(context.clock(), _calendars);
+    _calendars->addWidget(_week);
+    _calendars->addWidget(_month);
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("timetrackingAppointmentsPanel"));
@@ -156,7 +142,7 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     panel->setFrameShape(QFrame::StyledPanel);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
-    panelLayout->addWidget(_calendar);
+    panelLayout->addWidget(_calendars);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -192,26 +178,83 @@ void TimetrackingAppointmentsTab::syncFrom(const TimetrackingTabContext &context
 
 void TimetrackingAppointmentsTab::rebuildCalendar()
 {
-    const QList<CalendarItem> items =
-        _companyId ? appointments::calendarItems(_scope.appointmentsViewModel().appointments(), *_companyId,
-                                                 _screen.showCancelledAppointments())
-                   : QList<CalendarItem>{};
+    TimeEntries items = _companyId ? appointments::calendarItems(_scope.appointmentsViewModel().appointments(),
+                                                                 *_companyId, _screen.showCancelledAppointments())
+                                   : TimeEntries{};
     const timetracking::VisibleRange &range = _screen.range();
-    switch (range.viewMode) {
-    case timetracking::TimeViewMode::month:
-        _calendar->showMonth(range.monthStart().date(), items);
+    const QString calendarUserId = viewer().viewedUserId.trimmed();
+    timetracking::AbsenceMarkers markers;
+    if (!calendarUserId.isEmpty())
+        markers = _screen.absenceMarkersForCalendar(range.visibleRangeStart(), range.visibleRangeEnd(), calendarUserId);
+    QPointer<TimetrackingAppointmentsTab> self(this);
+
+    if (range.viewMode == timetracking::TimeViewMode::month) {
+        TimetrackingMonthCalendar::Inputs inputs;
+        inputs.monthStart = range.monthStart().date();
+        inputs.nextMonthStart = range.nextMonthStart().date();
+        inputs.entries = std::move(items);
+        inputs.absenceMarkers = std::move(markers);
+        // The month's list already holds the day: no new load.
+        inputs.onTap = [self](const QDate &day) {
+            if (self)
+                self->_screen.showDay(day);
+        };
+        inputs.onLongPress = [self](const QDate &day) {
+            // 09:00 on the wall clock, also on the days the clocks change.
+            if (self && self->_manager)
+                self->createFromCalendar(QDateTime(day, QTime(9, 0)), std::nullopt);
+        };
+        _month->setInputs(std::move(inputs));
+        _calendars->setCurrentWidget(_month);
         return;
-    case timetracking::TimeViewMode::week: {
-        QList<QDate> days;
+    }
+
+    TimetrackingWeekCalendarInputs inputs;
+    if (range.viewMode == timetracking::TimeViewMode::day) {
+        inputs.days = {range.focusedDate.toLocalTime().date()};
+    } else {
         for (const QDateTime &day : range.weekDays())
-            days.append(day.date());
-        _calendar->showDays(days, items, _manager);
-        return;
+            inputs.days.append(day.date());
     }
-    case timetracking::TimeViewMode::day:
-        _calendar->showDays({range.focusedDate.toLocalTime().date()}, items, _manager);
-        return;
-    }
+    inputs.entries = std::move(items);
+    inputs.absenceMarkersByDay = std::move(markers);
+    inputs.canCreate = _manager;
+    inputs.canEditEntries = _manager;
+    inputs.offerBuiltInActions = false;
+    inputs.highlightBookedFromAppointment = false;
+    inputs.onSlotTap = [self](const QDateTime &start) {
+        if (self && self->_manager)
+            self->createFromCalendar(start, std::nullopt);
+    };
+    inputs.onRangeCreate = [self](const QDateTime &start, const QDateTime &end) {
+        if (self && self->_manager)
+            self->createFromCalendar(start, end);
+    };
+    inputs.onEntryTimeChanged = [self](const TimeEntryPtr &row) {
+        if (self && row && row->isAppointment)
+            self->start(self->persistAppointmentTimeChange(*row), QStringLiteral("Appointment time change"));
+    };
+    inputs.actionsBuilder = [self](const TimeEntryPtr &row, QWidget *parent) -> QWidget * {
+        return self && row ? self->buildActions(*row, parent) : nullptr;
+    };
+    inputs.onEntryOpen = [self](const TimeEntryPtr &row) {
+        if (self && row)
+            self->openEntry(*row);
+    };
+    _week->setInputs(std::move(inputs));
+    _calendars->setCurrentWidget(_week);
+}
+
+void TimetrackingAppointmentsTab::createFromCalendar(QDateTime from, std::optional<QDateTime> to)
+{
+    auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QDateTime from,
+                  std::optional<QDateTime> to) -> QCoro::Task<> {
+        auto dialog = tab->openCreateAppointmentDialog(from, to);
+        co_await std::move(dialog);
+        if (tab)
+            tab->reloadAppointments();
+    };
+    start(run(this, std::move(from), std::move(to)), QStringLiteral("Create appointment dialog"));
 }
 
 appointments::Viewer TimetrackingAppointmentsTab::viewer() const
@@ -291,27 +334,29 @@ AppointmentDialogEnv TimetrackingAppointmentsTab::dialogEnv()
     return env;
 }
 
-QWidget *TimetrackingAppointmentsTab::buildActions(const CalendarItem &item, QWidget *card)
+QWidget *TimetrackingAppointmentsTab::buildActions(const TimeEntry &item, QWidget *parent)
 {
-    const auto &vm = _scope.appointmentsViewModel();
-    const auto *appointment = appointments::findAppointmentById(vm.appointments(), item.appointmentId);
-    const appointments::ItemActions actions = appointments::itemActions(item, appointment, viewer(), vm.busy());
-    if (!actions.book.shown)
+    if (!item.isAppointment || (!item.appointmentId && !item.serverId))
         return nullptr;
-    auto *row = new QWidget(card);
+    const auto &vm = _scope.appointmentsViewModel();
+    const QString id = item.appointmentId ? *item.appointmentId : *item.serverId;
+    const auto *appointment = appointments::findAppointmentById(vm.appointments(), id);
+    const appointments::ItemActions actions = appointments::itemActions(item, appointment, viewer(), vm.busy());
+    auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("appointmentActions"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QString id = *item.appointmentId;
+    // A cancelled item keeps its empty row: without one the calendar would offer its own actions.
+    if (!actions.book.shown)
+        return row;
     auto *book = tabActionButton(QStringLiteral("appointmentBookAction"),
-                              actions.booked ? QStringLiteral("✔") : QStringLiteral("☑"), actions.book, row);
-    connect(book, &QToolButton::clicked, this,
-            [this, id] { start(openBookAppointmentDialog(id), QStringLiteral("Book appointment dialog")); });
+                                 actions.booked ? QStringLiteral("✔") : QStringLiteral("☑"), actions.book, row);
+    onClickLater(book, this, [this, id] { start(openBookAppointmentDialog(id), QStringLiteral("Book appointment dialog")); });
     layout->addWidget(book);
     if (actions.remove.shown) {
-        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), QStringLiteral("×"), actions.remove, row);
-        connect(remove, &QToolButton::clicked, this, [this, id] {
+        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), QStringLiteral("\u2716"), actions.remove, row);
+        onClickLater(remove, this, [this, id] {
             auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QString id) -> QCoro::Task<> {
                 auto deleting = tab->confirmAndDeleteAppointment(id);
                 co_await std::move(deleting);
@@ -322,15 +367,17 @@ QWidget *TimetrackingAppointmentsTab::buildActions(const CalendarItem &item, QWi
     }
     if (actions.cancel.shown) {
         auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), QStringLiteral("⊘"), actions.cancel, row);
-        connect(cancel, &QToolButton::clicked, this,
-                [this, id] { start(confirmAndCancelAppointment(id), QStringLiteral("Cancel appointment")); });
+        onClickLater(cancel, this,
+                     [this, id] { start(confirmAndCancelAppointment(id), QStringLiteral("Cancel appointment")); });
         layout->addWidget(cancel);
     }
     return row;
 }
 
-void TimetrackingAppointmentsTab::openEntry(const CalendarItem &item)
+void TimetrackingAppointmentsTab::openEntry(const TimeEntry &item)
 {
+    if (!item.isAppointment)
+        return;
     const std::optional<QString> id = item.appointmentId ? item.appointmentId : item.serverId;
     const auto *appointment = appointments::findAppointmentById(_scope.appointmentsViewModel().appointments(), id);
     switch (appointments::openAction(item, appointment, viewer())) {
@@ -394,11 +441,12 @@ QCoro::Task<> TimetrackingAppointmentsTab::openBookAppointmentDialog(QString app
     co_await std::move(waiting);
 }
 
-QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(CalendarItem item, QDateTime start,
-                                                                        QDateTime end)
+QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(TimeEntry item)
 {
     Mounted self(this);
-    if (item.shift) {
+    if (!item.isAppointment)
+        co_return;
+    if (item.isShift) {
         showMessage(appointments::shiftRefusedMessage());
         reloadAppointments();
         co_return;
@@ -407,10 +455,12 @@ QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(Calendar
     if (!_companyId || !id)
         co_return;
     TimetrackingAppointmentsViewModel &vm = _scope.appointmentsViewModel();
-    vm.applyLocalTimeChange(*id, Timestamp(end.toUTC()), Timestamp(start.toUTC()));
+    const Timestamp startUtc(item.start.toUTC());
+    const Timestamp endUtc(item.end.toUTC());
+    vm.applyLocalTimeChange(*id, endUtc, startUtc);
     const std::function<void()> reminders = dialogEnv().refreshReminders;
     try {
-        auto updating = vm.updateTime(*id, *_companyId, Timestamp(end.toUTC()), Timestamp(start.toUTC()));
+        auto updating = vm.updateTime(*id, *_companyId, endUtc, startUtc);
         co_await updating;
     } catch (...) {
         const QString reason = exceptionReason(std::current_exception());

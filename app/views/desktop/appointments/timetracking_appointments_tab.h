@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/appointments/appointment_calendar_rules.h"
+#include "viewmodels/timetracking/time_entry.h"
 #include "views/desktop/timetracking/timetracking_tab_pages.h"
 
 #include <QCoro/QCoroTask>
@@ -10,18 +11,21 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 
 namespace palvero {
 
 class AppointmentOptions;
-class AppointmentsCalendarView;
 class EngineContext;
 class Spinner;
+class TimetrackingMonthCalendar;
+class TimetrackingWeekCalendar;
 class ToggleSwitch;
 struct AppointmentDialogEnv;
 
-/// The "Kalender" tab: the viewed user's appointments in a day, week or month calendar, with
-/// create, edit, book, cancel and delete, and the write-back of a dragged appointment.
+/// The "Kalender" tab: the viewed user's appointments and absences in the time-tracking day,
+/// week or month calendar, with create, edit, book, cancel and delete, and the write-back of a
+/// dragged or resized appointment.
 class TimetrackingAppointmentsTab final : public TimetrackingTabPage {
     Q_OBJECT
 public:
@@ -43,15 +47,18 @@ public:
                                               std::optional<QDateTime> initialEnd = std::nullopt);
     QCoro::Task<> openEditAppointmentDialog(QString appointmentId);
     QCoro::Task<> openBookAppointmentDialog(QString appointmentId);
-    QCoro::Task<> persistAppointmentTimeChange(appointments::CalendarItem item, QDateTime start, QDateTime end);
+    /// `item` carries the new local start and end.
+    QCoro::Task<> persistAppointmentTimeChange(TimeEntry item);
     QCoro::Task<> confirmAndCancelAppointment(QString appointmentId);
     QCoro::Task<bool> confirmAndDeleteAppointment(QString appointmentId);
-    void openEntry(const appointments::CalendarItem &item);
+    void openEntry(const TimeEntry &item);
 
 private:
     appointments::Viewer viewer() const;
     AppointmentDialogEnv dialogEnv();
-    QWidget *buildActions(const appointments::CalendarItem &item, QWidget *card);
+    QWidget *buildActions(const TimeEntry &item, QWidget *parent);
+    /// Creates with the given times from the calendar, then reloads.
+    void createFromCalendar(QDateTime from, std::optional<QDateTime> to);
     void reloadAppointments();
     void showMessage(const QString &text);
     void refreshReminders();
@@ -74,7 +81,9 @@ private:
     ToggleSwitch *_weekend = nullptr;
     ToggleSwitch *_cancelled = nullptr;
     QPushButton *_create = nullptr;
-    AppointmentsCalendarView *_calendar = nullptr;
+    QStackedWidget *_calendars = nullptr;
+    TimetrackingWeekCalendar *_week = nullptr;
+    TimetrackingMonthCalendar *_month = nullptr;
     bool _syncing = false;
 };
 

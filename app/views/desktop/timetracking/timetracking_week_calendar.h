@@ -43,6 +43,9 @@ struct TimetrackingWeekCalendarInputs {
     std::function<void(const TimeEntryPtr &)> onEntryDelete;
     bool canCreate = false;
     bool canEditEntries = false;
+    /// Off where the rows are not bookings: "Bearbeiten", "Duplizieren" and "Löschen" act on the
+    /// booking store, so a row without its own actions then shows none.
+    bool offerBuiltInActions = true;
     bool highlightBookedFromAppointment = false;
     /// Replaces the built-in actions of a block when it returns a widget.
     std::function<QWidget *(const TimeEntryPtr &, QWidget *parent)> actionsBuilder;

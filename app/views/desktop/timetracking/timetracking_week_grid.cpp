@@ -517,7 +517,7 @@ void TimetrackingWeekGrid::syncActionBox()
             custom = _customActions;
         }
         kind = actionBoxFor({true, segment->entry->running, isSegmentReadOnly(*segment), block.width(), block.height(),
-                             _inputs.canEditEntries, custom != nullptr});
+                             _inputs.canEditEntries && _inputs.offerBuiltInActions, custom != nullptr});
     }
     if (kind == ActionBox::none || !segment) {
         _actionBox->hide();

@@ -381,9 +381,13 @@ private Q_SLOTS:
         lookups();
         auto model = editor("credit_note");
         QSignalSpy notices(model.get(), &DocumentEditorViewModel::notice);
-        QCOMPARE(QCoro::waitFor(model->prepareReferencePicker()), false);
-        QCOMPARE(notices.size(), 1);
+        // Without a customer the picker opens on its hint, loads nothing and offers nothing.
+        QCOMPARE(QCoro::waitFor(model->prepareReferencePicker()), true);
+        QCOMPARE(notices.size(), 0);
+        QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
+        QVERIFY(!model->referencePickerNote().isEmpty());
         model->chooseCustomer(QStringLiteral("k1"));
+        QVERIFY(model->referencePickerNote().isEmpty());
         backend().on("GET", "/api/accounting/invoices/list",
                      reply(200, {{"invoices", Json::array({{{"id", "i1"}, {"customer_id", "k1"}, {"number", "RE-1"}, {"status", "paid"}},
                                                            {{"id", "i2"}, {"customer_id", "k2"}, {"number", "RE-2"}},

@@ -7,11 +7,13 @@
 #include "views/desktop/accounting/documents/document_item_editor.h"
 #include "views/desktop/accounting/documents/document_lines_view.h"
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -125,6 +127,35 @@ private Q_SLOTS:
         _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored(type.toLatin1().constData())));
         auto existing = open(type.toLatin1().constData(), QStringLiteral("d1"));
         QCOMPARE(child<QLabel>(*existing, "documentEditorTitle")->text(), editTitle);
+    }
+
+    // Without a customer the reference picker still opens: the hint above an empty search field
+    // and no invoices; once a customer is chosen the hint is gone.
+    void referencePickerWithoutCustomerShowsItsHint()
+    {
+        auto editor = open("credit_note");
+        QVERIFY(!editor->viewModel().customerId());
+        child<QPushButton>(*editor, "referenceField")->click();
+        SalesPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
+        auto *note = child<QLabel>(*picker, "pickerNote");
+        QVERIFY(note->isVisibleTo(picker));
+        QCOMPARE(note->text(), QStringLiteral("Please select a customer first."));
+        QVERIFY(note->y() < picker->searchField()->y());
+        QVERIFY(picker->searchField()->text().isEmpty());
+        QCOMPARE(picker->rows()->count(), 0);
+        QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
+        picker->reject();
+        QTRY_VERIFY(!editor->window()->findChild<SalesPickerDialog *>());
+
+        editor->viewModel().chooseCustomer(QStringLiteral("k1"));
+        _fixture->backend().on("GET", "/api/accounting/invoices/list",
+                               reply(200, {{"invoices", Json::array({{{"id", "i1"}, {"customer_id", "k1"}, {"number", "RE-1"}}})}}));
+        child<QPushButton>(*editor, "referenceField")->click();
+        QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
+        QVERIFY(!child<QLabel>(*picker, "pickerNote")->isVisibleTo(picker));
+        QTRY_COMPARE(picker->rows()->count(), 1);
+        picker->reject();
     }
 
     void lockedDocumentIsReadOnlyButRefreshes()

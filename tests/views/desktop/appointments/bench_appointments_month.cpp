@@ -1,10 +1,10 @@
-// A month of 1,000 appointments: the calendar items built and the month calendar laid out.
+// A month of 1,000 appointments: the calendar rows built and the month calendar painted.
+#include "toolkit/clock.h"
 #include "viewmodels/appointments/appointment_calendar_rules.h"
-#include "views/desktop/appointments/appointments_calendar_view.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +26,8 @@ int main(int argc, char **argv)
                         {"status", i % 7 == 0 ? "cancelled" : "planned"}};
         list.append(*mervane_shared::TimeTrackingAppointment::fromJson(json));
     }
-    AppointmentsCalendarView view({});
+    Clock clock;
+    TimetrackingMonthCalendar view(clock);
     view.resize(1100, 700);
     view.show();
     QList<qint64> runs;
@@ -34,8 +35,12 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const auto items = appointments::calendarItems(list, QStringLiteral("c1"), run % 2 == 0);
-        view.showMonth(QDate(2026, 3, 1), items);
-        view.layout()->activate();
+        TimetrackingMonthCalendar::Inputs inputs;
+        inputs.monthStart = QDate(2026, 3, 1);
+        inputs.nextMonthStart = QDate(2026, 4, 1);
+        inputs.entries = items;
+        view.setInputs(std::move(inputs));
+        view.repaint();
         runs.append(timer.nsecsElapsed());
         QCoreApplication::processEvents();
     }

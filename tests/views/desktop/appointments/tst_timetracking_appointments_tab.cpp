@@ -10,14 +10,18 @@
 #include "viewmodels/appointments/timetracking_appointments_view_model.h"
 #include "views/desktop/appointments/appointment_dialogs.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
+#include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -33,6 +37,22 @@ Json appointment(const char *id, Json extra = Json::object())
     for (auto it = extra.begin(); it != extra.end(); ++it)
         a[it.key()] = it.value();
     return a;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF position, Qt::MouseButtons held,
+               Qt::MouseButton button = Qt::NoButton)
+{
+    QMouseEvent event(type, position, widget->mapToGlobal(position), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// Press, move in steps with the button held, release: a user's drag.
+void dragOn(QWidget *widget, QPointF from, QPointF to)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        sendMouse(widget, QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
 }
 
 } // namespace
@@ -147,33 +167,97 @@ private Q_SLOTS:
     {
         open(CompanyRole::owner, Json::array({appointment("a1")}));
         _engine->backend.on("POST", "/api/timetracking/appointments/update", reply(200, appointment("a1")));
-        appointments::CalendarItem item =
-            appointments::calendarItems(_scope->appointmentsViewModel().appointments(), QStringLiteral("c1"), false)
-                .first();
-        const QDateTime from(QDate(2026, 3, 5), QTime(12, 0));
-        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item, from, from.addSecs(3600)))));
+        TimeEntry item =
+            *appointments::calendarItems(_scope->appointmentsViewModel().appointments(), QStringLiteral("c1"), false)
+                 .first();
+        item.start = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
+        item.end = item.start.addSecs(3600);
+        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
         QCOMPARE(_refreshes, 1);
         QVERIFY(_messages.isEmpty());
         QCOMPARE(lastBody("/api/timetracking/appointments/update"),
                  QByteArray(R"({"company_id":"c1","appointment_id":"a1","start":"2026-03-05T11:00:00.000Z",)"
                             R"("end":"2026-03-05T12:00:00.000Z"})"));
 
-        item.shift = true;
-        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item, from, from.addSecs(3600)))));
+        item.isShift = true;
+        QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
         QCOMPARE(_messages, QStringList{"Schichten können nur in der Schichtplanung bearbeitet werden"});
         QCOMPARE(_refreshes, 1);
     }
 
-    // A title longer than its card's slot ends in an ellipsis inside the card.
-    void aLongTitleEndsInAnEllipsis()
+    // The appointment of 10:00 to 11:00 local, dragged on the week grid by the pointer.
+    void theWeekGridMovesAndResizesForAManagerOnly_data()
     {
-        open(CompanyRole::owner,
-             Json::array({appointment("a1", {{"title", "Kundentermin Schulz mit Aufmaß und Besprechung der Fronten"}})}));
-        QLabel *title = nullptr;
-        QTRY_VERIFY((title = _scope->findChild<QLabel *>(QStringLiteral("appointmentItemTitle"))));
-        QTRY_VERIFY(title->isVisible() && title->text().endsWith(QChar(0x2026)));
-        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
-        QVERIFY(title->parentWidget()->rect().contains(title->geometry()));
+        QTest::addColumn<int>("roleValue");
+        QTest::addColumn<double>("pressInBlock"); // from the block's top; negative: from its bottom
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<QByteArray>("times"); // the update's start and end; empty: no request
+        QTest::newRow("move down an hour") << int(CompanyRole::owner) << 30.0 << 64.0
+                                           << QByteArray(R"("start":"2026-03-05T10:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
+        QTest::newRow("resize the end") << int(CompanyRole::admin) << -4.0 << 64.0
+                                        << QByteArray(R"("start":"2026-03-05T09:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
+        QTest::newRow("resize the start") << int(CompanyRole::owner) << 4.0 << 32.0
+                                          << QByteArray(R"("start":"2026-03-05T09:30:00.000Z","end":"2026-03-05T10:00:00.000Z")");
+        QTest::newRow("a member moves nothing") << int(CompanyRole::user) << 30.0 << 64.0 << QByteArray();
+    }
+    void theWeekGridMovesAndResizesForAManagerOnly()
+    {
+        QFETCH(int, roleValue);
+        const auto role = CompanyRole(roleValue);
+        QFETCH(double, pressInBlock);
+        QFETCH(double, dy);
+        QFETCH(QByteArray, times);
+        open(role, Json::array({appointment("a1")}));
+        _engine->backend.on("POST", "/api/timetracking/appointments/update", reply(200, appointment("a1")));
+        TimetrackingWeekGrid *grid = weekGrid();
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->segmentOf(QStringLiteral("appt:a1")));
+        QCOMPARE(grid->inputs().canCreate, role != CompanyRole::user);
+        const QRectF block = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1")));
+        const QPointF from(block.center().x(), pressInBlock >= 0 ? block.top() + pressInBlock : block.bottom() + pressInBlock);
+        dragOn(grid, from, from + QPointF(0, dy));
+        if (times.isEmpty()) {
+            QTest::qWait(20);
+            QCOMPARE(requestCount("/api/timetracking/appointments/update"), 0);
+            return;
+        }
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/update"), 1);
+        const QByteArray body = lastBody("/api/timetracking/appointments/update");
+        QVERIFY2(body.contains(times), body.constData());
+    }
+
+    // The viewed user's approved absences reach both calendars; a cancelled appointment, shown,
+    // offers no actions at all (not the calendar's booking actions either).
+    void bothCalendarsShowAbsencesAndCancelledItemsHaveNoActions()
+    {
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_my",
+                            reply(200, Json{{"requests",
+                                             {{{"id", "v1"}, {"user_id", "u1"}, {"start_date", "2026-03-04"},
+                                               {"end_date", "2026-03-05"}, {"type", "vacation"}, {"status", "approved"}},
+                                              {{"id", "v2"}, {"user_id", "u1"}, {"start_date", "2026-03-06"},
+                                               {"end_date", "2026-03-06"}, {"type", "sick"}, {"status", "pending"}}}}})
+                                .repeated());
+        open(CompanyRole::owner, Json::array({appointment("a1", {{"status", "cancelled"}})}));
+        TimetrackingWeekGrid *grid = weekGrid();
+        QTRY_COMPARE(grid->inputs().absenceMarkersByDay.keys(), (QList<QDate>{QDate(2026, 3, 4), QDate(2026, 3, 5)}));
+        QVERIFY(grid->inputs().absenceMarkersByDay.value(QDate(2026, 3, 4)).vacation);
+        QVERIFY(!grid->segmentOf(QStringLiteral("appt:a1")));
+
+        screen().setShowCancelledAppointments(true);
+        QTRY_VERIFY(grid->segmentOf(QStringLiteral("appt:a1")));
+        const QRectF block = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1")));
+        sendMouse(grid, QEvent::MouseMove, block.center(), Qt::NoButton);
+        QTRY_VERIFY(grid->actionBox() && grid->actionBox()->isVisible());
+        for (QToolButton *button : grid->actionBox()->findChildren<QToolButton *>())
+            QVERIFY2(!button->isVisibleTo(grid), qPrintable(button->objectName()));
+
+        screen().selectViewMode(2);
+        auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
+        QTRY_VERIFY(month->isVisible());
+        QCOMPARE(month->inputs().monthStart, QDate(2026, 3, 1));
+        QCOMPARE(month->inputs().absenceMarkers.size(), 2);
+        QCOMPARE(month->inputs().entries.size(), 1);
+        QCOMPARE(month->countText(QDate(2026, 3, 5)), QStringLiteral("1 Einträge"));
     }
 
 private:
@@ -198,6 +282,16 @@ private:
         _tab->setHooks({[this] { ++_refreshes; }, [this](const QString &text) { _messages << text; }});
         if (!appointments.empty())
             QTRY_COMPARE(_scope->appointmentsViewModel().appointments().size(), qsizetype(appointments.size()));
+    }
+
+    TimetrackingWeekGrid *weekGrid() const
+    {
+        auto *week = _tab->findChild<TimetrackingWeekCalendar *>();
+        return week ? week->grid() : nullptr;
+    }
+    TimetrackingScreenViewModel &screen() const
+    {
+        return _scope->findChild<DesktopTimeTrackingScreen *>()->viewModel();
     }
 
     void startTask(QCoro::Task<> task)

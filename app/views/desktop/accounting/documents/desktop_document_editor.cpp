@@ -443,6 +443,7 @@ QCoro::Task<> DesktopDocumentEditor::pickReference()
             }
             return content;
         });
+    dialog->setNote(_model->referencePickerNote());
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)
         _model->chooseReference(chosen);

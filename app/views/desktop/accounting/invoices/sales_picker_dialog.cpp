@@ -30,7 +30,7 @@ void addRow(QListWidget *list, const SalesPickerDialog::Row &row)
 
 SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &searchHint, const QString &cancelText,
                                      Fill fill, QWidget *parent)
-    : QDialog(parent), _fill(std::move(fill)), _search(new QLineEdit), _rows(new QListWidget)
+    : QDialog(parent), _fill(std::move(fill)), _note(new QLabel), _search(new QLineEdit), _rows(new QListWidget)
 {
     setObjectName(QStringLiteral("salesPickerDialog"));
     setWindowTitle(title);
@@ -39,6 +39,10 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     auto *heading = new QLabel(title);
     heading->setProperty("styleRole", QStringLiteral("titleLarge"));
     layout->addWidget(heading);
+    _note->setObjectName(QStringLiteral("pickerNote"));
+    _note->setWordWrap(true);
+    _note->hide();
+    layout->addWidget(_note);
     _search->setObjectName(QStringLiteral("pickerSearch"));
     _search->setPlaceholderText(QStringLiteral("\u2315 ") + searchHint);
     layout->addWidget(_search);
@@ -60,6 +64,12 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
         accept();
     });
     refill();
+}
+
+void SalesPickerDialog::setNote(const QString &text)
+{
+    _note->setText(text);
+    _note->setVisible(!text.isEmpty());
 }
 
 void SalesPickerDialog::refill()

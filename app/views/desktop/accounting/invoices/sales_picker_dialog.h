@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -38,6 +39,8 @@ public:
 
     std::optional<QString> chosen() const { return _chosen; }
     QLineEdit *searchField() const { return _search; }
+    /// A line above the search field; hidden while empty.
+    void setNote(const QString &text);
     QListWidget *rows() const { return _rows; }
     void refill();
 
@@ -46,6 +49,7 @@ public:
 
 private:
     Fill _fill;
+    QLabel *_note;
     QLineEdit *_search;
     QListWidget *_rows;
     std::optional<QString> _chosen;
