@@ -118,6 +118,7 @@ private Q_SLOTS:
                  &TestWalkthroughAccounting::bookTheJournal,
                  &TestWalkthroughAccounting::openTheYear,
                  &TestWalkthroughAccounting::depreciateAnAsset,
+                 &TestWalkthroughAccounting::readTheReports,
              }) {
             (this->*step)(owner);
             if (QTest::currentTestFailed())
@@ -638,6 +639,47 @@ private:
                                             QStringLiteral("from_date=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-01")));
         QVERIFY2(schedule.dump().find(kAssetNo.toStdString()) != std::string::npos, schedule.dump().c_str());
         saveStep(_display, QStringLiteral("acc-depreciation"));
+    }
+
+    // The cash deposit booked before shows in the trial balance and in the bank's general ledger;
+    // the balance sheet's assets equal liabilities plus equity, on screen and in the backend.
+    void readTheReports(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("trialBalance"), QStringLiteral("trialBalanceTable")));
+        const E2eJson trial = companyGet(QStringLiteral("accounting/reporting/trial-balance"));
+        const E2eJson bank = recordWhere(listOf(trial, "trial_balance"), "account_no", QStringLiteral("1200"));
+        QVERIFY2(centsOf(bank, "debit_sum") >= 15000, trial.dump().c_str());
+        QTRY_VERIFY2_WITH_TIMEOUT(!rowOf(hub, QStringLiteral("trialBalanceTable"), QStringLiteral("1200")).isEmpty(),
+                                  qPrintable(cellTexts(hub, QStringLiteral("trialBalanceTable"))), 15000);
+        saveStep(_display, QStringLiteral("acc-trial-balance"));
+
+        QVERIFY(openPage(hub, QStringLiteral("generalLedger"), QStringLiteral("generalLedgerTable")));
+        QVERIFY(typeInto(hub, QStringLiteral("generalLedgerAccountFilter"), QStringLiteral("1200")));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        const E2eJson ledger = companyGet(QStringLiteral("accounting/reporting/general-ledger"), QStringLiteral("account_no=1200"));
+        QVERIFY2(ledger.dump().find("Bareinzahlung Kasse auf Bank") != std::string::npos, ledger.dump().substr(0, 400).c_str());
+        const auto ledgerShown = [&] {
+            const std::optional<ProbedWidget> error = widgetOf(hub, QStringLiteral("generalLedgerError"));
+            return cellTexts(hub, QStringLiteral("generalLedgerTable")) + QStringLiteral(" / error: ") + (error ? error->text : QString());
+        };
+        saveStep(_display, QStringLiteral("acc-general-ledger-filtered"));
+        QTRY_VERIFY2_WITH_TIMEOUT(cellTexts(hub, QStringLiteral("generalLedgerTable")).contains(QStringLiteral("1200")),
+                                  qPrintable(ledgerShown()), 15000);
+        saveStep(_display, QStringLiteral("acc-general-ledger"));
+
+        QVERIFY(openPage(hub, QStringLiteral("balanceSheet"), QStringLiteral("balanceSheetTable")));
+        const E2eJson sheet = companyGet(QStringLiteral("accounting/reporting/balance-sheet"),
+                                         QStringLiteral("as_of=") + QDate::currentDate().toString(Qt::ISODate));
+        const E2eJson totals = sheet["balance_sheet"]["totals"];
+        QVERIFY2(centsOf(totals, "assets") > 0, sheet.dump().c_str());
+        QCOMPARE(centsOf(totals, "assets"), centsOf(totals, "liabilities_plus_equity"));
+        const auto chipValue = [&](const char *key) {
+            const std::optional<ProbedWidget> chip = widgetOf(hub, QStringLiteral("balanceSheetMetric_") + QLatin1String(key));
+            return chip ? chip->text.section(QStringLiteral(": "), 1) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!chipValue("assets").isEmpty() && chipValue("assets") != QStringLiteral("—"), 15000);
+        QCOMPARE(chipValue("assets"), chipValue("liabilities_plus_equity"));
+        saveStep(_display, QStringLiteral("acc-balance-sheet"));
     }
 
     // ---- the program ------------------------------------------------------------------------
