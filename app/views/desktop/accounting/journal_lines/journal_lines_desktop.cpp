@@ -1,7 +1,6 @@
 #include "views/desktop/accounting/journal_lines/journal_lines_desktop.h"
 
 #include "global/engine_context.h"
-#include "toolkit/date_picker_dialog.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toggle_switch.h"
@@ -10,6 +9,7 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/journal_lines/journal_entry_view_dialog.h"
 #include "views/desktop/accounting/journal_lines/journal_lines_delegate.h"
+#include "views/desktop/accounting/ledger/ledger_lines_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_glyphs.h"
 
@@ -53,16 +53,6 @@ QString dateButtonText(const QString &unset, const QString &prefix, const std::o
     return date ? prefix + date->toString(QStringLiteral("yyyy-MM-dd")) : unset;
 }
 
-QCoro::Task<std::optional<QDate>> pickLinesDate(QWidget *anchor, QDate initial)
-{
-    const QDate first(2000, 1, 1);
-    const QDate last(2100, 1, 1);
-    const QString confirm = QStringLiteral("OK");
-    const QString cancel = QStringLiteral("Cancel");
-    auto picking = DatePickerDialog::pick(anchor, initial, first, last, confirm, cancel);
-    co_return co_await std::move(picking);
-}
-
 } // namespace journal_lines_page_local
 
 DesktopJournalLinesContent::DesktopJournalLinesContent(EngineContext &context, bool embedded, QWidget *parent)
@@ -77,7 +67,7 @@ DesktopJournalLinesContent::DesktopJournalLinesContent(EngineContext &context, b
     _state = new DesktopJournalLinesContentState(context.session(), context.api(), context.clock(), this);
     _model = new JournalLinesTableModel(*_state, this);
     _viewer = [this](JournalEntryView view) { return showJournalEntryView(this, std::move(view)); };
-    _datePicker = [this](QDate initial) { return pickLinesDate(this, initial); };
+    _datePicker = [this](QDate initial) { return pickLedgerDialogDate(this, initial); };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);
