@@ -3,6 +3,7 @@
 #include "update/canonical_json.h"
 #include "update/update_error.h"
 #include "update/update_manifest.h"
+#include "utils/library_function.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -41,8 +42,7 @@ struct OpenSslDigest {
         QLibrary library(QStringLiteral("crypto"), 3);
         OpenSslDigest made;
         const auto resolve = [&library](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-            return function != nullptr;
+            return resolveLibraryFunction(library, function, name);
         };
         if (resolve(made.ctxNew, "EVP_MD_CTX_new") && resolve(made.ctxFree, "EVP_MD_CTX_free")
             && resolve(made.sha256, "EVP_sha256") && resolve(made.init, "EVP_DigestInit_ex")

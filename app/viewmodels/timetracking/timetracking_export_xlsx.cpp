@@ -1,5 +1,6 @@
 #include "viewmodels/timetracking/timetracking_export_files.h"
 
+#include "utils/library_function.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 
 #include <QtCore/QFile>
@@ -37,8 +38,7 @@ struct XlsxLibrary {
         QLibrary library(QStringLiteral("xlsxwriter"), 4);
         XlsxLibrary made;
         const auto resolve = [&library](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-            return function != nullptr;
+            return resolveLibraryFunction(library, function, name);
         };
         if (!resolve(made.newBook, "workbook_new") || !resolve(made.addSheet, "workbook_add_worksheet")
             || !resolve(made.closeBook, "workbook_close") || !resolve(made.setColumn, "worksheet_set_column")

@@ -3,6 +3,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/ledger/journal_entry_rules.h"
+#include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -111,15 +112,7 @@ void LedgerLinesDialogFrame::showTotals(const EntryTotals &totals)
 
 QWidget *ledgerLabelled(const QString &label, QWidget *field)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto *caption = new QLabel(label);
-    caption->setProperty("styleRole", QStringLiteral("inputLabel"));
-    column->addWidget(caption);
-    column->addWidget(field);
-    return box;
+    return recordLabelled(label, field, 4);
 }
 
 QLineEdit *ledgerLineEdit(const QString &name, const QString &text)

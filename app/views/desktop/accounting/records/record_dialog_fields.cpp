@@ -8,12 +8,12 @@
 
 namespace palvero {
 
-QWidget *recordLabelled(const QString &label, QWidget *input)
+QWidget *recordLabelled(const QString &label, QWidget *input, int spacing)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(spacing);
     auto *caption = new QLabel(label);
     caption->setProperty("styleRole", QStringLiteral("inputLabel"));
     column->addWidget(caption);

@@ -11,7 +11,7 @@ class QWidget;
 namespace palvero {
 
 /// The caption above the input, as one column.
-QWidget *recordLabelled(const QString &label, QWidget *input);
+QWidget *recordLabelled(const QString &label, QWidget *input, int spacing = 2);
 /// Two columns of equal width side by side.
 QWidget *recordPair(QWidget *left, QWidget *right);
 QLineEdit *recordLineEdit(const char *name, const QString &text);
