@@ -161,8 +161,13 @@ Json profitLoss(const ApiCall &call)
         const bool isRevenue = type == QLatin1String("revenue");
         if (!isRevenue && type != QLatin1String("expense"))
             continue;
-        const qint64 net = isRevenue ? sums.credit - sums.debit : sums.debit - sums.credit;
-        (isRevenue ? revenue : expense) += net;
+        // Every row nets credit less debit, so an expense row reads negative (the dashboard lists
+        // the most negative first); the expense total is the positive cost.
+        const qint64 net = sums.credit - sums.debit;
+        if (isRevenue)
+            revenue += net;
+        else
+            expense -= net;
         (isRevenue ? revenueRows : expenseRows)
             .push_back({{"account_type", str(type)},
                         {"account_no", str(sums.accountNo)},

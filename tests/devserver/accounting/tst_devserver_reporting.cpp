@@ -78,11 +78,15 @@ private Q_SLOTS:
         double revenue = 0, expense = 0;
         QStringList accounts;
         for (const Json &row : report["rows"]) {
-            (text(row, "account_type") == u"revenue" ? revenue : expense) += row["net"].get<double>();
+            if (text(row, "account_type") == u"revenue")
+                revenue += row["net"].get<double>();
+            else
+                expense -= row["net"].get<double>();
             accounts << text(row, "account_no");
         }
         QVERIFY(revenue > 0);
-        QVERIFY(expense > 0); // expense accounts net debit less credit
+        QVERIFY(expense > 0); // expense rows net credit less debit, so they read negative
+        QCOMPARE(report["totals"]["expense"].get<double>(), std::round(expense * 100) / 100);
         QVERIFY(accounts.contains(QStringLiteral("8400")));
         for (const char *account : {"4210", "3400", "4530", "4964"})
             QVERIFY2(accounts.contains(QLatin1String(account)), account);

@@ -173,10 +173,12 @@ private Q_SLOTS:
         for (const Json &row : statement["rows"]) {
             const bool isRevenue = textOf(row, "account_type") == u"revenue";
             QVERIFY(isRevenue || textOf(row, "account_type") == u"expense");
-            const qint64 net = isRevenue ? cents(row["credit_sum"]) - cents(row["debit_sum"])
-                                         : cents(row["debit_sum"]) - cents(row["credit_sum"]);
+            const qint64 net = cents(row["credit_sum"]) - cents(row["debit_sum"]);
             QCOMPARE(cents(row["net"]), net);
-            (isRevenue ? revenue : expense) += net;
+            if (isRevenue)
+                revenue += net;
+            else
+                expense -= net;
         }
         if (store == u"seed")
             QVERIFY(revenue > 0 && expense > 0);
