@@ -313,3 +313,31 @@ std::span<const ModuleRegistrar> appModuleRegistrars()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PalveroLayers.cmake)
+
+# palvero_use_quick_moc() runs every AUTOMOC target's moc through quick_moc.sh (see there), but
+# for targets that speak D-Bus.
+function(palvero_use_quick_moc)
+  get_target_property(real Qt6::moc IMPORTED_LOCATION_NONE)
+  if(NOT real)
+    get_target_property(real Qt6::moc LOCATION)
+  endif()
+  set(PALVERO_REAL_MOC "${real}")
+  set(wrapper "${CMAKE_BINARY_DIR}/quick_moc.sh")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/quick_moc.sh.in" "${wrapper}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      # D-Bus slots take types whose metatype declarations moc must see in Qt's headers.
+      if(automoc AND NOT "Qt6::DBus" IN_LIST libs)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
