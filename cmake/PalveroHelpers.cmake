@@ -146,13 +146,12 @@ function(_palvero_add_lone_test name main_source)
   if(main_source)
     set(main "${CMAKE_CURRENT_BINARY_DIR}/${name}_test_main.cpp")
     _palvero_write_test_main("${main}" "${name}" "${main_source}")
-    # Compiled on its own here: the test header would cost more than the file.
-    set_source_files_properties("${main}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     list(APPEND sources "${main}")
   endif()
   target_sources(${name} PRIVATE ${sources})
   set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL OFF)
   _palvero_link_test_program(${name} "${logic}" "${libs}")
+  _palvero_include_test_header(${name})
   # A build folder made when the test was batched holds a link where this program goes.
   add_custom_command(TARGET ${name} PRE_LINK
     COMMAND ${CMAKE_COMMAND} -E rm -f "$<TARGET_FILE:${name}>" VERBATIM)
@@ -180,6 +179,7 @@ function(_palvero_add_test_batch target names)
   add_executable(${target} ${sources} "${main}")
   _palvero_link_test_program(${target} "${logic}" "${libs}")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  _palvero_include_test_header(${target})
   foreach(name IN LISTS names)
     _palvero_take_test_settings(${target} ${name})
     get_target_property(dir ${name} PALVERO_TEST_DIR)
@@ -224,22 +224,30 @@ function(palvero_add_bench name)
   endif()
   add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
   _palvero_link_test_program(${name} "${B_LOGIC}" "${B_LIBS}")
+  _palvero_include_test_header(${name})
   add_dependencies(benchmarks ${name})
 endfunction()
 
 function(_palvero_link_test_program name logic libs)
   target_link_libraries(${name} PRIVATE palvero_test_support ${libs})
-  if(logic)
-    target_precompile_headers(${name} REUSE_FROM palvero_test_logic_pch)
-  else()
+  if(NOT logic)
     target_link_libraries(${name} PRIVATE palvero_widgets_runtime)
-    target_precompile_headers(${name} REUSE_FROM palvero_test_pch)
   endif()
   # A batch holds its tests' file-local types in coroutine frames (see palvero_unity_build).
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  # The tests include their own moc output, so this file is empty: it needs no header.
-  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Every test source sees the tests' common header first. No precompiled header: one of QtTest and
+# the JSON library took longer to load than a batch of eight tests takes to parse them.
+function(_palvero_include_test_header name)
+  get_target_property(unity ${name} UNITY_BUILD)
+  if(unity)
+    # Only the batch's one translation unit: the empty moc file compiles without it.
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"tests/support/test_main.h\"")
+  else()
+    target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/test_main.h")
+  endif()
 endfunction()
 
 # palvero_add_sources(<target> <files...>) adds sources relative to the calling folder.

@@ -5,6 +5,8 @@
 // under its source file, and the executable's generated main() runs the one test it is asked for.
 
 #include <QtCore/QDateTime>
+// QTest offers a comparison of half floats, which a Json converts to: it must be complete.
+#include <QtCore/QFloat16>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtTest/qtest.h>
