@@ -119,6 +119,8 @@ bool EndToEndRig::startServer(QProcess &server, const QString &data, const QStri
             return false;
         }
     }
+    // The log is this server's: a test that starts one per round must not find the last one's lines.
+    _serverLog.clear();
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral(PALVERO_DEVSERVER),
                  QStringList{QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), data,
@@ -194,7 +196,7 @@ E2eJson EndToEndRig::getOverHttp(const QString &pathAndQuery, const QString &tok
 }
 
 bool EndToEndRig::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
-                                      const Credentials &credentials, bool throughOnboarding)
+                                      const Credentials &credentials, bool throughOnboarding, Theme theme)
 {
     // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
     // Without a window manager the test gives the window the X focus itself.
@@ -224,12 +226,15 @@ bool EndToEndRig::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsi
     if (!throughOnboarding)
         return true;
     // The demo owner has not been through the onboarding: it asks for language and theme,
-    // with the focus on the language; two Tabs reach "Save".
+    // with the focus on the language; a Tab reaches the theme (light, then dark), one more "Save".
     if (!QTest::qWaitFor([&] { return showsFlatSurface(grabWindow(display, window)); }, 15000)) {
         qWarning("the onboarding did not show for %s", qPrintable(credentials.email));
         return false;
     }
-    if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}))
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab")};
+    if (theme == Theme::dark)
+        keys << QStringLiteral("Down");
+    if (!xdotool(keys << QStringLiteral("Tab") << QStringLiteral("space")))
         return false;
     if (!QTest::qWaitFor(
             [&] { return serverLog(server).count("PUT /api/user/onboarding/complete 200") > onboardingsBefore; },

@@ -109,11 +109,14 @@ public:
     /// A GET of the development backend's API as the holder of `token`; null when it failed.
     E2eJson getOverHttp(const QString &pathAndQuery, const QString &token);
 
+    /// The theme chosen in the mandatory onboarding.
+    enum class Theme { light, dark };
+
     /// Types the credentials into the login window, signs in and, for a user who has not been
-    /// through it, passes the mandatory onboarding with its defaults; false (with a warning)
-    /// when a stage did not come.
+    /// through it, passes the mandatory onboarding with its default language and `theme`; false
+    /// (with a warning) when a stage did not come.
     bool signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
-                             const Credentials &credentials, bool throughOnboarding = true);
+                             const Credentials &credentials, bool throughOnboarding = true, Theme theme = Theme::light);
 
     /// Gives the window the X focus, as a window manager would on a click.
     bool focusWindow(_XDisplay *display, unsigned long target);

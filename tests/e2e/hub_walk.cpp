@@ -78,6 +78,14 @@ QString HubWalk::widgetText(const Hub &hub, const QString &name)
     return widget ? widget->text : QString();
 }
 
+int HubWalk::count(const Hub &hub, const QString &name)
+{
+    int shown = 0;
+    for (const ProbedWidget &widget : probeWidgets(hub.probe))
+        shown += widget.name == name && !widget.clipped();
+    return shown;
+}
+
 QString HubWalk::names(const Hub &hub)
 {
     QStringList shown;

@@ -36,6 +36,8 @@ protected:
     static bool waitForWidget(const Hub &hub, const QString &name, int timeout = 15000);
     static bool waitForWidgetGone(const Hub &hub, const QString &name, int timeout = 15000);
     static QString widgetText(const Hub &hub, const QString &name);
+    /// How many widgets named `name` are shown.
+    static int count(const Hub &hub, const QString &name);
     /// The names the program shows, for a failure's message.
     static QString names(const Hub &hub);
 

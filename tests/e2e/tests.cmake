@@ -16,7 +16,7 @@ if(X11_FOUND)
   add_library(palvero_widget_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/widget_probe.cpp)
   target_link_libraries(palvero_widget_probe PRIVATE Qt6::Widgets Qt6::Network)
   palvero_add_test(tst_walkthrough_work LOGIC
-    SOURCES tst_walkthrough_work.cpp e2e_rig.cpp ../support/x_display.cpp
+    SOURCES tst_walkthrough_work.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
     LIBS X11::X11 PkgConfig::SODIUM SQLite::SQLite3)
   add_dependencies(tst_walkthrough_work palvero-hub palvero-devserver palvero_widget_probe)
   target_compile_definitions(tst_walkthrough_work PRIVATE
@@ -33,5 +33,5 @@ if(X11_FOUND)
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
-  set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+  set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500)
 endif()

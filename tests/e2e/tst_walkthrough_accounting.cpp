@@ -1,7 +1,9 @@
 // A working day in accounting, walked in the real program against the development backend: the
-// owner sets the module up, bills a customer, pays a supplier and books the bank, the ledger and a
-// fixed asset. Every step checks what the screen shows (widgets found by objectName through the
-// preloaded widget probe) and what the backend stored, and keeps a screenshot.
+// owner sets the module up, bills a customer, pays a supplier, books the bank, the ledger and a
+// fixed asset, files the VAT return, reads the reports and takes a right away from a member. Every
+// step checks what the screen shows (widgets found by objectName through the preloaded widget
+// probe) and what the backend stored, and keeps a screenshot. The walk is taken once in each
+// theme.
 
 #include "tests/e2e/hub_walk.h"
 
@@ -64,6 +66,25 @@ qint64 centsOf(const E2eJson &record, const char *key)
     return ok ? qRound64(amount * 100) : -1;
 }
 
+/// Cents as the pages write them: two decimals, a point, no grouping.
+QString centsText(qint64 cents)
+{
+    const qint64 whole = qAbs(cents);
+    return QStringLiteral("%1%2.%3").arg(cents < 0 ? QStringLiteral("-") : QString()).arg(whole / 100).arg(whole % 100, 2, 10,
+                                                                                                          QLatin1Char('0'));
+}
+
+/// The cents of the one amount in a text such as "€1234.56" or "Aktiva: 1234.56"; -1 without one.
+qint64 centsIn(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("(-?)€?(\\d+)\\.(\\d{2})(?!\\d)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return -1;
+    const qint64 cents = match.captured(2).toLongLong() * 100 + match.captured(3).toLongLong();
+    return match.captured(1).isEmpty() ? cents : -cents;
+}
+
 } // namespace
 
 class TestWalkthroughAccounting : public QObject, private HubWalk {
@@ -86,8 +107,17 @@ private Q_SLOTS:
         _x.stop();
     }
 
+    void aWorkingDayInAccounting_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
     void aWorkingDayInAccounting()
     {
+        QFETCH(bool, dark);
+        _themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
         QTemporaryDir serverData;
         Hub owner;
         const auto endAll = qScopeGuard([&] {
@@ -102,9 +132,14 @@ private Q_SLOTS:
         const E2eJson companies = getOverHttp(QStringLiteral("company/list"), _ownerToken);
         QVERIFY(!listOf(companies, "companies").empty());
         _companyId = textOf(companies["companies"][0], "company_id");
+        // The member of the workshop, who may look at invoices, offers and customers.
+        _memberEmail = secondDemoMember();
+        _memberToken = signInOverHttp(_memberEmail, QString::fromLatin1(kDemoPassword));
+        QVERIFY(!_memberToken.isEmpty());
 
         QVERIFY(launch(owner));
-        QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin), qPrintable(_serverLog));
+        QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin, true, dark ? Theme::dark : Theme::light),
+                 qPrintable(_serverLog));
         QVERIFY2(waitForWidget(owner, QStringLiteral("DashboardScope")), qPrintable(names(owner)));
 
         for (const auto step : {
@@ -118,7 +153,10 @@ private Q_SLOTS:
                  &TestWalkthroughAccounting::bookTheJournal,
                  &TestWalkthroughAccounting::openTheYear,
                  &TestWalkthroughAccounting::depreciateAnAsset,
+                 &TestWalkthroughAccounting::fileTheVatReturn,
                  &TestWalkthroughAccounting::readTheReports,
+                 &TestWalkthroughAccounting::agreeWithTheDashboard,
+                 &TestWalkthroughAccounting::takeARightAway,
              }) {
             (this->*step)(owner);
             if (QTest::currentTestFailed())
@@ -241,8 +279,14 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopInvoiceEditor")));
         QVERIFY(typeInto(hub, QStringLiteral("invoiceSearchField"), number));
-        QTRY_VERIFY2_WITH_TIMEOUT(cellWith(hub, QStringLiteral("invoiceTable"), number).has_value(),
-                                  qPrintable(cellTexts(hub, QStringLiteral("invoiceTable"))), 15000);
+        // The search runs after a pause in typing: until then the table lists every invoice.
+        const auto onlyTheInvoice = [&] {
+            const std::optional<ProbedWidget> table = widgetOf(hub, QStringLiteral("invoiceTable"));
+            return table && cellWith(hub, QStringLiteral("invoiceTable"), number)
+                   && std::all_of(table->cells.begin(), table->cells.end(),
+                                  [&](const ProbedCell &cell) { return cell.column != 0 || cell.text.contains(number); });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(onlyTheInvoice(), qPrintable(cellTexts(hub, QStringLiteral("invoiceTable"))), 15000);
         saveStep(_display, QStringLiteral("acc-invoice-final"));
 
         // The row's first button previews the PDF; "Save" writes it where the dialog points.
@@ -641,6 +685,108 @@ private:
         saveStep(_display, QStringLiteral("acc-depreciation"));
     }
 
+    // A tax period with the dialog's proposal (this year, monthly, number 1); the VAT return
+    // generated for it adds up, to the cent, the invoices issued in it that no storno cancelled
+    // (the walk's own invoice, cancelled, is not among them), and is submitted with a reference.
+    void fileTheVatReturn(Hub &hub)
+    {
+        const auto periods = [this] {
+            return listOf(companyGet(QStringLiteral("accounting/tax-periods/list"), QStringLiteral("include_closed=true")),
+                          "tax_periods");
+        };
+        QStringList before;
+        for (const E2eJson &known : periods())
+            before << textOf(known, "id");
+        QVERIFY(openPage(hub, QStringLiteral("taxPeriods"), QStringLiteral("taxPeriodsView")));
+        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodsNew")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("taxPeriodDialog")), qPrintable(names(hub)));
+        saveStep(_display, QStringLiteral("acc-tax-period-dialog"));
+        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodDialogConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("taxPeriodDialog")));
+        E2eJson period;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const E2eJson &candidate : periods())
+                    if (!before.contains(textOf(candidate, "id")))
+                        period = candidate;
+                return !period.is_null();
+            }(),
+            15000);
+        const QDate first = QDate::fromString(textOf(period, "date_from").left(10), Qt::ISODate);
+        const QDate last = QDate::fromString(textOf(period, "date_to").left(10), Qt::ISODate);
+        QCOMPARE(first, QDate(QDate::currentDate().year(), 1, 1));
+        QCOMPARE(last, QDate(QDate::currentDate().year(), 12, 31));
+
+        qint64 net = 0, tax = 0, gross = 0;
+        int documents = 0;
+        const E2eJson invoices = listOf(companyGet(QStringLiteral("accounting/invoices/list"), QStringLiteral("limit=500")), "invoices");
+        const QStringList issued{QStringLiteral("final"), QStringLiteral("sent"), QStringLiteral("paid"), QStringLiteral("overdue")};
+        for (const E2eJson &invoice : invoices) {
+            const QDate day = QDate::fromString(textOf(invoice, "issued_date").left(10), Qt::ISODate);
+            if (!issued.contains(textOf(invoice, "status")) || invoice.value("has_storno", false) || day < first || day > last)
+                continue;
+            ++documents;
+            net += centsOf(invoice, "total_net");
+            tax += centsOf(invoice, "total_tax");
+            gross += centsOf(invoice, "total_gross");
+        }
+        QVERIFY(invoiceOf(kCustomer).value("has_storno", false));
+
+        QVERIFY(openPage(hub, QStringLiteral("vatReturns"), QStringLiteral("vatReturnsView")));
+        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnsGenerate")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("vatReturnGenerateDialog")), qPrintable(names(hub)));
+        const QString label = QStringLiteral("%1 %2/%3 (%4\u2013%5)")
+                                  .arg(textOf(period, "period_type"))
+                                  .arg(period.value("period_year", 0))
+                                  .arg(period.value("period_no", 0))
+                                  .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("vatReturnPeriod"), label));
+        saveStep(_display, QStringLiteral("acc-vat-generate"));
+        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnGenerateDialogConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("vatReturnGenerateDialog")));
+        const auto returnOfPeriod = [&] {
+            return recordWhere(listOf(companyGet(QStringLiteral("accounting/vat-returns/list")), "vat_returns"), "tax_period_id",
+                               textOf(period, "id"));
+        };
+        E2eJson generated;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(generated = returnOfPeriod()).is_null(), qPrintable(serverLog(_server)), 15000);
+        const E2eJson totals = generated.value("totals", E2eJson::object());
+        QCOMPARE(centsOf(totals, "total_net"), net);
+        QCOMPARE(centsOf(totals, "total_tax"), tax);
+        QCOMPARE(centsOf(totals, "total_gross"), gross);
+        QCOMPARE(totals.value("document_count", -1), documents);
+        QCOMPARE(textOf(generated, "status"), QStringLiteral("draft"));
+        // Its row: period, status, currency, documents, net, tax, gross.
+        const QString shown = QStringLiteral("%1 | Draft | EUR | %2 | %3 | %4 | %5")
+                                  .arg(label)
+                                  .arg(documents)
+                                  .arg(centsText(net), centsText(tax), centsText(gross));
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, label).startsWith(shown), qPrintable(rowOf(hub, label) + QStringLiteral(" / ") + shown),
+                                  15000);
+        saveStep(_display, QStringLiteral("acc-vat-return-draft"));
+
+        std::optional<ProbedWidget> submit;
+        QTRY_VERIFY2_WITH_TIMEOUT((submit = buttonInRowOf(hub, label, QStringLiteral("vatReturnSubmit"))).has_value(),
+                                  qPrintable(names(hub)), 15000);
+        QVERIFY(click(submit->window, submit->center()));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("vatReturnSubmitDialog")), qPrintable(names(hub)));
+        QVERIFY(typeInto(hub, QStringLiteral("vatReturnReference"), kVatReference));
+        saveStep(_display, QStringLiteral("acc-vat-submit"));
+        QVERIFY(clickWidget(hub, QStringLiteral("vatReturnSubmitDialogConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("vatReturnSubmitDialog")));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(returnOfPeriod(), "status"), QStringLiteral("submitted"), 15000);
+        const E2eJson submitted = returnOfPeriod();
+        QCOMPARE(textOf(submitted, "reference"), kVatReference);
+        QVERIFY2(!textOf(submitted, "submitted_at").isEmpty(), submitted.dump().c_str());
+        QCOMPARE(centsOf(submitted.value("totals", E2eJson::object()), "total_gross"), gross);
+        // Submitted, it can be neither submitted again nor deleted.
+        QTRY_VERIFY2_WITH_TIMEOUT(rowOf(hub, label).startsWith(QStringLiteral("%1 | Submitted").arg(label)), qPrintable(rowOf(hub, label)),
+                                  15000);
+        QVERIFY(!buttonInRowOf(hub, label, QStringLiteral("vatReturnSubmit")));
+        QVERIFY(!buttonInRowOf(hub, label, QStringLiteral("vatReturnDelete")));
+        saveStep(_display, QStringLiteral("acc-vat-return"));
+    }
+
     // The cash deposit booked before shows in the trial balance and in the bank's general ledger;
     // the balance sheet's assets equal liabilities plus equity, on screen and in the backend.
     void readTheReports(Hub &hub)
@@ -682,7 +828,118 @@ private:
         saveStep(_display, QStringLiteral("acc-balance-sheet"));
     }
 
+    // Revenue, expense and net profit of the range the accounting dashboard shows agree on its
+    // cards, on the "GuV" page for that range and in the backend; the balance sheet's result not
+    // yet closed is the profit of all days up to today, and in the trial balance debit and credit
+    // agree.
+    void agreeWithTheDashboard(Hub &hub)
+    {
+        QVERIFY(openPage(hub, QStringLiteral("dashboard"), QStringLiteral("DesktopAccountingDashboardContent")));
+        QVERIFY(clickWidget(hub, QStringLiteral("dashboardRefresh")));
+        const auto card = [&](const char *id) {
+            const std::optional<ProbedWidget> value =
+                widgetInside(hub, QStringLiteral("dashboardItem_") + QLatin1String(id), QStringLiteral("cardValue"));
+            return value ? value->text : QString();
+        };
+        const auto subtitle = [&] {
+            const std::optional<ProbedWidget> text =
+                widgetInside(hub, QStringLiteral("dashboardItem_kpi_revenue"), QStringLiteral("cardSubtitle"));
+            return text ? text->text : QString();
+        };
+        const QRegularExpression range(QStringLiteral("(\\d{4}-\\d{2}-\\d{2}) → (\\d{4}-\\d{2}-\\d{2})"));
+        QRegularExpressionMatch shownRange;
+        QTRY_VERIFY2_WITH_TIMEOUT((shownRange = range.match(subtitle())).hasMatch() && !exists(hub, QStringLiteral("dashboardLoading")),
+                                  qPrintable(subtitle() + QLatin1Char(' ') + names(hub)), 20000);
+        const QDate from = QDate::fromString(shownRange.captured(1), Qt::ISODate);
+        const QDate to = QDate::fromString(shownRange.captured(2), Qt::ISODate);
+        QCOMPARE(to, QDate::currentDate());
+        const E2eJson profitLoss = companyGet(QStringLiteral("accounting/reporting/profit-loss"),
+                                              QStringLiteral("from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+        const E2eJson totals = profitLoss.value("profit_loss", E2eJson::object()).value("totals", E2eJson::object());
+        const qint64 revenue = centsOf(totals, "revenue"), expense = centsOf(totals, "expense"), profit = centsOf(totals, "net_profit");
+        QVERIFY2(revenue > 0 && expense >= 0, profitLoss.dump().c_str());
+        QCOMPARE(profit, revenue - expense);
+        QTRY_COMPARE_WITH_TIMEOUT(centsIn(card("kpi_revenue")), revenue, 15000);
+        QCOMPARE(centsIn(card("kpi_expense")), expense);
+        QCOMPARE(centsIn(card("kpi_net_profit")), profit);
+        saveStep(_display, QStringLiteral("acc-dashboard-figures"));
+
+        QVERIFY(openPage(hub, QStringLiteral("profitLoss"), QStringLiteral("profitLossTable")));
+        QVERIFY(pickReportDate(hub, QStringLiteral("profitLossFrom"), from));
+        QVERIFY(pickReportDate(hub, QStringLiteral("profitLossTo"), to));
+        const auto chip = [&](const char *key) {
+            const std::optional<ProbedWidget> metric = widgetOf(hub, QStringLiteral("profitLossMetric_") + QLatin1String(key));
+            return metric ? centsIn(metric->text.section(QStringLiteral(": "), 1)) : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(chip("revenue"), revenue, 15000);
+        QCOMPARE(chip("expense"), expense);
+        QCOMPARE(chip("net_profit"), profit);
+        saveStep(_display, QStringLiteral("acc-profit-loss"));
+
+        // All days up to today: the profit is the balance sheet's result not yet closed.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const qint64 profitToDate =
+            centsOf(companyGet(QStringLiteral("accounting/reporting/profit-loss"), QStringLiteral("to=") + today)
+                        .value("profit_loss", E2eJson::object())
+                        .value("totals", E2eJson::object()),
+                    "net_profit");
+        const E2eJson sheetRows = companyGet(QStringLiteral("accounting/reporting/balance-sheet"), QStringLiteral("as_of=") + today)
+                                      .value("balance_sheet", E2eJson::object())
+                                      .value("rows", E2eJson::array());
+        E2eJson result;
+        for (const E2eJson &row : sheetRows)
+            if (row.value("account_no", E2eJson()).is_null())
+                result = row;
+        QVERIFY2(!result.is_null(), sheetRows.dump().c_str());
+        QCOMPARE(centsOf(result, "balance"), profitToDate);
+        qint64 debit = 0, credit = 0;
+        for (const E2eJson &row : listOf(companyGet(QStringLiteral("accounting/reporting/trial-balance")), "trial_balance")) {
+            debit += centsOf(row, "debit_sum");
+            credit += centsOf(row, "credit_sum");
+        }
+        QVERIFY(debit > 0);
+        QCOMPARE(debit, credit);
+    }
+
+    // The owner switches a member's invoices off in the permissions dialog: the backend keeps the
+    // invoices' read right off, refuses the member's next list of invoices and still lets her read
+    // offers.
+    void takeARightAway(Hub &hub)
+    {
+        const QString invoices = QStringLiteral("accounting/invoices/list?company_id=") + _companyId;
+        const QString offers = QStringLiteral("accounting/documents/list?doc_type=offer&company_id=") + _companyId;
+        QCOMPARE(statusOfGet(invoices, _memberToken), 200);
+        QVERIFY(scrollUntilShown(hub, QStringLiteral("accountingSidebar"), QStringLiteral("sidebarPermissions")));
+        QVERIFY(clickWidget(hub, QStringLiteral("sidebarPermissions")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopAccountingPermissionsContent")), qPrintable(names(hub)));
+        QVERIFY(chooseInCombo(hub, QStringLiteral("permissionsUser"), _memberEmail));
+        const QString tile = QStringLiteral("domainTile:invoices");
+        std::optional<ProbedWidget> domain;
+        QTRY_VERIFY2_WITH_TIMEOUT((domain = widgetInside(hub, tile, QStringLiteral("domainSwitch"))) && domain->checked && domain->enabled,
+                                  qPrintable(names(hub)), 15000);
+        saveStep(_display, QStringLiteral("acc-permissions-before"));
+        QVERIFY(click(domain->window, domain->center()));
+        const auto memberKeys = [&] {
+            return getOverHttp(QStringLiteral("company/user-plugin-permissions?company_id=%1&user_id=%2&plugin_id=%3")
+                                   .arg(_companyId, memberId(), QString::fromLatin1(kAccountingId)),
+                               _ownerToken)
+                .value("permissions", E2eJson::object());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!memberKeys().value("accounting.invoices.read", true), memberKeys().dump().c_str(), 15000);
+        QVERIFY(memberKeys().value("accounting.offers.read", false));
+        QCOMPARE(statusOfGet(invoices, _memberToken), 403);
+        QCOMPARE(statusOfGet(offers, _memberToken), 200);
+        QTRY_VERIFY2_WITH_TIMEOUT((domain = widgetInside(hub, tile, QStringLiteral("domainSwitch"))) && !domain->checked,
+                                  qPrintable(names(hub)), 10000);
+        saveStep(_display, QStringLiteral("acc-permissions"));
+        QVERIFY(clickWidget(hub, QStringLiteral("permissionsClose")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopAccountingPermissionsContent")));
+    }
+
     // ---- the program ------------------------------------------------------------------------
+
+    /// Keeps the screenshot under the theme's name as well, so that each theme's walk keeps its own.
+    void saveStep(_XDisplay *display, const QString &step) { HubWalk::saveStep(display, step + u'-' + _themeName); }
 
     /// Opens the sidebar's page `item` and waits for `shown`.
     bool openPage(const Hub &hub, const QString &item, const QString &shown)
@@ -738,14 +995,6 @@ private:
                     return true;
         }
         return false;
-    }
-
-    int count(const Hub &hub, const QString &name)
-    {
-        int shown = 0;
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            shown += widget.name == name && !widget.clipped();
-        return shown;
     }
 
     /// Fills the `index`th line of a sales editor whose line editors are all named `editor`,
@@ -886,6 +1135,67 @@ private:
         return std::nullopt;
     }
 
+    /// The button `name` beside the cell of a named item view that says `text`.
+    std::optional<ProbedWidget> buttonInRowOf(const Hub &hub, const QString &text, const QString &name)
+    {
+        const std::optional<ProbedCell> cell = cellWithAnyView(hub, text);
+        if (!cell)
+            return std::nullopt;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name == name && !widget.clipped() && widget.enabled && widget.rect.top() <= cell->rect.center().y()
+                && widget.rect.bottom() >= cell->rect.center().y())
+                return widget;
+        return std::nullopt;
+    }
+
+    /// The texts of the row of a named item view that has a cell saying `text`, joined.
+    QString rowOf(const Hub &hub, const QString &text)
+    {
+        for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
+            if (widget.name.isEmpty())
+                continue;
+            for (const ProbedCell &cell : widget.cells)
+                if (cell.text.contains(text))
+                    return rowOf(hub, widget.name, text);
+        }
+        return {};
+    }
+
+    /// Picks `day` for the report's date chip `chip` in its date picker, which opens on the chip's
+    /// day or today: the month arrows to its month, then a click on its day.
+    bool pickReportDate(const Hub &hub, const QString &chip, const QDate &day)
+    {
+        const QString calendar = QStringLiteral("qt_calendar_calendarview");
+        const QDate shown = QDate::fromString(widgetText(hub, chip + QStringLiteral("Value")), Qt::ISODate);
+        const QDate start = shown.isValid() ? shown : QDate::currentDate();
+        if (!clickWidget(hub, chip + QStringLiteral("Pick")) || !waitForWidget(hub, calendar)) {
+            qWarning("no date picker for %s; shown: %s", qPrintable(chip), qPrintable(names(hub)));
+            return false;
+        }
+        const int months = (start.year() - day.year()) * 12 + start.month() - day.month();
+        for (int step = 0; step < qAbs(months); ++step) {
+            const QString before = cellTexts(hub, calendar);
+            if (!clickWidget(hub, months > 0 ? QStringLiteral("qt_calendar_prevmonth") : QStringLiteral("qt_calendar_nextmonth"))
+                || !waitUntil([&] { return cellTexts(hub, calendar) != before; }, 5000))
+                return false;
+        }
+        // The grid also shows the last days of the month before and the first of the next: a
+        // day up to the 14th is its first cell of that number, a later one its last.
+        std::optional<ProbedCell> cell;
+        if (const std::optional<ProbedWidget> view = widgetOf(hub, calendar))
+            for (const ProbedCell &candidate : view->cells)
+                if (candidate.text == QString::number(day.day()) && (!cell || day.day() > 14))
+                    cell = candidate;
+        if (!cell || !click(hub.window, cell->rect.center()) || !clickWidget(hub, QStringLiteral("datePickerConfirm"))
+            || !waitForWidgetGone(hub, QStringLiteral("datePickerDialog")))
+            return false;
+        if (waitUntil([&] { return widgetText(hub, chip + QStringLiteral("Value")) == day.toString(Qt::ISODate); }, 5000))
+            return true;
+        qWarning("%s shows %s, not %s", qPrintable(chip), qPrintable(widgetText(hub, chip + QStringLiteral("Value"))),
+                 qPrintable(day.toString(Qt::ISODate)));
+        return false;
+    }
+
     /// What the item view `view` shows, for a failure's message.
     QString cellTexts(const Hub &hub, const QString &view)
     {
@@ -940,6 +1250,14 @@ private:
         return nullptr;
     }
 
+    QString memberId()
+    {
+        for (const E2eJson &user : listOf(getOverHttp(QStringLiteral("company/users?company_id=") + _companyId, _ownerToken), "users"))
+            if (textOf(user, "email") == _memberEmail)
+                return textOf(user, "id");
+        return {};
+    }
+
     E2eJson entryDescribed(const QString &description)
     {
         return recordWhere(listOf(companyGet(QStringLiteral("accounting/journal-entries/list")), "entries"),
@@ -953,12 +1271,16 @@ private:
     const QString kBatchMessage = QStringLiteral("MSG-WALK-001");
     const QString kAssetNo = QStringLiteral("AN-WALK-01");
     const QRegularExpression kMonthly = amount("333.33");
+    const QString kVatReference = QStringLiteral("UST-WALK-4711");
 
     _XDisplay *_display = nullptr;
     QProcess _server;
     QString _ownerToken;
+    QString _memberToken;
+    QString _memberEmail;
     QString _companyId;
     QString _entryId;
+    QString _themeName;
 };
 
 QTEST_GUILESS_MAIN(TestWalkthroughAccounting)

@@ -3,7 +3,7 @@
 // server. Every step checks what the screen shows (widgets found by objectName through the widget
 // probe preloaded into each program) and what the backend stored, and keeps a screenshot.
 
-#include "tests/e2e/e2e_rig.h"
+#include "tests/e2e/hub_walk.h"
 #include "tests/support/single_instance_wire.h"
 
 #include <QtCore/QDirIterator>
@@ -23,15 +23,6 @@
 using namespace palvero::test;
 
 namespace {
-
-/// One running program with its own application folder, single-instance port and probe.
-struct Hub {
-    QTemporaryDir appData;
-    QProcess process;
-    QProcessEnvironment environment;
-    QString probe;
-    unsigned long window = 0;
-};
 
 QByteArray instanceKey(const QString &appData)
 {
@@ -79,7 +70,7 @@ QList<E2eJson> entriesDescribed(const E2eJson &list, const std::string &descript
 
 } // namespace
 
-class TestWalkthroughWork : public QObject, private EndToEndRig {
+class TestWalkthroughWork : public QObject, private HubWalk {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -179,7 +170,7 @@ private:
     {
         QVERIFY(openDeepLink(withoutProbe(hub), QStringLiteral("/activity/bookings")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("weekCalendarGrid")), qPrintable(names(hub)));
-        QVERIFY(bringForward(hub));
+        QVERIFY(bringForward(_display, hub));
         // A day of this week that the seed left free, so the new block has its column alone.
         const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
         for (int offset = 0; offset < 5 && !_freeDay.isValid(); ++offset)
@@ -290,7 +281,7 @@ private:
     void requestAndApproveVacation(Hub &member, Hub &owner)
     {
         QVERIFY(openDeepLink(withoutProbe(member), QStringLiteral("/activity/urlaub")));
-        QVERIFY(bringForward(member));
+        QVERIFY(bringForward(_display, member));
         // A click while the tab still loads its allowance goes unheard: the picker is awaited.
         for (const char *button : {"vacationStartButton", "vacationEndButton"}) {
             bool picking = false;
@@ -311,7 +302,7 @@ private:
         saveStep(_display, QStringLiteral("walk-vacation-requested"));
 
         QVERIFY(openDeepLink(withoutProbe(owner), QStringLiteral("/activity/urlaub/manage")));
-        QVERIFY(bringForward(owner));
+        QVERIFY(bringForward(_display, owner));
         // The search narrows the open requests to hers.
         QTRY_VERIFY2_WITH_TIMEOUT(count(owner, QStringLiteral("vacationRowApprove")) > 0, qPrintable(names(owner)),
                                   15000);
@@ -453,7 +444,7 @@ private:
         const int unreadBefore = ownerUnread();
         const int unreadFromHerBefore = ownerUnread("Anna");
         QTRY_COMPARE_WITH_TIMEOUT(widgetText(owner, QStringLiteral("chatLauncherBadge")).toInt(), unreadBefore, 15000);
-        QVERIFY(bringForward(member));
+        QVERIFY(bringForward(_display, member));
         QVERIFY(openChatWith(member, QStringLiteral("Miriam")));
         QVERIFY(typeText(question));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
@@ -469,7 +460,7 @@ private:
         QVERIFY(waitForWidgetGone(owner, QStringLiteral("messengerPopupCard")));
 
         const QString answer = QStringLiteral("Ja, in zehn Minuten.");
-        QVERIFY(bringForward(owner));
+        QVERIFY(bringForward(_display, owner));
         QVERIFY(openChatWith(owner, QStringLiteral("Anna")));
         QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(owner, QStringLiteral("chatMessageBody"), question),
                                   qPrintable(names(owner)), 15000);
@@ -495,7 +486,7 @@ private:
     void appointmentReminderPopsUp(Hub &hub)
     {
         QVERIFY(openDeepLink(withoutProbe(hub), QStringLiteral("/activity/termine")));
-        QVERIFY(bringForward(hub));
+        QVERIFY(bringForward(_display, hub));
         QVERIFY(clickWidget(hub, QStringLiteral("appointmentsCreate")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));
         const QString title = QStringLiteral("Kundentermin Weber");
@@ -604,36 +595,6 @@ private:
 
     // ---- the programs -----------------------------------------------------------------------
 
-    /// Starts a program on the development backend with the widget probe in it and waits for
-    /// its main window.
-    bool launch(Hub &hub)
-    {
-        if (!pointAtDevelopmentServer(hub.appData.path()))
-            return false;
-        hub.probe = hub.appData.filePath(QStringLiteral("probe"));
-        hub.environment = _x.programEnvironment(hub.appData.path(), freeLoopbackPort());
-        // The autostart entry and other desktop files stay inside the test's folder.
-        hub.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), hub.appData.filePath(QStringLiteral("xdg-config")));
-        hub.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PALVERO_WIDGET_PROBE_PATH));
-        hub.environment.insert(QStringLiteral("PALVERO_WIDGET_PROBE"), hub.probe);
-        hub.process.setProcessEnvironment(hub.environment);
-        hub.process.setProcessChannelMode(QProcess::ForwardedChannels);
-        hub.process.start(QStringLiteral(PALVERO_HUB_PATH), {});
-        if (!hub.process.waitForStarted())
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
-                    if (widget.title == kHubTitle && widget.rect.topLeft() == QPoint() && widget.rect.width() >= 1280) {
-                        hub.window = widget.window;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            20000);
-    }
-
     /// A viewable program window of the main window's size that is not among `before`; 0 when
     /// there is none.
     unsigned long newMainWindow(const QList<unsigned long> &before)
@@ -674,61 +635,6 @@ private:
         return true;
     }
 
-    /// Raises the program's main window above the other one and gives it the X focus, as a
-    /// window manager would on a click: pixels and clicks then reach this program.
-    bool bringForward(const Hub &hub)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                XRaiseWindow(_display, hub.window);
-                return focusWindow(_display, hub.window);
-            },
-            10000);
-    }
-
-    /// The environment of a later start that hands a deep link over: without the probe.
-    static QProcessEnvironment withoutProbe(const Hub &hub)
-    {
-        QProcessEnvironment environment = hub.environment;
-        environment.remove(QStringLiteral("LD_PRELOAD"));
-        environment.remove(QStringLiteral("PALVERO_WIDGET_PROBE"));
-        return environment;
-    }
-
-    std::optional<ProbedWidget> widgetOf(const Hub &hub, const QString &name) { return probeWidget(hub.probe, name); }
-
-    bool waitForWidget(const Hub &hub, const QString &name, int timeout = 15000)
-    {
-        return QTest::qWaitFor([&] { return widgetOf(hub, name).has_value(); }, timeout);
-    }
-
-    bool waitForWidgetGone(const Hub &hub, const QString &name, int timeout = 15000)
-    {
-        return QTest::qWaitFor([&] { return !widgetOf(hub, name).has_value(); }, timeout);
-    }
-
-    QString widgetText(const Hub &hub, const QString &name)
-    {
-        const std::optional<ProbedWidget> widget = widgetOf(hub, name);
-        return widget ? widget->text : QString();
-    }
-
-    /// Clicks the middle of the shown, enabled widget `name`, once it is there.
-    bool clickWidget(const Hub &hub, const QString &name)
-    {
-        std::optional<ProbedWidget> widget;
-        if (!QTest::qWaitFor(
-                [&] {
-                    widget = widgetOf(hub, name);
-                    return widget && widget->enabled;
-                },
-                15000)) {
-            qWarning("no enabled widget %s; shown: %s", qPrintable(name), qPrintable(names(hub)));
-            return false;
-        }
-        return click(widget->window, widget->center());
-    }
-
     /// Opens the chat launcher and the conversation with the member whose entry reads `name`;
     /// the composer has the focus afterwards.
     bool openChatWith(const Hub &hub, const QString &name)
@@ -759,45 +665,6 @@ private:
         const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
         return std::any_of(widgets.begin(), widgets.end(),
                            [&](const ProbedWidget &widget) { return widget.name == name && widget.text.contains(text); });
-    }
-
-    /// Turns the wheel over the scroll area `area` until `target` is shown whole.
-    bool scrollUntilShown(const Hub &hub, const QString &area, const QString &target)
-    {
-        const std::optional<ProbedWidget> scroll = widgetOf(hub, area);
-        if (!scroll)
-            return false;
-        for (int turn = 0; turn < 40; ++turn) {
-            const std::optional<ProbedWidget> shown = widgetOf(hub, target);
-            if (shown && shown->shown == shown->rect)
-                return true;
-            // Over the area's own scroll bar: a wheel over one of its fields would scroll or
-            // change that field instead.
-            const QPoint over(scroll->rect.right() - 4, scroll->center().y());
-            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
-                          QString::number(over.x()), QString::number(over.y()),
-                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
-                          QStringLiteral("5")}))
-                return false;
-        }
-        return false;
-    }
-
-    /// How many widgets named `name` are shown.
-    int count(const Hub &hub, const QString &name)
-    {
-        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
-        return int(std::count_if(widgets.begin(), widgets.end(),
-                                 [&](const ProbedWidget &widget) { return widget.name == name && !widget.clipped(); }));
-    }
-
-    /// The names the program shows, for a failure's message.
-    QString names(const Hub &hub)
-    {
-        QStringList shown;
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            shown << widget.name;
-        return shown.join(QLatin1Char(' '));
     }
 
     // ---- the week calendar ------------------------------------------------------------------
