@@ -53,9 +53,10 @@ QByteArray transactionsBody()
 QByteArray matchesBody()
 {
     const OJson list = OJson::array(
-        {{{"id", "m1"}, {"bank_transaction_id", "t2"}, {"payment_id", "p4"}, {"matched_amount", 1190},
+        {{{"id", "m1"}, {"bank_transaction_id", "3f6c1d2e-8a4b-4c7e-9d15-2b8e6a0f4c31"},
+          {"payment_id", "b7e2a9c4-51d3-4f86-a0e7-6c9d3b2f1e58"}, {"matched_amount", 1190},
           {"created_at", "2026-02-28T16:05:12.345Z"}},
-         {{"id", "m2"}, {"bank_transaction_id", "t9"}, {"matched_amount", -12.5}, {"created_at", "2026-02-28T17:00:00.000"}}});
+         {{"id", "m2"}, {"bank_transaction_id", "9a0d4e7b-2c61-4b3f-8e95-d1f7a6c2b034"}, {"matched_amount", -12.5}, {"created_at", "2026-02-28T17:00:00.000"}}});
     return QByteArray::fromStdString(OJson{{"matches", list}}.dump());
 }
 

@@ -246,6 +246,14 @@ QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
     return country;
 }
 
+bool isPostingSource(const QString &sourceType)
+{
+    constexpr const char *kinds[] = {kInvoiceSource,     kInvoicePaymentSource,  kStornoSource, kBankTransactionSource,
+                                     "supplier_invoice", "supplier_credit_note", "expense"};
+    return std::any_of(std::begin(kinds), std::end(kinds),
+                       [&sourceType](const char *kind) { return sourceType == QLatin1String(kind); });
+}
+
 void removePosting(Store &store, const QString &companyId, const QString &sourceType, const QString &sourceId)
 {
     Statement lines = store.db().prepare(

@@ -35,6 +35,9 @@ inline constexpr const char *kInvoiceSource = "invoice";
 inline constexpr const char *kInvoicePaymentSource = "invoice_payment";
 inline constexpr const char *kStornoSource = "storno";
 inline constexpr const char *kBankTransactionSource = "bank_transaction";
+/// Whether entries of `sourceType` are documents' postings (the kinds above and the purchase
+/// documents' types), which only their documents change.
+bool isPostingSource(const QString &sourceType);
 
 /// Whole cents of a money number read from its shortest text, halves away from zero; 0 for
 /// anything but a finite number.

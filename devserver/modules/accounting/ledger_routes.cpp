@@ -3,6 +3,7 @@
 // balances exactly when its debit and credit cents agree. An exported entry is frozen.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/ledger_line_checks.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
@@ -540,6 +541,15 @@ void refuseExported(const Json &entry)
         throw ApiFailure(409, "The entry has been exported and cannot be changed");
 }
 
+/// An entry a document posted is that document's: changed by hand, the ledger would no longer
+/// agree with the documents, and the document's next posting would replace it anyway.
+void refusePosted(const Json &entry)
+{
+    const std::optional<QString> source = optionalText(entry, "source_type");
+    if (source && accounting_postings::isPostingSource(*source))
+        throw ApiFailure(409, "The entry was posted by a document and cannot be changed by hand");
+}
+
 struct CheckedLine {
     QString accountNo;
     std::optional<QString> contraAccountNo;
@@ -672,7 +682,12 @@ Json upsertEntry(const ApiCall &call)
         if (!stored)
             throw ApiFailure(404, "Journal entry not found");
         refuseExported(*stored);
+        refusePosted(*stored);
     }
+    const std::optional<QString> sourceType = ledgerOptionalTrimmed(sent, "source_type");
+    // A hand-booked entry under a posting's source would be taken for, and replaced by, it.
+    if (sourceType && accounting_postings::isPostingSource(*sourceType))
+        badRequest("source_type", "is kept for the documents' postings");
     const QString entryId = id.value_or(newId());
     const std::optional<QString> journalId = ledgerOptionalTrimmed(sent, "journal_id");
     call.store.db().transaction([&] {
@@ -687,7 +702,7 @@ Json upsertEntry(const ApiCall &call)
             .bind(2, companyId)
             .bind(3, entryDate)
             .bind(4, ledgerOptionalTrimmed(sent, "description"));
-        write.bind(5, ledgerOptionalTrimmed(sent, "source_type"))
+        write.bind(5, sourceType)
             .bind(6, ledgerOptionalTrimmed(sent, "source_id"));
         write.bind(7, QString::fromStdString(ledgerNow())).bind(8, journalId);
         write.run();
@@ -705,6 +720,7 @@ Json deleteEntry(const ApiCall &call)
     if (!stored)
         throw ApiFailure(404, "Journal entry not found");
     refuseExported(*stored);
+    refusePosted(*stored);
     call.store.db().transaction([&] {
         Statement lines = call.store.db().prepare("DELETE FROM ledger_lines WHERE entry_id = ?1");
         lines.bind(1, id);

@@ -101,6 +101,14 @@ class TestDevServerLedger final : public QObject {
         }
         return {};
     }
+    QString postedEntryId(const char *sourceType)
+    {
+        for (const Json &entry : entries()) {
+            if (textOf(entry, "source_type") == QLatin1String(sourceType))
+                return textOf(entry, "id");
+        }
+        return {};
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -179,9 +187,12 @@ private Q_SLOTS:
 
     void upsertCreatesAndReplacesWholeEntries()
     {
+        // A source of the user's own keeps the entry his to change.
         const Json entry = {{"id", nullptr},
                             {"entry_date", "2026-04-03"},
                             {"description", "Miete April"},
+                            {"source_type", "import"},
+                            {"source_id", "miete-2026-04"},
                             {"journal_id", nullptr}};
         const DevReply created =
             upsert(entry, {line("4210", 1234.56, 0), line("1200", 0, 1234.56)});
@@ -302,6 +313,21 @@ private Q_SLOTS:
             << QByteArray("POST") << "accounting/journal-entries/upsert"
             << R"({"company_id":"$C","entry":{"id":"$X","entry_date":"2026-01-01"},"lines":[{"account_no":"4210","debit":1,"credit":0},{"account_no":"1200","debit":0,"credit":1}]})"
             << false << 409;
+        QTest::newRow("delete an invoice's posting")
+            << QByteArray("DELETE") << "accounting/journal-entries/delete?company_id=$C&entry_id=$P"
+            << "{}" << false << 409;
+        QTest::newRow("delete a bank line's posting")
+            << QByteArray("DELETE") << "accounting/journal-entries/delete?company_id=$C&entry_id=$B"
+            << "{}" << false << 409;
+        // The client sends the entry back as it read it, its source included.
+        QTest::newRow("edit an invoice's posting")
+            << QByteArray("POST") << "accounting/journal-entries/upsert"
+            << R"({"company_id":"$C","entry":{"id":"$P","entry_date":"2026-01-01","source_type":"invoice"},"lines":[{"account_no":"4210","debit":1,"credit":0},{"account_no":"1200","debit":0,"credit":1}]})"
+            << false << 409;
+        QTest::newRow("book by hand under a posting's source")
+            << QByteArray("POST") << "accounting/journal-entries/upsert"
+            << R"({"company_id":"$C","entry":{"id":null,"entry_date":"2026-01-01","source_type":"supplier_invoice"},"lines":[{"account_no":"4210","debit":1,"credit":0},{"account_no":"1200","debit":0,"credit":1}]})"
+            << false << 400;
     }
     void refusals()
     {
@@ -322,17 +348,24 @@ private Q_SLOTS:
         const QString rent = textOf(*withValue(accounts, "account_no", "4210"), "id");
         const QString bank = textOf(*withValue(journals, "code", "BANK"), "id");
         const QString exported = exportedEntryId();
+        const QString invoicePosting = postedEntryId("invoice");
+        const QString bankPosting = postedEntryId("bank_transaction");
+        QVERIFY(!invoicePosting.isEmpty() && !bankPosting.isEmpty());
+        const std::size_t before = entries().size();
         const auto fill = [&](QString text) {
             return text.replace(QStringLiteral("$C"), _companyId)
                 .replace(QStringLiteral("$O"), _otherCompanyId)
                 .replace(QStringLiteral("$A"), rent)
                 .replace(QStringLiteral("$J"), bank)
-                .replace(QStringLiteral("$X"), exported);
+                .replace(QStringLiteral("$X"), exported)
+                .replace(QStringLiteral("$P"), invoicePosting)
+                .replace(QStringLiteral("$B"), bankPosting);
         };
         const DevReply reply =
             _server->call(method, fill(path), fill(body).toUtf8(), outsider ? _outsider : _owner);
         QCOMPARE(reply.status, status);
         QVERIFY(reply.body.contains("error"));
+        QCOMPARE(entries().size(), before);
     }
 
     void masterDataChangesAndDeletes()

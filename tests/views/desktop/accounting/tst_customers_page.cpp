@@ -11,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 using namespace palvero;
@@ -69,6 +70,23 @@ private Q_SLOTS:
         QVERIFY(!clear->isHidden());
         clear->click();
         QCOMPARE(list->model()->rowCount(), 2);
+    }
+
+    // A list longer than the page takes a vertical scroll bar; the entries still fit its width.
+    void longListScrollsOnlyVertically()
+    {
+        Json many = Json::array();
+        for (int i = 1; i <= 40; ++i)
+            many.push_back({{"id", std::to_string(i)}, {"company_name", "Kunde " + std::to_string(i)}});
+        backend().on("GET", kList, reply(200, {{"customers", many}}));
+        DesktopCustomersContent page(context(), true);
+        page.resize(1280, 720);
+        page.show();
+        auto *list = page.findChild<QListView *>(QStringLiteral("customersList"));
+        QTRY_COMPARE(list->model()->rowCount(), 40);
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     // The message follows the reload, also a failed one; a cancelled dialog changes nothing.

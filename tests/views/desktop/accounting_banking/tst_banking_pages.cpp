@@ -17,7 +17,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtGui/QHelpEvent>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolTip>
 
 namespace tst_banking_pages {
 
@@ -127,6 +130,48 @@ private Q_SLOTS:
         QTRY_VERIFY(header.isWide());
         QTRY_COMPARE(header.filterField()->width(), 320);
         QTRY_COMPARE(header.filter()->itemText(1), QStringLiteral("Hausbank"));
+    }
+
+    // The account name and the matches' ids give way on half a page: at 1,280 px less the
+    // workspace's sidebar the lock button stays in view, and on a page of 1,280 px the amount,
+    // the time and the delete button do, the ids cut in the middle and shown whole on hover.
+    void longTextsGiveWayOnHalfAPage()
+    {
+        const std::string account = "5d1e0c7a-93b2-4f6e-a8d4-0b7c2e9f1a63";
+        const std::string transaction = "3f6c1d2e-8a4b-4c7e-9d15-2b8e6a0f4c31";
+        backend().on("GET", kReconciliations,
+                     reply(200, Json{{"bank_reconciliations",
+                                      Json::array({{{"id", "r1"}, {"payment_account_id", account}, {"status", "open"},
+                                                    {"period_from", "2026-02-01T00:00:00.000"},
+                                                    {"period_to", "2026-02-28T00:00:00.000"}}})}}));
+        backend().on("GET", kTransactions, reply(200, Json{{"bank_transactions", Json::array()}}));
+        backend().on("GET", kMatches,
+                     reply(200, Json{{"matches", Json::array({{{"id", "m1"}, {"bank_transaction_id", transaction},
+                                                               {"payment_id", "b7e2a9c4-51d3-4f86-a0e7-6c9d3b2f1e58"},
+                                                               {"matched_amount", 1190.5},
+                                                               {"created_at", "2026-02-28T16:05:12.345Z"}}})}}));
+        DesktopBankReconciliationContent page(context(), true);
+        page.resize(1280 - 320, 720);
+        page.show();
+        QTableView *reconciliations = page.reconciliationsTable();
+        QTRY_COMPARE(reconciliations->model()->rowCount(), 1);
+        QTRY_VERIFY(reconciliations->isVisible());
+        QTRY_COMPARE(reconciliations->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(reconciliations->columnWidth(3) < reconciliations->fontMetrics().horizontalAdvance(QString::fromStdString(account)));
+
+        page.resize(1280, 720);
+        page.selectRow(0);
+        QTableView *matches = page.matchesTable();
+        QTRY_COMPARE(page.matchRows().rowCount(), 1);
+        QTRY_VERIFY(matches->isVisible());
+        QTRY_COMPARE(matches->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics = matches->fontMetrics();
+        QVERIFY(matches->columnWidth(3) > metrics.horizontalAdvance(QStringLiteral("2026-02-28T16:05:12.345Z")));
+        const QRect id = matches->visualRect(page.matchRows().index(0, 0));
+        QVERIFY(id.width() < metrics.horizontalAdvance(QString::fromStdString(transaction)));
+        QHelpEvent hover(QEvent::ToolTip, id.center(), matches->viewport()->mapToGlobal(id.center()));
+        QCoreApplication::sendEvent(matches->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), QString::fromStdString(transaction));
     }
 
     // A closed selection shows its matches but takes no change: its lock, "Add match" and the

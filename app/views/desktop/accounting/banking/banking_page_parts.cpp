@@ -35,6 +35,15 @@ QTableView *bankingTable(const QString &name, QAbstractItemModel *model, QStyled
     return table;
 }
 
+void bankingStretchColumns(QTableView *table, std::initializer_list<int> columns, int minimumWidth)
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setMinimumSectionSize(minimumWidth);
+    header->setStretchLastSection(false);
+    for (const int column : columns)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 QFrame *bankingDivider()
 {
     auto *divider = new QFrame;

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <initializer_list>
+
 class QAbstractItemModel;
 class QFrame;
 class QHeaderView;
@@ -17,6 +19,9 @@ namespace palvero {
 /// fitted to the rows on screen; `header` replaces the view's own column header.
 QTableView *bankingTable(const QString &name, QAbstractItemModel *model, QStyledItemDelegate *delegate,
                          QHeaderView *header = nullptr);
+/// `columns` take the width the other columns leave, cut short (down to `minimumWidth`) before
+/// the others are, so that the rest stay whole in view on a narrow page.
+void bankingStretchColumns(QTableView *table, std::initializer_list<int> columns, int minimumWidth);
 /// The 1 px line between the two halves of a master-detail page.
 QFrame *bankingDivider();
 /// `child` centred in a page of its own.

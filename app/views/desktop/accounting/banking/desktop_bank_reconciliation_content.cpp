@@ -103,6 +103,12 @@ DesktopBankReconciliationContent::DesktopBankReconciliationContent(EngineContext
     _matchActions->setButtonEnabled([this](int, Action) { return !_model->selectionClosed(); });
     _reconciliationsTable = bankingTable(QStringLiteral("bankReconciliationTable"), _reconciliationRows, _reconciliationActions);
     _matchesTable = bankingTable(QStringLiteral("bankReconciliationMatchesTable"), _matchRows, _matchActions);
+    // On half a page the account name and the two long ids give way, so that the dates, the
+    // amount, the time and the buttons stay in view; an id is cut in the middle, where it says
+    // least, and a cut text shows whole as a tooltip.
+    bankingStretchColumns(_reconciliationsTable, {3}, kCutColumnMinWidth);
+    bankingStretchColumns(_matchesTable, {0, 1}, kCutColumnMinWidth);
+    _matchesTable->setTextElideMode(Qt::ElideMiddle);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);

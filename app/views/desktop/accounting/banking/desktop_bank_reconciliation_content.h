@@ -31,6 +31,8 @@ class DesktopBankReconciliationContent final : public QWidget {
 public:
     static constexpr int kWideFrom = 1100;
     static constexpr int kFilterWidth = 320;
+    /// The narrowest the account and id columns become before a table scrolls sideways.
+    static constexpr int kCutColumnMinWidth = 80;
 
     DesktopBankReconciliationContent(EngineContext &context, bool embedded, QWidget *parent = nullptr);
     ~DesktopBankReconciliationContent() override;

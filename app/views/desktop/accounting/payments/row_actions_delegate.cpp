@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolTip>
 
 namespace palvero {
@@ -137,6 +138,15 @@ bool RowActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
     if (event->type() == QEvent::ToolTip && index.column() == _actionsColumn) {
         if (const std::optional<Action> action = actionAt(index.row(), option.rect, event->pos())) {
             QToolTip::showText(event->globalPos(), _tips[int(*action)], view);
+            return true;
+        }
+    }
+    // A text cut short by its column is shown whole beside the pointer.
+    if (event->type() == QEvent::ToolTip && index.column() != _actionsColumn) {
+        const QString text = index.data().toString();
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1);
+        if (option.fontMetrics.horizontalAdvance(text) > option.rect.width() - margins) {
+            QToolTip::showText(event->globalPos(), text, view);
             return true;
         }
     }

@@ -73,9 +73,11 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width(), kRowHeight};
+    // No width of its own: the list paints each entry across its viewport anyway, and the rect
+    // handed in here is the whole view's, scroll bar included, which would scroll sideways.
+    return {0, kRowHeight};
 }
 
 bool RecordListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
