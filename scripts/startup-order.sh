@@ -48,7 +48,8 @@ sleep 5
 # Callgrind names a function once in full and then by its number; "'2" marks a recursion level.
 # A function's section is .text.<name>, or .text.startup.<name> for what runs before main; a
 # complete-object constructor or destructor (C1, D1) is an alias of the base one's (C2, D2)
-# section, and a function's cold part (<name>.cold) sits in .text.unlikely.<name>.
+# section, and a function's cold part (<name>.cold) sits in .text.unlikely.<name>: it goes with
+# the function, as a start that meets an error (no update offered, say) runs it too.
 awk '
   function named(text, table,   id) {
     if (match(text, /^\([0-9]+\)/)) {
@@ -68,6 +69,7 @@ awk '
     if (name ~ /\.cold$/) { sub(/\.cold$/, "", name); print ".text.unlikely." name; next }
     print ".text." name
     print ".text.startup." name
+    print ".text.unlikely." name
     base = name
     if (sub(/C1E/, "C2E", base) || sub(/C1I/, "C2I", base) || sub(/D1E/, "D2E", base)) print ".text." base
   }
