@@ -2,12 +2,13 @@
 // beside a bare Qt window as the floor, all on one private X server. Every run starts on a new
 // application folder and a new copy of the seeded backend; times and sizes are medians.
 //
-//   palvero-figures --hub <palvero-hub> --bare <bare window> --devserver <palvero-devserver>
-//                   [--runs 7] [--idle-seconds 30] [--flat-seconds 300] [--shots <dir>]
+//   palvero-figures [--runs 7] [--idle-seconds 30] [--flat-seconds 300] [--shots <dir>]
 //
+// After the rounds, one more run opens every module once, driven through the widget probe of the
+// walk-through tests; the probe's own share shows in that run's figure at the login.
 // The client's development environment is fixed to port 9999: run it where that port is free.
 
-#include "tests/support/x_display.h"
+#include "tests/e2e/hub_walk.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -42,12 +44,11 @@ using Json = nlohmann::json;
 
 namespace figures {
 
-constexpr quint16 kDevPort = 9999;
 constexpr const char *kDemoPassword = "figures-seeded-pass";
 // Must match the devserver's accounting module id: marking it configured up front keeps its
 // first-run setup dialog out of the way of the module's own pages.
 constexpr const char *kAccountingPluginId = "cc1f5164-c9b4-4f30-b478-17b102b3b435";
-const QString kHubTitle = QStringLiteral("Palvero Hub");
+constexpr const char *kPlantrailPluginId = "fd103201-2f3c-45e9-8767-28dbf816b47f";
 const QString kBareTitle = QStringLiteral("Bare window");
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
@@ -61,17 +62,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QThread::msleep(2);
     }
     return true;
-}
-
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
 }
 
 QString loadAverage()
@@ -288,9 +278,6 @@ struct Step {
 };
 
 struct Options {
-    QString hub;
-    QString bare;
-    QString devserver;
     int runs = 7;
     int idleSeconds = 30;
     int flatSeconds = 300;
@@ -306,14 +293,21 @@ struct HubRun {
     QString load;
 };
 
-class Figures final {
+/// How a run of the program goes: a measured round (the first one also watches idle CPU and
+/// the flat RSS) or the run that opens every module once.
+enum class RunKind { round, firstRound, everyModule };
+
+class Figures final : public HubWalk {
 public:
-    explicit Figures(Options options) : _options(std::move(options)), _backend(_options.devserver) {}
+    explicit Figures(Options options)
+        : _options(std::move(options)), _backend(QStringLiteral(PALVERO_DEVSERVER))
+    {
+    }
 
     int run()
     {
-        if (!_x.start()) {
-            std::fprintf(stderr, "Xvfb did not start\n");
+        if (const QString problem = startDesktop(); !problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 1;
         }
         _display = openDisplay(_x.display());
@@ -323,8 +317,7 @@ public:
         XSetWindowBackground(_display, DefaultRootWindow(_display), BlackPixel(_display, DefaultScreen(_display)));
         XClearWindow(_display, DefaultRootWindow(_display));
         XSync(_display, False);
-        _xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (_xdotool.isEmpty() || !prepareBackend())
+        if (!prepareBackend())
             return 1;
 
         const QString loadBefore = loadAverage();
@@ -335,7 +328,7 @@ public:
             // Side by side in every round, so that the ratios see the same load.
             double rss = 0;
             const auto bare = runBare(rss);
-            const auto hub = runHub(i == 0);
+            const auto hub = runHub(i == 0 ? RunKind::firstRound : RunKind::round);
             if (!bare || !hub) {
                 std::fprintf(stderr, "round %d failed\n", i + 1);
                 return 1;
@@ -348,24 +341,31 @@ public:
                         bare->paintedMs);
             std::fflush(stdout);
         }
+        const auto everything = runHub(RunKind::everyModule);
+        if (!everything) {
+            std::fprintf(stderr, "the run through every module failed\n");
+            return 1;
+        }
         report(bareRuns, bareRss, hubRuns, loadBefore);
+        reportEveryModule(*everything);
         XCloseDisplay(_display);
         return 0;
     }
 
 private:
-    /// Seeds a backend once, with the owner's onboarding done and the accounting module set up,
-    /// and keeps its data folder as the copy every run starts from.
+    /// Seeds a backend once with the owner's onboarding done and keeps two copies of its data
+    /// folder for the runs to start from: one with the accounting module set up, for the rounds,
+    /// and one without, where the run through every module chooses to show all of its pages.
     bool prepareBackend()
     {
-        if (!_seed.isValid() || !_backend.start(_seed.path()))
+        if (!_seed.isValid() || !_unconfiguredSeed.isValid() || !_backend.start(_seed.path()))
             return false;
         _owner = _backend.owner();
         BackendClient client;
-        const bool ready =
-            !_owner.isEmpty() && client.signIn(_owner)
-            && client.call("PUT", QStringLiteral("user/onboarding/complete"))
-            && client.call("PUT", QStringLiteral("user/plugins/configured"), {{"plugin_id", kAccountingPluginId}});
+        bool ready = !_owner.isEmpty() && client.signIn(_owner) && client.call("PUT", QStringLiteral("user/onboarding/complete"));
+        _backend.stop();
+        ready = ready && copyFolder(_seed.path(), _unconfiguredSeed.path()) && _backend.start(_seed.path())
+                && client.call("PUT", QStringLiteral("user/plugins/configured"), {{"plugin_id", kAccountingPluginId}});
         _backend.stop();
         if (!ready)
             std::fprintf(stderr, "the development backend could not be prepared:\n%s\n", qPrintable(_backend.log()));
@@ -377,7 +377,7 @@ private:
         QProcess bare;
         QTemporaryDir appData;
         bare.setProcessEnvironment(environmentFor(appData.path()));
-        const auto times = startAndWatch(_display, bare, _options.bare, {}, kBareTitle);
+        const auto times = startAndWatch(_display, bare, QStringLiteral(PALVERO_BARE_WINDOW_PATH), {}, kBareTitle);
         if (times) {
             settle(bare.processId());
             rss = rssMiB(bare.processId()).value_or(0);
@@ -386,55 +386,72 @@ private:
         return times;
     }
 
-    std::optional<HubRun> runHub(bool firstRound)
+    std::optional<HubRun> runHub(RunKind kind)
     {
-        QTemporaryDir appData;
+        Hub hub;
         QTemporaryDir serverData;
-        if (!copyFolder(_seed.path(), serverData.path()) || !_backend.start(serverData.path()))
+        const bool everyModule = kind == RunKind::everyModule;
+        if (!copyFolder(everyModule ? _unconfiguredSeed.path() : _seed.path(), serverData.path())
+            || !_backend.start(serverData.path()))
             return std::nullopt;
-        const QString config = QDir(appData.path()).filePath(QStringLiteral("Palvero Works/Palvero Hub/config"));
-        QFile prefs(config + QStringLiteral("/shared_preferences.json"));
-        if (!QDir().mkpath(config) || !prefs.open(QIODevice::WriteOnly) || prefs.write(R"({"palvero.isProd":false})") <= 0)
+        if (!pointAtDevelopmentServer(hub.appData.path()))
             return std::nullopt;
-        prefs.close();
 
         HubRun result;
         result.load = loadAverage();
-        QProcess hub;
-        _hubEnvironment = environmentFor(appData.path());
-        hub.setProcessEnvironment(_hubEnvironment);
-        hub.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto times = startAndWatch(_display, hub, _options.hub, {}, kHubTitle);
+        hub.environment = environmentFor(hub.appData.path());
+        if (everyModule) {
+            hub.probe = hub.appData.filePath(QStringLiteral("probe"));
+            hub.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PALVERO_WIDGET_PROBE_PATH));
+            hub.environment.insert(QStringLiteral("PALVERO_WIDGET_PROBE"), hub.probe);
+        }
+        hub.process.setProcessEnvironment(hub.environment);
+        hub.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const auto times = startAndWatch(_display, hub.process, QStringLiteral(PALVERO_HUB_PATH), {}, kHubTitle);
         if (!times) {
-            endProcess(hub);
+            endProcess(hub.process);
             return std::nullopt;
         }
         result.start = *times;
-        const qint64 pid = hub.processId();
+        const qint64 pid = hub.process.processId();
         const auto measure = [&](const QString &screen) {
             settle(pid);
-            shot(screen);
+            if (!everyModule)
+                shot(screen);
             result.rss[screen] = rssMiB(pid).value_or(0);
-            if (firstRound)
+            if (kind == RunKind::firstRound)
                 result.idle[screen] = idleCpuPercent(pid);
         };
         measure(QStringLiteral("login"));
 
-        if (!signIn()) {
-            std::fprintf(stderr, "sign-in did not reach the dashboard:\n%s\n", qPrintable(_backend.log().right(3000)));
-            endProcess(hub);
+        const auto fail = [&](const QString &what) -> std::optional<HubRun> {
+            std::fprintf(stderr, "%s\n", qPrintable(what));
+            if (hub.process.state() == QProcess::NotRunning)
+                std::fprintf(stderr, "palvero-hub has ended (exit status %d, code %d)\n", int(hub.process.exitStatus()),
+                             hub.process.exitCode());
+            endProcess(hub.process);
+            _backend.stop();
             return std::nullopt;
-        }
+        };
+        if (!signIn(hub))
+            return fail(QStringLiteral("sign-in did not reach the dashboard:\n") + _backend.log().right(3000));
         measure(QStringLiteral("dashboard"));
         for (const Step &step : steps()) {
-            if (!visit(step)) {
-                std::fprintf(stderr, "step %s failed\n", qPrintable(step.name));
-                endProcess(hub);
-                return std::nullopt;
-            }
+            if (!visit(hub, step))
+                return fail(QStringLiteral("step %1 failed").arg(step.name));
+            // Unset up, the accounting module asks first how it should look: all of its pages.
+            if (everyModule && step.name == QLatin1String("accounting")
+                && !(clickWidget(hub, QStringLiteral("setupShowAll")) && clickWidget(hub, QStringLiteral("setupContinue"))
+                     && waitForWidgetGone(hub, QStringLiteral("AccountingPluginOnboardingDialog"))))
+                return fail(QStringLiteral("the accounting module's first-run setup did not pass"));
             measure(step.name);
         }
-        if (firstRound) {
+        if (everyModule) {
+            if (!visitEveryModule(hub))
+                return fail(QStringLiteral("the walk through every module failed"));
+            measure(kEveryModule);
+        }
+        if (kind == RunKind::firstRound) {
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < qint64(_options.flatSeconds) * 1000) {
@@ -443,7 +460,7 @@ private:
             }
             result.flat << rssMiB(pid).value_or(0);
         }
-        endProcess(hub);
+        endProcess(hub.process);
         _backend.stop();
         return result;
     }
@@ -479,19 +496,135 @@ private:
         };
     }
 
-    bool visit(const Step &step)
+    /// The router's pages the work modules' steps leave out: every category of every page.
+    static QStringList remainingRoutes()
+    {
+        return {
+            QStringLiteral("/activity/urlaub/manage"),
+            QStringLiteral("/activity/administration"),
+            QStringLiteral("/activity/administration/closing"),
+            QStringLiteral("/activity/administration/locations"),
+            QStringLiteral("/activity/administration/departments"),
+            QStringLiteral("/companySettings/users"),
+            QStringLiteral("/companySettings/security"),
+            QStringLiteral("/companySettings/reports"),
+            QStringLiteral("/companySettings/support"),
+            QStringLiteral("/settings/language"),
+            QStringLiteral("/settings/controls"),
+            QStringLiteral("/profile/notifications"),
+            QStringLiteral("/profile/security"),
+            QStringLiteral("/profile/privacy"),
+            QStringLiteral("/profile/about"),
+            QStringLiteral("/"),
+        };
+    }
+
+    bool visit(const Hub &hub, const Step &step)
     {
         if (!step.route.isEmpty())
-            return openDeepLink(step.route);
-        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(_window),
-                        QString::number(step.click.x()), QString::number(step.click.y()), QStringLiteral("click"),
-                        QStringLiteral("1")});
+            return openDeepLink(withoutProbe(hub), step.route);
+        return click(_window, step.click);
+    }
+
+    /// After the work modules' steps: the rest of the router's pages, a Plantrail project with
+    /// each of its tabs, the accounting module's first-run choice of all pages and then every
+    /// page of its sidebar, and a conversation of the messenger.
+    bool visitEveryModule(Hub &hub)
+    {
+        const qint64 pid = hub.process.processId();
+        // The messenger step left the chat launcher open over the page.
+        if (const auto scrim = widgetOf(hub, QStringLiteral("chatLauncherScrim")))
+            click(scrim->window, scrim->shown.topLeft() + QPoint(10, 10));
+        if (!waitForWidgetGone(hub, QStringLiteral("chatLauncherPanel")))
+            return false;
+        for (const QString &route : remainingRoutes()) {
+            if (!openDeepLink(withoutProbe(hub), route))
+                return false;
+            settle(pid);
+        }
+        return openPlantrailProject(hub) && openEveryAccountingPage(hub) && openConversation(hub);
+    }
+
+    bool openPlantrailProject(const Hub &hub)
+    {
+        const qint64 pid = hub.process.processId();
+        if (!clickWidget(hub, QStringLiteral("moduleButton:") + QString::fromLatin1(kPlantrailPluginId)))
+            return false;
+        const auto named = [&hub](const QString &prefix) -> std::optional<ProbedWidget> {
+            for (const ProbedWidget &widget : probeWidgets(hub.probe))
+                if (widget.name.startsWith(prefix) && !widget.clipped())
+                    return widget;
+            return std::nullopt;
+        };
+        std::optional<ProbedWidget> space;
+        if (!waitUntil([&] { return (space = named(QStringLiteral("plantrailSpaceTile_"))).has_value(); }))
+            return false;
+        // A folded space opens on a click on its header.
+        if (!named(QStringLiteral("plantrailTreeProject_")))
+            click(space->window, QPoint(space->shown.left() + 60, space->shown.top() + 18));
+        std::optional<ProbedWidget> project;
+        if (!waitUntil([&] { return (project = named(QStringLiteral("plantrailTreeProject_"))).has_value(); })
+            || !click(project->window, project->center())
+            || !waitForWidget(hub, QStringLiteral("plantrailProjectTabBar")))
+            return false;
+        settle(pid);
+        // The tabs are painted by their bar: clicked along it until each tab has shown once.
+        const std::optional<ProbedWidget> bar = widgetOf(hub, QStringLiteral("plantrailProjectTabBar"));
+        if (!bar)
+            return false;
+        QSet<QString> seen;
+        const QStringList tabs{QStringLiteral("plantrailBoardTab"), QStringLiteral("plantrailListTab"),
+                               QStringLiteral("plantrailGanttTab")};
+        for (int x = bar->shown.left() + 20; x < bar->shown.right() && seen.size() < tabs.size(); x += 40) {
+            if (!click(bar->window, QPoint(x, bar->shown.center().y())))
+                return false;
+            settle(pid);
+            for (const QString &tab : tabs)
+                if (widgetOf(hub, tab))
+                    seen.insert(tab);
+        }
+        _plantrailTabs = int(seen.size());
+        return true;
+    }
+
+    bool openEveryAccountingPage(const Hub &hub)
+    {
+        const qint64 pid = hub.process.processId();
+        if (!clickWidget(hub, QStringLiteral("moduleButton:") + QString::fromLatin1(kAccountingPluginId))
+            || !waitForWidget(hub, QStringLiteral("accountingSidebar")))
+            return false;
+        settle(pid);
+        QStringList items;
+        for (const ProbedWidget &widget : probeWidgets(hub.probe))
+            if (widget.name.startsWith(QLatin1String("accountingNavItem:")) && !items.contains(widget.name))
+                items << widget.name;
+        for (const QString &item : items) {
+            if (!scrollUntilShown(hub, QStringLiteral("accountingSidebar"), item) || !clickWidget(hub, item)) {
+                std::fprintf(stderr, "the accounting page %s did not open\n", qPrintable(item));
+                return false;
+            }
+            settle(pid);
+        }
+        _accountingPages = int(items.size());
+        return !items.isEmpty();
+    }
+
+    bool openConversation(const Hub &hub)
+    {
+        if (!clickWidget(hub, QStringLiteral("chatLauncherButton")))
+            return false;
+        std::optional<ProbedWidget> entry;
+        if (!waitUntil([&] { return (entry = widgetOf(hub, QStringLiteral("chatEntryTitle"))).has_value(); })
+            || !click(entry->window, entry->center()))
+            return false;
+        return waitForWidget(hub, QStringLiteral("chatComposerField"));
     }
 
     /// E-mail, Tab, password, Return in the login window; done once the event socket is up.
-    bool signIn()
+    bool signIn(Hub &hub)
     {
         _window = findViewableWindow(_display, kHubTitle);
+        hub.window = _window;
         if (!_window || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(_window)})
             || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), _owner})
             || !xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
@@ -506,24 +639,6 @@ private:
             waitUntil(sent, 2000);
         }
         return waitUntil([this] { return _backend.log().contains(QStringLiteral("GET /ws 101")); }, 30000);
-    }
-
-    /// A second start with the route hands it to the running program and ends. On a loaded
-    /// machine the running program may miss the handover's time limit; the link is given again.
-    bool openDeepLink(const QString &route)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess second;
-            second.setProcessEnvironment(_hubEnvironment);
-            second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            second.start(_options.hub, {QStringLiteral("palvero-hub://open") + route});
-            if (second.waitForFinished(15000) && second.exitStatus() == QProcess::NormalExit
-                && second.exitCode() == 0)
-                return true;
-            std::fprintf(stderr, "the deep link %s was not handed over; giving it again\n", qPrintable(route));
-            endProcess(second);
-        }
-        return false;
     }
 
     /// Waits until the backend has had no request for a second and the process has spent
@@ -568,20 +683,6 @@ private:
         QDir().mkpath(_options.shots);
         saveScreen(_display, QDir(_options.shots).filePath(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-'))
                                                            + QStringLiteral(".png")));
-    }
-
-    bool xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _x.display());
-        tool.setProcessEnvironment(environment);
-        tool.start(_xdotool, arguments);
-        if (!tool.waitForFinished(15000)) {
-            endProcess(tool);
-            return false;
-        }
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
     static bool copyFolder(const QString &from, const QString &to)
@@ -647,15 +748,27 @@ private:
         std::fflush(stdout);
     }
 
+    void reportEveryModule(const HubRun &run)
+    {
+        std::printf("\nevery module once (one run, load %s, widget probe preloaded): %d accounting pages, "
+                    "%d Plantrail project tabs\n",
+                    qPrintable(run.load), _accountingPages, _plantrailTabs);
+        std::printf("%-34s %7.1f MiB\n", "RSS at login, with the probe", run.rss.at(QStringLiteral("login")));
+        std::printf("%-34s %7.1f MiB\n", "RSS after the work modules", run.rss.at(steps().last().name));
+        std::printf("%-34s %7.1f MiB\n", "RSS after every module once", run.rss.at(kEveryModule));
+        std::fflush(stdout);
+    }
+
+    const QString kEveryModule = QStringLiteral("every module");
     Options _options;
-    PrivateXServer _x;
     Display *_display = nullptr;
     Backend _backend;
     QTemporaryDir _seed;
+    QTemporaryDir _unconfiguredSeed;
     QString _owner;
-    QString _xdotool;
-    QProcessEnvironment _hubEnvironment;
     Window _window = 0;
+    int _accountingPages = 0;
+    int _plantrailTabs = 0;
 };
 
 } // namespace figures
@@ -665,10 +778,6 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption hub(QStringLiteral("hub"), QStringLiteral("palvero-hub"), QStringLiteral("path"));
-    const QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("the bare window"), QStringLiteral("path"));
-    const QCommandLineOption devserver(QStringLiteral("devserver"), QStringLiteral("palvero-devserver"),
-                                       QStringLiteral("path"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("rounds (7)"), QStringLiteral("n"),
                                   QStringLiteral("7"));
     const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("idle CPU period (30)"),
@@ -677,19 +786,13 @@ int main(int argc, char **argv)
                                   QStringLiteral("s"), QStringLiteral("300"));
     const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("save each screen here"),
                                    QStringLiteral("dir"));
-    parser.addOptions({hub, bare, devserver, runs, idle, flat, shots});
+    parser.addOptions({runs, idle, flat, shots});
     parser.process(application);
     figures::Options options;
-    options.hub = parser.value(hub);
-    options.bare = parser.value(bare);
-    options.devserver = parser.value(devserver);
     options.runs = std::max(1, parser.value(runs).toInt());
     options.idleSeconds = std::max(1, parser.value(idle).toInt());
     options.flatSeconds = std::max(0, parser.value(flat).toInt());
     options.shots = parser.value(shots);
-    if (options.hub.isEmpty() || options.bare.isEmpty() || options.devserver.isEmpty()) {
-        parser.showHelp(2);
-    }
     figures::Figures figures(std::move(options));
     return figures.run();
 }
