@@ -363,16 +363,21 @@ bool EndToEndRig::openDeepLink(const QProcessEnvironment &environment, const QSt
 
 QList<ProbedWidget> EndToEndRig::probeWidgets(const QString &probe)
 {
-    QLocalSocket socket;
-    socket.connectToServer(probe);
-    if (!socket.waitForConnected(5000))
-        return {};
-    QByteArray answer;
-    while (!answer.endsWith('\n') && socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    answer += socket.readAll();
+    // A program busy with a long step answers late: a cut-off answer is asked for again, not read
+    // as "nothing shown", which would fail a step on a widget that is there.
+    QJsonDocument answered;
+    for (int attempt = 0; attempt < 4 && !answered.isArray(); ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(probe);
+        if (!socket.waitForConnected(5000))
+            return {};
+        QByteArray answer;
+        while (!answer.endsWith('\n') && socket.waitForReadyRead(10000))
+            answer += socket.readAll();
+        answered = QJsonDocument::fromJson(answer);
+    }
     QList<ProbedWidget> widgets;
-    for (const QJsonValue value : QJsonDocument::fromJson(answer).array()) {
+    for (const QJsonValue value : answered.array()) {
         const QJsonObject entry = value.toObject();
         ProbedWidget widget;
         widget.name = entry.value(QStringLiteral("name")).toString();

@@ -143,16 +143,25 @@ bool HubWalk::keys(const QStringList &keys)
 
 bool HubWalk::scrollUntilShown(const Hub &hub, const QString &area, const QString &target)
 {
-    const std::optional<ProbedWidget> scroll = widgetOf(hub, area);
-    if (!scroll)
+    std::optional<ProbedWidget> scroll;
+    if (!waitUntil([&] { return (scroll = widgetOf(hub, area)).has_value(); }, 10000)) {
+        qWarning("no scroll area %s; shown: %s", qPrintable(area), qPrintable(names(hub)));
         return false;
+    }
     for (int turn = 0; turn < 80; ++turn) {
         std::optional<ProbedWidget> found;
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            if (widget.name == target && widget.window == scroll->window)
-                found = widget;
-        if (!found)
+        // Shown or scrolled away, but there: a page still building its form adds it late.
+        if (!waitUntil(
+                [&] {
+                    for (const ProbedWidget &widget : probeWidgets(hub.probe))
+                        if (widget.name == target && widget.window == scroll->window)
+                            found = widget;
+                    return found.has_value();
+                },
+                10000)) {
+            qWarning("no %s in %s; shown: %s", qPrintable(target), qPrintable(area), qPrintable(names(hub)));
             return false;
+        }
         // Whole, or as much as the area can show of it.
         if (found->shown == found->rect
             || (!found->clipped() && found->shown.height() >= scroll->shown.height() - 8))
@@ -166,6 +175,7 @@ bool HubWalk::scrollUntilShown(const Hub &hub, const QString &area, const QStrin
                       QStringLiteral("--repeat"), QStringLiteral("1"), up ? QStringLiteral("4") : QStringLiteral("5")}))
             return false;
     }
+    qWarning("%s did not come into view in %s", qPrintable(target), qPrintable(area));
     return false;
 }
 

@@ -1002,10 +1002,8 @@ private:
     bool fillLine(const Hub &hub, const QString &scroll, const QString &editor, int index, const QString &name,
                   const QString &quantity, const QString &price, const QString &vat)
     {
-        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton"))) {
-            qWarning("no addItemButton in %s; shown: %s", qPrintable(scroll), qPrintable(names(hub)));
+        if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton")))
             return false;
-        }
         if (count(hub, editor) <= index && !clickWidget(hub, QStringLiteral("addItemButton")))
             return false;
         if (!scrollUntilShown(hub, scroll, QStringLiteral("addItemButton")))
@@ -1054,9 +1052,17 @@ private:
             qWarning("no %s there; shown: %s", qPrintable(name), qPrintable(names(hub)));
             return false;
         }
-        if (!click(field->window, field->center()) || !keys({QStringLiteral("ctrl+a")}) || !typeText(text))
-            return false;
-        return waitUntil([&] { return (field = find()) && field->text.contains(text); }, 5000);
+        // Once more where the field does not show it: a character that the X server's keymap
+        // lacks (the ß) is typed through a borrowed key, which a busy program can read wrongly.
+        for (int attempt = 0; attempt < 3 && field; ++attempt) {
+            if (!click(field->window, field->center()) || !keys({QStringLiteral("ctrl+a")}) || !typeText(text))
+                return false;
+            if (waitUntil([&] { return (field = find()) && field->text.contains(text); }, 5000))
+                return true;
+        }
+        qWarning("%s shows \"%s\", not \"%s\"", qPrintable(name), field ? qPrintable(field->text) : "nothing",
+                 qPrintable(text));
+        return false;
     }
 
     /// Chooses the walk's customer through the editor's customer picker.
