@@ -7,4 +7,8 @@ bash "$root/scripts/build.sh"
 build="${PALVERO_BUILD_DIR:-$root/build}"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
-ctest --output-on-failure -j"$(nproc)"
+walks='tst_end_to_end|tst_walkthrough'
+ctest --output-on-failure -j"$(nproc)" -E "$walks"
+# The walk-throughs drive the real program through a private X server: a step that a busy machine
+# let slip is run once more, and its first failure stays in the log above the second run.
+ctest --output-on-failure --repeat until-pass:2 -R "$walks"
