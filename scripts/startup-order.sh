@@ -46,10 +46,6 @@ callgrind_control --dump "$hub" >/dev/null 2>&1
 sleep 5
 
 # Callgrind names a function once in full and then by its number; "'2" marks a recursion level.
-# A function's section is .text.<name>, or .text.startup.<name> for what runs before main; a
-# complete-object constructor or destructor (C1, D1) is an alias of the base one's (C2, D2)
-# section, and a function's cold part (<name>.cold) sits in .text.unlikely.<name>: it goes with
-# the function, as a start that meets an error (no update offered, say) runs it too.
 awk '
   function named(text, table,   id) {
     if (match(text, /^\([0-9]+\)/)) {
@@ -65,13 +61,32 @@ awk '
   /^fn=/ {
     name = named(substr($0, 4), functions)
     sub(/\047[0-9]+$/, "", name)
-    if (object !~ /\/data\/app\.so$/ || name == "" || name ~ /^0x/ || seen[name]++) next
-    if (name ~ /\.cold$/) { sub(/\.cold$/, "", name); print ".text.unlikely." name; next }
-    print ".text." name
-    print ".text.startup." name
-    print ".text.unlikely." name
-    base = name
-    if (sub(/C1E/, "C2E", base) || sub(/C1I/, "C2I", base) || sub(/D1E/, "D2E", base)) print ".text." base
+    if (object ~ /\/data\/app\.so$/ && name != "" && name !~ /^0x/ && !seen[name]++) print name
   }
-' "$work/calls".1 >"$root/app/startup_order.txt"
+' "$work/calls".1 >"$work/called"
+
+# A function's section is .text.<name>, or .text.startup.<name> for what runs before main, and
+# its cold part (<name>.cold) sits in .text.unlikely.<name>: it goes with the function, as a
+# start that meets an error (no update offered, say) runs it too. Callgrind reports one name of
+# an address, but several can share it (a complete-object constructor is an alias of the base
+# one; identical functions are folded into one body) and the section bears only one of them:
+# every name at the address is taken.
+nm --defined-only "$build/data/app.so" >"$work/symbols"
+awk '
+  FILENAME == ARGV[1] {
+    if (NF == 3) { address[$3] = $1; aliases[$1] = aliases[$1] " " $3 }
+    next
+  }
+  {
+    name = $0
+    cold = sub(/\.cold$/, "", name)
+    count = split(name in address ? aliases[address[name]] : name, names, " ")
+    for (i = 1; i <= count; ++i) {
+      if (cold) { if (!seen[".text.unlikely." names[i]]++) print ".text.unlikely." names[i]; continue }
+      split(".text. .text.startup. .text.unlikely.", prefixes, " ")
+      for (p = 1; p <= 3; ++p)
+        if (!seen[prefixes[p] names[i]]++) print prefixes[p] names[i]
+    }
+  }
+' "$work/symbols" "$work/called" >"$root/app/startup_order.txt"
 echo "$(wc -l <"$root/app/startup_order.txt") sections in app/startup_order.txt"
