@@ -106,9 +106,10 @@ private Q_SLOTS:
     {
         open();
         QTRY_VERIFY(item("panel_spaces_overview"));
-        auto *title = item("panel_spaces_overview")->findChild<QLabel *>(QStringLiteral("panelTitle"));
+        const QPointer<QLabel> title = item("panel_spaces_overview")->findChild<QLabel *>(QStringLiteral("panelTitle"));
         QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::qWait(80);
+        QVERIFY(title);
         QVERIFY(!static_cast<PlantrailDashboardItem *>(item("panel_spaces_overview"))->isDragging());
         QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(5, 5));
     }
@@ -240,7 +241,15 @@ private:
         // Every space's data in: no rebuild interrupts what the test presses.
         QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
         QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
-        QTest::qWait(20);
+        // A late load (the stored order, a space's board) rebuilds every item once more: wait
+        // until the items have stayed for a while, so that a pressed widget is not freed.
+        for (int round = 0; round < 50; ++round) {
+            const QPointer<QWidget> card = item("kpi_spaces");
+            QTest::qWait(100);
+            if (card == item("kpi_spaces"))
+                return;
+        }
+        QFAIL("the dashboard kept rebuilding its items");
     }
     QWidget *item(const QString &id) const
     {
