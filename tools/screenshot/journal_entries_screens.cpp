@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -66,9 +67,14 @@ EditableLine shotLine(const char *account, const char *debit, const char *credit
     return line;
 }
 
-void openDialog(EngineContext &, QWidget &window, bool balanced)
+void openDialog(EngineContext &context, QWidget &window, bool balanced)
 {
     auto *page = window.findChild<DesktopJournalEntriesContent *>();
+    // The dialog takes the page's journals and accounts as they are: wait for the page's load.
+    if (page->state().journals().isEmpty() || page->state().accounts().isEmpty()) {
+        QTimer::singleShot(20, &window, [&context, &window, balanced] { openDialog(context, window, balanced); });
+        return;
+    }
     EntryDialogInput input;
     input.journals = page->state().journals();
     input.accounts = page->state().accounts();
