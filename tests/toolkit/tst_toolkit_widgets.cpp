@@ -3,6 +3,7 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/page_stack.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toast.h"
@@ -294,6 +295,38 @@ private Q_SLOTS:
         dialog->finish();
         QCOMPARE(finished.size(), 1);
         QTRY_VERIFY(host.isNull());
+    }
+
+    void pageStackTakesItsSizesFromTheShownPageAlone()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new PageStack(&window);
+        layout->addWidget(stack);
+        auto *small = new QWidget;
+        small->setMinimumSize(100, 50);
+        auto *large = new QWidget;
+        large->setMinimumSize(600, 400);
+        auto *wrapped = new QLabel(QStringLiteral("A long text that wraps onto several lines when it is narrow"));
+        wrapped->setWordWrap(true);
+        stack->addWidget(small);
+        stack->addWidget(large);
+        stack->addWidget(wrapped);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // A hidden page neither holds the stack to its minimum nor lends it a height for a width.
+        QCOMPARE(stack->currentWidget(), small);
+        QCOMPARE(stack->minimumSizeHint(), QSize(100, 50));
+        QVERIFY(!stack->layout()->hasHeightForWidth() && stack->heightForWidth(120) == -1);
+        stack->setCurrentWidget(large);
+        QCOMPARE(stack->minimumSizeHint(), QSize(600, 400));
+        QVERIFY(window.minimumSize().width() >= 600);
+        stack->setCurrentWidget(wrapped);
+        QVERIFY(wrapped->isVisible() && !large->isVisible() && !small->isVisible());
+        QVERIFY(stack->heightForWidth(120) > stack->heightForWidth(600));
+        QCOMPARE(stack->heightForWidth(120), wrapped->heightForWidth(120));
+        QVERIFY(window.minimumSize().width() < 600);
     }
 
     void sectionTitleShowsAnAmpersandAsTyped()

@@ -6,6 +6,7 @@
 #include "toolkit/full_screen_blocking_dialog.h"
 #include "toolkit/input_barrier.h"
 #include "toolkit/mounted.h"
+#include "toolkit/page_stack.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
@@ -24,7 +25,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -102,7 +102,7 @@ DesktopAccountingScreen::DesktopAccountingScreen(EngineContext &context, bool em
     area->setObjectName(QStringLiteral("accountingPageArea"));
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    _pages = new QStackedWidget(area);
+    _pages = new PageStack(area);
     _pages->setObjectName(QStringLiteral("accountingPages"));
     areaLayout->addWidget(_pages);
     _barrier = new CustomizeBarrier(area);

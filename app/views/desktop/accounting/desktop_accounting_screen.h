@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QStackedWidget;
-
 namespace palvero {
 
 class AccountingEffectivePermissions;
@@ -22,6 +20,7 @@ class CustomizeBarrier;
 class DocumentTemplatesController;
 class EngineContext;
 class FullScreenBlockingDialog;
+class PageStack;
 
 /// The accounting module's workspace: the sidebar and the page of the selected item. Pages are
 /// made from the page map when first shown and kept, hidden, with their state until the screen
@@ -103,7 +102,7 @@ private:
 
     AccountingSidebar *_sidebar = nullptr;
     QWidget *_sidebarColumn = nullptr;
-    QStackedWidget *_pages = nullptr;
+    PageStack *_pages = nullptr;
     CustomizeBarrier *_barrier = nullptr;
 };
 

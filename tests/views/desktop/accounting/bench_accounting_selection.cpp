@@ -26,6 +26,12 @@ int main(int argc, char **argv)
     for (AccountingNavItem item : items)
         QCoro::waitFor(test::finished(screen.onItemSelected(item)));
     std::printf("pages cached: %d\n", int(screen.cachedItems().size()));
+    // The pages made above start their first loads once the event loop runs: let them finish, so
+    // that the first timed frame does not carry the start-up work of sixty pages at once.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents();
 
     QList<double> times;
     QList<double> selectOnly;

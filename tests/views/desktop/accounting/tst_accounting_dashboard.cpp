@@ -237,6 +237,42 @@ private Q_SLOTS:
         QCOMPARE(chart.repaintRequests(), requests + 1);
     }
 
+    void aDenseSparklineTintsEachColumnOnceUpToItsCurve()
+    {
+        // Far more points than columns, all above 0 so that the zero line falls outside.
+        QList<double> values;
+        for (int i = 0; i < 1000; ++i)
+            values.append(60 + std::sin(i / 40.0) * 30 + (i * 37 % 11) * 3);
+        QImage image(220, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintSparkline(painter, QSizeF(image.size()), values, Qt::blue);
+        }
+        const QRgb white = qRgb(255, 255, 255);
+        const QRgb curve = qRgb(0, 0, 255);
+        const QRgb tint = image.pixel(10, 109);
+        QVERIFY(tint != white && qBlue(tint) == 255 && qRed(tint) > 200);
+        // Top down, every column is white, then the curve, then one even tint down to the area's
+        // bottom edge (unless the curve reaches it), then white: a gap or a pixel blended twice
+        // breaks the order.
+        for (int x = 10; x < 210; ++x) {
+            const auto at = [&](int y) { return QStringLiteral("%1,%2").arg(x).arg(y); };
+            int y = 0;
+            while (y < 120 && image.pixel(x, y) == white)
+                ++y;
+            const int curveTop = y;
+            while (y < 120 && image.pixel(x, y) == curve)
+                ++y;
+            QVERIFY2(curveTop > 0 && y > curveTop, qPrintable(at(y)));
+            while (y < 110 && image.pixel(x, y) == tint)
+                ++y;
+            QVERIFY2(y >= 110, qPrintable(at(y)));
+            for (; y < 120; ++y)
+                QVERIFY2(image.pixel(x, y) == white || image.pixel(x, y) == curve, qPrintable(at(y)));
+        }
+    }
+
     void thePageShowsTheFiguresAndItsLinks()
     {
         scriptDashboard(_fixture->backend());

@@ -3,7 +3,6 @@
 #include "toolkit/theme_colors_of.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QImage>
 #include <QtGui/QPolygonF>
 
 #include <algorithm>
@@ -17,15 +16,53 @@ constexpr double kSparkInset = 10;
 // Outer edge of the ring over the shorter side of its drawing area: 0.45 × (1 + 0.35 / 2).
 constexpr double kDonutReach = 0.45 * (1 + 0.35 / 2);
 
+// The union of bars standing on `bottom` (a column and its top each, columns ascending) as
+// rectangles, at most one per bar: a translucent fill costs per rectangle and row rather than per
+// pixel, so these few cost less than a bar per column or a layer of the chart's size blended once.
+QList<QRect> barSlabs(const QList<QPoint> &barTops, int bottom)
+{
+    struct Open {
+        int start;
+        int top;
+    };
+    QList<QRect> slabs;
+    slabs.reserve(barTops.size());
+    QList<Open> open; // each taller than the one below it
+    open.reserve(barTops.size());
+    const auto standAt = [&](int column, int top) {
+        int start = column;
+        while (!open.isEmpty() && open.last().top < top) {
+            const Open taller = open.takeLast();
+            const int below = open.isEmpty() ? top : std::min(top, open.last().top);
+            slabs.append(QRect(taller.start, taller.top, column - taller.start, below - taller.top));
+            start = taller.start;
+        }
+        if (top < bottom && (open.isEmpty() || open.last().top > top))
+            open.append({start, top});
+    };
+    for (qsizetype i = 0; i < barTops.size(); ++i) {
+        if (i > 0 && barTops[i].x() != barTops[i - 1].x() + 1)
+            standAt(barTops[i - 1].x() + 1, bottom);
+        standAt(barTops[i].x(), std::min(barTops[i].y(), bottom));
+    }
+    if (!barTops.isEmpty())
+        standAt(barTops.last().x() + 1, bottom);
+    return slabs;
+}
+
 // More points than pixel columns: each column is drawn as the band its points cover (the
 // curve) and a bar from the band's top down (the area). On screen this is the polyline at pixel
 // resolution, and it costs what the chart's width costs rather than what the series' length costs.
 void paintDenseSparkline(QPainter &painter, const QSizeF &size, const QList<QPointF> &points, const QColor &color)
 {
-    const double bottom = size.height() - kSparkInset;
+    const int bottom = qRound(size.height() - kSparkInset);
     const double halfPen = 1.25;
+    // Fresh memory is dear on a first paint: the lists are sized once, one entry per column.
+    const qsizetype columns = qsizetype(std::ceil(size.width())) + 1;
     QList<QRectF> bands;
-    QList<QRectF> bars;
+    bands.reserve(columns);
+    QList<QPoint> barTops;
+    barTops.reserve(columns);
     qsizetype i = 0;
     double previous = points.first().y();
     while (i < points.size()) {
@@ -40,29 +77,18 @@ void paintDenseSparkline(QPainter &painter, const QSizeF &size, const QList<QPoi
             top = std::min(top, points[i].y());
         }
         previous = points[i].y();
-        bars.append(QRectF(column, top, 1, std::max(0.0, bottom - top)));
+        barTops.append(QPoint(int(column), qRound(top)));
         bands.append(QRectF(column, low - halfPen, 1, high - low + 2 * halfPen));
         ++i;
     }
-    // The area goes onto a layer in the opaque colour, then onto the chart at 0.12: one blend of
-    // the layer costs far less than blending each bar.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter area(&layer);
-        area.setPen(Qt::NoPen);
-        area.setBrush(color);
-        area.drawRects(bars.constData(), int(bars.size()));
-    }
+    const QList<QRect> area = barSlabs(barTops, bottom);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const qreal opacity = painter.opacity();
-    painter.setOpacity(opacity * 0.12);
-    painter.drawImage(QPointF(0, 0), layer);
-    painter.setOpacity(opacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * 0.12);
+    painter.drawRects(area.constData(), int(area.size()));
+    painter.setOpacity(opacity);
     painter.drawRects(bands.constData(), int(bands.size()));
 }
 
