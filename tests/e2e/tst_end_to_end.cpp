@@ -279,13 +279,9 @@ private Q_SLOTS:
         // The sidebar lists the spaces, "Werkstatt" third and folded; a click unfolds its projects,
         // once the module has settled after its reload.
         QTRY_VERIFY_WITH_TIMEOUT(!isFlat(grabWindow(display, window), QRect(66, 446, 90, 16)), 20000);
-        const auto workshopUnfolded = [&] {
-            return QTest::qWaitFor([&] { return !isFlat(grabWindow(display, window), QRect(78, 524, 100, 16)); }, 3000);
-        };
-        bool unfolded = false;
-        for (int attempt = 0; attempt < 5 && !unfolded; ++attempt)
-            unfolded = click(window, QPoint(95, 454)) && workshopUnfolded();
-        QVERIFY(unfolded);
+        // A click on the space folds or unfolds it, and one that a busy program hears late can fold
+        // it again: every round looks first and clicks the space only while its projects are hidden.
+        const auto workshopUnfolded = [&] { return !isFlat(grabWindow(display, window), QRect(78, 524, 100, 16)); };
         // The project's board loads its tasks; a click while the sidebar still settles goes unheard.
         const qsizetype boardLoads = serverLog(server).count("GET /api/plantrail/board/tasks 200");
         const auto boardLoaded = [&] {
@@ -293,8 +289,14 @@ private Q_SLOTS:
                 [&] { return serverLog(server).count("GET /api/plantrail/board/tasks 200") > boardLoads; }, 5000);
         };
         bool opened = false;
-        for (int attempt = 0; attempt < 4 && !opened; ++attempt)
+        for (int attempt = 0; attempt < 8 && !opened; ++attempt) {
+            if (!workshopUnfolded()) {
+                QVERIFY(click(window, QPoint(95, 454)));
+                QTest::qWaitFor(workshopUnfolded, 3000);
+                continue;
+            }
             opened = click(window, QPoint(128, 532)) && boardLoaded();
+        }
         QVERIFY2(opened, qPrintable(_serverLog));
         const QString projectId =
             projectNamed(companyId, QStringLiteral("Werkstatt"), QStringLiteral("Maschinenpflege"), ownerToken);
