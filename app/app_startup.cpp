@@ -416,12 +416,12 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         providers->pushNotifications().initialize();
 
         if (options.createRoot && hostGuard) {
-            MainAppRoot made = options.createRoot(context, *providers);
+            MainAppRoot made = options.createRoot(context, *providers, hostGuard);
             *root = made;
             if (made.widget) {
                 if (QLayout *layout = hostGuard->layout())
                     layout->addWidget(made.widget);
-                else
+                else if (made.widget->parentWidget() != hostGuard)
                     made.widget->setParent(hostGuard);
             }
         }

@@ -56,8 +56,9 @@ struct MainAppRoot {
 struct EngineMainOptions {
     quint16 singleInstancePort = SingleInstance::kPort;
     QString trayIconPath;
-    /// Makes the main application's root once the engine-wide services exist.
-    std::function<MainAppRoot(EngineContext &context, MainAppProviders &providers)> createRoot;
+    /// Makes the main application's root once the engine-wide services exist, as a child of
+    /// `host` from the start: a tree moved under its styled parent afterwards is polished again.
+    std::function<MainAppRoot(EngineContext &context, MainAppProviders &providers, QWidget *host)> createRoot;
 };
 
 /// The engine's start-up, for the main window and for every secondary window: the session log,

@@ -26,9 +26,9 @@ quint16 singleInstancePort()
     return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : SingleInstance::kPort;
 }
 
-MainAppRoot createMyApp(EngineContext &context, MainAppProviders &providers)
+MainAppRoot createMyApp(EngineContext &context, MainAppProviders &providers, QWidget *host)
 {
-    auto *app = new MyApp(context, providers.startupFlags());
+    auto *app = new MyApp(context, providers.startupFlags(), host);
     QPointer<MyApp> guard(app);
     return {app, [guard](const QString &location) {
                 if (!guard)

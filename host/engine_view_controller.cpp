@@ -81,7 +81,9 @@ void EngineViewController::forceRedraw()
 {
     // Queued so that the application's pending layout work lands in the frame.
     QTimer::singleShot(0, this, [this] {
-        if (!_view)
+        // While the application's root is still pending there is nothing to draw yet: clearing
+        // the mark asks again.
+        if (!_view || _view->property(engine::kRootFramePendingProperty).toBool())
             return;
         if (_view->isVisible())
             _view->update();

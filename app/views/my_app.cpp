@@ -27,6 +27,9 @@ MyApp::MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent,
 {
     setObjectName(QStringLiteral("MyApp"));
     setWindowTitle(QStringLiteral("Palvero Hub"));
+    // Before any child exists: installing the application's style sheet polishes every widget
+    // there is again.
+    installThemeIfNeeded();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QStackedWidget *pages = getOrCreateRouter().router().view();
@@ -82,7 +85,8 @@ AppRouter &MyApp::getOrCreateRouter()
 
 QWidget *MyApp::buildLoginScreen()
 {
-    return new DesktopLoginScope(_context, _startupFlags);
+    // Built in its place in the page stack, so that it is polished once, not again when moved there.
+    return new DesktopLoginScope(_context, _startupFlags, getOrCreateRouter().router().view());
 }
 
 QWidget *MyApp::buildAuthedAppNavigator()
@@ -94,12 +98,17 @@ QWidget *MyApp::buildAuthedAppNavigator()
     return navigator;
 }
 
-void MyApp::applyThemeAndLanguage()
+void MyApp::installThemeIfNeeded()
 {
     // Theme and language are process-wide in Qt; only the main engine's root installs them.
     AppTheme &theme = _context.theme();
     if (!theme.isInstalledOnApplication())
         installThemeOnApplication(theme);
+}
+
+void MyApp::applyThemeAndLanguage()
+{
+    installThemeIfNeeded();
     const QLocale &locale = _context.localizationScope().locale();
     // Top-level windows and the date patterns of screens follow the process default.
     QLocale::setDefault(locale);

@@ -34,6 +34,7 @@ protected:
 private:
     QWidget *buildLoginScreen();
     QWidget *buildAuthedAppNavigator();
+    void installThemeIfNeeded();
     void applyThemeAndLanguage();
 
     EngineContext &_context;

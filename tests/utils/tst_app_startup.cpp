@@ -54,7 +54,7 @@ struct Engine {
     {
         EngineMainOptions made;
         made.singleInstancePort = port;
-        made.createRoot = [this](EngineContext &, MainAppProviders &) {
+        made.createRoot = [this](EngineContext &, MainAppProviders &, QWidget *) {
             ++rootsMade;
             return MainAppRoot{new QLabel(QStringLiteral("root")),
                                [this](const QString &location) { routes << location; }};
@@ -247,7 +247,7 @@ private Q_SLOTS:
         Engine engine;
         EngineMainOptions options = engine.options(0);
         quint16 port = 0;
-        options.createRoot = [&port, &engine](EngineContext &, MainAppProviders &) -> MainAppRoot {
+        options.createRoot = [&port, &engine](EngineContext &, MainAppProviders &, QWidget *) -> MainAppRoot {
             port = SingleInstance::current(engine.context)->port();
             throw std::runtime_error("no root today");
         };

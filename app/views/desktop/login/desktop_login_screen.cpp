@@ -24,6 +24,8 @@
 #include "views/desktop/login/update_channel_switch.h"
 
 #include <QCoro/QCoroSignal>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -219,10 +221,12 @@ DesktopLoginScreen::DesktopLoginScreen(EngineContext &context, DesktopLoginCoord
     connect(&coordinator, &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopLoginScreen::sync);
     connect(&context.theme(), &ChangeNotifier::changed, this, &DesktopLoginScreen::applyPageStyle);
-    // The password field reads its mask character only when its style changes; polished first,
-    // the page's sheet reaches it now, not only at the next theme change.
-    ensurePolished();
+    // Styled before the first polish, so that the tree is polished once. The password field reads
+    // its mask character only on a style change after its polish: it is told once more.
     applyPageStyle();
+    ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(_password, &styleChange);
 }
 
 DesktopLoginScreen::~DesktopLoginScreen() = default;
