@@ -292,8 +292,8 @@ private Q_SLOTS:
         for (int attempt = 0; attempt < 8 && !opened; ++attempt) {
             if (!workshopUnfolded()) {
                 QVERIFY(click(window, QPoint(95, 454)));
-                QTest::qWaitFor(workshopUnfolded, 3000);
-                continue;
+                if (!QTest::qWaitFor(workshopUnfolded, 3000))
+                    continue;
             }
             opened = click(window, QPoint(128, 532)) && boardLoaded();
         }
