@@ -73,6 +73,7 @@ awk '
 # every name at the address is taken.
 nm --defined-only "$build/data/app.so" >"$work/symbols"
 awk '
+  BEGIN { split(".text. .text.startup. .text.unlikely.", prefixes, " ") }
   FILENAME == ARGV[1] {
     if (NF == 3) { address[$3] = $1; aliases[$1] = aliases[$1] " " $3 }
     next
@@ -83,7 +84,6 @@ awk '
     count = split(name in address ? aliases[address[name]] : name, names, " ")
     for (i = 1; i <= count; ++i) {
       if (cold) { if (!seen[".text.unlikely." names[i]]++) print ".text.unlikely." names[i]; continue }
-      split(".text. .text.startup. .text.unlikely.", prefixes, " ")
       for (p = 1; p <= 3; ++p)
         if (!seen[prefixes[p] names[i]]++) print prefixes[p] names[i]
     }

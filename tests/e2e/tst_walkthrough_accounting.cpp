@@ -52,6 +52,25 @@ E2eJson recordWhere(const E2eJson &list, const char *key, const QString &value)
     return nullptr;
 }
 
+/// The ids of the records of `list`.
+QStringList idsOf(const E2eJson &list)
+{
+    QStringList ids;
+    for (const E2eJson &record : list)
+        ids << textOf(record, "id");
+    return ids;
+}
+
+/// The last record of `list` whose id is not among `known`; null when there is none.
+E2eJson recordNotIn(const E2eJson &list, const QStringList &known)
+{
+    E2eJson found;
+    for (const E2eJson &record : list)
+        if (!known.contains(textOf(record, "id")))
+            found = record;
+    return found;
+}
+
 /// The amount under `key` in cents, whether the backend wrote a number or a decimal text.
 qint64 centsOf(const E2eJson &record, const char *key)
 {
@@ -381,9 +400,7 @@ private:
             return listOf(companyGet(QStringLiteral("accounting/purchase-documents/list"), QStringLiteral("doc_type=supplier_invoice")),
                           "documents");
         };
-        QStringList before;
-        for (const E2eJson &known : supplierInvoices())
-            before << textOf(known, "id");
+        const QStringList before = idsOf(supplierInvoices());
         QVERIFY(openPage(hub, QStringLiteral("supplierInvoices"), QStringLiteral("DesktopPurchaseDocumentsContent")));
         QVERIFY(clickWidget(hub, QStringLiteral("purchaseNewButton")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopPurchaseDocumentEditor")), qPrintable(names(hub)));
@@ -406,14 +423,8 @@ private:
         saveStep(_display, QStringLiteral("acc-supplier-invoice-editor"));
         QVERIFY(clickWidget(hub, QStringLiteral("purchaseSaveButton")));
         E2eJson invoice;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            [&] {
-                for (const E2eJson &candidate : supplierInvoices())
-                    if (!before.contains(textOf(candidate, "id")))
-                        invoice = candidate;
-                return !invoice.is_null();
-            }(),
-            qPrintable(serverLog(_server)), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!(invoice = recordNotIn(supplierInvoices(), before)).is_null(),
+                                  qPrintable(serverLog(_server)), 15000);
         QCOMPARE(textOf(invoice, "supplier_name"), QStringLiteral("Schrauben Meier KG"));
         QCOMPARE(centsOf(invoice, "total_gross"), 10829);
         saveStep(_display, QStringLiteral("acc-supplier-invoice"));
@@ -694,9 +705,7 @@ private:
             return listOf(companyGet(QStringLiteral("accounting/tax-periods/list"), QStringLiteral("include_closed=true")),
                           "tax_periods");
         };
-        QStringList before;
-        for (const E2eJson &known : periods())
-            before << textOf(known, "id");
+        const QStringList before = idsOf(periods());
         QVERIFY(openPage(hub, QStringLiteral("taxPeriods"), QStringLiteral("taxPeriodsView")));
         QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodsNew")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("taxPeriodDialog")), qPrintable(names(hub)));
@@ -704,14 +713,7 @@ private:
         QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodDialogConfirm")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("taxPeriodDialog")));
         E2eJson period;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const E2eJson &candidate : periods())
-                    if (!before.contains(textOf(candidate, "id")))
-                        period = candidate;
-                return !period.is_null();
-            }(),
-            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(period = recordNotIn(periods(), before)).is_null(), 15000);
         const QDate first = QDate::fromString(textOf(period, "date_from").left(10), Qt::ISODate);
         const QDate last = QDate::fromString(textOf(period, "date_to").left(10), Qt::ISODate);
         QCOMPARE(first, QDate(QDate::currentDate().year(), 1, 1));
