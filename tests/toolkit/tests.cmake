@@ -1,4 +1,5 @@
 palvero_add_test(tst_notifiers LOGIC SOURCES tst_notifiers.cpp)
+palvero_add_test(tst_wall_clock LOGIC SOURCES tst_wall_clock.cpp)
 palvero_add_test(tst_toolkit_widgets SOURCES tst_toolkit_widgets.cpp)
 palvero_add_test(tst_app_theme SOURCES tst_app_theme.cpp)
 palvero_add_test(tst_constrained_dialog SOURCES tst_constrained_dialog.cpp)

@@ -1,5 +1,6 @@
 #include "viewmodels/timetracking/week_calendar_interaction.h"
 
+#include "toolkit/wall_clock.h"
 #include "viewmodels/timetracking/week_calendar_layout.h"
 
 #include <algorithm>
@@ -19,19 +20,39 @@ int snapMinutesCeil(double minutes)
     return std::clamp(int(std::ceil(clamped / kGridMinutes)) * kGridMinutes, 0, 1440);
 }
 
-QDateTime alignToGrid(const QDateTime &t)
+namespace {
+
+/// `t` moved by `minuteDelta` on the clock and put on the grid. A reading the clocks skip gives
+/// the time they jump to; a repeated one keeps `t`'s own UTC offset where it can, so a time of
+/// the second pass of the autumn hour stays in it.
+QDateTime shiftedOnGrid(const QDateTime &t, qint64 minuteDelta)
 {
     const QDateTime local = t.toLocalTime();
-    const int minutes = local.time().hour() * 60 + local.time().minute();
-    const int snapped = int(std::lround(minutes / double(kGridMinutes))) * kGridMinutes;
-    const QDate day = local.date().addDays(snapped / 1440);
-    const int rest = snapped % 1440;
-    return QDateTime(day, QTime(rest / 60, rest % 60));
+    const qint64 minutes = wall_clock::minutesFromMidnight(local.date(), local) + minuteDelta;
+    const qint64 snapped = std::llround(double(minutes) / kGridMinutes) * kGridMinutes;
+    return wall_clock::atMinutesFromMidnight(local.date(), snapped, local.offsetFromUtc());
+}
+
+/// `t` on a calendar day `days` away at the same reading of the clock.
+QDateTime sameReadingDaysAway(const QDateTime &t, qint64 days)
+{
+    const QDateTime local = t.toLocalTime();
+    return wall_clock::atMinutesFromMidnight(local.date().addDays(days),
+                                             wall_clock::minutesFromMidnight(local.date(), local),
+                                             local.offsetFromUtc())
+        .addMSecs(local.time().msecsSinceStartOfDay() % 60'000);
+}
+
+} // namespace
+
+QDateTime alignToGrid(const QDateTime &t)
+{
+    return shiftedOnGrid(t, 0);
 }
 
 QDateTime dtFromDayAndMinutes(const QDate &day, int minutes)
 {
-    return day.startOfDay().addSecs(qint64(minutes) * 60);
+    return wall_clock::atMinutesFromMidnight(day, minutes);
 }
 
 bool isReadOnlyInterval(const timetracking::ClosedDayTest &isClosedDay, const QDateTime &start, const QDateTime &end)
@@ -103,8 +124,9 @@ DragMode dragModeForPress(const TimeEntry &entry, double pressY)
 {
     if (pressY < kResizeZone)
         return DragMode::resizeStart;
-    const double wholeMinutes = double(wholeMinutesBetween(entry.start, entry.end));
-    if (yOfMinutes(wholeMinutes) - pressY < kResizeZone)
+    // The entry's height on the axis, which on the days the clocks change is not its duration.
+    const wall_clock::MinuteSpan span = wall_clock::minuteSpan(entry.start.toLocalTime().date(), entry.start, entry.end);
+    if (yOfMinutes(double(span.end - span.start)) - pressY < kResizeZone)
         return DragMode::resizeEnd;
     return DragMode::move;
 }
@@ -114,25 +136,24 @@ Interval dragStepTimes(DragMode mode, const Interval &original, QPointF displace
     const qint64 minuteDelta = std::llround(minutesAtY(displacement.y()));
     const qint64 dayDelta = dayColumnWidth > 0 ? std::llround(displacement.x() / dayColumnWidth) : 0;
     const qint64 quarter = qint64(kGridMinutes) * 60;
+    // The pointer moves along the axis, so the minutes it covers are minutes of the clock.
     switch (mode) {
     case DragMode::resizeStart: {
-        const QDateTime start = std::min(alignToGrid(original.start.addSecs(minuteDelta * 60)),
-                                         original.end.addSecs(-quarter));
+        const QDateTime start = std::min(shiftedOnGrid(original.start, minuteDelta), original.end.addSecs(-quarter));
         return {start, original.end};
     }
     case DragMode::resizeEnd: {
-        const QDateTime end = std::max(alignToGrid(original.end.addSecs(minuteDelta * 60)),
-                                       original.start.addSecs(quarter));
+        const QDateTime end = std::max(shiftedOnGrid(original.end, minuteDelta), original.start.addSecs(quarter));
         return {original.start, end};
     }
     case DragMode::move:
         break;
     }
-    QDateTime start = alignToGrid(original.start.addSecs(minuteDelta * 60));
+    QDateTime start = shiftedOnGrid(original.start, minuteDelta);
     QDateTime end = start.addMSecs(original.start.msecsTo(original.end));
     if (dayDelta != 0) {
-        start = start.addDays(dayDelta);
-        end = end.addDays(dayDelta);
+        start = sameReadingDaysAway(start, dayDelta);
+        end = sameReadingDaysAway(end, dayDelta);
     }
     return {start, end};
 }
@@ -147,6 +168,16 @@ bool isBlockLocked(const TimeEntry &entry, bool canEditEntries, bool segmentDayC
     return false;
 }
 
+QString timeLabelText(const QDate &day, int minutes)
+{
+    int shown = minutes;
+    if (day.isValid() && minutes >= 0 && minutes < 1440)
+        shown = int(wall_clock::minutesFromMidnight(day, dtFromDayAndMinutes(day, minutes)));
+    return QStringLiteral("%1:%2")
+        .arg(std::clamp(shown / 60, 0, 23), 2, 10, QLatin1Char('0'))
+        .arg(std::clamp(shown % 60, 0, 59), 2, 10, QLatin1Char('0'));
+}
+
 int creationEndMinutes(int startMinutes, double pointerMinutes)
 {
     return pointerMinutes >= startMinutes ? snapMinutesCeil(pointerMinutes) : snapMinutesFloor(pointerMinutes);
@@ -158,7 +189,12 @@ Interval creationRange(const QDate &day, int startMinutes, int endMinutes)
     int high = std::max(startMinutes, endMinutes);
     if (high - low < kGridMinutes)
         high = std::min(low + kGridMinutes, 1440);
-    return {dtFromDayAndMinutes(day, low), dtFromDayAndMinutes(day, high)};
+    const QDateTime start = dtFromDayAndMinutes(day, low);
+    QDateTime end = dtFromDayAndMinutes(day, high);
+    // Both ends in the hour the clocks skip land on the same time; the range still lasts a quarter.
+    if (high > low && start.secsTo(end) < kGridMinutes * 60)
+        end = start.addSecs(kGridMinutes * 60);
+    return {start, end};
 }
 
 ActionBox actionBoxFor(const ActionBoxInputs &inputs)

@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QPointF>
+#include <QtCore/QString>
 
 /// The arithmetic of dragging, resizing and creating in the week calendar: the quarter-hour
 /// grid, the read-only days, the overlap limit and the lock and action-box rules.
@@ -25,7 +26,8 @@ int snapMinutesFloor(double minutes);
 int snapMinutesCeil(double minutes);
 /// The nearest quarter hour by wall-clock minute of day; 23:53 gives the next midnight.
 QDateTime alignToGrid(const QDateTime &t);
-/// The day's local midnight plus `minutes`.
+/// The time `minutes` on the clock from the day's local midnight (see wall_clock: a reading the
+/// clocks skip gives the time they jump to, a repeated one its first pass).
 QDateTime dtFromDayAndMinutes(const QDate &day, int minutes);
 
 /// The interval touches a closed day (an end at a closed day's midnight does not).
@@ -46,11 +48,15 @@ enum class DragMode { move, resizeStart, resizeEnd };
 /// pressed block's top) resize the end; the rest moves.
 DragMode dragModeForPress(const TimeEntry &entry, double pressY);
 /// The times one pointer move proposes for a drag that began at `original`; `displacement` is
-/// in grid pixels from the press.
+/// in grid pixels from the press, its minutes counted on the clock like the axis.
 Interval dragStepTimes(DragMode mode, const Interval &original, QPointF displacement, double dayColumnWidth);
 
 /// A block that reacts to no drag.
 bool isBlockLocked(const TimeEntry &entry, bool canEditEntries, bool segmentDayClosed, bool readOnlyInterval);
+
+/// The hover and creation label at `minutes` of `day`: the time a click there gives, as "HH:mm"
+/// (hours clamped to 0…23, minutes to 0…59); in the hour the clocks skip, the one they jump to.
+QString timeLabelText(const QDate &day, int minutes);
 
 /// The end minute of a creation drag for the unsnapped pointer minute.
 int creationEndMinutes(int startMinutes, double pointerMinutes);

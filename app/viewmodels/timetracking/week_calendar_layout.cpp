@@ -1,5 +1,6 @@
 #include "viewmodels/timetracking/week_calendar_layout.h"
 
+#include "toolkit/wall_clock.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 
 #include <algorithm>
@@ -220,16 +221,19 @@ int todayIndex(const QList<QDate> &days, const QDate &today)
     return int(days.indexOf(today));
 }
 
-qint64 wholeMinutesBetween(const QDateTime &dayStart, const QDateTime &t)
+qint64 wholeMinutesBetween(const QDateTime &from, const QDateTime &t)
 {
-    const qint64 ms = dayStart.msecsTo(t);
-    // Floor, also before the day's start.
+    const qint64 ms = from.msecsTo(t);
+    // Floor, also when `t` comes first.
     return ms >= 0 ? ms / 60'000 : -((-ms + 59'999) / 60'000);
 }
 
 QString fmtHmInDay(const QDateTime &dayStart, const QDateTime &t)
 {
-    const qint64 minutes = wholeMinutesBetween(dayStart, t);
+    // By the clock, as the axis: the midnight ending a 23-hour day is 24:00, and 23:30 of a
+    // 25-hour day stays 23:30.
+    const QDate day = dayStart.toLocalTime().date();
+    const qint64 minutes = wall_clock::minutesFromMidnight(day, t) - wall_clock::minutesFromMidnight(day, dayStart);
     if (minutes >= 24 * 60)
         return QStringLiteral("24:00");
     if (minutes < 1)
@@ -252,9 +256,9 @@ QRectF blockRect(const EntrySegment &segment, SegmentColumnInfo info, double day
     const double w = (dayColumnWidth - 8) / n;
     const double left = segment.dayIndex * dayColumnWidth + 4 + c * w;
     const double width = std::max(kMinBlockWidth, std::min(w - 2, dayColumnWidth));
-    const QDateTime midnight = day.startOfDay();
-    const qint64 startMinutes = std::clamp<qint64>(wholeMinutesBetween(midnight, segment.start), 0, 1440);
-    const qint64 endMinutes = std::clamp<qint64>(wholeMinutesBetween(midnight, segment.end), 0, 1440);
+    const wall_clock::MinuteSpan span = wall_clock::minuteSpan(day, segment.start, segment.end);
+    const qint64 startMinutes = std::clamp<qint64>(span.start, 0, 1440);
+    const qint64 endMinutes = std::clamp<qint64>(span.end, 0, 1440);
     return QRectF(left, yOfMinutes(double(startMinutes)), width, yOfMinutes(double(endMinutes - startMinutes)));
 }
 
@@ -309,7 +313,7 @@ std::optional<double> nowLineY(const QList<QDate> &days, const QDateTime &now)
     const QDate today = now.toLocalTime().date();
     if (todayIndex(days, today) < 0)
         return std::nullopt;
-    const double minutes = double(today.startOfDay().msecsTo(now)) / 60'000.0;
+    const double minutes = double(wall_clock::msecsFromMidnight(today, now)) / 60'000.0;
     if (minutes < 0 || minutes > 1440)
         return std::nullopt;
     return std::clamp(yOfMinutes(minutes), 0.0, kGridHeight);

@@ -80,14 +80,17 @@ bool overlaps(const QDateTime &aStart, const QDateTime &aEnd, const QDateTime &b
 /// The first index of `today` in `days`, else -1.
 int todayIndex(const QList<QDate> &days, const QDate &today);
 
-/// Whole minutes from `dayStart` to `t`.
-qint64 wholeMinutesBetween(const QDateTime &dayStart, const QDateTime &t);
-/// "24:00" from a full day on, "00:00" within the first minute (or before), else "HH:mm".
+/// Whole minutes elapsed from `from` to `t` (rounded down): how long something lasts.
+qint64 wholeMinutesBetween(const QDateTime &from, const QDateTime &t);
+/// By the clock from `dayStart` (see wall_clock): "24:00" from a full day on, "00:00" within
+/// the first minute (or before), else "HH:mm".
 QString fmtHmInDay(const QDateTime &dayStart, const QDateTime &t);
 /// "45m" under an hour, else hours and minutes ("01:30").
 QString durationLabel(const EntrySegment &segment);
 
-/// Where a segment's block lies in the grid (day columns side by side from x = 0).
+/// Where a segment's block lies in the grid (day columns side by side from x = 0). A minute of
+/// the day is its reading on the clock, so the hour lines mean the same on every day; the
+/// block's height is the span of its readings, not its duration.
 QRectF blockRect(const EntrySegment &segment, SegmentColumnInfo info, double dayColumnWidth, const QDate &day);
 bool isCompactBlock(const EntrySegment &segment, double blockHeight);
 
@@ -105,7 +108,8 @@ QList<Badge> blockBadges(const TimeEntry &entry, bool highlightBookedFromAppoint
 
 /// The sum of the day's segments, of every kind of entry.
 std::chrono::milliseconds dayTotal(const Segments &segments, int dayIndex);
-/// The now line's height in today's column; none when today is not shown or now lies outside it.
+/// The now line's height in today's column, at now's reading on the clock; none when today is not
+/// shown or now lies outside it.
 std::optional<double> nowLineY(const QList<QDate> &days, const QDateTime &now);
 
 /// "ddd" and the day and month of a header cell in `locale`.

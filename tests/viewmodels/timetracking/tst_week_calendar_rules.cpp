@@ -263,6 +263,32 @@ private Q_SLOTS:
         QTest::newRow("a move keeps the wall clock across the clock change")
             << DragMode::move << QDateTime(QDate(2026, 3, 28), QTime(9, 0)) << QDateTime(QDate(2026, 3, 28), QTime(10, 0))
             << QPointF(100, 0) << QDateTime(QDate(2026, 3, 29), QTime(9, 0)) << QDateTime(QDate(2026, 3, 29), QTime(10, 0));
+        // The pointer covers minutes of the clock; 02:00-03:00 is skipped in spring and repeated in autumn.
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        const auto winter = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::OffsetFromUTC, 3600); };
+        const auto summer = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::OffsetFromUTC, 7200); };
+        QTest::newRow("spring: two hours down from 01:00 is 03:00")
+            << DragMode::move << winter(spring, 1, 0) << winter(spring, 1, 45) << down(120) << summer(spring, 3, 0)
+            << summer(spring, 3, 45);
+        QTest::newRow("spring: an end dragged into the skipped hour is 03:00")
+            << DragMode::resizeEnd << winter(spring, 1, 0) << winter(spring, 1, 30) << down(60) << winter(spring, 1, 0)
+            << summer(spring, 3, 0);
+        QTest::newRow("spring: a day on into the skipped hour starts at 03:00")
+            << DragMode::move << winter(spring.addDays(-1), 2, 30) << winter(spring.addDays(-1), 3, 30) << QPointF(100, 0)
+            << summer(spring, 3, 0) << summer(spring, 3, 30);
+        QTest::newRow("autumn: three hours down from 01:00 is 04:00")
+            << DragMode::move << summer(autumn, 1, 0) << summer(autumn, 2, 0) << down(180) << winter(autumn, 4, 0)
+            << winter(autumn, 5, 0);
+        QTest::newRow("autumn: from above into the repeated hour takes its first pass")
+            << DragMode::move << summer(autumn, 1, 0) << summer(autumn, 1, 30) << down(75) << summer(autumn, 2, 15)
+            << summer(autumn, 2, 45);
+        QTest::newRow("autumn: from below into the repeated hour takes its second pass")
+            << DragMode::move << winter(autumn, 3, 30) << winter(autumn, 4, 30) << down(-60) << winter(autumn, 2, 30)
+            << winter(autumn, 3, 30);
+        QTest::newRow("autumn: a time of the second pass snaps within it")
+            << DragMode::move << winter(autumn, 2, 7) << winter(autumn, 3, 7) << QPointF(1, 0) << winter(autumn, 2, 0)
+            << winter(autumn, 3, 0);
     }
     void dragSteps()
     {
@@ -287,6 +313,10 @@ private Q_SLOTS:
         const TimeEntryPtr night = row("n", at(0, 22), at(1, 2));
         QCOMPARE(dragModeForPress(*night, 120), DragMode::move);
         QCOMPARE(dragModeForPress(*night, 250), DragMode::resizeEnd);
+        // Against the block as drawn: 01:00 to 04:00 on the spring Sunday is 192 px high for two hours.
+        const TimeEntryPtr spring = row("s", QDateTime(QDate(2026, 3, 29), QTime(1, 0)), QDateTime(QDate(2026, 3, 29), QTime(4, 0)));
+        QCOMPARE(dragModeForPress(*spring, 120), DragMode::move);
+        QCOMPARE(dragModeForPress(*spring, 180), DragMode::resizeEnd);
     }
 
     void overlapLimit_data()
@@ -371,25 +401,41 @@ private Q_SLOTS:
 
     void clicksAndCreationRanges_data()
     {
+        QTest::addColumn<QDate>("day");
         QTest::addColumn<double>("pressMinute");
         QTest::addColumn<double>("releaseMinute");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
-        QTest::newRow("09:10 to 10:05") << 550.0 << 605.0 << at(0, 9) << at(0, 10, 15);
-        QTest::newRow("10:05 back to 09:10") << 605.0 << 550.0 << at(0, 9) << at(0, 10);
-        QTest::newRow("within one quarter") << 542.0 << 547.0 << at(0, 9) << at(0, 9, 15);
-        QTest::newRow("without a move") << 542.0 << 542.0 << at(0, 9) << at(0, 9, 15);
-        QTest::newRow("at the bottom, moved down") << 1440.0 << 1500.0 << at(1, 0) << at(1, 0);
-        QTest::newRow("above the top") << 30.0 << -20.0 << at(0, 0) << at(0, 0, 30);
+        QTest::newRow("09:10 to 10:05") << kMonday << 550.0 << 605.0 << at(0, 9) << at(0, 10, 15);
+        QTest::newRow("10:05 back to 09:10") << kMonday << 605.0 << 550.0 << at(0, 9) << at(0, 10);
+        QTest::newRow("within one quarter") << kMonday << 542.0 << 547.0 << at(0, 9) << at(0, 9, 15);
+        QTest::newRow("without a move") << kMonday << 542.0 << 542.0 << at(0, 9) << at(0, 9, 15);
+        QTest::newRow("at the bottom, moved down") << kMonday << 1440.0 << 1500.0 << at(1, 0) << at(1, 0);
+        QTest::newRow("above the top") << kMonday << 30.0 << -20.0 << at(0, 0) << at(0, 0, 30);
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        const auto summer = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::OffsetFromUTC, 7200); };
+        QTest::newRow("spring: within the skipped hour") << spring << 125.0 << 140.0 << summer(spring, 3, 0)
+                                                         << summer(spring, 3, 15);
+        QTest::newRow("spring: into the skipped hour") << spring << 100.0 << 160.0 << QDateTime(spring, QTime(1, 30))
+                                                       << summer(spring, 3, 0);
+        QTest::newRow("spring: to midnight") << spring << 1390.0 << 1440.0 << QDateTime(spring, QTime(23, 0))
+                                             << spring.addDays(1).startOfDay();
+        QTest::newRow("autumn: within the repeated hour") << autumn << 125.0 << 140.0 << summer(autumn, 2, 0)
+                                                          << summer(autumn, 2, 30);
+        QTest::newRow("autumn: at the bottom, moved down") << autumn << 1440.0 << 1500.0
+                                                           << autumn.addDays(1).startOfDay()
+                                                           << autumn.addDays(1).startOfDay();
     }
     void clicksAndCreationRanges()
     {
+        QFETCH(QDate, day);
         QFETCH(double, pressMinute);
         QFETCH(double, releaseMinute);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
         const int startMinutes = snapMinutesFloor(pressMinute);
-        const Interval range = creationRange(kMonday, startMinutes, creationEndMinutes(startMinutes, releaseMinute));
+        const Interval range = creationRange(day, startMinutes, creationEndMinutes(startMinutes, releaseMinute));
         QCOMPARE(range.start, start);
         QCOMPARE(range.end, end);
     }
@@ -398,6 +444,45 @@ private Q_SLOTS:
     {
         QCOMPARE(minutesAtY(100), 93.75);
         QCOMPARE(dtFromDayAndMinutes(kMonday, snapMinutesFloor(minutesAtY(100))), at(0, 1, 30));
+    }
+
+    void labelsGoByTheClock_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDateTime>("t");
+        QTest::addColumn<QString>("label");
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        QTest::newRow("spring: 04:00") << spring << QDateTime(spring, QTime(4, 0)) << "04:00";
+        QTest::newRow("spring: the next midnight") << spring << spring.addDays(1).startOfDay() << "24:00";
+        QTest::newRow("autumn: 23:30") << autumn << QDateTime(autumn, QTime(23, 30)) << "23:30";
+        QTest::newRow("autumn: the next midnight") << autumn << autumn.addDays(1).startOfDay() << "24:00";
+        QTest::newRow("autumn: second pass of 02:15") << autumn << QDateTime(autumn, QTime(2, 15), Qt::OffsetFromUTC, 3600)
+                                                      << "02:15";
+        QTest::newRow("plain day: 23:30") << kMonday << at(0, 23, 30) << "23:30";
+        QTest::newRow("plain day: the next midnight") << kMonday << at(1, 0) << "24:00";
+        QTest::newRow("plain day: its own midnight") << kMonday << at(0, 0) << "00:00";
+        QTest::newRow("plain day: within the first minute") << kMonday << at(0, 0).addSecs(59) << "00:00";
+    }
+    void labelsGoByTheClock()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, t);
+        QFETCH(QString, label);
+        QCOMPARE(fmtHmInDay(day.startOfDay(), t), label);
+    }
+
+    void hoverLabelNamesTheTimeAClickGives()
+    {
+        const QDate spring(2026, 3, 29);
+        QCOMPARE(timeLabelText(spring, 135), QStringLiteral("03:00"));
+        QCOMPARE(timeLabelText(spring, 195), QStringLiteral("03:15"));
+        QCOMPARE(timeLabelText(QDate(2026, 10, 25), 135), QStringLiteral("02:15"));
+        QCOMPARE(timeLabelText(kMonday, 135), QStringLiteral("02:15"));
+        QCOMPARE(timeLabelText(kMonday, 1440), QStringLiteral("23:00"));
+        // The now line of 12:00 lies on the 12:00 line also on the days of 23 and 25 hours.
+        QCOMPARE(nowLineY({spring}, QDateTime(spring, QTime(12, 0))), std::optional<double>(768.0));
+        QCOMPARE(nowLineY({QDate(2026, 10, 25)}, QDateTime(QDate(2026, 10, 25), QTime(12, 0))), std::optional<double>(768.0));
     }
 
     void actionBoxes_data()

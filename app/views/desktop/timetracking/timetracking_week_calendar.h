@@ -72,6 +72,9 @@ public:
     const QHash<QString, week_calendar::SegmentColumnInfo> &columns() const { return _columns; }
     /// The block of a segment, in grid coordinates.
     QRectF blockRect(const week_calendar::EntrySegment &segment) const;
+    /// A block's second line ("09:00 - 10:00", empty on a compact block) and its duration label.
+    QString blockTimesText(const QString &segmentKey) const;
+    QString blockDurationText(const QString &segmentKey) const;
     /// The first segment of the entry with this key, if it is laid out.
     std::optional<week_calendar::EntrySegment> segmentOf(const QString &entryKey) const;
     bool isDayClosed(int dayIndex) const;

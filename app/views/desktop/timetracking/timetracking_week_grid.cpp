@@ -213,6 +213,16 @@ QRectF TimetrackingWeekGrid::blockRect(const EntrySegment &segment) const
                                     _inputs.days.at(segment.dayIndex));
 }
 
+QString TimetrackingWeekGrid::blockTimesText(const QString &segmentKey) const
+{
+    return _blocks.value(segmentKey).times;
+}
+
+QString TimetrackingWeekGrid::blockDurationText(const QString &segmentKey) const
+{
+    return _blocks.value(segmentKey).duration;
+}
+
 std::optional<EntrySegment> TimetrackingWeekGrid::segmentOf(const QString &entryKey) const
 {
     for (const EntrySegment &segment : _segments) {
@@ -656,9 +666,7 @@ void TimetrackingWeekGrid::paintTimeLabel(QPainter &painter, const ThemeColors &
     const double columnWidth = dayColumnWidth();
     const double top = std::clamp(yOfMinutes(minutes) - 9, 0.0, kGridHeight - 18);
     const QRectF band(dayIndex * columnWidth, top, columnWidth, 18);
-    const QString text = QStringLiteral("%1:%2")
-                             .arg(std::clamp(minutes / 60, 0, 23), 2, 10, QLatin1Char('0'))
-                             .arg(std::clamp(minutes % 60, 0, 59), 2, 10, QLatin1Char('0'));
+    const QString text = timeLabelText(_inputs.days.value(dayIndex), minutes);
     QFont small = font();
     small.setPixelSize(11);
     const double textWidth = QFontMetricsF(small).horizontalAdvance(text);

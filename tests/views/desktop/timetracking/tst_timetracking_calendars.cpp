@@ -1,5 +1,6 @@
 #include "toolkit/clock.h"
 #include "toolkit/theme_roles.h"
+#include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "views/desktop/timetracking/timetracking_absence_painting.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
@@ -389,6 +390,98 @@ private Q_SLOTS:
         QCOMPARE(grid->value(), 300);
     }
 
+    // ---- week and day: the Sundays the clocks change ----
+
+    // The axis, the blocks, their texts, the now line and the pointer all go by the clock: an
+    // hour line means the same time on every day, also on a day of 23 or 25 hours.
+    void clockChangeDayIsDrawnByTheClock_data() { clockChangeCases(); }
+    void clockChangeDayIsDrawnByTheClock()
+    {
+        QFETCH(QDate, sunday);
+        QFETCH(int, dayCount);
+        QFETCH(QString, earlyDuration);
+        QFETCH(QString, dayTotal);
+        const int sundayIndex = dayCount - 1;
+        const auto key = [&](const char *entry) { return QString::fromLatin1(entry) + u'@' + QString::number(sundayIndex); };
+        _clock->set(QDateTime(sunday, QTime(12, 0)));
+        // 01:00 and 04:00 lie on either side of the change of both Sundays.
+        showGrid({row("early", QDateTime(sunday, QTime(1, 0)), QDateTime(sunday, QTime(4, 0))),
+                  row("late", QDateTime(sunday, QTime(22, 0)), QDateTime(sunday, QTime(23, 30))),
+                  row("midnight", QDateTime(sunday, QTime(20, 0)), sunday.addDays(1).startOfDay())},
+                 dayCount, 100, {}, {}, sunday.addDays(1 - dayCount));
+
+        // The hour line of hour h lies at h × 64 px, in the grid as beside the axis labels.
+        const auto blockOf = [&](const char *entry) { return _grid->blockRect(*_grid->segmentOf(entry)); };
+        QCOMPARE(blockOf("early").top(), yAt(1));
+        QCOMPARE(blockOf("early").bottom(), yAt(4));
+        QCOMPARE(blockOf("late").top(), yAt(22));
+        QCOMPARE(blockOf("late").bottom(), yAt(23, 30));
+        QCOMPARE(blockOf("midnight").top(), yAt(20));
+        QCOMPARE(blockOf("midnight").bottom(), kGridHeight);
+        QCOMPARE(blockOf("early").left(), sundayIndex * 100 + 4.0);
+        QCOMPARE(_grid->blockTimesText(key("early")), QStringLiteral("01:00 - 04:00"));
+        QCOMPARE(_grid->blockTimesText(key("late")), QStringLiteral("22:00 - 23:30"));
+        QCOMPARE(_grid->blockTimesText(key("midnight")), QStringLiteral("20:00 - 24:00"));
+        // Durations are the time that passed.
+        QCOMPARE(_grid->blockDurationText(key("early")), earlyDuration);
+        QCOMPARE(_grid->blockDurationText(key("late")), QStringLiteral("01:30"));
+        QCOMPARE(timetracking::formatDuration(week_calendar::dayTotal(_grid->segments(), sundayIndex)), dayTotal);
+
+        // Noon's line, not the line of twelve hours after midnight.
+        QCOMPARE(nowLineY(_grid->inputs().days, _clock->now()), std::optional<double>(yAt(12)));
+        const QImage image = _grid->grab().toImage();
+        const auto isNowLine = [&](double y) {
+            const QColor c = image.pixelColor(sundayIndex * 100 + 50, int(y));
+            return c.blue() > 200 && c.red() < 120;
+        };
+        QVERIFY(isNowLine(yAt(12)));
+        QVERIFY(!isNowLine(yAt(11)));
+        QVERIFY(!isNowLine(yAt(13)));
+    }
+
+    void clockChangeDayTakesThePointerByTheClock_data() { clockChangeCases(); }
+    void clockChangeDayTakesThePointerByTheClock()
+    {
+        QFETCH(QDate, sunday);
+        QFETCH(int, dayCount);
+        QFETCH(QDateTime, tapAt0215);
+        QFETCH(QDateTime, rangeFrom0200);
+        QFETCH(QDateTime, rangeTo0230);
+        QFETCH(QDateTime, movedEnd);
+        const double x = (dayCount - 1) * 100 + 50;
+        showGrid({}, dayCount, 100, {}, {}, sunday.addDays(1 - dayCount));
+        QList<QDateTime> slots;
+        QList<QPair<QDateTime, QDateTime>> ranges;
+        TimetrackingWeekCalendarInputs inputs = _grid->inputs();
+        inputs.onSlotTap = [&](const QDateTime &t) { slots << t; };
+        inputs.onRangeCreate = [&](const QDateTime &s, const QDateTime &e) { ranges.append({s, e}); };
+        _grid->setInputs(inputs);
+        const auto click = [&](double y) {
+            mouse(_grid.get(), QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton);
+            mouse(_grid.get(), QEvent::MouseButtonRelease, QPointF(x, y), Qt::NoButton, Qt::LeftButton);
+        };
+        click(yAt(4, 5));
+        // Inside the skipped hour of spring: the time the clocks jump to.
+        click(yAt(2, 20));
+        QCOMPARE(slots, (QList<QDateTime>{QDateTime(sunday, QTime(4, 0)), tapAt0215}));
+        QVERIFY(slots.last().isValid());
+        drag(_grid.get(), QPointF(x, yAt(1, 10)), QPointF(x, yAt(3, 5)));
+        drag(_grid.get(), QPointF(x, yAt(2, 5)), QPointF(x, yAt(2, 20)));
+        QCOMPARE(ranges.size(), 2);
+        QCOMPARE(ranges[0], qMakePair(QDateTime(sunday, QTime(1, 0)), QDateTime(sunday, QTime(3, 15))));
+        QCOMPARE(ranges[1], qMakePair(rangeFrom0200, rangeTo0230));
+
+        // Two hours down the axis from the 01:00 line is the 03:00 line; the booking keeps how long it lasts.
+        const TimeEntryPtr early = row("early", QDateTime(sunday, QTime(1, 0)), QDateTime(sunday, QTime(4, 0)));
+        inputs.entries = {early};
+        _grid->setInputs(inputs);
+        drag(_grid.get(), QPointF(x, yAt(2, 30)), QPointF(x, yAt(4, 30)));
+        QCOMPARE(_changed.size(), 1);
+        QCOMPARE(early->start, QDateTime(sunday, QTime(3, 0)));
+        QCOMPARE(early->end, movedEnd);
+        QCOMPARE(_grid->blockRect(*_grid->segmentOf("early")).top(), yAt(3));
+    }
+
     void absenceColoursLetSickWin()
     {
         const ThemeColors theme = testColors();
@@ -401,15 +494,49 @@ private Q_SLOTS:
     }
 
 private:
+    /// The week (Monday to Sunday) or the day view of the two Sundays the clocks change on, and
+    /// of a plain Sunday. Times of the repeated autumn hour are given with their offset.
+    static void clockChangeCases()
+    {
+        QTest::addColumn<QDate>("sunday");
+        QTest::addColumn<int>("dayCount");
+        QTest::addColumn<QString>("earlyDuration");
+        QTest::addColumn<QString>("dayTotal");
+        QTest::addColumn<QDateTime>("tapAt0215");
+        QTest::addColumn<QDateTime>("rangeFrom0200");
+        QTest::addColumn<QDateTime>("rangeTo0230");
+        QTest::addColumn<QDateTime>("movedEnd");
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        const QDate plain(2026, 3, 8);
+        const auto summer = [](const QDate &day, int hour, int minute) {
+            return QDateTime(day, QTime(hour, minute), Qt::OffsetFromUTC, 7200);
+        };
+        for (int dayCount : {7, 1}) {
+            const char *view = dayCount == 7 ? "week" : "day";
+            // 02:00-03:00 does not exist: a click or range there starts at 03:00 and lasts a quarter.
+            QTest::addRow("spring %s", view) << spring << dayCount << "02:00"
+                                             << "07:30" << summer(spring, 3, 0) << summer(spring, 3, 0)
+                                             << summer(spring, 3, 15) << summer(spring, 5, 0);
+            // 02:00-03:00 exists twice: a click or range there means the first pass (summer time).
+            QTest::addRow("autumn %s", view) << autumn << dayCount << "04:00"
+                                             << "09:30" << summer(autumn, 2, 15) << summer(autumn, 2, 0)
+                                             << summer(autumn, 2, 30) << QDateTime(autumn, QTime(7, 0));
+        }
+        QTest::newRow("plain week") << plain << 7 << "03:00"
+                                    << "08:30" << QDateTime(plain, QTime(2, 15)) << QDateTime(plain, QTime(2, 0))
+                                    << QDateTime(plain, QTime(2, 30)) << QDateTime(plain, QTime(6, 0));
+    }
+
     void showGrid(TimeEntries entries, int dayCount, int columnWidth, timetracking::ClosedDayTest closed = {},
-                  timetracking::AbsenceMarkers markers = {})
+                  timetracking::AbsenceMarkers markers = {}, QDate firstDay = kMonday)
     {
         _grid = std::make_unique<TimetrackingWeekGrid>(*_clock);
         _roles->attachTo(_grid.get());
         _grid->resize(dayCount * columnWidth, int(kGridHeight));
         TimetrackingWeekCalendarInputs inputs;
         for (int i = 0; i < dayCount; ++i)
-            inputs.days << kMonday.addDays(i);
+            inputs.days << firstDay.addDays(i);
         inputs.entries = std::move(entries);
         inputs.isClosedDay = std::move(closed);
         inputs.absenceMarkersByDay = std::move(markers);
