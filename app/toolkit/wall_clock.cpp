@@ -46,8 +46,10 @@ qint64 minutesFromMidnight(const QDate &day, const QDateTime &t)
 MinuteSpan minuteSpan(const QDate &day, const QDateTime &start, const QDateTime &end)
 {
     MinuteSpan span{minutesFromMidnight(day, start), minutesFromMidnight(day, end)};
+    if (span.end > span.start || end <= start)
+        return span;
     const int startOffset = start.offsetFromUtc();
-    if (span.end > span.start || end <= start || end.offsetFromUtc() >= startOffset)
+    if (end.offsetFromUtc() >= startOffset)
         return span;
     const qint64 change = firstChangeAfter(start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
     const QDateTime after = QDateTime::fromMSecsSinceEpoch(change);
