@@ -5,10 +5,12 @@
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
 #include "app_startup.h"
+#include "toolkit/wheel_guard.h"
 #include "views/my_app.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -41,6 +43,9 @@ MainAppRoot createMyApp(EngineContext &context, MainAppProviders &providers, QWi
 
 QWidget *main(const engine::EngineLaunch &launch)
 {
+    // One rule for every window of the process; each engine starts here, the first installs it.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        WheelGuard::install(*app);
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("engineRoot"));
     auto *layout = new QVBoxLayout(root);

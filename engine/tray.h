@@ -28,8 +28,12 @@ public:
     enum class MouseEvent { leftMouseDown, rightMouseUp };
     using MouseListener = std::function<void(MouseEvent event)>;
     using MenuListener = std::function<void(const QString &key)>;
+    using AvailableListener = std::function<void()>;
     /// False when the desktop offers no system tray.
     virtual bool isAvailable() const = 0;
+    /// Called once when a tray that was missing appears (a panel that starts after the
+    /// program); the plug-in watches for it while a listener is set. An empty one stops it.
+    virtual void setAvailableListener(AvailableListener listener) = 0;
     virtual void setIcon(const QString &iconPath) = 0;
     virtual void setToolTip(const QString &text) = 0;
     /// Replaces the menu; each item is shown with its label and reported by its key.

@@ -26,7 +26,7 @@ ChipButton::ChipButton(const QString &text, QWidget *parent) : QAbstractButton(p
 QSize ChipButton::sizeHint() const
 {
     // The tick's room is kept in both states, so a chip does not change its width when chosen.
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kChipPadding + kChipTickWidth, kChipHeight};
+    return {fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 2 * kChipPadding + kChipTickWidth, kChipHeight};
 }
 
 void ChipButton::paintEvent(QPaintEvent *)
@@ -55,7 +55,9 @@ void ChipButton::paintEvent(QPaintEvent *)
     }
     x += on ? kChipTickWidth : kChipTickWidth / 2;
     painter.setPen(ink);
-    painter.drawText(QRect(x, 0, width() - x - kChipPadding / 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // As every button: "&&" shows one "&" (see withoutMnemonic).
+    painter.drawText(QRect(x, 0, width() - x - kChipPadding / 2, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(c.primary, 1));

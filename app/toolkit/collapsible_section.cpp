@@ -1,5 +1,7 @@
 #include "toolkit/collapsible_section.h"
 
+#include "toolkit/mnemonic_text.h"
+
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -8,17 +10,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
-
-namespace {
-
-// A tool button reads "&" as its shortcut mark: "Banking & Cash" would lose it.
-QString collapsibleHeaderText(const QString &title)
-{
-    QString text = title;
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-} // namespace
 
 CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bool expanded)
     : QFrame(parent), _title(title), _header(new QToolButton(this)), _body(new QWidget(this)), _bodyLayout(new QVBoxLayout(_body)),
@@ -31,7 +22,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bo
     _header->setAutoRaise(true);
     _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _header->setLayoutDirection(Qt::RightToLeft); // chevron at the end, title at the start
-    _header->setText(collapsibleHeaderText(title));
+    _header->setText(withoutMnemonic(title));
     QFont bold = _header->font();
     bold.setBold(true);
     _header->setFont(bold);
@@ -74,7 +65,7 @@ void CollapsibleSection::setTitle(const QString &title)
     if (_title == title)
         return;
     _title = title;
-    _header->setText(collapsibleHeaderText(title));
+    _header->setText(withoutMnemonic(title));
 }
 
 QString CollapsibleSection::title() const

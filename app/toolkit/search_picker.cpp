@@ -1,6 +1,7 @@
 #include "toolkit/search_picker.h"
 
 #include "toolkit/input_barrier.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/spinner.h"
 
 #include <QtCore/QEvent>
@@ -159,9 +160,7 @@ void SearchPicker::setFieldLabel(const QString &label)
 
 void SearchPicker::setDisplayText(const QString &text)
 {
-    QString shown = text;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    _field->setText(shown + QStringLiteral("  \u25BE"));
+    _field->setText(withoutMnemonic(text) + QStringLiteral("  \u25BE"));
     _field->setProperty("displayText", text);
 }
 

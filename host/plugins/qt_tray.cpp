@@ -1,9 +1,12 @@
 #include "host/plugins/qt_tray.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
+
+#include <utility>
 
 namespace palvero::host {
 
@@ -75,8 +78,37 @@ void QtTray::show()
     icon().show();
 }
 
+void QtTray::setAvailableListener(AvailableListener listener)
+{
+    _availableListener = std::move(listener);
+    if (!_availableListener) {
+        if (_availablePoll)
+            _availablePoll->stop();
+        return;
+    }
+    if (!_availablePoll) {
+        _availablePoll = new QTimer(this);
+        _availablePoll->setInterval(kAvailablePoll);
+        connect(_availablePoll, &QTimer::timeout, this, &QtTray::pollAvailable);
+    }
+    _availablePoll->start();
+}
+
+void QtTray::pollAvailable()
+{
+    if (!_availableListener || !isAvailable())
+        return;
+    _availablePoll->stop();
+    // Once: the listener may set a new one while it runs.
+    AvailableListener listener = std::exchange(_availableListener, nullptr);
+    listener();
+}
+
 void QtTray::destroy()
 {
+    _availableListener = nullptr;
+    if (_availablePoll)
+        _availablePoll->stop();
     if (_icon) {
         _icon->hide();
         delete _icon;

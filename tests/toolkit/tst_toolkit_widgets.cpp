@@ -3,16 +3,24 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/page_stack.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toast.h"
+#include "toolkit/wheel_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -55,6 +63,77 @@ public:
     ValueDialog() { setMinimumSize(200, 100); }
     std::optional<QString> value() const { return QStringLiteral("chosen"); }
 };
+
+// A form taller than its scroll area, with a drop-down, a spin box and a date field halfway down.
+struct ScrollingForm {
+    ScrollingForm()
+    {
+        window.resize(400, 300);
+        auto *outer = new QVBoxLayout(&window);
+        auto *area = new QScrollArea(&window);
+        outer->addWidget(area);
+        auto *form = new QWidget;
+        auto *layout = new QVBoxLayout(form);
+        layout->addSpacing(120);
+        combo = new QComboBox(form);
+        combo->addItems({QStringLiteral("Büro"), QStringLiteral("Lager"), QStringLiteral("Baustelle")});
+        combo->setCurrentIndex(1);
+        spin = new QSpinBox(form);
+        spin->setValue(5);
+        date = new QDateEdit(QDate(2026, 3, 29), form);
+        field = new QLineEdit(form);
+        for (QWidget *widget : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin),
+                                static_cast<QWidget *>(date), static_cast<QWidget *>(field)})
+            layout->addWidget(widget);
+        layout->addSpacing(1200);
+        area->setWidget(form);
+        scrollBar = area->verticalScrollBar();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+    }
+
+    QString valueOf(QWidget *control) const
+    {
+        if (control == combo)
+            return combo->currentText();
+        if (control == spin)
+            return spin->text();
+        return date->text();
+    }
+
+    QWidget window;
+    QComboBox *combo = nullptr;
+    QSpinBox *spin = nullptr;
+    QDateEdit *date = nullptr;
+    QLineEdit *field = nullptr;
+    QScrollBar *scrollBar = nullptr;
+};
+
+/// One notch down over the middle of `control`: either as the window system hands it in (to the
+/// widget under the pointer, which the toolkit focuses by its policy and passes on from), or
+/// sent straight to the control.
+void wheelDown(QWidget *control, bool fromWindowSystem)
+{
+    QPoint pos = control->rect().center();
+    QWidget *target = control;
+    if (fromWindowSystem) {
+        if (QWidget *under = control->childAt(pos)) {
+            pos = under->mapFrom(control, pos);
+            target = under;
+        }
+    }
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    if (fromWindowSystem) {
+        // sendEvent() would clear the mark; notify() is where the window system's events enter.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(target, &event);
+    } else {
+        QApplication::sendEvent(target, &event);
+    }
+}
 
 } // namespace
 
@@ -327,6 +406,84 @@ private Q_SLOTS:
         QVERIFY(stack->heightForWidth(120) > stack->heightForWidth(600));
         QCOMPARE(stack->heightForWidth(120), wrapped->heightForWidth(120));
         QVERIFY(window.minimumSize().width() < 600);
+    }
+
+    void withoutMnemonicDoublesEveryAmpersand_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("no ampersand") << QStringLiteral("ACME GmbH") << QStringLiteral("ACME GmbH");
+        QTest::newRow("between words") << QStringLiteral("Müller & Söhne") << QStringLiteral("Müller && Söhne");
+        QTest::newRow("before a letter") << QStringLiteral("R&D") << QStringLiteral("R&&D");
+        QTest::newRow("at the end") << QStringLiteral("Bau&") << QStringLiteral("Bau&&");
+        QTest::newRow("already doubled") << QStringLiteral("A && B") << QStringLiteral("A &&&& B");
+        QTest::newRow("several") << QStringLiteral("&a&b") << QStringLiteral("&&a&&b");
+    }
+
+    void withoutMnemonicDoublesEveryAmpersand()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(withoutMnemonic(text), escaped);
+        QPushButton button(withoutMnemonic(text));
+        QCOMPARE(button.text(), escaped);
+        // No shortcut comes of it, and the button shows the text as typed.
+        QVERIFY(QKeySequence::mnemonic(button.text()).isEmpty());
+        const QFontMetrics metrics(button.font());
+        QCOMPARE(metrics.size(Qt::TextShowMnemonic, button.text()), metrics.size(0, text));
+    }
+
+    void wheelOverAValueControlScrollsTheFormUnlessFocused_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("fromWindowSystem");
+        const char *names[] = {"drop-down", "spin box", "date field"};
+        for (int control = 0; control < 3; ++control) {
+            for (bool focused : {false, true}) {
+                for (bool fromWindowSystem : {true, false}) {
+                    QTest::addRow("%s, %s, %s", names[control], focused ? "focused" : "not focused",
+                                  fromWindowSystem ? "from the window system" : "sent to it")
+                        << control << focused << fromWindowSystem;
+                }
+            }
+        }
+    }
+
+    void wheelOverAValueControlScrollsTheFormUnlessFocused()
+    {
+        QFETCH(int, control);
+        QFETCH(bool, focused);
+        QFETCH(bool, fromWindowSystem);
+        QApplication *app = qApp;
+        WheelGuard::install(*app);
+        WheelGuard::install(*app); // once only
+        QCOMPARE(app->findChildren<WheelGuard *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        ScrollingForm form;
+        QWidget *controls[] = {form.combo, form.spin, form.date};
+        QWidget *target = controls[control];
+        if (focused) {
+            target->setFocus();
+            QVERIFY(target->hasFocus());
+        }
+        const QString before = form.valueOf(target);
+        QCOMPARE(form.scrollBar->value(), 0);
+
+        wheelDown(target, fromWindowSystem);
+        if (focused) {
+            QVERIFY(form.valueOf(target) != before);
+            QCOMPARE(form.scrollBar->value(), 0);
+        } else {
+            QCOMPARE(form.valueOf(target), before);
+            QVERIFY(form.scrollBar->value() > 0);
+            // The wheel gave it no focus either, so the next notch scrolls on.
+            QVERIFY(!target->hasFocus());
+            const int scrolled = form.scrollBar->value();
+            wheelDown(target, fromWindowSystem);
+            QCOMPARE(form.valueOf(target), before);
+            QVERIFY(form.scrollBar->value() > scrolled);
+        }
     }
 
     void sectionTitleShowsAnAmpersandAsTyped()

@@ -30,10 +30,20 @@ void TrayService::setExitLimits(OrderlyExit::Limits limits)
         _exit = std::make_unique<OrderlyExit>(exitSteps(), limits, this);
 }
 
-bool TrayService::trayAvailable() const
+bool TrayService::isIconShown() const
 {
+    // A tray that went away since takes the icon with it.
     const auto *tray = enginePlugin<engine::Tray>(_context);
-    return tray && tray->isAvailable();
+    return _iconShown && tray && tray->isAvailable();
+}
+
+void TrayService::showIcon()
+{
+    auto *tray = enginePlugin<engine::Tray>(_context);
+    if (!tray || isExiting())
+        return;
+    tray->show();
+    _iconShown = true;
 }
 
 void TrayService::watchWindowClose()
@@ -75,8 +85,15 @@ QCoro::Task<> TrayService::init()
             if (self)
                 self->onTrayMenuItemClick(key);
         });
-        if (tray->isAvailable())
-            tray->show();
+        if (tray->isAvailable()) {
+            showIcon();
+        } else {
+            // A start before the desktop's panel: the icon follows once the tray is there.
+            tray->setAvailableListener([self] {
+                if (self)
+                    self->showIcon();
+            });
+        }
     }
     watchWindowClose();
     _initialized = true;
@@ -151,9 +168,9 @@ QCoro::Task<> TrayService::onWindowClose()
     if (isExiting() || _hintOpen)
         co_return;
     Mounted self(this);
-    // Without a tray to come back from, a hidden window would leave the program running
+    // Without an icon to come back from, a hidden window would leave the program running
     // unseen, so closing ends it instead, and there is nothing to hint at.
-    if (_context.settings().closeToTray() && trayAvailable()) {
+    if (_context.settings().closeToTray() && isIconShown()) {
         auto asking = _maybeShowCloseToTrayHint();
         const bool quit = co_await asking;
         if (!self)
@@ -212,6 +229,7 @@ void TrayService::dispose()
     if (auto *tray = enginePlugin<engine::Tray>(_context)) {
         tray->setMouseListener({});
         tray->setMenuListener({});
+        tray->setAvailableListener({});
     }
     if (auto *window = enginePlugin<engine::WindowManager>(_context))
         window->setCloseListener({});

@@ -49,13 +49,15 @@ public:
     /// look-up on the session bus can take longer than the rest of the start.
     void watchWindowClose();
     bool isInitialized() const { return _initialized; }
+    /// The icon is in a tray, so a hidden window can be brought back from it.
+    bool isIconShown() const;
     bool isExiting() const { return _exit->isExiting(); }
 
     void onTrayIconMouseDown();
     void onTrayIconRightMouseUp();
     void onTrayMenuItemClick(const QString &key);
-    /// The user closed the main window: into the tray when close-to-tray is on (and a tray
-    /// exists to come back from), else the orderly exit.
+    /// The user closed the main window: into the tray when close-to-tray is on and the icon is
+    /// shown to come back from, else the orderly exit.
     QCoro::Task<> onWindowClose();
     void showMainWindow();
     void hideMainWindow();
@@ -71,13 +73,14 @@ public:
 
 private:
     OrderlyExit::Steps exitSteps();
-    bool trayAvailable() const;
+    void showIcon();
 
     EngineContext &_context;
     KeybindingsService *_keybindings;
     QString _iconPath;
     bool _initialized = false;
     bool _windowWatched = false;
+    bool _iconShown = false;
     bool _hintOpen = false;
     std::optional<QDateTime> _lastClick;
     std::unique_ptr<OneShotTimer> _clickTimer;

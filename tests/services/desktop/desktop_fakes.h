@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace palvero::test {
 
@@ -25,8 +26,17 @@ public:
     QStringList calls;
     MouseListener mouse;
     MenuListener menuListener;
+    AvailableListener availableListener;
 
     bool isAvailable() const override { return available; }
+    void setAvailableListener(AvailableListener listener) override { availableListener = std::move(listener); }
+    /// The desktop's tray comes up: reported to whoever waits for it, as the plug-in does.
+    void appear()
+    {
+        available = true;
+        if (auto listener = std::exchange(availableListener, nullptr))
+            listener();
+    }
     void setIcon(const QString &) override { calls << QStringLiteral("icon"); }
     void setToolTip(const QString &text) override { calls << QStringLiteral("tooltip:") + text; }
     void setMenu(const QList<engine::TrayMenuItem> &items) override { menu = items; }

@@ -171,6 +171,62 @@ private Q_SLOTS:
         }
     }
 
+    // A start before the desktop's panel: no tray at first, then one. The window only hides
+    // into a tray whose icon is shown.
+    void aTrayThatAppearsAfterStart_data()
+    {
+        QTest::addColumn<bool>("appears");
+        QTest::addColumn<bool>("goesAgain");
+        QTest::addColumn<bool>("exited");
+        QTest::newRow("closed before the tray appears") << false << false << true;
+        QTest::newRow("closed after it appeared") << true << false << false;
+        QTest::newRow("closed after it went away again") << true << true << true;
+    }
+
+    void aTrayThatAppearsAfterStart()
+    {
+        QFETCH(bool, appears);
+        QFETCH(bool, goesAgain);
+        QFETCH(bool, exited);
+        TrayFixture f(false);
+        f.answerHint(false);
+        f.service->setExitLimits({std::chrono::milliseconds(50), std::chrono::milliseconds(50),
+                                  std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+        QCOMPARE(f.tray.calls, (QStringList{"icon", "tooltip:Palvero Hub"}));
+        QVERIFY(f.tray.availableListener);
+        QVERIFY(!f.service->isIconShown());
+        if (appears) {
+            f.tray.appear();
+            QCOMPARE(f.tray.calls.count(QStringLiteral("show")), 1);
+            QVERIFY(f.service->isIconShown());
+            // The icon's menu and clicks work as after a start with a tray.
+            f.tray.mouse(engine::Tray::MouseEvent::rightMouseUp);
+            QCOMPARE(f.tray.calls.last(), QStringLiteral("popUp"));
+        }
+        if (goesAgain)
+            f.tray.available = false;
+
+        f.window.closeListener();
+        QTRY_COMPARE(f.exits, exited ? 1 : 0);
+        QTRY_VERIFY(f.window.calls.contains(QStringLiteral("hide")));
+        QCOMPARE(f.window.calls.contains(QStringLiteral("destroy")), exited);
+        // The hint speaks of the tray: it is only shown when closing hides into one.
+        QCOMPARE(f.hintAsked, exited ? 0 : 1);
+        if (exited)
+            QCOMPARE(f.exitCode, 0);
+    }
+
+    void aTrayThatAppearsAfterTheExitStartedShowsNoIcon()
+    {
+        TrayFixture f(false);
+        f.service->setExitLimits({std::chrono::milliseconds(50), std::chrono::milliseconds(50),
+                                  std::chrono::milliseconds(50), std::chrono::milliseconds(50)});
+        QCoro::waitFor(f.service->exitApp());
+        QCOMPARE(f.exits, 1);
+        f.tray.appear();
+        QVERIFY(!f.tray.calls.contains(QStringLiteral("show")));
+    }
+
     void aHotkeyFacilityThatNeverAnswersDelaysTheExitByTwoSeconds()
     {
         TrayFixture f;

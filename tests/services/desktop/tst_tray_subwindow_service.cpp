@@ -36,6 +36,7 @@ public:
     void popUpMenu() override {}
     void setMouseListener(MouseListener) override {}
     void setMenuListener(MenuListener l) override { listener = std::move(l); }
+    void setAvailableListener(AvailableListener) override {}
 };
 
 QCoro::Task<SingleInstance *> acquire(EngineContext *context)

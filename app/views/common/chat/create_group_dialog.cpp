@@ -1,5 +1,6 @@
 #include "views/common/chat/create_group_dialog.h"
 
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -63,7 +64,7 @@ CreateGroupDialog::CreateGroupDialog(QList<mervane_shared::User> members, std::f
         const QString id = member.id.value_or(QString()).trimmed();
         if (id.isEmpty())
             continue;
-        auto *box = new QCheckBox(GlobalChatLauncherViewModel::displayName(member), list);
+        auto *box = new QCheckBox(withoutMnemonic(GlobalChatLauncherViewModel::displayName(member)), list);
         box->setObjectName(QStringLiteral("createGroupMember"));
         box->setProperty("userId", id);
         connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {

@@ -4,6 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
 #include "toolkit/input_barrier.h"
+#include "toolkit/mnemonic_text.h"
 #include "utils/session_log.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/company_settings/company_settings_categories.h"
@@ -260,9 +261,7 @@ void DesktopCompanySettingsScreen::retranslate()
     _closeButton->setToolTip(_context.moduleText(QStringLiteral("companySettings.close")));
     _drawer->title()->setText(_context.moduleText(QStringLiteral("companySettings.title")));
     for (int position = 0; position < categories::kCount; ++position) {
-        // A button takes "&" for its shortcut mark.
-        QString text = label(position);
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = withoutMnemonic(label(position));
         _railButtons[position]->setText(text);
         _railButtons[position]->setToolTip(label(position));
         _drawer->entries()[position]->setText(text);

@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "global/session_state.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -344,7 +345,7 @@ void DepartmentDialog::rebuildMembers()
         if (!labels::memberRowMatches(member, _search->text()))
             continue;
         const QString id = member.id.value_or(QString()).trimmed();
-        auto *row = new QCheckBox(labels::memberRowLabel(member), _rows);
+        auto *row = new QCheckBox(withoutMnemonic(labels::memberRowLabel(member)), _rows);
         row->setObjectName(QStringLiteral("memberRow:") + id);
         row->setChecked(!id.isEmpty() && _chosen.contains(id));
         row->setProperty("blankId", id.isEmpty());

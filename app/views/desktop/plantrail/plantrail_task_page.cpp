@@ -4,6 +4,7 @@
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -553,7 +554,7 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
     }
     clearLayout(_suggestions->layout());
     for (const QString &name : std::as_const(suggested)) {
-        auto *chip = new QPushButton(name, _suggestions);
+        auto *chip = new QPushButton(withoutMnemonic(name), _suggestions);
         chip->setObjectName(QStringLiteral("taskTagSuggestion"));
         chip->setProperty("styleRole", QStringLiteral("chip"));
         connect(chip, &QPushButton::clicked, this, [this, name] { insertTagSuggestion(name); });
@@ -654,11 +655,11 @@ void PlantrailTaskPage::syncComments()
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
         const QFontMetrics metrics(button->font());
         const int width = std::max(200, _candidates->width() - 24);
-        button->setText(metrics.elidedText(name.isEmpty() ? member.email : name, Qt::ElideRight,
-                                           width) +
-                        QLatin1Char('\n') +
-                        metrics.elidedText(second.join(QStringLiteral(" • ")), Qt::ElideRight,
-                                           width));
+        button->setText(withoutMnemonic(metrics.elidedText(name.isEmpty() ? member.email : name,
+                                                           Qt::ElideRight, width) +
+                                        QLatin1Char('\n') +
+                                        metrics.elidedText(second.join(QStringLiteral(" • ")),
+                                                           Qt::ElideRight, width)));
         button->setProperty("memberId", member.id);
         connect(button, &QPushButton::clicked, this,
                 [this, member] { insertMention(member); });

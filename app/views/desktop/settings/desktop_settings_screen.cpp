@@ -5,6 +5,7 @@
 #include "routes/app_router.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/input_barrier.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toggle_switch.h"
@@ -161,7 +162,7 @@ public:
         for (int index = 0; index < kSectionCount; ++index) {
             QToolButton *entry = sectionButton(_panel, QStringLiteral("settingsDrawerEntry:") + routeNameForIndex(index));
             entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            entry->setText(screen->text(kSectionKeys[index]));
+            entry->setText(withoutMnemonic(screen->text(kSectionKeys[index])));
             connect(entry, &QToolButton::clicked, this, [screen, index] { screen->chooseFromDrawer(index); });
             _entries.append(entry);
             layout->addWidget(entry);
@@ -238,7 +239,7 @@ DesktopSettingsScreen::DesktopSettingsScreen(EngineContext &context, SettingsVie
     railLayout->setSpacing(4);
     for (int index = 0; index < kSectionCount; ++index) {
         QToolButton *button = sectionButton(_rail, QStringLiteral("settingsRailDestination:") + routeNameForIndex(index));
-        button->setText(text(kSectionKeys[index]).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button->setText(withoutMnemonic(text(kSectionKeys[index])));
         button->setToolTip(text(kSectionKeys[index]));
         connect(button, &QToolButton::clicked, this, [this, index] { chooseFromRail(index); });
         _railButtons.append(button);

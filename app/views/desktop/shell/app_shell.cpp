@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
@@ -306,9 +307,8 @@ public:
         const std::optional<User> &labelUser = _viewModel.user() ? _viewModel.user() : _user;
         for (int i = 0; i < _moduleButtons.size(); ++i) {
             const ShellEntry &module = _modules[i];
-            QString label =
-                shell::moduleLabel(module.moduleId, _context.moduleText(module.labelKey), labelUser, selected);
-            _moduleButtons[i]->setText(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            _moduleButtons[i]->setText(withoutMnemonic(
+                shell::moduleLabel(module.moduleId, _context.moduleText(module.labelKey), labelUser, selected)));
         }
         const QWidget *page = navigator ? pageOf(navigator, const_cast<ShellBody *>(this)) : nullptr;
         _backControl->setVisible(navigator && page && navigator->indexOf(const_cast<QWidget *>(page)) > 0);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "viewmodels/shell/app_shell_rules.h"
@@ -70,7 +71,7 @@ void CompanySelector::setState(bool editable, const QList<Company> &companies, c
     _search->setPlaceholderText(texts.shellSearchCompany());
     _empty->setText(texts.shellNoCompanyFound());
     const QString title = shell::selectorTitle(selected, texts);
-    _button->setText(title + QStringLiteral("  \u25BE"));
+    _button->setText(withoutMnemonic(title) + QStringLiteral("  \u25BE"));
     _readOnly->setText(title);
     _button->setVisible(editable);
     _readOnly->setVisible(!editable);

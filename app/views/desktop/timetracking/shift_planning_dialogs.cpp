@@ -4,6 +4,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/time_picker_dialog.h"
@@ -130,7 +131,7 @@ void ShiftUserPickerDialog::rebuildRows()
     _boxes.clear();
     for (const User &user : sp::filterUsers(_offered, _search->text())) {
         const QString id = user.id.value_or(QString()).trimmed();
-        auto *box = new QCheckBox(sp::displayName(user));
+        auto *box = new QCheckBox(withoutMnemonic(sp::displayName(user)));
         box->setObjectName(QStringLiteral("shiftPickerUser:") + id);
         box->setChecked(_selection.contains(id));
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
@@ -224,7 +225,7 @@ ShiftDepartmentFilterDialog::ShiftDepartmentFilterDialog(QString mode, const QSt
         for (const TimetrackingDepartment &d : group.departments) {
             const QString id = d.id.trimmed();
             const QString name = d.name.trimmed().isEmpty() ? id : d.name.trimmed();
-            auto *box = new QCheckBox(name, _list);
+            auto *box = new QCheckBox(withoutMnemonic(name), _list);
             box->setObjectName(QStringLiteral("shiftFilterDepartment:") + id);
             listLayout->addWidget(box);
             _boxes.append({id, box});

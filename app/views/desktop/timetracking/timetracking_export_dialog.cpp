@@ -2,6 +2,7 @@
 
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -496,7 +497,7 @@ void TimetrackingExportUserSelectionDialog::rebuildList()
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 2, 0, 2);
         rowLayout->setSpacing(0);
-        auto *check = new QCheckBox(name, row);
+        auto *check = new QCheckBox(withoutMnemonic(name), row);
         check->setObjectName(QStringLiteral("exportUser_") + id);
         check->setChecked(_selection.contains(id));
         connect(check, &QCheckBox::toggled, this, [this, id](bool on) {

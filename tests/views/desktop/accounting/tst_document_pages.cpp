@@ -57,11 +57,11 @@ class TestDocumentPages final : public QObject {
 private:
     std::unique_ptr<InvoiceFixture> _fixture;
 
-    void lookups()
+    void lookups(const char *customerName = "ACME")
     {
         FakeBackend &backend = _fixture->backend();
         backend.on("GET", "/api/accounting/customers/list",
-                   reply(200, {{"customers", Json::array({{{"id", "k1"}, {"company_name", "ACME"}}})}}).repeated());
+                   reply(200, {{"customers", Json::array({{{"id", "k1"}, {"company_name", customerName}}})}}).repeated());
         backend.on("GET", "/api/accounting/units/list", reply(200, {{"units", Json::array({{{"code", "Stk"}}})}}).repeated());
         backend.on("GET", "/api/accounting/currencies/list",
                    reply(200, {{"currencies", Json::array({{{"code", "EUR"}, {"is_default", true}}})}}).repeated());
@@ -127,6 +127,21 @@ private Q_SLOTS:
         _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored(type.toLatin1().constData())));
         auto existing = open(type.toLatin1().constData(), QStringLiteral("d1"));
         QCOMPARE(child<QLabel>(*existing, "documentEditorTitle")->text(), editTitle);
+    }
+
+    // A name from the backend shows on the customer button as typed: its "&" marks no shortcut.
+    void customerNameWithAnAmpersandShowsAsTyped()
+    {
+        _fixture = std::make_unique<InvoiceFixture>();
+        lookups("Müller & Söhne");
+        auto editor = open("offer");
+        editor->viewModel().chooseCustomer(QStringLiteral("k1"));
+        auto *button = child<QPushButton>(*editor, "customerField");
+        QTRY_COMPARE(button->text(), QStringLiteral("Müller && Söhne"));
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+        const QFontMetrics metrics(button->font());
+        QCOMPARE(metrics.size(Qt::TextShowMnemonic, button->text()),
+                 metrics.size(0, QStringLiteral("Müller & Söhne")));
     }
 
     // Without a customer the reference picker still opens: the hint above an empty search field

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
@@ -319,7 +320,8 @@ void DesktopDocumentEditor::sync()
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!locked);
-    _customerField->setText(customer ? customerPickerTitle(*customer) : tr2("Kunde auswählen", "Select customer"));
+    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
+                                     : tr2("Kunde auswählen", "Select customer"));
     fillSalesCustomerBlock(_customerBlock, customer, _context.localizations());
 
     _docTitle->setEnabled(!locked);
@@ -343,7 +345,7 @@ void DesktopDocumentEditor::sync()
 
     _referenceBox->setVisible(m.needsReference());
     _referenceField->setEnabled(!locked);
-    _referenceField->setText(m.referenceText() + QStringLiteral("   ") +
+    _referenceField->setText(withoutMnemonic(m.referenceText()) + QStringLiteral("   ") +
                              (m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search));
 
     const bool prices = !m.isDeliveryNote();

@@ -5,6 +5,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme_colors_of.h"
@@ -447,7 +448,8 @@ void DesktopInvoiceEditor::sync()
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!m.loadingCustomers());
-    _customerField->setText(customer ? customerPickerTitle(*customer) : tr("Kunde auswählen", "Select customer"));
+    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
+                                     : tr("Kunde auswählen", "Select customer"));
     _customerField->setProperty("placeholder", !customer);
     fillSalesCustomerBlock(_customerBlock, customer, t);
 

@@ -1,0 +1,10 @@
+#include "toolkit/mnemonic_text.h"
+
+namespace palvero {
+
+QString withoutMnemonic(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace palvero
