@@ -469,8 +469,13 @@ private:
         QVERIFY(hub.process.waitForFinished(15000));
         QCOMPARE(hub.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(hub.process.exitCode(), 0);
+        // Only the time-tracking screen opened while the walk had stopped the backend may have
+        // logged its failed start-up loads.
         const QString log = logsText(hub.appData.path());
-        QVERIFY2(!log.contains(QStringLiteral("[ERROR]")), qPrintable(log));
+        for (const QString &line : log.split(QLatin1Char('\n')))
+            QVERIFY2(!line.contains(QStringLiteral("[ERROR]"))
+                         || line.endsWith(QStringLiteral("] [ERROR] Time-tracking start-up loads: Connection refused")),
+                     qPrintable(log));
     }
 
     // The member writes to the owner, whose program counts it on the chat button's badge and,
@@ -748,8 +753,8 @@ private:
 
     // ---- the program's local store ----------------------------------------------------------
 
-    /// "<status> <op> <description>[ failed]" of the program's waiting time entries, least
-    /// recently changed first; "failed" when the row keeps the error of its last attempt.
+    /// "<status> <op> <description>[ failed]" of the program's waiting time entries, by
+    /// description; "failed" when the row keeps the error of its last attempt.
     static QStringList queueRows(const Hub &hub)
     {
         QStringList rows;
@@ -762,7 +767,7 @@ private:
                 sqlite3_stmt *rowsOf = nullptr;
                 if (sqlite3_prepare_v2(db,
                                        "SELECT status, op, description, error FROM t_timetracking_cache "
-                                       "WHERE status IN ('local', 'pending') ORDER BY updated_at",
+                                       "WHERE status IN ('local', 'pending') ORDER BY description",
                                        -1, &rowsOf, nullptr)
                     == SQLITE_OK)
                     while (sqlite3_step(rowsOf) == SQLITE_ROW) {
