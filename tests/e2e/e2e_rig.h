@@ -58,7 +58,7 @@ bool isFlat(const QImage &image, const QRect &region);
 /// Whether `region` shows anything else in `now` than in `before`.
 bool regionDiffers(const QImage &now, const QImage &before, const QRect &region);
 
-/// A cell an item view of the running program shows.
+/// A cell an item view of the running program shows, or a tab of a tab bar.
 struct ProbedCell {
     int row = -1;
     int column = -1;
@@ -77,7 +77,7 @@ struct ProbedWidget {
     QRect shown; ///< the part of `rect` not scrolled or clipped away
     bool enabled = false;
     bool checked = false;
-    QList<ProbedCell> cells; ///< for an item view: the cells it shows
+    QList<ProbedCell> cells; ///< for an item view: the cells it shows; for a tab bar: its tabs
 
     bool clipped() const { return shown.isEmpty(); }
     /// Where a click reaches it.

@@ -7,6 +7,7 @@
 #include "tests/support/single_instance_wire.h"
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QScopeGuard>
@@ -203,19 +204,8 @@ private:
         saveStep(_display, QStringLiteral("walk-week-moved"));
 
         // Hovered, the block shows its actions; "Löschen" removes the booking.
-        // The pointer comes in from beside the block, as a hover does; a reload of the week under
-        // a resting pointer takes the actions away until it moves again.
-        const auto hover = [&] {
-            for (const QPoint at : {block + QPoint(0, 3 * int(kHourHeight)), block + QPoint(0, int(kHourHeight))})
-                if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
-                              QString::number(at.x()), QString::number(at.y())}))
-                    return false;
-            return QTest::qWaitFor([&] { return widgetOf(hub, QStringLiteral("weekActionDelete")).has_value(); }, 2000);
-        };
-        bool hovered = false;
-        for (int attempt = 0; attempt < 5 && !hovered; ++attempt)
-            hovered = hover();
-        QVERIFY2(hovered, qPrintable(names(hub)));
+        QVERIFY2(hoverUntilAction(hub, block + QPoint(0, int(kHourHeight)), QStringLiteral("weekActionDelete")),
+                 qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, QStringLiteral("weekActionDelete")));
         QTRY_VERIFY_WITH_TIMEOUT(ownEntry(today, "Angebot Praxis Weber").is_null(), 15000);
         saveStep(_display, QStringLiteral("walk-week-deleted"));
@@ -242,8 +232,10 @@ private:
         saveStep(_display, QStringLiteral("walk-clocked-out"));
     }
 
-    // With the backend gone, two bookings are staged in the program; once it is back, the
-    // queue sends each exactly once.
+    // With the backend gone, two bookings are staged in the program and the first one changed;
+    // the user looks at another tab and another module meanwhile. Once the backend is back, the
+    // queue sends each exactly once, with its last values and without a restart, and the week
+    // shows the backend's entries again, although its screen was opened while it was away.
     void stagedOfflineEntriesArriveOnce(Hub &hub)
     {
         const QDate day = _freeDay;
@@ -261,18 +253,67 @@ private:
         }
         // Both are booked on screen while nothing reached the backend.
         QTRY_VERIFY_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsTotal")) != totalBefore, 10000);
+        // The first one is changed through its block's edit action: it stays one booking to create.
+        const std::string edited = "Offline Aufmass Praxis Weber";
+        QVERIFY2(hoverUntilAction(hub, weekPoint(hub, day, QTime(13, 30)), QStringLiteral("weekActionEdit")),
+                 qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("weekActionEdit")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
+        QCOMPARE(widgetText(hub, QStringLiteral("entryDescription")), QStringLiteral("Offline Aufmass"));
+        QVERIFY(typeInto(hub, QStringLiteral("entryDescription"), QString::fromStdString(edited)));
+        QVERIFY(clickWidget(hub, QStringLiteral("entrySave")));
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
+        // The queue holds both, waiting ("local") with the failure of their last attempt.
+        QTRY_COMPARE_WITH_TIMEOUT(queueRows(hub), (QStringList{"local create Offline Aufmass Praxis Weber failed",
+                                                               "local create Offline Materialliste failed"}),
+                                  10000);
         saveStep(_display, QStringLiteral("walk-offline-staged"));
+
+        // Another tab and back, another module and back, all while the backend is away.
+        const auto clickTab = [&](const QString &label) {
+            const std::optional<ProbedCell> tab = cellWith(hub, QStringLiteral("timetrackingTabBar"), label);
+            return tab && click(hub.window, tab->rect.center());
+        };
+        QVERIFY2(clickTab(QStringLiteral("Kalender")), qPrintable(names(hub)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingAppointmentsPage")), qPrintable(names(hub)));
+        QVERIFY2(clickTab(QStringLiteral("Zeiterfassung")), qPrintable(names(hub)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("weekCalendarGrid")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("moduleButton:fd103201-2f3c-45e9-8767-28dbf816b47f")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("PlantrailScope")), qPrintable(names(hub)));
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("DesktopTimeTrackingScreen")), qPrintable(names(hub)));
+        saveStep(_display, QStringLiteral("walk-offline-elsewhere"));
+        QVERIFY(clickWidget(hub, QStringLiteral("moduleButton:0a3bb4b8-65ce-460c-b052-412330b50ae5")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("weekCalendarGrid")), qPrintable(names(hub)));
+        QVERIFY2(clickTab(QStringLiteral("Kalender")), qPrintable(names(hub)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timetrackingAppointmentsPage")), qPrintable(names(hub)));
+        QVERIFY2(clickTab(QStringLiteral("Zeiterfassung")), qPrintable(names(hub)));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("weekCalendarGrid")), qPrintable(names(hub)));
+        // Opened without the backend, the week holds the queue's two hours alone.
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsTotal")), QStringLiteral("02:00 gesamt"), 10000);
 
         _serverLog.clear();
         QVERIFY(startServer(_server, _serverData));
-        for (const auto &[at, description] : staged)
-            QTRY_VERIFY2_WITH_TIMEOUT(ownEntry(day, description).is_object(), qPrintable(serverLog(_server)), 30000);
+        QElapsedTimer back;
+        back.start();
+        for (const std::string &description : {edited, std::string("Offline Materialliste")})
+            QTRY_VERIFY2_WITH_TIMEOUT(ownEntry(day, description).is_object(), qPrintable(serverLog(_server)), 20000);
+        QVERIFY2(back.elapsed() <= 20000, qPrintable(QString::number(back.elapsed())));
+        const E2eJson first = ownEntry(day, edited);
+        QCOMPARE(localTimeOf(textOf(first, "start")), QTime(13, 0));
+        QCOMPARE(localTimeOf(textOf(first, "end")), QTime(14, 0));
+        QVERIFY(ownEntries(day, "Offline Aufmass").isEmpty());
         // The event socket comes back by itself, too.
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
-        // The queue is empty once the program has shown both as confirmed; each came once.
+        QTRY_COMPARE_WITH_TIMEOUT(queueRows(hub), QStringList{}, 15000);
+        // Each came once, and as one create: the change went into it.
         QCOMPARE(serverLog(_server).count("POST /api/timetracking/create 200"), 2);
-        for (const auto &[at, description] : staged)
+        QCOMPARE(serverLog(_server).count("PUT /api/timetracking/update"), 0);
+        for (const std::string &description : {edited, std::string("Offline Materialliste")})
             QCOMPARE(ownEntries(day, description).size(), 1);
+        // The week shows what the backend holds for it, not the queue's rows alone.
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("bookingsTotal")),
+                                  ownWeekTotal(day) + QStringLiteral(" gesamt"), 15000);
+        QVERIFY(widgetText(hub, QStringLiteral("bookingsTotal")) != QStringLiteral("02:00 gesamt"));
         saveStep(_display, QStringLiteral("walk-offline-arrived"));
     }
 
@@ -428,8 +469,13 @@ private:
         QVERIFY(hub.process.waitForFinished(15000));
         QCOMPARE(hub.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(hub.process.exitCode(), 0);
+        // Only the time-tracking screen opened while the walk had stopped the backend may have
+        // logged its failed start-up loads.
         const QString log = logsText(hub.appData.path());
-        QVERIFY2(!log.contains(QStringLiteral("[ERROR]")), qPrintable(log));
+        for (const QString &line : log.split(QLatin1Char('\n')))
+            QVERIFY2(!line.contains(QStringLiteral("[ERROR]"))
+                         || line.endsWith(QStringLiteral("] [ERROR] Time-tracking start-up loads: Connection refused")),
+                     qPrintable(log));
     }
 
     // The member writes to the owner, whose program counts it on the chat button's badge and,
@@ -689,6 +735,57 @@ private:
         return drag(hub.window, weekPoint(hub, day, from) + QPoint(0, 2), weekPoint(hub, day, to) - QPoint(0, 2), 8);
     }
 
+    /// Moves the pointer onto the block at `block`, coming in from two hours below it as a hover
+    /// does, until the block's action `action` shows; a reload of the week under a resting
+    /// pointer takes the actions away until it moves again.
+    bool hoverUntilAction(const Hub &hub, QPoint block, const QString &action)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            for (const QPoint at : {block + QPoint(0, 2 * int(kHourHeight)), block})
+                if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(hub.window),
+                              QString::number(at.x()), QString::number(at.y())}))
+                    return false;
+            if (QTest::qWaitFor([&] { return widgetOf(hub, action).has_value(); }, 2000))
+                return true;
+        }
+        return false;
+    }
+
+    // ---- the program's local store ----------------------------------------------------------
+
+    /// "<status> <op> <description>[ failed]" of the program's waiting time entries, by
+    /// description; "failed" when the row keeps the error of its last attempt.
+    static QStringList queueRows(const Hub &hub)
+    {
+        QStringList rows;
+        QDirIterator files(hub.appData.path(), {QStringLiteral("*.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            sqlite3 *db = nullptr;
+            const QByteArray file = files.next().toUtf8();
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 2000);
+                sqlite3_stmt *rowsOf = nullptr;
+                if (sqlite3_prepare_v2(db,
+                                       "SELECT status, op, description, error FROM t_timetracking_cache "
+                                       "WHERE status IN ('local', 'pending') ORDER BY description",
+                                       -1, &rowsOf, nullptr)
+                    == SQLITE_OK)
+                    while (sqlite3_step(rowsOf) == SQLITE_ROW) {
+                        QString line;
+                        for (int column = 0; column < 3; ++column)
+                            line += (column ? QStringLiteral(" ") : QString())
+                                    + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rowsOf, column)));
+                        if (sqlite3_column_type(rowsOf, 3) != SQLITE_NULL)
+                            line += QStringLiteral(" failed");
+                        rows << line;
+                    }
+                sqlite3_finalize(rowsOf);
+            }
+            sqlite3_close(db);
+        }
+        return rows;
+    }
+
     // ---- the backend ------------------------------------------------------------------------
 
     E2eJson ownEntriesOf(const QDate &day)
@@ -697,6 +794,26 @@ private:
         return getOverHttp(QStringLiteral("timetracking/list?company_id=%1&user_id=%2&from=%3&to=%4")
                                .arg(_companyId, _ownerId, isoUtc(from), isoUtc(from.addDays(1))),
                            _ownerToken);
+    }
+
+    /// The total the bookings toolbar shows for the week of `day`, from the owner's entries the
+    /// backend lists for it ("HH:MM", each entry counted whole).
+    QString ownWeekTotal(const QDate &day)
+    {
+        const QDateTime from(day.addDays(1 - day.dayOfWeek()), QTime(0, 0));
+        const E2eJson list =
+            getOverHttp(QStringLiteral("timetracking/list?company_id=%1&user_id=%2&from=%3&to=%4")
+                            .arg(_companyId, _ownerId, isoUtc(from), isoUtc(from.addDays(7))),
+                        _ownerToken);
+        qint64 ms = 0;
+        for (const E2eJson &entry : listOf(list, "entries")) {
+            const auto time = [&](const char *key) {
+                return QDateTime::fromString(QString::fromStdString(textOf(entry, key)), Qt::ISODateWithMs);
+            };
+            ms += time("start").msecsTo(time("end"));
+        }
+        const qint64 minutes = ms / 60000;
+        return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }
 
     QList<E2eJson> ownEntries(const QDate &day, const std::string &description)

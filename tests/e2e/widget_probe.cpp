@@ -13,6 +13,7 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -64,6 +65,21 @@ QJsonArray shownCells(const QAbstractItemView *view, const QWidget *window)
     return cells;
 }
 
+/// The tabs of a tab bar, as cells: they are painted, not widgets either.
+QJsonArray shownTabs(const QTabBar *bar, const QWidget *window)
+{
+    QJsonArray cells;
+    const QPoint origin = bar->mapTo(window, QPoint());
+    for (int index = 0; index < bar->count(); ++index) {
+        const QRect rect = bar->tabRect(index) & bar->rect();
+        if (rect.isEmpty() || !bar->isTabVisible(index))
+            continue;
+        cells.append(QJsonArray{index, 0, bar->tabText(index), rect.x() + origin.x(), rect.y() + origin.y(),
+                                rect.width(), rect.height()});
+    }
+    return cells;
+}
+
 QJsonObject describe(const QWidget *widget, const QWidget *window)
 {
     const QPoint topLeft = widget == window ? QPoint() : widget->mapTo(window, QPoint());
@@ -91,6 +107,8 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
     };
     if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
         description.insert(QStringLiteral("cells"), shownCells(view, window));
+    else if (const auto *bar = qobject_cast<const QTabBar *>(widget))
+        description.insert(QStringLiteral("cells"), shownTabs(bar, window));
     return description;
 }
 

@@ -141,6 +141,14 @@ public:
             sendAfterDelay();
     }
 
+    /// The server went away: the connection ends without an answer to what it holds.
+    void cut()
+    {
+        _pending.reset();
+        _socket->abort();
+        deleteLater();
+    }
+
 private:
     void readMore()
     {
@@ -239,6 +247,8 @@ private:
 
     void send()
     {
+        if (!_pending) // cut meanwhile
+            return;
         const FakeReply reply = *std::exchange(_pending, std::nullopt);
         if (reply.mode == FakeReply::Mode::Dropped) {
             // A bare close before any answer makes the client silently send the request again on
@@ -409,6 +419,7 @@ FakeBackend::FakeBackend(QObject *parent)
 {
     if (!_http->listen(QHostAddress::LocalHost, 0))
         qWarning("fake backend: no HTTP port: %s", qPrintable(_http->errorString()));
+    _httpPort = _http->serverPort();
     if (!_ws->listen(QHostAddress::LocalHost, 0))
         qWarning("fake backend: no WebSocket port: %s", qPrintable(_ws->errorString()));
     connect(_http, &QTcpServer::newConnection, this, &FakeBackend::acceptHttp);
@@ -430,7 +441,23 @@ bool FakeBackend::isListening() const
 
 QUrl FakeBackend::httpBase() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(_http->serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(_httpPort));
+}
+
+void FakeBackend::setRefusing(bool refusing)
+{
+    if (refusing == !_http->isListening())
+        return;
+    if (!refusing) {
+        if (!_http->listen(QHostAddress::LocalHost, _httpPort))
+            qWarning("fake backend: port %u not taken again: %s", unsigned(_httpPort), qPrintable(_http->errorString()));
+        return;
+    }
+    _http->close();
+    // HttpConnection has no meta-object of its own, so findChildren cannot tell it apart.
+    for (QObject *child : children())
+        if (auto *connection = dynamic_cast<HttpConnection *>(child))
+            connection->cut();
 }
 
 QUrl FakeBackend::wsUrl() const

@@ -111,7 +111,7 @@ public:
     explicit FakeBackend(QObject *parent = nullptr);
     ~FakeBackend() override;
 
-    /// Whether both servers listen; false only when the OS gave no port.
+    /// Whether both servers listen; false when the OS gave no port, or while the HTTP one refuses.
     bool isListening() const;
     /// "http://127.0.0.1:<port>/"
     QUrl httpBase() const;
@@ -135,6 +135,11 @@ public:
 
     /// HTTP connections accepted so far, open or closed.
     int httpConnectionCount() const { return _httpConnections; }
+
+    /// The HTTP server as if stopped (true) or started again (false) on the same port: while it
+    /// refuses, the open connections are cut and a new one is refused (ConnectionRefusedError).
+    /// The WebSocket server is left as it is.
+    void setRefusing(bool refusing);
 
     /// WebSocket clients accepted so far, open or closed.
     int wsConnectionCount() const { return int(_wsClients.size()); }
@@ -182,6 +187,7 @@ private:
     QList<QWebSocket *> wsTargets(int client) const;
 
     QTcpServer *_http = nullptr;
+    quint16 _httpPort = 0;
     QWebSocketServer *_ws = nullptr;
     QList<Route> _routes;
     FakeReply _defaultReply;

@@ -313,6 +313,32 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(fetch(&nam, url, method, "x")).body, QByteArray("{}"));
     }
 
+    // Stopped, the server refuses; a reply it still held is cut; started again, it answers on
+    // the same address.
+    void refusingServerCutsAndRefusesUntilStartedAgain()
+    {
+        ReplyHandle held = _backend->on("GET", "/api/held", reply(200).held());
+        _backend->on("GET", "/api/after", reply(200, Json::object()));
+        QNetworkAccessManager nam;
+        const QUrl base = _backend->httpBase();
+        auto waiting = fetch(&nam, base.resolved(QUrl("api/held")));
+        QTRY_VERIFY(held.isWaiting());
+        _backend->setRefusing(true);
+        // The client may try the cut GET once more, and be refused.
+        const QNetworkReply::NetworkError cut = QCoro::waitFor(std::move(waiting)).error;
+        QVERIFY2(cut == QNetworkReply::RemoteHostClosedError || cut == QNetworkReply::ConnectionRefusedError,
+                 QByteArray::number(cut));
+        const int recorded = int(_backend->requests().size());
+        QCOMPARE(QCoro::waitFor(fetch(&nam, base.resolved(QUrl("api/after")))).error,
+                 QNetworkReply::ConnectionRefusedError);
+        QCOMPARE(_backend->requests().size(), recorded);
+        _backend->setRefusing(false);
+        QCOMPARE(_backend->httpBase(), base);
+        const Answer answer = QCoro::waitFor(fetch(&nam, base.resolved(QUrl("api/after"))));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray("{}"));
+    }
+
     void deleteWithBodyIsRecorded()
     {
         _backend->on("DELETE", "/api/entries", reply(200, Json{{"deleted", 2}}));

@@ -1,8 +1,11 @@
 #include "services/timetracking/timetracking_sync_retry.h"
 
+#include "global/session_state.h"
 #include "services/timetracking/timetracking_sync_service.h"
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
+
+#include <QtCore/QSet>
 
 namespace palvero {
 
@@ -10,17 +13,37 @@ namespace {
 
 const QString kUncaught = QStringLiteral("Uncaught zone error");
 
+QSet<QString> localIds(const SqlRows &rows)
+{
+    QSet<QString> ids;
+    for (const SqlRow &row : rows)
+        ids.insert(row.value(QStringLiteral("id_local")).toString());
+    return ids;
+}
+
 } // namespace
 
-TimetrackingSyncRetry::TimetrackingSyncRetry(TimetrackingSyncService &sync, SessionLog &log, Hooks hooks,
+TimetrackingSyncRetry::TimetrackingSyncRetry(TimetrackingSyncService &sync, SessionState &session, SessionLog &log,
                                              std::chrono::milliseconds period, QObject *parent)
-    : QObject(parent), _sync(sync), _log(log), _hooks(std::move(hooks))
+    : QObject(parent), _sync(sync), _session(session), _log(log)
 {
     _timer.setInterval(period);
     connect(&_timer, &QTimer::timeout, this, &TimetrackingSyncRetry::retrySyncTick);
 }
 
 TimetrackingSyncRetry::~TimetrackingSyncRetry() = default;
+
+std::optional<QString> TimetrackingSyncRetry::companyId() const
+{
+    // Sending needs the signed-in user's session: without it the backend refuses every row.
+    const auto &user = _session.user();
+    if (!user || !user->id || user->id->isEmpty())
+        return std::nullopt;
+    const auto company = _session.selectedCompany();
+    if (!company || !company->companyId || company->companyId->isEmpty())
+        return std::nullopt;
+    return company->companyId;
+}
 
 void TimetrackingSyncRetry::startRetryIfNeeded()
 {
@@ -37,11 +60,10 @@ void TimetrackingSyncRetry::retrySyncTick()
 {
     if (_tickInProgress)
         return;
-    const auto userId = _hooks.userId();
-    const auto companyId = _hooks.companyId();
-    if (!userId || !companyId)
+    const std::optional<QString> company = companyId();
+    if (!company)
         return;
-    fireAndForget(runTick(*userId, *companyId), _log, kUncaught);
+    fireAndForget(runTick(*company), _log, kUncaught);
 }
 
 void TimetrackingSyncRetry::syncLocalInBackground(const QString &localId)
@@ -52,62 +74,48 @@ void TimetrackingSyncRetry::syncLocalInBackground(const QString &localId)
 QCoro::Task<> TimetrackingSyncRetry::stopRetryTimerIfIdle()
 {
     Mounted self(this);
-    const auto userId = _hooks.userId();
-    const auto companyId = _hooks.companyId();
-    if (!userId || !companyId)
+    const std::optional<QString> company = companyId();
+    if (!company)
         co_return;
-    const bool waiting = co_await hasWaitingRows(*userId, *companyId);
-    if (self && !waiting)
+    const SqlRows waiting = co_await _sync.waitingRows(std::nullopt, *company);
+    if (self && waiting.isEmpty())
         _timer.stop();
-}
-
-void TimetrackingSyncRetry::showSyncError(const QString &message)
-{
-    if (_hooks.stillShown())
-        _hooks.showMessage(message);
-}
-
-QCoro::Task<bool> TimetrackingSyncRetry::hasWaitingRows(const QString &userId, const QString &companyId)
-{
-    const SqlRows rows = co_await _sync.waitingRows(userId, companyId);
-    co_return !rows.isEmpty();
 }
 
 QCoro::Task<> TimetrackingSyncRetry::startIfWaiting()
 {
     Mounted self(this);
-    const auto userId = _hooks.userId();
-    const auto companyId = _hooks.companyId();
-    if (!_hooks.stillShown() || !userId || !companyId)
+    const std::optional<QString> company = companyId();
+    if (!company)
         co_return;
-    const bool waiting = co_await hasWaitingRows(*userId, *companyId);
-    if (self && waiting)
+    const SqlRows waiting = co_await _sync.waitingRows(std::nullopt, *company);
+    if (self && !waiting.isEmpty())
         ensureRetryTimerRunning();
 }
 
-QCoro::Task<> TimetrackingSyncRetry::runTick(QString userId, QString companyId)
+QCoro::Task<> TimetrackingSyncRetry::runTick(QString companyId)
 {
     Mounted self(this);
     _tickInProgress = true;
     try {
-        const bool waiting = co_await hasWaitingRows(userId, companyId);
+        const SqlRows waiting = co_await _sync.waitingRows(std::nullopt, companyId);
         if (!self)
             co_return;
-        if (!waiting) {
+        if (waiting.isEmpty()) {
             _timer.stop();
             _tickInProgress = false;
             co_return;
         }
-        co_await _sync.syncAll(companyId, userId);
+        co_await _sync.syncAll(companyId, std::nullopt);
         if (!self)
             co_return;
-        if (!_hooks.stillShown()) {
-            _tickInProgress = false;
+        const SqlRows left = co_await _sync.waitingRows(std::nullopt, companyId);
+        if (!self)
             co_return;
-        }
-        co_await _hooks.reloadFromCache();
-        if (self)
-            _tickInProgress = false;
+        // A row that no longer waits got its answer (or was dropped by a change meanwhile).
+        const bool reachedServer = !localIds(waiting).subtract(localIds(left)).isEmpty();
+        _tickInProgress = false;
+        Q_EMIT synced(reachedServer);
     } catch (...) { // the next tick may run; the failure goes on to the log
         if (self)
             _tickInProgress = false;
@@ -120,20 +128,20 @@ QCoro::Task<> TimetrackingSyncRetry::sendInBackground(QString localId)
     Mounted self(this);
     ensureRetryTimerRunning();
     co_await _sync.syncLocalId(localId);
-    if (!self || !_hooks.stillShown())
+    if (!self)
         co_return;
     const std::optional<SqlRow> row = co_await _sync.getCacheRow(localId);
     if (!self)
         co_return;
-    if (row && row->value(QStringLiteral("status")).toString() == u"rejected") {
+    const QString status = row ? row->value(QStringLiteral("status")).toString() : QString();
+    if (status == u"rejected") {
         const QString error = row->value(QStringLiteral("error")).toString();
-        showSyncError(error.isEmpty() ? QStringLiteral("Server rejected timetracking change") : error);
         co_await _sync.removeRow(localId);
-        if (!self || !_hooks.stillShown())
+        if (!self)
             co_return;
-        co_await _hooks.reloadFromServer();
+        Q_EMIT rejected(error.isEmpty() ? QStringLiteral("Server rejected timetracking change") : error);
     } else {
-        co_await _hooks.reloadFromCache();
+        Q_EMIT synced(!row || status == u"confirmed");
     }
     if (self)
         co_await stopRetryTimerIfIdle();

@@ -409,7 +409,7 @@ QCoro::Task<QString> stageDelete(std::shared_ptr<State> state, QString localId, 
     co_return localId;
 }
 
-QCoro::Task<> syncEvery(std::shared_ptr<State> state, QString companyId, QString userId)
+QCoro::Task<> syncEvery(std::shared_ptr<State> state, QString companyId, std::optional<QString> userId)
 {
     const SqlRows rows = co_await state->provider.current()->cacheListPending(userId, companyId);
     for (const SqlRow &row : rows)
@@ -469,7 +469,7 @@ QCoro::Task<std::optional<SqlRow>> TimetrackingSyncService::getCacheRow(QString 
     return onCurrent(db, db->cacheRowByLocalId(std::move(localId)));
 }
 
-QCoro::Task<SqlRows> TimetrackingSyncService::waitingRows(QString userId, QString companyId)
+QCoro::Task<SqlRows> TimetrackingSyncService::waitingRows(std::optional<QString> userId, QString companyId)
 {
     auto db = _state->provider.current();
     return onCurrent(db, db->cacheListPending(std::move(userId), std::move(companyId)));
@@ -481,7 +481,7 @@ QCoro::Task<> TimetrackingSyncService::removeRow(QString localId)
     return onCurrent(db, db->cacheRemove(std::move(localId)));
 }
 
-QCoro::Task<> TimetrackingSyncService::syncAll(QString companyId, QString userId)
+QCoro::Task<> TimetrackingSyncService::syncAll(QString companyId, std::optional<QString> userId)
 {
     return syncEvery(_state, std::move(companyId), std::move(userId));
 }

@@ -51,13 +51,15 @@ public:
                                      QString companyId, bool sendNow);
 
     QCoro::Task<std::optional<SqlRow>> getCacheRow(QString localId);
-    /// The rows of the user and company waiting to be sent, least recently changed first.
-    QCoro::Task<SqlRows> waitingRows(QString userId, QString companyId);
+    /// The rows of the company waiting to be sent, of the one user or of everybody, least
+    /// recently changed first.
+    QCoro::Task<SqlRows> waitingRows(std::optional<QString> userId, QString companyId);
     /// Drops a row (a rejected one, once reported).
     QCoro::Task<> removeRow(QString localId);
 
-    /// Sends every waiting row of the user and company in turn, least recently changed first.
-    QCoro::Task<> syncAll(QString companyId, QString userId);
+    /// Sends every waiting row of the company (of the one user or of everybody) in turn, least
+    /// recently changed first.
+    QCoro::Task<> syncAll(QString companyId, std::optional<QString> userId);
     /// Sends one row; returns at once when that row's send runs (which then goes once more).
     QCoro::Task<> syncLocalId(QString localId);
 

@@ -162,9 +162,16 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::reloadEntries(bool fetchServer)
         co_return;
     if (seq == _entriesReloadSeq) {
         _entries = std::move(list);
+        if (fetchServer)
+            _serverListed = listedAt.has_value();
         notifyListeners();
     }
     updateRunningTicker();
+}
+
+QCoro::Task<> TimetrackingBookingsTabViewModel::reloadAfterSync(bool reachedServer)
+{
+    return reloadEntries(reachedServer && !_serverListed);
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::refreshRunningEntry()
@@ -435,7 +442,7 @@ QString TimetrackingBookingsTabViewModel::punchLabel() const
 
 void TimetrackingBookingsTabViewModel::showSyncError(const QString &message)
 {
-    _screen.syncRetry().showSyncError(message);
+    _screen.showSyncError(message);
 }
 
 } // namespace palvero

@@ -88,6 +88,12 @@ public:
     /// refused server list shows its message, any other list failure is quiet; the queue's rows
     /// are laid over whatever was listed.
     QCoro::Task<> reloadEntries(bool fetchServer = true);
+    /// The queue was sent: the rows are read again from it. When the server answered
+    /// (`reachedServer`) while the rows shown lack its list (the last one could not be loaded),
+    /// the list is asked for again as well, so the week does not show the queue's rows alone.
+    QCoro::Task<> reloadAfterSync(bool reachedServer);
+    /// Whether the rows shown hold the server's list: false while its last load failed.
+    bool hasServerList() const { return _serverListed; }
     /// Asks for the viewed user's running entry and puts it among the rows.
     QCoro::Task<> refreshRunningEntry();
     /// Runs the ticker exactly while a running entry is known.
@@ -137,6 +143,7 @@ private:
     QList<TimetrackingProjectOption> _projects;
     QList<TimetrackingTaskOption> _tasks;
     int _entriesReloadSeq = 0;
+    bool _serverListed = false;
     int _runningRefreshSeq = 0;
     quint64 _nextKey = 0;
     QString _shownUserId;

@@ -27,39 +27,50 @@ QCoro::Task<> TimetrackingScreenViewModel::runLoadChain()
     if (_tabIndex == static_cast<int>(timetracking::ScreenTab::shiftPlanning)
         || _tabIndex == static_cast<int>(timetracking::ScreenTab::vacation))
         reloadTabData(_tabIndex);
-    // Each step is taken into a local before it is awaited (GCC and temporaries in co_await).
-    if (_hooks.steps.loadProjectOptions) {
-        QCoro::Task<> step = _hooks.steps.loadProjectOptions();
-        co_await std::move(step);
-        if (!self)
-            co_return;
+    // A load that fails (the backend unreachable) ends the chain, but rows left waiting from an
+    // earlier run must still be retried: the retry starts, then the failure goes on.
+    std::exception_ptr failure;
+    try {
+        // Each step is taken into a local before it is awaited (GCC and temporaries in co_await).
+        if (_hooks.steps.loadProjectOptions) {
+            QCoro::Task<> step = _hooks.steps.loadProjectOptions();
+            co_await std::move(step);
+            if (!self)
+                co_return;
+        }
+        if (_hooks.steps.reloadEntries) {
+            QCoro::Task<> step = _hooks.steps.reloadEntries(true);
+            co_await std::move(step);
+            if (!self)
+                co_return;
+        }
+        {
+            QCoro::Task<> step = _hooks.steps.reloadAppointments();
+            co_await std::move(step);
+            if (!self)
+                co_return;
+        }
+        {
+            QCoro::Task<> step = _hooks.steps.reloadVacationAbsences();
+            co_await std::move(step);
+            if (!self)
+                co_return;
+        }
+        if (_hooks.steps.refreshRunningEntry) {
+            QCoro::Task<> step = _hooks.steps.refreshRunningEntry();
+            co_await std::move(step);
+            if (!self)
+                co_return;
+        }
+    } catch (...) { // handed on below, once the retry has started
+        failure = std::current_exception();
     }
-    if (_hooks.steps.reloadEntries) {
-        QCoro::Task<> step = _hooks.steps.reloadEntries(true);
-        co_await std::move(step);
-        if (!self)
-            co_return;
-    }
-    {
-        QCoro::Task<> step = _hooks.steps.reloadAppointments();
-        co_await std::move(step);
-        if (!self)
-            co_return;
-    }
-    {
-        QCoro::Task<> step = _hooks.steps.reloadVacationAbsences();
-        co_await std::move(step);
-        if (!self)
-            co_return;
-    }
-    if (_hooks.steps.refreshRunningEntry) {
-        QCoro::Task<> step = _hooks.steps.refreshRunningEntry();
-        co_await std::move(step);
-        if (!self)
-            co_return;
-    }
+    if (!self)
+        co_return;
     QCoro::Task<> retry = _hooks.steps.startRetryIfNeeded();
     co_await std::move(retry);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> TimetrackingScreenViewModel::switchCalendarUser(QString userId)

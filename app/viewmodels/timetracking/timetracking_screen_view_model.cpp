@@ -63,36 +63,17 @@ TimetrackingScreenViewModel::TimetrackingScreenViewModel(Services services, QStr
         steps.reloadAppointments = [this] { return reloadAppointments(); };
     if (!steps.reloadShiftPlanning)
         steps.reloadShiftPlanning = [this] { return reloadShiftPlanning(); };
-
-    TimetrackingSyncRetry::Hooks retryHooks;
-    retryHooks.userId = [this]() -> std::optional<QString> {
-        const QString id = viewedUserId();
-        return id.isEmpty() ? std::nullopt : std::optional(id);
-    };
-    retryHooks.companyId = [this] { return selectedCompanyId(); };
-    retryHooks.stillShown = [] { return true; };
-    retryHooks.reloadFromCache = [this]() -> QCoro::Task<> {
-        if (_hooks.steps.reloadEntries)
-            return _hooks.steps.reloadEntries(false);
-        return noStepTask();
-    };
-    retryHooks.reloadFromServer = [this]() -> QCoro::Task<> {
-        if (_hooks.steps.reloadEntries)
-            return _hooks.steps.reloadEntries(true);
-        return noStepTask();
-    };
-    retryHooks.showMessage = [this](const QString &message) {
-        if (_hooks.showMessage)
-            _hooks.showMessage(message);
-    };
-    _syncRetry = std::make_unique<TimetrackingSyncRetry>(_services.sync, _services.log, std::move(retryHooks),
-                                                         _hooks.retryPeriod);
     if (!steps.startRetryIfNeeded) {
         steps.startRetryIfNeeded = [this]() -> QCoro::Task<> {
-            _syncRetry->startRetryIfNeeded();
+            _services.retry.startRetryIfNeeded();
             return noStepTask();
         };
     }
+    if (!steps.reloadAfterSync)
+        steps.reloadAfterSync = [this](bool) { return reloadEntries(false); };
+    // The retry runs on when the screen has gone; while it is shown, the screen follows it.
+    connect(&_services.retry, &TimetrackingSyncRetry::synced, this, &TimetrackingScreenViewModel::onQueueSynced);
+    connect(&_services.retry, &TimetrackingSyncRetry::rejected, this, &TimetrackingScreenViewModel::onSendRejected);
 
     // 4 to 9: the session and appointments listeners, the tab bar, the bus listener.
     connect(&_services.session, &ChangeNotifier::changed, this, &TimetrackingScreenViewModel::onSessionChanged);
@@ -114,7 +95,7 @@ TimetrackingScreenViewModel::TimetrackingScreenViewModel(Services services, QStr
 
 TimetrackingScreenViewModel::~TimetrackingScreenViewModel()
 {
-    // The retry timer stops with `_syncRetry`.
+    // The retry timer is the engine's: rows still waiting go out after the screen.
     _services.events.unregisterListener(kOpenAppointmentsDay, _openDayListener);
 }
 
@@ -127,6 +108,23 @@ void TimetrackingScreenViewModel::afterFirstFrame()
     syncAdministrationLocationsSearchFromRouteIfPossible();
     syncShareUriIfNeeded();
     startTask(runLoadChain(), QStringLiteral("Time-tracking start-up loads"));
+}
+
+void TimetrackingScreenViewModel::onQueueSynced(bool reachedServer)
+{
+    startTask(_hooks.steps.reloadAfterSync(reachedServer), QStringLiteral("Bookings reload"));
+}
+
+void TimetrackingScreenViewModel::onSendRejected(const QString &message)
+{
+    showSyncError(message);
+    startTask(reloadEntries(true), QStringLiteral("Bookings reload"));
+}
+
+void TimetrackingScreenViewModel::showSyncError(const QString &message)
+{
+    if (_hooks.showMessage)
+        _hooks.showMessage(message);
 }
 
 void TimetrackingScreenViewModel::startTask(QCoro::Task<> task, const QString &what)

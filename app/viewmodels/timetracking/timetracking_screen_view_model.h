@@ -50,6 +50,8 @@ public:
         SessionLog &log;
         const Clock &clock;
         TimetrackingSyncService &sync;
+        /// The engine's background sending of the queue; it outlives the screen.
+        TimetrackingSyncRetry &retry;
         TimetrackingPunchViewModel &punch;
         TimetrackingAppointmentsViewModel &appointments;
         TimetrackingGpsLocationsViewModel &gpsLocations;
@@ -67,10 +69,14 @@ public:
     };
 
     /// The loads of the tabs. Empty ones do nothing, except the absences, the shift planning,
-    /// the appointments and the retry start, which default to the model's own.
+    /// the appointments, the retry start and the reload after a sync, which default to the
+    /// model's own.
     struct Steps {
         std::function<QCoro::Task<>()> loadProjectOptions;
         std::function<QCoro::Task<>(bool fetchServer)> reloadEntries;
+        /// The queue was sent; `reachedServer`: the server answered. Defaults to reloading the
+        /// bookings from the queue.
+        std::function<QCoro::Task<>(bool reachedServer)> reloadAfterSync;
         std::function<QCoro::Task<>()> reloadAppointments;
         std::function<QCoro::Task<>()> reloadVacationAbsences;
         std::function<QCoro::Task<>()> refreshRunningEntry;
@@ -87,7 +93,6 @@ public:
         std::function<AppShellViewModel *()> shell;
         /// A transient message on the screen.
         std::function<void(const QString &)> showMessage;
-        std::chrono::milliseconds retryPeriod{10'000};
     };
 
     TimetrackingScreenViewModel(Services services, QString initialCategory, std::optional<QString> initialSub,
@@ -192,13 +197,19 @@ public:
     /// The bookings of the visible range; nothing until the bookings tab provides its reload.
     QCoro::Task<> reloadEntries(bool fetchServer);
     QCoro::Task<> reloadShiftPlanning();
-    /// The start-up loads, each awaited, stopping when the model has gone.
+    /// The start-up loads, each awaited, stopping when the model has gone. The retry of waiting
+    /// rows starts also when a load before it failed.
     QCoro::Task<> runLoadChain();
-    TimetrackingSyncRetry &syncRetry() const { return *_syncRetry; }
+    TimetrackingSyncRetry &syncRetry() const { return _services.retry; }
+    /// The screen's transient error message; the sync, appointment, export and booking actions
+    /// report through it.
+    void showSyncError(const QString &message);
     const std::optional<QString> &closingCompanyId() const { return _closingCompanyId; }
 
 private:
     void afterFirstFrame();
+    void onQueueSynced(bool reachedServer);
+    void onSendRejected(const QString &message);
     void onClosingSessionChanged();
     void onSessionChanged();
     void applyCategoryFromRouteIfNeeded(bool animate);
@@ -248,7 +259,6 @@ private:
     bool _shareSyncScheduled = false;
 
     EventDispatcher::ListenerHandle _openDayListener;
-    std::unique_ptr<TimetrackingSyncRetry> _syncRetry;
 };
 
 } // namespace palvero

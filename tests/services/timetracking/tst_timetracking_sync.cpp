@@ -1,5 +1,6 @@
 #include "database/app_database.h"
 #include "database/database_provider.h"
+#include "global/session_state.h"
 #include "mervane_shared/models/json_readers.h"
 #include "services/timetracking/timetracking_sync_retry.h"
 #include "services/timetracking/timetracking_sync_service.h"
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(retry->isTimerRunning());
         QVERIFY(QTest::qWaitFor([&] { return !_backend->requests().isEmpty(); }, 5'000));
         QVERIFY2(clock.elapsed() >= 45, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(QTest::qWaitFor([&] { return recorder.cacheReloads >= 1; }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced == QList<bool>{true}; }, 5'000));
         // The next tick finds nothing waiting and stops the timer.
         QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
         QCOMPARE(_backend->requests().size(), 1);
@@ -314,7 +315,7 @@ private Q_SLOTS:
         const QString b = QCoro::waitFor(stageCreate(QStringLiteral("B")));
         retry->syncLocalInBackground(b);
         QVERIFY(retry->isTimerRunning());
-        QVERIFY(QTest::qWaitFor([&] { return recorder.cacheReloads >= 2 && !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 2 && !retry->isTimerRunning(); }, 5'000));
         QCOMPARE(_backend->requests().size(), 2);
         QVERIFY(recorder.messages.isEmpty());
     }
@@ -322,8 +323,9 @@ private Q_SLOTS:
     void retryTicksDoNothingWithoutCompanyAndDoNotOverlap()
     {
         Recorder recorder;
-        std::optional<QString> company;
-        auto retry = makeRetry(recorder, &company);
+        auto retry = makeRetry(recorder);
+        SessionState &session = _engine->context->session();
+        session.setSelectedCompany(std::nullopt);
         test::ReplyHandle held = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
         QCoro::waitFor(stageCreate(QStringLiteral("A")));
         retry->ensureRetryTimerRunning();
@@ -331,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(retry->isTimerRunning());
         QCOMPARE(_backend->requests().size(), 0);
 
-        company = QStringLiteral("c1");
+        session.setSelectedCompany(company("c1"));
         QVERIFY(QTest::qWaitFor([&] { return held.isWaiting(); }, 5'000));
         QVERIFY(retry->isTickInProgress());
         QTest::qWait(200); // several periods while the tick waits for its answer
@@ -339,46 +341,91 @@ private Q_SLOTS:
         held.release();
         QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
         QCOMPARE(_backend->requests().size(), 1);
-        QCOMPARE(recorder.cacheReloads, 1);
+        QCOMPARE(recorder.synced, QList<bool>{true});
     }
 
-    void refusedBackgroundSendIsReportedOnceDroppedAndReloadedFromTheServer()
+    // The retry belongs to no screen: it sends the company's rows of every user, also of a user
+    // nobody views, and it ticks on through failed rounds until the server answers again.
+    void retrySendsEveryUsersRowsOfTheCompanyOnceTheServerAnswers()
+    {
+        Recorder recorder;
+        auto retry = makeRetry(recorder);
+        _backend->setRefusing(true);
+        const QString own = QCoro::waitFor(stageCreate(QStringLiteral("eigen")));
+        const QString other = QCoro::waitFor(_sync->createEntry(QStringLiteral("u2"), QStringLiteral("c1"), std::nullopt,
+                                                                std::nullopt, QStringLiteral("fuer Anna"), true, at(8),
+                                                                at(9), false));
+        const QString elsewhere = QCoro::waitFor(_sync->createEntry(QStringLiteral("u1"), QStringLiteral("c2"),
+                                                                    std::nullopt, std::nullopt, QStringLiteral("fremd"),
+                                                                    true, at(8), at(9), false));
+        retry->syncLocalInBackground(own);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 3; }, 5'000));
+        QVERIFY(!recorder.synced.contains(true));
+        QVERIFY(retry->isTimerRunning());
+        for (const QString &id : {own, other}) {
+            const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+            QCOMPARE(::status(row), QStringLiteral("local"));
+            QVERIFY(column(row, "error") != u"NULL");
+        }
+
+        _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}));
+        _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S2"}}));
+        _backend->setRefusing(false);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.contains(true); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QStringList sent;
+        for (const test::RecordedRequest &request : _backend->requests())
+            sent << QString::fromUtf8(request.method + ' ' + request.path()) + u' '
+                        + mervane_shared::qtext(request.json()["description"]);
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"POST /api/timetracking/create eigen", "POST /api/timetracking/create fuer Anna"}));
+        QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(own))), QStringLiteral("confirmed"));
+        QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(other))), QStringLiteral("confirmed"));
+        // Another company's row waits until that company is chosen.
+        QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(elsewhere))), QStringLiteral("local"));
+    }
+
+    void refusedBackgroundSendIsReportedOnceAndDropped()
     {
         Recorder recorder;
         auto retry = makeRetry(recorder);
         _backend->on("POST", "/api/timetracking/create", test::replyRaw(409, R"({"error":"Monat geschlossen"})"));
         const QString id = QCoro::waitFor(stageCreate(QStringLiteral("A")));
         retry->syncLocalInBackground(id);
-        QVERIFY(QTest::qWaitFor([&] { return recorder.serverReloads == 1 && !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.messages.isEmpty() && !retry->isTimerRunning(); }, 5'000));
         QCOMPARE(recorder.messages, QStringList{QStringLiteral(R"(HTTP 409: {"error":"Monat geschlossen"})")});
+        QCOMPARE(_backend->requests().size(), 1);
         QVERIFY(!QCoro::waitFor(_sync->getCacheRow(id)));
     }
 
 private:
     struct Recorder {
-        int cacheReloads = 0;
-        int serverReloads = 0;
+        QList<bool> synced;
         QStringList messages;
     };
 
-    static QCoro::Task<> count(int *counter)
+    static mervane_shared::Company company(const QString &id)
     {
-        ++*counter;
-        co_return;
+        mervane_shared::Company value;
+        value.companyId = id;
+        return value;
     }
 
-    std::unique_ptr<TimetrackingSyncRetry> makeRetry(Recorder &recorder, std::optional<QString> *company = nullptr)
+    std::unique_ptr<TimetrackingSyncRetry> makeRetry(Recorder &recorder)
     {
-        TimetrackingSyncRetry::Hooks hooks{
-            [] { return std::optional(QStringLiteral("u1")); },
-            [company] { return company ? *company : std::optional(QStringLiteral("c1")); },
-            [] { return true; },
-            [&recorder] { return count(&recorder.cacheReloads); },
-            [&recorder] { return count(&recorder.serverReloads); },
-            [&recorder](const QString &message) { recorder.messages << message; },
-        };
-        return std::make_unique<TimetrackingSyncRetry>(*_sync, _engine->context->log(), std::move(hooks),
-                                                       std::chrono::milliseconds(50));
+        SessionState &session = _engine->context->session();
+        mervane_shared::User user;
+        user.id = QStringLiteral("u1");
+        session.setCompanies(QList{company("c1"), company("c2")});
+        session.setSelectedCompany(company("c1"));
+        session.setUser(user);
+        auto retry = std::make_unique<TimetrackingSyncRetry>(*_sync, session, _engine->context->log(),
+                                                             std::chrono::milliseconds(50));
+        QObject::connect(retry.get(), &TimetrackingSyncRetry::synced,
+                         [&recorder](bool reachedServer) { recorder.synced << reachedServer; });
+        QObject::connect(retry.get(), &TimetrackingSyncRetry::rejected,
+                         [&recorder](const QString &message) { recorder.messages << message; });
+        return retry;
     }
 
     QCoro::Task<QString> stageCreate(QString description)

@@ -95,6 +95,7 @@ private Q_SLOTS:
         _projectsTasks = std::make_unique<ProjectsTasksService>(api);
         _sync = std::make_unique<TimetrackingSyncService>(_engine->context->databaseProvider(), api,
                                                           _engine->context->log());
+        _retry = std::make_unique<TimetrackingSyncRetry>(*_sync, _engine->context->session(), _engine->context->log());
         _closingService = std::make_unique<TimetrackingClosingService>(api);
         _punch = std::make_unique<TimetrackingPunchViewModel>(api);
         _appointments = std::make_unique<TimetrackingAppointmentsViewModel>(api, *_clock);
@@ -113,11 +114,12 @@ private Q_SLOTS:
         session.setUser(person("u1", CompanyRole::owner));
 
         TimetrackingScreenViewModel::Services services{
-            session, _engine->context->events(), _engine->context->log(), *_clock, *_sync, *_punch,
+            session, _engine->context->events(), _engine->context->log(), *_clock, *_sync, *_retry, *_punch,
             *_appointments, *_gps, *_vacation, *_shifts, *_closing};
         TimetrackingScreenViewModel::Hooks hooks;
         hooks.steps.loadProjectOptions = [this] { return _bookings->loadProjects(); };
         hooks.steps.reloadEntries = [this](bool fetchServer) { return _bookings->reloadEntries(fetchServer); };
+        hooks.steps.reloadAfterSync = [this](bool reachedServer) { return _bookings->reloadAfterSync(reachedServer); };
         hooks.steps.refreshRunningEntry = [this] { return _bookings->refreshRunningEntry(); };
         hooks.steps.updateRunningTicker = [this] { _bookings->updateRunningTicker(); };
         hooks.showMessage = [this](const QString &message) { _messages << message; };
@@ -144,6 +146,7 @@ private Q_SLOTS:
         _appointments.reset();
         _punch.reset();
         _closingService.reset();
+        _retry.reset();
         _sync.reset();
         _projectsTasks.reset();
         _entriesService.reset();
@@ -479,6 +482,45 @@ private Q_SLOTS:
         QTRY_VERIFY(QCoro::waitFor(db()->cacheListPending(QString("u1"), QString("c1"))).isEmpty());
     }
 
+    // After the queue was sent the server is asked again only when the rows shown lack its list
+    // (its last load failed) and the server answered the sync.
+    void afterASyncTheListIsAskedAgainOnlyWhenItIsMissing_data()
+    {
+        QTest::addColumn<bool>("listFailed");
+        QTest::addColumn<bool>("reachedServer");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("list held, server answered") << false << true << 0;
+        QTest::newRow("list missing, server answered") << true << true << 1;
+        QTest::newRow("list missing, server still away") << true << false << 0;
+    }
+    void afterASyncTheListIsAskedAgainOnlyWhenItIsMissing()
+    {
+        QFETCH(bool, listFailed);
+        QFETCH(bool, reachedServer);
+        QFETCH(int, listings);
+        const Json standing = Json::array({backendEntry("S1", "2026-03-02T08:00", "2026-03-02T12:00", "Alpha")});
+        if (listFailed)
+            _backend->on("GET", "/api/timetracking/list", test::reply(200).dropped());
+        else
+            _backend->on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", standing}}));
+        QVERIFY(QCoro::waitFor(test::finished(_bookings->reloadEntries(true))));
+        QCOMPARE(_bookings->hasServerList(), !listFailed);
+        stage(Json::parse(R"([{"kind":"create","local":"L1","start":"2026-03-04T13:00","end":"2026-03-04T14:00"},
+                              {"kind":"confirm","local":"L1","server":"S9"}])"));
+        // The server lists the confirmed row as well.
+        Json both = standing;
+        both.push_back(backendEntry("S9", "2026-03-04T13:00", "2026-03-04T14:00"));
+        _backend->on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", both}}));
+        const int before = requestCount("/api/timetracking/list");
+        Q_EMIT _retry->synced(reachedServer);
+        QTRY_COMPARE(summary(_bookings->entries()).size(), listFailed && !listings ? 1 : 2);
+        QTest::qWait(20);
+        QCOMPARE(requestCount("/api/timetracking/list") - before, listings);
+        QCOMPARE(_bookings->hasServerList(), !listFailed || listings > 0);
+        if (listings)
+            QCOMPARE(summary(_bookings->entries()).first(), QStringLiteral("S1|-|confirmed|02. 08:00-02. 12:00|Alpha"));
+    }
+
     void deletingALocalOnlyRowSendsNothing()
     {
         stage(Json::parse(R"([{"kind":"create","local":"L1","start":"2026-03-04T13:00","end":"2026-03-04T14:00"}])"));
@@ -640,6 +682,7 @@ private:
     std::unique_ptr<TimetrackingEntriesService> _entriesService;
     std::unique_ptr<ProjectsTasksService> _projectsTasks;
     std::unique_ptr<TimetrackingSyncService> _sync;
+    std::unique_ptr<TimetrackingSyncRetry> _retry;
     std::unique_ptr<TimetrackingClosingService> _closingService;
     std::unique_ptr<TimetrackingPunchViewModel> _punch;
     std::unique_ptr<TimetrackingAppointmentsViewModel> _appointments;

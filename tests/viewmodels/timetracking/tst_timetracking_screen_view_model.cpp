@@ -106,6 +106,7 @@ private Q_SLOTS:
         _engine->context->setClock(std::unique_ptr<Clock>(_clock));
         _sync = std::make_unique<TimetrackingSyncService>(_engine->context->databaseProvider(), _engine->api(),
                                                           _engine->context->log());
+        _retry = std::make_unique<TimetrackingSyncRetry>(*_sync, _engine->context->session(), _engine->context->log());
         _closingService = std::make_unique<TimetrackingClosingService>(_engine->api());
         _punch = std::make_unique<TimetrackingPunchViewModel>(_engine->api());
         _appointments = std::make_unique<TimetrackingAppointmentsViewModel>(_engine->api(), *_clock);
@@ -127,6 +128,7 @@ private Q_SLOTS:
         _appointments.reset();
         _punch.reset();
         _closingService.reset();
+        _retry.reset();
         _sync.reset();
         _engine.reset();
         _backend.reset();
@@ -170,17 +172,52 @@ private Q_SLOTS:
         QCOMPARE(_recorded, (QStringList{"projects", "entries:server"}));
     }
 
-    void disposalUnregistersTheBusListenerAndStopsTheRetryTimer()
+    // Rows staged on the screen still go out once it has gone: the retry is not the screen's.
+    void disposalUnregistersTheBusListenerAndLeavesTheRetryRunning()
     {
         const QString event = QStringLiteral("ui.timetracking.open_appointments_day");
         make(QStringLiteral("bookings"), std::nullopt);
         QVERIFY(_engine->context->events().hasListeners(event));
         _model->syncRetry().ensureRetryTimerRunning();
-        QVERIFY(_model->syncRetry().isTimerRunning());
-        QPointer<TimetrackingSyncRetry> retry(&_model->syncRetry());
+        QCOMPARE(&_model->syncRetry(), _retry.get());
         _model.reset();
         QVERIFY(!_engine->context->events().hasListeners(event));
-        QVERIFY(retry.isNull());
+        QVERIFY(_retry->isTimerRunning());
+        // Its outcome reaches no screen any more.
+        Q_EMIT _retry->synced(true);
+        Q_EMIT _retry->rejected(QStringLiteral("HTTP 409: zu"));
+    }
+
+    // A load that fails (the backend unreachable) still lets the retry start, so rows left
+    // waiting from an earlier run are not stuck until the next change.
+    void failingLoadStillStartsTheRetry()
+    {
+        TimetrackingScreenViewModel::Steps steps = recordingSteps();
+        steps.refreshRunningEntry = []() -> QCoro::Task<> {
+            throw std::runtime_error("Verbindung verweigert");
+            co_return;
+        };
+        make(QStringLiteral("bookings"), std::nullopt, steps);
+        QTRY_COMPARE(_recorded, (QStringList{"projects", "entries:server", "appointments", "absences", "retry"}));
+    }
+
+    // While shown, the screen follows the engine's retry: a sync reloads the bookings from the
+    // queue, a refused background send is shown and reloads them from the server.
+    void screenReloadsAfterTheRetrysOutcome()
+    {
+        QStringList messages;
+        TimetrackingScreenViewModel::Steps steps = recordingSteps();
+        steps.reloadAfterSync = [this](bool reachedServer) {
+            return record(reachedServer ? QStringLiteral("after-sync:answered") : QStringLiteral("after-sync:offline"));
+        };
+        make(QStringLiteral("bookings"), std::nullopt, steps, {}, [&messages](const QString &m) { messages << m; });
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry")));
+        _recorded.clear();
+        Q_EMIT _retry->synced(false);
+        Q_EMIT _retry->synced(true);
+        Q_EMIT _retry->rejected(QStringLiteral("HTTP 409: Monat geschlossen"));
+        QTRY_COMPARE(_recorded, (QStringList{"after-sync:offline", "after-sync:answered", "entries:server"}));
+        QCOMPARE(messages, QStringList{QStringLiteral("HTTP 409: Monat geschlossen")});
     }
 
     void closingRefreshIsDroppedWhenTheCompanyChangedAgain()
@@ -458,15 +495,16 @@ private:
     }
 
     void make(const QString &category, std::optional<QString> sub, std::optional<TimetrackingScreenViewModel::Steps> steps = {},
-              std::function<AppShellViewModel *()> shell = {})
+              std::function<AppShellViewModel *()> shell = {}, std::function<void(const QString &)> showMessage = {})
     {
         TimetrackingScreenViewModel::Services services{
-            _engine->context->session(), _engine->context->events(), _engine->context->log(), *_clock, *_sync, *_punch,
-            *_appointments, *_gps, *_vacation, *_shifts, *_closing};
+            _engine->context->session(), _engine->context->events(), _engine->context->log(), *_clock, *_sync, *_retry,
+            *_punch, *_appointments, *_gps, *_vacation, *_shifts, *_closing};
         TimetrackingScreenViewModel::Hooks hooks;
         hooks.route = _route.hooks();
         hooks.steps = steps ? *steps : recordingSteps();
         hooks.shell = std::move(shell);
+        hooks.showMessage = std::move(showMessage);
         _model = std::make_unique<TimetrackingScreenViewModel>(services, category, std::move(sub), std::move(hooks));
     }
 
@@ -493,6 +531,7 @@ private:
     std::unique_ptr<test::TimetrackingEngine> _engine;
     FixedClock *_clock = nullptr;
     std::unique_ptr<TimetrackingSyncService> _sync;
+    std::unique_ptr<TimetrackingSyncRetry> _retry;
     std::unique_ptr<TimetrackingClosingService> _closingService;
     std::unique_ptr<TimetrackingPunchViewModel> _punch;
     std::unique_ptr<TimetrackingAppointmentsViewModel> _appointments;

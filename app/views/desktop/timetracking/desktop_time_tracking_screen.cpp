@@ -80,6 +80,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
         context.log(),
         context.clock(),
         syncService,
+        scope.syncRetry(),
         scope.punchViewModel(),
         scope.appointmentsViewModel(),
         scope.gpsLocationsViewModel(),
@@ -114,6 +115,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     hooks.showMessage = [this](const QString &message) { showSnack(this, message); };
     hooks.steps.loadProjectOptions = [this] { return _bookings->loadProjects(); };
     hooks.steps.reloadEntries = [this](bool fetchServer) { return _bookings->reloadEntries(fetchServer); };
+    hooks.steps.reloadAfterSync = [this](bool reachedServer) { return _bookings->reloadAfterSync(reachedServer); };
     hooks.steps.refreshRunningEntry = [this] { return _bookings->refreshRunningEntry(); };
     hooks.steps.updateRunningTicker = [this] { _bookings->updateRunningTicker(); };
     // Entering the tab reloads the tab's own week and users, so it never shows another range.

@@ -5,6 +5,7 @@
 #include "services/timetracking/projects_tasks_service.h"
 #include "services/timetracking/timetracking_closing_service.h"
 #include "services/timetracking/timetracking_entries_service.h"
+#include "services/timetracking/timetracking_sync_retry.h"
 #include "services/timetracking/timetracking_sync_service.h"
 #include "toolkit/clock.h"
 #include "viewmodels/timetracking/timetracking_appointments_view_model.h"
@@ -20,9 +21,10 @@
 
 namespace palvero {
 
-/// The scope's own objects; the view models go before the sync service they may use.
+/// The objects the scope handed out; it owns the view models.
 struct TimetrackingScope::Objects {
-    std::unique_ptr<TimetrackingSyncService> sync;
+    TimetrackingSyncService *sync = nullptr;
+    TimetrackingSyncRetry *retry = nullptr;
     ProjectsTasksService *projectsTasks = nullptr;
     TimetrackingEntriesService *entries = nullptr;
     TimetrackingClosingService *closingService = nullptr;
@@ -64,10 +66,25 @@ TimetrackingSyncService &TimetrackingScope::syncService()
 {
     if (!_objects->sync) {
         DatabaseProvider &provider = databaseProvider();
-        _objects->sync = std::make_unique<TimetrackingSyncService>(provider, _context.api(), _context.log());
+        EngineContext *context = &_context;
+        _objects->sync = &_context.engineObject<TimetrackingSyncService>([context, &provider] {
+            return std::make_shared<TimetrackingSyncService>(provider, context->api(), context->log());
+        });
         _made << QStringLiteral("TimetrackingSyncService");
     }
     return *_objects->sync;
+}
+
+TimetrackingSyncRetry &TimetrackingScope::syncRetry()
+{
+    if (!_objects->retry) {
+        TimetrackingSyncService &sync = syncService();
+        EngineContext *context = &_context;
+        _objects->retry = &_context.engineObject<TimetrackingSyncRetry>([context, &sync] {
+            return std::make_shared<TimetrackingSyncRetry>(sync, context->session(), context->log());
+        });
+    }
+    return *_objects->retry;
 }
 
 ProjectsTasksService &TimetrackingScope::projectsTasksService()

@@ -21,16 +21,21 @@ class TimetrackingEntriesService;
 class TimetrackingGpsLocationsViewModel;
 class TimetrackingPunchViewModel;
 class TimetrackingShiftPlanningViewModel;
+class TimetrackingSyncRetry;
 class TimetrackingSyncService;
 class TimetrackingVacationViewModel;
 
 /// Provides the time-tracking screen's services and view models and hosts the screen.
 ///
-/// Twelve objects, in this order: the engine's database provider; a sync service of its own;
+/// Twelve objects, in this order: the engine's database provider; the engine's sync service;
 /// the engine's shared projects-and-tasks, entries and closing services; then its own
 /// bookings, punch, appointments, GPS locations, vacation, shift-planning and closing view
 /// models. All but the first are made when first asked for (a later one may ask for an earlier
-/// one). The view models and the sync service go with the scope; the shared ones stay.
+/// one). The view models go with the scope; the shared ones stay.
+///
+/// The sync service and the background sending of the queue (`syncRetry`) are the engine's, not
+/// the scope's: rows staged on one screen still go out after it has gone, and two screens never
+/// send one row at the same time.
 class TimetrackingScope final : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +56,7 @@ public:
 
     DatabaseProvider &databaseProvider();
     TimetrackingSyncService &syncService();
+    TimetrackingSyncRetry &syncRetry();
     ProjectsTasksService &projectsTasksService();
     TimetrackingEntriesService &entriesService();
     TimetrackingClosingService &closingService();

@@ -4,11 +4,14 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "routes/app_router.h"
+#include "services/timetracking/timetracking_sync_retry.h"
+#include "services/timetracking/timetracking_sync_service.h"
 #include "tests/shell/shell_test_engine.h"
 #include "tests/support/task_helpers.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/collapsible_section.h"
 #include "viewmodels/shell/app_shell_view_model.h"
+#include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/common/placeholder_panel.h"
 #include "views/desktop/shell/app_shell.h"
@@ -29,6 +32,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
+
+#include <algorithm>
 
 namespace tst_desktop_time_tracking {
 
@@ -336,14 +341,184 @@ private Q_SLOTS:
         QCOMPARE(alone.madeObjects(), (QStringList{"TimetrackingClosingService", "TimetrackingClosingViewModel"}));
         TimetrackingScope other(*_engine->context, std::nullopt);
         QVERIFY(&alone.punchViewModel() != &other.punchViewModel());
-        QVERIFY(&alone.syncService() != &other.syncService());
+        // The queue's sending outlives each screen: one for the engine.
+        QCOMPARE(&alone.syncService(), &other.syncService());
+        QCOMPARE(&alone.syncRetry(), &other.syncRetry());
         QCOMPARE(&alone.projectsTasksService(), &other.projectsTasksService());
         QCOMPARE(&alone.entriesService(), &other.entriesService());
         QCOMPARE(&alone.closingService(), &other.closingService());
         QCOMPARE(&alone.databaseProvider(), &other.databaseProvider());
     }
 
+    // With the backend stopped, two bookings are made and one of them changed; the user goes to
+    // another tab, another viewed user, out of the module and back in. Once the backend answers,
+    // the next tick sends each row once, with its last values, and the week shows the server's
+    // entries again, although the screen it is on was opened while the backend was down.
+    void offlineBookingsArriveOnceWhateverTheUserDidMeanwhile()
+    {
+        using namespace std::chrono_literals;
+        EngineContext &context = *_engine->context;
+        test::FakeBackend &backend = _engine->backend;
+        constexpr auto kTick = 300ms;
+        TimetrackingSyncService &sync = context.engineObject<TimetrackingSyncService>([&context] {
+            return std::make_shared<TimetrackingSyncService>(context.databaseProvider(), context.api(), context.log());
+        });
+        TimetrackingSyncRetry &retry = context.engineObject<TimetrackingSyncRetry>([&] {
+            return std::make_shared<TimetrackingSyncRetry>(sync, context.session(), context.log(), kTick);
+        });
+        signIn(CompanyRole::owner, {member("u2", "Anna", "Chef", "anna@bau.example", CompanyRole::user)});
+        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        const auto at = [&monday](int hour, int minute = 0) { return QDateTime(monday, QTime(hour, minute)); };
+        const Json standing = serverEntry("S0", at(8), at(9), "Bestand");
+        backend.on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", Json::array({standing})}}).repeated());
+        router().go(QStringLiteral("/activity/bookings"));
+        QPointer<DesktopTimeTrackingScreen> first = screen();
+        QTRY_COMPARE(serverIds(first->bookings()), QStringList{"S0"});
+
+        backend.setRefusing(true);
+        TimetrackingBookingsTabViewModel &bookings = first->bookings();
+        QVERIFY(QCoro::waitFor(test::finished(
+            bookings.saveEntry(std::nullopt, {at(13), at(14), std::nullopt, std::nullopt, QStringLiteral("Aufmaß"), true,
+                                              QStringLiteral("u1")}))));
+        QVERIFY(QCoro::waitFor(test::finished(
+            bookings.saveEntry(std::nullopt, {at(15), at(16), std::nullopt, std::nullopt, QStringLiteral("Materialliste"),
+                                              true, QStringLiteral("u1")}))));
+        const TimeEntries staged = first->bookings().entries();
+        const auto measured = std::find_if(staged.cbegin(), staged.cend(),
+                                           [](const TimeEntryPtr &row) { return row->description == u"Aufmaß"; });
+        QVERIFY(measured != staged.cend());
+        QVERIFY(QCoro::waitFor(test::finished(
+            bookings.saveEntry(**measured, {at(13), at(14, 30), std::nullopt, std::nullopt,
+                                            QStringLiteral("Aufmaß Praxis Weber"), false, QStringLiteral("u1")}))));
+        // Between two ticks each waits in the queue, "local" with the failure of its last attempt,
+        // and is shown as such.
+        const auto betweenTicks = [&] {
+            return retry.isTickInProgress() ? QStringList{QStringLiteral("a tick runs")} : queueStates(context);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(betweenTicks(), (QStringList{"local:create", "local:create"}), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownStates(first->bookings()),
+                     (QStringList{"S0:confirmed", "Aufmaß Praxis Weber:local", "Materialliste:local"}), 15000);
+
+        clickTab(first, 1);
+        QTest::qWait(int(3 * kTick.count()));
+        clickTab(first, 0);
+        QTest::mouseClick(first->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u2")), Qt::LeftButton);
+        QTRY_COMPARE(first->viewModel().calendarUserId(), std::optional<QString>("u2"));
+        QTest::qWait(int(3 * kTick.count()));
+        QVERIFY(retry.isTimerRunning());
+        router().go(QStringLiteral("/"));
+        QTRY_VERIFY(first.isNull());
+        QTest::qWait(int(3 * kTick.count()));
+        QVERIFY(retry.isTimerRunning());
+        const QString timetracker = QStringLiteral("moduleButton:") + QString::fromLatin1(kTimetrackingModuleId);
+        QToolButton *button = nullptr;
+        QTRY_VERIFY((button = visibleButton(timetracker)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        QPointer<DesktopTimeTrackingScreen> second = screen();
+        // Opened without the backend, the week shows the queue's rows alone.
+        QTRY_COMPARE_WITH_TIMEOUT(shownStates(second->bookings()), (QStringList{"Aufmaß Praxis Weber:local", "Materialliste:local"}), 15000);
+        clickTab(second, 2);
+        clickTab(second, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(betweenTicks(), (QStringList{"local:create", "local:create"}), 15000);
+
+        backend.clear();
+        backend.setDefaultReply(test::reply(200, Json::object()).repeated());
+        test::ReplyHandle firstCreate =
+            backend.on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
+        test::ReplyHandle secondCreate =
+            backend.on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S2"}}).held());
+        QElapsedTimer back;
+        back.start();
+        backend.setRefusing(false);
+        QTRY_VERIFY(firstCreate.isWaiting());
+        // Within one tick, plus what a loaded machine adds.
+        QVERIFY2(back.elapsed() < kTick.count() + 2000, qPrintable(QString::number(back.elapsed())));
+        Json listed = Json::array({standing});
+        listed.push_back(createdEntry("S1", backend.lastRequest().json()));
+        firstCreate.release();
+        QTRY_VERIFY(secondCreate.isWaiting());
+        listed.push_back(createdEntry("S2", backend.lastRequest().json()));
+        backend.on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", listed}}).repeated());
+        secondCreate.release();
+
+        QTRY_COMPARE(queueStates(context), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(shownStates(second->bookings()),
+                     (QStringList{"S0:confirmed", "Aufmaß Praxis Weber:confirmed", "Materialliste:confirmed"}), 15000);
+        QTRY_VERIFY(!retry.isTimerRunning());
+        QTest::qWait(int(3 * kTick.count()));
+        QStringList sent;
+        for (const test::RecordedRequest &request : backend.requests()) {
+            if (request.method == "GET")
+                continue;
+            const Json body = request.json();
+            sent << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(QString::fromUtf8(request.method + ' ' + request.path()),
+                             QString::fromStdString(body.value("description", "")),
+                             QDateTime::fromString(QString::fromStdString(body.value("start", "")), Qt::ISODateWithMs)
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("HH:mm")),
+                             QDateTime::fromString(QString::fromStdString(body.value("end", "")), Qt::ISODateWithMs)
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("HH:mm")),
+                             body.value("billable", true) ? QStringLiteral("billable") : QStringLiteral("not billable"));
+        }
+        sent.sort();
+        QCOMPARE(sent, (QStringList{QStringLiteral("POST /api/timetracking/create Aufmaß Praxis Weber 13:00 14:30 not billable"),
+                                    QStringLiteral("POST /api/timetracking/create Materialliste 15:00 16:00 billable")}));
+    }
+
 private:
+    static Json serverEntry(const QString &id, const QDateTime &start, const QDateTime &end, const QString &description)
+    {
+        return Json{{"id", id.toStdString()},
+                    {"company_id", "c1"},
+                    {"user_id", "u1"},
+                    {"start", start.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                    {"end", end.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                    {"description", description.toStdString()}};
+    }
+    /// What the server lists for a create it was sent.
+    static Json createdEntry(const char *id, const Json &body)
+    {
+        Json entry = body;
+        entry["id"] = id;
+        return entry;
+    }
+    static QStringList serverIds(const TimetrackingBookingsTabViewModel &bookings)
+    {
+        QStringList ids;
+        for (const TimeEntryPtr &row : bookings.entries())
+            ids << row->serverId.value_or(QStringLiteral("-"));
+        return ids;
+    }
+    /// "<description, or the server id of a row without one>:<status>" of the rows, by start.
+    static QStringList shownStates(const TimetrackingBookingsTabViewModel &bookings)
+    {
+        TimeEntries rows = bookings.entries();
+        std::sort(rows.begin(), rows.end(), [](const TimeEntryPtr &a, const TimeEntryPtr &b) { return a->start < b->start; });
+        QStringList states;
+        for (const TimeEntryPtr &row : rows)
+            states << (row->description == u"Bestand" ? row->serverId.value_or(QString()) : row->description) + u':'
+                          + row->status;
+        return states;
+    }
+    /// "<status>:<op>" of the queue's waiting rows; a "local" one must carry its last failure.
+    static QStringList queueStates(EngineContext &context)
+    {
+        const SqlRows rows =
+            QCoro::waitFor(context.databaseProvider().current()->cacheListPending(std::nullopt, std::nullopt));
+        QStringList states;
+        for (const SqlRow &row : rows) {
+            const QString status = row.value(QStringLiteral("status")).toString();
+            // Being sent again, a row has no error until the attempt ends.
+            const bool failed = !row.value(QStringLiteral("error")).toString().isEmpty();
+            states << (status == u"local" && !failed ? QStringLiteral("local without error") : status) + u':'
+                          + row.value(QStringLiteral("op")).toString();
+        }
+        return states;
+    }
+
     void signIn(CompanyRole role, QList<User> others)
     {
         SessionState &session = _engine->context->session();
