@@ -14,6 +14,7 @@
 #include "database/app_database.h"
 #include "database/database_provider.h"
 #include "engine/file_dialogs.h"
+#include "engine/multi_window.h"
 #include "global/app_settings.h"
 #include "mervane_shared/models/user_plugin_config.h"
 #include "services/desktop/keybindings_service.h"
@@ -26,6 +27,7 @@
 #include "viewmodels/login/login_view_model.h"
 #include "viewmodels/messenger/dm_chat_pane_view_model.h"
 #include "views/common/chat/chat_composer.h"
+#include "views/common/activity_scope.h"
 #include "views/common/chat/dm_chat_pane_view.h"
 #include "views/desktop/accounting/desktop_accounting_screen.h"
 #include "views/desktop/company_settings/company_settings_scope.h"
@@ -36,6 +38,8 @@
 #include "views/desktop/plantrail/plantrail_module.h"
 #include "views/desktop/plantrail/plantrail_scope.h"
 #include "views/desktop/profile/profile_scope.h"
+#include "views/desktop/quick_punch/quick_punch_module.h"
+#include "views/desktop/quick_punch/quick_punch_window_app.h"
 #include "views/desktop/settings/desktop_settings_scope.h"
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
@@ -102,6 +106,28 @@ struct SignedIn {
 
     ShellTestEngine engine;
     QWidget window;
+};
+
+/// The window facility of a secondary window: it is window 3, and answers nothing else.
+class OwnWindow final : public QObject, public engine::MultiWindow {
+    Q_OBJECT
+    Q_INTERFACES(palvero::engine::MultiWindow)
+public:
+    QString ownArguments;
+
+    qint64 createWindow(const QString &) override { return -1; }
+    QList<qint64> windowIds() const override { return {0, 3}; }
+    bool windowExists(qint64 id) const override { return id == 0 || id == 3; }
+    qint64 currentWindowId() const override { return 3; }
+    QString currentWindowArguments() const override { return ownArguments; }
+    bool showWindow(qint64) override { return true; }
+    bool hideWindow(qint64) override { return true; }
+    bool closeWindow(qint64) override { return true; }
+    bool setWindowFrame(qint64, const QRect &) override { return true; }
+    bool setWindowTitle(qint64, const QString &) override { return true; }
+    QCoro::Task<QVariant> invokeMethod(qint64, QString, QVariant) override { co_return QVariant(); }
+    void setMethodHandler(MethodHandler) override {}
+    void setWindowsChangedListener(WindowsChangedListener) override {}
 };
 
 /// Deletes the scope, then lets whatever it left behind (queued calls, replies) run.
@@ -351,6 +377,40 @@ private Q_SLOTS:
         QTRY_VERIFY(sending.isWaiting());
         closeAndSettle(scope, {&sending});
         engine.registrar.unregisterPlugin(engine::FileDialogs::pluginName());
+    }
+
+    // The quick-punch window, a secondary window's root, with a clock-in on its way.
+    void activityScopeWithAPunchRunning()
+    {
+        TestAppFolder folder;
+        FakeBackend backend;
+        OwnWindow windows;
+        engine::PluginRegistrar registrar;
+        registrar.registerPlugin(engine::MultiWindow::pluginName(), &windows);
+        EngineContext context(&registrar);
+        context.setBackendEndpoints(BackendEndpoints::sameForBoth(
+            backend.httpBase().resolved(QUrl(QStringLiteral("api/"))), backend.wsUrl()));
+        context.log().start(context.dataDirs().logsDir().absolutePath());
+        registerQuickPunchModule(context.moduleRegistry());
+        const Json arguments = {{"kind", "quick_punch"}, {"token", "qp-token"}, {"userId", "u1"},
+                                {"companyId", "c1"},     {"isDarkMode", false}, {"isProd", false}};
+        windows.ownArguments = QString::fromStdString(arguments.dump());
+        backend.setDefaultReply(reply(200, Json::object()).repeated());
+        backend.on("GET", "/api/projects/list",
+                   reply(200, Json{{"projects", Json::array({{{"id", "p1"}, {"name", "Alpha"}}})}}).repeated());
+        backend.on("GET", "/api/timetracking/running", reply(200, Json{{"entry", nullptr}}).repeated());
+        ReplyHandle clockIn = backend.on("POST", "/api/timetracking/clockin", reply(200, Json{{"entry", nullptr}}).held());
+        auto *scope = new ActivityScope(context);
+        auto *app = new QuickPunchWindowApp(context, windows.ownArguments, nullptr, std::chrono::milliseconds(5));
+        scope->setRoot(app);
+        scope->resize(420, 320);
+        scope->show();
+        QPushButton *punch = child<QPushButton>(app, "quickPunchPunch");
+        QTRY_VERIFY(punch->isEnabled());
+        QTest::mouseClick(punch, Qt::LeftButton);
+        QTRY_VERIFY(clockIn.isWaiting());
+        closeAndSettle(scope, {&clockIn});
+        registrar.unregisterPlugin(engine::MultiWindow::pluginName());
     }
 
     // Every page of the accounting screen made once and kept, and an invoice being written in
