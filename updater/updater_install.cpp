@@ -118,6 +118,53 @@ void waitForExit(qint64 pid, std::chrono::milliseconds limit)
     }
 }
 
+} // namespace
+
+std::optional<UpdaterArguments> UpdaterArguments::parse(const QStringList &arguments, QString *error)
+{
+    UpdaterArguments parsed;
+    bool havePid = false;
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &name = arguments[i];
+        if (name == u"--silent") {
+            parsed.silent = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return fail(QStringLiteral("Missing value of ") + name);
+        const QString value = arguments[++i];
+        if (name == u"--appRoot")
+            parsed.appRoot = value;
+        else if (name == u"--targetVersion")
+            parsed.targetVersion = value;
+        else if (name == u"--manifestPath")
+            parsed.manifestPath = value;
+        else if (name == u"--packagePath")
+            parsed.packagePath = value;
+        else if (name == u"--cleanupDir")
+            parsed.cleanupDir = value;
+        else if (name == u"--publicKey")
+            parsed.publicKey = value.toLatin1();
+        else if (name == u"--pid")
+            parsed.pid = value.toLongLong(&havePid);
+        else if (name == u"--launchAfter")
+            parsed.launchAfter = value.trimmed().toLower() == u"true";
+        else
+            return fail(QStringLiteral("Unknown argument ") + name);
+    }
+    if (parsed.appRoot.isEmpty() || parsed.targetVersion.isEmpty() || parsed.manifestPath.isEmpty()
+        || parsed.packagePath.isEmpty() || parsed.cleanupDir.isEmpty() || parsed.publicKey.isEmpty() || !havePid)
+        return fail(QStringLiteral("Incomplete command line"));
+    return parsed;
+}
+
+namespace {
+
 using Log = std::function<void(const QString &)>;
 
 void install(const UpdaterArguments &arguments, const QList<QByteArray> &pinnedKeys, const InstallLayout &layout,
@@ -242,49 +289,6 @@ void startInstalled(const InstallLayout &layout, const UpdaterOptions &options, 
 }
 
 } // namespace
-
-std::optional<UpdaterArguments> UpdaterArguments::parse(const QStringList &arguments, QString *error)
-{
-    UpdaterArguments parsed;
-    bool havePid = false;
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &name = arguments[i];
-        if (name == u"--silent") {
-            parsed.silent = true;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return fail(QStringLiteral("Missing value of ") + name);
-        const QString value = arguments[++i];
-        if (name == u"--appRoot")
-            parsed.appRoot = value;
-        else if (name == u"--targetVersion")
-            parsed.targetVersion = value;
-        else if (name == u"--manifestPath")
-            parsed.manifestPath = value;
-        else if (name == u"--packagePath")
-            parsed.packagePath = value;
-        else if (name == u"--cleanupDir")
-            parsed.cleanupDir = value;
-        else if (name == u"--publicKey")
-            parsed.publicKey = value.toLatin1();
-        else if (name == u"--pid")
-            parsed.pid = value.toLongLong(&havePid);
-        else if (name == u"--launchAfter")
-            parsed.launchAfter = value.trimmed().toLower() == u"true";
-        else
-            return fail(QStringLiteral("Unknown argument ") + name);
-    }
-    if (parsed.appRoot.isEmpty() || parsed.targetVersion.isEmpty() || parsed.manifestPath.isEmpty()
-        || parsed.packagePath.isEmpty() || parsed.cleanupDir.isEmpty() || parsed.publicKey.isEmpty() || !havePid)
-        return fail(QStringLiteral("Incomplete command line"));
-    return parsed;
-}
 
 int runUpdater(const UpdaterArguments &arguments, const UpdaterOptions &options)
 {
