@@ -5,10 +5,13 @@
 namespace palvero::updater {
 
 /// Extracts a tar (optionally gzip-compressed) or zip archive into the existing, empty folder
-/// `destination`. Only files, folders and links that stay inside it are taken: an absolute path,
-/// a ".." step, a hard link, a link that points outside, a device or other special file, and a
-/// path through a link refuse the whole archive with `UpdateError`. Permissions keep their
-/// rwx bits only; owners are not restored.
+/// `destination`, which only this process writes to. Only files, folders and symbolic links are
+/// taken, each created below the folder opened as a descriptor without following any link; once
+/// all are written, every link is followed step by step through the links it meets, as the
+/// system would. An absolute name, a ".." step, a name through a link, a hard link, a device or
+/// other special file, and a link that leads outside the folder, that loops or has an absolute
+/// target refuse the whole archive with `UpdateError`; the caller removes the folder then.
+/// Permissions keep their rwx bits only; owners are not restored.
 void extractArchive(const QString &archivePath, const QString &destination);
 
 } // namespace palvero::updater

@@ -1,7 +1,6 @@
 // palvero-updater: installs a staged update of Palvero Hub once the application has ended.
 // The application starts it with the staged files; see updater_install.h.
 
-#include "update/update_error.h"
 #include "update/update_keys.h"
 #include "updater/updater_install.h"
 
@@ -38,11 +37,5 @@ int main(int argc, char *argv[])
     options.launch = [](const QString &program, const QString &workingDirectory) {
         return QProcess::startDetached(program, {}, workingDirectory);
     };
-    try {
-        palvero::updater::install(*arguments, options);
-    } catch (const palvero::UpdateError &failure) {
-        logLine(QStringLiteral("Update failed, installation unchanged: ") + failure.message());
-        return 1;
-    }
-    return 0;
+    return palvero::updater::runUpdater(*arguments, options);
 }

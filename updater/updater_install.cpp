@@ -1,5 +1,6 @@
 #include "updater/updater_install.h"
 
+#include "update/install_failure.h"
 #include "update/update_crypto.h"
 #include "update/update_error.h"
 #include "update/update_manifest.h"
@@ -162,24 +163,21 @@ std::optional<UpdaterArguments> UpdaterArguments::parse(const QStringList &argum
     return parsed;
 }
 
-void install(const UpdaterArguments &arguments, const UpdaterOptions &options)
-{
-    const auto log = [&options](const QString &message) {
-        if (options.log)
-            options.log(message);
-    };
-    log(QStringLiteral("Waiting for the application to end..."));
-    waitForExit(arguments.pid, options.exitWait);
+namespace {
 
+using Log = std::function<void(const QString &)>;
+
+void install(const UpdaterArguments &arguments, const QList<QByteArray> &pinnedKeys, const InstallLayout &layout,
+             const Log &log)
+{
     const QString version = arguments.targetVersion;
     // The version names folders below the root: nothing that could reach elsewhere.
     if (safeVersionName(version) != version || version.startsWith(QLatin1Char('.')))
         throw UpdateError(QStringLiteral("Unsafe target version: ") + version);
-    const InstallLayout layout{QDir(arguments.appRoot).absolutePath()};
     if (!QFileInfo(layout.versionsDir()).isDir() || QFileInfo(layout.versionsDir()).isSymLink())
         throw UpdateError(QStringLiteral("Not an installed layout: ") + layout.root);
 
-    if (!options.pinnedKeys.contains(arguments.publicKey.trimmed()))
+    if (!pinnedKeys.contains(arguments.publicKey.trimmed()))
         throw UpdateError(QStringLiteral("The public key is not one this updater pins"));
     QFile manifestFile(arguments.manifestPath);
     if (!manifestFile.open(QIODevice::ReadOnly))
@@ -249,16 +247,75 @@ void install(const UpdaterArguments &arguments, const UpdaterOptions &options)
         QDir(aside).removeRecursively();
     log(QStringLiteral("Installed version ") + version);
 
-    // Only the two staged files, then the folder if that left it empty.
+    // Only the staged files, then the folder if that left it empty.
     QFile::remove(arguments.manifestPath);
     QFile::remove(arguments.packagePath);
+    InstallFailure::remove(QFileInfo(arguments.packagePath).absolutePath());
     QDir().rmdir(arguments.cleanupDir);
+}
 
-    if (arguments.launchAfter && options.launch) {
-        const QString program = QDir(layout.currentLink()).filePath(QLatin1String(kApplicationProgram));
-        if (!options.launch(program, layout.currentLink()))
-            log(QStringLiteral("Could not start ") + program);
+// Beside the staged package, where the application looks for it before staging that version.
+void recordRefusal(const UpdaterArguments &arguments, const QString &reason, const Log &log)
+{
+    InstallFailure failure{arguments.targetVersion, {}, reason};
+    try {
+        failure.packageSha256 = sha256FileHex(arguments.packagePath);
+    } catch (const UpdateError &) { // an unreadable package is recorded without a digest: it is fetched again
     }
+    try {
+        failure.write(QFileInfo(arguments.packagePath).absolutePath());
+    } catch (const UpdateError &error) {
+        log(QStringLiteral("Could not record the failure: ") + error.message());
+    }
+}
+
+// Only a regular file inside the version folder that "current" leads to, by its resolved path:
+// no link in the installation can make this start a program elsewhere.
+void startInstalled(const InstallLayout &layout, const UpdaterOptions &options, const Log &log)
+{
+    const QString versions = QFileInfo(layout.versionsDir()).canonicalFilePath();
+    const QString current = QFileInfo(layout.currentLink()).canonicalFilePath();
+    const QString named = QDir(layout.currentLink()).filePath(QLatin1String(kApplicationProgram));
+    const QString program = QFileInfo(named).canonicalFilePath();
+    struct stat info {};
+    const bool regular = !program.isEmpty() && ::stat(native(program).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    if (versions.isEmpty() || current.isEmpty() || QFileInfo(current).absolutePath() != versions
+        || !program.startsWith(current + QLatin1Char('/')) || !regular) {
+        log(QStringLiteral("Not started: %1 is no program file inside the installed version").arg(named));
+        return;
+    }
+    if (!options.launch || !options.launch(program, current))
+        log(QStringLiteral("Could not start ") + program);
+}
+
+} // namespace
+
+int runUpdater(const UpdaterArguments &arguments, const UpdaterOptions &options)
+{
+    const Log log = [&options](const QString &message) {
+        if (options.log)
+            options.log(message);
+    };
+    try {
+        log(QStringLiteral("Waiting for the application to end..."));
+        waitForExit(arguments.pid, options.exitWait);
+    } catch (const UpdateError &failure) {
+        log(QStringLiteral("Update failed, installation unchanged: ") + failure.message());
+        return 1;
+    }
+    const InstallLayout layout{QDir(arguments.appRoot).absolutePath()};
+    int result = 0;
+    try {
+        install(arguments, options.pinnedKeys, layout, log);
+    } catch (const UpdateError &failure) {
+        log(QStringLiteral("Update failed, installation unchanged: ") + failure.message());
+        recordRefusal(arguments, failure.message(), log);
+        result = 1;
+    }
+    // The application has ended for this update: it comes back, updated or not.
+    if (arguments.launchAfter)
+        startInstalled(layout, options, log);
+    return result;
 }
 
 } // namespace palvero::updater

@@ -41,13 +41,21 @@ struct UpdaterOptions {
 inline constexpr auto kApplicationProgram = "palvero-hub";
 
 /**
- * Installs a staged update into the layout: waits for the application to end, checks the staged
- * manifest's signature with a pinned key and the package's digest, extracts the package into
- * "versions/<version>.partial", renames it to "versions/<version>", points "current" at it with
- * one rename, writes "current.txt" and "state.json" (temporary file and rename), removes the
- * staged files and starts the new version. Throws `UpdateError` on any failure, with the
- * installation as it was before.
+ * What the updater program does with its command line. It waits for the application to end,
+ * then installs the staged update: checks the staged manifest's signature with a pinned key and
+ * the package's digest, extracts the package into "versions/<version>.partial", renames it to
+ * "versions/<version>", points "current" at it with one rename, writes "current.txt" and
+ * "state.json" (temporary file and rename) and removes the staged files.
+ *
+ * A refusal leaves the installation as it was and records why beside the staged package
+ * (`InstallFailure`), so that the application, started again, says so rather than handing the
+ * same package over once more. With "--launchAfter" the installed version is started in either
+ * case: only a regular file inside the version folder that "current" leads to, by its resolved
+ * path. An application that did not end is left alone: nothing changes, nothing is recorded or
+ * started beside it.
+ *
+ * Answers 0 when the update was installed, 1 when it was refused.
  */
-void install(const UpdaterArguments &arguments, const UpdaterOptions &options);
+int runUpdater(const UpdaterArguments &arguments, const UpdaterOptions &options);
 
 } // namespace palvero::updater

@@ -49,6 +49,8 @@ public:
     virtual QString updateInstall() const = 0;
     virtual QString updateLater() const = 0;
     virtual QString installingMandatoryUpdate() const = 0;
+    /// Shown on the login page when the updater refused the package or did not start.
+    virtual QString updateInstallFailed(const QString &reason) const = 0;
     virtual QString blockingBarrierLabel() const = 0;
     virtual QString environmentProduction() const = 0;
     virtual QString environmentDevelopment() const = 0;

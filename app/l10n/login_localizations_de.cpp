@@ -79,6 +79,10 @@ public:
     {
         return QStringLiteral("Installing mandatory update…");
     }
+    QString updateInstallFailed(const QString &reason) const override
+    {
+        return QStringLiteral("Update konnte nicht installiert werden: %1").arg(reason);
+    }
     QString blockingBarrierLabel() const override { return QStringLiteral("blocking"); }
     QString environmentProduction() const override { return QStringLiteral("PROD"); }
     QString environmentDevelopment() const override { return QStringLiteral("DEV"); }

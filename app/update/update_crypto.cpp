@@ -93,22 +93,51 @@ void verifyManifestSignature(const UpdateManifest &manifest, const std::optional
         throw UpdateError(invalidSignature());
 }
 
+struct Sha256Stream::State {
+    std::optional<OpenSslDigest> openSsl = OpenSslDigest::open();
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context{nullptr, nullptr};
+    std::optional<QCryptographicHash> fallback;
+};
+
+Sha256Stream::Sha256Stream() : _state(std::make_unique<State>())
+{
+    if (_state->openSsl) {
+        const OpenSslDigest &ssl = *_state->openSsl;
+        _state->context = {ssl.ctxNew(), ssl.ctxFree};
+        if (_state->context && ssl.init(_state->context.get(), ssl.sha256(), nullptr) == 1)
+            return;
+        _state->context.reset();
+    }
+    _state->fallback.emplace(QCryptographicHash::Sha256);
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::add(const char *data, qsizetype size)
+{
+    if (_state->context)
+        _state->openSsl->update(_state->context.get(), data, std::size_t(size));
+    else
+        _state->fallback->addData(QByteArrayView(data, size));
+}
+
+QString Sha256Stream::hexDigest()
+{
+    if (!_state->context)
+        return QString::fromLatin1(_state->fallback->result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (_state->openSsl->final(_state->context.get(), digest, &length) != 1)
+        throw UpdateError(QStringLiteral("SHA-256 failed"));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+}
+
 QString sha256FileHex(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const std::optional<OpenSslDigest> openSsl = OpenSslDigest::open();
-    if (!openSsl) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
-            throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return QString::fromLatin1(hash.result().toHex());
-    }
-    const OpenSslDigest &ssl = *openSsl;
-    const std::unique_ptr<EVP_MD_CTX, decltype(ssl.ctxFree)> context(ssl.ctxNew(), ssl.ctxFree);
-    if (!context || ssl.init(context.get(), ssl.sha256(), nullptr) != 1)
-        throw UpdateError(QStringLiteral("SHA-256 is not available"));
+    Sha256Stream digest;
     std::vector<char> buffer(kReadChunk);
     for (;;) {
         const qint64 read = file.read(buffer.data(), kReadChunk);
@@ -116,13 +145,9 @@ QString sha256FileHex(const QString &path)
             throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         if (read == 0)
             break;
-        ssl.update(context.get(), buffer.data(), std::size_t(read));
+        digest.add(buffer.data(), read);
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (ssl.final(context.get(), digest, &length) != 1)
-        throw UpdateError(QStringLiteral("SHA-256 failed"));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+    return digest.hexDigest();
 }
 
 } // namespace palvero

@@ -3,6 +3,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "update/canonical_json.h"
+#include "update/install_failure.h"
 #include "update/update_crypto.h"
 #include "update/update_error.h"
 #include "update/update_paths.h"
@@ -325,12 +326,16 @@ std::optional<QString> UpdateService::currentVersionGuess() const
     return std::nullopt;
 }
 
+QString UpdateService::stagingPathForVersion(const QString &version) const
+{
+    return QDir(QDir(_options.stagingRoot).filePath(safeVersionName(_channel))).filePath(safeVersionName(version));
+}
+
 QString UpdateService::stagingDirForVersion(const QString &version) const
 {
     ensurePrivateFolder(_options.stagingRoot);
-    const QString channelDir = QDir(_options.stagingRoot).filePath(safeVersionName(_channel));
-    ensurePrivateFolder(channelDir);
-    const QString versionDir = QDir(channelDir).filePath(safeVersionName(version));
+    ensurePrivateFolder(QDir(_options.stagingRoot).filePath(safeVersionName(_channel)));
+    const QString versionDir = stagingPathForVersion(version);
     ensurePrivateFolder(versionDir);
     return versionDir;
 }
@@ -399,8 +404,17 @@ QCoro::Task<ForcedUpdateCheckResult> UpdateService::checkForcedUpdateRequirement
             + QStringLiteral(" allowDowngrade=") + flagText(allowDowngrade));
     else
         log(QStringLiteral("Update gate: no update available."));
+    // The updater, started again after refusing this package, left its reason beside it.
+    std::optional<QString> refused;
+    if (available) {
+        const std::optional<InstallFailure> failure = InstallFailure::read(stagingPathForVersion(manifest.payload.version));
+        if (failure && failure->covers(manifest.payload.version, manifest.payload.packageSha256)) {
+            refused = failure->reason;
+            log(QStringLiteral("Update gate: the updater refused this package before: ") + failure->reason);
+        }
+    }
     setStatus({UpdatePhase::idle, {}, manifest, {}, {}});
-    co_return ForcedUpdateCheckResult{std::move(manifest), available, text};
+    co_return ForcedUpdateCheckResult{std::move(manifest), available, text, std::move(refused)};
 }
 
 QCoro::Task<StagedUpdate> UpdateService::stageUpdate(UpdateManifest manifest, QString rawText, Progress progress)
@@ -419,19 +433,20 @@ QCoro::Task<StagedUpdate> UpdateService::stageUpdate(UpdateManifest manifest, QS
     // staging of the same version cut short (a crash, a failed transfer) leaves the earlier one whole.
     const QString partialFile = packageFile + QStringLiteral(".part");
     const StagedPartFile partial(partialFile);
+    // A package fetched anew is not the one refused before.
+    InstallFailure::remove(dir);
 
     setStatus({UpdatePhase::downloading, QStringLiteral("Downloading update..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Downloading package: ") + manifest.payload.packageUrl);
+    QString digest;
     {
         const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
         auto downloading = downloadToFile(*network, QUrl(manifest.payload.packageUrl), partialFile, std::move(progress));
-        co_await downloading;
+        digest = co_await downloading;
     }
 
     setStatus({UpdatePhase::verifying, QStringLiteral("Verifying update..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Verifying package sha256..."));
-    auto digesting = digestOf(partialFile);
-    const QString digest = co_await digesting;
     if (digest.toLower() != manifest.payload.packageSha256.toLower())
         throw UpdateError(QStringLiteral("Package sha256 mismatch"));
     replaceStagedFile(partialFile, packageFile);
@@ -440,7 +455,8 @@ QCoro::Task<StagedUpdate> UpdateService::stageUpdate(UpdateManifest manifest, QS
     co_return StagedUpdate{std::move(manifest), packageFile, manifestFile};
 }
 
-QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl url, QString path, Progress progress)
+QCoro::Task<QString> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl url, QString path,
+                                                    Progress progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -450,10 +466,15 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
     ReplyPtr reply(network.get(request));
     QNetworkReply *pending = reply.get();
 
+    const qint64 limit = _options.maxPackageBytes;
     qint64 received = 0;
     std::optional<qint64> total;
     bool headChecked = false;
     QString failure;
+    Sha256Stream digest;
+    const auto tooLarge = [limit] {
+        return QStringLiteral("Package larger than %1 bytes").arg(limit);
+    };
     const auto take = [&] {
         if (!failure.isEmpty()) {
             pending->readAll(); // the rest of an error reply is dropped
@@ -470,10 +491,22 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
             const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid())
                 total = length.toLongLong();
+            if (total && *total > limit) {
+                failure = tooLarge();
+                pending->abort();
+                return;
+            }
         }
         const QByteArray chunk = pending->readAll();
         if (chunk.isEmpty())
             return;
+        // Stopped before the first byte past the limit reaches the disk.
+        if (received + chunk.size() > limit) {
+            failure = tooLarge();
+            pending->abort();
+            return;
+        }
+        digest.add(chunk);
         if (file.write(chunk) != chunk.size()) {
             failure = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
             pending->abort();
@@ -508,6 +541,7 @@ QCoro::Task<> UpdateService::downloadToFile(QNetworkAccessManager &network, QUrl
         throw UpdateError(QStringLiteral("Package transfer incomplete: %1 of %2 bytes").arg(received).arg(*total));
     if (file.error() != QFileDevice::NoError)
         throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    co_return digest.hexDigest();
 }
 
 QCoro::Task<> UpdateService::reverifyStaged(const UpdateManifest &manifest, const QString &manifestFile,

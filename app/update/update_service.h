@@ -37,6 +37,9 @@ struct ForcedUpdateCheckResult {
     bool updateAvailable = false;
     /// The reply's body as decoded; the staged copy for the updater is this text.
     QString rawText;
+    /// Set when the updater already refused this very package, with its reason: it is not
+    /// handed over again.
+    std::optional<QString> refusedInstall;
 };
 
 struct StagedUpdate {
@@ -59,6 +62,8 @@ public:
     static constexpr auto kApplicationId = "palvero-hub";
     static constexpr std::chrono::milliseconds kManifestTimeout{15'000};
     static constexpr std::chrono::milliseconds kPackageStallTimeout{30'000};
+    /// The manifest names no size: a download stops once it passes this.
+    static constexpr qint64 kMaxPackageBytes = qint64(256) << 20;
 
     using Logger = std::function<void(const QString &)>;
     using Progress = std::function<void(qint64 received, std::optional<qint64> total)>;
@@ -79,6 +84,7 @@ public:
         qint64 processId = 0;
         std::chrono::milliseconds manifestTimeout = kManifestTimeout;
         std::chrono::milliseconds packageStallTimeout = kPackageStallTimeout;
+        qint64 maxPackageBytes = kMaxPackageBytes;
         Launcher launcher;
         /// Asked for the orderly exit once the updater runs; required.
         AppShutdown *shutdown = nullptr;
@@ -117,8 +123,11 @@ private:
     UpdateService(QString channel, Logger logger, Options options);
 
     std::optional<QString> currentVersionGuess() const;
+    QString stagingPathForVersion(const QString &version) const;
+    /// The same folder, made private (with missing parents).
     QString stagingDirForVersion(const QString &version) const;
-    QCoro::Task<> downloadToFile(QNetworkAccessManager &network, QUrl url, QString path, Progress progress);
+    /// Answers the digest of what it wrote, taken as the bytes arrived.
+    QCoro::Task<QString> downloadToFile(QNetworkAccessManager &network, QUrl url, QString path, Progress progress);
     QCoro::Task<> reverifyStaged(const UpdateManifest &manifest, const QString &manifestFile,
                                  const QString &packageFile, const QByteArray &publicKey);
     void setStatus(UpdateStatus status);

@@ -263,10 +263,13 @@ private:
         QVERIFY(typeInto(hub, QStringLiteral("entryDescription"), QString::fromStdString(edited)));
         QVERIFY(clickWidget(hub, QStringLiteral("entrySave")));
         QVERIFY2(waitForWidgetGone(hub, QStringLiteral("timetrackingEntryDialog")), qPrintable(names(hub)));
-        // The queue holds both, waiting ("local") with the failure of their last attempt.
-        QTRY_COMPARE_WITH_TIMEOUT(queueRows(hub), (QStringList{"local create Offline Aufmass Praxis Weber failed",
-                                                               "local create Offline Materialliste failed"}),
-                                  10000);
+        // The queue holds both, waiting ("local") with the failure of their last attempt. One
+        // look-up per try: the program may be sending them again by the time of another.
+        const QStringList waiting{QStringLiteral("local create Offline Aufmass Praxis Weber failed"),
+                                  QStringLiteral("local create Offline Materialliste failed")};
+        QStringList seen;
+        QVERIFY2(QTest::qWaitFor([&] { return (seen = queueRows(hub)) == waiting; }, 10000),
+                 qPrintable(seen.join(u',')));
         saveStep(_display, QStringLiteral("walk-offline-staged"));
 
         // Another tab and back, another module and back, all while the backend is away.
@@ -304,7 +307,8 @@ private:
         QVERIFY(ownEntries(day, "Offline Aufmass").isEmpty());
         // The event socket comes back by itself, too.
         QTRY_VERIFY2_WITH_TIMEOUT(serverLog(_server).contains("GET /ws 101"), qPrintable(_serverLog), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(queueRows(hub), QStringList{}, 15000);
+        QVERIFY2(QTest::qWaitFor([&] { return (seen = queueRows(hub)).isEmpty(); }, 15000),
+                 qPrintable(seen.join(u',')));
         // Each came once, and as one create: the change went into it.
         QCOMPARE(serverLog(_server).count("POST /api/timetracking/create 200"), 2);
         QCOMPARE(serverLog(_server).count("PUT /api/timetracking/update"), 0);

@@ -1,6 +1,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/task_helpers.h"
 #include "tests/update/update_test_support.h"
+#include "update/install_failure.h"
 #include "update/update_paths.h"
 #include "update/update_service.h"
 #include "utils/app_shutdown.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr auto kManifestPath = "/download/stable/linux-x64/manifest.json";
 constexpr auto kPackagePath = "/download/stable/linux-x64/package.tar.gz";
+constexpr qint64 kMaxPackage = 4096;
 
 struct Launch {
     QString program;
@@ -87,6 +89,7 @@ class TestUpdateService : public QObject {
         o.processId = 4242;
         o.manifestTimeout = std::chrono::milliseconds(300);
         o.packageStallTimeout = std::chrono::milliseconds(300);
+        o.maxPackageBytes = kMaxPackage;
         o.launcher = [this](const QString &program, const QStringList &arguments, const QString &, const QString &,
                             QString *error) {
             _launches.append({program, arguments});
@@ -318,6 +321,8 @@ private Q_SLOTS:
         QTest::newRow("truncated package") << "truncated" << "Package sha256 mismatch" << true;
         QTest::newRow("one byte altered") << "altered" << "Package sha256 mismatch" << true;
         QTest::newRow("stalled") << "stall" << "Package download stalled: no data for 0.3 s" << true;
+        QTest::newRow("announced over the limit") << "announced large" << "Package larger than 4096 bytes" << true;
+        QTest::newRow("no length, body past the limit") << "endless" << "Package larger than 4096 bytes" << false;
     }
     void packageDownload()
     {
@@ -330,8 +335,13 @@ private Q_SLOTS:
             body.chop(10);
         if (kind == u"altered")
             body[body.size() / 2] = char(body[body.size() / 2] ^ 0x01);
+        const QByteArray large(3 * kMaxPackage, 'p');
         if (kind == u"chunked")
             _backend->on("GET", kPackagePath, replyRaw(200, chunked(body), {{"Transfer-Encoding", "chunked"}}));
+        else if (kind == u"announced large")
+            _backend->on("GET", kPackagePath, replyRaw(200, large));
+        else if (kind == u"endless")
+            _backend->on("GET", kPackagePath, replyRaw(200, chunked(large), {{"Transfer-Encoding", "chunked"}}));
         else if (kind == u"404")
             _backend->on("GET", kPackagePath, reply(404, Json{{"error", "gone"}}));
         else if (kind == u"stall")
@@ -349,13 +359,67 @@ private Q_SLOTS:
         });
         QCOMPARE(failure, error);
         QCOMPARE(staged.has_value(), error.isEmpty());
-        if (kind != u"404")
+        if (kind != u"404" && kind != u"announced large")
             QCOMPARE(lastTotal.has_value(), totalKnown);
         if (staged)
             QCOMPARE(lastReceived, qint64(_package.size()));
-        // The staged manifest stays for the next attempt; nothing was handed to an updater.
-        QVERIFY(QFileInfo::exists(path(QStringLiteral("app/updates/stable/0.2.0/manifest.json"))));
+        // Never more than the limit written, nothing at all when the length announced is over it.
+        QVERIFY(lastReceived <= kMaxPackage);
+        if (kind == u"announced large")
+            QCOMPARE(lastReceived, 0);
+        // The staged manifest stays for the next attempt, no part of a refused download does;
+        // nothing was handed to an updater.
+        QStringList expected{QStringLiteral("manifest.json")};
+        if (staged)
+            expected << QStringLiteral("package.tar.gz");
+        QCOMPARE(QDir(path(QStringLiteral("app/updates/stable/0.2.0"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 expected);
         QVERIFY(_launches.isEmpty());
+    }
+
+    // The record the updater left after refusing a package: the same package is not staged or
+    // handed over again; one of other content is, and its staging drops the record.
+    void packageRefusedBeforeIsNotTakenAgain_data()
+    {
+        QTest::addColumn<QString>("recordedDigest");
+        QTest::addColumn<QString>("recordedVersion");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same package") << "" << "0.2.0" << true;
+        QTest::newRow("same package, digest in capitals") << "upper" << "0.2.0" << true;
+        QTest::newRow("republished with other content") << "other" << "0.2.0" << false;
+        QTest::newRow("other version") << "" << "0.1.5" << false;
+    }
+    void packageRefusedBeforeIsNotTakenAgain()
+    {
+        QFETCH(QString, recordedDigest);
+        QFETCH(QString, recordedVersion);
+        QFETCH(bool, refused);
+        serveManifest(signedManifest(payload(), _key.secretKey));
+        _backend->on("GET", kPackagePath, replyRaw(200, _package));
+        QString digest = QString::fromLatin1(sha256Hex(_package));
+        if (recordedDigest == u"upper")
+            digest = digest.toUpper();
+        if (recordedDigest == u"other")
+            digest = QString::fromLatin1(sha256Hex("other package"));
+        const QString folder = path(QStringLiteral("app/updates/stable/0.2.0"));
+        QVERIFY(QDir().mkpath(folder));
+        InstallFailure{recordedVersion, digest, QStringLiteral("Archive link points outside the folder: x")}.write(folder);
+
+        auto s = service(buildTreeExecutable());
+        QString failure;
+        const auto checked = check(*s, &failure);
+        QVERIFY2(checked, qPrintable(failure));
+        QVERIFY(checked->updateAvailable);
+        QCOMPARE(checked->refusedInstall.has_value(), refused);
+        if (!refused)
+            return;
+        QCOMPARE(*checked->refusedInstall, QStringLiteral("Archive link points outside the folder: x"));
+        QVERIFY(_logged.contains(QStringLiteral(
+            "Update gate: the updater refused this package before: Archive link points outside the folder: x")));
+        QCOMPARE(_backend->requests().size(), 1); // the manifest only
+        // Staged anyway (the view model does not), the record goes with the fresh download.
+        QVERIFY(QCoro::waitFor(caught(s->stageUpdate(checked->manifest, checked->rawText, {}), &failure)));
+        QVERIFY(!InstallFailure::read(folder));
     }
 
     void installStartsTheUpdaterAndExits_data()

@@ -70,16 +70,22 @@ inline QByteArray sha256Hex(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
-/// One entry of a test archive: a file with content, a folder, or a link with its target.
+/// One entry of a test archive: a file with content, a folder, a symbolic or hard link with its
+/// target, or a special file.
 struct ArchiveEntry {
-    enum class Kind { File, Folder, Link };
+    enum class Kind { File, Folder, Link, HardLink, CharDevice, Fifo };
     Kind kind;
     QByteArray name;
-    QByteArray content; ///< the link target for links
+    QByteArray content; ///< the target for links
 };
 
 inline ArchiveEntry fileEntry(const char *name, QByteArray content) { return {ArchiveEntry::Kind::File, name, content}; }
 inline ArchiveEntry linkEntry(const char *name, const char *target) { return {ArchiveEntry::Kind::Link, name, target}; }
+inline ArchiveEntry hardLinkEntry(const char *name, const char *target)
+{
+    return {ArchiveEntry::Kind::HardLink, name, target};
+}
+inline ArchiveEntry specialEntry(ArchiveEntry::Kind kind, const char *name) { return {kind, name, {}}; }
 
 /// A gzip-compressed tar of the entries, names as given (absolute and ".." ones included).
 inline QByteArray tarGz(const QList<ArchiveEntry> &entries)
@@ -107,6 +113,21 @@ inline QByteArray tarGz(const QList<ArchiveEntry> &entries)
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_set_perm(entry, 0777);
             archive_entry_set_symlink(entry, item.content.constData());
+            break;
+        case ArchiveEntry::Kind::HardLink:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0755);
+            archive_entry_set_hardlink(entry, item.content.constData());
+            break;
+        case ArchiveEntry::Kind::CharDevice:
+            archive_entry_set_filetype(entry, AE_IFCHR);
+            archive_entry_set_perm(entry, 0666);
+            archive_entry_set_rdevmajor(entry, 1);
+            archive_entry_set_rdevminor(entry, 3);
+            break;
+        case ArchiveEntry::Kind::Fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            archive_entry_set_perm(entry, 0644);
             break;
         }
         archive_write_header(out, entry);

@@ -8,6 +8,8 @@
 #include "l10n/app_localizations.h"
 #include "toolkit/full_screen_blocking_dialog.h"
 #include "toolkit/toggle_switch.h"
+#include "update/update_service.h"
+#include "utils/app_data_dirs.h"
 #include "viewmodels/update/desktop_update_view_model.h"
 #include "viewmodels/login/desktop_login_coordinator_view_model.h"
 #include "viewmodels/login/login_view_model.h"
@@ -32,6 +34,7 @@ namespace tst_login_page {
 using namespace palvero;
 using palvero::test::LoginTestEngine;
 using palvero::test::reply;
+using palvero::test::ReplyHandle;
 
 namespace {
 
@@ -42,6 +45,8 @@ constexpr auto kToken = "tok-page-secret";
 class ScriptedUpdateViewModel final : public DesktopUpdateViewModel {
 public:
     ScriptedUpdateViewModel() : DesktopUpdateViewModel([](const QString &) {}, {}, std::chrono::milliseconds(5)) {}
+    using DesktopUpdateViewModel::setChecking;
+    using DesktopUpdateViewModel::setInstallFailure;
     using DesktopUpdateViewModel::setProgress;
 };
 
@@ -113,16 +118,19 @@ class TestLoginPage : public QObject {
 
     EngineContext &ctx() { return *_engine->context; }
 
-    void buildScreen()
+    /// The screen over `update`, by default a scripted one (`_update`).
+    void buildScreen(DesktopUpdateViewModel *update = nullptr)
     {
         _window = std::make_unique<QWidget>();
         _window->resize(900, 640);
-        _update = new ScriptedUpdateViewModel;
-        _update->setParent(_window.get());
+        _update = update ? nullptr : new ScriptedUpdateViewModel;
+        if (!update)
+            update = _update;
+        update->setParent(_window.get());
         // Like the scope: freed only once a running sign-in has ended.
         _login = new LoginViewModel(_engine->loginServices(), kLimit);
         _coordinator = new DesktopLoginCoordinatorViewModel(
-            {}, *_login, ctx().session(), StartupFlags{}, *_update,
+            {}, *_login, ctx().session(), StartupFlags{}, *update,
             {ctx().settings(), ctx().ws(), ctx().token(), ctx().log()}, _window.get());
         _screen = new DesktopLoginScreen(ctx(), *_coordinator, _window.get());
         _screen->resize(_window->size());
@@ -161,6 +169,7 @@ private Q_SLOTS:
 
     void buttonFollowsUpdateAndForm_data()
     {
+        QTest::addColumn<bool>("checking");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<qint64>("received");
         QTest::addColumn<qint64>("total"); // -1: unknown
@@ -168,16 +177,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("progress"); // empty: no progress shown
-        QTest::newRow("checking") << true << qint64(0) << qint64(-1) << "secret1" << false << "Checking for updates" << "";
-        QTest::newRow("unknown size") << true << qint64(10) << qint64(-1) << "secret1" << false << "Downloading update"
-                                      << "Downloading update…";
-        QTest::newRow("quarter") << true << qint64(512) << qint64(2048) << "secret1" << false << "Downloading update"
-                                 << "Downloading update… 25%";
-        QTest::newRow("five characters") << false << qint64(0) << qint64(-1) << "12345" << false << "Login" << "";
-        QTest::newRow("ready") << false << qint64(0) << qint64(-1) << "123456" << true << "Login" << "";
+        // Mended: a running check does not hold the sign-in; what follows its answer does.
+        QTest::newRow("checking") << true << true << qint64(0) << qint64(-1) << "secret1" << true
+                                  << "Checking for updates" << "";
+        QTest::newRow("download starting") << false << true << qint64(0) << qint64(-1) << "secret1" << false
+                                           << "Checking for updates" << "";
+        QTest::newRow("unknown size") << false << true << qint64(10) << qint64(-1) << "secret1" << false
+                                      << "Downloading update" << "Downloading update…";
+        QTest::newRow("quarter") << false << true << qint64(512) << qint64(2048) << "secret1" << false
+                                 << "Downloading update" << "Downloading update… 25%";
+        QTest::newRow("five characters") << false << false << qint64(0) << qint64(-1) << "12345" << false << "Login" << "";
+        QTest::newRow("ready") << false << false << qint64(0) << qint64(-1) << "123456" << true << "Login" << "";
     }
     void buttonFollowsUpdateAndForm()
     {
+        QFETCH(bool, checking);
         QFETCH(bool, busy);
         QFETCH(qint64, received);
         QFETCH(qint64, total);
@@ -188,6 +202,7 @@ private Q_SLOTS:
         buildScreen();
         typeInto("loginEmail", QStringLiteral("max@example.com"));
         typeInto("loginPassword", password);
+        _update->setChecking(checking);
         _update->setProgress(busy, false, received, total < 0 ? std::nullopt : std::optional<qint64>(total));
 
         QCOMPARE(loginButton()->isEnabled(), enabled);
@@ -517,6 +532,57 @@ private Q_SLOTS:
         QVERIFY(prompt->isVisible());
         QTest::mouseClick(prompt->findChild<QPushButton *>(button), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(asking), std::optional<bool>(answer));
+    }
+
+    // Mended: with an update server that accepts the request and never answers, the page can be
+    // signed in from at once; the check ends at its own time limit.
+    void hangingUpdateServerLeavesTheSignInUsable()
+    {
+        const ReplyHandle held = _engine->backend.on("GET", "/download/stable/linux-x64/manifest.json",
+                                                     reply(200, Json::object()).held());
+        _engine->backend.on("POST", "/api/auth/login", reply(401, {{"error", "Wrong password"}}));
+        QStringList logged;
+        const QString base = _engine->backend.httpBase().toString() + QStringLiteral("download");
+        auto *update = new DesktopUpdateViewModel(
+            [&logged](const QString &line) { logged << line; },
+            [this, base](const QString &channel, DesktopUpdateViewModel::Logger logger) {
+                UpdateService::Options o;
+                // Never answered: no key is needed.
+                o.source = [base] { return UpdateSource{base, QByteArrayLiteral("unused")}; };
+                o.buildVersion = QStringLiteral("0.1.0");
+                o.stagingRoot = ctx().dataDirs().appRootDir().filePath(QStringLiteral("updates"));
+                o.manifestTimeout = std::chrono::milliseconds(1500);
+                return UpdateService::forChannel(channel, std::move(logger), o);
+            },
+            std::chrono::milliseconds(5));
+        buildScreen(update);
+        update->recreateService(QStringLiteral("stable"));
+        auto checking = update->runStartupUpdateCheck();
+        fillValidForm();
+        QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(labelText(_screen, "loginButtonLabel"), QStringLiteral("Checking for updates"));
+        QVERIFY(loginButton()->isEnabled());
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(labelText(_screen, "loginErrorText"), QStringLiteral("Wrong password"));
+        QVERIFY(update->busy());
+        QCoro::waitFor(checking);
+        QVERIFY(!update->busy());
+        QVERIFY(logged.contains(QStringLiteral("Startup update check failed: Manifest request timed out after 1.5 s")));
+        QCOMPARE(labelText(_screen, "loginButtonLabel"), QStringLiteral("Login"));
+        QVERIFY(loginButton()->isEnabled());
+    }
+
+    void refusedUpdateIsSaid()
+    {
+        buildScreen();
+        auto *failure = child<QLabel>(_screen, "loginUpdateFailure");
+        _update->setProgress(false, false, 0, std::nullopt);
+        QVERIFY(!failure->isVisible());
+        _update->setInstallFailure(QStringLiteral("Archive link points outside the folder: x"));
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), QStringLiteral("Update could not be installed: Archive link points outside the folder: x"));
+        fillValidForm();
+        QVERIFY(loginButton()->isEnabled());
     }
 
     void forcedUpdateViewCannotBeClosed()

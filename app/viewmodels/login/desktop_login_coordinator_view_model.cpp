@@ -39,7 +39,8 @@ DesktopLoginCoordinatorViewModel::~DesktopLoginCoordinatorViewModel() = default;
 
 bool DesktopLoginCoordinatorViewModel::canPressLogin() const
 {
-    return !_updateViewModel.busy() && !_updateViewModel.forced() && !_loginViewModel.isLoading() &&
+    // A check that hangs until its time limit does not hold a sign-in by hand.
+    return !_updateViewModel.holdsSignIn() && !_loginViewModel.isLoading() &&
            _loginViewModel.isEmailValid() && _loginViewModel.isPasswordValid();
 }
 
@@ -62,6 +63,8 @@ QCoro::Task<> DesktopLoginCoordinatorViewModel::init()
 QCoro::Task<std::optional<LoginOutcome>> DesktopLoginCoordinatorViewModel::login(
     LoginViewModel::OnboardingCallback runMandatoryOnboarding)
 {
+    // Begun by hand while the check ran: the automatic restore must not start beside it.
+    _autoLoginAttempted = true;
     return _loginViewModel.login(_session, std::move(runMandatoryOnboarding));
 }
 

@@ -190,14 +190,15 @@ void TimetrackingShiftPlanningViewModel::leaveTurn()
     QTimer::singleShot(0, next.get(), [next] { next->notifyListeners(); });
 }
 
-QCoro::Task<Json> TimetrackingShiftPlanningViewModel::send(bool post, QString path, Json body, QString fallback)
+QCoro::Task<Json> TimetrackingShiftPlanningViewModel::send(Api &api, bool post, QString path, Json body,
+                                                           QString fallback)
 {
     std::optional<ApiReply> reply;
     if (post) {
-        auto request = _api.post(path, std::move(body));
+        auto request = api.post(path, std::move(body));
         reply = co_await std::move(request);
     } else {
-        auto request = _api.get(path);
+        auto request = api.get(path);
         reply = co_await std::move(request);
     }
     if (!reply)
@@ -210,8 +211,9 @@ QCoro::Task<Json> TimetrackingShiftPlanningViewModel::send(bool post, QString pa
 }
 
 QCoro::Task<QList<TimetrackingShiftPlanningViewModel::Appointment>>
-TimetrackingShiftPlanningViewModel::listFor(QString companyId, QDateTime from, QDateTime to, QStringList userIds,
-                                            std::optional<QString> departmentId, bool onlyWithoutDepartment)
+TimetrackingShiftPlanningViewModel::listFor(Api &api, QString companyId, QDateTime from, QDateTime to,
+                                            QStringList userIds, std::optional<QString> departmentId,
+                                            bool onlyWithoutDepartment)
 {
     QList<Appointment> result;
     for (const QString &userId : std::as_const(userIds)) {
@@ -225,7 +227,7 @@ TimetrackingShiftPlanningViewModel::listFor(QString companyId, QDateTime from, Q
             query.append({QStringLiteral("only_without_department"), QStringLiteral("true")});
         const QString path = QueryEncoder::withQuery(QStringLiteral("timetracking/appointments/list"), query);
         const QString fallback = QStringLiteral("List failed");
-        auto request = send(false, path, Json::object(), fallback);
+        auto request = send(api, false, path, Json::object(), fallback);
         const Json object = co_await std::move(request);
         result += spd::shiftsOf(object);
     }
@@ -269,11 +271,11 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::refresh(QString companyId, QDa
     std::optional<QList<Appointment>> result;
     std::optional<QString> failure;
     try {
-        auto first = listFor(companyId, from, to, users, departmentId, onlyWithout);
+        auto first = listFor(_api, companyId, from, to, users, departmentId, onlyWithout);
         result = co_await std::move(first);
         // A department whose shifts were planned without its key: show its users' shifts anyway.
         if (self && departmentId && result->isEmpty()) {
-            auto second = listFor(companyId, from, to, users, std::nullopt, false);
+            auto second = listFor(_api, companyId, from, to, users, std::nullopt, false);
             result = co_await std::move(second);
         }
     } catch (const std::exception &error) {
@@ -320,7 +322,7 @@ TimetrackingShiftPlanningViewModel::create(QString companyId, std::optional<QStr
     }
     const QString path = series ? QStringLiteral("timetracking/appointment_series/create")
                                 : QStringLiteral("timetracking/appointments/create");
-    auto request = send(true, path, std::move(body), QStringLiteral("Create failed"));
+    auto request = send(_api, true, path, std::move(body), QStringLiteral("Create failed"));
     const Json object = co_await std::move(request);
 
     QList<Appointment> created;
@@ -372,6 +374,7 @@ TimetrackingShiftPlanningViewModel::updateShiftGroup(QList<Appointment> appointm
     if (members.isEmpty())
         throw TimetrackingFailure(QStringLiteral("No appointments to update"));
     Mounted self(this);
+    Api &api = _api;
     auto turnTask = waitForTurn();
     co_await std::move(turnTask);
     QueueTurn turn(this);
@@ -387,7 +390,7 @@ TimetrackingShiftPlanningViewModel::updateShiftGroup(QList<Appointment> appointm
         body["user_ids"] = spd::idArray({userId});
         spd::putDetails(body, start, end, title, notes, departmentId);
         const QString path = QStringLiteral("timetracking/appointments/update_details");
-        auto request = send(true, path, std::move(body), QStringLiteral("Update failed"));
+        auto request = send(api, true, path, std::move(body), QStringLiteral("Update failed"));
         const Json object = co_await std::move(request);
         updated += spd::shiftsOf(object);
     }
@@ -405,11 +408,12 @@ void TimetrackingShiftPlanningViewModel::removeShifts(const QStringList &ids)
     notify();
 }
 
-QCoro::Task<QStringList> TimetrackingShiftPlanningViewModel::postDelete(QString appointmentId, QString companyId)
+QCoro::Task<QStringList> TimetrackingShiftPlanningViewModel::postDelete(Api &api, QString appointmentId,
+                                                                      QString companyId)
 {
     const Json body{{"company_id", spd::utf8(companyId)}, {"appointment_id", spd::utf8(appointmentId)}};
     const QString path = QStringLiteral("timetracking/appointments/delete");
-    auto request = send(true, path, body, QStringLiteral("Delete failed"));
+    auto request = send(api, true, path, body, QStringLiteral("Delete failed"));
     const Json object = co_await std::move(request);
     co_return spd::idTexts(object, "deleted_ids");
 }
@@ -424,6 +428,7 @@ QCoro::Task<QStringList> TimetrackingShiftPlanningViewModel::deleteShiftGroup(QL
     if (members.isEmpty())
         throw TimetrackingFailure(QStringLiteral("No appointments to delete"));
     Mounted self(this);
+    Api &api = _api;
     auto turnTask = waitForTurn();
     co_await std::move(turnTask);
     QueueTurn turn(this);
@@ -438,7 +443,7 @@ QCoro::Task<QStringList> TimetrackingShiftPlanningViewModel::deleteShiftGroup(QL
     QStringList deleted;
     try {
         for (const Appointment &target : targets) {
-            auto removing = postDelete(target.id, companyId);
+            auto removing = postDelete(api, target.id, companyId);
             deleted += co_await std::move(removing);
         }
     } catch (...) {
@@ -457,7 +462,7 @@ QCoro::Task<QStringList> TimetrackingShiftPlanningViewModel::deleteShift(QString
     auto turnTask = waitForTurn();
     co_await std::move(turnTask);
     QueueTurn turn(this);
-    auto removing = postDelete(appointmentId, companyId);
+    auto removing = postDelete(_api, appointmentId, companyId);
     const QStringList deleted = co_await std::move(removing);
     if (self)
         removeShifts(deleted);
@@ -472,7 +477,7 @@ QCoro::Task<ShiftSeriesInfo> TimetrackingShiftPlanningViewModel::getSeries(QStri
     const QString path =
         QueryEncoder::withQuery(QStringLiteral("timetracking/appointment_series/get"),
                                 {{QStringLiteral("company_id"), companyId}, {QStringLiteral("series_id"), seriesId}});
-    auto request = send(false, path, Json::object(), QStringLiteral("Get failed"));
+    auto request = send(_api, false, path, Json::object(), QStringLiteral("Get failed"));
     const Json object = co_await std::move(request);
     const auto found = object.find("series");
     if (found == object.end() || !found->is_object())
@@ -504,7 +509,7 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::updateSeries(QString companyId
     if (repeatUntil)
         body["repeat_until"] = spd::utf8(mervane_shared::formatLocalMidnight(*repeatUntil));
     const QString path = QStringLiteral("timetracking/appointment_series/update");
-    auto request = send(true, path, std::move(body), QStringLiteral("Update failed"));
+    auto request = send(_api, true, path, std::move(body), QStringLiteral("Update failed"));
     co_await std::move(request);
 }
 
@@ -515,7 +520,7 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::deleteSeries(QString companyId
     QueueTurn turn(this);
     const Json body{{"company_id", spd::utf8(companyId)}, {"series_id", spd::utf8(seriesId)}};
     const QString path = QStringLiteral("timetracking/appointment_series/delete");
-    auto request = send(true, path, body, QStringLiteral("Delete failed"));
+    auto request = send(_api, true, path, body, QStringLiteral("Delete failed"));
     co_await std::move(request);
 }
 
@@ -530,7 +535,7 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::loadDepartments(QString compan
     try {
         const QString path = QueryEncoder::withQuery(QStringLiteral("timetracking/departments/list"),
                                                      {{QStringLiteral("company_id"), companyId}});
-        auto request = send(false, path, Json::object(), QStringLiteral("List failed"));
+        auto request = send(_api, false, path, Json::object(), QStringLiteral("List failed"));
         const Json object = co_await std::move(request);
         if (const auto list = object.find("departments"); list != object.end() && list->is_array()) {
             for (const Json &item : *list)

@@ -105,10 +105,13 @@ private:
     QCoro::Task<> waitForTurn();
     void leaveTurn();
     void notify();
-    QCoro::Task<Json> send(bool post, QString path, Json body, QString fallback);
-    QCoro::Task<QList<Appointment>> listFor(QString companyId, QDateTime from, QDateTime to, QStringList userIds,
-                                            std::optional<QString> departmentId, bool onlyWithoutDepartment);
-    QCoro::Task<QStringList> postDelete(QString appointmentId, QString companyId);
+    // Static: a request of a loop goes out after the one before has been answered, when the
+    // view model may have gone with its screen; they only need the engine's `Api`.
+    static QCoro::Task<Json> send(Api &api, bool post, QString path, Json body, QString fallback);
+    static QCoro::Task<QList<Appointment>> listFor(Api &api, QString companyId, QDateTime from, QDateTime to,
+                                                   QStringList userIds, std::optional<QString> departmentId,
+                                                   bool onlyWithoutDepartment);
+    static QCoro::Task<QStringList> postDelete(Api &api, QString appointmentId, QString companyId);
     void removeShifts(const QStringList &ids);
     void mergeShifts(const QList<Appointment> &incoming, bool replaceById);
 

@@ -47,10 +47,26 @@ void DesktopUpdateViewModel::setProgress(bool busy, bool forced, qint64 received
         notifyListeners();
 }
 
+void DesktopUpdateViewModel::setChecking(bool checking)
+{
+    _checking = checking;
+    if (!_disposed)
+        notifyListeners();
+}
+
+void DesktopUpdateViewModel::setInstallFailure(const QString &reason)
+{
+    _installFailure = reason;
+    _checking = false;
+    setProgress(false, false, 0, std::nullopt);
+}
+
 void DesktopUpdateViewModel::settleIdle(int generation)
 {
-    if (holds(generation))
-        setProgress(false, false, 0, std::nullopt);
+    if (!holds(generation))
+        return;
+    _checking = false;
+    setProgress(false, false, 0, std::nullopt);
 }
 
 QCoro::Task<> DesktopUpdateViewModel::runStartupUpdateCheck(bool allowDowngrade)
@@ -61,6 +77,8 @@ QCoro::Task<> DesktopUpdateViewModel::runStartupUpdateCheck(bool allowDowngrade)
         co_return;
     // The logger outlives this object: failures that end after it are still logged.
     const Logger logger = _logger;
+    _checking = true;
+    _installFailure.reset();
     setProgress(true, false, 0, std::nullopt);
     Mounted self(this);
     QString failure;
@@ -75,8 +93,14 @@ QCoro::Task<> DesktopUpdateViewModel::runStartupUpdateCheck(bool allowDowngrade)
         ForcedUpdateCheckResult result = co_await checking;
         if (!self || !holds(generation))
             co_return;
+        _checking = false;
         if (!result.updateAvailable) {
             setProgress(false, false, 0, std::nullopt);
+            co_return;
+        }
+        // Handed over once already and refused: said, not repeated.
+        if (result.refusedInstall) {
+            setInstallFailure(*result.refusedInstall);
             co_return;
         }
         setProgress(_busy, result.manifest.payload.forced, _receivedBytes, _totalBytes);
@@ -190,8 +214,8 @@ QCoro::Task<> DesktopUpdateViewModel::_installStagedUpdate(int generation, std::
     auto installing = service->installWithUpdater(staged.manifest, silent, staged.manifestFile, staged.packageFile);
     const bool started = co_await installing;
     // A start that failed would otherwise leave the login blocked behind `busy` and `forced`.
-    if (!started && self)
-        settleIdle(generation);
+    if (!started && self && holds(generation))
+        setInstallFailure(service->status().message.value_or(QString()));
 }
 
 void DesktopUpdateViewModel::dispose()

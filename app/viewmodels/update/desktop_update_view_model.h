@@ -21,7 +21,9 @@ struct StagedUpdate;
  * the start-up check, asks about an optional update, downloads with progress and hands the
  * package to installation (a mandatory one behind the login screen's blocking view).
  *
- * `busy` is true from construction until the first check ends, so the login waits for it. Every
+ * `busy` is true from construction until the first check ends, so the automatic sign-in waits for
+ * it; a sign-in by hand waits only for what follows an answer (the offer, a download, a mandatory
+ * installation), never for a check that may hang until its time limit. Every
  * `recreateService` starts a new generation: work of an older one may still finish, but changes
  * nothing here. A service's download outlives its replacement (the work holds the service), so
  * two services never share one progress.
@@ -47,6 +49,14 @@ public:
     bool forced() const { return _forced; }
     qint64 receivedBytes() const { return _receivedBytes; }
     std::optional<qint64> totalBytes() const { return _totalBytes; }
+    /// The manifest is being asked for: from construction and from the start of every check
+    /// until it has answered.
+    bool checking() const { return _checking; }
+    /// Whether a sign-in by hand must wait: for the offer, a download or a mandatory update.
+    bool holdsSignIn() const { return _forced || (_busy && !_checking); }
+    /// Why the last update was not installed (the updater refused the package or did not
+    /// start); cleared when a check starts.
+    const std::optional<QString> &installFailure() const { return _installFailure; }
     int generation() const { return _generation; }
     bool optionalOfferShown() const { return _optionalOfferShown; }
     /// The channel of the current service; none before the first `recreateService`.
@@ -66,6 +76,10 @@ public:
 protected:
     /// Sets the state the login page shows and notifies.
     void setProgress(bool busy, bool forced, qint64 receivedBytes, std::optional<qint64> totalBytes);
+    /// Whether the manifest is still being asked for; notifies.
+    void setChecking(bool checking);
+    /// Ends the check phase with a failed installation, idle, and notifies.
+    void setInstallFailure(const QString &reason);
 
 private:
     QCoro::Task<> _downloadWithProgressAndInstall(int generation, std::shared_ptr<UpdateService> service,
@@ -86,9 +100,11 @@ private:
     bool _optionalOfferShown = false;
     bool _disposed = false;
     bool _busy = true;
+    bool _checking = true;
     bool _forced = false;
     qint64 _receivedBytes = 0;
     std::optional<qint64> _totalBytes;
+    std::optional<QString> _installFailure;
 };
 
 } // namespace palvero

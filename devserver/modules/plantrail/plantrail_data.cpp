@@ -410,11 +410,13 @@ Json memberJson(Store &store, const QString &spaceId, const QString &userId)
                    {"user_id", str(userId)},
                    {"role", str(row.text(0))},
                    {"created_at", str(row.text(1))}};
-    if (const auto user = store.user(userId))
-        member["user"] = {{"id", str(user->id)},
-                          {"firstname", str(user->firstname)},
-                          {"lastname", str(user->lastname)},
-                          {"email", str(user->email)}};
+    // The client reads the person's names and e-mail on the member itself: the assignee
+    // choices, the mention suggestions and the members dialog.
+    if (const auto user = store.user(userId)) {
+        member["email"] = str(user->email);
+        member["firstname"] = str(user->firstname);
+        member["lastname"] = str(user->lastname);
+    }
     return member;
 }
 

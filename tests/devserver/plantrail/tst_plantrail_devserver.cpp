@@ -7,6 +7,7 @@
 #include "tests/devserver/devserver_process.h"
 #include "tests/support/test_app_folder.h"
 #include "viewmodels/plantrail/plantrail_critical_path.h"
+#include "viewmodels/plantrail/plantrail_task_page_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 
 #include <QtCore/QTemporaryDir>
@@ -431,6 +432,45 @@ private Q_SLOTS:
             QStringLiteral("plantrail/projects/list?company_id=%1&space_id=%2").arg(company, spaceId),
             QByteArray(), _token);
         QVERIFY(gone.status != 200 || gone.body["projects"].empty());
+    }
+
+    // What a task's page and dialogs make of the space's members as this backend lists them:
+    // the three by name for "Assigned to" and the mention box, and "@Anna" stored with her id.
+    void spaceMembersNameAssigneesAndMentions()
+    {
+        PlantrailViewModel model(_context->session(), *_service, _context->log());
+        openSeededBoard(model);
+        if (QTest::currentTestFailed())
+            return;
+        const PlantrailMap *drawing = named(model.tasks(), QStringLiteral("Zeichnung und Angebot"));
+        QVERIFY(drawing);
+        const QString task = drawing->trimmedId();
+        QCoro::waitFor(model.loadTaskDetails(task));
+        QCOMPARE(model.spaceMembers().size(), 3);
+
+        QStringList assignees;
+        QString anna;
+        for (const plantrail_page::Member &member : plantrail_page::assigneeList(model.spaceMembers(), model.taskDetails())) {
+            assignees << member.name() + QStringLiteral(" <") + member.email + u'>';
+            if (member.firstname == u"Anna")
+                anna = member.id;
+        }
+        QCOMPARE(assignees, (QStringList{"Anna Berger <anna.berger@demo.palvero.example>",
+                                         "Jonas Keller <jonas.keller@demo.palvero.example>",
+                                         "Miriam Hoffmann <inhaber@demo.palvero.example>"}));
+        QStringList offered;
+        for (const plantrail_page::Member &member : plantrail_page::mentionCandidates(model.spaceMembers(), QStringLiteral("an")))
+            offered << member.name();
+        QCOMPARE(offered, (QStringList{"Anna Berger", "Miriam Hoffmann"}));
+
+        const QString body = QStringLiteral("Bitte @Anna prüfen");
+        const QStringList mentioned = plantrail_page::extractMentionUserIds(body, model.spaceMembers());
+        QCOMPARE(mentioned, QStringList{anna});
+        QVERIFY(QCoro::waitFor(model.addTaskComment(body, mentioned, task)));
+        const auto comments = QCoro::waitFor(_service->listTaskComments(
+            *_context->session().selectedCompanyId(), *model.selectedProjectId(), task));
+        QCOMPARE(comments.last().text("body"), body);
+        QCOMPARE(comments.last().value("mention_user_ids"), Json::array({str(anna)}));
     }
 
     void otherCompaniesAreRefused()

@@ -1,5 +1,6 @@
 #include "tests/support/fake_backend.h"
 #include "tests/update/update_test_support.h"
+#include "update/install_failure.h"
 #include "update/update_service.h"
 #include "utils/app_shutdown.h"
 #include "viewmodels/update/desktop_update_view_model.h"
@@ -66,6 +67,7 @@ class TestDesktopUpdateViewModel : public QObject {
         o.buildVersion = QStringLiteral("0.1.0");
         o.stagingRoot = path(QStringLiteral("app/updates"));
         o.executablePath = _executable;
+        o.manifestTimeout = std::chrono::milliseconds(300);
         o.launcher = [this](const QString &, const QStringList &arguments, const QString &, const QString &, QString *) {
             _launches << arguments;
             return true;
@@ -155,8 +157,13 @@ private Q_SLOTS:
         _backend->on("GET", packagePath("stable"), replyRaw(200, _package));
         _vm->recreateService(QStringLiteral("stable"));
         QList<qint64> received;
-        connect(_vm.get(), &ChangeNotifier::changed, this, [&] { received << _vm->receivedBytes(); });
+        bool signInHeld = false;
+        connect(_vm.get(), &ChangeNotifier::changed, this, [&] {
+            received << _vm->receivedBytes();
+            signInHeld = signInHeld || _vm->holdsSignIn();
+        });
         QCoro::waitFor(_vm->runStartupUpdateCheck());
+        QVERIFY(signInHeld);
         QCOMPARE(_prompts, 0);
         QCOMPARE(_forcedUis, 1);
         QCOMPARE(_launches.size(), 1);
@@ -183,6 +190,56 @@ private Q_SLOTS:
         QVERIFY(std::any_of(_logged.cbegin(), _logged.cend(), [](const QString &line) {
             return line.startsWith(QStringLiteral("Failed to start updater: Not an installed layout: "));
         }));
+        QVERIFY(_vm->installFailure());
+        QVERIFY(_vm->installFailure()->startsWith(QStringLiteral("Not an installed layout: ")));
+    }
+
+    // Mended: the updater refused this package and started the application again; the same
+    // package is neither downloaded nor handed over a second time, and the reason is kept.
+    void packageRefusedByTheUpdaterIsNotTakenAgain_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("mandatory") << true;
+        QTest::newRow("optional") << false;
+    }
+    void packageRefusedByTheUpdaterIsNotTakenAgain()
+    {
+        QFETCH(bool, forced);
+        installedLayout();
+        _answer = true;
+        serve("stable", forced);
+        const QString folder = path(QStringLiteral("app/updates/stable/0.2.0"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString reason = QStringLiteral("Archive link points outside the folder: x");
+        InstallFailure{QStringLiteral("0.2.0"), QString::fromLatin1(sha256Hex(_package)), reason}.write(folder);
+        _vm->recreateService(QStringLiteral("stable"));
+        QCoro::waitFor(_vm->runStartupUpdateCheck());
+        QCOMPARE(_backend->requests().size(), 1);
+        QCOMPARE(_prompts, 0);
+        QCOMPARE(_forcedUis, 0);
+        QVERIFY(_launches.isEmpty());
+        QVERIFY(!_vm->busy());
+        QVERIFY(!_vm->forced());
+        QCOMPARE(_vm->installFailure(), std::optional<QString>(reason));
+    }
+
+    // Mended: a server that never answers holds no sign-in by hand while the check waits for
+    // its time limit; the check then ends as failed.
+    void hangingServerHoldsNoSignIn()
+    {
+        const ReplyHandle held = _backend->on("GET", manifestPath("stable"), reply(200, Json::object()).held());
+        _vm->recreateService(QStringLiteral("stable"));
+        QVERIFY(_vm->checking());
+        QVERIFY(!_vm->holdsSignIn());
+        auto checking = _vm->runStartupUpdateCheck();
+        QTRY_VERIFY(held.isWaiting());
+        QVERIFY(_vm->busy());
+        QVERIFY(_vm->checking());
+        QVERIFY(!_vm->holdsSignIn());
+        QCoro::waitFor(checking);
+        QVERIFY(!_vm->busy());
+        QVERIFY(!_vm->checking());
+        QVERIFY(_logged.contains(QStringLiteral("Startup update check failed: Manifest request timed out after 0.3 s")));
     }
 
     void channelSwitchDuringDownloadDropsTheOldWork()

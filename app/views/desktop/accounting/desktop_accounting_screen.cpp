@@ -129,6 +129,15 @@ DesktopAccountingScreen::~DesktopAccountingScreen()
 {
     if (_exitController)
         _exitController->unbind();
+    // The sidebar and the pages use the permissions, the templates controller and the ui; the
+    // first two are children made before them and the ui is a member, so all three would go
+    // first: the widgets go before them.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    _sidebar = nullptr;
+    _sidebarColumn = nullptr;
+    _pages = nullptr;
+    _barrier = nullptr;
 }
 
 void DesktopAccountingScreen::bindExitController()

@@ -22,12 +22,16 @@ DashboardScope::DashboardScope(EngineContext &context, QWidget *parent)
     _presence->init();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DesktopDashboard(context, *_viewModel, *_presence, this));
+    _dashboard = new DesktopDashboard(context, *_viewModel, *_presence, this);
+    layout->addWidget(_dashboard);
 }
 
 DashboardScope::~DashboardScope()
 {
     _presence->dispose();
+    // The models are children made before the dashboard, so they would go first: the tiles
+    // that read them go before them.
+    delete _dashboard;
 }
 
 } // namespace palvero

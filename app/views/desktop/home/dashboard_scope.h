@@ -6,6 +6,7 @@ namespace palvero {
 
 class DashboardPresenceViewModel;
 class DashboardViewModel;
+class DesktopDashboard;
 class EngineContext;
 
 /// Creates and starts the dashboard's view model and presence view model for its lifetime and
@@ -22,6 +23,7 @@ public:
 private:
     DashboardViewModel *_viewModel;
     DashboardPresenceViewModel *_presence;
+    DesktopDashboard *_dashboard;
 };
 
 } // namespace palvero

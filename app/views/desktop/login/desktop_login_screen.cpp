@@ -349,6 +349,13 @@ void DesktopLoginScreen::build()
     _progress->hide();
     card->addWidget(_progress);
 
+    _updateFailure = new QLabel(_card);
+    _updateFailure->setObjectName(QStringLiteral("loginUpdateFailure"));
+    _updateFailure->setWordWrap(true);
+    _updateFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _updateFailure->hide();
+    card->addWidget(_updateFailure);
+
     _forgot = new QPushButton(_card);
     _forgot->setObjectName(QStringLiteral("loginForgotPassword"));
     _forgot->setFlat(true);
@@ -426,9 +433,11 @@ void DesktopLoginScreen::applyPageStyle()
                                  "QLabel#loginLoadingText { color: white; background: transparent; }"
                                  "QLabel#loginButtonLabel { background: transparent; font-weight: 600; }"
                                  "QLabel#loginButtonLabel[ready=\"true\"] { color: %5; }"
-                                 "QLabel#loginButtonLabel[ready=\"false\"] { color: %6; }")
+                                 "QLabel#loginButtonLabel[ready=\"false\"] { color: %6; }"
+                                 "QLabel#loginUpdateFailure { color: %7; background: transparent; }")
                       .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(), colors.errorContainer.name(),
-                           colors.onErrorContainer.name(), colors.onPrimary.name(), colors.onSurfaceVariant.name()));
+                           colors.onErrorContainer.name(), colors.onPrimary.name(), colors.onSurfaceVariant.name(),
+                           colors.error.name()));
     if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
         glyph->setPixmap(errorIcon(colors.onErrorContainer).pixmap(kIconSize, kIconSize));
     _emailIcon->setIcon(atIcon(colors.onSurfaceVariant));
@@ -507,6 +516,11 @@ void DesktopLoginScreen::sync()
         _progressText->setText(texts.downloadProgress());
     }
 
+    const std::optional<QString> &failure = update.installFailure();
+    if (failure)
+        _updateFailure->setText(texts.updateInstallFailed(*failure));
+    _updateFailure->setVisible(failure.has_value());
+
     _forgot->setEnabled(!model.isLoading());
     _overlayText->setText(model.loadingText());
     _overlay->setVisible(model.isLoading());
@@ -582,6 +596,9 @@ QCoro::Task<std::optional<User>> DesktopLoginScreen::_runMandatoryOnboardingIfNe
 
 QCoro::Task<std::optional<bool>> DesktopLoginScreen::_promptOptionalUpdate(UpdateManifest manifest)
 {
+    // A sign-in begun while the check ran is not interrupted by the offer.
+    if (_coordinator.loginViewModel().isLoading())
+        return noAnswer();
     const LoginLocalizations &texts = this->texts();
     auto *dialog = new ConfirmDialog(texts.updateAvailableTitle(), texts.updateAvailableMessage(manifest.payload.version),
                                      texts.updateInstall(), texts.updateLater());

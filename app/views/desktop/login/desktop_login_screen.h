@@ -103,6 +103,7 @@ private:
     QWidget *_progress = nullptr;
     QProgressBar *_progressBar = nullptr;
     QLabel *_progressText = nullptr;
+    QLabel *_updateFailure = nullptr;
     QPushButton *_forgot = nullptr;
     AppVersionBadge *_badge = nullptr;
     UpdateChannelSwitch *_channelSwitch = nullptr;

@@ -25,10 +25,13 @@ DmChatPaneScope::DmChatPaneScope(EngineContext &context, QString companyId, std:
 DmChatPaneScope::~DmChatPaneScope()
 {
     _viewModel->dispose();
+    // The model is a child made before the view, so it would go first: the view goes before it.
+    delete _view.data();
 }
 
 void DmChatPaneScope::setView(QWidget *view)
 {
+    _view = view;
     layout()->addWidget(view);
 }
 

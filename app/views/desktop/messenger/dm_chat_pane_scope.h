@@ -2,6 +2,7 @@
 
 #include "mervane_shared/models/user.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -30,6 +31,7 @@ public:
 
 private:
     DmChatPaneViewModel *_viewModel;
+    QPointer<QWidget> _view;
 };
 
 } // namespace palvero

@@ -161,7 +161,18 @@ std::optional<ColumnMove> columnReorder(int oldIndex, int newIndex, bool unassig
     int to = std::clamp(newIndex - offset, 0, realCount);
     if (from < to)
         --to;
+    if (from == to)
+        return std::nullopt;
     return ColumnMove{from, to};
+}
+
+int columnDropGap(const QList<int> &centres, int draggedIndex, int x)
+{
+    for (int i = 0; i < centres.size(); ++i) {
+        if (i != draggedIndex && x < centres[i])
+            return i;
+    }
+    return int(centres.size());
 }
 
 QString assigneeLabel(const PlantrailMap &task)

@@ -47,13 +47,19 @@ bool sameIds(const PlantrailMaps &a, const PlantrailMaps &b);
 bool isFixedColumn(const PlantrailMap &column);
 
 /// A column dragged from `oldIndex` to gap `newIndex` of the shown row: remove the real column
-/// at `from` and insert it at `to`. None when nothing moves.
+/// at `from` and insert it at `to`. None when nothing moves, also when the column is let go at
+/// one of the two gaps beside itself.
 struct ColumnMove {
     int from = 0;
     int to = 0;
 };
 std::optional<ColumnMove> columnReorder(int oldIndex, int newIndex, bool unassignedShown,
                                         int realCount);
+/// The gap of the shown row (0 .. count, the dragged column counted at its old place) where a
+/// column let go with the pointer at `x` lands: before the first other column whose centre lies
+/// right of `x`, else at the end. `centres` are the shown columns' centres at their places; the
+/// dragged column's own, which follows the pointer, is not looked at.
+int columnDropGap(const QList<int> &centres, int draggedIndex, int x);
 
 // --- cards -----------------------------------------------------------------------------------
 

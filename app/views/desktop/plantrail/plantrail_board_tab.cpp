@@ -661,16 +661,14 @@ void PlantrailKanbanBoard::resizeEvent(QResizeEvent *event)
 
 void PlantrailKanbanBoard::onReorderDropped(int index, QPoint globalPos)
 {
+    // The other columns still stand at their places; the dragged one stands under the pointer.
+    QList<int> centres;
+    centres.reserve(_shown.size());
+    for (const PlantrailKanbanColumn *column : std::as_const(_shown))
+        centres.append(column->geometry().center().x());
     const int x = _row->mapFromGlobal(globalPos).x();
-    // The layout's places, not the dragged column's moved one.
-    int gap = int(_shown.size());
-    for (int i = 0; i < _shown.size(); ++i) {
-        if (x < _rowLayout->itemAt(i)->geometry().center().x()) {
-            gap = i;
-            break;
-        }
-    }
-    reorderColumn(index, gap);
+    reorderColumn(index, plantrail_board::columnDropGap(centres, index, x));
+    // Puts the dragged column back into its (possibly new) place.
     _rowLayout->invalidate();
 }
 

@@ -45,6 +45,10 @@ void PlantrailScope::openTask(const QString &taskId, const QString &taskName)
 PlantrailScope::~PlantrailScope()
 {
     _viewModel->dispose();
+    // The pages use the view model, also while they close (a task page leaves it, a pending
+    // subtask rename is still sent): they go before it.
+    delete _navigator;
+    _navigator = nullptr;
 }
 
 } // namespace palvero

@@ -21,8 +21,16 @@ AppShellScope::AppShellScope(EngineContext &context, const QList<mervane_shared:
     _viewModel->ensureSessionInitialized(companies, selectedCompany);
 }
 
+AppShellScope::~AppShellScope()
+{
+    // The view model is a child made before the body, so it would go first: the body, with the
+    // module it hosts, goes before it.
+    delete _body.data();
+}
+
 void AppShellScope::setBody(QWidget *body)
 {
+    _body = body;
     body->setParent(this);
     layout()->addWidget(body);
 }

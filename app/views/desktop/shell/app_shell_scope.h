@@ -2,6 +2,7 @@
 
 #include "mervane_shared/models/company.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -19,6 +20,7 @@ class AppShellScope final : public QWidget {
 public:
     AppShellScope(EngineContext &context, const QList<mervane_shared::Company> &companies,
                   const std::optional<mervane_shared::Company> &selectedCompany, QWidget *parent = nullptr);
+    ~AppShellScope() override;
 
     AppShellViewModel &viewModel() const { return *_viewModel; }
     /// Places the body inside the scope.
@@ -29,6 +31,7 @@ public:
 
 private:
     AppShellViewModel *_viewModel;
+    QPointer<QWidget> _body;
 };
 
 } // namespace palvero

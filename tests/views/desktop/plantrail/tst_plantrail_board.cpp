@@ -226,6 +226,81 @@ private Q_SLOTS:
         QCOMPARE(_tab->board()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
 
+    // The handle itself: pressed, moved in steps until the pointer is just left or right of
+    // the target column's centre, released there.
+    void columnHandleDragsReorder_data()
+    {
+        QTest::addColumn<bool>("unassigned");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QStringList>("order"); // empty: nothing is sent
+        const QStringList none;
+        QTest::newRow("first right past the second") << false << "a" << "b" << 1 << QStringList{"b", "a", "e"};
+        QTest::newRow("first right past the last") << false << "a" << "e" << 1 << QStringList{"b", "e", "a"};
+        QTest::newRow("middle right past the last") << false << "b" << "e" << 1 << QStringList{"a", "e", "b"};
+        QTest::newRow("last left past the first") << false << "e" << "a" << -1 << QStringList{"e", "a", "b"};
+        QTest::newRow("middle left past the first") << false << "b" << "a" << -1 << QStringList{"b", "a", "e"};
+        QTest::newRow("in front of unassigned: behind it") << true << "e" << "__unassigned__" << -1
+                                                           << QStringList{"e", "a", "b"};
+        QTest::newRow("first short of the second") << false << "a" << "b" << -1 << none;
+        QTest::newRow("last short of the middle") << false << "e" << "b" << 1 << none;
+        QTest::newRow("middle back onto itself") << false << "b" << "b" << 1 << none;
+    }
+    void columnHandleDragsReorder()
+    {
+        QFETCH(bool, unassigned);
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(int, side);
+        QFETCH(QStringList, order);
+        Json tasks = maps({boardTask("t1", "a", 1000)});
+        if (unassigned)
+            tasks.push_back(boardTask("t4", nullptr, 500));
+        openTab(standardColumns(), tasks);
+        Json ids = Json::array();
+        Json stored = Json::array();
+        for (const QString &id : std::as_const(order)) {
+            ids.push_back(id.toStdString());
+            stored.push_back({{"id", id.toStdString()}});
+        }
+        _fixture->engine.backend.on("POST", api("plantrail/columns/reorder"),
+                                    reply(200, Json{{"columns", stored}}));
+        PlantrailKanbanBoard *board = _tab->board();
+        QStringList before = columnIds(board);
+        before.removeAll(plantrail_board::kUnassignedId);
+        PlantrailKanbanColumn *column = board->column(dragged);
+        const int startX = column->x();
+        QWidget *handle = column->handle();
+        const QPoint grip = handle->rect().center();
+        const QWidget *goal = board->column(target);
+        const QPoint to = goal->mapToGlobal(QPoint(goal->width() / 2 + side * 20, 40));
+        const QPoint from = handle->mapToGlobal(grip);
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (to - from) * step / 8;
+            QTest::mouseMove(handle, handle->mapFromGlobal(at));
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
+
+        QStringList shown = columnIds(board);
+        shown.removeAll(plantrail_board::kUnassignedId);
+        if (order.isEmpty()) {
+            QCOMPARE(shown, before);
+            QTRY_COMPARE(column->x(), startX);
+            QTest::qWait(30);
+            QVERIFY(_fixture->bodiesTo("plantrail/columns/reorder").isEmpty());
+            return;
+        }
+        QCOMPARE(shown, order);
+        if (unassigned)
+            QCOMPARE(columnIds(board).first(), plantrail_board::kUnassignedId);
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/columns/reorder").size(), 1);
+        QCOMPARE(_fixture->bodiesTo("plantrail/columns/reorder").first()["column_ids"], ids);
+        QTRY_COMPARE(_fixture->model().columns().first().trimmedId(), order.first());
+    }
+
     void columnReorderShowsAtOnceAndKeepsNamesById()
     {
         openTab(standardColumns(), maps({boardTask("t1", "a", 1000)}));

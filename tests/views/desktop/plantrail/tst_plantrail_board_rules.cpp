@@ -104,7 +104,10 @@ private Q_SLOTS:
         // Three real columns; -1 means nothing moves.
         QTest::newRow("first to the end") << 0 << 3 << false << 0 << 2;
         QTest::newRow("last to the front") << 2 << 0 << false << 2 << 0;
-        QTest::newRow("onto its own gap") << 1 << 2 << false << 1 << 1;
+        QTest::newRow("onto the gap behind itself") << 1 << 2 << false << -1 << -1;
+        QTest::newRow("onto the gap before itself") << 1 << 1 << false << -1 << -1;
+        QTest::newRow("one to the right") << 0 << 2 << false << 0 << 1;
+        QTest::newRow("in front of unassigned: stays behind it") << 1 << 0 << true << -1 << -1;
         QTest::newRow("behind unassigned: front is gap 1") << 3 << 0 << true << 2 << 0;
         QTest::newRow("with unassigned: to the end") << 1 << 4 << true << 0 << 2;
         QTest::newRow("unassigned itself stays") << 0 << 3 << true << -1 << -1;
@@ -123,6 +126,28 @@ private Q_SLOTS:
             QCOMPARE(move->from, from);
             QCOMPARE(move->to, to);
         }
+    }
+
+    void columnDropGapLooksAtTheOtherColumns_data()
+    {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("gap");
+        // Centres 100, 400, 700; the dragged column's own centre follows the pointer.
+        QTest::newRow("first past the second") << 0 << 450 << 2;
+        QTest::newRow("first past the last") << 0 << 800 << 3;
+        QTest::newRow("first short of the second") << 0 << 350 << 1;
+        QTest::newRow("last before the first") << 2 << 50 << 0;
+        QTest::newRow("last between first and second") << 2 << 250 << 1;
+        QTest::newRow("middle right of its own centre") << 1 << 450 << 2;
+        QTest::newRow("middle past the last") << 1 << 750 << 3;
+    }
+    void columnDropGapLooksAtTheOtherColumns()
+    {
+        QFETCH(int, dragged);
+        QFETCH(int, x);
+        QFETCH(int, gap);
+        QCOMPARE(columnDropGap({100, 400, 700}, dragged, x), gap);
     }
 
     void boardLayoutReadsColumnIdOnly()

@@ -6,6 +6,7 @@
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
+#include "views/desktop/plantrail/plantrail_task_page.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -19,6 +20,21 @@ using namespace palvero;
 using namespace palvero::test;
 
 namespace {
+
+/// A member as the backend lists it: the person's names and e-mail on the member itself.
+Json spaceMember(const char *id, const char *first, const char *last, const char *email, const char *role)
+{
+    return {{"space_id", "s1"}, {"user_id", id},         {"role", role},       {"created_at", "2026-03-02T08:00:00.000Z"},
+            {"email", email},   {"firstname", first},    {"lastname", last}};
+}
+
+QStringList comboTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
 
 Json details(Json extra)
 {
@@ -45,15 +61,15 @@ private:
             qWarning("window not exposed");
     }
     /// The routes every quick edit loads, answering `task` for the details.
-    void serveDetails(const Json &task, const Json &events = Json::array())
+    void serveDetails(const Json &task, const Json &events = Json::array(),
+                      const Json &members = maps({member("m1", "Anna", "Berger", "anna@x.example")}))
     {
         auto &b = _fixture->engine.backend;
         if (!task.is_null())
             b.on("GET", api("plantrail/tasks/get"), reply(200, Json{{"task", task}}).repeated());
         b.on("GET", api("plantrail/tasks/events/list"), reply(200, Json{{"events", events}}).repeated());
         b.on("GET", api("plantrail/tasks/subtasks/list"), reply(200, Json{{"subtasks", Json::array()}}).repeated());
-        b.on("GET", api("plantrail/spaces/members/list"),
-             reply(200, Json{{"members", maps({member("m1", "Anna", "Berger", "anna@x.example")})}}).repeated());
+        b.on("GET", api("plantrail/spaces/members/list"), reply(200, Json{{"members", members}}).repeated());
         b.on("GET", api("plantrail/board/tasks"),
              reply(200, Json{{"tasks", maps({boardTask("t1", "a", 1000, "Fronten fräsen")})}}).repeated());
     }
@@ -73,6 +89,68 @@ private Q_SLOTS:
     {
         QTest::qWait(50);
         _fixture.reset();
+    }
+
+    // The space's members fill "Assigned to" wherever a task is edited, and the page's mention
+    // box: in the members' order in the dialogs, by name on the page.
+    void assigneeChoicesAreTheSpaceMembers_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("choices");
+        const QStringList listed{"Unassigned", "Jonas Keller", "Miriam Hoffmann", "Anna Berger"};
+        QTest::newRow("creation dialog") << "create" << listed;
+        QTest::newRow("quick edit") << "quick" << listed;
+        QTest::newRow("task page") << "page"
+                                   << QStringList{"Unassigned", "Anna Berger", "Jonas Keller", "Miriam Hoffmann"};
+    }
+    void assigneeChoicesAreTheSpaceMembers()
+    {
+        QFETCH(QString, where);
+        QFETCH(QStringList, choices);
+        open();
+        serveDetails(details({}), Json::array(),
+                     maps({spaceMember("u-j", "Jonas", "Keller", "jonas@x.example", "member"),
+                           spaceMember("u-m", "Miriam", "Hoffmann", "miriam@x.example", "owner"),
+                           spaceMember("u-a", "Anna", "Berger", "anna@x.example", "admin")}));
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/tasks/comments/list"), reply(200, Json{{"comments", Json::array()}}).repeated());
+        b.on("GET", api("plantrail/tasks/attachments/list"),
+             reply(200, Json{{"attachments", Json::array()}}).repeated());
+        b.on("POST", api("plantrail/tasks/comments/create"), reply(200, Json{{"comment", {{"id", "c1"}}}}));
+
+        QCoro::Task<> running;
+        std::unique_ptr<PlantrailTaskPage> page;
+        QComboBox *field = nullptr;
+        if (where == QLatin1String("create")) {
+            running = plantrail_task_dialogs::createTask(_fixture->window.get(), *_fixture->engine.context,
+                                                         _fixture->model());
+            PlantrailTaskCreateDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = findAnywhere<PlantrailTaskCreateDialog>()));
+            field = dialog->form()->assigneeField();
+        } else if (where == QLatin1String("quick")) {
+            field = openQuickEdit(running)->form()->assigneeField();
+        } else {
+            page = std::make_unique<PlantrailTaskPage>(*_fixture->engine.context, _fixture->model(),
+                                                       QStringLiteral("t1"), QStringLiteral("Fronten fräsen"));
+            page->show();
+            field = page->findChild<QComboBox *>(QStringLiteral("taskAssignee"));
+        }
+        QTRY_COMPARE(comboTexts(field), choices);
+        if (!page)
+            return;
+
+        auto *composer = page->findChild<QPlainTextEdit *>(QStringLiteral("commentComposer"));
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("Bitte @An"));
+        QStringList offered;
+        for (const QPushButton *candidate : page->findChildren<QPushButton *>(QStringLiteral("mentionCandidate")))
+            offered << candidate->property("memberId").toString();
+        QCOMPARE(offered, (QStringList{"u-a", "u-m"})); // Anna, and Hoffmann holds "an"
+        QTest::keyClicks(composer, QStringLiteral("na ansehen"));
+        page->findChild<QPushButton *>(QStringLiteral("commentSend"))->click();
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/comments/create").size(), 1);
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/comments/create").first()["mention_user_ids"],
+                 Json::array({"u-a"}));
     }
 
     void creationSendsEstimateAndTags_data()

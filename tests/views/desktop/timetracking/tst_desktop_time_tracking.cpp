@@ -392,10 +392,20 @@ private Q_SLOTS:
                                             QStringLiteral("Aufmaß Praxis Weber"), false, QStringLiteral("u1")}))));
         // Between two ticks each waits in the queue, "local" with the failure of its last attempt,
         // and is shown as such.
+        // The look-up itself lets the event loop run, and with it the next tick.
+        QSignalSpy rounds(&retry, &TimetrackingSyncRetry::synced);
         const auto betweenTicks = [&] {
-            return retry.isTickInProgress() ? QStringList{QStringLiteral("a tick runs")} : queueStates(context);
+            const qsizetype before = rounds.count();
+            if (retry.isTickInProgress())
+                return QStringList{QStringLiteral("a tick runs")};
+            const QStringList states = queueStates(context);
+            return retry.isTickInProgress() || rounds.count() != before ? QStringList{QStringLiteral("a tick ran")}
+                                                                         : states;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(betweenTicks(), (QStringList{"local:create", "local:create"}), 15000);
+        const QStringList waiting{QStringLiteral("local:create"), QStringLiteral("local:create")};
+        QStringList seen;
+        QVERIFY2(QTest::qWaitFor([&] { return (seen = betweenTicks()) == waiting; }, 15000),
+                 qPrintable(seen.join(u',')));
         QTRY_COMPARE_WITH_TIMEOUT(shownStates(first->bookings()),
                      (QStringList{"S0:confirmed", "Aufmaß Praxis Weber:local", "Materialliste:local"}), 15000);
 
@@ -420,7 +430,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(shownStates(second->bookings()), (QStringList{"Aufmaß Praxis Weber:local", "Materialliste:local"}), 15000);
         clickTab(second, 2);
         clickTab(second, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(betweenTicks(), (QStringList{"local:create", "local:create"}), 15000);
+        QVERIFY2(QTest::qWaitFor([&] { return (seen = betweenTicks()) == waiting; }, 15000),
+                 qPrintable(seen.join(u',')));
 
         backend.clear();
         backend.setDefaultReply(test::reply(200, Json::object()).repeated());
