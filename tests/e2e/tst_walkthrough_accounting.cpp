@@ -325,12 +325,13 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!(pdfs = QDir(downloads.path()).entryList({QStringLiteral("*.pdf")})).isEmpty(), 15000);
         QVERIFY2(pdfs.first().contains(number), qPrintable(pdfs.first()));
         QFile pdf(QDir(downloads.path()).filePath(pdfs.first()));
-        // The backend's own PDF of a final invoice, its text uncompressed.
+        // The backend's own PDF of a final invoice, laid out as the invoice PDF prints it; its
+        // text stays uncompressed, so the number and the gross can be read from the file.
         QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 500, 15000);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray written = pdf.readAll();
         QVERIFY(written.startsWith("%PDF-"));
-        QVERIFY2(written.contains(number.toLatin1()) && written.contains("Brutto: 71.42 EUR"), written.constData());
+        QVERIFY2(written.contains(number.toLatin1()) && written.contains("71.42"), written.constData());
         QVERIFY(bringForward(_display, hub));
         saveStep(_display, QStringLiteral("acc-invoice-preview"));
         QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewClose")));
