@@ -187,6 +187,7 @@ function(_palvero_add_test_batch target names)
       COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:${target}>" "${dir}/${name}"
       VERBATIM)
     add_dependencies(${name} ${target})
+    set_target_properties(${name} PROPERTIES PALVERO_TEST_BATCH ${target})
   endforeach()
 endfunction()
 

@@ -12,7 +12,12 @@ public:
     std::optional<QVariant> result;
     void complete(std::optional<QVariant> value)
     {
-        result = std::move(value);
+        // Not `result = std::move(value)`: GCC then warns that the variant of an empty optional
+        // may be read uninitialised, on the branch an empty optional never takes.
+        if (value)
+            result.emplace(std::move(*value));
+        else
+            result.reset();
         Q_EMIT completed();
     }
 Q_SIGNALS:

@@ -10,14 +10,17 @@ constexpr quint16 kFormatPcm = 1;
 constexpr quint16 kFormatFloat = 3;
 constexpr quint16 kFormatExtensible = 0xFFFE;
 
+// Byte by byte rather than qFromLittleEndian on constData(): with the sanitizers GCC follows the
+// path where constData() is the one-byte shared empty buffer and rejects the read as out of bounds,
+// though every offset read here lies inside the array.
 quint16 le16(const QByteArray &bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    return quint16(uchar(bytes.at(at)) | uchar(bytes.at(at + 1)) << 8);
 }
 
 quint32 le32(const QByteArray &bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+    return le16(bytes, at) | quint32(le16(bytes, at + 2)) << 16;
 }
 
 } // namespace
