@@ -2,7 +2,11 @@
 
 #include "devserver/store.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 namespace devserver {
 
@@ -73,6 +77,149 @@ QString timestamp(const Json &body, const char *key)
     if (!QDateTime::fromString(text, Qt::ISODateWithMs).isValid())
         badRequest(key, "must be an ISO-8601 timestamp");
     return text;
+}
+
+bool isMimeType(const QString &text)
+{
+    static const QRegularExpression grammar(QStringLiteral(
+        R"(^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+)"
+        R"((?:[ \t]*;[ \t]*[A-Za-z0-9!#$&^_.+-]+=(?:[A-Za-z0-9!#$&^_.+-]+|"(?:[\x20\x21\x23-\x5B\x5D-\x7E]|\\[\x20-\x7E])*"))*$)"));
+    return text.size() <= 255 && grammar.match(text).hasMatch();
+}
+
+QString mimeType(const Json &body, const char *key, const QString &fallback)
+{
+    const QString text = optionalText(body, key).value_or(QString());
+    if (text.isEmpty())
+        return fallback;
+    if (!isMimeType(text))
+        badRequest(key, "must be a MIME type such as \"image/png\"");
+    return text;
+}
+
+QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback)
+{
+    return isMimeType(stored) ? stored.toLatin1() : fallback;
+}
+
+namespace {
+
+enum class FieldRule { None, Flag, Date, Amount, Days };
+
+bool endsWith(const std::string &text, const char *suffix)
+{
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+FieldRule ruleOf(const std::string &key)
+{
+    for (const char *flag : {"active", "is_default", "is_done", "locked", "enabled", "has_storno", "is_configured"})
+        if (key == flag)
+            return FieldRule::Flag;
+    if (endsWith(key, "_date"))
+        return FieldRule::Date;
+    for (const char *amount : {"amount", "quantity", "unit_price", "unit_price_net", "unit_price_gross", "acquisition_cost",
+                               "salvage_value", "residual_value", "debit", "credit"})
+        if (key == amount)
+            return FieldRule::Amount;
+    if (endsWith(key, "_amount"))
+        return FieldRule::Amount;
+    if (key == "days_net" || key == "discount_days" || key == "payment_terms_days")
+        return FieldRule::Days;
+    return FieldRule::None;
+}
+
+constexpr int kFieldRuleDepth = 4;
+
+template <typename Visit>
+void eachField(const Json &value, int depth, const Visit &visit)
+{
+    if (depth > kFieldRuleDepth)
+        return;
+    if (value.is_object()) {
+        for (const auto &[key, inner] : value.items()) {
+            visit(key, inner);
+            eachField(inner, depth + 1, visit);
+        }
+    } else if (value.is_array()) {
+        for (const Json &inner : value)
+            eachField(inner, depth + 1, visit);
+    }
+}
+
+} // namespace
+
+bool fitsFieldType(const std::string &key, const Json &value)
+{
+    if (value.is_null())
+        return true;
+    switch (ruleOf(key)) {
+    case FieldRule::None:
+        return true;
+    case FieldRule::Flag:
+        return value.is_boolean();
+    case FieldRule::Date: {
+        if (!value.is_string())
+            return false;
+        const QString text = QString::fromStdString(value.get<std::string>());
+        if (text.isEmpty())
+            return true;
+        const bool shaped = text.size() == 10 || (text.size() > 10 && (text[10] == QLatin1Char('T') || text[10] == QLatin1Char(' ')));
+        return shaped && QDate::fromString(text.left(10), Qt::ISODate).isValid();
+    }
+    case FieldRule::Amount:
+        return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e12;
+    case FieldRule::Days:
+        return value.is_number_integer() && value.get<qint64>() >= 0 && value.get<qint64>() <= 36500;
+    }
+    return true;
+}
+
+void requireFieldTypes(const Json &body)
+{
+    eachField(body, 0, [](const std::string &key, const Json &value) {
+        if (fitsFieldType(key, value))
+            return;
+        switch (ruleOf(key)) {
+        case FieldRule::Flag:
+            badRequest(key.c_str(), "must be true or false");
+        case FieldRule::Date:
+            badRequest(key.c_str(), "must be a date (YYYY-MM-DD)");
+        case FieldRule::Amount:
+            badRequest(key.c_str(), "must be a number below 10^12 in size");
+        default:
+            badRequest(key.c_str(), "must be a whole number of days from 0 to 36500");
+        }
+    });
+}
+
+void dropMistypedFields(Json &record)
+{
+    if (!record.is_object())
+        return;
+    for (auto it = record.begin(); it != record.end();) {
+        if (!fitsFieldType(it.key(), it.value())) {
+            it = record.erase(it);
+            continue;
+        }
+        if (it->is_object())
+            dropMistypedFields(*it);
+        else if (it->is_array())
+            for (Json &inner : *it)
+                dropMistypedFields(inner);
+        ++it;
+    }
+}
+
+void requireAtLeast(const Json &record, const char *key, double min, bool above)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number())
+        return;
+    const double value = it->get<double>();
+    if (above ? !(value > min) : !(value >= min))
+        badRequest(key, above ? "must be more than zero" : "must not be negative");
 }
 
 bool has(const Json &body, const char *key)

@@ -26,6 +26,8 @@ struct ApiRequest {
     /// The value of the "Authorization" header.
     QByteArray authorization;
     QByteArray body;
+    /// The "Host" header as sent, for links the server writes.
+    QByteArray host = {};
 };
 
 struct ApiAnswer {
@@ -95,6 +97,27 @@ std::optional<QString> optionalText(const Json &body, const char *key);
 bool flag(const Json &body, const char *key);
 /// A required ISO-8601 timestamp text.
 QString timestamp(const Json &body, const char *key);
+/// True when the text is a MIME type by its grammar: type "/" subtype, each a token, then
+/// optional "; name=value" parameters; nothing that could end or add a header line.
+bool isMimeType(const QString &text);
+/// The body's MIME type; missing, null or empty gives `fallback`; anything but a MIME type answers 400.
+QString mimeType(const Json &body, const char *key, const QString &fallback);
+/// A stored MIME type for a "Content-Type" header: as stored when it is one, else `fallback`.
+QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback = "application/octet-stream");
+
+/// The type rules of the fields every path shares by name: flags ("active", "is_default", ...)
+/// are booleans, "..._date" fields ISO dates, amounts and quantities finite numbers below 10^12 in
+/// size, day counts whole numbers from 0 to 36500; null stands for none. True when `value` keeps
+/// the rule of `key`, or no rule names the key.
+bool fitsFieldType(const std::string &key, const Json &value);
+/// 400 naming the first field of the body, at any depth, that breaks its rule.
+void requireFieldTypes(const Json &body);
+/// Removes what breaks a rule from a stored record, so that one bad record cannot fail a list.
+void dropMistypedFields(Json &record);
+
+/// 400 unless the number under `key`, when there is one, is at least `min` (`above`: more than it).
+void requireAtLeast(const Json &record, const char *key, double min, bool above = false);
+
 /// True when the body holds the key, null included.
 bool has(const Json &body, const char *key);
 

@@ -132,7 +132,7 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
     bool replyLater = false;
     ApiAnswer answer = answerOf(request.method, request.path, [&]() -> ApiAnswer {
         Call call{request, {}, nullptr, _store, _events, pathParam};
-        if (moduleRoute || route->needsToken) {
+        if (moduleRoute ? moduleRoute->needsToken : route->needsToken) {
             const auto caller = _store.userForToken(bearerToken(request.authorization));
             if (!caller)
                 return {401, errorBody("Missing or invalid token")};
@@ -145,16 +145,24 @@ void ApiRoutes::handle(const ApiRequest &request, Reply reply)
             if (!call.body.is_object())
                 return {400, errorBody("Request body must be a JSON object")};
         }
-        if (moduleRoute && moduleRoute->answer)
-            return moduleRoute->answer(call);
-        if (moduleRoute)
-            return {200, moduleRoute->handler(call)};
-        if (route->asyncHandler) {
+        if (!moduleRoute && route->asyncHandler) {
             (this->*(route->asyncHandler))(call, reply);
             replyLater = true;
             return {};
         }
-        return {200, (this->*(route->handler))(call)};
+        // One transaction per request: a handler that fails leaves the store as it was.
+        return _store.db().transaction([&]() -> ApiAnswer {
+            if (!moduleRoute)
+                return {200, (this->*(route->handler))(call)};
+            for (const DevGuard &guard : devGuards())
+                guard(call, *moduleRoute);
+            // Every field's type before anything is stored.
+            if (call.request.method != "GET")
+                requireFieldTypes(call.body);
+            if (moduleRoute->answer)
+                return moduleRoute->answer(call);
+            return {200, moduleRoute->handler(call)};
+        });
     });
     if (!replyLater)
         reply(std::move(answer));
@@ -177,8 +185,6 @@ Json ApiRoutes::userJson(const QString &userId, const QString &token)
         json["token"] = str(token);
     json["verified"] = true;
     json["active"] = true;
-    if (user->note)
-        json["note"] = str(*user->note);
     json["onboarding_completed"] = user->onboardingCompletedAt.has_value();
     if (user->onboardingCompletedAt)
         json["onboarding_completed_at"] = str(*user->onboardingCompletedAt);
@@ -208,8 +214,11 @@ void ApiRoutes::login(const Call &call, Reply reply)
                    [this, email, madeAt = *madeAt, userId, reply = std::move(reply), method = call.request.method,
                     path = call.request.path](bool matches) {
                        const bool signedIn = matches && !userId.isEmpty();
-                       _signIn.end(email, madeAt, signedIn ? SignIn::Outcome::Succeeded : SignIn::Outcome::Failed);
+                       const bool told =
+                           _signIn.end(email, madeAt, signedIn ? SignIn::Outcome::Succeeded : SignIn::Outcome::Failed);
                        reply(answerOf(method, path, [&]() -> ApiAnswer {
+                           if (!told)
+                               throw ApiFailure(429, "Too many failed sign-ins; try again later");
                            if (!signedIn)
                                throw ApiFailure(401, "Invalid email or password");
                            return {200, userJson(userId, _store.issueToken(userId))};

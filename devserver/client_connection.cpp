@@ -51,6 +51,8 @@ ClientConnection::ClientConnection(QTcpSocket *socket, DevServer &server)
     : QObject(socket), _socket(socket), _server(server)
 {
     ++_server._openConnections;
+    _server._connections.append(this);
+    _peer = socket->peerAddress();
     for (QTimer *timer : {&_headTimer, &_idleTimer, &_lingerTimer})
         timer->setSingleShot(true);
     connect(&_headTimer, &QTimer::timeout, this, &ClientConnection::closeNow);
@@ -68,6 +70,7 @@ ClientConnection::ClientConnection(QTcpSocket *socket, DevServer &server)
     // Connected before the HTTP server connects its own, so this slot sees every byte first.
     connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readIncoming);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        _lastActive = std::chrono::steady_clock::now();
         if (_mode == Mode::Http)
             _idleTimer.start();
     });
@@ -97,6 +100,7 @@ void ClientConnection::readIncoming()
         _socket->skip(_socket->bytesAvailable());
         return;
     }
+    _lastActive = std::chrono::steady_clock::now();
     _idleTimer.start();
     // Before the hand-over the bytes are read inside the transaction; after it, the HTTP server
     // reads them right after this slot, so they are only peeked at.
@@ -261,8 +265,16 @@ void ClientConnection::socketClosed()
 
 void ClientConnection::release()
 {
-    if (std::exchange(_counted, false))
+    if (std::exchange(_counted, false)) {
         --_server._openConnections;
+        _server._connections.removeOne(this);
+    }
+}
+
+bool ClientConnection::evictable() const
+{
+    return _counted && (_mode == Mode::FirstHead || _mode == Mode::Http || _mode == Mode::Refused) && !_answering &&
+           _waiting.empty();
 }
 
 } // namespace devserver

@@ -7,6 +7,9 @@
 #include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerResponder>
 
+#include <QtNetwork/QHostAddress>
+
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -61,6 +64,14 @@ public:
     /// connections still follows it.
     void becomeWebSocket();
 
+    /// No request of it is under way and it is no event socket: a full server may close it.
+    bool evictable() const;
+    /// When it last received or sent a byte.
+    std::chrono::steady_clock::time_point lastActive() const { return _lastActive; }
+    const QHostAddress &peer() const { return _peer; }
+    /// Closes it to make room for a new connection.
+    void evict() { closeNow(); }
+
 private:
     enum class Mode { FirstHead, Http, WebSocket, Refused };
 
@@ -85,6 +96,8 @@ private:
     std::deque<Exchange> _waiting;
     bool _answering = false;
     bool _pumping = false;
+    QHostAddress _peer;
+    std::chrono::steady_clock::time_point _lastActive = std::chrono::steady_clock::now();
 };
 
 } // namespace devserver

@@ -32,6 +32,27 @@ const std::vector<DevModule> &devModules()
 
 namespace {
 
+std::vector<DevGuard> &registeredGuards()
+{
+    static std::vector<DevGuard> guards;
+    return guards;
+}
+
+} // namespace
+
+bool registerDevGuard(DevGuard guard)
+{
+    registeredGuards().push_back(std::move(guard));
+    return true;
+}
+
+const std::vector<DevGuard> &devGuards()
+{
+    return registeredGuards();
+}
+
+namespace {
+
 std::vector<DevRawRoute> &registeredRawRoutes()
 {
     static std::vector<DevRawRoute> routes;

@@ -30,6 +30,8 @@ struct DevRoute {
     std::function<Json(const ApiCall &)> handler;
     /// Instead of `handler`: the whole answer, e.g. raw bytes with their headers.
     std::function<ApiAnswer(const ApiCall &)> answer = nullptr;
+    /// False for a path that a link opens without signing in; its query then carries the secret.
+    bool needsToken = true;
 };
 
 /// A module's presence payload of "chat.presence.update" for a user (online: he has a socket open).
@@ -57,6 +59,12 @@ struct DevModule {
 bool registerDevModule(DevModule module);
 /// Every registered module, in name order.
 const std::vector<DevModule> &devModules();
+
+/// Runs before the handler of every module route, with the route the call matched; refuses the
+/// call by throwing ApiFailure (a module's rights on its paths, kept beside its routes).
+using DevGuard = std::function<void(const ApiCall &, const DevRoute &)>;
+bool registerDevGuard(DevGuard guard);
+const std::vector<DevGuard> &devGuards();
 
 /// A request outside "/api/": no token, no JSON.
 struct RawRequest {

@@ -12,6 +12,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace devserver {
@@ -64,7 +65,8 @@ protected:
                 if (name.compare("authorization", Qt::CaseInsensitive) == 0)
                     authorization = value;
             // The request object is reused for the connection's next request: keep copies.
-            exchange.api = ApiRequest{exchange.method, exchange.path.mid(5), request.query(), authorization, request.body()};
+            exchange.api = ApiRequest{exchange.method, exchange.path.mid(5), request.query(), authorization,
+                                      request.body(), exchange.host};
         }
         connection->answer(std::move(exchange));
         return true;
@@ -93,7 +95,7 @@ protected:
             delete socket;
             return;
         }
-        if (_owner._openConnections >= _owner._limits.maxConnections) {
+        if (!_owner.makeRoomFor(socket->peerAddress())) {
             socket->abort();
             delete socket;
             return;
@@ -150,6 +152,29 @@ bool DevServer::listen(const QHostAddress &address, quint16 port)
     }
     _front = front;
     _http->bind(front);
+    return true;
+}
+
+bool DevServer::makeRoomFor(const QHostAddress &peer)
+{
+    // One address may hold three quarters, so that one client cannot crowd out all the others.
+    const int share = std::max(1, _limits.maxConnections - _limits.maxConnections / 4);
+    int ofPeer = 0;
+    for (const ClientConnection *connection : std::as_const(_connections))
+        ofPeer += connection->peer().isEqual(peer) ? 1 : 0;
+    const bool peerFull = ofPeer >= share;
+    if (!peerFull && _openConnections < _limits.maxConnections)
+        return true;
+    ClientConnection *idlest = nullptr;
+    for (ClientConnection *connection : std::as_const(_connections)) {
+        if (!connection->evictable() || (peerFull && !connection->peer().isEqual(peer)))
+            continue;
+        if (!idlest || connection->lastActive() < idlest->lastActive())
+            idlest = connection;
+    }
+    if (!idlest)
+        return false;
+    idlest->evict();
     return true;
 }
 

@@ -24,7 +24,9 @@ struct ServerLimits {
     std::chrono::milliseconds headTimeout{10'000};
     /// For a connection that neither receives nor sends.
     std::chrono::milliseconds idleTimeout{60'000};
-    /// Open connections at a time, event sockets included; further ones are closed at once.
+    /// Open connections at a time, event sockets included. When they are all taken, or one client
+    /// address holds its share, a new connection closes the idlest one without a request under
+    /// way (of that address, when it is over its share); with none such it is closed at once.
     int maxConnections = 256;
     std::chrono::milliseconds signInLockPeriod = SignIn::kDefaultLockPeriod;
 };
@@ -79,6 +81,10 @@ private:
     Http *_http = nullptr;
     Front *_front = nullptr;
     int _openConnections = 0;
+    /// The connections counted in _openConnections.
+    QList<ClientConnection *> _connections;
+    /// Makes room for a connection from `peer`; false when there is none to make.
+    bool makeRoomFor(const QHostAddress &peer);
     QHash<QString, QList<QWebSocket *>> _socketsByUser;
     QHash<QWebSocket *, QString> _userBySocket;
     QHash<QWebSocket *, QString> _clientIdBySocket;

@@ -63,23 +63,21 @@ std::optional<SignIn::Clock::time_point> SignIn::begin(const QString &email)
     if (attempts.lockedUntil > now)
         return std::nullopt;
     forgetStale(attempts, now);
-    // Checks run in parallel, so attempts under way count as failures until they end.
-    if (attempts.failures.size() + attempts.underWay >= kMaxFailures)
-        return std::nullopt;
     ++attempts.underWay;
     return now;
 }
 
-void SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome)
+bool SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome)
 {
     const auto it = _attempts.find(keyOf(email));
     if (it == _attempts.end())
-        return;
+        return false;
     const auto now = Clock::now();
     --it->underWay;
-    if (outcome == Outcome::Succeeded)
+    const bool lockedMeanwhile = it->lockedUntil > now;
+    if (outcome == Outcome::Succeeded && !lockedMeanwhile)
         it->failures.clear();
-    if (outcome == Outcome::Failed) {
+    if (outcome == Outcome::Failed && !lockedMeanwhile) {
         it->failures.insert(std::upper_bound(it->failures.begin(), it->failures.end(), madeAt), madeAt);
         forgetStale(*it, now);
         if (it->failures.size() >= kMaxFailures) {
@@ -89,6 +87,7 @@ void SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome
     }
     if (it->underWay == 0 && it->failures.isEmpty() && it->lockedUntil <= now)
         _attempts.erase(it);
+    return !lockedMeanwhile;
 }
 
 void SignIn::verify(const QByteArray &hash, const QString &password, std::function<void(bool)> done)

@@ -33,10 +33,12 @@ public:
 
     enum class Outcome { Failed, Succeeded, Abandoned };
     /// Starts an attempt for the address and answers when it was made; none while the address is
-    /// locked, or while as many attempts are under way as may still fail before the lock.
+    /// locked. Only failures count towards the lock, so correct sign-ins may run side by side.
     std::optional<Clock::time_point> begin(const QString &email);
     /// Ends an attempt that begin() allowed; a failure counts from when the attempt was made.
-    void end(const QString &email, Clock::time_point madeAt, Outcome outcome);
+    /// False when the address was locked while the check ran: the outcome must not be told, so
+    /// that checks started side by side reveal no more than kMaxFailures wrong passwords.
+    bool end(const QString &email, Clock::time_point madeAt, Outcome outcome);
 
     /// Checks the password against the stored hash, or the dummy hash when `hash` is empty, on a
     /// worker thread; `done` runs on this object's thread, unless it is destroyed first.

@@ -136,4 +136,27 @@ void Database::exec(const char *sql)
     }
 }
 
+void Database::finish(bool nested, bool keep)
+{
+    --_depth;
+    const std::string savepoint = "s" + std::to_string(_depth);
+    if (nested) {
+        if (!keep)
+            exec(("ROLLBACK TO " + savepoint).c_str());
+        exec(("RELEASE " + savepoint).c_str());
+        return;
+    }
+    if (!keep) {
+        exec("ROLLBACK");
+        return;
+    }
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(_db))
+            exec("ROLLBACK");
+        throw;
+    }
+}
+
 } // namespace devserver

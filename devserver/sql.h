@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -62,22 +63,42 @@ public:
     void exec(const char *sql);
     Statement prepare(const char *sql) { return Statement(_db, sql); }
 
-    /// Runs `work` in one transaction; a throw rolls it back.
+    /// Runs `work` in one transaction; a throw rolls it back. Inside an open transaction it runs
+    /// in a savepoint, so a throw undoes only its own writes and the outer work decides the rest.
     template <typename Work>
-    void transaction(Work &&work)
+    auto transaction(Work &&work)
     {
-        exec("BEGIN IMMEDIATE");
-        try {
-            work();
-        } catch (...) {
-            exec("ROLLBACK");
-            throw;
+        const bool nested = _depth > 0;
+        const std::string savepoint = "SAVEPOINT s" + std::to_string(_depth);
+        exec(nested ? savepoint.c_str() : "BEGIN IMMEDIATE");
+        ++_depth;
+        if constexpr (std::is_void_v<decltype(work())>) {
+            try {
+                work();
+            } catch (...) {
+                finish(nested, false);
+                throw;
+            }
+            finish(nested, true);
+        } else {
+            std::optional<std::decay_t<decltype(work())>> result;
+            try {
+                result.emplace(work());
+            } catch (...) {
+                finish(nested, false);
+                throw;
+            }
+            finish(nested, true);
+            return std::move(*result);
         }
-        exec("COMMIT");
     }
 
 private:
+    /// Ends the innermost transaction or savepoint: keeps its writes or undoes them.
+    void finish(bool nested, bool keep);
+
     sqlite3 *_db = nullptr;
+    int _depth = 0;
 };
 
 } // namespace devserver

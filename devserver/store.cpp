@@ -98,6 +98,7 @@ CREATE TABLE IF NOT EXISTS memberships (
   role TEXT NOT NULL,
   is_default INTEGER NOT NULL DEFAULT 0,
   position INTEGER NOT NULL,
+  note TEXT,
   PRIMARY KEY (company_id, user_id)
 );
 CREATE TABLE IF NOT EXISTS tokens (
@@ -106,6 +107,7 @@ CREATE TABLE IF NOT EXISTS tokens (
   created_at TEXT NOT NULL
 );
 )sql");
+        addMembershipNotes();
         for (const DevModule &module : devModules())
             if (module.createSchema)
                 module.createSchema(_db);
@@ -115,6 +117,17 @@ CREATE TABLE IF NOT EXISTS tokens (
             throw SqlError("the data folder was written by a newer devserver");
         _db.exec("PRAGMA user_version = 1");
     });
+}
+
+// A note belongs to the membership; stores that kept it on the user give each membership a copy.
+void Store::addMembershipNotes()
+{
+    auto columns = _db.prepare("SELECT 1 FROM pragma_table_info('memberships') WHERE name = 'note'");
+    if (columns.step())
+        return;
+    _db.exec("ALTER TABLE memberships ADD COLUMN note TEXT");
+    _db.exec("UPDATE memberships SET note = (SELECT note FROM users WHERE users.id = memberships.user_id)");
+    _db.exec("UPDATE users SET note = NULL");
 }
 
 void Store::insertUser(const UserRow &user, const QString &password)
@@ -142,9 +155,9 @@ bool Store::seedIfEmpty(const QString &demoPassword)
     const UserRow owner{newId(), QString::fromLatin1(kOwnerEmail), QStringLiteral("Miriam"),
                         QStringLiteral("Hoffmann"), std::nullopt, std::nullopt};
     const UserRow anna{newId(), QString::fromLatin1(kFirstMemberEmail), QStringLiteral("Anna"),
-                       QStringLiteral("Berger"), QStringLiteral("Büro und Buchhaltung"), seededAt};
+                       QStringLiteral("Berger"), std::nullopt, seededAt};
     const UserRow jonas{newId(), QString::fromLatin1(kSecondMemberEmail), QStringLiteral("Jonas"),
-                        QStringLiteral("Keller"), QStringLiteral("Montage"), seededAt};
+                        QStringLiteral("Keller"), std::nullopt, seededAt};
     const QString workshop = newId();
     const QString assembly = newId();
 
@@ -172,21 +185,23 @@ bool Store::seedIfEmpty(const QString &demoPassword)
             .bind(5, qint64(49))
             .run();
 
-        struct Member { const QString &company; const QString &user; const char *role; bool isDefault; };
+        struct Member { const QString &company; const QString &user; const char *role; bool isDefault; const char *note = nullptr; };
         const Member members[] = {
             {workshop, owner.id, "owner", true},
-            {workshop, anna.id, "admin", true},
-            {workshop, jonas.id, "user", false},
+            {workshop, anna.id, "admin", true, "Büro und Buchhaltung"},
+            {workshop, jonas.id, "user", false, "Montage"},
             {assembly, jonas.id, "owner", true},
         };
         qint64 position = 0;
         for (const Member &member : members) {
-            _db.prepare("INSERT INTO memberships (company_id, user_id, role, is_default, position) VALUES (?, ?, ?, ?, ?)")
+            _db.prepare("INSERT INTO memberships (company_id, user_id, role, is_default, position, note) "
+                        "VALUES (?, ?, ?, ?, ?, ?)")
                 .bind(1, member.company)
                 .bind(2, member.user)
                 .bind(3, QString::fromLatin1(member.role))
                 .bind(4, qint64(member.isDefault))
                 .bind(5, position++)
+                .bind(6, member.note ? std::optional<QString>(QString::fromUtf8(member.note)) : std::nullopt)
                 .run();
         }
 
@@ -274,7 +289,7 @@ QList<CompanyRow> Store::companiesOf(const QString &userId)
 
 QList<MemberRow> Store::membersOf(const QString &companyId)
 {
-    auto row = _db.prepare("SELECT u.id, u.email, u.firstname, u.lastname, u.note, u.onboarding_completed_at, m.role "
+    auto row = _db.prepare("SELECT u.id, u.email, u.firstname, u.lastname, m.note, u.onboarding_completed_at, m.role "
                            "FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.company_id = ? ORDER BY m.position");
     row.bind(1, companyId);
     QList<MemberRow> members;

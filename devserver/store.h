@@ -34,6 +34,7 @@ struct CompanyRow {
     bool isDefault = false;
 };
 
+/// A member as the company sees him; `user.note` is his note in this company.
 struct MemberRow {
     UserRow user;
     QString role;
@@ -89,6 +90,7 @@ public:
 
 private:
     void createSchema();
+    void addMembershipNotes();
     void insertUser(const UserRow &user, const QString &password);
 
     QString _dataDir;

@@ -131,6 +131,41 @@ QString DevServerProcess::dumpStore() const
     return dump;
 }
 
+QString DevServerProcess::dumpEveryTable() const
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = QDir(_dataDir).filePath(QStringLiteral("devserver.sqlite")).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("<unreadable>");
+    }
+    QStringList tables;
+    sqlite3_stmt *names = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'tokens' ORDER BY name", -1,
+                       &names, nullptr);
+    while (names && sqlite3_step(names) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(names, 0)));
+    sqlite3_finalize(names);
+    QString dump;
+    for (const QString &table : tables) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            continue;
+        dump += table + QLatin1Char('\n');
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                dump += (text ? QString::fromUtf8(text) : QStringLiteral("NULL")) + QLatin1Char('|');
+            }
+            dump += QLatin1Char('\n');
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return dump;
+}
+
 bool DevServerProcess::writeStore(const QByteArray &sql) const
 {
     sqlite3 *db = nullptr;

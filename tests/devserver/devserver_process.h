@@ -46,6 +46,8 @@ public:
 
     /// Every row of the store as text, to compare before and after a request.
     QString dumpStore() const;
+    /// Every row of every table but the tokens, to show a request wrote nothing at all.
+    QString dumpEveryTable() const;
     /// Runs SQL on the store beside the running server, as an older server could have written it.
     bool writeStore(const QByteArray &sql) const;
 

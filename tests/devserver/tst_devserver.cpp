@@ -167,7 +167,8 @@ private Q_SLOTS:
     void oversizedBodyIsRefusedUnread();
     void oversizedHeadIsRefused_data();
     void oversizedHeadIsRefused();
-    void openConnectionsAreCapped();
+    void idleSocketsGiveWayToRealClients();
+    void concurrentCorrectSignInsAreAllAccepted();
     void otherRequestsAreAnsweredDuringSignIns();
     void signInTakesAsLongForUnknownAddresses();
     void expiredTokenIsRefused();
@@ -596,22 +597,17 @@ void TestDevServer::oversizedHeadIsRefused()
     QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _ownerToken).status, 200);
 }
 
-void TestDevServer::openConnectionsAreCapped()
+void TestDevServer::idleSocketsGiveWayToRealClients()
 {
     constexpr int kCap = 256;
     RawConnection earlier(_server->port());
     QVERIFY(earlier.waitConnected());
     earlier.send(meRequest(_ownerToken));
     QCOMPARE(earlier.reply().status, 200);
-    // The listening socket, `earlier` and whatever the test's network access keeps open.
     const int before = _server->openSockets();
-    const int room = kCap - (before - 1);
 
+    // Half-open sockets that start a head and never end it, far more than the server holds.
     std::vector<std::unique_ptr<QTcpSocket>> flood;
-    auto closed = [&] {
-        return std::count_if(flood.cbegin(), flood.cend(),
-                             [](const auto &socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
-    };
     auto settled = [&] {
         return std::all_of(flood.cbegin(), flood.cend(), [](const auto &socket) {
             return socket->state() == QAbstractSocket::ConnectedState || socket->state() == QAbstractSocket::UnconnectedState;
@@ -621,22 +617,52 @@ void TestDevServer::openConnectionsAreCapped()
     for (int batch = 0; batch < 12; ++batch) {
         for (int i = 0; i < 25; ++i) {
             flood.push_back(std::make_unique<QTcpSocket>());
-            flood.back()->connectToHost(QHostAddress::LocalHost, _server->port());
+            QTcpSocket *socket = flood.back().get();
+            QObject::connect(socket, &QTcpSocket::connected, socket, [socket] { socket->write("GET /api/auth/me HTTP/1.1\r\n"); });
+            socket->connectToHost(QHostAddress::LocalHost, _server->port());
         }
         QVERIFY(QTest::qWaitFor(settled, 10'000));
     }
-    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() == kCap + 1 && closed() == 300 - room; }, 10'000));
-    // A connection it holds is still answered.
-    earlier.send(meRequest(_ownerToken));
-    QCOMPARE(earlier.reply().status, 200);
+    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() <= kCap + 1; }, 10'000));
+
+    // A real client is served at once, also after the idle ones have all just sent a byte, long
+    // before their head time-out would free a place.
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer served;
+        served.start();
+        RawConnection client(_server->port());
+        QVERIFY(client.waitConnected());
+        client.send(meRequest(_ownerToken));
+        QCOMPARE(client.reply(1'000).status, 200);
+        QVERIFY2(served.elapsed() < 1'000, qPrintable(QString::number(served.elapsed())));
+        QVERIFY(_server->openSockets() <= kCap + 1);
+        for (const auto &socket : flood)
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write("H");
+        QTest::qWait(100);
+    }
 
     // Connections that end are counted out.
     flood.clear();
-    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() == before; }, 10'000));
+    QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() <= before; }, 10'000));
     RawConnection later(_server->port());
     QVERIFY(later.waitConnected());
     later.send(meRequest(_ownerToken));
     QCOMPARE(later.reply().status, 200);
+}
+
+void TestDevServer::concurrentCorrectSignInsAreAllAccepted()
+{
+    // More than the failures that lock an address, side by side: none of them fails.
+    std::vector<std::unique_ptr<RawConnection>> attempts;
+    for (int i = 0; i < 8; ++i) {
+        attempts.push_back(std::make_unique<RawConnection>(_short->port()));
+        QVERIFY(attempts.back()->waitConnected());
+    }
+    for (const auto &attempt : attempts)
+        attempt->send(loginRequest(kAdmin, kPassword));
+    for (const auto &attempt : attempts)
+        QCOMPARE(attempt->reply().status, 200);
 }
 
 void TestDevServer::otherRequestsAreAnsweredDuringSignIns()

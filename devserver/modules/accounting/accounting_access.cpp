@@ -16,14 +16,14 @@ QString memberCompanyOfQuery(const ApiCall &call)
 QString managedCompanyOfQuery(const ApiCall &call)
 {
     const QString companyId = call.requiredQuery("company_id");
-    requireManager(call.store, call.callerId, companyId);
+    requireMembership(call.store, call.callerId, companyId);
     return companyId;
 }
 
 QString managedCompanyOfBody(const ApiCall &call)
 {
     const QString companyId = requiredText(call.body, "company_id");
-    requireManager(call.store, call.callerId, companyId);
+    requireMembership(call.store, call.callerId, companyId);
     return companyId;
 }
 

@@ -30,6 +30,12 @@ const std::vector<Domain> &catalogue()
         {"proforma_invoices", {"read", "write"}},
         {"customers", {"read", "write"}},
         {"reports", {"read", "write"}},
+        {"purchases", {"read", "write"}},
+        {"ledger", {"read", "write"}},
+        {"banking", {"read", "write"}},
+        {"taxes", {"read", "write"}},
+        {"fixed_assets", {"read", "write"}},
+        {"settings", {"read", "write"}},
     };
     return domains;
 }
@@ -255,6 +261,20 @@ void requireAnyAccountingKey(Store &store, const QString &callerId, const QStrin
 {
     const QString role = requireMembership(store, callerId, companyId);
     if (isManagerRole(role))
+        return;
+    const Json held = effectiveKeys(store, companyId, callerId);
+    for (const char *key : keys) {
+        if (held.value(key, false))
+            return;
+    }
+    throw ApiFailure(403, "Missing accounting permission");
+}
+
+void requireAnyAccountingKey(Store &store, const QString &callerId, const QString &companyId,
+                             const std::vector<const char *> &keys)
+{
+    const QString role = requireMembership(store, callerId, companyId);
+    if (keys.empty() || isManagerRole(role))
         return;
     const Json held = effectiveKeys(store, companyId, callerId);
     for (const char *key : keys) {

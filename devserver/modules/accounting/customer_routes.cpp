@@ -108,6 +108,9 @@ Json createCustomer(const ApiCall &call)
     const QString companyId = requiredText(call.body, "company_id");
     requireWrite(call, companyId);
     Json changes = customerOf(call.body);
+    const auto named = [&](const char *key) { return !textOf(changes, key).trimmed().isEmpty(); };
+    if (!named("company_name") && !named("first_name") && !named("last_name"))
+        badRequest("customer", "needs a company name or a first or last name");
     checkTemplates(call.store, companyId, changes);
     const QString id = newId();
     Json customer = {{"id", str(id)},

@@ -5,6 +5,7 @@
 #include "devserver/sql.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include <algorithm>
 
@@ -63,6 +64,43 @@ std::optional<NumberingRange> storedRange(Database &db, const QString &companyId
     return range;
 }
 
+/// The numbers the company's invoices and sales documents carry.
+QSet<QString> numbersInUse(Database &db, const QString &companyId)
+{
+    QSet<QString> numbers;
+    for (const char *collection : {"invoices", "documents"}) {
+        for (const Json &document : DocumentStore(db, QString::fromLatin1(collection)).list(companyId)) {
+            const QString number = textOf(document, "number");
+            if (!number.isEmpty())
+                numbers.insert(number);
+        }
+    }
+    return numbers;
+}
+
+/// The highest counter among `numbers` that the range's format gives for the series and year; 0 for none.
+qint64 highestCounter(const QSet<QString> &numbers, const NumberingRange &range, int year)
+{
+    static const QRegularExpression counter(QStringLiteral("\\{N+\\}"));
+    QString pattern = QRegularExpression::escape(range.format);
+    const auto escaped = [](const char *placeholder) { return QRegularExpression::escape(QLatin1String(placeholder)); };
+    pattern.replace(escaped("{SERIES}"), QRegularExpression::escape(range.series));
+    pattern.replace(escaped("{YYYY}"), QString::number(year));
+    pattern.replace(escaped("{YY}"), QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')));
+    const QRegularExpressionMatch run = counter.match(range.format);
+    if (!run.hasMatch())
+        return 0;
+    pattern.replace(QRegularExpression::escape(run.captured(0)), QStringLiteral("([0-9]{1,18})"));
+    const QRegularExpression shape(QLatin1Char('^') + pattern + QLatin1Char('$'));
+    qint64 highest = 0;
+    for (const QString &number : numbers) {
+        const QRegularExpressionMatch match = shape.match(number);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toLongLong());
+    }
+    return highest;
+}
+
 } // namespace
 
 QString formatDocumentNumber(const QString &format, const QString &series, int year, qint64 no, int padding)
@@ -91,7 +129,11 @@ DocumentNumber nextDocumentNumber(Database &db, const QString &companyId, const 
         if (row.step())
             last = row.integer(0);
     }
-    const qint64 no = std::max(last + 1, range.start);
+    // Numbers given before the counter knew of them (imported, seeded) are never given again.
+    const QSet<QString> inUse = numbersInUse(db, companyId);
+    qint64 no = std::max({last + 1, range.start, highestCounter(inUse, range, year) + 1});
+    while (inUse.contains(formatDocumentNumber(range.format, range.series, year, no, int(range.padding))))
+        ++no;
     db.prepare("INSERT INTO accounting_document_ranges (company_id, series, year, last_no) VALUES (?, ?, ?, ?) "
                "ON CONFLICT (company_id, series, year) DO UPDATE SET last_no = excluded.last_no")
         .bind(1, companyId)

@@ -96,7 +96,7 @@ void requireCustomer(Store &store, const QString &companyId, const Json &documen
         badRequest("customer_id", "names no customer of this company");
 }
 
-/// A storno names an invoice of the company that has no storno yet (or has this one).
+/// A storno names an issued invoice of the company that has no storno yet (or has this one).
 Json stornoInvoice(Store &store, const QString &companyId, const Json &document, const QString &ownId)
 {
     const QString invoiceId = textOf(document, "related_document_id");
@@ -105,6 +105,10 @@ Json stornoInvoice(Store &store, const QString &companyId, const Json &document,
     std::optional<Json> invoice = invoices(store).get(companyId, invoiceId);
     if (!invoice)
         badRequest("related_document_id", "names no invoice of this company");
+    // A draft is deleted, not cancelled: a storno of it could be finalized into an invoice
+    // that already has one.
+    if (textOf(*invoice, "status") == QLatin1String("draft"))
+        throw ApiFailure(409, "Only an issued invoice can be cancelled");
     const QString existing = textOf(*invoice, "storno_document_id");
     if (invoice->value("has_storno", false) && !existing.isEmpty() && existing != ownId)
         throw StornoExists{existing};
@@ -225,12 +229,24 @@ Json finalize(const ApiCall &call)
     requireDomain(call, companyId, docTypeOf(textOf(document, "doc_type")).domain, true);
     if (!isUnlockedDraft(document))
         throw ApiFailure(409, "Only unlocked drafts can be finalized");
-    // The number, the document and a storno's reversal change together, or none does.
+    const QString type = textOf(document, "doc_type");
+    std::optional<Json> cancelled;
+    if (type == QLatin1String("storno")) {
+        cancelled = invoices(call.store).get(companyId, textOf(document, "related_document_id"));
+        if (!cancelled || textOf(*cancelled, "storno_document_id") != id)
+            throw ApiFailure(409, "The storno no longer names an invoice it cancels");
+    }
+    // The number, the document, its posting and the cancelled invoice change together, or none does.
     call.store.db().transaction([&] {
         makeFinal(call.store.db(), companyId, document);
         documents(call.store).put(companyId, id, document);
-        if (textOf(document, "doc_type") == QLatin1String("storno"))
+        if (cancelled) {
+            (*cancelled)["status"] = "canceled";
+            invoices(call.store).put(companyId, textOf(*cancelled, "id"), *cancelled);
             accounting_postings::postStorno(call.store, companyId, document);
+        } else if (type == QLatin1String("credit_note")) {
+            accounting_postings::postCreditNote(call.store, companyId, document);
+        }
     });
     return document;
 }

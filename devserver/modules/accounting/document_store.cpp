@@ -24,8 +24,10 @@ QList<Json> DocumentStore::list(const QString &companyId) const
         "SELECT body FROM accounting_json_documents WHERE collection = ? AND company_id = ? ORDER BY rowid");
     rows.bind(1, _collection).bind(2, companyId);
     QList<Json> documents;
-    while (rows.step())
+    while (rows.step()) {
         documents.append(parseStoredObject(rows.text(0).toUtf8()));
+        dropMistypedFields(documents.last());
+    }
     return documents;
 }
 
@@ -35,7 +37,9 @@ std::optional<Json> DocumentStore::get(const QString &companyId, const QString &
     row.bind(1, _collection).bind(2, companyId).bind(3, id);
     if (!row.step())
         return std::nullopt;
-    return parseStoredObject(row.text(0).toUtf8());
+    Json document = parseStoredObject(row.text(0).toUtf8());
+    dropMistypedFields(document);
+    return document;
 }
 
 void DocumentStore::put(const QString &companyId, const QString &id, const Json &document)

@@ -29,7 +29,6 @@ void computeTotals(Json &document)
     Json items = document.value("items", Json::array());
     if (!items.is_array())
         badRequest("items", "must be a list");
-    ExactAmount net, tax;
     std::map<std::string, std::pair<ExactAmount, ExactAmount>> byRate;
     const ExactAmount one(1);
     int position = 0;
@@ -47,21 +46,24 @@ void computeTotals(Json &document)
         item["line_gross"] = (lineNet + lineTax).cents().toJson();
         if (!item.contains("id") || !item["id"].is_string() || item["id"].get<std::string>().empty())
             item["id"] = str(newId());
-        net = net + lineNet;
-        tax = tax + lineTax;
         auto &[rateNet, rateTax] = byRate[rate.text()];
         rateNet = rateNet + lineNet;
         rateTax = rateTax + lineTax;
     }
+    // Each rate's net and tax are rounded once; the document's totals are their sums, so the
+    // stored totals, the breakdown and the posting agree to the cent.
     Json breakdown = Json::object();
-    for (const auto &[rate, sums] : byRate)
-        breakdown[rate] = {{"net", sums.first.cents().toJson()},
-                           {"tax", sums.second.cents().toJson()},
-                           {"gross", (sums.first + sums.second).cents().toJson()}};
+    ExactAmount totalNet, totalTax;
+    for (const auto &[rate, sums] : byRate) {
+        const ExactAmount rateNet = sums.first.cents(), rateTax = sums.second.cents();
+        totalNet = totalNet + rateNet;
+        totalTax = totalTax + rateTax;
+        breakdown[rate] = {{"net", rateNet.toJson()}, {"tax", rateTax.toJson()}, {"gross", (rateNet + rateTax).toJson()}};
+    }
     document["items"] = std::move(items);
-    document["total_net"] = net.cents().toJson();
-    document["total_tax"] = tax.cents().toJson();
-    document["total_gross"] = (net + tax).cents().toJson();
+    document["total_net"] = totalNet.toJson();
+    document["total_tax"] = totalTax.toJson();
+    document["total_gross"] = (totalNet + totalTax).toJson();
     document["tax_breakdown"] = std::move(breakdown);
 }
 

@@ -10,7 +10,8 @@
 namespace devserver::accounting_store {
 
 /// Line totals, document totals and the breakdown per VAT rate, from the lines' values; the
-/// document's sums are rounded once, from the unrounded line values. Lines get positions 1..n
+/// net and tax of each rate are rounded once, from the unrounded line values, and the
+/// document's totals are the sums of those. Lines get positions 1..n
 /// and an id when they have none; 400 for lines that are no objects or values that are no numbers.
 void computeTotals(Json &document);
 

@@ -294,15 +294,16 @@ struct IntraCommunitySale {
     int sign;
 };
 
-/// The range's issued invoices and final stornos to business customers with a VAT id in another
-/// member state, each with the invoice it concerns.
+/// The range's issued invoices without VAT and their final stornos to business customers with a
+/// VAT id in another member state, each with the invoice it concerns.
 QList<IntraCommunitySale> intraCommunitySales(const QHash<QString, Json> &invoices, const QHash<QString, Json> &customers,
                                              const QList<Json> &stornos, const ReportRange &range)
 {
     QList<IntraCommunitySale> sales;
     const auto add = [&](const Json &invoice, int sign) {
         const auto customer = customers.find(textOf(invoice, "customer_id"));
-        if (customer == customers.end())
+        // A sale that bears VAT is no tax-free delivery to another member state.
+        if (customer == customers.end() || accounting_postings::centsOf(invoice.value("total_tax", Json())) != 0)
             return;
         const QString country = accounting_postings::intraCommunityCountryOf(*customer, invoice);
         if (!country.isEmpty())
@@ -419,13 +420,11 @@ void createSchema(Database &db)
             "source_id)");
 }
 
-/// A seeded paid invoice was paid on its due day, or today when that lies ahead.
+/// The day a seeded paid invoice was paid.
 QDate seededPaymentDay(const Json &invoice)
 {
-    QDate due = QDate::fromString(textOf(invoice, "due_date").left(10), Qt::ISODate);
-    if (!due.isValid())
-        due = issueDayOf(invoice);
-    return due.isValid() ? std::min(due, QDate::currentDate()) : QDate::currentDate();
+    const QDate paid = QDate::fromString(textOf(invoice, "paid_at").left(10), Qt::ISODate);
+    return paid.isValid() ? paid : QDate::currentDate();
 }
 
 void postSeededDocuments(Store &store, const QString &companyId)
@@ -439,8 +438,12 @@ void postSeededDocuments(Store &store, const QString &companyId)
             postInvoicePayment(store, companyId, invoice, seededPaymentDay(invoice));
     }
     for (const Json &document : DocumentStore(store.db(), QStringLiteral("documents")).list(companyId)) {
-        if (textOf(document, "doc_type") == QLatin1String("storno") && textOf(document, "status") == QLatin1String("final"))
+        if (textOf(document, "status") != QLatin1String("final"))
+            continue;
+        if (textOf(document, "doc_type") == QLatin1String("storno"))
             postStorno(store, companyId, document);
+        else if (textOf(document, "doc_type") == QLatin1String("credit_note"))
+            postCreditNote(store, companyId, document);
     }
     for (const Json &document : DocumentStore(store.db(), QStringLiteral("purchase-documents")).list(companyId)) {
         if (textOf(document, "status") != QLatin1String("draft"))
@@ -448,6 +451,11 @@ void postSeededDocuments(Store &store, const QString &companyId)
     }
     for (const Json &transaction : DocumentStore(store.db(), QStringLiteral("bank-transactions")).list(companyId))
         postBankTransaction(store, companyId, transaction);
+    QHash<QString, QList<Json>> allocated;
+    for (Json &allocation : DocumentStore(store.db(), QStringLiteral("supplier-payment-allocations")).list(companyId))
+        allocated[textOf(allocation, "payment_id")].append(std::move(allocation));
+    for (const Json &payment : DocumentStore(store.db(), QStringLiteral("payments")).list(companyId))
+        postSupplierPayment(store, companyId, payment, allocated.value(textOf(payment, "id")));
 }
 
 void seed(Store &store, const DemoCompany &demo)

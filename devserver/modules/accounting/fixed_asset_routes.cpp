@@ -176,6 +176,8 @@ Json writeAsset(Store &store, const QString &companyId, const QString &id, const
 {
     const QString assetNo = assetRequiredTrimmed(sent, "asset_no");
     const QString name = assetRequiredTrimmed(sent, "name");
+    requireAtLeast(sent, "acquisition_cost", 0);
+    requireAtLeast(sent, "salvage_value", 0);
     const std::optional<QDate> acquired = assetDay(sent, "acquisition_date");
     if (!acquired)
         badRequest("acquisition_date", "is required");

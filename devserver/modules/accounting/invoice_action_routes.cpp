@@ -66,6 +66,11 @@ std::optional<QByteArray> storedPdf(Store &store, const QString &companyId, cons
     return QByteArray::fromBase64(textOf(*stored, "data_base64").toLatin1());
 }
 
+QByteArray printed(Store &store, const QString &companyId, const Json &invoice)
+{
+    return accounting_pdf::invoicePdf(invoice, accounting_pdf::invoicePdfContext(store, companyId, invoice));
+}
+
 /// The next number of the company's invoice range in `year`.
 void numberInvoice(Database &db, const QString &companyId, Json &invoice, int year)
 {
@@ -83,7 +88,7 @@ Json finalize(const ApiCall &call)
     const QString invoiceId = requiredText(call.body, "invoice_id");
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.write"});
     Json invoice = storedInvoice(call.store, companyId, invoiceId);
-    if (!isUnlockedDraftInvoice(invoice))
+    if (!isUnlockedDraftInvoice(invoice) || invoice.value("has_storno", false))
         throw ApiFailure(409, "Only unlocked drafts can be finalized");
     const QDate issued = QDate::fromString(textOf(invoice, "issued_date").left(10), Qt::ISODate);
     const int year = (issued.isValid() ? issued : QDate::currentDate()).year();
@@ -93,7 +98,7 @@ Json finalize(const ApiCall &call)
         invoice["status"] = "final";
         invoice["locked"] = true;
         invoiceDocuments(call.store).put(companyId, invoiceId, invoice);
-        storePdf(call.store, companyId, invoiceId, accounting_pdf::invoicePdf(invoice));
+        storePdf(call.store, companyId, invoiceId, printed(call.store, companyId, invoice));
         accounting_postings::postInvoice(call.store, companyId, invoice);
     });
     return invoice;
@@ -110,7 +115,7 @@ ApiAnswer pdf(const ApiCall &call)
     std::optional<QByteArray> bytes = storedPdf(call.store, companyId, invoiceId);
     if (!bytes) {
         // Written on first request for invoices that were final before PDFs were kept.
-        bytes = accounting_pdf::invoicePdf(invoice);
+        bytes = printed(call.store, companyId, invoice);
         storePdf(call.store, companyId, invoiceId, *bytes);
     }
     ApiAnswer answer;
@@ -125,13 +130,17 @@ Json markPaid(const ApiCall &call)
     const QString invoiceId = requiredText(call.body, "invoice_id");
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.write"});
     Json invoice = storedInvoice(call.store, companyId, invoiceId);
-    const QString status = textOf(invoice, "status");
-    if (status != QLatin1String("final") && status != QLatin1String("sent") && status != QLatin1String("overdue"))
-        throw ApiFailure(409, "Only final, sent or overdue invoices can be marked paid");
+    // As the invoice list offers it: a sent invoice only.
+    if (textOf(invoice, "status") != QLatin1String("sent") || invoice.value("has_storno", false))
+        throw ApiFailure(409, "Only sent invoices can be marked paid");
+    const QDate today = QDate::currentDate();
+    invoice["unpaid_status"] = invoice["status"];
     invoice["status"] = "paid";
+    invoice["paid_amount"] = invoice.value("total_gross", Json(0));
+    invoice["paid_at"] = str(today.toString(Qt::ISODate));
     call.store.db().transaction([&] {
         invoiceDocuments(call.store).put(companyId, invoiceId, invoice);
-        accounting_postings::postInvoicePayment(call.store, companyId, invoice, QDate::currentDate());
+        accounting_postings::postInvoicePayment(call.store, companyId, invoice, today);
     });
     return invoice;
 }
@@ -142,7 +151,7 @@ Json removeInvoice(const ApiCall &call)
     const QString invoiceId = call.requiredQuery("invoice_id");
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.invoices.write"});
     const Json invoice = storedInvoice(call.store, companyId, invoiceId);
-    if (!isUnlockedDraftInvoice(invoice))
+    if (!isUnlockedDraftInvoice(invoice) || invoice.value("has_storno", false))
         throw ApiFailure(409, "Only unlocked drafts can be deleted");
     invoiceDocuments(call.store).remove(companyId, invoiceId);
     return {{"deleted", true}};
@@ -164,7 +173,7 @@ Json sendEmail(const ApiCall &call)
             badRequest("pdf_base64", "must be a Base64 PDF");
         attachment = decoded.decoded;
     } else {
-        attachment = storedPdf(call.store, companyId, invoiceId).value_or(accounting_pdf::invoicePdf(invoice));
+        attachment = storedPdf(call.store, companyId, invoiceId).value_or(printed(call.store, companyId, invoice));
     }
     QString recipient;
     if (const std::optional<Json> customer = DocumentStore(call.store.db(), QStringLiteral("customers"))
@@ -218,7 +227,7 @@ void seed(Store &store, const DemoCompany &demo)
             if (isUnlockedDraftInvoice(invoice))
                 continue;
             const QString invoiceId = textOf(invoice, "id");
-            storePdf(store, companyId, invoiceId, accounting_pdf::invoicePdf(invoice));
+            storePdf(store, companyId, invoiceId, printed(store, companyId, invoice));
             const auto year = invoice.find("year");
             const auto no = invoice.find("no");
             if (textOf(invoice, "series") != QLatin1String(kInvoiceSeries) || year == invoice.end() ||

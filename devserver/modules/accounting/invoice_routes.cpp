@@ -68,7 +68,8 @@ Json invoiceOf(const Json &body)
 
 // The fields only the server sets; a client's values for them are ignored.
 constexpr const char *kServerFields[] = {"id", "company_id", "status", "locked", "number", "series", "year", "no",
-                                         "has_storno", "storno_document_id", "buyer_name"};
+                                         "has_storno", "storno_document_id", "buyer_name", "paid_amount", "paid_at",
+                                         "unpaid_status", "paid_by_bank_transaction_id"};
 
 Json create(const ApiCall &call)
 {
@@ -263,6 +264,12 @@ void seedInvoices(Store &store, const QString &companyId, const char *prefix, co
                  {"locked", true}, {"customer_id", buyer["id"]}, {"related_document_id", invoice["id"]}});
         }
         computeTotals(invoice);
+        if (QLatin1String(seed.status) == QLatin1String("paid")) {
+            // Paid on its due day, or today when that lies ahead.
+            invoice["unpaid_status"] = "sent";
+            invoice["paid_amount"] = invoice["total_gross"];
+            invoice["paid_at"] = str(std::min(issued.addDays(seed.terms), today).toString(Qt::ISODate));
+        }
         put(store, "invoices", companyId, invoice);
     }
 }

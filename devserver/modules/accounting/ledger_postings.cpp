@@ -70,6 +70,8 @@ struct Line {
     qint64 amount = 0;
     QString text;
     std::optional<double> vatRate;
+    /// The document the line concerns when it is not the entry's own.
+    std::optional<QString> documentId = std::nullopt;
 };
 
 struct Entry {
@@ -137,7 +139,7 @@ void writeEntry(Store &store, const QString &companyId, const Entry &entry)
             "?9, ?10, ?11, ?12)");
         insert.bind(1, newId()).bind(2, entryId).bind(3, companyId).bind(4, day).bind(5, position++);
         insert.bind(6, line.accountNo).bind(7, std::max<qint64>(line.amount, 0)).bind(8, std::max<qint64>(-line.amount, 0));
-        insert.bindReal(9, line.vatRate).bind(10, entry.documentId).bind(11, line.text).bind(12, now);
+        insert.bindReal(9, line.vatRate).bind(10, line.documentId ? line.documentId : entry.documentId).bind(11, line.text).bind(12, now);
         insert.run();
     }
 }
@@ -221,6 +223,9 @@ qint64 centsOf(const Json &value)
     const double number = value.get<double>();
     if (!std::isfinite(number))
         return 0;
+    // Whole cents must fit in 64 bits with room for sums.
+    if (std::fabs(number) >= 1e15)
+        throw ApiFailure(400, "Amount does not fit");
     // The text holds the digits it needs ("717", "7.5", "-0.01"): pad the fraction to cents.
     const std::string text = accounting_store::ExactAmount::fromDouble(number).cents().text();
     const auto point = text.find('.');
@@ -248,8 +253,9 @@ QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
 
 bool isPostingSource(const QString &sourceType)
 {
-    constexpr const char *kinds[] = {kInvoiceSource,     kInvoicePaymentSource,  kStornoSource, kBankTransactionSource,
-                                     "supplier_invoice", "supplier_credit_note", "expense"};
+    constexpr const char *kinds[] = {kInvoiceSource,     kInvoicePaymentSource,  kStornoSource,     kBankTransactionSource,
+                                     kCreditNoteSource,  kSupplierPaymentSource, "supplier_invoice", "supplier_credit_note",
+                                     "expense"};
     return std::any_of(std::begin(kinds), std::end(kinds),
                        [&sourceType](const char *kind) { return sourceType == QLatin1String(kind); });
 }
@@ -267,30 +273,88 @@ void removePosting(Store &store, const QString &companyId, const QString &source
     entries.run();
 }
 
-void postInvoice(Store &store, const QString &companyId, const Json &invoice)
+namespace {
+
+/// Receivables against revenue and output VAT per rate, `sign` -1 for a credit note.
+void postSale(Store &store, const QString &companyId, const Json &document, Entry entry, const QString &text, qint64 sign)
 {
-    const QString number = textOf(invoice, "number");
-    Entry entry{QString::fromLatin1(kInvoiceSource), textOf(invoice, "id"), dayOf(invoice, "issued_date"),
-                QStringLiteral("Ausgangsrechnung %1 %2").arg(number, textOf(invoice, "buyer_name")).trimmed(),
-                textOf(invoice, "id"), {}};
-    const std::optional<Json> customer = customerOf(store, companyId, invoice);
-    const bool intraCommunity = customer && !intraCommunityCountryOf(*customer, invoice).isEmpty();
-    const QString text = QStringLiteral("Rechnung %1").arg(number).trimmed();
-    const QList<RateShare> shares = rateSharesOf(invoice);
+    const QString number = textOf(document, "number");
+    const std::optional<Json> customer = customerOf(store, companyId, document);
+    const bool intraCommunity = customer && !intraCommunityCountryOf(*customer, document).isEmpty();
+    const QList<RateShare> shares = rateSharesOf(document);
     qint64 receivable = 0;
     for (const RateShare &share : shares)
         receivable += share.net + share.tax;
-    addLine(store, companyId, entry, kReceivables, receivable, text);
+    addLine(store, companyId, entry, kReceivables, sign * receivable, text);
     for (const RateShare &share : shares) {
         const RateAccounts *accounts = share.rate ? rateAccountsOf(*share.rate) : nullptr;
         const bool taxFree = share.rate && *share.rate == 0;
         const PostingAccount &revenue = accounts ? accounts->revenue
                                         : taxFree ? (intraCommunity ? kIntraCommunityRevenue : kTaxFreeRevenue)
                                                   : kOtherRateRevenue;
-        addLine(store, companyId, entry, revenue, -share.net, text, share.rate);
-        addLine(store, companyId, entry, accounts ? accounts->outputVat : kOtherRateOutputVat, -share.tax,
+        addLine(store, companyId, entry, revenue, -sign * share.net, text, share.rate);
+        addLine(store, companyId, entry, accounts ? accounts->outputVat : kOtherRateOutputVat, -sign * share.tax,
                 QStringLiteral("USt %1").arg(number).trimmed(), share.rate);
     }
+    writeEntry(store, companyId, entry);
+}
+
+} // namespace
+
+void postInvoice(Store &store, const QString &companyId, const Json &invoice)
+{
+    const QString number = textOf(invoice, "number");
+    Entry entry{QString::fromLatin1(kInvoiceSource), textOf(invoice, "id"), dayOf(invoice, "issued_date"),
+                QStringLiteral("Ausgangsrechnung %1 %2").arg(number, textOf(invoice, "buyer_name")).trimmed(),
+                textOf(invoice, "id"), {}};
+    postSale(store, companyId, invoice, std::move(entry), QStringLiteral("Rechnung %1").arg(number).trimmed(), 1);
+}
+
+void postCreditNote(Store &store, const QString &companyId, const Json &creditNote)
+{
+    const QString number = textOf(creditNote, "number");
+    const QDate day = dayOf(creditNote, "issued_date").isValid() ? dayOf(creditNote, "issued_date") : QDate::currentDate();
+    Entry entry{QString::fromLatin1(kCreditNoteSource), textOf(creditNote, "id"), day,
+                QStringLiteral("Gutschrift %1").arg(number).trimmed(), textOf(creditNote, "id"), {}};
+    postSale(store, companyId, creditNote, std::move(entry), QStringLiteral("Gutschrift %1").arg(number).trimmed(), -1);
+}
+
+void postSupplierPayment(Store &store, const QString &companyId, const Json &payment, const QList<Json> &allocations)
+{
+    const QString paymentId = textOf(payment, "id");
+    if (textOf(payment, "direction") != QLatin1String("out") || textOf(payment, "supplier_id").isEmpty()) {
+        removePosting(store, companyId, QString::fromLatin1(kSupplierPaymentSource), paymentId);
+        return;
+    }
+    const qint64 amount = centsOf(payment.value("amount", Json()));
+    const QString text = textOf(payment, "reference").isEmpty() ? textOf(payment, "counterparty_name")
+                                                                 : textOf(payment, "reference");
+    QDate day = dayOf(payment, "paid_at");
+    if (!day.isValid())
+        day = QDate::currentDate();
+    Entry entry{QString::fromLatin1(kSupplierPaymentSource), paymentId, day,
+                QStringLiteral("Zahlungsausgang %1").arg(textOf(payment, "counterparty_name")).trimmed(), paymentId, {}};
+    // A payment booked from a statement line: the line moved the bank already.
+    const PostingAccount &money =
+        textOf(payment, "bank_transaction_id").isEmpty() ? bankAccountOf(store, companyId, payment) : kBankClearing;
+    ensureAccount(store, companyId, kPayables);
+    qint64 allocated = 0;
+    QList<Line> payables;
+    for (const Json &allocation : allocations) {
+        // A share on a credit note uses up the supplier's credit instead of settling a debt.
+        const std::optional<Json> document = DocumentStore(store.db(), QStringLiteral("purchase-documents"))
+                                                 .get(companyId, textOf(allocation, "purchase_document_id"));
+        const bool credit = document && textOf(*document, "doc_type") == QLatin1String("supplier_credit_note");
+        const qint64 share = (credit ? -1 : 1) * centsOf(allocation.value("amount", Json()));
+        allocated += share;
+        if (share != 0)
+            payables.append({QString::fromUtf8(kPayables.no), share, text, std::nullopt,
+                             textOf(allocation, "purchase_document_id")});
+    }
+    if (amount - allocated != 0)
+        payables.append({QString::fromUtf8(kPayables.no), amount - allocated, text, std::nullopt, paymentId});
+    entry.lines = payables;
+    addLine(store, companyId, entry, money, -amount, text);
     writeEntry(store, companyId, entry);
 }
 
@@ -358,12 +422,13 @@ void postBankTransaction(Store &store, const QString &companyId, const Json &tra
     const qint64 amount = centsOf(transaction.value("amount", Json()));
     const QString text = textOf(transaction, "reference").isEmpty() ? textOf(transaction, "counterparty_name")
                                                                      : textOf(transaction, "reference");
+    const QString invoiceId = textOf(transaction, "settles_invoice_id");
     Entry entry{QString::fromLatin1(kBankTransactionSource), textOf(transaction, "id"),
                 dayOf(transaction, "booking_date"),
-                QStringLiteral("Bankbewegung %1").arg(textOf(transaction, "counterparty_name")).trimmed(), std::nullopt,
-                {}};
+                QStringLiteral("Bankbewegung %1").arg(textOf(transaction, "counterparty_name")).trimmed(),
+                invoiceId.isEmpty() ? std::nullopt : std::optional<QString>(invoiceId), {}};
     addLine(store, companyId, entry, bankAccountOf(store, companyId, transaction), amount, text);
-    addLine(store, companyId, entry, kBankClearing, -amount, text);
+    addLine(store, companyId, entry, invoiceId.isEmpty() ? kBankClearing : kReceivables, -amount, text);
     writeEntry(store, companyId, entry);
 }
 

@@ -8,6 +8,7 @@
 #include "devserver/json.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 namespace devserver {
@@ -25,7 +26,16 @@ void postStorno(Store &store, const QString &companyId, const Json &storno);
 /// A final supplier invoice or expense (expense and input VAT against payables) or supplier
 /// credit note (the reverse); other purchase kinds post nothing.
 void postPurchaseDocument(Store &store, const QString &companyId, const Json &document);
-/// A bank statement line: its payment account's ledger account against the bank clearing account.
+/// A final sales credit note: the reverse of an invoice's posting (revenue and output VAT per
+/// rate against receivables), on the credit note's date and under its own document id.
+void postCreditNote(Store &store, const QString &companyId, const Json &creditNote);
+/// An outgoing payment to a supplier: payables against the payment's account (the bank clearing
+/// account when a statement line already booked the money). Payables are debited per allocation
+/// under the allocated document's id (credited for a credit note, whose credit the payment uses
+/// up), the rest of the payment under the payment's own id.
+void postSupplierPayment(Store &store, const QString &companyId, const Json &payment, const QList<Json> &allocations);
+/// A bank statement line: its payment account's ledger account against the bank clearing
+/// account, or against the receivable of the invoice it settles ("settles_invoice_id").
 void postBankTransaction(Store &store, const QString &companyId, const Json &transaction);
 /// Removes the entry the source posted, if any.
 void removePosting(Store &store, const QString &companyId, const QString &sourceType, const QString &sourceId);
@@ -35,6 +45,12 @@ inline constexpr const char *kInvoiceSource = "invoice";
 inline constexpr const char *kInvoicePaymentSource = "invoice_payment";
 inline constexpr const char *kStornoSource = "storno";
 inline constexpr const char *kBankTransactionSource = "bank_transaction";
+inline constexpr const char *kCreditNoteSource = "credit_note";
+inline constexpr const char *kSupplierPaymentSource = "supplier_payment";
+
+/// The ledger numbers of the accounts the open-item reports read.
+inline constexpr const char *kReceivablesAccountNo = "1400";
+inline constexpr const char *kPayablesAccountNo = "1600";
 /// Whether entries of `sourceType` are documents' postings (the kinds above and the purchase
 /// documents' types), which only their documents change.
 bool isPostingSource(const QString &sourceType);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -71,6 +72,29 @@ bool matched(Store &store, const QString &companyId, const char *key, const QStr
     return std::any_of(matches.begin(), matches.end(), [&](const Json &match) { return textOf(match, key) == id; });
 }
 
+/// The payment's allocations.
+QList<Json> allocationsOf(Store &store, const QString &companyId, const QString &paymentId)
+{
+    QList<Json> list;
+    for (Json &allocation : allocations(store).list(companyId)) {
+        if (textOf(allocation, "payment_id") == paymentId)
+            list.append(std::move(allocation));
+    }
+    return list;
+}
+
+qint64 cents(const Json &value)
+{
+    return accounting_postings::centsOf(value);
+}
+
+/// Books the payment as it stands now with its allocations; the caller holds the transaction.
+void repostPayment(Store &store, const QString &companyId, const QString &paymentId)
+{
+    if (const std::optional<Json> payment = payments(store).get(companyId, paymentId))
+        accounting_postings::postSupplierPayment(store, companyId, *payment, allocationsOf(store, companyId, paymentId));
+}
+
 // ---- payments
 
 void checkPayment(Store &store, const QString &companyId, const Json &payment)
@@ -84,6 +108,8 @@ void checkPayment(Store &store, const QString &companyId, const Json &payment)
     const auto fee = payment.find("fee_amount");
     if (fee != payment.end() && !fee->is_null() && !fee->is_number())
         badRequest("fee_amount", "must be a number");
+    requireAtLeast(payment, "amount", 0, true);
+    requireAtLeast(payment, "fee_amount", 0);
     const QString account = textOf(payment, "payment_account_id");
     if (!account.isEmpty() && !collectionOf(store, "payment-accounts").get(companyId, account))
         badRequest("payment_account_id", "names no payment account of this company");
@@ -122,7 +148,10 @@ Json createPayment(const ApiCall &call)
     payment["id"] = str(newId());
     payment["company_id"] = str(companyId);
     payment["created_at"] = utcNowText();
-    payments(call.store).put(companyId, textOf(payment, "id"), payment);
+    call.store.db().transaction([&] {
+        payments(call.store).put(companyId, textOf(payment, "id"), payment);
+        repostPayment(call.store, companyId, textOf(payment, "id"));
+    });
     return payment;
 }
 
@@ -143,7 +172,23 @@ Json updatePayment(const ApiCall &call)
         if (const auto it = stored->find(key); it != stored->end())
             payment[key] = *it;
     }
-    payments(call.store).put(companyId, id, payment);
+    // The allocations stand as they were checked: against this supplier, this direction and at
+    // most this amount.
+    const QList<Json> allocated = allocationsOf(call.store, companyId, id);
+    if (!allocated.isEmpty()) {
+        if (textOf(payment, "direction") != textOf(*stored, "direction") ||
+            textOf(payment, "supplier_id") != textOf(*stored, "supplier_id"))
+            throw ApiFailure(409, "Die Zahlung hat Zuordnungen: Lieferant und Richtung bleiben");
+        qint64 total = 0;
+        for (const Json &allocation : allocated)
+            total += std::llabs(cents(allocation.value("amount", Json(0))));
+        if (cents(payment["amount"]) < total)
+            throw ApiFailure(409, "Der Betrag liegt unter den Zuordnungen der Zahlung");
+    }
+    call.store.db().transaction([&] {
+        payments(call.store).put(companyId, id, payment);
+        repostPayment(call.store, companyId, id);
+    });
     return payment;
 }
 
@@ -155,12 +200,16 @@ Json deletePayment(const ApiCall &call)
         throw ApiFailure(404, "Payment not found");
     if (matched(call.store, companyId, "payment_id", id))
         throw ApiFailure(409, "Die Zahlung ist in einem Bankabgleich zugeordnet");
-    DocumentStore allocated = allocations(call.store);
-    for (const Json &allocation : allocated.list(companyId)) {
-        if (textOf(allocation, "payment_id") == id)
-            allocated.remove(companyId, textOf(allocation, "id"));
-    }
-    payments(call.store).remove(companyId, id);
+    call.store.db().transaction([&] {
+        DocumentStore allocated = allocations(call.store);
+        for (const Json &allocation : allocated.list(companyId)) {
+            if (textOf(allocation, "payment_id") == id)
+                allocated.remove(companyId, textOf(allocation, "id"));
+        }
+        payments(call.store).remove(companyId, id);
+        accounting_postings::removePosting(call.store, companyId,
+                                           QString::fromLatin1(accounting_postings::kSupplierPaymentSource), id);
+    });
     return {{"ok", true}};
 }
 
@@ -202,8 +251,12 @@ Json upsertAllocation(const ApiCall &call)
         badRequest("purchase_document_id", "names no final invoice, credit note or expense of the payment's supplier");
 
     const ExactAmount amount = ExactAmount::fromJson(*amountValue, "amount").cents();
-    ExactAmount paymentTotal = amount;
-    ExactAmount documentTotal = amount;
+    const qint64 amountCents = cents(amount.toJson());
+    // Every allocation is a positive share of the payment, so that none offsets another.
+    if (amountCents <= 0)
+        badRequest("amount", "must be above zero");
+    qint64 paymentTotal = amountCents;
+    qint64 documentTotal = amountCents;
     std::optional<Json> existing;
     for (const Json &allocation : allocations(call.store).list(companyId)) {
         const bool samePayment = textOf(allocation, "payment_id") == paymentId;
@@ -212,18 +265,15 @@ Json upsertAllocation(const ApiCall &call)
             existing = allocation;
             continue;
         }
-        const ExactAmount each = ExactAmount::fromJson(allocation.value("amount", Json(0)), "amount").cents();
+        const qint64 each = cents(allocation.value("amount", Json(0)));
         if (samePayment)
-            paymentTotal = paymentTotal + each;
+            paymentTotal += std::llabs(each);
         if (sameDocument)
-            documentTotal = documentTotal + each;
+            documentTotal += each;
     }
-    const auto exceeds = [](const ExactAmount &total, const ExactAmount &limit) {
-        return (limit.cents() - total).toJson().get<double>() < 0;
-    };
-    const ExactAmount paymentAmount = ExactAmount::fromJson(payment->value("amount", Json(0)), "amount");
-    const ExactAmount documentGross = ExactAmount::fromJson(document->value("total_gross", Json(0)), "total_gross");
-    if (exceeds(paymentTotal, paymentAmount) || exceeds(documentTotal, documentGross))
+    const qint64 paymentAmount = cents(payment->value("amount", Json(0)));
+    const qint64 documentGross = std::llabs(cents(document->value("total_gross", Json(0))));
+    if (paymentTotal > paymentAmount || std::llabs(documentTotal) > documentGross)
         throw ApiFailure(409, "Zuordnungen übersteigen den Betrag");
 
     Json allocation = existing.value_or(Json{{"id", str(newId())}, {"company_id", str(companyId)}});
@@ -232,7 +282,10 @@ Json upsertAllocation(const ApiCall &call)
     allocation["amount"] = amount.toJson();
     if (!allocation.contains("created_at"))
         allocation["created_at"] = utcNowText();
-    allocations(call.store).put(companyId, textOf(allocation, "id"), allocation);
+    call.store.db().transaction([&] {
+        allocations(call.store).put(companyId, textOf(allocation, "id"), allocation);
+        repostPayment(call.store, companyId, paymentId);
+    });
     return allocation;
 }
 
@@ -243,16 +296,45 @@ Json deleteAllocation(const ApiCall &call)
     const QString documentId = requiredText(call.body, "purchase_document_id");
     DocumentStore stored = allocations(call.store);
     bool removed = false;
-    for (const Json &allocation : stored.list(companyId)) {
-        if (textOf(allocation, "payment_id") == paymentId && textOf(allocation, "purchase_document_id") == documentId)
-            removed = stored.remove(companyId, textOf(allocation, "id")) || removed;
-    }
-    if (!removed)
-        throw ApiFailure(404, "Allocation not found");
+    call.store.db().transaction([&] {
+        for (const Json &allocation : stored.list(companyId)) {
+            if (textOf(allocation, "payment_id") == paymentId && textOf(allocation, "purchase_document_id") == documentId)
+                removed = stored.remove(companyId, textOf(allocation, "id")) || removed;
+        }
+        if (!removed)
+            throw ApiFailure(404, "Allocation not found");
+        repostPayment(call.store, companyId, paymentId);
+    });
     return {{"ok", true}};
 }
 
 // ---- bank transactions
+
+DocumentStore invoices(Store &store)
+{
+    return collectionOf(store, "invoices");
+}
+
+/// The invoice a receipt settles: its reference names the invoice's number and it carries the
+/// invoice's exact gross. An invoice marked paid by hand counts, so that the money is banked once.
+std::optional<Json> settledInvoice(Store &store, const QString &companyId, const Json &line)
+{
+    const qint64 amount = cents(line.value("amount", Json()));
+    const QString reference = textOf(line, "reference");
+    if (amount <= 0 || reference.trimmed().isEmpty())
+        return std::nullopt;
+    for (Json &invoice : invoices(store).list(companyId)) {
+        const QString status = textOf(invoice, "status");
+        const bool open = status == QLatin1String("final") || status == QLatin1String("sent") ||
+                          status == QLatin1String("overdue");
+        const bool paidByHand = status == QLatin1String("paid") && textOf(invoice, "paid_by_bank_transaction_id").isEmpty();
+        const QString number = textOf(invoice, "number").trimmed();
+        if ((open || paidByHand) && !invoice.value("has_storno", false) && !number.isEmpty() &&
+            reference.contains(number, Qt::CaseInsensitive) && cents(invoice.value("total_gross", Json())) == amount)
+            return std::move(invoice);
+    }
+    return std::nullopt;
+}
 
 Json createBankLine(const ApiCall &call)
 {
@@ -274,10 +356,26 @@ Json createBankLine(const ApiCall &call)
         if ((it == line.end() && std::string(key) == "amount") || (it != line.end() && !it->is_null() && !it->is_number()))
             badRequest(key, "must be a number");
     }
+    line.erase("settles_invoice_id");
     line["id"] = str(newId());
     line["company_id"] = str(companyId);
     line["created_at"] = utcNowText();
+    std::optional<Json> invoice = settledInvoice(call.store, companyId, line);
     call.store.db().transaction([&] {
+        if (invoice) {
+            const QString invoiceId = textOf(*invoice, "id");
+            line["settles_invoice_id"] = str(invoiceId);
+            if (textOf(*invoice, "status") != QLatin1String("paid"))
+                (*invoice)["unpaid_status"] = (*invoice)["status"];
+            (*invoice)["status"] = "paid";
+            (*invoice)["paid_amount"] = (*invoice).value("total_gross", Json(0));
+            (*invoice)["paid_at"] = str(textOf(line, "booking_date").left(10));
+            (*invoice)["paid_by_bank_transaction_id"] = line["id"];
+            invoices(call.store).put(companyId, invoiceId, *invoice);
+            // The statement line books the receipt; a receipt marked by hand before gives way to it.
+            accounting_postings::removePosting(call.store, companyId,
+                                               QString::fromLatin1(accounting_postings::kInvoicePaymentSource), invoiceId);
+        }
         bankLines(call.store).put(companyId, textOf(line, "id"), line);
         accounting_postings::postBankTransaction(call.store, companyId, line);
     });
@@ -288,11 +386,23 @@ Json deleteBankLine(const ApiCall &call)
 {
     const QString companyId = managedCompanyOfQuery(call);
     const QString id = call.requiredQuery("bank_transaction_id");
-    if (!bankLines(call.store).get(companyId, id))
+    const std::optional<Json> line = bankLines(call.store).get(companyId, id);
+    if (!line)
         throw ApiFailure(404, "Bank transaction not found");
     if (matched(call.store, companyId, "bank_transaction_id", id))
         throw ApiFailure(409, "Die Transaktion ist in einem Bankabgleich zugeordnet");
     call.store.db().transaction([&] {
+        // Without the line its invoice is unpaid again (a cancelled one stays cancelled).
+        std::optional<Json> invoice = invoices(call.store).get(companyId, textOf(*line, "settles_invoice_id"));
+        if (invoice && textOf(*invoice, "paid_by_bank_transaction_id") == id) {
+            if (textOf(*invoice, "status") == QLatin1String("paid")) {
+                const QString before = textOf(*invoice, "unpaid_status");
+                (*invoice)["status"] = str(before.isEmpty() ? QStringLiteral("sent") : before);
+            }
+            for (const char *key : {"paid_amount", "paid_at", "paid_by_bank_transaction_id", "unpaid_status"})
+                invoice->erase(key);
+            invoices(call.store).put(companyId, textOf(*invoice, "id"), *invoice);
+        }
         bankLines(call.store).remove(companyId, id);
         accounting_postings::removePosting(call.store, companyId,
                                            QString::fromLatin1(accounting_postings::kBankTransactionSource), id);

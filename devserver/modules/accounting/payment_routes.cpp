@@ -7,6 +7,7 @@
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -272,6 +273,24 @@ Json setTermDefault(const ApiCall &call)
 
 constexpr std::initializer_list<const char *> kTransferKept = {"from_payment_id", "to_payment_id", "created_at"};
 
+/// The value date as the dialog writes it: an ISO-8601 date or date-time; none when absent.
+std::optional<QDateTime> transferDate(const Json &transfer)
+{
+    const auto valueDate = transfer.find("value_date");
+    if (valueDate == transfer.end() || valueDate->is_null())
+        return std::nullopt;
+    const QString text = valueDate->is_string() ? QString::fromStdString(valueDate->get<std::string>()).trimmed() : QString();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            at = day.startOfDay();
+    }
+    if (!at.isValid())
+        badRequest("value_date", "must be an ISO-8601 date or date-time");
+    return at;
+}
+
 void checkTransfer(Store &store, const QString &companyId, const Json &transfer)
 {
     for (const char *key : {"from_payment_account_id", "to_payment_account_id"}) {
@@ -279,12 +298,16 @@ void checkTransfer(Store &store, const QString &companyId, const Json &transfer)
         if (id.isEmpty() || !accounts(store).get(companyId, id))
             badRequest(key, "names no payment account of this company");
     }
+    if (textOf(transfer, "from_payment_account_id") == textOf(transfer, "to_payment_account_id"))
+        badRequest("to_payment_account_id", "must differ from the account the money leaves");
     const auto amount = transfer.find("amount");
     if (amount == transfer.end() || !amount->is_number())
         badRequest("amount", "must be a number");
-    const auto valueDate = transfer.find("value_date");
-    if (valueDate != transfer.end() && !valueDate->is_null() && !valueDate->is_string())
-        badRequest("value_date", "must be an ISO-8601 text");
+    if (accounting_postings::centsOf(*amount) <= 0)
+        badRequest("amount", "must be above zero");
+    if (textOf(transfer, "currency").trimmed().isEmpty())
+        badRequest("currency", "must be a non-empty text");
+    transferDate(transfer);
 }
 
 Json listTransfers(const ApiCall &call)
@@ -299,9 +322,20 @@ Json listTransfers(const ApiCall &call)
             badRequest("limit", "must be a whole number from 1 to 1000");
     }
     QList<Json> rows = transfers(call.store).list(companyId);
-    // Newest value date first; ISO texts of one form sort as they read.
-    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
-        return textOf(a, "value_date") > textOf(b, "value_date");
+    // Newest value date first, by the instant each text names; transfers stored before dates
+    // were checked and hold none last.
+    const auto instant = [](const Json &transfer) {
+        try {
+            return transferDate(transfer).value_or(QDateTime());
+        } catch (const ApiFailure &) {
+            return QDateTime();
+        }
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
+        const QDateTime x = instant(a), y = instant(b);
+        if (x.isValid() != y.isValid())
+            return x.isValid();
+        return x > y;
     });
     Json list = Json::array();
     for (qsizetype i = 0; i < rows.size() && i < limit; ++i)

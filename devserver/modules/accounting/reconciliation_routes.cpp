@@ -69,14 +69,14 @@ QString readableCompany(const ApiCall &call)
 QString writableCompany(const ApiCall &call)
 {
     const QString companyId = requiredText(call.body, "company_id");
-    requireManager(call.store, call.callerId, companyId);
+    requireMembership(call.store, call.callerId, companyId);
     return companyId;
 }
 
 QString deletableCompany(const ApiCall &call)
 {
     const QString companyId = call.requiredQuery("company_id");
-    requireManager(call.store, call.callerId, companyId);
+    requireMembership(call.store, call.callerId, companyId);
     return companyId;
 }
 

@@ -191,7 +191,8 @@ Json runOnce(Store &store, const QString &companyId, const Json &schedule, const
         return run;
     }
     Json invoice = *templateInvoice;
-    for (const char *key : {"number", "series", "year", "no", "has_storno", "storno_document_id", "finalized_at"})
+    for (const char *key : {"number", "series", "year", "no", "has_storno", "storno_document_id", "finalized_at", "paid_amount", "paid_at",
+                            "unpaid_status", "paid_by_bank_transaction_id"})
         invoice.erase(key);
     const QString customerId = textOf(schedule, "customer_id");
     if (!customerId.isEmpty())
@@ -246,6 +247,8 @@ void runDue(Store &store, const QString &companyId)
             if (!next || !anchor || *next > now)
                 continue;
             int index = schedule.value("occurrences", 0);
+            if (rule.count && index >= *rule.count)
+                continue; // ran its course; switched on again by a store written before this was checked
             bool active = true;
             for (int made = 0; active && *next <= now && made < kMaxRunsPerPass; ++made) {
                 const Json run = runOnce(store, companyId, schedule, *next, now);
@@ -343,11 +346,25 @@ Json scheduleFields(Store &store, const QString &companyId, const Json &record, 
     if (active != record.end() && !active->is_null() && !active->is_boolean())
         badRequest("active", "must be true or false");
     fields["active"] = active == record.end() || active->is_null() || active->get<bool>();
-    // A changed rule or next run starts counting again from the next run.
-    if (!current || fields.contains("next_run_at") || textOf(*current, "rrule") != rrule) {
+    // A changed rule or start counts again from the new start; an edit that keeps both keeps
+    // the count and the anchor, so COUNT and the day of month hold across edits.
+    const auto sameInstant = [](const Json &a, const Json &b) {
+        const std::optional<QDateTime> x = instantOf(a), y = instantOf(b);
+        return x && y && *x == *y;
+    };
+    const bool restarted = !current || textOf(*current, "rrule") != rrule ||
+                           (fields.contains("next_run_at") && !sameInstant(fields["next_run_at"], (*current)["next_run_at"]));
+    if (restarted) {
         const Json next = fields.contains("next_run_at") ? fields["next_run_at"] : (*current)["next_run_at"];
         fields["rule_anchor"] = str(utcText(*instantOf(next)));
         fields["occurrences"] = 0;
+    } else if (fields["active"].get<bool>() && !current->value("active", true)) {
+        const RecurrenceRule rule = parseRule(rrule, zoneOf(fields));
+        const std::optional<QDateTime> next = instantOf((*current)["next_run_at"]);
+        const bool counted = rule.count && current->value("occurrences", 0) >= *rule.count;
+        const bool ended = rule.until && next && *next > *rule.until;
+        if (counted || ended)
+            throw ApiFailure(409, "The schedule has run its course; change its rule or start to run it again");
     }
     return fields;
 }

@@ -8,13 +8,17 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/ledger_line_checks.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/modules/accounting/vat_basis.h"
+#include "devserver/sql.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace devserver::accounting_reporting {
@@ -56,23 +60,6 @@ QDate issueDateOf(const Json &document)
     return issued.isValid() ? issued : dateOf(document, "issue_date");
 }
 
-ExactAmount amountOf(const Json &document, const char *key)
-{
-    const auto it = document.find(key);
-    return it == document.end() || !it->is_number() ? ExactAmount() : ExactAmount::fromDouble(it->get<double>());
-}
-
-// An invoice cancelled by a storno counts neither as revenue nor as open.
-bool isCancelled(const Json &invoice)
-{
-    return invoice.value("has_storno", false) || textOf(invoice, "status") == QLatin1String("canceled");
-}
-
-bool isFinalPurchase(const Json &document, const char *docType)
-{
-    return textOf(document, "doc_type") == QLatin1String(docType) && textOf(document, "status") != QLatin1String("draft");
-}
-
 const char *bucketOf(qint64 days)
 {
     if (days <= 0)
@@ -107,60 +94,194 @@ Json agingReport(QList<Json> rows, const QDate &asOf)
     return {{"as_of", str(asOf.toString(Qt::ISODate))}, {"totals", std::move(totalsJson)}, {"rows", std::move(list)}};
 }
 
+/// The balance of one account on a day, split by the document each line concerns: what
+/// the aged reports list, so that their total is the account's balance by construction.
+struct OpenItems {
+    struct Item {
+        qint64 open = 0;
+        /// The part settled by receipts or payments (a positive amount).
+        qint64 settled = 0;
+    };
+    std::map<QString, Item> byDocument;
+    /// Lines booked by hand without a document, and the opening balances carried forward.
+    qint64 handBooked = 0;
+    qint64 carriedForward = 0;
+};
+
+OpenItems openItems(Store &store, const QString &companyId, const char *accountNo, const QDate &asOf,
+                    std::initializer_list<const char *> settlingSources)
+{
+    OpenItems items;
+    const QString day = asOf.toString(Qt::ISODate);
+    Statement lines = store.db().prepare(
+        "SELECT l.document_id, e.source_type, SUM(l.debit_cents - l.credit_cents) FROM ledger_lines l "
+        "LEFT JOIN ledger_entries e ON e.id = l.entry_id WHERE l.company_id = ?1 AND l.account_no = ?2 AND "
+        "l.entry_date <= ?3 GROUP BY l.document_id, e.source_type");
+    lines.bind(1, companyId).bind(2, QString::fromLatin1(accountNo)).bind(3, day);
+    while (lines.step()) {
+        const std::optional<QString> document = lines.optionalText(0);
+        const QString source = lines.optionalText(1).value_or(QString());
+        const qint64 amount = lines.integer(2);
+        if (!document || document->isEmpty()) {
+            items.handBooked += amount;
+            continue;
+        }
+        OpenItems::Item &item = items.byDocument[*document];
+        item.open += amount;
+        for (const char *settling : settlingSources) {
+            if (source == QLatin1String(settling))
+                item.settled += std::llabs(amount);
+        }
+    }
+    Statement opening = store.db().prepare(
+        "SELECT COALESCE(SUM(debit_cents - credit_cents), 0) FROM ledger_opening_balance_lines WHERE company_id = ?1 "
+        "AND account_no = ?2 AND as_of <= ?3");
+    opening.bind(1, companyId).bind(2, QString::fromLatin1(accountNo)).bind(3, day);
+    if (opening.step())
+        items.carriedForward = opening.integer(0);
+    return items;
+}
+
+Json cents(qint64 amount)
+{
+    return accounting_ledger::ledgerLineAmount(amount);
+}
+
+/// Rows for what the account holds beside its documents; `sign` turns a liability's balance
+/// into the open amount.
+void appendLedgerRows(QList<Json> &rows, const OpenItems &items, qint64 sign, const char *numberKey, const char *nameKey,
+                      const QDate &asOf)
+{
+    const struct {
+        qint64 amount;
+        const char *label;
+    } extra[] = {{items.carriedForward, "Saldovortrag"}, {items.handBooked, "Manuelle Buchungen"}};
+    for (const auto &[amount, label] : extra) {
+        if (amount == 0)
+            continue;
+        rows.append(Json{{numberKey, nullptr},
+                         {nameKey, label},
+                         {"issued_date", nullptr},
+                         {"due_date", str(asOf.toString(Qt::ISODate))},
+                         {"days_overdue", 0},
+                         {"bucket", "current"},
+                         {"total_gross", cents(sign * amount)},
+                         {"paid_amount", 0},
+                         {"open_amount", cents(sign * amount)}});
+    }
+}
+
+qint64 daysOverdue(const QDate &due, const QDate &asOf)
+{
+    return due.isValid() ? std::max<qint64>(0, due.daysTo(asOf)) : 0;
+}
+
+// What the receivables account holds on the day, by invoice: an invoice is open from its
+// issue until it is paid or cancelled, as its postings say.
 Json agedReceivables(const ApiCall &call)
 {
     const QString companyId = requireReports(call, call.requiredQuery("company_id"));
     const QDate asOf = queryDate(call, "as_of");
+    const OpenItems items = openItems(call.store, companyId, accounting_postings::kReceivablesAccountNo, asOf,
+                                      {accounting_postings::kInvoicePaymentSource, accounting_postings::kBankTransactionSource});
+    DocumentStore invoices = collection(call.store, "invoices");
+    DocumentStore documents = collection(call.store, "documents");
+    DocumentStore customers = collection(call.store, "customers");
     QList<Json> rows;
-    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
-        const QString status = textOf(invoice, "status");
-        const bool open = status == QLatin1String("final") || status == QLatin1String("sent") ||
-                          status == QLatin1String("overdue");
-        if (!open || isCancelled(invoice) || dateOf(invoice, "issued_date") > asOf)
+    OpenItems rest = items;
+    rest.byDocument.clear();
+    for (const auto &[documentId, item] : items.byDocument) {
+        if (item.open == 0)
             continue;
-        const QDate due = dateOf(invoice, "due_date").isValid() ? dateOf(invoice, "due_date") : dateOf(invoice, "issued_date");
-        const qint64 days = std::max<qint64>(0, due.daysTo(asOf));
-        rows.append(Json{{"invoice_id", invoice["id"]},
-                     {"invoice_number", str(textOf(invoice, "number"))},
-                     {"customer_id", invoice.value("customer_id", Json())},
-                     {"customer_name", str(textOf(invoice, "buyer_name"))},
-                     {"issued_date", str(textOf(invoice, "issued_date"))},
-                     {"due_date", str(due.toString(Qt::ISODate))},
-                     {"days_overdue", days},
-                     {"bucket", bucketOf(days)},
-                     {"open_amount", (amountOf(invoice, "total_gross") - amountOf(invoice, "paid_amount")).toJson()}});
+        std::optional<Json> document = invoices.get(companyId, documentId);
+        const bool invoice = document.has_value();
+        if (!document)
+            document = documents.get(companyId, documentId);
+        if (!document) {
+            rest.handBooked += item.open;
+            continue;
+        }
+        QString name = textOf(*document, "buyer_name");
+        if (name.isEmpty()) {
+            if (const std::optional<Json> customer = customers.get(companyId, textOf(*document, "customer_id")))
+                name = accounting_store::customerName(*customer);
+        }
+        const QDate due = dateOf(*document, "due_date").isValid() ? dateOf(*document, "due_date") : dateOf(*document, "issued_date");
+        const qint64 days = invoice ? daysOverdue(due, asOf) : 0;
+        const qint64 gross = item.open + item.settled;
+        rows.append(Json{{"invoice_id", str(documentId)},
+                         {"invoice_number", str(textOf(*document, "number"))},
+                         {"customer_id", document->value("customer_id", Json())},
+                         {"customer_name", str(name)},
+                         {"issued_date", str(textOf(*document, "issued_date"))},
+                         {"due_date", due.isValid() ? Json(str(due.toString(Qt::ISODate))) : Json()},
+                         {"days_overdue", days},
+                         {"bucket", bucketOf(days)},
+                         {"total_gross", invoice ? document->value("total_gross", cents(gross)) : cents(gross)},
+                         {"paid_amount", cents(item.settled)},
+                         {"open_amount", cents(item.open)}});
     }
+    appendLedgerRows(rows, rest, 1, "invoice_number", "customer_name", asOf);
     return {{"aged_receivables", agingReport(std::move(rows), asOf)}};
 }
 
+// What the payables account holds on the day: supplier documents less what payments allocated
+// to them, payments' unallocated rest, and the account's other items.
 Json agedPayables(const ApiCall &call)
 {
     const QString companyId = requireReports(call, call.requiredQuery("company_id"));
     const QDate asOf = queryDate(call, "as_of");
+    const OpenItems items = openItems(call.store, companyId, accounting_postings::kPayablesAccountNo, asOf,
+                                      {accounting_postings::kSupplierPaymentSource});
     std::map<QString, QString> suppliers;
     for (const Json &supplier : collection(call.store, "suppliers").list(companyId))
         suppliers[textOf(supplier, "id")] = textOf(supplier, "name");
+    DocumentStore purchases = collection(call.store, "purchase-documents");
+    DocumentStore payments = collection(call.store, "payments");
     QList<Json> rows;
-    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
-        const QString status = textOf(document, "status");
-        if (textOf(document, "doc_type") != QLatin1String("supplier_invoice") ||
-            (status != QLatin1String("final") && status != QLatin1String("overdue")) || issueDateOf(document) > asOf)
+    OpenItems rest = items;
+    rest.byDocument.clear();
+    for (const auto &[documentId, item] : items.byDocument) {
+        if (item.open == 0)
             continue;
-        const QDate due = dateOf(document, "due_date").isValid() ? dateOf(document, "due_date") : issueDateOf(document);
-        const qint64 days = std::max<qint64>(0, due.daysTo(asOf));
-        QString supplierName = suppliers[textOf(document, "supplier_id")];
-        if (supplierName.isEmpty())
-            supplierName = textOf(document, "supplier_name");
-        rows.append(Json{{"document_id", document["id"]},
-                     {"document_number", str(textOf(document, "number"))},
-                     {"doc_type", "supplier_invoice"},
-                     {"supplier_id", document.value("supplier_id", Json())},
-                     {"supplier_name", str(supplierName)},
-                     {"due_date", str(due.toString(Qt::ISODate))},
-                     {"days_overdue", days},
-                     {"bucket", bucketOf(days)},
-                     {"open_amount", (amountOf(document, "total_gross") - amountOf(document, "paid_amount")).toJson()}});
+        const qint64 open = -item.open;
+        if (const std::optional<Json> document = purchases.get(companyId, documentId)) {
+            const QDate due = dateOf(*document, "due_date").isValid() ? dateOf(*document, "due_date") : issueDateOf(*document);
+            const qint64 days = daysOverdue(due, asOf);
+            QString supplierName = suppliers[textOf(*document, "supplier_id")];
+            if (supplierName.isEmpty())
+                supplierName = textOf(*document, "supplier_name");
+            if (supplierName.isEmpty())
+                supplierName = textOf(*document, "title");
+            rows.append(Json{{"document_id", str(documentId)},
+                             {"document_number", str(textOf(*document, "number"))},
+                             {"doc_type", str(textOf(*document, "doc_type"))},
+                             {"supplier_id", document->value("supplier_id", Json())},
+                             {"supplier_name", str(supplierName)},
+                             {"due_date", due.isValid() ? Json(str(due.toString(Qt::ISODate))) : Json()},
+                             {"days_overdue", days},
+                             {"bucket", bucketOf(days)},
+                             {"total_gross", cents(open + item.settled)},
+                             {"paid_amount", cents(item.settled)},
+                             {"open_amount", cents(open)}});
+        } else if (const std::optional<Json> payment = payments.get(companyId, documentId)) {
+            // Paid ahead of any document: the supplier owes it back or it settles a later one.
+            rows.append(Json{{"document_id", str(documentId)},
+                             {"document_number", str(textOf(*payment, "reference"))},
+                             {"doc_type", "payment"},
+                             {"supplier_id", payment->value("supplier_id", Json())},
+                             {"supplier_name", str(suppliers[textOf(*payment, "supplier_id")])},
+                             {"due_date", str(textOf(*payment, "paid_at").left(10))},
+                             {"days_overdue", 0},
+                             {"bucket", "current"},
+                             {"total_gross", 0},
+                             {"paid_amount", cents(-open)},
+                             {"open_amount", cents(open)}});
+        } else {
+            rest.handBooked += item.open;
+        }
     }
+    appendLedgerRows(rows, rest, -1, "document_number", "supplier_name", asOf);
     return {{"aged_payables", agingReport(std::move(rows), asOf)}};
 }
 
@@ -238,17 +359,10 @@ Json vatSnapshot(const ApiCall &call)
     const QDate end = QDate::fromString(requiredText(call.body, "period_end"), Qt::ISODate);
     if (!start.isValid() || !end.isValid() || end < start)
         badRequest("period_start", "and period_end must be dates of a period");
-    ExactAmount output, input;
-    // The VAT returns count the same invoices (vat_basis.h).
-    for (const Json &invoice : collection(call.store, "invoices").list(companyId)) {
-        if (accounting_store::countsForVat(invoice, start, end))
-            output = output + amountOf(invoice, "total_tax");
-    }
-    for (const Json &document : collection(call.store, "purchase-documents").list(companyId)) {
-        const QDate issued = issueDateOf(document);
-        if (isFinalPurchase(document, "supplier_invoice") && issued >= start && issued <= end)
-            input = input + amountOf(document, "total_tax");
-    }
+    // The figures a domestic VAT return of the period gives (vat_basis.h).
+    const Json figures = accounting_store::vatFigures(call.store, companyId, start, end, QStringLiteral("EUR"), false);
+    const ExactAmount output = ExactAmount::fromDouble(figures.value("total_tax", 0.0));
+    const ExactAmount input = ExactAmount::fromDouble(figures.value("input_tax", 0.0));
     const ExactAmount net = output - input;
     const bool payable = !net.toJson().is_number() || net.toJson().get<double>() >= 0;
     return {{"period_start", str(start.toString(Qt::ISODate))},

@@ -103,51 +103,122 @@ bool countsForVat(const Json &invoice, const QDate &start, const QDate &end)
     return date.isValid() && date >= start && date <= end;
 }
 
+namespace {
+
+/// A final sales credit note issued in [start, end].
+bool countsAsCredit(const Json &document, const QDate &start, const QDate &end)
+{
+    if (textOf(document, "doc_type") != QLatin1String("credit_note") || textOf(document, "status") != QLatin1String("final"))
+        return false;
+    const QDate date = QDate::fromString(textOf(document, "issued_date").left(10), Qt::ISODate);
+    return date.isValid() && date >= start && date <= end;
+}
+
+void addSums(RateTable &into, const RateTable &table)
+{
+    for (const auto &[rate, sums] : table) {
+        RateSums &all = into[rate];
+        all.net = all.net + sums.net;
+        all.tax = all.tax + sums.tax;
+        all.gross = all.gross + sums.gross;
+    }
+}
+
+void subtractBreakdown(RateTable &table, const Json &document)
+{
+    RateTable own;
+    addBreakdown(own, document);
+    for (const auto &[rate, sums] : own) {
+        RateSums &all = table[rate];
+        all.net = all.net - sums.net;
+        all.tax = all.tax - sums.tax;
+        all.gross = all.gross - sums.gross;
+    }
+}
+
+/// The input VAT of the company's final purchase documents issued in [start, end]: supplier
+/// invoices and expenses less supplier credit notes, as they post.
+ExactAmount inputTax(Store &store, const QString &companyId, const QDate &start, const QDate &end)
+{
+    ExactAmount input;
+    for (const Json &document : DocumentStore(store.db(), QStringLiteral("purchase-documents")).list(companyId)) {
+        const QString type = textOf(document, "doc_type");
+        const bool credit = type == QLatin1String("supplier_credit_note");
+        if ((!credit && type != QLatin1String("supplier_invoice") && type != QLatin1String("expense")) ||
+            textOf(document, "status") == QLatin1String("draft"))
+            continue;
+        QDate date = QDate::fromString(textOf(document, "issued_date").left(10), Qt::ISODate);
+        if (!date.isValid())
+            date = QDate::fromString(textOf(document, "issue_date").left(10), Qt::ISODate);
+        if (!date.isValid() || date < start || date > end)
+            continue;
+        const ExactAmount tax = vatAmountOf(document, "total_tax");
+        input = credit ? input - tax : input + tax;
+    }
+    return input;
+}
+
+} // namespace
+
 Json vatFigures(Store &store, const QString &companyId, const QDate &start, const QDate &end, const QString &currency,
                 bool withOss, VatScope scope)
 {
     QHash<QString, Json> customers;
-    if (withOss || scope == VatScope::ossOnly) {
-        for (Json &customer : DocumentStore(store.db(), QStringLiteral("customers")).list(companyId))
-            customers.insert(textOf(customer, "id"), std::move(customer));
-    }
-    ExactAmount net, tax, gross;
+    for (Json &customer : DocumentStore(store.db(), QStringLiteral("customers")).list(companyId))
+        customers.insert(textOf(customer, "id"), std::move(customer));
     qint64 count = 0;
     RateTable domestic;
     std::map<QString, RateTable> byCountry;
-    for (const Json &invoice : DocumentStore(store.db(), QStringLiteral("invoices")).list(companyId)) {
-        if (!countsForVat(invoice, start, end))
-            continue;
-        const QString country = customers.isEmpty() ? QString() : ossCountryOf(invoice, customers);
+    const auto take = [&](const Json &document, bool credit) {
+        const QString country = ossCountryOf(document, customers);
         if (scope == VatScope::ossOnly && country.isEmpty())
-            continue;
-        ++count;
-        net = net + vatAmountOf(invoice, "total_net");
-        tax = tax + vatAmountOf(invoice, "total_tax");
-        gross = gross + vatAmountOf(invoice, "total_gross");
-        if (!country.isEmpty() && (withOss || scope == VatScope::ossOnly))
-            addBreakdown(byCountry[country], invoice);
+            return;
+        RateTable *table = &domestic;
+        if (!country.isEmpty()) {
+            // OSS sales are declared through the OSS, not in the domestic return.
+            if (!withOss && scope != VatScope::ossOnly)
+                return;
+            table = &byCountry[country];
+        }
+        if (table == &domestic || scope == VatScope::ossOnly)
+            ++count;
+        if (credit)
+            subtractBreakdown(*table, document);
         else
-            addBreakdown(domestic, invoice);
+            addBreakdown(*table, document);
+    };
+    for (const Json &invoice : DocumentStore(store.db(), QStringLiteral("invoices")).list(companyId)) {
+        if (countsForVat(invoice, start, end))
+            take(invoice, false);
+    }
+    for (const Json &document : DocumentStore(store.db(), QStringLiteral("documents")).list(companyId)) {
+        if (countsAsCredit(document, start, end))
+            take(document, true);
     }
     if (scope == VatScope::ossOnly) {
         // The report's rate table covers the OSS sales of every country together.
         domestic.clear();
-        for (const auto &[country, table] : byCountry) {
-            for (const auto &[rate, sums] : table) {
-                RateSums &all = domestic[rate];
-                all.net = all.net + sums.net;
-                all.tax = all.tax + sums.tax;
-                all.gross = all.gross + sums.gross;
-            }
-        }
+        for (const auto &[country, table] : byCountry)
+            addSums(domestic, table);
     }
-    Json totals = {{"total_net", net.toJson()},
-                   {"total_tax", tax.toJson()},
-                   {"total_gross", gross.toJson()},
+    // The header is the sum of the rate lines it stands above.
+    RateSums header;
+    for (const auto &[rate, sums] : domestic) {
+        header.net = header.net + sums.net;
+        header.tax = header.tax + sums.tax;
+        header.gross = header.gross + sums.gross;
+    }
+    Json totals = {{"total_net", header.net.toJson()},
+                   {"total_tax", header.tax.toJson()},
+                   {"total_gross", header.gross.toJson()},
                    {"document_count", count},
                    {"currency", str(currency)},
                    {"breakdown", rateTableJson(domestic)}};
+    if (scope == VatScope::allSales) {
+        const ExactAmount input = inputTax(store, companyId, start, end);
+        totals["input_tax"] = input.toJson();
+        totals["net_tax"] = (header.tax - input).toJson();
+    }
     if (withOss || scope == VatScope::ossOnly) {
         Json countries = Json::object();
         for (const auto &[country, table] : byCountry)

@@ -23,20 +23,23 @@ QString homeCountry();
 bool countsForVat(const Json &invoice, const QDate &start, const QDate &end);
 
 struct VatFigures {
-    /// {"total_net", "total_tax", "total_gross", "document_count", "currency", "breakdown"[, "oss_breakdown"]}.
+    /// {"total_net", "total_tax", "total_gross", "document_count", "currency", "breakdown"[, "input_tax",
+    /// "net_tax"][, "oss_breakdown"]}.
     Json totals;
 };
 
 enum class VatScope {
-    /// Every counted invoice; OSS sales apart in "oss_breakdown" when `withOss`.
+    /// The domestic return: every counted invoice and final credit note but OSS sales, which go
+    /// apart into "oss_breakdown" when `withOss`, and the period's input tax.
     allSales,
     /// Only sales to private customers in other EU countries (the OSS report).
     ossOnly,
 };
 
-/// The figures of the company's counted invoices in [start, end]: totals from the invoices'
-/// own totals, the breakdown from their per-rate sums. With `withOss`, sales to private customers
-/// in other EU countries go by country and rate into "oss_breakdown" instead of "breakdown".
+/// The figures of the company's counted invoices and final credit notes (negative) in [start,
+/// end]: the breakdown from their per-rate sums and the totals as the sum of its lines. Sales to
+/// private customers in other EU countries stay out of them; with `withOss` they go by country
+/// and rate into "oss_breakdown".
 Json vatFigures(Store &store, const QString &companyId, const QDate &start, const QDate &end, const QString &currency,
                 bool withOss, VatScope scope = VatScope::allSales);
 

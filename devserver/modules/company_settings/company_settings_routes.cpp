@@ -351,21 +351,29 @@ Json setUserNote(const ApiCall &call)
     requireManager(call.store, call.callerId, companyId);
     const QString target = targetOf(call, companyId);
     const std::optional<QString> note = optionalText(call.body, "note");
-    call.store.db().prepare("UPDATE users SET note = ? WHERE id = ?").bind(1, note).bind(2, target).run();
+    call.store.db()
+        .prepare("UPDATE memberships SET note = ? WHERE company_id = ? AND user_id = ?")
+        .bind(1, note)
+        .bind(2, companyId)
+        .bind(3, target)
+        .run();
     return {{"ok", true}, {"note", textOrNull(note)}};
 }
 
 void seed(Store &store, const DemoCompany &demo)
 {
-    EmailSettings settings;
-    settings.enabled = true;
-    settings.fromEmail = QStringLiteral("rechnung@demo.palvero.example");
-    settings.fromName = QStringLiteral("Hoffmann Werkstatt GmbH");
-    settings.host = QStringLiteral("smtp.demo.palvero.example");
-    settings.port = 587;
-    settings.username = QStringLiteral("rechnung@demo.palvero.example");
-    settings.security = QStringLiteral("starttls");
-    settings.passwordSealed = sealSecret(store, QStringLiteral("demo-smtp-secret"));
+    // Built in one piece: assigning to the empty optionals one by one made GCC warn, with the
+    // sanitizers, that their unset strings may be read.
+    const EmailSettings settings{
+        .enabled = true,
+        .fromEmail = QStringLiteral("rechnung@demo.palvero.example"),
+        .fromName = QStringLiteral("Hoffmann Werkstatt GmbH"),
+        .host = QStringLiteral("smtp.demo.palvero.example"),
+        .port = 587,
+        .username = QStringLiteral("rechnung@demo.palvero.example"),
+        .security = QStringLiteral("starttls"),
+        .passwordSealed = sealSecret(store, QStringLiteral("demo-smtp-secret")),
+    };
     storeSettings(store.db(), demo.companyId, settings);
 }
 

@@ -411,7 +411,7 @@ Json uploadAttachment(const ApiCall &call)
     const QString companyId = requiredText(call.body, "company_id");
     const Conversation found = requireParticipant(call, companyId, requiredText(call.body, "conversation_id"));
     const QString filename = requiredText(call.body, "filename").trimmed();
-    const QString contentType = optionalText(call.body, "content_type").value_or(QString()).trimmed();
+    const QString contentType = mimeType(call.body, "content_type", QString());
     const QByteArray encoded = requiredText(call.body, "bytes_base64").toLatin1();
     if (filename.isEmpty())
         badRequest("filename", "must not be blank");
@@ -500,7 +500,7 @@ ApiAnswer downloadAttachment(const ApiCall &call)
     const QString filename = row.text(0);
     ApiAnswer answer;
     answer.raw = QByteArray::fromBase64(row.text(2).toLatin1());
-    answer.headers = {{"Content-Type", row.text(1).toUtf8()},
+    answer.headers = {{"Content-Type", contentTypeHeader(row.text(1))},
                       {"Content-Disposition", "attachment; filename=\"" + plainFileName(filename)
                                                   + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(filename)}};
     return answer;

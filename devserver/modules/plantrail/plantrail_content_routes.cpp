@@ -392,8 +392,7 @@ Json uploadAttachment(const ApiCall &call)
     const QString fileName = requiredText(call.body, "filename").trimmed();
     if (fileName.isEmpty())
         badRequest("filename", "must not be blank");
-    const QString contentType = optionalText(call.body, "content_type")
-                                    .value_or(QStringLiteral("application/octet-stream"));
+    const QString contentType = mimeType(call.body, "content_type", QStringLiteral("application/octet-stream"));
     const auto decoded = QByteArray::fromBase64Encoding(
         requiredText(call.body, "bytes_base64").toLatin1(),
         QByteArray::AbortOnBase64DecodingErrors);
@@ -452,7 +451,7 @@ ApiAnswer downloadAttachment(const ApiCall &call)
     const QString fileName = row.text(0);
     ApiAnswer answer;
     answer.raw = QByteArray::fromBase64(row.text(2).toLatin1());
-    answer.headers = {{"Content-Type", row.text(1).toUtf8()},
+    answer.headers = {{"Content-Type", contentTypeHeader(row.text(1))},
                       {"Content-Disposition", "attachment; filename=\"" +
                                                   plainHeaderName(fileName) +
                                                   "\"; filename*=UTF-8''" +

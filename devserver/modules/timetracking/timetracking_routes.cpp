@@ -264,6 +264,23 @@ void seed(Store &store, const DemoCompany &demo)
     closing::seed(store, demo);
 }
 
+/// The entry's project and task must be the company's, the task one of the project.
+void requireKnownProject(Database &db, const QString &companyId, const TimeEntryRow &entry)
+{
+    if (entry.projectId) {
+        auto project = db.prepare("SELECT 1 FROM projects WHERE id = ? AND company_id = ?");
+        project.bind(1, *entry.projectId).bind(2, companyId);
+        if (!project.step())
+            badRequest("project_id", "names no project of this company");
+    }
+    if (entry.taskId) {
+        auto task = db.prepare("SELECT 1 FROM project_tasks WHERE id = ? AND company_id = ? AND project_id IS ?");
+        task.bind(1, *entry.taskId).bind(2, companyId).bind(3, entry.projectId);
+        if (!task.step())
+            badRequest("task_id", "names no task of the entry's project");
+    }
+}
+
 // Fills the fields of a time entry that create and update share.
 void readBooking(const Json &body, TimeEntryRow &entry)
 {
@@ -284,6 +301,7 @@ Json createEntry(const ApiCall &call)
     entry.companyId = requiredText(call.body, "company_id");
     readBooking(call.body, entry);
     requireRightOver(call.store, call.callerId, entry.companyId, entry.userId);
+    requireKnownProject(call.store.db(), entry.companyId, entry);
     closing::refuseClosedMonths(call.store, entry.companyId, entry.start, entry.end);
     entry.id = newId();
     insertEntry(call.store.db(), entry);
@@ -298,6 +316,7 @@ Json changeEntry(const ApiCall &call)
     TimeEntryRow changed;
     readBooking(call.body, changed);
     requireRightOver(call.store, call.callerId, companyId, userId);
+    requireKnownProject(call.store.db(), companyId, changed);
     const auto stored = entry(call.store.db(), entryId);
     if (!stored || stored->companyId != companyId || stored->userId != userId)
         throw ApiFailure(404, "Time entry not found");
@@ -369,6 +388,7 @@ Json clockIn(const ApiCall &call)
     entry.description = optionalText(call.body, "description");
     entry.billable = flag(call.body, "billable");
     requireRightOver(call.store, call.callerId, entry.companyId, entry.userId);
+    requireKnownProject(call.store.db(), entry.companyId, entry);
     if (runningEntry(call.store.db(), entry.userId, entry.companyId))
         throw ApiFailure(409, "A time entry is already running");
     entry.id = newId();
@@ -406,6 +426,7 @@ Json clockOut(const ApiCall &call)
         entry->description = optionalText(call.body, "description");
     if (has(call.body, "billable"))
         entry->billable = flag(call.body, "billable");
+    requireKnownProject(call.store.db(), companyId, *entry);
     entry->end = std::max(nowText(), entry->start);
     Database &db = call.store.db();
     db.transaction([&] {

@@ -18,3 +18,9 @@ palvero_add_devserver_test(tst_devserver_invoice_actions LOGIC
 palvero_add_devserver_test(tst_devserver_reporting LOGIC
   SOURCES tst_devserver_reporting.cpp
   LIBS SQLite::SQLite3)
+palvero_add_devserver_test(tst_devserver_rights LOGIC
+  SOURCES tst_devserver_rights.cpp
+  LIBS SQLite::SQLite3)
+palvero_add_devserver_test(tst_devserver_bad_input LOGIC
+  SOURCES tst_devserver_bad_input.cpp
+  LIBS SQLite::SQLite3)

@@ -64,9 +64,12 @@ private Q_SLOTS:
         const Json &keys = plugin["permissions"];
         for (const char *key : {"accounting.invoices.storno", "accounting.grant.invoices.storno",
                                 "accounting.offers.convert_to_invoice", "accounting.reports.write",
-                                "accounting.grant.proforma_invoices.read"})
+                                "accounting.grant.proforma_invoices.read", "accounting.ledger.write",
+                                "accounting.banking.read", "accounting.taxes.write", "accounting.fixed_assets.read",
+                                "accounting.purchases.write", "accounting.grant.settings.write"})
             QVERIFY2(keys.contains(key), key);
-        QCOMPARE(keys.size(), std::size_t(2 * (5 + 3 + 8 * 2)));
+        // Invoices with five actions, offers with three, fourteen domains with read and write.
+        QCOMPARE(keys.size(), std::size_t(2 * (5 + 3 + 14 * 2)));
     }
 
     // The seed: nobody has configured the module; the member reads invoices, offers, customers.

@@ -109,8 +109,9 @@ private Q_SLOTS:
         QCOMPARE(text(created, "status"), QStringLiteral("draft"));
         QCOMPARE(created["locked"], Json(false));
         QCOMPARE(created["total_net"].dump(), std::string("0.62"));
-        // From the unrounded sums: 0.615 + 0.07905, not 0.62 + 0.08.
-        QCOMPARE(created["total_gross"].dump(), std::string("0.69"));
+        QCOMPARE(created["total_tax"].dump(), std::string("0.08"));
+        // Each rate rounded once and the totals their sums: 0.30 + 0.06 at 19 %, 0.32 + 0.02 at 7 %.
+        QCOMPARE(created["total_gross"].dump(), std::string("0.7"));
         const QString id = text(created, "id");
         const DevReply updated = send("PUT", QStringLiteral("accounting/documents/update"),
                                       {{"company_id", _workshop.toStdString()}, {"document_id", id.toStdString()},

@@ -95,9 +95,8 @@ private Q_SLOTS:
         change["company_id"] = _workshop.toStdString();
         QCOMPARE(_server->call("PUT", QStringLiteral("accounting/invoices/update"), change, _owner).status, 200);
         const DevReply current = post("accounting/invoices/finalize", {{"invoice_id", fresh.toStdString()}}, _owner);
-        // The seed holds ten numbered invoices, most of them of this year.
-        QVERIFY(textAt(current.body, "number").startsWith(QStringLiteral("RE-%1-0000").arg(year)));
-        QVERIFY(textAt(current.body, "number") != QStringLiteral("RE-%1-000001").arg(year));
+        // The seed's numbers of this year end at 000902, past the series counter: the next comes after them.
+        QCOMPARE(textAt(current.body, "number"), QStringLiteral("RE-%1-000903").arg(year));
     }
 
     void seededFinalInvoicesHaveTheirPdf()

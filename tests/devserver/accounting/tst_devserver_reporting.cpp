@@ -105,7 +105,8 @@ private Q_SLOTS:
         QVERIFY(!report["rows"].empty());
         for (const Json &row : report["rows"]) {
             QVERIFY(row["days_overdue"].is_number_integer());
-            QVERIFY(!text(row, "invoice_number").isEmpty());
+            // Invoices carry their number; the account's carried-forward and hand-booked items none.
+            QVERIFY(!text(row, "invoice_number").isEmpty() || !row.contains("invoice_id"));
         }
         const DevReply payables =
             get(QStringLiteral("accounting/reporting/aged-payables") + company() + QStringLiteral("&as_of=") + today());

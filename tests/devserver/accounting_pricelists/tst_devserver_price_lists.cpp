@@ -242,7 +242,7 @@ private Q_SLOTS:
         return get(QStringLiteral("accounting/recurring-invoices/runs/list?%1&recurring_id=%2").arg(company(), id)).body["runs"];
     }
 
-    // COUNT reached switches the schedule off; the switch still works afterwards.
+    // COUNT reached switches the schedule off; only a new rule or start switches it on again.
     void countSwitchesOff()
     {
         const std::string templateId = ownDraft();
@@ -259,9 +259,17 @@ private Q_SLOTS:
         const Json *stopped = byKey(all, "id", id.toStdString().c_str());
         QVERIFY(stopped);
         QCOMPARE((*stopped)["active"], false);
+        // Switched on again with the same rule and start, it would run beyond its COUNT.
         QCOMPARE(send("PUT", QStringLiteral("accounting/recurring-invoices/update"),
                       Json{{"company_id", _companyId.toStdString()}, {"recurring_id", id.toStdString()},
                            {"recurring_invoice", {{"template_document_id", templateId}, {"rrule", "FREQ=DAILY;COUNT=2"},
+                                                  {"timezone", "UTC"}, {"active", true}}}})
+                     .status,
+                 409);
+        // A new rule starts a new count.
+        QCOMPARE(send("PUT", QStringLiteral("accounting/recurring-invoices/update"),
+                      Json{{"company_id", _companyId.toStdString()}, {"recurring_id", id.toStdString()},
+                           {"recurring_invoice", {{"template_document_id", templateId}, {"rrule", "FREQ=WEEKLY;COUNT=2"},
                                                   {"timezone", "UTC"}, {"active", true}}}})
                      .status,
                  200);

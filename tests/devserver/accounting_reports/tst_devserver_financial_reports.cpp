@@ -284,6 +284,8 @@ private Q_SLOTS:
         QCOMPARE(cents(posted["debit"]), 11906);
         QCOMPARE(textOf(posted, "entry_date"), day);
 
+        // Paid once it was sent, as the invoice list offers it.
+        post("accounting/invoices/send-email", {{"invoice_id", draft["id"]}});
         post("accounting/invoices/mark-paid", {{"invoice_id", draft["id"]}});
         {
             const auto [credit, open, cash, earned] = figures();

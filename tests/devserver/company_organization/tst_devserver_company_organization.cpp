@@ -1,6 +1,8 @@
 #include "tests/devserver/devserver_process.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtTest/QtTest>
@@ -158,13 +160,43 @@ private Q_SLOTS:
         for (const Json &entry : list("departments", _owner))
             for (const Json &user : entry.value("user_ids", Json::array()))
                 QVERIFY(user.get<std::string>() != jonasId.toStdString());
-        // An existing account joins again as a plain user.
+        // An invitation makes no member: it waits in the outbox until its link is opened.
         QCOMPARE(outcome("company/users/invite", {{"email", str(kMember)}}, _owner), Json({{"ok", true}}));
+        QVERIFY(!memberIds().contains(kMember));
+        const QString link = invitationLinkTo(kMember);
+        QVERIFY2(link.startsWith(QStringLiteral("http://127.0.0.1:%1/api/").arg(_server->port())), qPrintable(link));
+        const QString acceptPath = link.mid(link.indexOf(QLatin1String("/api/")) + 5);
+        QCOMPARE(_server->call("GET", acceptPath + QLatin1Char('0')).status, 404);
+        QCOMPARE(_server->call("GET", acceptPath).status, 200);
+        // He joins as a plain user, and the link serves once.
         QVERIFY(memberIds().contains(kMember));
+        QCOMPARE(_server->call("GET", acceptPath).status, 404);
+        const DevReply users = _server->call(
+            "GET", QStringLiteral("company/users?company_id=") + QString::fromStdString(_company), QByteArray(), _owner);
+        for (const Json &user : users.body["users"])
+            if (text(user, "email") == str(kMember))
+                QCOMPARE(text(user, "company_role"), std::string("user"));
     }
 
 private:
     static std::string str(const QString &text) { return text.toStdString(); }
+    /// The accept link of the newest invitation mail to the address.
+    QString invitationLinkTo(const QString &email) const
+    {
+        const QDir outbox(_data.filePath(QStringLiteral("outbox")));
+        QStringList mails = outbox.entryList({QStringLiteral("*invite*")}, QDir::Files, QDir::Name);
+        for (auto it = mails.crbegin(); it != mails.crend(); ++it) {
+            QFile mail(outbox.filePath(*it));
+            if (!mail.open(QIODevice::ReadOnly))
+                continue;
+            const QString message = QString::fromUtf8(mail.readAll());
+            if (!message.startsWith(QStringLiteral("To: ") + email))
+                continue;
+            const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("http://\\S+")).match(message);
+            return link.hasMatch() ? link.captured(0) : QString();
+        }
+        return {};
+    }
     Json list(const char *what, const QString &token)
     {
         const Json body = {{"company_id", _company}};

@@ -162,6 +162,22 @@ private Q_SLOTS:
             QCOMPARE(text(user, "note"), QStringLiteral(" Montage und Lager "));
         }
         QVERIFY(found);
+        // The note belongs to the membership: not in the member's own record, not in his other company.
+        const DevReply me = _server->call("GET", QStringLiteral("auth/me"), QByteArray(), _member);
+        QVERIFY(!me.body.contains("note"));
+        int others = 0;
+        const DevReply companies = _server->call("GET", QStringLiteral("company/list"), QByteArray(), _member);
+        for (const Json &company : companies.body["companies"]) {
+            const QString other = text(company, "company_id");
+            if (other == _workshop)
+                continue;
+            ++others;
+            const QString users = QStringLiteral("company/users?company_id=") + other;
+            const DevReply listed = _server->call("GET", users, QByteArray(), _member);
+            for (const Json &user : listed.body["users"])
+                QVERIFY2(text(user, "id") != memberId || !user.contains("note"), "a note of another company");
+        }
+        QCOMPARE(others, 1);
         QCOMPARE(role(memberId, "user", _owner), 200);
     }
 

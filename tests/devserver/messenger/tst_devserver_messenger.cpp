@@ -211,6 +211,14 @@ void TestDevServerMessenger::refusals_data()
                  {"content_type", "application/octet-stream"},
                  {"bytes_base64", QByteArray(25 * 1024 * 1024 + 1, 'x').toBase64().toStdString()}})
         << 413;
+    // Stored as given, a content type would be sent to every downloader as header lines.
+    for (const auto &[name, type] : {std::pair{"content type with CR LF", "text/plain\r\nSet-Cookie: sid=1"},
+                                     std::pair{"content type with LF", "text/plain\nRefresh: 0"},
+                                     std::pair{"content type without subtype", "text"}})
+        QTest::newRow(name) << Who::Owner << QByteArray("POST") << "messenger/attachments/upload"
+                            << json({{"company_id", workshop}, {"conversation_id", dm.toStdString()}, {"filename", "a.txt"},
+                                     {"content_type", type}, {"bytes_base64", "YQ=="}})
+                            << 400;
     QTest::newRow("presence company of others") << Who::Owner << QByteArray("PUT") << "presence/settings/update"
                                                 << json({{"selected_company_id", _assembly.toStdString()}}) << 403;
     QTest::newRow("unknown status") << Who::Owner << QByteArray("PUT") << "presence/settings/update"
@@ -338,6 +346,14 @@ void TestDevServerMessenger::downloadAnswersTheBytesWithTheirNames()
     QCOMPARE(reply->rawHeader("Content-Disposition"),
              QByteArray("attachment; filename=\"Gr__e Plan.txt\"; filename*=UTF-8''Gr%C3%BC%C3%9Fe%20Plan.txt"));
     QCOMPARE(download(_member)->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+
+    // A record an older server stored with header lines in its type is sent without them.
+    QVERIFY(_server->writeStore("UPDATE messenger_attachments SET mime_type = 'text/plain' || char(13, 10) || "
+                                "'Set-Cookie: sid=1' WHERE id = '" + id.toLatin1() + "'"));
+    const auto tainted = download(_admin);
+    QCOMPARE(tainted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(tainted->rawHeader("Content-Type"), QByteArray("application/octet-stream"));
+    QVERIFY(!tainted->hasRawHeader("Set-Cookie"));
 }
 
 void TestDevServerMessenger::presenceSettingsAndAwayReachTheirListeners()

@@ -1,0 +1,7 @@
+palvero_add_devserver_test(tst_devserver_bookkeeping LOGIC
+  SOURCES tst_devserver_bookkeeping.cpp
+  LIBS SQLite::SQLite3)
+# Random sequences of business operations against one server, checked after every step.
+palvero_add_devserver_test(tst_devserver_bookkeeping_invariants LOGIC
+  SOURCES tst_devserver_bookkeeping_invariants.cpp
+  LIBS SQLite::SQLite3)
