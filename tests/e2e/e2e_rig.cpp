@@ -50,50 +50,6 @@ bool pointAtDevelopmentServer(const QString &appData)
     return QDir().mkpath(config) && prefs.open(QIODevice::WriteOnly) && prefs.write(R"({"palvero.isProd":false})") > 0;
 }
 
-QList<QRgb> colourRuns(const QImage &image, int x)
-{
-    QList<QRgb> runs;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb colour = image.pixel(x, y);
-        if (runs.isEmpty() || runs.last() != colour)
-            runs << colour;
-    }
-    return runs;
-}
-
-bool showsFlatSurface(const QImage &window)
-{
-    return !window.isNull() && colourRuns(window, 4).size() == 1 && colourRuns(window, window.width() - 5).size() == 1
-           && qGray(window.pixel(4, 4)) > 200;
-}
-
-bool showsShellPage(const QImage &window)
-{
-    if (window.isNull())
-        return false;
-    const QList<QRgb> runs = colourRuns(window, 4);
-    if (runs.size() != 3 || runs.first() == runs.last())
-        return false;
-    const QRgb page = runs.last();
-    for (int x = 0; x < window.width(); ++x) {
-        if (window.pixel(x, window.height() - 5) != page)
-            return false;
-    }
-    return true;
-}
-
-bool isFlat(const QImage &image, const QRect &region)
-{
-    if (image.isNull() || !image.rect().contains(region))
-        return false;
-    const QRgb first = image.pixel(region.topLeft());
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
 bool regionDiffers(const QImage &now, const QImage &before, const QRect &region)
 {
     return !now.isNull() && now.size() == before.size() && now.copy(region) != before.copy(region);
@@ -195,56 +151,6 @@ E2eJson EndToEndRig::getOverHttp(const QString &pathAndQuery, const QString &tok
     return E2eJson::parse(reply->readAll().toStdString(), nullptr, false);
 }
 
-bool EndToEndRig::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
-                                      const Credentials &credentials, bool throughOnboarding, Theme theme)
-{
-    // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
-    // Without a window manager the test gives the window the X focus itself.
-    if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)})
-        || !typeText(credentials.email) || !xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
-        || !typeText(credentials.password))
-        return false;
-    // Enter in the password field signs in once the start-up update check has ended; until
-    // then it does nothing, so it is pressed again. Sign-ins of others may already be in the
-    // server's log; this waits for the program's.
-    const qsizetype signInsBefore = serverLog(server).count("POST /api/auth/login 200");
-    const qsizetype usersBefore = _serverLog.count("GET /api/company/users 200");
-    const qsizetype onboardingsBefore = _serverLog.count("PUT /api/user/onboarding/complete 200");
-    const auto signInSent = [&] { return serverLog(server).count("POST /api/auth/login") > signInsBefore; };
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
-            return false;
-        if (QTest::qWaitFor(signInSent, 2000))
-            break;
-    }
-    if (_serverLog.count("POST /api/auth/login 200") <= signInsBefore
-        || !QTest::qWaitFor([&] { return serverLog(server).count("GET /api/company/users 200") > usersBefore; },
-                            15000)) {
-        qWarning("the sign-in of %s did not go through:\n%s", qPrintable(credentials.email), qPrintable(_serverLog));
-        return false;
-    }
-    if (!throughOnboarding)
-        return true;
-    // The demo owner has not been through the onboarding: it asks for language and theme,
-    // with the focus on the language; a Tab reaches the theme (light, then dark), one more "Save".
-    if (!QTest::qWaitFor([&] { return showsFlatSurface(grabWindow(display, window)); }, 15000)) {
-        qWarning("the onboarding did not show for %s", qPrintable(credentials.email));
-        return false;
-    }
-    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab")};
-    if (theme == Theme::dark)
-        keys << QStringLiteral("Down");
-    if (!xdotool(keys << QStringLiteral("Tab") << QStringLiteral("space")))
-        return false;
-    if (!QTest::qWaitFor(
-            [&] { return serverLog(server).count("PUT /api/user/onboarding/complete 200") > onboardingsBefore; },
-            15000)) {
-        qWarning("the onboarding of %s was not completed:\n%s", qPrintable(credentials.email), qPrintable(_serverLog));
-        return false;
-    }
-    return true;
-}
-
 bool EndToEndRig::focusWindow(_XDisplay *display, unsigned long target)
 {
     XSetInputFocus(display, target, RevertToParent, CurrentTime);
@@ -253,31 +159,6 @@ bool EndToEndRig::focusWindow(_XDisplay *display, unsigned long target)
     int revert = 0;
     XGetInputFocus(display, &focused, &revert);
     return focused == target;
-}
-
-bool EndToEndRig::clickAndWaitForDialog(_XDisplay *display, unsigned long window, QPoint at, int timeout)
-{
-    const QImage before = grabWindow(display, window);
-    if (before.isNull())
-        return false;
-    const QPoint corner(4, before.height() - 5);
-    if (!click(window, at))
-        return false;
-    return QTest::qWaitFor(
-        [&] {
-            const QImage now = grabWindow(display, window);
-            return !now.isNull() && now.size() == before.size() && now.pixel(corner) != before.pixel(corner);
-        },
-        timeout);
-}
-
-bool EndToEndRig::clickUntilDialog(_XDisplay *display, unsigned long window, QPoint at)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (clickAndWaitForDialog(display, window, at, 6000))
-            return true;
-    }
-    return false;
 }
 
 bool EndToEndRig::click(unsigned long window, QPoint at)

@@ -2,7 +2,7 @@
 
 // What the tests of the whole program share: the development backend as a process on the
 // client's port, a private X server, the real program started on it, a user's keys and clicks
-// through xdotool, pixel checks, deep links, screenshots and the backend's API over HTTP.
+// through xdotool, deep links, screenshots and the backend's API over HTTP.
 
 #include "tests/support/x_display.h"
 
@@ -40,20 +40,6 @@ QString logsText(const QString &appData);
 
 /// The program's settings in `appData` name the development backend.
 bool pointAtDevelopmentServer(const QString &appData);
-
-/// Runs of equal colour down the column `x` of `image`.
-QList<QRgb> colourRuns(const QImage &image, int x);
-
-/// The onboarding covers the whole window with one flat surface; the login page beneath has a
-/// gradient, its loading layer darkens that gradient.
-bool showsFlatSurface(const QImage &window);
-
-/// The app shell: its top bar, a divider line and the page (the dashboard) below, in flat
-/// colours down the window's left margin, where the page has no content.
-bool showsShellPage(const QImage &window);
-
-/// Whether every pixel of `region` in `image` has one colour.
-bool isFlat(const QImage &image, const QRect &region);
 
 /// Whether `region` shows anything else in `now` than in `before`.
 bool regionDiffers(const QImage &now, const QImage &before, const QRect &region);
@@ -112,20 +98,9 @@ public:
     /// The theme chosen in the mandatory onboarding.
     enum class Theme { light, dark };
 
-    /// Types the credentials into the login window, signs in and, for a user who has not been
-    /// through it, passes the mandatory onboarding with its default language and `theme`; false
-    /// (with a warning) when a stage did not come.
-    bool signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
-                             const Credentials &credentials, bool throughOnboarding = true, Theme theme = Theme::light);
-
     /// Gives the window the X focus, as a window manager would on a click.
     bool focusWindow(_XDisplay *display, unsigned long target);
 
-    /// Clicks `at` in `window` and waits until a dialog's barrier has dimmed the window's lower
-    /// left corner, where the page shows no content of its own.
-    bool clickAndWaitForDialog(_XDisplay *display, unsigned long window, QPoint at, int timeout = 10000);
-    /// Clicks `at` until a dialog opens, for a button that shows up some time after its data.
-    bool clickUntilDialog(_XDisplay *display, unsigned long window, QPoint at);
     /// A left click at `at` in `window`.
     bool click(unsigned long window, QPoint at);
     /// Presses the left button at `from` in `window`, moves to `to` in a few steps and lets go.

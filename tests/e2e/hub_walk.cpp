@@ -4,12 +4,31 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include <X11/Xlib.h>
 
 namespace palvero::test {
+
+void HubWalk::openDesktop()
+{
+    if (!PrivateXServer::isInstalled())
+        QSKIP("Xvfb is not installed");
+    const QString failure = startDesktop();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    _display = openDisplay(_x.display());
+    QVERIFY(_display);
+}
+
+void HubWalk::closeDesktop()
+{
+    if (_display)
+        XCloseDisplay(_display);
+    _display = nullptr;
+    _x.stop();
+}
 
 bool HubWalk::launch(Hub &hub)
 {
@@ -26,7 +45,7 @@ bool HubWalk::launch(Hub &hub)
     hub.process.start(QStringLiteral(PALVERO_HUB_PATH), {});
     if (!hub.process.waitForStarted())
         return false;
-    return waitUntil(
+    const bool shown = waitUntil(
         [&] {
             for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
                 if (widget.title == kHubTitle && widget.rect.topLeft() == QPoint() && widget.rect.width() >= 1280) {
@@ -37,6 +56,9 @@ bool HubWalk::launch(Hub &hub)
             return false;
         },
         20000);
+    if (shown)
+        _probes.insert(hub.window, hub.probe);
+    return shown;
 }
 
 bool HubWalk::bringForward(_XDisplay *display, const Hub &hub)
@@ -47,6 +69,58 @@ bool HubWalk::bringForward(_XDisplay *display, const Hub &hub)
             return focusWindow(display, hub.window);
         },
         10000);
+}
+
+bool HubWalk::signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
+                                  const Credentials &credentials, bool throughOnboarding, Theme theme)
+{
+    // The e-mail field has the focus as soon as the window maps: e-mail, Tab, password.
+    // Without a window manager the test gives the window the X focus itself.
+    if (!QTest::qWaitFor([&] { return focusWindow(display, window); }, 10000) || !typeText(credentials.email) || !xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
+        || !typeText(credentials.password))
+        return false;
+    // Enter in the password field signs in once the start-up update check has ended; until
+    // then it does nothing, so it is pressed again. Sign-ins of others may already be in the
+    // server's log; this waits for the program's.
+    const qsizetype signInsBefore = serverLog(server).count("POST /api/auth/login 200");
+    const qsizetype usersBefore = _serverLog.count("GET /api/company/users 200");
+    const qsizetype onboardingsBefore = _serverLog.count("PUT /api/user/onboarding/complete 200");
+    const auto signInSent = [&] { return serverLog(server).count("POST /api/auth/login") > signInsBefore; };
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+            return false;
+        if (QTest::qWaitFor(signInSent, 2000))
+            break;
+    }
+    if (_serverLog.count("POST /api/auth/login 200") <= signInsBefore
+        || !QTest::qWaitFor([&] { return serverLog(server).count("GET /api/company/users 200") > usersBefore; },
+                            15000)) {
+        qWarning("the sign-in of %s did not go through:\n%s", qPrintable(credentials.email), qPrintable(_serverLog));
+        return false;
+    }
+    if (!throughOnboarding)
+        return true;
+    // The demo owner has not been through the onboarding: it asks for language and theme,
+    // with the focus on the language; a Tab reaches the theme (light, then dark), one more "Save".
+    // The keys go to the window with the X focus, which the typing above gave it.
+    const QString probe = _probes.value(window);
+    if (!QTest::qWaitFor([&] { return probeWidget(probe, QStringLiteral("mandatoryOnboardingDialog")).has_value(); },
+                         15000)) {
+        qWarning("the onboarding did not show for %s", qPrintable(credentials.email));
+        return false;
+    }
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab")};
+    if (theme == Theme::dark)
+        keys << QStringLiteral("Down");
+    if (!xdotool(keys << QStringLiteral("Tab") << QStringLiteral("space")))
+        return false;
+    if (!QTest::qWaitFor(
+            [&] { return serverLog(server).count("PUT /api/user/onboarding/complete 200") > onboardingsBefore; },
+            15000)) {
+        qWarning("the onboarding of %s was not completed:\n%s", qPrintable(credentials.email), qPrintable(_serverLog));
+        return false;
+    }
+    return true;
 }
 
 QProcessEnvironment HubWalk::withoutProbe(const Hub &hub)
@@ -96,6 +170,62 @@ QString HubWalk::names(const Hub &hub)
     // A test's message is cut short; the whole list goes to the log.
     fprintf(stderr, "shown widgets: %s\n", qPrintable(text));
     return text;
+}
+
+std::optional<ProbedWidget> HubWalk::withText(const Hub &hub, const QString &name, const QString &text)
+{
+    for (const ProbedWidget &widget : probeWidgets(hub.probe))
+        if (widget.name == name && !widget.clipped() && widget.text.contains(text))
+            return widget;
+    return std::nullopt;
+}
+
+bool HubWalk::hasWidgetText(const Hub &hub, const QString &name, const QString &text)
+{
+    const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [&](const ProbedWidget &widget) { return widget.name == name && widget.text.contains(text); });
+}
+
+bool HubWalk::waitForMenu(const Hub &hub)
+{
+    return waitUntil([&] {
+        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
+        return std::any_of(widgets.begin(), widgets.end(),
+                           [](const ProbedWidget &widget) { return widget.className == QStringLiteral("QMenu"); });
+    });
+}
+
+bool HubWalk::waitForQuestion(const Hub &hub, int timeout)
+{
+    return waitUntil(
+        [&] { return widgetOf(hub, QStringLiteral("confirmDialog")) || widgetOf(hub, QStringLiteral("choiceDialog")); },
+        timeout);
+}
+
+bool HubWalk::confirmQuestion(const Hub &hub)
+{
+    if (widgetOf(hub, QStringLiteral("confirmDialog")))
+        return clickWidget(hub, QStringLiteral("confirmButton"));
+    // The choice dialog lists its answers in order, the confirming one last.
+    std::optional<ProbedWidget> last;
+    for (const ProbedWidget &widget : probeWidgets(hub.probe))
+        if (widget.name.startsWith(QStringLiteral("choiceButton_")) && !widget.clipped()
+            && (!last || widget.name > last->name))
+            last = widget;
+    return last && click(last->window, last->center());
+}
+
+bool HubWalk::openChatWith(const Hub &hub, const QString &name)
+{
+    if (!widgetOf(hub, QStringLiteral("chatLauncherPanel")) && !clickWidget(hub, QStringLiteral("chatLauncherButton")))
+        return false;
+    std::optional<ProbedWidget> entry;
+    if (!waitUntil([&] { return (entry = withText(hub, QStringLiteral("chatEntryTitle"), name)).has_value(); })) {
+        qWarning("no chat entry %s: %s", qPrintable(name), qPrintable(names(hub)));
+        return false;
+    }
+    return click(hub.window, entry->center()) && clickWidget(hub, QStringLiteral("chatComposerField"));
 }
 
 bool HubWalk::clickWidget(const Hub &hub, const QString &name)

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/e2e_rig.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 
@@ -24,6 +25,10 @@ struct Hub {
 
 class HubWalk : public EndToEndRig {
 protected:
+    /// Skips the test where Xvfb is missing; otherwise starts the desktop and connects to it.
+    void openDesktop();
+    void closeDesktop();
+
     /// Starts a program on the development backend with the widget probe in it and waits for
     /// its main window.
     bool launch(Hub &hub);
@@ -32,12 +37,22 @@ protected:
     /// The environment of a later start that hands a deep link over: without the probe.
     static QProcessEnvironment withoutProbe(const Hub &hub);
 
+    /// Types the credentials into the login window of a launched program, signs in and, for a
+    /// user who has not been through it, passes the mandatory onboarding with its default
+    /// language and `theme`; false (with a warning) when a stage did not come.
+    bool signInAtLoginWindow(QProcess &server, _XDisplay *display, unsigned long window,
+                             const Credentials &credentials, bool throughOnboarding = true, Theme theme = Theme::light);
+
     static std::optional<ProbedWidget> widgetOf(const Hub &hub, const QString &name);
     static bool waitForWidget(const Hub &hub, const QString &name, int timeout = 15000);
     static bool waitForWidgetGone(const Hub &hub, const QString &name, int timeout = 15000);
     static QString widgetText(const Hub &hub, const QString &name);
     /// How many widgets named `name` are shown.
     static int count(const Hub &hub, const QString &name);
+    /// The first shown widget `name` whose text contains `text`.
+    static std::optional<ProbedWidget> withText(const Hub &hub, const QString &name, const QString &text);
+    /// Whether a widget `name` on the current pages shows `text`, scrolled into view or not.
+    static bool hasWidgetText(const Hub &hub, const QString &name, const QString &text);
     /// The names the program shows, for a failure's message.
     static QString names(const Hub &hub);
 
@@ -67,8 +82,25 @@ protected:
     /// Opens the combo box `name` (found inside `container` when one is given) and picks the
     /// entry that starts with `text`.
     bool chooseInCombo(const Hub &hub, const QString &name, const QString &text, const QString &container = {});
+    /// Waits for a menu to pop up.
+    static bool waitForMenu(const Hub &hub);
+    /// Waits for a question or a notice.
+    static bool waitForQuestion(const Hub &hub, int timeout = 15000);
+    /// Answers the shown question with its confirming button.
+    bool confirmQuestion(const Hub &hub);
+    /// Opens the chat launcher and the conversation with the member whose entry reads `name`;
+    /// the composer has the focus afterwards.
+    bool openChatWith(const Hub &hub, const QString &name);
+
     /// Waits until `check` holds, up to `timeout` ms.
     static bool waitUntil(const std::function<bool()> &check, int timeout = 15000);
+
+    /// The test's own connection to the private X server.
+    _XDisplay *_display = nullptr;
+
+private:
+    /// The probe of each launched program, by its main window.
+    QHash<unsigned long, QString> _probes;
 };
 
 } // namespace palvero::test

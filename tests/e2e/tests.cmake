@@ -2,19 +2,20 @@
 # client's development environment is fixed to port 9999.
 find_package(X11)
 if(X11_FOUND)
-  palvero_add_test(tst_end_to_end
-    SOURCES tst_end_to_end.cpp e2e_rig.cpp ../support/x_display.cpp
+  # Preloaded into the program by the end-to-end tests so that they can find widgets by objectName.
+  add_library(palvero_widget_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/widget_probe.cpp)
+  target_link_libraries(palvero_widget_probe PRIVATE Qt6::Widgets Qt6::Network)
+  palvero_add_test(tst_end_to_end LOGIC
+    SOURCES tst_end_to_end.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
     LIBS X11::X11 Qt6::WebSockets)
-  add_dependencies(tst_end_to_end palvero-hub palvero-devserver)
+  add_dependencies(tst_end_to_end palvero-hub palvero-devserver palvero_widget_probe)
   target_compile_definitions(tst_end_to_end PRIVATE
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
+    PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>"
     PALVERO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_tests_properties(tst_end_to_end PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 
-  # Preloaded into the program by the walk-through so that it can find widgets by objectName.
-  add_library(palvero_widget_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/widget_probe.cpp)
-  target_link_libraries(palvero_widget_probe PRIVATE Qt6::Widgets Qt6::Network)
   palvero_add_test(tst_walkthrough_work LOGIC
     SOURCES tst_walkthrough_work.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
     LIBS X11::X11 PkgConfig::SODIUM SQLite::SQLite3)

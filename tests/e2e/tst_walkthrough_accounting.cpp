@@ -109,22 +109,9 @@ qint64 centsIn(const QString &text)
 class TestWalkthroughAccounting : public QObject, private HubWalk {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!PrivateXServer::isInstalled())
-            QSKIP("Xvfb is not installed");
-        const QString failure = startDesktop();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        _display = openDisplay(_x.display());
-        QVERIFY(_display);
-    }
+    void initTestCase() { openDesktop(); }
 
-    void cleanupTestCase()
-    {
-        if (_display)
-            XCloseDisplay(_display);
-        _x.stop();
-    }
+    void cleanupTestCase() { closeDesktop(); }
 
     void aWorkingDayInAccounting_data()
     {
@@ -698,8 +685,8 @@ private:
     }
 
     // A tax period with the dialog's proposal (this year, monthly, number 1); the VAT return
-    // generated for it adds up, to the cent, the invoices issued in it that no storno cancelled
-    // (the walk's own invoice, cancelled, is not among them), and is submitted with a reference.
+    // generated for it adds up, to the cent, the domestic invoices issued in it that no storno
+    // cancelled (the walk's own invoice, cancelled, is not among them), and is submitted with a reference.
     void fileTheVatReturn(Hub &hub)
     {
         const auto periods = [this] {
@@ -727,6 +714,10 @@ private:
         for (const E2eJson &invoice : invoices) {
             const QDate day = QDate::fromString(textOf(invoice, "issued_date").left(10), Qt::ISODate);
             if (!issued.contains(textOf(invoice, "status")) || invoice.value("has_storno", false) || day < first || day > last)
+                continue;
+            // Sales to private buyers in other member states go through the OSS, not this return.
+            const QString country = textOf(invoice, "buyer_country").trimmed().toUpper();
+            if (!country.isEmpty() && country != QStringLiteral("DE"))
                 continue;
             ++documents;
             net += centsOf(invoice, "total_net");
@@ -977,16 +968,6 @@ private:
         return scrollUntilShown(hub, scroll, card);
     }
 
-    /// Waits for a menu to pop up.
-    bool waitForMenu(const Hub &hub)
-    {
-        return waitUntil([&] {
-            const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
-            return std::any_of(widgets.begin(), widgets.end(),
-                               [](const ProbedWidget &widget) { return widget.className == QStringLiteral("QMenu"); });
-        });
-    }
-
     /// Whether any shown widget says `text`.
     bool hasText(const Hub &hub, const QString &text)
     {
@@ -1080,28 +1061,6 @@ private:
         if (!waitUntil([&] { return (row = cellWith(hub, QStringLiteral("pickerRows"), kCustomer)).has_value(); }, 10000))
             return false;
         return click(hub.window, row->rect.center()) && waitForWidgetGone(hub, QStringLiteral("salesPickerDialog"));
-    }
-
-    /// Waits for a question or a notice.
-    bool waitForQuestion(const Hub &hub, int timeout = 15000)
-    {
-        return waitUntil(
-            [&] { return widgetOf(hub, QStringLiteral("confirmDialog")) || widgetOf(hub, QStringLiteral("choiceDialog")); },
-            timeout);
-    }
-
-    /// Answers the shown question with its confirming button.
-    bool confirmQuestion(const Hub &hub)
-    {
-        if (widgetOf(hub, QStringLiteral("confirmDialog")))
-            return clickWidget(hub, QStringLiteral("confirmButton"));
-        // The choice dialog lists its answers in order, the confirming one last.
-        std::optional<ProbedWidget> last;
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            if (widget.name.startsWith(QStringLiteral("choiceButton_")) && !widget.clipped()
-                && (!last || widget.name > last->name))
-                last = widget;
-        return last && click(last->window, last->center());
     }
 
     /// Clicks the `position`th button of the actions cell in the invoice row of `number`.
@@ -1282,7 +1241,6 @@ private:
     const QRegularExpression kMonthly = amount("333.33");
     const QString kVatReference = QStringLiteral("UST-WALK-4711");
 
-    _XDisplay *_display = nullptr;
     QProcess _server;
     QString _ownerToken;
     QString _memberToken;

@@ -76,21 +76,14 @@ class TestWalkthroughWork : public QObject, private HubWalk {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!PrivateXServer::isInstalled())
-            QSKIP("Xvfb is not installed");
-        const QString failure = startDesktop();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        _display = openDisplay(_x.display());
-        QVERIFY(_display);
+        openDesktop();
+        // Skipped or failed: no desktop to host a tray on.
+        if (!_display)
+            return;
         QVERIFY(hostSystemTray());
     }
 
-    void cleanupTestCase()
-    {
-        if (_display)
-            XCloseDisplay(_display);
-        _x.stop();
-    }
+    void cleanupTestCase() { closeDesktop(); }
 
     void anOrdinaryDayInTheWorkModules()
     {
@@ -685,38 +678,6 @@ private:
         return true;
     }
 
-    /// Opens the chat launcher and the conversation with the member whose entry reads `name`;
-    /// the composer has the focus afterwards.
-    bool openChatWith(const Hub &hub, const QString &name)
-    {
-        if (!widgetOf(hub, QStringLiteral("chatLauncherPanel")) && !clickWidget(hub, QStringLiteral("chatLauncherButton")))
-            return false;
-        std::optional<ProbedWidget> entry;
-        if (!QTest::qWaitFor([&] { return (entry = withText(hub, QStringLiteral("chatEntryTitle"), name)).has_value(); },
-                             15000)) {
-            qWarning("no chat entry %s: %s", qPrintable(name), qPrintable(names(hub)));
-            return false;
-        }
-        return click(hub.window, entry->center()) && clickWidget(hub, QStringLiteral("chatComposerField"));
-    }
-
-    /// The first shown widget `name` whose text contains `text`.
-    std::optional<ProbedWidget> withText(const Hub &hub, const QString &name, const QString &text)
-    {
-        for (const ProbedWidget &widget : probeWidgets(hub.probe))
-            if (widget.name == name && !widget.clipped() && widget.text.contains(text))
-                return widget;
-        return std::nullopt;
-    }
-
-    /// Whether a widget `name` on the current pages shows `text`, scrolled into view or not.
-    bool hasWidgetText(const Hub &hub, const QString &name, const QString &text)
-    {
-        const QList<ProbedWidget> widgets = probeWidgets(hub.probe);
-        return std::any_of(widgets.begin(), widgets.end(),
-                           [&](const ProbedWidget &widget) { return widget.name == name && widget.text.contains(text); });
-    }
-
     // ---- the week calendar ------------------------------------------------------------------
 
     static constexpr double kHourHeight = 64;
@@ -921,7 +882,6 @@ private:
         return {};
     }
 
-    _XDisplay *_display = nullptr;
     QString _serverData;
     QDate _freeDay;
     QProcess _server;
