@@ -174,15 +174,26 @@ private:
     bool _shown = false;
 };
 
+QCoro::Task<> startTray(QPointer<TrayService> tray, bool startedHidden)
+{
+    auto starting = tray->init();
+    co_await starting;
+    // A window hidden with no icon to come back from would leave the program running unseen;
+    // a tray that turns up later still gets its icon, the window just stays open.
+    if (tray && startedHidden && !tray->isIconShown())
+        tray->showMainWindow();
+}
+
 /// The tray icon once the window is on screen: the toolkit looks for a tray on the session bus
 /// first, which blocks, and where no bus runs can take longer than the whole start. Without a
 /// host view there is no window to wait for.
-void startTrayOnScreen(EngineContext &context, QPointer<QWidget> host, QPointer<TrayService> tray)
+void startTrayOnScreen(EngineContext &context, QPointer<QWidget> host, QPointer<TrayService> tray,
+                       bool startedHidden)
 {
     QPointer<EngineContext> contextGuard(&context);
-    const auto start = [contextGuard, tray] {
+    const auto start = [contextGuard, tray, startedHidden] {
         if (contextGuard && tray)
-            fireAndForget(tray->init(), contextGuard->log(), QStringLiteral("Tray start"));
+            fireAndForget(startTray(tray, startedHidden), contextGuard->log(), QStringLiteral("Tray start"));
     };
     if (host)
         new AfterFirstPaintOnScreen(host, start);
@@ -427,7 +438,7 @@ QCoro::Task<> runEngineMain(EngineContext &context, QStringList arguments, QWidg
         }
         rootRunning = true;
         framePending(false);
-        startTrayOnScreen(context, hostGuard, trayGuard);
+        startTrayOnScreen(context, hostGuard, trayGuard, flags.startHiddenToTray);
     } catch (const std::exception &error) {
         logUncaught(context, errorText(error), typeid(error).name());
         failed = true;

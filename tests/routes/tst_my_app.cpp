@@ -2,6 +2,7 @@
 #include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
+#include "global/app_settings.h"
 #include "global/session_state.h"
 #include "l10n/app_localizations.h"
 #include "views/desktop/accounting/accounting_module.h"
@@ -9,6 +10,7 @@
 #include "views/desktop/shell/app_shell.h"
 #include "views/desktop/timetracking/timetracking_module.h"
 #include "tests/support/test_app_folder.h"
+#include "toolkit/date_picker_dialog.h"
 #include "toolkit/navigator.h"
 #include "toolkit/router.h"
 #include "views/my_app.h"
@@ -22,7 +24,11 @@
 #include <QCoro/QCoroTask>
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <memory>
@@ -36,6 +42,30 @@ mervane_shared::Company company(const QString &id)
     mervane_shared::Company value;
     value.companyId = id;
     return value;
+}
+
+QCoro::Task<> saveLocale(AppSettings *settings, QString code)
+{
+    auto saving = settings->saveLocale(std::move(code));
+    co_await saving;
+}
+
+QCoro::Task<> pickDate(QWidget *anchor, std::optional<QDate> *result, bool *finished)
+{
+    auto choosing = DatePickerDialog::pick(anchor, QDate(2026, 3, 9), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                           QStringLiteral("OK"), QStringLiteral("X"));
+    *result = co_await choosing;
+    *finished = true;
+}
+
+QCalendarWidget *shownCalendar()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *calendar = top->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+            calendar && calendar->isVisible())
+            return calendar;
+    }
+    return nullptr;
 }
 
 QCoro::Task<> recordPush(Navigator *navigator, QWidget *page, std::optional<QVariant> *result, bool *done)
@@ -202,6 +232,55 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(!_app->openDayRelay().isPolling());
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
+    }
+
+    // The language setting reaches what the toolkit draws itself: a date picker's month and day
+    // names, the dates of the process locale and the toolkit's own dialog texts.
+    void theToolkitFollowsTheLanguageSetting_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("march");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("German") << "de" << "März" << "Abbrechen";
+        QTest::newRow("English") << "en" << "March" << "Cancel";
+        QTest::newRow("foreign falls back to German") << "fr" << "März" << "Abbrechen";
+    }
+    void theToolkitFollowsTheLanguageSetting()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, march);
+        QFETCH(QString, cancel);
+        // From the other language, so that the switch itself is what changes the texts.
+        QCoro::waitFor(saveLocale(&_context->settings(), code == u"en" ? QStringLiteral("de") : QStringLiteral("en")));
+        QCoro::waitFor(saveLocale(&_context->settings(), code));
+        _app->resize(900, 700);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app.get()));
+
+        bool done = false;
+        std::optional<QDate> picked;
+        auto task = pickDate(_app.get(), &picked, &done);
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = shownCalendar()));
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), march);
+        const QLocale shown(code == u"en" ? QLocale::English : QLocale::German);
+        const QLocale other(code == u"en" ? QLocale::German : QLocale::English);
+        auto *days = calendar->findChild<QAbstractItemView *>();
+        QVERIFY(days);
+        QStringList headers;
+        for (int column = 0; column < days->model()->columnCount(); ++column)
+            headers << days->model()->index(0, column).data().toString();
+        QVERIFY2(headers.contains(shown.dayName(1, QLocale::ShortFormat)), qPrintable(headers.join(u',')));
+        QVERIFY2(!headers.contains(other.dayName(1, QLocale::ShortFormat)), qPrintable(headers.join(u',')));
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat),
+                 shown.toString(QDate(2026, 12, 14), QLocale::ShortFormat));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        QTest::mouseClick(calendar->window()->findChild<QPushButton *>(QStringLiteral("datePickerCancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QVERIFY(!picked);
     }
 
     void startHiddenInTrayHidesAfterTheFirstFrame()

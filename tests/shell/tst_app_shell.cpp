@@ -16,6 +16,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 using namespace palvero;
@@ -81,6 +82,66 @@ private Q_SLOTS:
                           selector->list()->visualItemRect(selector->list()->item(0)).center());
         QCOMPARE(_engine->context->session().selectedCompanyId().value_or(QString()), QStringLiteral("b"));
         QCOMPARE(selector->title(), QStringLiteral("Beta"));
+    }
+
+    // The drop-down opened by a click shows every offered company as a row of its own up to its
+    // height limit, and only then scrolls; narrowing and clearing the filter keeps that.
+    void selectorListShowsEveryRowUpToItsLimit_data()
+    {
+        QTest::addColumn<int>("companies");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("owner of one") << 1 << false;
+        QTest::newRow("four others") << 5 << false;
+        QTest::newRow("beyond the limit") << 30 << true;
+    }
+    void selectorListShowsEveryRowUpToItsLimit()
+    {
+        QFETCH(int, companies);
+        QFETCH(bool, scrolls);
+        QList<Company> many;
+        for (int i = 0; i < companies; ++i)
+            many << company(QStringLiteral("c%1").arg(i),
+                            QStringLiteral("Firma %1").arg(i)
+                                + (i % 2 ? QStringLiteral(" Nordlicht Logistik und Spedition GmbH & Co. KG") : QString()),
+                            i == 0, CompanyRole::owner);
+        _engine->context->session().setCompanies(many);
+        _engine->context->session().setSelectedCompany(many[0]);
+        auto *selector = homeShell().findChild<CompanySelector *>();
+        for (const QString &filter : {QString(), QStringLiteral("zzz"), QString()}) {
+            if (filter.isNull() && selector->menu()->isVisible())
+                selector->searchField()->clear();
+            else if (!filter.isNull())
+                QTest::keyClicks(selector->searchField(), filter);
+            if (!selector->menu()->isVisible())
+                QTest::mouseClick(selector->findChild<QToolButton *>(QStringLiteral("companySelectorButton")),
+                                  Qt::LeftButton);
+            QTRY_VERIFY(selector->menu()->isVisible());
+            QCoreApplication::processEvents();
+            QListWidget *list = selector->list();
+            const int expected = filter == u"zzz" ? 0 : companies - 1;
+            QCOMPARE(list->count(), expected);
+            QCOMPARE(selector->emptyText()->isVisibleTo(selector->menu()), expected == 0);
+            if (expected == 0) {
+                QCOMPARE(selector->emptyText()->text(), QStringLiteral("Keine Firma gefunden."));
+                QVERIFY(selector->menu()->rect().contains(selector->emptyText()->geometry()));
+                continue;
+            }
+            QVERIFY(list->isVisibleTo(selector->menu()));
+            QVERIFY(list->height() <= CompanySelector::kListMaxHeight);
+            QVERIFY(selector->menu()->rect().contains(list->geometry()));
+            QCOMPARE(list->verticalScrollBar()->isVisibleTo(list), scrolls);
+            // A long name is cut at the list's width, not scrolled to.
+            QVERIFY(!list->horizontalScrollBar()->isVisibleTo(list));
+            if (scrolls) {
+                QVERIFY(list->height() > CompanySelector::kListMaxHeight - 40);
+                continue;
+            }
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect item = list->visualItemRect(list->item(row));
+                QVERIFY2(list->viewport()->rect().contains(item), qPrintable(QStringLiteral("row %1").arg(row)));
+                QVERIFY(item.height() >= list->fontMetrics().height());
+            }
+        }
     }
 
     void starAndCompanySettingsFollowTheSelection()

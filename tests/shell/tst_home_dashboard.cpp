@@ -95,6 +95,43 @@ private Q_SLOTS:
         QCOMPARE(labelText(&root, "clockDate"), QStringLiteral("2026-03-07"));
     }
 
+    // A value runs on in a second line, inside a word too when the word is longer than a line
+    // (an e-mail address), and only what a second line cannot hold is cut with an ellipsis; the
+    // company id is never cut.
+    void companyValuesWrapIntoTwoLinesThenCut_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits one line") << "info@alpha.example" << false;
+        QTest::newRow("one long word, two lines") << "buchhaltung.und.rechnungswesen@alpha-werkstatt.example" << false;
+        QTest::newRow("longer than two lines")
+            << "buchhaltung.und.rechnungswesen.und.lohnabrechnung.und.personal@alpha-werkstatt-nord.example" << true;
+    }
+    void companyValuesWrapIntoTwoLinesThenCut()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, cut);
+        Company c = company("0a3bb4b8-65ce-460c-b052-412330b50ae5-0a3bb4b8", "Alpha");
+        c.companyEmail = email;
+        _engine->context->session().setCompanies(QList{c});
+        _engine->context->session().setSelectedCompany(c);
+        QWidget &root = open(360);
+        const auto lines = [&root](const char *name) {
+            auto *label = root.findChild<QLabel *>(QString::fromLatin1(name));
+            const QStringList shown = label ? label->text().split(u'\n') : QStringList{};
+            for (const QString &line : shown)
+                [&] { QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(), qPrintable(line)); }();
+            return shown;
+        };
+        const QStringList shownEmail = lines("companyInfo:Email");
+        QCOMPARE(shownEmail.size(), email.size() < 30 ? 1 : 2);
+        QCOMPARE(shownEmail.last().endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(shownEmail.join(QString()), email);
+        QCOMPARE(lines("companyInfoId").join(QString()),
+                 QStringLiteral("Company id: 0a3bb4b8-65ce-460c-b052-412330b50ae5-0a3bb4b8"));
+    }
+
     void membersLeaveOutTheUserSortAndCount()
     {
         Company c = company("c1", "Alpha");

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -97,6 +98,16 @@ QCoro::Task<> rememberToken(AppSettings *settings, bool remember)
     co_await remembering;
     auto storing = settings->saveAuthToken(QStringLiteral("stored-token"), true);
     co_await storing;
+}
+
+QCoro::Task<> setUpHiddenStart(AppSettings *settings)
+{
+    auto remembering = rememberToken(settings, true);
+    co_await remembering;
+    auto autostarting = settings->saveAutoStart(true);
+    co_await autostarting;
+    auto closing = settings->saveCloseToTray(true);
+    co_await closing;
 }
 
 QCoro::Task<StartupFlags> flagsOf(EngineContext *context)
@@ -319,6 +330,52 @@ private Q_SLOTS:
         QTRY_COMPARE(tray.calls, (QStringList{QStringLiteral("icon"), QStringLiteral("tooltip:Palvero Hub"),
                                               QStringLiteral("show")}));
         QVERIFY(window.preventClose);
+    }
+
+    // A start hidden to the tray hides the window after its first frame; when the desktop has
+    // no tray there is no icon to come back from, so the window shows again.
+    void hiddenStartShowsTheWindowAgainWithoutATray_data()
+    {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("with a tray") << true;
+        QTest::newRow("without a tray") << false;
+    }
+    void hiddenStartShowsTheWindowAgainWithoutATray()
+    {
+        QFETCH(bool, trayAvailable);
+        test::TestAppFolder folder;
+        // The autostart entry goes to the temporary folder, not the user's desktop session.
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        const auto restoreConfigHome = qScopeGuard([&configHome] {
+            if (configHome.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configHome);
+        });
+        engine::PluginRegistrar registrar;
+        test::FakeTray tray;
+        tray.available = trayAvailable;
+        test::FakeWindowManager window;
+        test::FakeCredentialStore store;
+        registrar.registerPlugin(engine::Tray::pluginName(), &tray);
+        registrar.registerPlugin(engine::WindowManager::pluginName(), &window);
+        registrar.registerPlugin(engine::CredentialStore::pluginName(), &store);
+        Engine engine(&registrar);
+        QCoro::waitFor(engine.context.preferences().installIfNeeded());
+        QCoro::waitFor(engine.context.settings().init());
+        QCoro::waitFor(setUpHiddenStart(&engine.context.settings()));
+
+        QCoro::waitFor(runMain(&engine, {QStringLiteral("--autostart")}, engine.options(0)));
+        QVERIFY(MainAppProviders::of(engine.context)->startupFlags().startHiddenToTray);
+        // The root's hide after its first frame.
+        engine.host.show();
+        engine.host.hide();
+        QTRY_VERIFY(tray.calls.contains(QStringLiteral("tooltip:Palvero Hub")));
+        QCoreApplication::processEvents();
+        QCOMPARE(tray.calls.contains(QStringLiteral("show")), trayAvailable);
+        QCOMPARE(window.calls.contains(QStringLiteral("show")), !trayAvailable);
+        QCOMPARE(engine.exitCodes, QList<int>());
     }
 
     // Without remember-me a stored token decides nothing, so the credential store stays closed.

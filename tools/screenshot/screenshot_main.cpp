@@ -16,6 +16,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -37,7 +39,15 @@ struct Run {
     void grab(const QString &variant)
     {
         const QString path = QDir(outDir).filePath(screen.name + QLatin1Char('-') + variant + QStringLiteral(".png"));
-        if (!window->grab().save(path)) {
+        QPixmap picture = window->grab();
+        // Drop-downs and menus are windows of their own; they go over the picture where they stand.
+        QPainter painter(&picture);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != window.get() && top->isVisible() && top->windowType() == Qt::Popup)
+                painter.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
+        }
+        painter.end();
+        if (!picture.save(path)) {
             QTextStream(stderr) << "could not write " << path << "\n";
             ++failures;
             return;

@@ -34,6 +34,7 @@
 #include "l10n/app_localizations.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/confirm_dialog.h"
+#include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
@@ -206,6 +207,7 @@ QList<Screen> screens()
     return QList<Screen>{
         {QStringLiteral("theme"), buildThemePage, focusField},
         {QStringLiteral("shell"), buildShellScreen, {}},
+        {QStringLiteral("shell-company-menu"), buildShellManyCompaniesScreen, openCompanyMenu},
         {QStringLiteral("toast"), buildThemePage,
          [](EngineContext &, QWidget &window) {
              showSnack(&window, QStringLiteral("Changes saved. This message disappears after four seconds."),
@@ -221,6 +223,12 @@ QList<Screen> screens()
              auto *dialog = new ConfirmDialog(QStringLiteral("Delete entry?"),
                                               QStringLiteral("The time entry of today is removed for good."),
                                               QStringLiteral("Delete"), QStringLiteral("Cancel"));
+             DialogHost::open(&window, dialog, true);
+         }},
+        {QStringLiteral("date-picker"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             auto *dialog = new DatePickerDialog(QDate(2026, 3, 9), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                                 QStringLiteral("OK"), QStringLiteral("Cancel"));
              DialogHost::open(&window, dialog, true);
          }},
         {QStringLiteral("login"), buildLoginPage, {}},

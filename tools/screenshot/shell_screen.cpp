@@ -7,6 +7,7 @@
 #include "utils/windows_shared_preferences_store.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 #include "views/desktop/home/home_desktop.h"
+#include "views/desktop/shell/company_selector.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTimer>
@@ -31,9 +32,7 @@ User member(const char *id, const char *first, const char *last, const char *ema
     return user;
 }
 
-} // namespace
-
-void buildShellScreen(EngineContext &context, QWidget &window)
+void buildShell(EngineContext &context, QWidget &window, int furtherCompanies)
 {
     const User me = member("u1", "Max", "Mustermann", "max.mustermann@example.com", CompanyRole::owner);
     Company first;
@@ -56,7 +55,17 @@ void buildShellScreen(EngineContext &context, QWidget &window)
     second.companyName = QStringLiteral("Beispiel Handel AG");
     second.companyRole = CompanyRole::user;
     second.isDefault = true;
-    context.session().setCompanies(QList{first, second});
+    QList<Company> companies{first, second};
+    const char *names[] = {"Nordlicht Logistik GmbH & Co. KG", "Schreinerei Holzwerk", "Café am Markt",
+                           "Elektro Blitz Service GmbH — Niederlassung Süd"};
+    for (int i = 0; i < furtherCompanies && i < 4; ++i) {
+        Company further;
+        further.companyId = QStringLiteral("c%1").arg(i + 3);
+        further.companyName = QString::fromUtf8(names[i]);
+        further.companyRole = CompanyRole::user;
+        companies << further;
+    }
+    context.session().setCompanies(companies);
     context.session().setUser(me);
     context.session().setSelectedCompany(first);
     QCoro::waitFor(context.preferences().setStringList(
@@ -81,6 +90,24 @@ void buildShellScreen(EngineContext &context, QWidget &window)
         online("u2", "online");
         online("u3", "dnd");
     });
+}
+
+} // namespace
+
+void buildShellScreen(EngineContext &context, QWidget &window)
+{
+    buildShell(context, window, 0);
+}
+
+void buildShellManyCompaniesScreen(EngineContext &context, QWidget &window)
+{
+    buildShell(context, window, 4);
+}
+
+void openCompanyMenu(EngineContext &, QWidget &window)
+{
+    if (auto *selector = window.findChild<CompanySelector *>())
+        selector->openMenu();
 }
 
 } // namespace palvero::screenshot

@@ -10,5 +10,9 @@ namespace palvero::screenshot {
 
 /// The home page of a signed-in member of two companies with all five tiles enabled.
 void buildShellScreen(EngineContext &context, QWidget &window);
+/// The same member in six companies, for the company drop-down.
+void buildShellManyCompaniesScreen(EngineContext &context, QWidget &window);
+/// Opens the company drop-down of the shown shell.
+void openCompanyMenu(EngineContext &context, QWidget &window);
 
 } // namespace palvero::screenshot

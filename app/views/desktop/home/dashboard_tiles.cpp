@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
@@ -53,39 +54,15 @@ QString trimmedOr(const std::optional<QString> &value, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-/// One line that cuts its text with an ellipsis at the label's width.
-class ElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString &text)
-    {
-        _full = text;
-        setToolTip(QString());
-        updateElided();
-    }
-    QString fullText() const { return _full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        updateElided();
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-private:
-    void updateElided() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width()))); }
-    QString _full;
-};
-
 ElidedLabel *elided(int pixelSize, int weight)
 {
     auto *label = new ElidedLabel;
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    if (weight >= 0)
+        font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -321,10 +298,10 @@ public:
             auto *key = textLabel(QString(), 0, 600, this);
             key->setFixedWidth(90);
             key->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            auto *value = new QLabel(this);
+            auto *value = elided(0, -1);
+            value->setParent(this);
             value->setObjectName(QStringLiteral("companyInfo:") + QString::fromLatin1(names[i]));
-            value->setWordWrap(true);
-            value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
+            value->setMaximumLines(2);
             value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             rows->addWidget(key, i, 0);
             rows->addWidget(value, i, 1);
@@ -333,9 +310,13 @@ public:
         }
         layout->addLayout(rows);
         layout->addStretch(1);
-        _id = textLabel(QString(), 11, -1, this);
+        // An id longer than the tile is wide goes on in a further line rather than being cut.
+        _id = elided(11, -1);
+        _id->setParent(this);
         _id->setObjectName(QStringLiteral("companyInfoId"));
-        layout->addLayout(bottomRight(_id));
+        _id->setMaximumLines(3);
+        _id->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        layout->addWidget(_id);
         sync();
     }
 
@@ -356,17 +337,17 @@ protected:
             &Company::companyAddress, &Company::companyEmail, &Company::companyPhone, &Company::vatId, &Company::taxId};
         for (int i = 0; i < kFieldCount; ++i) {
             _keys[i]->setText(labels[i]);
-            _values[i]->setText(value(fields[i]));
+            _values[i]->setFullText(value(fields[i]));
         }
-        _id->setText(t.dashboardCompanyId(value(&Company::companyId)));
+        _id->setFullText(t.dashboardCompanyId(value(&Company::companyId)));
     }
 
 private:
     static constexpr int kFieldCount = 5;
     ElidedLabel *_name;
     QLabel *_keys[kFieldCount] = {};
-    QLabel *_values[kFieldCount] = {};
-    QLabel *_id;
+    ElidedLabel *_values[kFieldCount] = {};
+    ElidedLabel *_id;
 };
 
 /// Counts and roles above the list of members in their presence sections. The list is a view
@@ -444,7 +425,7 @@ QWidget *frameTile(const QString &glyph, const char *id, double height, const Da
 
 DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content,
                              double height, QWidget *parent)
-    : QFrame(parent), _l10n(l10n), _glyph(glyph), _id(id), _icon(new QLabel(this)), _title(new QLabel(this)),
+    : QFrame(parent), _l10n(l10n), _glyph(glyph), _id(id), _icon(new QLabel(this)), _title(new ElidedLabel(this)),
       _handle(new DragHandle(this)), _content(content), _height(height)
 {
     setObjectName(QStringLiteral("dashboardTile"));
@@ -460,7 +441,6 @@ DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, cons
     bold.setPixelSize(15);
     _title->setFont(bold);
     _title->setObjectName(QStringLiteral("tileTitle"));
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(_icon);
     header->addWidget(_title, 1);
     header->addWidget(_handle);
@@ -478,7 +458,7 @@ DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, cons
 void DashboardTile::applyTexts()
 {
     const AppLocalizations &texts = _l10n.localizations();
-    _title->setText(texts.dashboardTileTitle(_id));
+    _title->setFullText(texts.dashboardTileTitle(_id));
     _handle->setToolTip(texts.dashboardTileDragHint());
 }
 

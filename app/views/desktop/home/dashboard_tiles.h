@@ -7,6 +7,7 @@ class QLabel;
 namespace palvero {
 
 class DashboardPresenceViewModel;
+class ElidedLabel;
 class EngineContext;
 class LocalizationScope;
 
@@ -38,7 +39,7 @@ private:
     QString _glyph;
     QString _id;
     QLabel *_icon;
-    QLabel *_title;
+    ElidedLabel *_title;
     QWidget *_handle;
     QWidget *_content;
     double _height;

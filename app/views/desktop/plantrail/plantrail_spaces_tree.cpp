@@ -18,6 +18,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace palvero {
 
 namespace spaces_tree_parts {
@@ -272,8 +274,20 @@ void PlantrailSpaceTile::sync(bool interactive)
     _error->setVisible(error.has_value());
     setErrorColor(_error);
     _projectsChevron->setText(_projectListOpen ? QStringLiteral("▴") : QStringLiteral("▾"));
-    const PlantrailMaps projects = _viewModel.projectsForSpace(_id);
-    _noProjects->setVisible(_projectListOpen && !loading && projects.isEmpty());
+    // A refresh drops the cached lists and loads them again: until the new list is there the
+    // rows stay as they are, so a click on one while the sidebar reloads still opens it.
+    const bool listed = _viewModel.projectsBySpace().entries.contains(_id);
+    if (!listed && !loading && !error && !_reloadPending) {
+        _reloadPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _reloadPending = false;
+            if (_expanded && !_viewModel.projectsBySpace().entries.contains(_id))
+                loadProjects();
+        });
+    }
+    const PlantrailMaps projects =
+        listed || error ? _viewModel.projectsForSpace(_id) : _shownProjects;
+    _noProjects->setVisible(_projectListOpen && listed && !loading && projects.isEmpty());
     setMuted(_noProjects);
     _projectList->setVisible(_projectListOpen);
     rebuildProjects(projects);
@@ -285,43 +299,59 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
     if (_builtFrom == source)
         return;
     _builtFrom = source;
-    while (QLayoutItem *item = _projectRows->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
+    _shownProjects = projects;
+    // Rows of projects still listed are kept and updated in place; only new ones are built.
+    QHash<QString, ProjectRow> kept;
+    while (QLayoutItem *item = _projectRows->takeAt(0))
         delete item;
-    }
     for (const PlantrailMap &project : projects) {
-        auto *row = new Clickable(
-            [this, project] {
-                if (_interactive)
-                    projectAction(project, QStringLiteral("open"));
-            },
-            _projectList);
-        row->setObjectName(QStringLiteral("plantrailTreeProject_") + project.trimmedId());
-        row->setCursor(_interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(4, 2, 0, 2);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
-        rowLayout->addWidget(icon);
-        auto *name = new ElidedLabel(row);
-        name->setFullText(project.text("name"));
-        rowLayout->addWidget(name, 1);
-        if (_interactive)
-            rowLayout->addWidget(actionMenuButton(
-                row, _context,
-                [this, project](const QString &value) { projectAction(project, value); }, 18));
-        _projectRows->addWidget(row);
+        const QString id = project.trimmedId();
+        if (id.isEmpty() || kept.contains(id))
+            continue;
+        ProjectRow row = _rows.take(id);
+        if (!row.row) {
+            auto *clickable = new Clickable(
+                [this, id] {
+                    if (_interactive)
+                        projectAction(id, QStringLiteral("open"));
+                },
+                _projectList);
+            clickable->setObjectName(QStringLiteral("plantrailTreeProject_") + id);
+            auto *rowLayout = new QHBoxLayout(clickable);
+            rowLayout->setContentsMargins(4, 2, 0, 2);
+            auto *icon = new QLabel(clickable);
+            icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+            rowLayout->addWidget(icon);
+            auto *name = new ElidedLabel(clickable);
+            rowLayout->addWidget(name, 1);
+            QWidget *menu = actionMenuButton(
+                clickable, _context,
+                [this, id](const QString &value) { projectAction(id, value); }, 18);
+            rowLayout->addWidget(menu);
+            row = ProjectRow{clickable, name, menu};
+        }
+        static_cast<ElidedLabel *>(row.name)->setFullText(project.text("name"));
+        row.row->setCursor(_interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        row.menu->setVisible(_interactive);
+        _projectRows->addWidget(row.row);
+        kept.insert(id, row);
     }
+    for (const ProjectRow &gone : std::as_const(_rows)) {
+        gone.row->hide();
+        gone.row->deleteLater();
+    }
+    _rows = kept;
 }
 
-void PlantrailSpaceTile::projectAction(const PlantrailMap &project, const QString &action)
+void PlantrailSpaceTile::projectAction(const QString &projectId, const QString &action)
 {
-    const QString projectId = project.trimmedId();
     if (projectId.isEmpty() || !_interactive)
         return;
+    const auto shown = std::find_if(_shownProjects.cbegin(), _shownProjects.cend(),
+                                    [&](const PlantrailMap &p) { return p.trimmedId() == projectId; });
+    if (shown == _shownProjects.cend())
+        return;
+    const PlantrailMap project = *shown;
     if (action == u"open") {
         if (_callbacks.onOpenProject)
             _callbacks.onOpenProject(_id, projectId);

@@ -64,7 +64,7 @@ private:
     void ensureExpanded();
     void loadProjects();
     void rebuildProjects(const PlantrailMaps &projects);
-    void projectAction(const PlantrailMap &project, const QString &action);
+    void projectAction(const QString &projectId, const QString &action);
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -86,6 +86,15 @@ private:
     QLabel *_noProjects;
     QWidget *_projectList;
     QVBoxLayout *_projectRows;
+    /// A project's row: kept while its project is listed, so a click on it survives a reload.
+    struct ProjectRow {
+        QWidget *row = nullptr;
+        QLabel *name = nullptr;
+        QWidget *menu = nullptr;
+    };
+    QHash<QString, ProjectRow> _rows;
+    PlantrailMaps _shownProjects;
+    bool _reloadPending = false;
     std::optional<std::pair<PlantrailMaps, bool>> _builtFrom;
 };
 

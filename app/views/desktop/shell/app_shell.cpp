@@ -282,7 +282,7 @@ public:
         _backArrow->setIcon(glyphIcon(glyphs::back, c.onSurface));
         _star->setIcon(glyphIcon(glyphs::star, c.primary));
         _profile->setIcon(glyphIcon(glyphs::profile, c.onSurface));
-        _companySettings->setIcon(glyphIcon(glyphs::companySettings, c.onSurface));
+        _companySettings->setIcon(glyphIcon(glyphs::officeBuilding, c.onSurface));
         _settings->setIcon(glyphIcon(glyphs::settings, c.onSurface));
         _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)

@@ -48,6 +48,8 @@ CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<v
     _list->setObjectName(QStringLiteral("companyList"));
     _list->setMaximumHeight(kListMaxHeight);
     _list->setTextElideMode(Qt::ElideRight);
+    // Names are cut to the list's width, never scrolled sideways.
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _empty->setObjectName(QStringLiteral("companyEmptyText"));
     menuLayout->addWidget(_search);
     menuLayout->addWidget(_list);
@@ -106,10 +108,22 @@ void CompanySelector::applyFilter()
         auto *item = new QListWidgetItem(_offered[i].companyName.value_or(QString()), _list);
         item->setData(Qt::UserRole, i);
     }
+    // Rows take the style sheet's font and padding, so measure them rather than assume a height;
+    // a row no wider than the list lets the view cut a long name instead of widening the list.
+    _list->ensurePolished();
+    int rows = 0;
+    for (int row = 0; row < _list->count(); ++row) {
+        QListWidgetItem *item = _list->item(row);
+        const int height = _list->sizeHintForIndex(_list->model()->index(row, 0)).height();
+        item->setSizeHint(QSize(1, height));
+        rows += height;
+    }
     const bool nothing = _list->count() == 0;
     _list->setVisible(!nothing);
     _empty->setVisible(nothing);
-    _list->setFixedHeight(std::min(kListMaxHeight, std::max(1, _list->count()) * 36 + 4));
+    _list->setFixedHeight(std::min(kListMaxHeight, std::max(rows, 1) + 2 * _list->frameWidth()));
+    // The drop-down is a window of its own: it follows its content as the filter narrows or widens.
+    _menu->adjustSize();
 }
 
 } // namespace palvero

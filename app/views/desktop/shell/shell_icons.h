@@ -14,7 +14,6 @@ inline const QString back = QStringLiteral("\u2190");
 inline const QString star = QStringLiteral("\u2606");
 inline const QString search = QStringLiteral("\u2315");
 inline const QString profile = QStringLiteral("\u263A");
-inline const QString companySettings = QStringLiteral("\u2302");
 inline const QString settings = QStringLiteral("\u2699");
 inline const QString timer = QStringLiteral("\u25F7");
 inline const QString clipboardPerson = QStringLiteral("\u2637");

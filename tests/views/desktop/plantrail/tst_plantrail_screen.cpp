@@ -1,5 +1,6 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/time_picker_dialog.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
@@ -379,6 +380,44 @@ private Q_SLOTS:
         QTRY_VERIFY(selected->isExpanded());
         QTest::qWait(20);
         QVERIFY(!other->isExpanded());
+    }
+
+    // A refresh drops the sidebar's project lists and loads them again. A project row pressed
+    // before it and let go after it opens its project: the row is the same widget throughout,
+    // renamed in place, and a project the reload adds gets a row of its own.
+    void aProjectRowTakesItsClickWhileTheSidebarReloads()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        const auto rowOf = [&](const char *id) {
+            return screen.findChild<QWidget *>(QStringLiteral("plantrailTreeProject_") + QLatin1String(id));
+        };
+        QTRY_VERIFY(rowOf("p1") && rowOf("p1")->isVisible());
+        const QPointer<QWidget> row = rowOf("p1");
+        const QPoint at = row->mapTo(_window.get(), row->rect().center());
+
+        auto &b = _engine->backend;
+        b.clear();
+        ReplyHandle spaces = b.on("GET", api("plantrail/spaces/list"),
+                                  reply(200, Json{{"spaces", maps({space("s1", "Werkstatt"), space("s2", "Aufträge")})}})
+                                      .held());
+        b.on("GET", api("plantrail/projects/list"),
+             reply(200, Json{{"projects", maps({{{"id", "p1"}, {"name", "Küche neu"}}, {{"id", "p3"}, {"name", "Bad"}}})}})
+                 .repeated());
+        serveCompany(b);
+        fireAndForget(model().refresh(), _engine->context->log(), QStringLiteral("test"));
+        QTRY_VERIFY(spaces.isWaiting());
+        QTest::mousePress(_window->windowHandle(), Qt::LeftButton, {}, at);
+        spaces.release();
+        // The refresh has dropped the cached lists and announced it; the tile loads its own again.
+        QTRY_VERIFY(!model().isBusy());
+        QVERIFY(row && row->isVisible());
+        QTest::mouseRelease(_window->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("project-tabs-p1-0"));
+        QTRY_VERIFY(rowOf("p3"));
+        QCOMPARE(rowOf("p1"), row.data());
+        QCOMPARE(row->findChild<ElidedLabel *>()->fullText(), QStringLiteral("Küche neu"));
     }
 
     void theOverviewShowsWorkloadAndItsOwnFiles()
