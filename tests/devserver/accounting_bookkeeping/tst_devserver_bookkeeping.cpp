@@ -381,7 +381,8 @@ private Q_SLOTS:
         QTest::newRow("zero") << "amount" << Json(0) << "\"amount\" must be above zero";
         QTest::newRow("negative") << "amount" << Json(-5.5) << "\"amount\" must be above zero";
         QTest::newRow("no currency") << "currency" << Json("  ") << "\"currency\" must be a non-empty text";
-        QTest::newRow("no date") << "value_date" << Json("next week") << "\"value_date\" must be an ISO-8601 date or date-time";
+        QTest::newRow("not a date") << "value_date" << Json("next week") << "\"value_date\" must be a date (YYYY-MM-DD)";
+        QTest::newRow("empty date") << "value_date" << Json("") << "\"value_date\" must be an ISO-8601 date or date-time";
     }
     void transfersAreChecked()
     {
