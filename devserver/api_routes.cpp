@@ -199,23 +199,22 @@ void ApiRoutes::login(const Call &call, Reply reply)
 {
     const QString email = requiredText(call.body, "email");
     const QString password = requiredText(call.body, "password");
-    const auto madeAt = _signIn.begin(email);
-    if (!madeAt)
+    if (!_signIn.begin(email))
         throw ApiFailure(429, "Too many failed sign-ins; try again later");
     std::optional<Store::Credentials> account;
     try {
         account = _store.credentialsOf(email);
     } catch (...) {
-        _signIn.end(email, *madeAt, SignIn::Outcome::Abandoned);
+        _signIn.end(email, SignIn::Outcome::Abandoned);
         throw;
     }
     const QString userId = account ? account->userId : QString();
     _signIn.verify(account ? account->passwordHash : QByteArray(), password,
-                   [this, email, madeAt = *madeAt, userId, reply = std::move(reply), method = call.request.method,
+                   [this, email, userId, reply = std::move(reply), method = call.request.method,
                     path = call.request.path](bool matches) {
                        const bool signedIn = matches && !userId.isEmpty();
                        const bool told =
-                           _signIn.end(email, madeAt, signedIn ? SignIn::Outcome::Succeeded : SignIn::Outcome::Failed);
+                           _signIn.end(email, signedIn ? SignIn::Outcome::Succeeded : SignIn::Outcome::Failed);
                        reply(answerOf(method, path, [&]() -> ApiAnswer {
                            if (!told)
                                throw ApiFailure(429, "Too many failed sign-ins; try again later");

@@ -53,7 +53,7 @@ void SignIn::sweep(Clock::time_point now)
     _sweepAt = std::max<qsizetype>(1024, 2 * _attempts.size());
 }
 
-std::optional<SignIn::Clock::time_point> SignIn::begin(const QString &email)
+bool SignIn::begin(const QString &email)
 {
     const auto now = Clock::now();
     // Addresses tried once and never again would otherwise pile up.
@@ -61,13 +61,13 @@ std::optional<SignIn::Clock::time_point> SignIn::begin(const QString &email)
         sweep(now);
     Attempts &attempts = _attempts[keyOf(email)];
     if (attempts.lockedUntil > now)
-        return std::nullopt;
+        return false;
     forgetStale(attempts, now);
     ++attempts.underWay;
-    return now;
+    return true;
 }
 
-bool SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome)
+bool SignIn::end(const QString &email, Outcome outcome)
 {
     const auto it = _attempts.find(keyOf(email));
     if (it == _attempts.end())
@@ -78,7 +78,9 @@ bool SignIn::end(const QString &email, Clock::time_point madeAt, Outcome outcome
     if (outcome == Outcome::Succeeded && !lockedMeanwhile)
         it->failures.clear();
     if (outcome == Outcome::Failed && !lockedMeanwhile) {
-        it->failures.insert(std::upper_bound(it->failures.begin(), it->failures.end(), madeAt), madeAt);
+        // Counted from when it is told: on a busy machine a check can outlast the lock period,
+        // and a failure counted from its start would then be forgotten before it is counted.
+        it->failures.append(now);
         forgetStale(*it, now);
         if (it->failures.size() >= kMaxFailures) {
             it->failures.clear();

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 namespace devserver {
 
@@ -32,13 +31,12 @@ public:
     ~SignIn() override;
 
     enum class Outcome { Failed, Succeeded, Abandoned };
-    /// Starts an attempt for the address and answers when it was made; none while the address is
-    /// locked. Only failures count towards the lock, so correct sign-ins may run side by side.
-    std::optional<Clock::time_point> begin(const QString &email);
-    /// Ends an attempt that begin() allowed; a failure counts from when the attempt was made.
+    /// Starts an attempt for the address; false while the address is locked. Only failures count towards the lock, so correct sign-ins may run side by side.
+    bool begin(const QString &email);
+    /// Ends an attempt that begin() allowed; a failure counts from when it is told.
     /// False when the address was locked while the check ran: the outcome must not be told, so
     /// that checks started side by side reveal no more than kMaxFailures wrong passwords.
-    bool end(const QString &email, Clock::time_point madeAt, Outcome outcome);
+    bool end(const QString &email, Outcome outcome);
 
     /// Checks the password against the stored hash, or the dummy hash when `hash` is empty, on a
     /// worker thread; `done` runs on this object's thread, unless it is destroyed first.

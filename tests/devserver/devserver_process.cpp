@@ -101,32 +101,46 @@ QString DevServerProcess::login(const QString &email, const QString &password)
     return QString::fromStdString(reply.body["token"].get<std::string>());
 }
 
+QString jsonText(const Json &value, const char *key)
+{
+    const auto it = value.find(key);
+    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+namespace {
+
+/// Every row `sql` selects, one line a row, under the table's name; nothing when it cannot run.
+void appendRows(sqlite3 *db, const QByteArray &sql, const QString &table, QString &dump)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        dump += QStringLiteral("<no table %1>\n").arg(table);
+        return;
+    }
+    dump += table + QLatin1Char('\n');
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            dump += (text ? QString::fromUtf8(text) : QStringLiteral("NULL")) + QLatin1Char('|');
+        }
+        dump += QLatin1Char('\n');
+    }
+    sqlite3_finalize(stmt);
+}
+
+} // namespace
+
 QString DevServerProcess::dumpStore() const
 {
     sqlite3 *db = nullptr;
     const QByteArray file = QDir(_dataDir).filePath(QStringLiteral("devserver.sqlite")).toUtf8();
-    QString dump;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return QStringLiteral("<unreadable>");
     }
-    for (const char *table : {"users", "companies", "memberships", "tokens", "time_entries"}) {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY 1, 2";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            dump += QStringLiteral("<no table %1>").arg(QLatin1String(table));
-            continue;
-        }
-        dump += QLatin1String(table) + QLatin1Char('\n');
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                dump += (text ? QString::fromUtf8(text) : QStringLiteral("NULL")) + QLatin1Char('|');
-            }
-            dump += QLatin1Char('\n');
-        }
-        sqlite3_finalize(stmt);
-    }
+    QString dump;
+    for (const char *table : {"users", "companies", "memberships", "tokens", "time_entries"})
+        appendRows(db, QByteArray("SELECT * FROM ") + table + " ORDER BY 1, 2", QLatin1String(table), dump);
     sqlite3_close(db);
     return dump;
 }
@@ -147,21 +161,8 @@ QString DevServerProcess::dumpEveryTable() const
         tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(names, 0)));
     sqlite3_finalize(names);
     QString dump;
-    for (const QString &table : tables) {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            continue;
-        dump += table + QLatin1Char('\n');
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                dump += (text ? QString::fromUtf8(text) : QStringLiteral("NULL")) + QLatin1Char('|');
-            }
-            dump += QLatin1Char('\n');
-        }
-        sqlite3_finalize(stmt);
-    }
+    for (const QString &table : tables)
+        appendRows(db, "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1", table, dump);
     sqlite3_close(db);
     return dump;
 }

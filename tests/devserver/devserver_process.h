@@ -20,6 +20,9 @@ struct DevReply {
     QByteArray raw = {};
 };
 
+/// The text under `key` of a JSON object; empty when it is absent or not a text.
+QString jsonText(const Json &value, const char *key);
+
 /// One palvero-devserver process on a free port of the loopback, with a data folder of the test.
 class DevServerProcess final {
 public:

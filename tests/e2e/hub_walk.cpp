@@ -309,6 +309,21 @@ bool HubWalk::scrollUntilShown(const Hub &hub, const QString &area, const QStrin
     return false;
 }
 
+bool HubWalk::scrollAndClick(const Hub &hub, const QString &area, const QString &target)
+{
+    // A page still filling in above the target can push it out of view again after the wheel
+    // brought it in: then the wheel turns once more.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!scrollUntilShown(hub, area, target))
+            return false;
+        std::optional<ProbedWidget> widget;
+        if (waitUntil([&] { return (widget = widgetOf(hub, target)) && widget->enabled && !widget->clipped(); }, 2000))
+            return click(widget->window, widget->center());
+    }
+    qWarning("%s did not stay in view in %s; shown: %s", qPrintable(target), qPrintable(area), qPrintable(names(hub)));
+    return false;
+}
+
 std::optional<ProbedCell> HubWalk::cellWith(const Hub &hub, const QString &view, const QString &text)
 {
     const std::optional<ProbedWidget> widget = widgetOf(hub, view);

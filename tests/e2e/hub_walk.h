@@ -66,6 +66,8 @@ protected:
     bool keys(const QStringList &keys);
     /// Turns the wheel over the scroll area `area` until `target` is shown whole.
     bool scrollUntilShown(const Hub &hub, const QString &area, const QString &target);
+    /// Turns the wheel over `area` until `target` is shown, then clicks the middle of it.
+    bool scrollAndClick(const Hub &hub, const QString &area, const QString &target);
 
     /// The HTTP status of a GET of the development backend's API as the holder of `token`; 0
     /// when no answer came.

@@ -283,8 +283,7 @@ private:
     void finalizeAndDownloadAnInvoice(const Hub &hub, QProcess &server, const QString &companyId, const QString &token)
     {
         const QString invoices = QStringLiteral("accountingNavItem:invoices");
-        QVERIFY2(scrollUntilShown(hub, QStringLiteral("accountingSidebar"), invoices), qPrintable(names(hub)));
-        QVERIFY(clickWidget(hub, invoices));
+        QVERIFY2(scrollAndClick(hub, QStringLiteral("accountingSidebar"), invoices), qPrintable(names(hub)));
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, QStringLiteral("newInvoiceButton")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoiceEditor")), qPrintable(names(hub)));

@@ -395,8 +395,7 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopPurchaseDocumentEditor")), qPrintable(names(hub)));
         QVERIFY(chooseInCombo(hub, QStringLiteral("purchaseSupplierChoice"), QStringLiteral("Schrauben Meier KG")));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseTitleField"), kSupplierInvoice));
-        QVERIFY(scrollUntilShown(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseAddLine")));
-        QVERIFY(clickWidget(hub, QStringLiteral("purchaseAddLine")));
+        QVERIFY(scrollAndClick(hub, QStringLiteral("purchaseEditorScroll"), QStringLiteral("purchaseAddLine")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("purchaseItemDialog")), qPrintable(names(hub)));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemName"), QStringLiteral("Holzleim D3, 5 kg")));
         QVERIFY(typeInto(hub, QStringLiteral("purchaseItemQuantity"), QStringLiteral("2")));
@@ -904,8 +903,7 @@ private:
         const QString invoices = QStringLiteral("accounting/invoices/list?company_id=") + _companyId;
         const QString offers = QStringLiteral("accounting/documents/list?doc_type=offer&company_id=") + _companyId;
         QCOMPARE(statusOfGet(invoices, _memberToken), 200);
-        QVERIFY(scrollUntilShown(hub, QStringLiteral("accountingSidebar"), QStringLiteral("sidebarPermissions")));
-        QVERIFY(clickWidget(hub, QStringLiteral("sidebarPermissions")));
+        QVERIFY(scrollAndClick(hub, QStringLiteral("accountingSidebar"), QStringLiteral("sidebarPermissions")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopAccountingPermissionsContent")), qPrintable(names(hub)));
         QVERIFY(chooseInCombo(hub, QStringLiteral("permissionsUser"), _memberEmail));
         const QString tile = QStringLiteral("domainTile:invoices");
@@ -940,7 +938,7 @@ private:
     bool openPage(const Hub &hub, const QString &item, const QString &shown)
     {
         const QString entry = QStringLiteral("accountingNavItem:") + item;
-        if (!scrollUntilShown(hub, QStringLiteral("accountingSidebar"), entry) || !clickWidget(hub, entry)) {
+        if (!scrollAndClick(hub, QStringLiteral("accountingSidebar"), entry)) {
             qWarning("no sidebar entry %s; shown: %s", qPrintable(item), qPrintable(names(hub)));
             return false;
         }
@@ -962,7 +960,7 @@ private:
     bool revealLine(const Hub &hub, const QString &scroll, const QString &card, const QString &add)
     {
         if (!exists(hub, card)
-            && !(scrollUntilShown(hub, scroll, add) && clickWidget(hub, add) && waitUntil([&] { return exists(hub, card); }, 5000))) {
+            && !(scrollAndClick(hub, scroll, add) && waitUntil([&] { return exists(hub, card); }, 5000))) {
             qWarning("no %s; shown: %s", qPrintable(card), qPrintable(names(hub)));
             return false;
         }

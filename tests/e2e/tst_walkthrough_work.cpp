@@ -419,9 +419,7 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("PlantrailTaskPage")), qPrintable(names(hub)));
         const QString comment = QStringLiteral("Filter bestellt, kommt Freitag.");
         // The comments come last on the page: the wheel scrolls down to them.
-        QVERIFY2(scrollUntilShown(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentSend")),
-                 qPrintable(names(hub)));
-        QVERIFY(clickWidget(hub, QStringLiteral("commentComposer")));
+        QVERIFY(scrollAndClick(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentComposer")));
         QVERIFY(typeText(comment));
         QVERIFY(clickWidget(hub, QStringLiteral("commentSend")));
         QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(hub, QStringLiteral("commentBody"), comment), qPrintable(names(hub)),

@@ -259,15 +259,7 @@ const bool registered = registerDevModule({
 void requireAnyAccountingKey(Store &store, const QString &callerId, const QString &companyId,
                              std::initializer_list<const char *> keys)
 {
-    const QString role = requireMembership(store, callerId, companyId);
-    if (isManagerRole(role))
-        return;
-    const Json held = effectiveKeys(store, companyId, callerId);
-    for (const char *key : keys) {
-        if (held.value(key, false))
-            return;
-    }
-    throw ApiFailure(403, "Missing accounting permission");
+    requireAnyAccountingKey(store, callerId, companyId, std::vector<const char *>(keys));
 }
 
 void requireAnyAccountingKey(Store &store, const QString &callerId, const QString &companyId,

@@ -15,12 +15,6 @@ namespace {
 const QString kOwner = QStringLiteral("inhaber@demo.palvero.example");
 const QString kPassword = QStringLiteral("demo-werkstatt");
 
-QString text(const Json &value, const char *key)
-{
-    const auto it = value.find(key);
-    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 // clang-format off
 const char *const kWrites[] = {
     "POST accounting/bank-reconciliations/create", "POST accounting/bank-reconciliations/matches/create",
@@ -85,14 +79,14 @@ private Q_SLOTS:
         QVERIFY2(_server->start(), _server->output().constData());
         _owner = _server->login(kOwner, kPassword);
         QVERIFY(!_owner.isEmpty());
-        _ownerId = text(get(QStringLiteral("auth/me")).body, "id");
-        _company = text(get(QStringLiteral("company/list")).body["companies"][0], "company_id");
+        _ownerId = jsonText(get(QStringLiteral("auth/me")).body, "id");
+        _company = jsonText(get(QStringLiteral("company/list")).body["companies"][0], "company_id");
         QVERIFY(!_ownerId.isEmpty() && !_company.isEmpty());
         const DevReply accounts = get(QStringLiteral("accounting/payment-accounts/list?company_id=") + _company);
         for (const Json &account : accounts.body["payment_accounts"])
-            _accounts << text(account, "id");
+            _accounts << jsonText(account, "id");
         QVERIFY(_accounts.size() >= 2);
-        _customer = text(get(QStringLiteral("accounting/customers/list?company_id=") + _company).body["customers"][0], "id");
+        _customer = jsonText(get(QStringLiteral("accounting/customers/list?company_id=") + _company).body["customers"][0], "id");
         QVERIFY(!_customer.isEmpty());
     }
     void cleanupTestCase() { _server.reset(); }
@@ -265,11 +259,11 @@ private:
                                          {"items", Json::array({{{"name", "Wartung"}, {"quantity", 1},
                                                                  {"unit_price_net", 85}, {"vat_rate", 19}}})}}}};
         const DevReply created = _server->call("POST", QStringLiteral("accounting/invoices/create"), draft, _owner);
-        const QString id = text(created.body, "id");
+        const QString id = jsonText(created.body, "id");
         const DevReply done = _server->call("POST", QStringLiteral("accounting/invoices/finalize"),
                                             Json{{"company_id", _company.toStdString()}, {"invoice_id", id.toStdString()}}, _owner);
         const Json &invoice = done.body.contains("invoice") ? done.body["invoice"] : done.body;
-        return text(invoice, "number");
+        return jsonText(invoice, "number");
     }
 
     void allListsAnswer()

@@ -197,12 +197,6 @@ const RouteCase kRoutes[] = {
 };
 // clang-format on
 
-QString text(const Json &value, const char *key)
-{
-    const auto it = value.find(key);
-    return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 } // namespace
 
 class TestDevServerRights final : public QObject {
@@ -217,9 +211,9 @@ private Q_SLOTS:
         _adminToken = _server->login(kAdmin, kPassword);
         _memberToken = _server->login(kMember, kPassword);
         QVERIFY(!_ownerToken.isEmpty() && !_adminToken.isEmpty() && !_memberToken.isEmpty());
-        _memberId = text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _memberToken).body, "id");
+        _memberId = jsonText(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _memberToken).body, "id");
         const DevReply companies = _server->call("GET", QStringLiteral("company/list"), QByteArray(), _ownerToken);
-        _companyId = text(companies.body["companies"][0], "company_id");
+        _companyId = jsonText(companies.body["companies"][0], "company_id");
         QVERIFY(!_memberId.isEmpty() && !_companyId.isEmpty());
         // The seed lets the member read invoices, offers and customers: he starts without any key here.
         for (const char *key : {"accounting.invoices.read", "accounting.offers.read", "accounting.customers.read"})
