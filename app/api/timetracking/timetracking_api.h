@@ -21,7 +21,8 @@ class TimetrackingApi final {
 public:
     explicit TimetrackingApi(Api &api) : _api(&api) {}
 
-    /// Whether the answer is the backend's repeat of what an earlier request of the same key made.
+    /// Whether the answer is the backend's repeat of what an earlier request of the same key made
+    /// ("Idempotent-Replayed: true").
     static bool isRepeatedAnswer(const ApiReply &reply);
 
     /// GET "timetracking/list?user_id=&company_id=&from=&to=", the times as the caller wrote them.
