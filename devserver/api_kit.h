@@ -28,6 +28,8 @@ struct ApiRequest {
     QByteArray body;
     /// The "Host" header as sent, for links the server writes.
     QByteArray host = {};
+    /// The "Idempotency-Key" header as sent; empty when there is none.
+    QByteArray idempotencyKey = {};
 };
 
 struct ApiAnswer {

@@ -61,12 +61,16 @@ protected:
         exchange.query = request.query();
         if (exchange.path.startsWith(QLatin1String("/api/"))) {
             QByteArray authorization;
-            for (const auto &[name, value] : request.headers())
+            QByteArray idempotencyKey;
+            for (const auto &[name, value] : request.headers()) {
                 if (name.compare("authorization", Qt::CaseInsensitive) == 0)
                     authorization = value;
+                else if (name.compare("idempotency-key", Qt::CaseInsensitive) == 0)
+                    idempotencyKey = value;
+            }
             // The request object is reused for the connection's next request: keep copies.
             exchange.api = ApiRequest{exchange.method, exchange.path.mid(5), request.query(), authorization,
-                                      request.body(), exchange.host};
+                                      request.body(), exchange.host, idempotencyKey};
         }
         connection->answer(std::move(exchange));
         return true;

@@ -181,10 +181,13 @@ QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessM
 
 } // namespace
 
-QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit)
+QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit,
+                                               Headers headers)
 {
     QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     if (verb == HttpVerb::Delete && !body)
         body = Json::object();
     std::optional<QByteArray> payload;

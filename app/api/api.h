@@ -6,12 +6,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 
@@ -48,15 +50,18 @@ public:
     /// A bound on the whole call, from sending to the last byte; none leaves only the transfer
     /// time-out.
     using TimeLimit = std::optional<std::chrono::milliseconds>;
+    /// Header fields a call sends besides the two every call sends.
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
     explicit Api(EngineContext &context, std::chrono::milliseconds transferTimeout = kTransferTimeout);
     ~Api();
     Api(const Api &) = delete;
     Api &operator=(const Api &) = delete;
 
-    /// `body` is a JSON object; a GET sends none, a DELETE without one sends {}.
+    /// `body` is a JSON object; a GET sends none, a DELETE without one sends {}. `headers` go
+    /// out beside the two every call sends.
     QCoro::Task<std::optional<ApiReply>> send(HttpVerb verb, QString path, std::optional<Json> body = std::nullopt,
-                                              TimeLimit limit = std::nullopt);
+                                              TimeLimit limit = std::nullopt, Headers headers = {});
 
     QCoro::Task<std::optional<ApiReply>> get(QString path, TimeLimit limit = std::nullopt);
     QCoro::Task<std::optional<ApiReply>> post(QString path, Json body, TimeLimit limit = std::nullopt);

@@ -71,12 +71,14 @@ void DevServerProcess::stop()
 }
 
 DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const QByteArray &body,
-                                const QString &token)
+                                const QString &token, const DevHeaders &headers)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(_port).arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(method == "GET" ? _network.get(request)
                                                          : _network.sendCustomRequest(request, method, body));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -84,12 +86,14 @@ DevReply DevServerProcess::call(const QByteArray &method, const QString &path, c
         return {};
     const QByteArray text = reply->readAll();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false), text};
+            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false), text,
+            reply->rawHeaderPairs()};
 }
 
-DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const Json &body, const QString &token)
+DevReply DevServerProcess::call(const QByteArray &method, const QString &path, const Json &body, const QString &token,
+                                const DevHeaders &headers)
 {
-    return call(method, path, QByteArray::fromStdString(body.dump()), token);
+    return call(method, path, QByteArray::fromStdString(body.dump()), token, headers);
 }
 
 QString DevServerProcess::login(const QString &email, const QString &password)

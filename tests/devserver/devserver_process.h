@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <memory>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 
@@ -18,10 +20,15 @@ struct DevReply {
     Json body;
     /// The body as it came (files).
     QByteArray raw = {};
+    /// The header fields as they came.
+    QList<std::pair<QByteArray, QByteArray>> headers = {};
 };
 
 /// The text under `key` of a JSON object; empty when it is absent or not a text.
 QString jsonText(const Json &value, const char *key);
+
+/// Header fields a request sends besides "Content-Type" and "Authorization".
+using DevHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 /// One palvero-devserver process on a free port of the loopback, with a data folder of the test.
 class DevServerProcess final {
@@ -42,8 +49,9 @@ public:
 
     /// Sends a request below "/api/" with a raw body; `token` empty sends no "Authorization".
     DevReply call(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                  const QString &token = {});
-    DevReply call(const QByteArray &method, const QString &path, const Json &body, const QString &token = {});
+                  const QString &token = {}, const DevHeaders &headers = {});
+    DevReply call(const QByteArray &method, const QString &path, const Json &body, const QString &token = {},
+                  const DevHeaders &headers = {});
     /// Signs in and answers the token (empty on failure).
     QString login(const QString &email, const QString &password);
 

@@ -11,7 +11,18 @@ QString userAndCompany(const QString &path, const QString &userId, const QString
     return QueryEncoder::withQuery(path, {{QStringLiteral("user_id"), userId}, {QStringLiteral("company_id"), companyId}});
 }
 
+QCoro::Task<std::optional<ApiReply>> postOnce(Api &api, QString path, Json body, const QString &idempotencyKey)
+{
+    return api.send(HttpVerb::Post, std::move(path), std::move(body), std::nullopt,
+                    {{QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()}});
+}
+
 } // namespace
+
+bool TimetrackingApi::isRepeatedAnswer(const ApiReply &reply)
+{
+    return reply.header("Idempotent-Replayed").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+}
 
 QCoro::Task<std::optional<ApiReply>> TimetrackingApi::list(const QString &userId, const QString &companyId,
                                                            const QString &from, const QString &to) const
@@ -28,9 +39,9 @@ QCoro::Task<std::optional<ApiReply>> TimetrackingApi::running(const QString &use
     return _api->get(userAndCompany(QStringLiteral("timetracking/running"), userId, companyId));
 }
 
-QCoro::Task<std::optional<ApiReply>> TimetrackingApi::clockIn(Json body) const
+QCoro::Task<std::optional<ApiReply>> TimetrackingApi::clockIn(Json body, QString idempotencyKey) const
 {
-    return _api->post(QStringLiteral("timetracking/clockin"), std::move(body));
+    return postOnce(*_api, QStringLiteral("timetracking/clockin"), std::move(body), idempotencyKey);
 }
 
 QCoro::Task<std::optional<ApiReply>> TimetrackingApi::clockOut(Json body) const
@@ -38,9 +49,9 @@ QCoro::Task<std::optional<ApiReply>> TimetrackingApi::clockOut(Json body) const
     return _api->post(QStringLiteral("timetracking/clockout"), std::move(body));
 }
 
-QCoro::Task<std::optional<ApiReply>> TimetrackingApi::createEntry(Json body) const
+QCoro::Task<std::optional<ApiReply>> TimetrackingApi::createEntry(Json body, QString idempotencyKey) const
 {
-    return _api->post(QStringLiteral("timetracking/create"), std::move(body));
+    return postOnce(*_api, QStringLiteral("timetracking/create"), std::move(body), idempotencyKey);
 }
 
 QCoro::Task<std::optional<ApiReply>> TimetrackingApi::updateEntry(Json body) const

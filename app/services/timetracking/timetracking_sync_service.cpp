@@ -209,7 +209,9 @@ QCoro::Task<bool> trySendCreate(std::shared_ptr<State> state, std::shared_ptr<Ap
     body["billable"] = billableOf(*sent);
     body["start"] = text(*sent, "start").toStdString();
     body["end"] = text(*sent, "end").toStdString();
-    const Outcome outcome = co_await send(TimetrackingApi(state->api).createEntry(std::move(body)));
+    // The local id is the key: a create sent again after a lost answer gets the entry the first
+    // one made, not a second one.
+    const Outcome outcome = co_await send(TimetrackingApi(state->api).createEntry(std::move(body), localId));
 
     auto lock = co_await state->locks.acquire(localId);
     const std::optional<SqlRow> now = co_await db->cacheRowByLocalId(localId);
@@ -225,7 +227,10 @@ QCoro::Task<bool> trySendCreate(std::shared_ptr<State> state, std::shared_ptr<Ap
             co_return false;
         }
         const QString serverId = QString::fromStdString(id.get<std::string>());
-        if (unchanged) {
+        // A repeated answer holds what an earlier attempt sent, and the row may have been edited
+        // since: its values follow as an update of the entry.
+        const bool repeated = TimetrackingApi::isRepeatedAnswer(*outcome.reply);
+        if (unchanged && !repeated) {
             co_await db->cacheConfirm(localId, serverId);
             co_return false;
         }

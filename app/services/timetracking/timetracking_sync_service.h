@@ -26,6 +26,10 @@ class SessionLog;
  * becomes an update of that id, a deletion a delete of it), so nothing is left behind on the
  * server. Only waiting rows ("local", "pending") are ever sent.
  *
+ * A create carries the row's local id as its idempotency key, so one sent again after a lost
+ * answer, also after a restart, makes no second entry. The backend's repeated answer may hold
+ * values of an earlier attempt: the row's own follow as an update of the entry.
+ *
  * Sends that run on when the service goes keep what they need, and finish.
  */
 class TimetrackingSyncService final {

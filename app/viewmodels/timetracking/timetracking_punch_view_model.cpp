@@ -5,6 +5,8 @@
 #include "services/timetracking/timetracking_failure.h"
 #include "toolkit/mounted.h"
 
+#include <QtCore/QUuid>
+
 namespace palvero {
 
 namespace {
@@ -43,6 +45,7 @@ QCoro::Task<> TimetrackingPunchViewModel::refreshRunning(QString companyId, QStr
     const auto reply = co_await TimetrackingApi(_api).running(userId, companyId);
     if (!self || !reply || !isSuccess(reply->statusCode))
         co_return;
+    _unansweredClockIn.reset();
     const Json answer = answerObject(*reply);
     const Json &entry = mervane_shared::field(answer, "entry");
     _runningEntry = entry.is_object() ? std::optional<Json>(entry) : std::nullopt;
@@ -83,12 +86,26 @@ QCoro::Task<Json> TimetrackingPunchViewModel::clockOut(QString companyId, QStrin
     co_return co_await _runBusy(&TimetrackingPunchViewModel::sendClockOut, std::move(body));
 }
 
+QString TimetrackingPunchViewModel::clockInKey(const QString &userId, const QString &companyId) const
+{
+    if (_unansweredClockIn && _unansweredClockIn->userId == userId && _unansweredClockIn->companyId == companyId)
+        return _unansweredClockIn->key;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 QCoro::Task<Json> TimetrackingPunchViewModel::sendClockIn(Json body)
 {
     Mounted self(this);
-    const auto reply = co_await TimetrackingApi(_api).clockIn(std::move(body));
+    const QString userId = mervane_shared::qtext(mervane_shared::field(body, "user_id"));
+    const QString companyId = mervane_shared::qtext(mervane_shared::field(body, "company_id"));
+    const QString key = clockInKey(userId, companyId);
+    // Stays until an answer comes: a transport failure passes through with it in place.
+    _unansweredClockIn = UnansweredClockIn{userId, companyId, key};
+    const auto reply = co_await TimetrackingApi(_api).clockIn(std::move(body), key);
     if (!reply)
         throw TimetrackingFailure(QStringLiteral("No response"));
+    if (self)
+        _unansweredClockIn.reset();
     Json answer = answerObject(*reply);
     if (!isSuccess(reply->statusCode))
         throw TimetrackingFailure(errorOr(answer, QStringLiteral("Clock-in failed")));
@@ -105,6 +122,8 @@ QCoro::Task<Json> TimetrackingPunchViewModel::sendClockOut(Json body)
     const auto reply = co_await TimetrackingApi(_api).clockOut(std::move(body));
     if (!reply)
         throw TimetrackingFailure(QStringLiteral("No response"));
+    if (self)
+        _unansweredClockIn.reset();
     Json answer = answerObject(*reply);
     if (!isSuccess(reply->statusCode))
         throw TimetrackingFailure(errorOr(answer, QStringLiteral("Clock-out failed")));

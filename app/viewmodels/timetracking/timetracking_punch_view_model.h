@@ -37,7 +37,9 @@ public:
     /// nobody; a 2xx body that is no JSON object fails the call.
     QCoro::Task<> refreshRunning(QString companyId, QString userId);
     /// Clocks in; the answer becomes the running entry. Fails with `TimetrackingFailure`
-    /// ("No response", the answer's "error", else "Clock-in failed").
+    /// ("No response", the answer's "error", else "Clock-in failed"). After a clock-in of the
+    /// same user and company that got no answer, the key of that one goes again, so the backend
+    /// answers the entry it may have started instead of starting another.
     QCoro::Task<Json> clockIn(bool billable, QString companyId, QString description, std::optional<QString> projectId,
                               std::optional<QString> taskId, QString userId);
     /// Clocks out; the running entry is cleared. Fails like `clockIn` ("Clock-out failed").
@@ -54,9 +56,22 @@ private:
     QCoro::Task<Json> sendClockOut(Json body);
     void setBusy(bool busy);
 
+    /// The key for a clock-in of the user in the company: the one of an unanswered clock-in of
+    /// theirs, else a new one.
+    QString clockInKey(const QString &userId, const QString &companyId) const;
+
+    /// A clock-in whose answer has not come. Whatever tells the running state (an answer to a
+    /// clock call, a refresh) ends it, so that a later clock-in cannot get a finished entry back.
+    struct UnansweredClockIn {
+        QString userId;
+        QString companyId;
+        QString key;
+    };
+
     Api &_api;
     bool _busy = false;
     std::optional<Json> _runningEntry;
+    std::optional<UnansweredClockIn> _unansweredClockIn;
 };
 
 } // namespace palvero

@@ -50,6 +50,15 @@ CREATE TABLE IF NOT EXISTS running_entries (
   start TEXT NOT NULL,
   UNIQUE (user_id, company_id)
 );
+CREATE TABLE IF NOT EXISTS request_keys (
+  route TEXT NOT NULL,
+  caller_id TEXT NOT NULL REFERENCES users(id),
+  user_id TEXT NOT NULL,
+  company_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  answer TEXT NOT NULL,
+  PRIMARY KEY (route, caller_id, user_id, company_id, key)
+);
 CREATE TABLE IF NOT EXISTS projects (
   id TEXT PRIMARY KEY,
   company_id TEXT NOT NULL REFERENCES companies(id),
@@ -436,6 +445,37 @@ Json clockOut(const ApiCall &call)
     return entryJson(db, *entry);
 }
 
+// A create or clock-in with an "Idempotency-Key" is made once: the same key again, from the
+// same caller for the same user and company, answers what the first request made (marked
+// "Idempotent-Replayed") and makes nothing, so a client may send a request whose answer it lost
+// once more. Only a made entry keeps its key; a refused request leaves nothing behind.
+ApiAnswer once(const ApiCall &call, const char *route, Json (*make)(const ApiCall &))
+{
+    const QString key = QString::fromUtf8(call.request.idempotencyKey);
+    if (key.isEmpty())
+        return {200, make(call)};
+    const QString userId = requiredText(call.body, "user_id");
+    const QString companyId = requiredText(call.body, "company_id");
+    requireRightOver(call.store, call.callerId, companyId, userId);
+    Database &db = call.store.db();
+    auto earlier = db.prepare("SELECT answer FROM request_keys WHERE route = ? AND caller_id = ? AND user_id = ? "
+                              "AND company_id = ? AND key = ?");
+    earlier.bind(1, QString::fromLatin1(route)).bind(2, call.callerId).bind(3, userId).bind(4, companyId).bind(5, key);
+    if (earlier.step())
+        return {200, {}, earlier.text(0).toUtf8(),
+                {{"Content-Type", "application/json"}, {"Idempotent-Replayed", "true"}}};
+    Json answer = make(call);
+    db.prepare("INSERT INTO request_keys (route, caller_id, user_id, company_id, key, answer) VALUES (?, ?, ?, ?, ?, ?)")
+        .bind(1, QString::fromLatin1(route))
+        .bind(2, call.callerId)
+        .bind(3, userId)
+        .bind(4, companyId)
+        .bind(5, key)
+        .bind(6, QString::fromStdString(answer.dump()))
+        .run();
+    return {200, std::move(answer)};
+}
+
 Json listProjects(const ApiCall &call)
 {
     const QString companyId = call.requiredQuery("company_id");
@@ -467,9 +507,11 @@ std::vector<DevRoute> allRoutes()
     std::vector<DevRoute> routes{
         {"GET", "timetracking/list", &listEntries},
         {"GET", "timetracking/running", &running},
-        {"POST", "timetracking/clockin", &clockIn},
+        {"POST", "timetracking/clockin", nullptr,
+         [](const ApiCall &call) { return once(call, "timetracking/clockin", &clockIn); }},
         {"POST", "timetracking/clockout", &clockOut},
-        {"POST", "timetracking/create", &createEntry},
+        {"POST", "timetracking/create", nullptr,
+         [](const ApiCall &call) { return once(call, "timetracking/create", &createEntry); }},
         {"PUT", "timetracking/update", &changeEntry},
         {"DELETE", "timetracking/delete", &deleteEntry},
         {"GET", "projects/list", &listProjects},

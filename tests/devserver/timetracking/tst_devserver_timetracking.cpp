@@ -50,6 +50,7 @@ private Q_SLOTS:
         _memberToken = _server->login(QStringLiteral("jonas.keller@demo.palvero.example"), kPassword);
         QVERIFY(!_ownerToken.isEmpty() && !_adminToken.isEmpty() && !_memberToken.isEmpty());
         _ownerId = text(get("auth/me", _ownerToken).body, "id");
+        _adminId = text(get("auth/me", _adminToken).body, "id");
         _memberId = text(get("auth/me", _memberToken).body, "id");
         const Json companies = get("company/list", _memberToken).body["companies"];
         _workshopId = text(companies[0], "company_id");
@@ -184,6 +185,75 @@ private Q_SLOTS:
         QCOMPARE(_server->call("POST", QStringLiteral("timetracking/clockout"), out, _memberToken).status, 409);
     }
 
+    // A create or clock-in sent again with its key answers what the first made and makes nothing.
+    void aKeyMakesOneEntryForItsCallerUserAndCompany()
+    {
+        const QDateTime start(QDate::currentDate().addYears(1), QTime(8, 0));
+        const Json mine = booking(_memberId, _workshopId, start, start.addSecs(3600));
+        const DevReply first = create(mine, _memberToken, "K1");
+        QCOMPARE(first.status, 200);
+        QVERIFY(!repeated(first));
+        const DevReply again = create(mine, _memberToken, "K1");
+        QCOMPARE(again.status, 200);
+        QVERIFY(repeated(again));
+        QCOMPARE(again.body, first.body);
+        // The first answer also for a body changed meanwhile: the client follows with an update.
+        Json changed = mine;
+        changed["description"] = "geändert";
+        QCOMPARE(text(create(changed, _memberToken, "K1").body, "id"), text(first.body, "id"));
+        QCOMPARE(entriesOn(_memberId, _workshopId, start, _memberToken), QStringList{text(first.body, "id")});
+
+        // Another key, another entry; the key again under another caller, user or company is new.
+        const QString second = text(create(mine, _memberToken, "K2").body, "id");
+        const DevReply forAdmin = create(booking(_adminId, _workshopId, start, start.addSecs(3600)), _adminToken, "K1");
+        const DevReply byAdmin = create(mine, _adminToken, "K1");
+        const DevReply elsewhere = create(booking(_memberId, _assemblyId, start, start.addSecs(3600)), _memberToken, "K1");
+        for (const DevReply &reply : {forAdmin, byAdmin, elsewhere}) {
+            QCOMPARE(reply.status, 200);
+            QVERIFY(!repeated(reply));
+            QVERIFY(text(reply.body, "id") != text(first.body, "id"));
+        }
+        QCOMPARE(text(forAdmin.body, "user_id"), _adminId);
+        QCOMPARE(text(elsewhere.body, "company_id"), _assemblyId);
+        QStringList workshop = entriesOn(_memberId, _workshopId, start, _memberToken);
+        workshop.sort();
+        QStringList expected{text(first.body, "id"), second, text(byAdmin.body, "id")};
+        expected.sort();
+        QCOMPARE(workshop, expected);
+        QCOMPARE(entriesOn(_memberId, _assemblyId, start, _memberToken), QStringList{text(elsewhere.body, "id")});
+        QCOMPARE(entriesOn(_adminId, _workshopId, start, _adminToken), QStringList{text(forAdmin.body, "id")});
+        // Without the right over the user the key answers nothing of his.
+        QCOMPARE(create(booking(_ownerId, _workshopId, start, start.addSecs(60)), _memberToken, "K1").status, 403);
+
+        // A refused request keeps no key: the same key then makes the entry.
+        const DevReply refused = create(booking(_memberId, _workshopId, start, start.addSecs(-60)), _memberToken, "K3");
+        QCOMPARE(refused.status, 400);
+        const DevReply made = create(booking(_memberId, _workshopId, start.addSecs(7200), start.addSecs(9000)),
+                                     _memberToken, "K3");
+        QCOMPARE(made.status, 200);
+        QVERIFY(!repeated(made));
+    }
+
+    void aClockInSentAgainWithItsKeyAnswersTheRunningEntry()
+    {
+        const Json in = {{"user_id", _memberId.toStdString()}, {"company_id", _workshopId.toStdString()},
+                         {"billable", true}};
+        const auto clockIn = [&](const QByteArray &key) {
+            return _server->call("POST", QStringLiteral("timetracking/clockin"), in, _memberToken,
+                                 key.isEmpty() ? DevHeaders{} : DevHeaders{{"Idempotency-Key", key}});
+        };
+        const DevReply first = clockIn("P1");
+        QCOMPARE(first.status, 200);
+        const DevReply again = clockIn("P1");
+        QCOMPARE(again.status, 200);
+        QVERIFY(repeated(again));
+        QCOMPARE(text(again.body, "id"), text(first.body, "id"));
+        QCOMPARE(clockIn("P2").status, 409);
+        QCOMPARE(clockIn({}).status, 409);
+        const Json out = {{"user_id", _memberId.toStdString()}, {"company_id", _workshopId.toStdString()}};
+        QCOMPARE(_server->call("POST", QStringLiteral("timetracking/clockout"), out, _memberToken).status, 200);
+    }
+
     void closedMonthsRefuseBookingChanges()
     {
         const QDate month = QDate::currentDate().addMonths(-3);
@@ -245,12 +315,39 @@ private Q_SLOTS:
 private:
     DevReply get(const QString &path, const QString &token) { return _server->call("GET", path, QByteArray(), token); }
 
+    DevReply create(const Json &body, const QString &token, const QByteArray &key)
+    {
+        return _server->call("POST", QStringLiteral("timetracking/create"), body, token, {{"Idempotency-Key", key}});
+    }
+
+    static bool repeated(const DevReply &reply)
+    {
+        for (const auto &[name, value] : reply.headers)
+            if (name.compare("Idempotent-Replayed", Qt::CaseInsensitive) == 0)
+                return value == "true";
+        return false;
+    }
+
+    // The ids of the user's entries of that day.
+    QStringList entriesOn(const QString &userId, const QString &companyId, const QDateTime &day, const QString &token)
+    {
+        const QDateTime midnight(day.date(), QTime(0, 0));
+        QStringList ids;
+        const DevReply list = get("timetracking/list?user_id=" + userId + "&company_id=" + companyId
+                                      + range(midnight, midnight.addDays(1)),
+                                  token);
+        for (const Json &entry : list.body["entries"])
+            ids << text(entry, "id");
+        return ids;
+    }
+
     QTemporaryDir _data;
     std::unique_ptr<DevServerProcess> _server;
     QString _ownerToken;
     QString _adminToken;
     QString _memberToken;
     QString _ownerId;
+    QString _adminId;
     QString _memberId;
     QString _workshopId;
     QString _assemblyId;

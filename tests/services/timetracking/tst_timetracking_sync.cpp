@@ -56,10 +56,15 @@ private Q_SLOTS:
     void init()
     {
         _backend = std::make_unique<FakeBackend>();
-        _engine = std::make_unique<test::TimetrackingEngine>(*_backend);
         _dir = std::make_unique<QTemporaryDir>();
         // Every write a millisecond later than the one before, so "updated_at" orders them.
         _clock = QDateTime(QDate(2024, 3, 4), QTime(12, 0), Qt::UTC);
+        startProgram();
+    }
+    // The engine, the local store and the queue, as a start of the program makes them.
+    void startProgram()
+    {
+        _engine = std::make_unique<test::TimetrackingEngine>(*_backend);
         _provider = std::make_unique<DatabaseProvider>([folder = _dir->path()] { return folder; },
                                                        [this] { return _clock = _clock.addMSecs(1); });
         QCoro::waitFor(_provider->switchToUser(QStringLiteral("u1")));
@@ -206,6 +211,11 @@ private Q_SLOTS:
         QCoro::waitFor(_sync->deleteEntry(full, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"), false));
         QCOMPARE(test::failureOf(_sync->syncLocalId(full)), QString());
 
+        // Only a create carries a key, its row's local id.
+        QList<QByteArray> keys;
+        for (const test::RecordedRequest &request : _backend->requests())
+            keys << request.header("Idempotency-Key");
+        QCOMPARE(keys, (QList<QByteArray>{full.toUtf8(), bare.toUtf8(), {}, {}}));
         QCOMPARE(wire(_backend->requests()),
                  (QStringList{
                      QString::fromUtf8(R"(POST /api/timetracking/create {"user_id":"u1","company_id":"c1","project_id":"p1","task_id":"t1","description":"Aufmaß","billable":true,"start":"2024-03-04T08:00:00.000Z","end":"2024-03-04T09:30:00.000Z"})"),
@@ -291,6 +301,45 @@ private Q_SLOTS:
             QCOMPARE(column(row, "description"), QStringLiteral("danach"));
             QCOMPARE(column(row, "end"), QStringLiteral("2024-03-04T12:00:00.000Z"));
         }
+    }
+
+    // The program ends while a create's answer is on its way. At the next start the create goes
+    // again under the same key; the backend's repeated answer holds what the first attempt sent,
+    // so the row's values, edited meanwhile, follow as an update of that entry.
+    void createWhoseAnswerWasLostGoesAgainUnderItsKeyAfterARestart()
+    {
+        test::ReplyHandle lost = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
+        const QString id = QCoro::waitFor(stageCreate(QStringLiteral("erst")));
+        QCoro::Task<> send = _sync->syncLocalId(id);
+        QVERIFY(QTest::qWaitFor([&] { return lost.isWaiting(); }, 5'000));
+        // Killed: nothing more reaches the disk, and the answer never arrives.
+        QCoro::waitFor(_provider->current()->close());
+        _backend->setRefusing(true);
+        QVERIFY(!test::failureOf(std::move(send)).isEmpty());
+        _sync.reset();
+        _provider.reset();
+        _engine.reset();
+
+        _backend->setRefusing(false);
+        startProgram();
+        QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(id))), QStringLiteral("pending"));
+        QCoro::waitFor(_sync->updateEntry(id, std::nullopt, QStringLiteral("u1"), QStringLiteral("c1"), std::nullopt,
+                                          std::nullopt, QStringLiteral("danach"), true, at(8), at(10)));
+        _backend->on("POST", "/api/timetracking/create",
+                     test::reply(201, Json{{"id", "S1"}}).withHeader("Idempotent-Replayed", "true"));
+        _backend->on("PUT", "/api/timetracking/update", test::reply(200));
+        QCOMPARE(test::failureOf(_sync->syncAll(QStringLiteral("c1"), QStringLiteral("u1"))), QString());
+
+        const QList<test::RecordedRequest> requests = _backend->requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].header("Idempotency-Key"), id.toUtf8());
+        QCOMPARE(requests[1].header("Idempotency-Key"), id.toUtf8());
+        QCOMPARE(mervane_shared::qtext(requests[1].json()["description"]), QStringLiteral("danach"));
+        QCOMPARE(wire({requests[2]}),
+                 QStringList{R"(PUT /api/timetracking/update {"user_id":"u1","entry_id":"S1","company_id":"c1","description":"danach","billable":true,"start":"2024-03-04T08:00:00.000Z","end":"2024-03-04T10:00:00.000Z"})"});
+        const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+        QCOMPARE(::status(row), QStringLiteral("confirmed"));
+        QCOMPARE(column(row, "id_server"), QStringLiteral("S1"));
     }
 
     void retryTicksOnePeriodAfterStartAndStopsWhenIdle()

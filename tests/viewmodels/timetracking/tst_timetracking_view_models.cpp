@@ -3,6 +3,7 @@
 #include "viewmodels/timetracking/timetracking_closing_view_model.h"
 #include "viewmodels/timetracking/timetracking_punch_view_model.h"
 
+#include <QtCore/QUuid>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -132,6 +133,50 @@ private Q_SLOTS:
 
         punch.clearRunning();
         QCOMPARE(changed.count(), 2);
+    }
+
+    // A clock-in that got no answer may have started an entry: the next one of the same user and
+    // company sends its key again, and anything that tells the running state ends that.
+    void clockInWithoutAnswerLendsItsKeyToTheNext_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("sameKey");
+        QTest::newRow("clocked in again") << "" << "c1" << true;
+        QTest::newRow("in another company") << "" << "c2" << false;
+        QTest::newRow("after a refresh") << "refresh" << "c1" << false;
+        QTest::newRow("after a clock-out") << "clockout" << "c1" << false;
+    }
+    void clockInWithoutAnswerLendsItsKeyToTheNext()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, company);
+        QFETCH(bool, sameKey);
+        _backend->on("POST", "/api/timetracking/clockin", test::reply(200).dropped());
+        _backend->on("POST", "/api/timetracking/clockin", test::reply(200, Json{{"id", "e1"}}).repeated());
+        _backend->on("GET", "/api/timetracking/running", test::reply(200, Json{{"entry", nullptr}}));
+        _backend->on("POST", "/api/timetracking/clockout", test::reply(409, Json{{"error", "No running time entry"}}));
+        TimetrackingPunchViewModel punch(_engine->api());
+        const auto clockIn = [&](const QString &companyId) {
+            return test::failureOf(punch.clockIn(true, companyId, {}, std::nullopt, std::nullopt, QStringLiteral("u1")));
+        };
+        QVERIFY(!clockIn(QStringLiteral("c1")).isEmpty());
+        if (between == u"refresh")
+            QCOMPARE(test::failureOf(punch.refreshRunning(QStringLiteral("c1"), QStringLiteral("u1"))), QString());
+        else if (between == u"clockout")
+            QVERIFY(!test::failureOf(punch.clockOut(QStringLiteral("c1"), QStringLiteral("u1"))).isEmpty());
+        QCOMPARE(clockIn(company), QString());
+        QCOMPARE(clockIn(company), QString());
+
+        QList<QByteArray> keys;
+        for (const test::RecordedRequest &request : _backend->requests())
+            if (request.path() == "/api/timetracking/clockin")
+                keys << request.header("Idempotency-Key");
+        QCOMPARE(keys.size(), 3);
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(keys[0])).isNull());
+        QCOMPARE(keys[1] == keys[0], sameKey);
+        // An answered clock-in lends nothing.
+        QVERIFY(keys[2] != keys[1] && keys[2] != keys[0]);
     }
 
     // The busy flag is no counter: the first of two overlapping punches to end clears it.
