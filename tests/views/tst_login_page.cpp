@@ -424,10 +424,10 @@ private Q_SLOTS:
 
         auto *language = child<QComboBox>(onboarding, "onboardingLanguage");
         auto *theme = child<QComboBox>(onboarding, "onboardingTheme");
-        language->setCurrentIndex(language->findData(QStringLiteral("de")));
-        Q_EMIT language->activated(language->currentIndex());
-        theme->setCurrentIndex(1);
-        Q_EMIT theme->activated(1);
+        QTest::keyClick(language, Qt::Key_Down);
+        QTest::keyClick(theme, Qt::Key_Down);
+        QCOMPARE(onboarding->language(), QStringLiteral("de"));
+        QVERIFY(onboarding->dark());
         auto *save = child<QPushButton>(onboarding, "onboardingSave");
         QCOMPARE(save->text(), QStringLiteral("Save"));
         QTest::mouseClick(save, Qt::LeftButton);
