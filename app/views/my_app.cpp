@@ -109,10 +109,19 @@ void MyApp::installThemeIfNeeded()
 void MyApp::applyThemeAndLanguage()
 {
     installThemeIfNeeded();
+    applyLanguageToWindow();
+}
+
+void MyApp::applyLanguageToWindow()
+{
     const QLocale &locale = _context.localizationScope().locale();
-    // Top-level windows and the date patterns of screens follow the process default.
+    // Windows made from now on and the date patterns of screens follow the process default.
     QLocale::setDefault(locale);
     setLocale(locale);
+    // The window around the application was made before, with the locale of the system, and
+    // the dialogs, pickers and messages laid over it take theirs from it.
+    if (QWidget *top = window(); top != this)
+        top->setLocale(locale);
 }
 
 void MyApp::showEvent(QShowEvent *event)
@@ -121,6 +130,8 @@ void MyApp::showEvent(QShowEvent *event)
     if (_firstFrameSeen)
         return;
     _firstFrameSeen = true;
+    // The root may have been put into its window only after the application was made.
+    applyLanguageToWindow();
     if (!_startupFlags.startHiddenToTray)
         return;
     QPointer<MyApp> self(this);

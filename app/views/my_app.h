@@ -36,6 +36,7 @@ private:
     QWidget *buildAuthedAppNavigator();
     void installThemeIfNeeded();
     void applyThemeAndLanguage();
+    void applyLanguageToWindow();
 
     EngineContext &_context;
     StartupFlags _startupFlags;

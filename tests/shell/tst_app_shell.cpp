@@ -238,6 +238,25 @@ private Q_SLOTS:
         QCOMPARE(homeShell().shareUrl().path(), QStringLiteral("/"));
     }
 
+    // The product mark names the product in full where the row has room and gives way with an
+    // ellipsis where it has not; a click on it from a module page goes home.
+    void productMarkGivesWayAndGoesHome()
+    {
+        QTest::mouseClick(homeShell().findChild<QToolButton *>(QStringLiteral("moduleButton:") + kAcc), Qt::LeftButton);
+        QCOMPARE(_navigator->depth(), 2);
+        auto *module = qobject_cast<AppShell *>(_navigator->topPage());
+        auto *name = module->findChild<QLabel *>(QStringLiteral("shellProductName"));
+        QTRY_COMPARE(name->text(), QStringLiteral("Palvero Hub"));
+        _navigator->resize(_navigator->minimumSizeHint().width() + 40, 700);
+        QTRY_VERIFY(name->text() != QStringLiteral("Palvero Hub"));
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), QStringLiteral("Palvero Hub"));
+        _navigator->resize(1000, 700);
+        QTRY_COMPARE(name->text(), QStringLiteral("Palvero Hub"));
+        QTest::mouseClick(module->findChild<QToolButton *>(QStringLiteral("shellProductMark")), Qt::LeftButton);
+        QTRY_COMPARE(_navigator->depth(), 1);
+    }
+
 private:
     static QCoro::Task<bool> answerWith(bool answer) { co_return answer; }
 

@@ -125,6 +125,9 @@ private Q_SLOTS:
         QCOMPARE(shell::selectorTitle(std::nullopt, german), QStringLiteral("Firma auswählen"));
         QCOMPARE(shell::selectorTitle(company("a", "  "), german), QStringLiteral("Firma auswählen"));
         QCOMPARE(shell::selectorTitle(company("a", " Alpha "), german), QStringLiteral("Alpha"));
+        // Read-only, the stored name as it is.
+        QCOMPARE(shell::selectorTitle(company("a", " Alpha "), german, false), QStringLiteral(" Alpha "));
+        QCOMPARE(shell::selectorTitle(company("a", "  "), german, false), QStringLiteral("Firma auswählen"));
     }
 
     void filterSearchesFourFields_data()

@@ -2,17 +2,24 @@
 #include "tests/shell/shell_test_engine.h"
 
 #include "app_modules.h"
+#include "global/app_settings.h"
+#include "global/app_theme.h"
+#include "views/common/application_theme.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "viewmodels/home/dashboard_view_model.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
 #include "viewmodels/home/members_presence_model.h"
 #include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/dashboard_scope.h"
+#include "views/desktop/home/dashboard_tiles.h"
 #include "views/desktop/home/desktop_dashboard.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeView>
 
@@ -170,6 +177,14 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(zoe).topLeft() + QPoint(5, 5));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0], (Json{{"request_id", "ui.messenger.open_dm"}, {"payload", {{"other_user_id", "m1"}}}}));
+
+        // A click on a section's title opens it and a second one closes it again.
+        const QPoint offlineTitle = list->visualRect(section(list, "offline")).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, offlineTitle);
+        QVERIFY(list->isExpanded(section(list, "offline")));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(section(list, "offline")).center());
+        QVERIFY(!list->isExpanded(section(list, "offline")));
+        QCOMPARE(opened.size(), 1);
     }
 
     void rowResizeIsClampedAndStoredPerColumnCount_data()
@@ -258,6 +273,100 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(_engine->context->preferences().getString(
                      QString::fromLatin1(DesktopDashboardPrefs::kRowHeightsKey))),
                  std::optional<QString>());
+    }
+
+    // A tile is dragged to another tile's place by its handle or by the card's margin, in any
+    // direction; a press on its title or content drags nothing. The new order is written
+    // without a reload.
+    void tilesReorderByDragging_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("grip");
+        QTest::addColumn<QPoint>("move");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("order"); // empty: no drag begins
+        // Three columns: members, company_info, my_profile / clock, welcome.
+        QTest::newRow("handle, first to last, downwards")
+            << "members" << "handle" << QPoint(0, 30) << "welcome"
+            << QStringList{"company_info", "my_profile", "clock", "welcome", "members"};
+        QTest::newRow("margin, last to first, upwards")
+            << "welcome" << "margin" << QPoint(0, -30) << "members"
+            << QStringList{"welcome", "members", "company_info", "my_profile", "clock"};
+        QTest::newRow("handle, leftwards along the row")
+            << "my_profile" << "handle" << QPoint(-30, 0) << "members"
+            << QStringList{"my_profile", "members", "company_info", "clock", "welcome"};
+        QTest::newRow("margin, rightwards")
+            << "clock" << "margin" << QPoint(30, 0) << "welcome"
+            << QStringList{"members", "company_info", "my_profile", "welcome", "clock"};
+        QTest::newRow("title drags nothing") << "clock" << "title" << QPoint(0, 30) << "" << QStringList{};
+        QTest::newRow("content drags nothing") << "clock" << "content" << QPoint(30, 30) << "" << QStringList{};
+    }
+    void tilesReorderByDragging()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, grip);
+        QFETCH(QPoint, move);
+        QFETCH(QString, to);
+        QFETCH(QStringList, order);
+        open(1150);
+        DashboardGrid *grid = _scope->findChild<DashboardGrid *>();
+        QCOMPARE(grid->gridLayout().columns, 3);
+        auto *tile = qobject_cast<DashboardTile *>(grid->tile(from));
+        QWidget *pressed = tile;
+        QPoint at(tile->width() / 2, DashboardTile::kMargin / 2);
+        if (grip == u"handle")
+            pressed = tile->dragHandle();
+        else if (grip == u"title")
+            pressed = tile->findChild<QWidget *>(QStringLiteral("tileTitle"));
+        else if (grip == u"content")
+            pressed = tile->content();
+        if (pressed != tile)
+            at = pressed->rect().center();
+        const QStringList before = _scope->viewModel().enabledIds();
+        const int revision = _engine->context->dashboardPrefsRevision().value();
+
+        QTest::mousePress(pressed, Qt::LeftButton, {}, at);
+        QTest::mouseMove(pressed, at + move);
+        auto *drag = tile->findChild<QDrag *>();
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, at + move);
+        if (order.isEmpty()) {
+            QVERIFY(!drag);
+            QCOMPARE(_scope->viewModel().enabledIds(), before);
+            return;
+        }
+        QVERIFY(drag);
+        const QByteArray carried = drag->mimeData()->data(QString::fromLatin1(DashboardTile::kMimeType));
+        QCOMPARE(QString::fromUtf8(carried), from);
+
+        // The platform's drag delivers these to the grid under the pointer.
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(DashboardTile::kMimeType), carried);
+        const QPoint target = grid->tile(to)->geometry().center();
+        QDragEnterEvent enter(target, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(target), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &drop);
+        QCOMPARE(_scope->viewModel().enabledIds(), order);
+        QTRY_COMPARE(QCoro::waitFor(_engine->context->preferences().getStringList(
+                         QString::fromLatin1(DesktopDashboardPrefs::kEnabledWidgetsKey))),
+                     std::optional<QStringList>(order));
+        QCOMPARE(_engine->context->dashboardPrefsRevision().value(), revision);
+    }
+
+    // The tiles' buttons take the colours of the theme switched to while the page stays open.
+    void tileButtonsFollowTheTheme()
+    {
+        installThemeOnApplication(_engine->context->theme());
+        QWidget &root = open(1000);
+        auto *manage = root.findChild<QPushButton *>(QStringLiteral("tileTonalButton"));
+        QVERIFY(manage);
+        const auto container = [this] { return _engine->context->theme().current().colors.secondaryContainer.name(); };
+        const QString light = container();
+        QVERIFY(manage->styleSheet().contains(light));
+        _engine->context->settings().isDarkModeNotifier.setValue(true);
+        QVERIFY(container() != light);
+        QVERIFY(manage->styleSheet().contains(container()));
     }
 
     void unchangedCustomiseSaveWritesNothing()

@@ -177,8 +177,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("progress"); // empty: no progress shown
-        // Mended: a running check does not hold the sign-in; what follows its answer does.
-        QTest::newRow("checking") << true << true << qint64(0) << qint64(-1) << "secret1" << true
+        QTest::newRow("checking") << true << true << qint64(0) << qint64(-1) << "secret1" << false
                                   << "Checking for updates" << "";
         QTest::newRow("download starting") << false << true << qint64(0) << qint64(-1) << "secret1" << false
                                            << "Checking for updates" << "";
@@ -424,10 +423,10 @@ private Q_SLOTS:
 
         auto *language = child<QComboBox>(onboarding, "onboardingLanguage");
         auto *theme = child<QComboBox>(onboarding, "onboardingTheme");
-        language->setCurrentIndex(language->findData(QStringLiteral("de")));
-        Q_EMIT language->activated(language->currentIndex());
-        theme->setCurrentIndex(1);
-        Q_EMIT theme->activated(1);
+        QTest::keyClick(language, Qt::Key_Down);
+        QTest::keyClick(theme, Qt::Key_Down);
+        QCOMPARE(onboarding->language(), QStringLiteral("de"));
+        QVERIFY(onboarding->dark());
         auto *save = child<QPushButton>(onboarding, "onboardingSave");
         QCOMPARE(save->text(), QStringLiteral("Save"));
         QTest::mouseClick(save, Qt::LeftButton);
@@ -534,9 +533,9 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(asking), std::optional<bool>(answer));
     }
 
-    // Mended: with an update server that accepts the request and never answers, the page can be
-    // signed in from at once; the check ends at its own time limit.
-    void hangingUpdateServerLeavesTheSignInUsable()
+    // An update server that accepts the request and never answers holds the sign-in only until
+    // the check's own time limit; then the page signs in.
+    void hangingUpdateServerHoldsTheSignInUntilTheTimeLimit()
     {
         const ReplyHandle held = _engine->backend.on("GET", "/download/stable/linux-x64/manifest.json",
                                                      reply(200, Json::object()).held());
@@ -561,15 +560,16 @@ private Q_SLOTS:
         fillValidForm();
         QTRY_VERIFY(held.isWaiting());
         QCOMPARE(labelText(_screen, "loginButtonLabel"), QStringLiteral("Checking for updates"));
-        QVERIFY(loginButton()->isEnabled());
-        QTest::mouseClick(loginButton(), Qt::LeftButton);
-        QTRY_COMPARE(labelText(_screen, "loginErrorText"), QStringLiteral("Wrong password"));
-        QVERIFY(update->busy());
+        QVERIFY(!loginButton()->isEnabled());
+        QTest::keyClick(child<QLineEdit>(_screen, "loginPassword"), Qt::Key_Return);
         QCoro::waitFor(checking);
         QVERIFY(!update->busy());
         QVERIFY(logged.contains(QStringLiteral("Startup update check failed: Manifest request timed out after 1.5 s")));
+        QCOMPARE(_engine->backend.requests().size(), 1); // the manifest only
         QCOMPARE(labelText(_screen, "loginButtonLabel"), QStringLiteral("Login"));
         QVERIFY(loginButton()->isEnabled());
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(labelText(_screen, "loginErrorText"), QStringLiteral("Wrong password"));
     }
 
     void refusedUpdateIsSaid()

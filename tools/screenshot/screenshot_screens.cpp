@@ -47,6 +47,8 @@
 #include "viewmodels/update/desktop_update_view_model.h"
 #include "views/desktop/login/desktop_login_screen.h"
 #include "views/desktop/login/desktop_login_scope.h"
+#include "views/desktop/login/mandatory_onboarding_dialog.h"
+#include "toolkit/full_screen_blocking_dialog.h"
 #include "views/common/application_theme.h"
 
 #include <QtWidgets/QFrame>
@@ -200,6 +202,15 @@ void buildLoginUpdatePage(EngineContext &context, QWidget &window, qint64 receiv
     layout->addWidget(new DesktopLoginScreen(context, *coordinator, &window));
 }
 
+// The login page of a first sign-in with the mandatory onboarding over it.
+void buildOnboardingPage(EngineContext &context, QWidget &window)
+{
+    buildLoginPage(context, window);
+    auto *scope = window.findChild<DesktopLoginScope *>();
+    auto *content = new MandatoryOnboardingDialog(context, scope->loginViewModel());
+    FullScreenBlockingDialog::open(&window, new FullScreenBlockingDialog(content, QStringLiteral("blocking")));
+}
+
 } // namespace
 
 QList<Screen> screens()
@@ -208,6 +219,8 @@ QList<Screen> screens()
         {QStringLiteral("theme"), buildThemePage, focusField},
         {QStringLiteral("shell"), buildShellScreen, {}},
         {QStringLiteral("shell-company-menu"), buildShellManyCompaniesScreen, openCompanyMenu},
+        {QStringLiteral("shell-no-company"), buildShellWithoutCompanyScreen, {}},
+        {QStringLiteral("dashboard-customize"), buildShellScreen, openDashboardCustomizeDialog},
         {QStringLiteral("toast"), buildThemePage,
          [](EngineContext &, QWidget &window) {
              showSnack(&window, QStringLiteral("Changes saved. This message disappears after four seconds."),
@@ -232,6 +245,7 @@ QList<Screen> screens()
              DialogHost::open(&window, dialog, true);
          }},
         {QStringLiteral("login"), buildLoginPage, {}},
+        {QStringLiteral("login-onboarding"), buildOnboardingPage, {}},
         {QStringLiteral("login-update-checking"),
          [](EngineContext &context, QWidget &window) { buildLoginUpdatePage(context, window, 0, std::nullopt); }, {}},
         {QStringLiteral("login-update-downloading"),

@@ -6,6 +6,7 @@
 #include "toolkit/navigator.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "viewmodels/home/desktop_dashboard_prefs.h"
+#include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/home_desktop.h"
 #include "views/desktop/shell/company_selector.h"
 
@@ -30,6 +31,18 @@ User member(const char *id, const char *first, const char *last, const char *ema
     user.email = QString::fromLatin1(email);
     user.companyRole = role;
     return user;
+}
+
+void showHome(EngineContext &context, QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *navigator = new Navigator([&context](const RouteSettings &) -> QWidget * {
+        const SessionState &session = context.session();
+        return new HomeDesktop(context, session.user(), session.companies().value_or(QList<Company>{}),
+                               session.selectedCompany());
+    });
+    layout->addWidget(navigator);
 }
 
 void buildShell(EngineContext &context, QWidget &window, int furtherCompanies)
@@ -73,14 +86,7 @@ void buildShell(EngineContext &context, QWidget &window, int furtherCompanies)
         {QStringLiteral("members"), QStringLiteral("company_info"), QStringLiteral("welcome"),
          QStringLiteral("my_profile"), QStringLiteral("clock")}));
 
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new Navigator([&context](const RouteSettings &) -> QWidget * {
-        const SessionState &session = context.session();
-        return new HomeDesktop(context, session.user(), session.companies().value_or(QList<Company>{}),
-                               session.selectedCompany());
-    });
-    layout->addWidget(navigator);
+    showHome(context, window);
     // Presence as the messenger reports it once its events arrive.
     QTimer::singleShot(50, &window, [&context] {
         const auto online = [&context](const char *id, const char *status) {
@@ -102,6 +108,23 @@ void buildShellScreen(EngineContext &context, QWidget &window)
 void buildShellManyCompaniesScreen(EngineContext &context, QWidget &window)
 {
     buildShell(context, window, 4);
+}
+
+void buildShellWithoutCompanyScreen(EngineContext &context, QWidget &window)
+{
+    context.session().setUser(member("u1", "Max", "Mustermann", "max.mustermann@example.com", std::nullopt));
+    QCoro::waitFor(context.preferences().setStringList(
+        QString::fromLatin1(DesktopDashboardPrefs::kEnabledWidgetsKey),
+        {QStringLiteral("members"), QStringLiteral("company_info"), QStringLiteral("welcome"),
+         QStringLiteral("my_profile"), QStringLiteral("clock")}));
+    showHome(context, window);
+}
+
+void openDashboardCustomizeDialog(EngineContext &context, QWidget &window)
+{
+    auto *anchor = window.findChild<HomeDesktop *>();
+    QCoro::connect(showDesktopDashboardCustomizeDialog(context, anchor ? static_cast<QWidget *>(anchor) : &window),
+                   &window, [] {});
 }
 
 void openCompanyMenu(EngineContext &, QWidget &window)

@@ -39,8 +39,9 @@ DesktopLoginCoordinatorViewModel::~DesktopLoginCoordinatorViewModel() = default;
 
 bool DesktopLoginCoordinatorViewModel::canPressLogin() const
 {
-    // A check that hangs until its time limit does not hold a sign-in by hand.
-    return !_updateViewModel.holdsSignIn() && !_loginViewModel.isLoading() &&
+    // The check holds the sign-in until it has answered (at most its own time limit): a
+    // session begun beside it would leave the login page, and a mandatory update with it.
+    return !_updateViewModel.busy() && !_updateViewModel.forced() && !_loginViewModel.isLoading() &&
            _loginViewModel.isEmailValid() && _loginViewModel.isPasswordValid();
 }
 

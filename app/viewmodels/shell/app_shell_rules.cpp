@@ -33,10 +33,12 @@ bool companyMatchesFilter(const Company &company, const QString &filter)
     return haystack.contains(wanted);
 }
 
-QString selectorTitle(const std::optional<Company> &selected, const AppLocalizations &texts)
+QString selectorTitle(const std::optional<Company> &selected, const AppLocalizations &texts, bool trimmed)
 {
-    const QString name = selected ? selected->companyName.value_or(QString()).trimmed() : QString();
-    return name.isEmpty() ? texts.shellChooseCompany() : name;
+    const QString stored = selected ? selected->companyName.value_or(QString()) : QString();
+    if (stored.trimmed().isEmpty())
+        return texts.shellChooseCompany();
+    return trimmed ? stored.trimmed() : stored;
 }
 
 QString moduleLabel(const QString &moduleId, const QString &fixedLabel, const std::optional<mervane_shared::User> &user,

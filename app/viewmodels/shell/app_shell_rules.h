@@ -21,8 +21,10 @@ QList<mervane_shared::Company> offeredCompanies(const QList<mervane_shared::Comp
                                                 const std::optional<mervane_shared::Company> &selected);
 /// Whether the company matches the typed filter: name, e-mail, tax id and VAT id, ignoring case.
 bool companyMatchesFilter(const mervane_shared::Company &company, const QString &filter);
-/// The name the closed selector shows: the trimmed name, or the "choose a company" text.
-QString selectorTitle(const std::optional<mervane_shared::Company> &selected, const AppLocalizations &texts);
+/// The name the closed selector shows: the trimmed name, or the "choose a company" text. The
+/// read-only selector shows the name as stored instead (`trimmed` false).
+QString selectorTitle(const std::optional<mervane_shared::Company> &selected, const AppLocalizations &texts,
+                      bool trimmed = true);
 
 /// The module's name from the user's member entry in the selected company, else `fixedLabel`.
 QString moduleLabel(const QString &moduleId, const QString &fixedLabel, const std::optional<mervane_shared::User> &user,

@@ -21,9 +21,8 @@ struct StagedUpdate;
  * the start-up check, asks about an optional update, downloads with progress and hands the
  * package to installation (a mandatory one behind the login screen's blocking view).
  *
- * `busy` is true from construction until the first check ends, so the automatic sign-in waits for
- * it; a sign-in by hand waits only for what follows an answer (the offer, a download, a mandatory
- * installation), never for a check that may hang until its time limit. Every
+ * `busy` is true from construction until the first check ends, so the automatic and the manual
+ * sign-in wait for it; a check that hangs ends at its own time limit. Every
  * `recreateService` starts a new generation: work of an older one may still finish, but changes
  * nothing here. A service's download outlives its replacement (the work holds the service), so
  * two services never share one progress.
@@ -52,8 +51,6 @@ public:
     /// The manifest is being asked for: from construction and from the start of every check
     /// until it has answered.
     bool checking() const { return _checking; }
-    /// Whether a sign-in by hand must wait: for the offer, a download or a mandatory update.
-    bool holdsSignIn() const { return _forced || (_busy && !_checking); }
     /// Why the last update was not installed (the updater refused the package or did not
     /// start); cleared when a check starts.
     const std::optional<QString> &installFailure() const { return _installFailure; }

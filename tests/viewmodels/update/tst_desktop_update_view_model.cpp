@@ -160,7 +160,7 @@ private Q_SLOTS:
         bool signInHeld = false;
         connect(_vm.get(), &ChangeNotifier::changed, this, [&] {
             received << _vm->receivedBytes();
-            signInHeld = signInHeld || _vm->holdsSignIn();
+            signInHeld = signInHeld || _vm->forced();
         });
         QCoro::waitFor(_vm->runStartupUpdateCheck());
         QVERIFY(signInHeld);
@@ -223,19 +223,17 @@ private Q_SLOTS:
         QCOMPARE(_vm->installFailure(), std::optional<QString>(reason));
     }
 
-    // Mended: a server that never answers holds no sign-in by hand while the check waits for
-    // its time limit; the check then ends as failed.
-    void hangingServerHoldsNoSignIn()
+    // A server that never answers holds the check only until its time limit; the check then
+    // ends as failed and lets the sign-in go.
+    void hangingServerEndsTheCheckAtItsTimeLimit()
     {
         const ReplyHandle held = _backend->on("GET", manifestPath("stable"), reply(200, Json::object()).held());
         _vm->recreateService(QStringLiteral("stable"));
         QVERIFY(_vm->checking());
-        QVERIFY(!_vm->holdsSignIn());
         auto checking = _vm->runStartupUpdateCheck();
         QTRY_VERIFY(held.isWaiting());
         QVERIFY(_vm->busy());
         QVERIFY(_vm->checking());
-        QVERIFY(!_vm->holdsSignIn());
         QCoro::waitFor(checking);
         QVERIFY(!_vm->busy());
         QVERIFY(!_vm->checking());

@@ -38,6 +38,8 @@ DashboardCustomizeDialog::DashboardCustomizeDialog(DesktopDashboardPrefs prefs, 
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(520);
     scroll->setMaximumHeight(520);
+    // The rows lie on the dialog's own surface.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget(scroll);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);

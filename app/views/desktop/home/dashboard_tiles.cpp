@@ -34,6 +34,30 @@ using mervane_shared::Company;
 using mervane_shared::CompanyRole;
 using mervane_shared::User;
 
+/// A press that becomes a drag once the pointer has moved the platform's drag distance.
+class DragStart final {
+public:
+    void press(QMouseEvent *event)
+    {
+        _pressed = event->button() == Qt::LeftButton;
+        _at = event->position().toPoint();
+    }
+    /// Whether the move makes the press a drag; a drag is begun once per press.
+    bool moves(QMouseEvent *event)
+    {
+        if (!_pressed || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - _at).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        _pressed = false;
+        return true;
+    }
+    void release() { _pressed = false; }
+
+private:
+    bool _pressed = false;
+    QPoint _at;
+};
+
 namespace {
 
 QLabel *textLabel(const QString &text, int pixelSize = 0, int weight = -1, QWidget *parent = nullptr)
@@ -66,6 +90,21 @@ ElidedLabel *elided(int pixelSize, int weight)
     return label;
 }
 
+/// Drags `tile` to a new place on the grid, when the grid lets it be reordered now.
+void dragTile(QWidget *tile)
+{
+    while (tile && !tile->property("dashboardTileId").isValid())
+        tile = tile->parentWidget();
+    if (!tile || !tile->property("reorderable").toBool())
+        return;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(DashboardTile::kMimeType), tile->property("dashboardTileId").toString().toUtf8());
+    auto *drag = new QDrag(tile);
+    drag->setMimeData(mime);
+    drag->setPixmap(tile->grab().scaledToWidth(std::min(240, tile->width()), Qt::SmoothTransformation));
+    drag->exec(Qt::MoveAction);
+}
+
 /// Starts reordering: pressing and moving on it drags the tile it belongs to.
 class DragHandle final : public QLabel {
 public:
@@ -78,27 +117,16 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { _pressAt = event->position().toPoint(); }
+    void mousePressEvent(QMouseEvent *event) override { _start.press(event); }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        if (!(event->buttons() & Qt::LeftButton)
-            || (event->position().toPoint() - _pressAt).manhattanLength() < QApplication::startDragDistance())
-            return;
-        QWidget *tile = parentWidget();
-        while (tile && !tile->property("dashboardTileId").isValid())
-            tile = tile->parentWidget();
-        if (!tile || !tile->property("reorderable").toBool())
-            return;
-        auto *mime = new QMimeData;
-        mime->setData(QString::fromLatin1(DashboardTile::kMimeType), tile->property("dashboardTileId").toString().toUtf8());
-        auto *drag = new QDrag(tile);
-        drag->setMimeData(mime);
-        drag->setPixmap(tile->grab().scaledToWidth(std::min(240, tile->width()), Qt::SmoothTransformation));
-        drag->exec(Qt::MoveAction);
+        if (_start.moves(event))
+            dragTile(parentWidget());
     }
+    void mouseReleaseEvent(QMouseEvent *) override { _start.release(); }
 
 private:
-    QPoint _pressAt;
+    DragStart _start;
 };
 
 /// A tile's content that follows the session and the language.
@@ -108,6 +136,8 @@ public:
     {
         connect(&_context.session(), &ChangeNotifier::changed, this, [this] { sync(); });
         connect(&_context.localizationScope(), &ChangeNotifier::changed, this, [this] { sync(); });
+        if (ThemeRoles *roles = ThemeRoles::find(this))
+            connect(roles, &ChangeNotifier::changed, this, [this] { paintButtons(); });
     }
 
 protected:
@@ -115,18 +145,28 @@ protected:
     std::optional<Company> company() const { return _context.session().selectedCompany(); }
     const std::optional<User> &user() const { return _context.session().user(); }
     const AppLocalizations &texts() const { return _context.localizations(); }
-    /// A button whose label and message are read from the texts at each sync.
+    /// A button whose label and message are read from the texts at each sync; its colours
+    /// follow the theme.
     QPushButton *actionButton(const QString &glyph, std::function<QString()> message, bool tonal)
     {
         auto *button = new QPushButton(this);
         button->setObjectName(tonal ? QStringLiteral("tileTonalButton") : QStringLiteral("tileFilledButton"));
-        const ThemeColors c = themeColorsOf(this);
-        button->setIcon(glyphIcon(glyph, tonal ? c.onSecondaryContainer : c.onPrimary));
-        if (tonal)
-            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                      .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name()));
+        button->setProperty("tileGlyph", glyph);
         connect(button, &QPushButton::clicked, this, [this, message = std::move(message)] { showSnack(this, message()); });
+        _buttons.append(button);
+        paintButtons();
         return button;
+    }
+    void paintButtons()
+    {
+        const ThemeColors c = themeColorsOf(this);
+        for (QPushButton *button : std::as_const(_buttons)) {
+            const bool tonal = button->objectName() == u"tileTonalButton";
+            button->setIcon(glyphIcon(button->property("tileGlyph").toString(), tonal ? c.onSecondaryContainer : c.onPrimary));
+            if (tonal)
+                button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                          .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name()));
+        }
     }
     QHBoxLayout *bottomRight(QWidget *widget)
     {
@@ -137,6 +177,7 @@ protected:
     }
 
     EngineContext &_context;
+    QList<QPushButton *> _buttons;
 };
 
 class WelcomeContent final : public SessionTile {
@@ -426,12 +467,12 @@ QWidget *frameTile(const QString &glyph, const char *id, double height, const Da
 DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content,
                              double height, QWidget *parent)
     : QFrame(parent), _l10n(l10n), _glyph(glyph), _id(id), _icon(new QLabel(this)), _title(new ElidedLabel(this)),
-      _handle(new DragHandle(this)), _content(content), _height(height)
+      _handle(new DragHandle(this)), _content(content), _height(height), _dragStart(std::make_unique<DragStart>())
 {
     setObjectName(QStringLiteral("dashboardTile"));
     setProperty("styleRole", QStringLiteral("card"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
@@ -455,6 +496,33 @@ DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, cons
     applyTexts();
 }
 
+bool DashboardTile::onMargin(const QPoint &at) const
+{
+    return rect().contains(at) && !rect().marginsRemoved(QMargins(kMargin, kMargin, kMargin, kMargin)).contains(at);
+}
+
+void DashboardTile::mousePressEvent(QMouseEvent *event)
+{
+    // The header's icon and title and the content pass their presses up here; only the card's
+    // margin begins a reorder, besides the handle.
+    if (onMargin(event->position().toPoint()))
+        _dragStart->press(event);
+    else
+        QFrame::mousePressEvent(event);
+}
+
+void DashboardTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_dragStart->moves(event))
+        dragTile(this);
+}
+
+void DashboardTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    _dragStart->release();
+    QFrame::mouseReleaseEvent(event);
+}
+
 void DashboardTile::applyTexts()
 {
     const AppLocalizations &texts = _l10n.localizations();
@@ -470,6 +538,8 @@ void DashboardTile::applyTheme()
     setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
                       .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
 }
+
+DashboardTile::~DashboardTile() = default;
 
 QWidget *buildWelcomeTile(double height, const DashboardTileServices &services)
 {

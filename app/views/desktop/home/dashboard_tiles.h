@@ -2,11 +2,14 @@
 
 #include <QtWidgets/QFrame>
 
+#include <memory>
+
 class QLabel;
 
 namespace palvero {
 
 class DashboardPresenceViewModel;
+class DragStart;
 class ElidedLabel;
 class EngineContext;
 class LocalizationScope;
@@ -24,16 +27,26 @@ class DashboardTile final : public QFrame {
 public:
     static constexpr const char *kMimeType = "application/x-palvero-dashboard-tile";
 
+    /// The card's inner margin; a press on it, as on the handle, begins a reorder.
+    static constexpr int kMargin = 16;
+
     DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content, double height,
                   QWidget *parent = nullptr);
+    ~DashboardTile() override;
 
     QWidget *content() const { return _content; }
     QWidget *dragHandle() const { return _handle; }
     double height() const { return _height; }
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     void applyTheme();
     void applyTexts();
+    bool onMargin(const QPoint &at) const;
 
     LocalizationScope &_l10n;
     QString _glyph;
@@ -43,6 +56,7 @@ private:
     QWidget *_handle;
     QWidget *_content;
     double _height;
+    std::unique_ptr<DragStart> _dragStart;
 };
 
 QWidget *buildWelcomeTile(double height, const DashboardTileServices &services);

@@ -596,9 +596,6 @@ QCoro::Task<std::optional<User>> DesktopLoginScreen::_runMandatoryOnboardingIfNe
 
 QCoro::Task<std::optional<bool>> DesktopLoginScreen::_promptOptionalUpdate(UpdateManifest manifest)
 {
-    // A sign-in begun while the check ran is not interrupted by the offer.
-    if (_coordinator.loginViewModel().isLoading())
-        return noAnswer();
     const LoginLocalizations &texts = this->texts();
     auto *dialog = new ConfirmDialog(texts.updateAvailableTitle(), texts.updateAvailableMessage(manifest.payload.version),
                                      texts.updateInstall(), texts.updateLater());

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
@@ -27,7 +28,11 @@
 #include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QPointer>
+
+#include <algorithm>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -61,13 +66,102 @@ QWidget *pageOf(const Navigator *navigator, QWidget *widget)
     return page;
 }
 
+/// The product mark: the logo and the product's name, which gives way with an ellipsis when
+/// the row is too narrow for it.
+class ProductMark final : public QToolButton {
+public:
+    static constexpr int kLogoSize = 28;
+
+    explicit ProductMark(QWidget *parent) : QToolButton(parent), _logo(new QLabel(this)), _name(new ElidedLabel(this))
+    {
+        setObjectName(QStringLiteral("shellProductMark"));
+        setAutoRaise(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAccessibleName(name());
+        _logo->setFixedSize(kLogoSize, kLogoSize);
+        _name->setObjectName(QStringLiteral("shellProductName"));
+        _name->setFullText(name());
+        for (QWidget *part : {static_cast<QWidget *>(_logo), static_cast<QWidget *>(_name)})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 2, 8, 2);
+        row->setSpacing(8);
+        row->addWidget(_logo);
+        row->addWidget(_name, 1);
+    }
+
+    static QString name() { return QStringLiteral("Palvero Hub"); }
+    void setLogo(const QIcon &logo) { _logo->setPixmap(logo.pixmap(kLogoSize, kLogoSize)); }
+    // The name as wide as it is in full; the row may give it less.
+    QSize sizeHint() const override
+    {
+        const QMargins margins = layout()->contentsMargins();
+        const int nameWidth = _name->fontMetrics().horizontalAdvance(name()) + 2;
+        return {margins.left() + kLogoSize + layout()->spacing() + nameWidth + margins.right(),
+                margins.top() + std::max(kLogoSize, _name->sizeHint().height()) + margins.bottom()};
+    }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+private:
+    QLabel *_logo;
+    ElidedLabel *_name;
+};
+
+/// The logo drawn in the theme's colours: a rounded square holding the initial.
+QIcon drawnLogo(const ThemeColors &colors)
+{
+    constexpr int kSize = ProductMark::kLogoSize;
+    QPixmap pixmap(kSize * 2, kSize * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.primary);
+    painter.drawRoundedRect(QRectF(pixmap.rect()), 12, 12);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(kSize + 6);
+    painter.setFont(font);
+    painter.setPen(colors.onPrimary);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("P"));
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+/// The logo file, with its corners rounded; none when the build carries no such file.
+QIcon fileLogo()
+{
+    const QPixmap file(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png"));
+    if (file.isNull())
+        return {};
+    constexpr int kSize = ProductMark::kLogoSize * 2;
+    QPixmap rounded(kSize, kSize);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rounded.rect()), 12, 12);
+    painter.setClipPath(clip);
+    painter.drawPixmap(rounded.rect(), file.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.end();
+    rounded.setDevicePixelRatio(2);
+    return QIcon(rounded);
+}
+
+// The top bar rounds its buttons by half their height; a rounding wider than half a button's
+// height is not drawn at all.
+constexpr int kRoundedButtonHeight = 36;
+// The module and share buttons are lower, so that the module row's scroll bar fits beneath them.
+constexpr int kRowButtonHeight = 30;
+
 QToolButton *iconButton(const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIconSize(QSize(20, 20));
-    button->setFixedSize(36, 36);
+    button->setFixedSize(kRoundedButtonHeight, kRoundedButtonHeight);
     return button;
 }
 
@@ -117,7 +211,7 @@ public:
 
     QToolButton *_backControl = nullptr;
     QToolButton *_backArrow = nullptr;
-    QToolButton *_productMark = nullptr;
+    ProductMark *_productMark = nullptr;
     CompanySelector *_selector = nullptr;
     QToolButton *_star = nullptr;
     Spinner *_starBusy = nullptr;
@@ -150,13 +244,7 @@ public:
         connect(_backControl, &QToolButton::clicked, this, [this] { runBack(); });
         _backArrow = iconButton(QStringLiteral("shellBackArrow"), _topBar);
         connect(_backArrow, &QToolButton::clicked, this, &ShellBody::backArrowPressed);
-        _productMark = new QToolButton(_topBar);
-        _productMark->setObjectName(QStringLiteral("shellProductMark"));
-        _productMark->setAutoRaise(true);
-        _productMark->setText(QStringLiteral("Palvero Hub"));
-        _productMark->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        _productMark->setIcon(QIcon(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png")));
-        _productMark->setIconSize(QSize(28, 28));
+        _productMark = new ProductMark(_topBar);
         connect(_productMark, &QToolButton::clicked, this, &ShellBody::goHome);
         first->addWidget(_backControl);
         first->addWidget(_backArrow);
@@ -207,6 +295,7 @@ public:
             button->setObjectName(QStringLiteral("moduleButton:") + id);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setIconSize(QSize(18, 18));
+            button->setFixedHeight(kRowButtonHeight);
             button->setProperty("active", _moduleId == id);
             connect(button, &QToolButton::clicked, this, [this, id] { openModule(id); });
             rowLayout->addWidget(button);
@@ -220,6 +309,7 @@ public:
         _share->setObjectName(QStringLiteral("shareButton"));
         _share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         _share->setPopupMode(QToolButton::InstantPopup);
+        _share->setFixedHeight(kRowButtonHeight);
         auto *menu = new QMenu(_share);
         menu->setObjectName(QStringLiteral("shareMenu"));
         _copyAction = menu->addAction(QString());
@@ -270,14 +360,16 @@ public:
             QStringLiteral("#shellTopBar { background: %1; }"
                            "QToolButton { color: %2; border: none; border-radius: 18px; padding: 4px 8px; }"
                            "QToolButton:hover { background: %3; }"
-                           "QToolButton#shellProductMark { font-weight: 700; font-size: 16px; }"
+                           "QLabel#shellProductName { color: %2; font-weight: 700; font-size: 16px; }"
                            "QToolButton#companySelectorButton { border: 1px solid %4; border-radius: 8px; text-align: left; }"
                            "QLabel#companySelectorText { color: %2; padding: 0 8px; }"
                            "QToolButton[active=\"true\"] { background: %5; border: 1px solid %6; font-weight: 700; }"
                            "QToolButton#shareButton { border: 1px solid %4; }"
+                           "QToolButton#shareButton, #moduleButtons QToolButton { border-radius: %7px; }"
                            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
                 .arg(css(c.surfaceContainerLow), css(c.onSurface), css(c.surfaceContainerHighest), css(c.outlineVariant),
-                     css(c.primaryContainer), css(c.primary)));
+                     css(c.primaryContainer), css(c.primary))
+                .arg(kRowButtonHeight / 2));
         _backControl->setIcon(glyphIcon(glyphs::back, c.onSurface));
         _backArrow->setIcon(glyphIcon(glyphs::back, c.onSurface));
         _star->setIcon(glyphIcon(glyphs::star, c.primary));
@@ -287,9 +379,8 @@ public:
         _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)
             _moduleButtons[i]->setIcon(glyphIcon(_modules[i].glyph, c.onSurface));
-        if (!QIcon(QStringLiteral(":/resources/Palvero_Hub_Favicon_simple.png")).availableSizes().isEmpty())
-            return;
-        _productMark->setIcon(glyphIcon(QStringLiteral("P"), c.primary, 28));
+        const QIcon logo = fileLogo();
+        _productMark->setLogo(logo.isNull() ? drawnLogo(c) : logo);
     }
 
     bool selectorEditable() const { return _isHome && !_moduleId; }

@@ -44,7 +44,13 @@ CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<v
     auto *menuLayout = new QVBoxLayout(_menu);
     menuLayout->setContentsMargins(8, 8, 8, 8);
     _search->setObjectName(QStringLiteral("companySearchField"));
-    _search->addAction(glyphIcon(glyphs::search, themeColorsOf(this).onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction *searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    const auto paintSearchIcon = [this, searchIcon] {
+        searchIcon->setIcon(glyphIcon(glyphs::search, themeColorsOf(this).onSurfaceVariant));
+    };
+    paintSearchIcon();
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, this, paintSearchIcon);
     _list->setObjectName(QStringLiteral("companyList"));
     _list->setMaximumHeight(kListMaxHeight);
     _list->setTextElideMode(Qt::ElideRight);
@@ -74,7 +80,7 @@ void CompanySelector::setState(bool editable, const QList<Company> &companies, c
     _empty->setText(texts.shellNoCompanyFound());
     const QString title = shell::selectorTitle(selected, texts);
     _button->setText(withoutMnemonic(title) + QStringLiteral("  \u25BE"));
-    _readOnly->setText(title);
+    _readOnly->setText(editable ? title : shell::selectorTitle(selected, texts, false));
     _button->setVisible(editable);
     _readOnly->setVisible(!editable);
     if (!editable)
