@@ -689,7 +689,7 @@ void TestDevServer::otherRequestsAreAnsweredDuringSignIns()
 
 void TestDevServer::signInTakesAsLongForUnknownAddresses()
 {
-    // On the server whose lock period is short, so that no account gets locked. Attempts alternate
+    // On the server whose lock period is short. Attempts alternate
     // (known, unknown, unknown, known) against drifts in the machine's load; a set that still
     // misses is measured again, as noise does not repeat and a gap would.
     RawConnection client(_short->port());
@@ -713,6 +713,10 @@ void TestDevServer::signInTakesAsLongForUnknownAddresses()
             QVERIFY(attempt(stranger, unknown));
             QVERIFY(attempt(QLatin1String("x") + stranger, unknown));
             QVERIFY(attempt(accounts[(round + 1) % 3], known));
+            // A correct sign-in clears an account's failures, so that no set nears the lock
+            // however fast the machine runs them.
+            for (const QString &account : {accounts[round], accounts[(round + 1) % 3]})
+                QVERIFY(!_short->login(account, kPassword).isEmpty());
         }
         const qint64 knownNs = median(known);
         const qint64 unknownNs = median(unknown);
