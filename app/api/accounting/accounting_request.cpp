@@ -11,7 +11,11 @@ AccountingRequestError AccountingRequestError::noResponse()
 
 AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiReply &reply)
 {
-    return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body));
+    // An HTML error page is no message: the status alone says it.
+    const QString body = reply.bodyForMessage();
+    if (body.isEmpty())
+        return AccountingRequestError(QStringLiteral("HTTP %1").arg(reply.statusCode));
+    return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(body));
 }
 
 QString accountingFailureText(std::exception_ptr error)
@@ -56,7 +60,7 @@ QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request,
 
 Json replyJson(const ApiReply &reply)
 {
-    return mervane_shared::parseJson(reply.body);
+    return reply.json();
 }
 
 Json replyObject(const ApiReply &reply)
