@@ -38,9 +38,4 @@ bool ApiReply::isMarkup() const
     return false;
 }
 
-QString ApiReply::bodyForMessage() const
-{
-    return isMarkup() ? QString() : body;
-}
-
 } // namespace palvero

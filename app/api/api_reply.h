@@ -33,8 +33,6 @@ struct ApiReply {
     /// Whether the body is an HTML page (a proxy's or web server's error page) rather than an
     /// answer of the API: such a body is never shown as a message.
     bool isMarkup() const;
-    /// The body as text fit for a message: empty for markup.
-    QString bodyForMessage() const;
 };
 
 /// A file as it came from the backend: the body kept as bytes.

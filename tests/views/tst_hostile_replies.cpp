@@ -31,6 +31,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -44,12 +45,16 @@ using mervane_shared::CompanyRole;
 
 namespace {
 
+// A frame is the GUI thread's own work between two ticks of a 10 ms timer, counted in the
+// thread's CPU time: on a busy machine the wall clock also counts the time other processes had.
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build runs unoptimised and checks every access: a frame costs a few times more.
 constexpr qint64 kMaxFrameMs = 300;
 #else
 constexpr qint64 kMaxFrameMs = 100;
 #endif
+// Nothing may hold the loop in a wait either (a blocking call costs no CPU).
+constexpr qint64 kMaxStallMs = 2000;
 constexpr qint64 kMaxGrowthMiB = 200;
 
 // About 10 MB of plausible lists: each screen's list key holds a quarter of it.
@@ -107,6 +112,13 @@ qint64 statusKiB(const char *field)
     return 0;
 }
 
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 /// The longest pause of the event loop and the memory taken while it runs.
 class Watch final {
 public:
@@ -118,24 +130,34 @@ public:
             clear.write("5");
         _startKiB = statusKiB("VmRSS:");
         _timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            _longestMs = std::max(_longestMs, _sinceTick.restart());
-        });
+        QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
         _sinceTick.start();
+        _cpuAtTick = threadCpuMs();
         _timer.start(10);
     }
     void stop()
     {
-        _longestMs = std::max(_longestMs, _sinceTick.elapsed());
+        tick();
         _timer.stop();
     }
-    qint64 longestFrameMs() const { return _longestMs; }
+    qint64 longestFrameMs() const { return _longestFrameMs; }
+    qint64 longestStallMs() const { return _longestStallMs; }
     qint64 growthMiB() const { return (std::max(statusKiB("VmHWM:"), statusKiB("VmRSS:")) - _startKiB) / 1024; }
 
 private:
+    void tick()
+    {
+        const qint64 cpu = threadCpuMs();
+        _longestFrameMs = std::max(_longestFrameMs, cpu - _cpuAtTick);
+        _cpuAtTick = cpu;
+        _longestStallMs = std::max(_longestStallMs, _sinceTick.restart());
+    }
+
     QTimer _timer;
     QElapsedTimer _sinceTick;
-    qint64 _longestMs = 0;
+    qint64 _cpuAtTick = 0;
+    qint64 _longestFrameMs = 0;
+    qint64 _longestStallMs = 0;
     qint64 _startKiB = 0;
 };
 
@@ -320,6 +342,7 @@ private Q_SLOTS:
         Stand stand;
         FakeBackend &backend = stand.engine.backend;
         std::unique_ptr<Messenger> messenger;
+        QPointer<QWidget> launcher;
         std::unique_ptr<Watch> watch;
         // What the screen shows once it has given up; empty while it still waits.
         std::function<QString()> failure;
@@ -362,13 +385,13 @@ private Q_SLOTS:
             stand.signInDirectly();
             backend.on("GET", "/api/messenger/conversations/list", hostileReply(shape).repeated());
             messenger = std::make_unique<Messenger>(stand);
-            auto *launcher = new GlobalChatLauncher(*stand.engine.context, *messenger->model, messenger->state,
-                                                    messenger->messenger);
+            launcher = new GlobalChatLauncher(*stand.engine.context, *messenger->model, messenger->state,
+                                              messenger->messenger);
             stand.show(launcher);
             QTRY_VERIFY(!messenger->model->isPresenceLoading());
             watch = std::make_unique<Watch>();
             QTest::mouseClick(child<QToolButton>(launcher, "chatLauncherButton"), Qt::LeftButton);
-            failure = [launcher] { return visibleText(child<QLabel>(launcher, "chatLoadFailed")); };
+            failure = [&launcher] { return visibleText(child<QLabel>(launcher, "chatLoadFailed")); };
             break;
         }
         case Screen::accountingDashboard: {
@@ -390,6 +413,7 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(said)).match(shown).hasMatch(), qPrintable(shown));
         QVERIFY2(!shown.contains(QLatin1Char('<')), qPrintable(shown));
         QVERIFY2(watch->longestFrameMs() <= kMaxFrameMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestFrameMs())));
+        QVERIFY2(watch->longestStallMs() <= kMaxStallMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestStallMs())));
         QVERIFY2(watch->growthMiB() < kMaxGrowthMiB, qPrintable(QStringLiteral("%1 MiB").arg(watch->growthMiB())));
 
         if (screen == Screen::signIn) {
@@ -402,6 +426,8 @@ private Q_SLOTS:
             for (const QLabel *value : values)
                 QCOMPARE(value->text(), QStringLiteral("—"));
         }
+        // The panel goes before the view models it shows.
+        delete launcher;
         messenger.reset();
     }
 };

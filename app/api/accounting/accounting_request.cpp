@@ -12,10 +12,9 @@ AccountingRequestError AccountingRequestError::noResponse()
 AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiReply &reply)
 {
     // An HTML error page is no message: the status alone says it.
-    const QString body = reply.bodyForMessage();
-    if (body.isEmpty())
+    if (reply.isMarkup())
         return AccountingRequestError(QStringLiteral("HTTP %1").arg(reply.statusCode));
-    return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(body));
+    return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body));
 }
 
 QString accountingFailureText(std::exception_ptr error)

@@ -32,8 +32,8 @@ Json answerOf(const std::optional<ApiReply> &reply, const QString &defaultError)
     const bool isObject = decoded && decoded->is_object();
     const int status = reply->statusCode;
     // An HTML error page is no message: the status alone says it.
-    const QString snippet = TimetrackingClosingService::_bodySnippet(reply->bodyForMessage());
-    const QString tail = snippet.isEmpty() ? QString() : QStringLiteral(": ") + snippet;
+    const QString tail =
+        reply->isMarkup() ? QString() : QStringLiteral(": ") + TimetrackingClosingService::_bodySnippet(reply->body);
     if (status >= 200 && status <= 299) {
         if (isObject)
             return *decoded;

@@ -62,10 +62,10 @@ AccountingRequestError dashboardNoResponse(const QString &name)
 
 AccountingRequestError dashboardBadStatus(const ApiReply &reply, const QString &name)
 {
-    const QString body = reply.bodyForMessage();
-    if (body.isEmpty())
+    // An HTML error page is no message: the status alone says it.
+    if (reply.isMarkup())
         return AccountingRequestError(QStringLiteral("HTTP %1 (%2)").arg(reply.statusCode).arg(name));
-    return AccountingRequestError(QStringLiteral("HTTP %1 (%2): %3").arg(reply.statusCode).arg(name, body));
+    return AccountingRequestError(QStringLiteral("HTTP %1 (%2): %3").arg(reply.statusCode).arg(name, reply.body));
 }
 
 QCoro::Task<Json> dashboardGet(DashboardClient api, QString path, QString name)
