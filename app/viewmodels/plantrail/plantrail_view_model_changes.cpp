@@ -836,7 +836,7 @@ PlantrailViewModel::updatePlantrailSidebarHiddenItems(QStringList hiddenItemIds)
     const auto reply = co_await _service.updatePlantrailPreferences(std::move(modulePrefs));
     if (!reply)
         throw PlantrailError(QStringLiteral("Failed to save preferences"));
-    const Json &body = reply->json();
+    const Json body = reply->json();
     if (!body.is_object())
         throw PlantrailError(
             QStringLiteral("Unreadable server answer (HTTP %1)").arg(reply->statusCode));
