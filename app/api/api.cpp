@@ -3,8 +3,11 @@
 #include "api/backend_endpoints.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "mervane_shared/json_text.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
@@ -125,10 +128,51 @@ QNetworkRequest backendRequest(const QUrl &base, const QString &path, const QByt
     return request;
 }
 
+// Stops the reply once its body would pass `maxBytes`: at once when the head announces more,
+// else as soon as that much has come. What was received is dropped with the reply.
+class BodyLimit final {
+public:
+    BodyLimit(QNetworkReply *reply, qint64 maxBytes) : _reply(reply), _maxBytes(maxBytes)
+    {
+        _head = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { check(); });
+        _data = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { check(); });
+    }
+    // The reply is deleted later and could still signal.
+    ~BodyLimit()
+    {
+        QObject::disconnect(_head);
+        QObject::disconnect(_data);
+    }
+    BodyLimit(const BodyLimit &) = delete;
+    BodyLimit &operator=(const BodyLimit &) = delete;
+
+    bool passed() const { return _passed; }
+
+private:
+    void check()
+    {
+        if (_passed)
+            return;
+        const QVariant announced = _reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > _maxBytes) || _reply->bytesAvailable() > _maxBytes) {
+            _passed = true;
+            _reply->abort();
+        }
+    }
+
+    QNetworkReply *_reply;
+    qint64 _maxBytes;
+    bool _passed = false;
+    QMetaObject::Connection _head;
+    QMetaObject::Connection _data;
+};
+
 // Takes everything by value: the call must not depend on the Api object once it is under way.
+// `maxBytes` bounds the body; none leaves it unbounded.
 QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessManager> network,
                                                  QNetworkRequest request, HttpVerb verb,
-                                                 std::optional<QByteArray> payload, Api::TimeLimit limit)
+                                                 std::optional<QByteArray> payload, Api::TimeLimit limit,
+                                                 std::optional<qint64> maxBytes)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     switch (verb) {
@@ -156,10 +200,17 @@ QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessM
         deadline->start(*limit);
     }
 
+    std::optional<BodyLimit> bodyLimit;
+    if (maxBytes)
+        bodyLimit.emplace(reply.get(), *maxBytes);
+
     co_await reply.get();
     if (deadline)
         deadline->stop();
 
+    if (bodyLimit && bodyLimit->passed())
+        throw ApiError(ApiError::Kind::TooLarge, QNetworkReply::UnknownContentError,
+                       QStringLiteral("The server's answer is too large"));
     const auto code = reply->error();
     // Nothing else aborts these replies: a cancel is the transfer time-out or the call's limit.
     if (code == QNetworkReply::OperationCanceledError)
@@ -179,6 +230,22 @@ QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessM
     co_return result;
 }
 
+// Small bodies decode faster than a hop to a worker thread and back.
+constexpr qsizetype kDecodeInPlaceBytes = 64 * 1024;
+
+struct DecodedBody {
+    QString text;
+    std::shared_ptr<const Json> json;
+};
+
+DecodedBody decodeBody(const QByteArray &bytes)
+{
+    DecodedBody decoded;
+    decoded.text = QString::fromUtf8(bytes);
+    decoded.json = std::make_shared<const Json>(mervane_shared::parseJson(decoded.text));
+    return decoded;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit,
@@ -194,21 +261,32 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
 
-    auto transferred = co_await transfer(_network, std::move(request), verb, std::move(payload), limit);
+    auto transferred =
+        co_await transfer(_network, std::move(request), verb, std::move(payload), limit, kMaxReplyBytes);
     if (!transferred)
         co_return std::nullopt;
+    DecodedBody decoded;
+    if (transferred->body.size() <= kDecodeInPlaceBytes) {
+        decoded = decodeBody(transferred->body);
+    } else {
+        // A big body would hold the GUI thread for many frames.
+        QFuture<DecodedBody> decoding = QtConcurrent::run(&decodeBody, transferred->body);
+        decoded = co_await decoding;
+    }
     ApiReply result;
     result.statusCode = transferred->statusCode;
     result.headers = std::move(transferred->headers);
-    result.body = QString::fromUtf8(transferred->body);
+    result.body = std::move(decoded.text);
     result.bytes = std::move(transferred->body);
+    result.decoded = std::move(decoded.json);
     co_return result;
 }
 
 QCoro::Task<std::optional<ApiFileReply>> Api::getFile(QString path, TimeLimit limit)
 {
     QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
-    auto transferred = co_await transfer(_network, std::move(request), HttpVerb::Get, std::nullopt, limit);
+    auto transferred =
+        co_await transfer(_network, std::move(request), HttpVerb::Get, std::nullopt, limit, std::nullopt);
     if (!transferred)
         co_return std::nullopt;
     co_return ApiFileReply{transferred->statusCode, std::move(transferred->headers), std::move(transferred->body)};

@@ -38,8 +38,13 @@ QByteArray httpVerbName(HttpVerb verb);
  *
  * A request that brings no HTTP reply raises `ApiError` at `co_await`: `TimedOut` when it made
  * no progress for the transfer time-out or, with a `limit`, did not end within it (the request
- * is aborted then); `Transport` for the network layer's failures. The answer is none only in
- * the unusual case of a finished reply that carries no status.
+ * is aborted then); `Transport` for the network layer's failures; `TooLarge` for a reply whose
+ * body would pass `kMaxReplyBytes` (refused by its Content-Length or as soon as that many bytes
+ * have come, so the rest is never read). The answer is none only in the unusual case of a
+ * finished reply that carries no status.
+ *
+ * The body is decoded (UTF-8 text and JSON) off the GUI thread; the call resumes on the thread
+ * that awaits it, with `ApiReply::json()` ready.
  *
  * All calls share one network client, so connections and TLS sessions are reused. Calls may
  * overlap freely and outlive the `Api` object: the client stays until the last one has ended.
@@ -47,6 +52,8 @@ QByteArray httpVerbName(HttpVerb verb);
 class Api final {
 public:
     static constexpr std::chrono::milliseconds kTransferTimeout{60'000};
+    /// The largest reply body taken from the backend; no answer of the JSON API comes near it.
+    static constexpr qint64 kMaxReplyBytes = qint64(4) << 20;
     /// A bound on the whole call, from sending to the last byte; none leaves only the transfer
     /// time-out.
     using TimeLimit = std::optional<std::chrono::milliseconds>;
@@ -70,7 +77,7 @@ public:
     QCoro::Task<std::optional<ApiReply>> del(QString path, Json body = Json::object(), TimeLimit limit = std::nullopt);
 
     /// A file download: GET with the "Authorization" header alone (no "Content-Type"); the body
-    /// comes back as bytes. Failures as for `send`.
+    /// comes back as bytes, undecoded and without the reply limit. Failures as for `send`.
     QCoro::Task<std::optional<ApiFileReply>> getFile(QString path, TimeLimit limit = std::nullopt);
 
     /// The API base of the current environment.

@@ -20,9 +20,22 @@ QByteArray ApiFileReply::header(QByteArrayView name) const
     return {};
 }
 
-Json ApiReply::json() const
+const Json &ApiReply::json() const
 {
-    return mervane_shared::parseJson(body);
+    if (!decoded)
+        decoded = std::make_shared<const Json>(mervane_shared::parseJson(body));
+    return *decoded;
+}
+
+bool ApiReply::isMarkup() const
+{
+    if (header("content-type").toLower().contains("html"))
+        return true;
+    for (const QChar c : body) {
+        if (!c.isSpace())
+            return c == QLatin1Char('<');
+    }
+    return false;
 }
 
 } // namespace palvero

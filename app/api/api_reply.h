@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
 #include <utility>
 
 namespace palvero {
@@ -21,11 +22,17 @@ struct ApiReply {
     QString body;
     /// The body as it came: binary replies (a PDF, an image) are read from these.
     QByteArray bytes;
+    /// The body decoded as JSON, shared by the copies of this reply. `Api` fills it off the GUI
+    /// thread; a reply built by hand has none until `json()` is first called.
+    mutable std::shared_ptr<const Json> decoded;
 
     /// The first header of this name, compared without regard to case; empty when missing.
     QByteArray header(QByteArrayView name) const;
     /// The body decoded as JSON; a discarded value (`is_discarded()`) when it is not JSON.
-    Json json() const;
+    const Json &json() const;
+    /// Whether the body is an HTML page (a proxy's or web server's error page) rather than an
+    /// answer of the API: such a body is never shown as a message.
+    bool isMarkup() const;
 };
 
 /// A file as it came from the backend: the body kept as bytes.

@@ -26,8 +26,22 @@ void SessionState::setUser(std::optional<User> user)
 
 void SessionState::setCompanies(std::optional<QList<Company>> companies)
 {
+    if (!companies)
+        _membersUnavailable.clear();
     _companies = std::move(companies);
     notifyListeners();
+}
+
+void SessionState::setCompanies(std::optional<QList<Company>> companies, QStringList membersUnavailable)
+{
+    _membersUnavailable = std::move(membersUnavailable);
+    _companies = std::move(companies);
+    notifyListeners();
+}
+
+bool SessionState::membersUnavailable(const QString &companyId) const
+{
+    return !companyId.isEmpty() && _membersUnavailable.contains(companyId);
 }
 
 void SessionState::setSelectedCompany(const std::optional<Company> &company)

@@ -6,6 +6,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -28,7 +29,13 @@ public:
     std::optional<mervane_shared::Company> selectedCompany() const;
 
     void setUser(std::optional<mervane_shared::User> user);
+    /// Replaces the companies; the marks of `membersUnavailable` stay, unless there are none.
     void setCompanies(std::optional<QList<mervane_shared::Company>> companies);
+    /// The companies of a sign-in, with the ids of those whose member lists could not be loaded.
+    void setCompanies(std::optional<QList<mervane_shared::Company>> companies, QStringList membersUnavailable);
+    /// Whether the company's member list could not be loaded, so that its members are unknown
+    /// rather than none.
+    bool membersUnavailable(const QString &companyId) const;
     /// Selects the company's `companyId`; none selects nothing.
     void setSelectedCompany(const std::optional<mervane_shared::Company> &company);
 
@@ -36,6 +43,7 @@ private:
     std::optional<mervane_shared::User> _user;
     std::optional<QList<mervane_shared::Company>> _companies;
     std::optional<QString> _selectedCompanyId;
+    QStringList _membersUnavailable;
 };
 
 } // namespace palvero

@@ -88,6 +88,8 @@ public:
     virtual QString dashboardMemberRoleCounts(qsizetype owners, qsizetype admins, qsizetype users) const = 0;
     virtual QString dashboardPresenceLoading() const = 0;
     virtual QString dashboardNoOtherMembers() const = 0;
+    /// In place of "No other members" when the company's member list could not be loaded.
+    virtual QString dashboardMembersUnavailable() const = 0;
     /// Title of a members section: the label of the presence group ("online", "away", "dnd",
     /// "offline", "unknown"; the key itself for another) and the count.
     virtual QString dashboardPresenceSection(const QString &group, qsizetype count) const = 0;

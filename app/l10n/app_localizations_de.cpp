@@ -396,6 +396,11 @@ QString AppLocalizationsDe::dashboardNoOtherMembers() const
     return QStringLiteral("No other members");
 }
 
+QString AppLocalizationsDe::dashboardMembersUnavailable() const
+{
+    return QStringLiteral("Members could not be loaded");
+}
+
 QString AppLocalizationsDe::dashboardPresenceSection(const QString &group, qsizetype count) const
 {
     return l10n::lookupText(de_rows::kPresenceGroups, group, group) + QStringLiteral(" (")

@@ -396,6 +396,11 @@ QString AppLocalizationsEn::dashboardNoOtherMembers() const
     return QStringLiteral("No other members");
 }
 
+QString AppLocalizationsEn::dashboardMembersUnavailable() const
+{
+    return QStringLiteral("Members could not be loaded");
+}
+
 QString AppLocalizationsEn::dashboardPresenceSection(const QString &group, qsizetype count) const
 {
     return l10n::lookupText(en_rows::kPresenceGroups, group, group) + QStringLiteral(" (")

@@ -57,6 +57,7 @@ public:
     QString dashboardMemberRoleCounts(qsizetype owners, qsizetype admins, qsizetype users) const override;
     QString dashboardPresenceLoading() const override;
     QString dashboardNoOtherMembers() const override;
+    QString dashboardMembersUnavailable() const override;
     QString dashboardPresenceSection(const QString &group, qsizetype count) const override;
     QString dashboardUnknownMember() const override;
     QString dashboardRoleOwner() const override;

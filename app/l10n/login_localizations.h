@@ -22,6 +22,8 @@ public:
     virtual QString loginResponseMissingToken() const = 0;
     virtual QString serverTimeout(const QString &apiBase) const = 0;
     virtual QString loginFailed() const = 0;
+    virtual QString companiesFailedStatus(int status) const = 0;
+    virtual QString companiesUnreadable() const = 0;
     virtual QString restoreFailedStatus(int status) const = 0;
     virtual QString serverNotReachable() const = 0;
     virtual QString onboardingSaveFailed() const = 0;

@@ -30,6 +30,14 @@ public:
         return QStringLiteral("Server timeout. Is the server running? (%1)").arg(apiBase);
     }
     QString loginFailed() const override { return QStringLiteral("Login failed"); }
+    QString companiesFailedStatus(int status) const override
+    {
+        return QStringLiteral("Loading your companies failed (HTTP %1)").arg(QString::number(status));
+    }
+    QString companiesUnreadable() const override
+    {
+        return QStringLiteral("Loading your companies failed: unreadable answer");
+    }
     QString restoreFailedStatus(int status) const override
     {
         return QStringLiteral("Session restore failed (HTTP %1)").arg(QString::number(status));

@@ -288,6 +288,47 @@ private Q_SLOTS:
         QCOMPARE(reply->header("x-trace"), QByteArray("7"));
     }
 
+    // The body is refused once it passes the limit, whether its length was announced or not.
+    void replyBeyondTheLimitIsRefused_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("announced by its length") << false;
+        QTest::newRow("chunked, without a length") << true;
+    }
+    void replyBeyondTheLimitIsRefused()
+    {
+        QFETCH(bool, chunked);
+        FakeBackend backend;
+        Engine engine(backend);
+        const QByteArray slice(256 * 1024, 'x');
+        QByteArray body;
+        while (body.size() <= 3 * Api::kMaxReplyBytes)
+            body += chunked ? QByteArray::number(slice.size(), 16) + "\r\n" + slice + "\r\n" : slice;
+        test::HttpHeaders headers{{"Content-Type", "application/json"}};
+        if (chunked) {
+            body += "0\r\n\r\n";
+            headers.append(std::pair<QByteArray, QByteArray>("Transfer-Encoding", "chunked"));
+        }
+        backend.on("GET", "/api/presence/online", test::replyRaw(200, body, headers));
+        QCOMPARE(QCoro::waitFor(failureOf(engine.context->api().get(QStringLiteral("presence/online")))),
+                 std::optional(ApiError::Kind::TooLarge));
+    }
+
+    // A body at the limit arrives, decoded aside from the GUI thread.
+    void replyAtTheLimitArrivesDecoded()
+    {
+        FakeBackend backend;
+        Engine engine(backend);
+        const QByteArray body = "[\"" + QByteArray(Api::kMaxReplyBytes - 4, 'a') + "\"]";
+        QCOMPARE(body.size(), Api::kMaxReplyBytes);
+        backend.on("GET", "/api/presence/online", test::replyRaw(200, body, {{"Content-Type", "application/json"}}));
+        const auto reply = QCoro::waitFor(engine.context->api().get(QStringLiteral("presence/online")));
+        QVERIFY(reply);
+        QVERIFY(reply->decoded);
+        QCOMPARE(reply->json().size(), 1u);
+        QCOMPARE(reply->body.size(), body.size());
+    }
+
     void requestsWithoutAReplyRaise_data()
     {
         QTest::addColumn<QString>("scenario");

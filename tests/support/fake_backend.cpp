@@ -133,6 +133,10 @@ public:
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (_streaming && _socket->bytesToWrite() < kStreamSlice)
+                writeSlice();
+        });
     }
 
     void releaseHeld()
@@ -158,7 +162,7 @@ private:
 
     void serveBuffered()
     {
-        while (!_pending && _socket->state() == QAbstractSocket::ConnectedState) {
+        while (!_pending && !_streaming && _socket->state() == QAbstractSocket::ConnectedState) {
             RecordedRequest request;
             const Parse result = takeRequest(request);
             if (result == Parse::Incomplete)
@@ -269,9 +273,38 @@ private:
         if (_closeAfter && !containsHeader(reply.headers, "Connection"))
             out += "Connection: close\r\n";
         out += "\r\n";
-        if (!noBody && !_head)
+        const bool withBody = !noBody && !_head;
+        if (withBody && reply.body.size() > kStreamSlice) {
+            // A slice at a time as the socket drains: one copy of a body of many megabytes would
+            // hold the event loop that the client under test shares.
+            _socket->write(out);
+            _streaming = true;
+            _streamBody = reply.body;
+            _streamOffset = 0;
+            writeSlice();
+            return;
+        }
+        if (withBody)
             out += reply.body;
         _socket->write(out);
+        finishReply();
+    }
+
+    void writeSlice()
+    {
+        if (_streamOffset >= _streamBody.size()) {
+            _streaming = false;
+            _streamBody.clear();
+            finishReply();
+            return;
+        }
+        const qsizetype size = std::min(kStreamSlice, _streamBody.size() - _streamOffset);
+        _socket->write(_streamBody.constData() + _streamOffset, size);
+        _streamOffset += size;
+    }
+
+    void finishReply()
+    {
         if (_closeAfter) {
             _socket->disconnectFromHost();
             return;
@@ -281,6 +314,8 @@ private:
         QTimer::singleShot(0, this, &HttpConnection::serveBuffered);
     }
 
+    static constexpr qsizetype kStreamSlice = 256 * 1024;
+
     QTcpSocket *_socket;
     FakeBackend *_backend;
     QByteArray _buffer;
@@ -288,6 +323,9 @@ private:
     std::shared_ptr<ReplyGate> _gate;
     bool _head = false;
     bool _closeAfter = false;
+    bool _streaming = false;
+    QByteArray _streamBody;
+    qsizetype _streamOffset = 0;
 };
 
 void ReplyGate::releaseOn(HttpConnection *connection)

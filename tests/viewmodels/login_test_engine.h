@@ -48,6 +48,14 @@ struct LoginTestEngine {
         };
     }
 
+    /// A user without companies, unless a test scripts "company/list" itself: a sign-in fails
+    /// when its company list cannot be read.
+    void answerCompaniesWithNone()
+    {
+        backend.on("GET", "/api/company/list", reply(200, Json{{"companies", Json::array()}}).repeated(),
+                   FakeBackend::PathMatch::Prefix);
+    }
+
     QString logText() const
     {
         QFile file(context->log().filePath());

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void init()
     {
         _engine = std::make_unique<LoginTestEngine>();
+        _engine->answerCompaniesWithNone();
         _model = std::make_unique<LoginViewModel>(_engine->loginServices(), kLimit);
     }
     void cleanup()
@@ -177,6 +178,8 @@ private Q_SLOTS:
         QCOMPARE(*companies[0].member->first().id, QStringLiteral("17"));
         QCOMPARE(companies[0].member->first().companyRole, mervane_shared::CompanyRole::admin);
         QVERIFY(!companies[1].member);
+        QVERIFY(!ctx().session().membersUnavailable(QStringLiteral("c-1")));
+        QVERIFY(ctx().session().membersUnavailable(QStringLiteral("c 2")));
         QVERIFY(ctx().databaseProvider().current() != databaseBefore);
         QTRY_COMPARE(backend().wsOpenCount(), 1);
         QVERIFY(backend().wsRequestTarget(0).contains(QStringLiteral("token=") + kToken));
@@ -282,17 +285,86 @@ private Q_SLOTS:
         QVERIFY(!ctx().session().user());
     }
 
-    void companyListFailureStillSignsIn()
+    // A company list that cannot be read fails the sign-in with the reason, rather than
+    // opening a workspace without companies; the session stays as it was.
+    void unreadableCompanyListFailsTheSignIn_data()
     {
+        QTest::addColumn<FakeReply>("answer");
+        QTest::addColumn<QString>("expected");
+        const QString unreadable = QStringLiteral("Loading your companies failed: unreadable answer");
+        QTest::newRow("500 with an error") << reply(500, {{"error", "down"}}) << "down";
+        QTest::newRow("500 with an HTML page") << replyRaw(500, "<html>oops</html>", {{"Content-Type", "text/html"}})
+                                               << "Loading your companies failed (HTTP 500)";
+        QTest::newRow("cut short") << replyRaw(200, "{\"companies\":[{\"company_id\":") << unreadable;
+        QTest::newRow("no object") << reply(200, Json::array({1, 2})) << unreadable;
+        QTest::newRow("companies of a text") << reply(200, {{"companies", "c-1"}}) << unreadable;
+        QTest::newRow("an entry no company")
+            << reply(200, {{"companies", Json::array({{{"company_id", "c-1"}}, 7})}}) << unreadable;
+        QTest::newRow("connection dropped") << reply(200).dropped() << "";
+    }
+    void unreadableCompanyListFailsTheSignIn()
+    {
+        QFETCH(FakeReply, answer);
+        QFETCH(QString, expected);
         backend().on("POST", "/api/auth/login", reply(200, userJson(kToken)));
-        backend().on("GET", "/api/company/list", reply(500, {{"error", "down"}}));
+        backend().on("GET", "/api/company/list", answer);
         Company kept;
         kept.companyId = QStringLiteral("keep");
         ctx().session().setSelectedCompany(kept);
         fillForm();
+        QVERIFY(!signIn());
+        if (expected.isEmpty())
+            QVERIFY(!_model->errorText().value_or(QString()).isEmpty());
+        else
+            QCOMPARE(_model->errorText(), std::optional<QString>(expected));
+        QVERIFY(!ctx().session().user() && !ctx().session().companies());
+        QCOMPARE(ctx().session().selectedCompanyId(), std::optional<QString>(QStringLiteral("keep")));
+        QVERIFY(!_model->isLoading());
+    }
+
+    void companyListWithoutCompaniesSignsIn()
+    {
+        backend().on("POST", "/api/auth/login", reply(200, userJson(kToken)));
+        backend().on("GET", "/api/company/list", reply(200, {{"companies", nullptr}}));
+        fillForm();
         QVERIFY(signIn());
         QCOMPARE(ctx().session().companies()->size(), 0);
-        QCOMPARE(ctx().session().selectedCompanyId(), std::optional<QString>(QStringLiteral("keep")));
+    }
+
+    // One failed member list ends the member requests: a long company list must not become as
+    // many failing requests. The companies not asked for have unknown members.
+    void failedMemberListEndsTheMemberRequests()
+    {
+        backend().on("POST", "/api/auth/login", reply(200, userJson(kToken)));
+        Json companies = Json::array();
+        for (int i = 0; i < 50; ++i)
+            companies.push_back({{"company_id", "c" + std::to_string(i)}});
+        companies[2]["member"] = Json::array({{{"id", "u-2"}}});
+        backend().on("GET", "/api/company/list", reply(200, {{"companies", companies}}));
+        backend().on("GET", "/api/company/users", reply(200, {{"users", Json::array({{{"id", "u-7"}}})}}));
+        backend().on("GET", "/api/company/users", replyRaw(200, "<html>gateway</html>").repeated());
+        fillForm();
+        QVERIFY(signIn());
+        QCOMPARE(targets(backend().requests()).count("GET /api/company/users?company_id=c0"), 1);
+        QCOMPARE(targets(backend().requests()).count("GET /api/company/users?company_id=c1"), 1);
+        QCOMPARE(backend().requests().size(), 4);
+        const SessionState &session = ctx().session();
+        QCOMPARE(session.companies()->size(), 50);
+        QVERIFY(!session.membersUnavailable(QStringLiteral("c0")));
+        QVERIFY(session.membersUnavailable(QStringLiteral("c1")));
+        // Members that the company list brought stand.
+        QVERIFY(!session.membersUnavailable(QStringLiteral("c2")));
+        QVERIFY(session.membersUnavailable(QStringLiteral("c49")));
+    }
+
+    void restoreWithAnUnreadableCompanyListSaysSo()
+    {
+        storeRememberedToken();
+        backend().on("GET", "/api/auth/me", reply(200, userJson(kToken)));
+        backend().on("GET", "/api/company/list", replyRaw(502, "<html>bad gateway</html>"));
+        QVERIFY(!restoreNow());
+        QCOMPARE(_model->errorText(), std::optional<QString>(QStringLiteral("Loading your companies failed (HTTP 502)")));
+        QVERIFY(!ctx().session().user());
     }
 
     void defaultCompany_data()

@@ -154,7 +154,11 @@ class TestLoginPage : public QObject {
     QPushButton *loginButton() { return child<QPushButton>(_screen, "loginButton"); }
 
 private Q_SLOTS:
-    void init() { _engine = std::make_unique<LoginTestEngine>(); }
+    void init()
+    {
+        _engine = std::make_unique<LoginTestEngine>();
+        _engine->answerCompaniesWithNone();
+    }
     void cleanup()
     {
         _window.reset();

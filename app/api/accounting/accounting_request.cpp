@@ -11,6 +11,9 @@ AccountingRequestError AccountingRequestError::noResponse()
 
 AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiReply &reply)
 {
+    // An HTML error page is no message: the status alone says it.
+    if (reply.isMarkup())
+        return AccountingRequestError(QStringLiteral("HTTP %1").arg(reply.statusCode));
     return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body));
 }
 
@@ -56,7 +59,7 @@ QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request,
 
 Json replyJson(const ApiReply &reply)
 {
-    return mervane_shared::parseJson(reply.body);
+    return reply.json();
 }
 
 Json replyObject(const ApiReply &reply)

@@ -15,7 +15,7 @@ QCoro::Task<bool> putDefaultCompany(Api &api, QString companyId)
     const auto reply = co_await api.put(QStringLiteral("company/default"), std::move(body));
     if (!reply || reply->statusCode != 200)
         co_return false;
-    const Json answer = reply->json();
+    const Json &answer = reply->json();
     if (!answer.is_object())
         co_return true;
     const auto ok = answer.find("ok");

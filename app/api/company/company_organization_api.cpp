@@ -44,7 +44,7 @@ Json orgListOf(const std::optional<ApiReply> &reply, const char *key, const char
     if (reply->statusCode != 200)
         throw std::runtime_error(std::string("Failed to load ") + what + " (" + std::to_string(reply->statusCode)
                                  + ")");
-    const Json json = reply->json();
+    const Json &json = reply->json();
     const auto it = json.is_object() ? json.find(key) : json.end();
     if (!json.is_object() || it == json.end() || !it->is_array())
         throw std::runtime_error(std::string("Invalid ") + what + " response");
@@ -56,7 +56,7 @@ std::optional<Record> orgRecordOf(const std::optional<ApiReply> &reply)
 {
     if (!reply || reply->statusCode != 200)
         return std::nullopt;
-    const Json json = reply->json();
+    const Json &json = reply->json();
     if (!json.is_object())
         return std::nullopt;
     return Record::fromJson(json);

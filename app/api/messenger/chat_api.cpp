@@ -17,7 +17,7 @@ std::optional<Json> presenceReplyBody(const std::optional<ApiReply> &reply)
 {
     if (!reply || reply->statusCode != 200)
         return std::nullopt;
-    Json body = mervane_shared::parseJson(reply->body);
+    Json body = reply->json();
     if (body.is_discarded())
         throw PresenceReplyError("Presence reply is not valid JSON");
     return body;

@@ -28,7 +28,7 @@ Json messengerOkBody(const std::optional<ApiReply> &reply)
 {
     if (!reply || reply->statusCode != 200)
         return Json(Json::value_t::discarded);
-    return mervane_shared::parseJson(reply->body);
+    return reply->json();
 }
 
 QList<Json> messengerObjectsUnder(const Json &body, const char *key)
@@ -75,10 +75,25 @@ struct DeleteDownloadLater {
 
 QCoro::Task<QList<Json>> MessengerApi::listConversations(QString companyId) const
 {
+    auto loading = loadConversations(std::move(companyId));
+    const std::optional<QList<Json>> conversations = co_await loading;
+    co_return conversations.value_or(QList<Json>());
+}
+
+QCoro::Task<std::optional<QList<Json>>> MessengerApi::loadConversations(QString companyId) const
+{
     const QString path = QueryEncoder::withQuery(QStringLiteral("messenger/conversations/list"),
                                                  {{QStringLiteral("company_id"), companyId}});
     const auto reply = co_await _api->get(path);
-    co_return messengerObjectsUnder(messengerOkBody(reply), "conversations");
+    if (!reply || reply->statusCode != 200)
+        co_return std::nullopt;
+    const Json &body = reply->json();
+    if (!body.is_object())
+        co_return std::nullopt;
+    const Json &list = field(body, "conversations");
+    if (!mervane_shared::isNone(list) && !list.is_array())
+        co_return std::nullopt;
+    co_return messengerObjectsUnder(body, "conversations");
 }
 
 QCoro::Task<QList<Json>> MessengerApi::listMessages(QString companyId, QString conversationId,
@@ -112,7 +127,7 @@ QCoro::Task<bool> MessengerApi::markRead(QString companyId, QString conversation
     const auto reply = co_await _api->put(QStringLiteral("messenger/conversations/mark-read"), std::move(body));
     if (!reply || reply->statusCode != 200)
         co_return false;
-    const Json decoded = mervane_shared::parseJson(reply->body);
+    const Json &decoded = reply->json();
     // The server may answer a bare success without a JSON object.
     if (!decoded.is_object())
         co_return true;

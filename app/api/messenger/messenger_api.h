@@ -45,6 +45,10 @@ public:
 
     /// GET "messenger/conversations/list": the object elements of "conversations".
     QCoro::Task<QList<Json>> listConversations(QString companyId) const;
+    /// The same, but none when the reply is no list of conversations (another status than 200,
+    /// a body that is no JSON object, "conversations" of another kind), so that a screen can
+    /// tell a failed load from a company without conversations.
+    QCoro::Task<std::optional<QList<Json>>> loadConversations(QString companyId) const;
     /// GET "messenger/messages/list", newest first; "before" only when given, with its
     /// microseconds and its "Z" when it is UTC.
     QCoro::Task<QList<Json>> listMessages(QString companyId, QString conversationId,

@@ -167,7 +167,7 @@ QCoro::Task<> TimetrackingAppointmentReminderState::_refreshAndReschedule()
         // that the switch asked for rebuilds the schedule.
         const bool sameSession = _userId == userId && _companyId == companyId;
         if (sameSession && reply && reply->statusCode >= 200 && reply->statusCode <= 299) {
-            const Json body = mervane_shared::parseJson(reply->body);
+            const Json &body = reply->json();
             if (body.is_object()) {
                 QList<Appointment> appointments;
                 bool readable = true;

@@ -27,21 +27,20 @@ Json answerOf(const std::optional<ApiReply> &reply, const QString &defaultError)
 {
     if (!reply)
         throw TimetrackingFailure(QStringLiteral("No response"));
-    const std::optional<Json> decoded = TimetrackingClosingService::_tryDecodeJson(reply->body);
+    const std::optional<Json> decoded =
+        reply->json().is_discarded() ? std::nullopt : std::optional<Json>(reply->json());
     const bool isObject = decoded && decoded->is_object();
     const int status = reply->statusCode;
+    // An HTML error page is no message: the status alone says it.
+    const QString tail =
+        reply->isMarkup() ? QString() : QStringLiteral(": ") + TimetrackingClosingService::_bodySnippet(reply->body);
     if (status >= 200 && status <= 299) {
         if (isObject)
             return *decoded;
-        throw TimetrackingFailure(QStringLiteral("Invalid response (%1): %2")
-                                      .arg(status)
-                                      .arg(TimetrackingClosingService::_bodySnippet(reply->body)));
+        throw TimetrackingFailure(QStringLiteral("Invalid response (%1)").arg(status) + tail);
     }
     if (!isObject)
-        throw TimetrackingFailure(QStringLiteral("%1 (%2): %3")
-                                      .arg(defaultError)
-                                      .arg(status)
-                                      .arg(TimetrackingClosingService::_bodySnippet(reply->body)));
+        throw TimetrackingFailure(QStringLiteral("%1 (%2)").arg(defaultError).arg(status) + tail);
     QString message = QStringLiteral("[%1] (%2)").arg(readText(field(*decoded, "error")).value_or(defaultError)).arg(status);
     if (!isNone(field(*decoded, "detail")))
         message += QStringLiteral(": ") + textForm(field(*decoded, "detail"));

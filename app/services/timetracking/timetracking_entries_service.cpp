@@ -84,7 +84,11 @@ QCoro::Task<QList<TimetrackingEntryDto>> TimetrackingEntriesService::list(QStrin
     const auto reply = co_await TimetrackingApi(api).list(userId, companyId, isoUtc(from), isoUtc(to));
     if (!reply)
         throw TimetrackingApiException(std::nullopt, QStringLiteral("keine Antwort"));
-    Json answer = reply->body.trimmed().isEmpty() ? Json::object() : reply->json();
+    const bool blank = reply->body.trimmed().isEmpty();
+    Json answer = blank ? Json::object() : reply->json();
+    // A list answered with anything but an object would show as a day without bookings.
+    if (!answer.is_object() && reply->statusCode == 200)
+        throw ReadError("timetracking/list: the answer is not a JSON object");
     if (!answer.is_object())
         answer = Json::object();
     if (reply->statusCode != 200) {
@@ -97,6 +101,8 @@ QCoro::Task<QList<TimetrackingEntryDto>> TimetrackingEntriesService::list(QStrin
     QList<TimetrackingEntryDto> entries;
     const QDateTime readAt = now();
     const Json &items = mervane_shared::field(answer, "entries");
+    if (!mervane_shared::isNone(items) && !items.is_array())
+        throw ReadError("timetracking/list: \"entries\" is not a list");
     if (items.is_array())
         for (const Json &item : items)
             if (item.is_object())

@@ -30,7 +30,7 @@ std::optional<QString> member(const Json &body, const char *key)
 
 Json decodeObject(const ApiReply &reply)
 {
-    const Json body = mervane_shared::parseJson(reply.body);
+    const Json &body = reply.json();
     if (body.is_discarded())
         throw TimetrackingFailure(QStringLiteral("Invalid JSON in reply (status %1)").arg(reply.statusCode));
     if (!body.is_object())

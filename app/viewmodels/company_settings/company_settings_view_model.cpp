@@ -80,7 +80,7 @@ Json objectOf(const ApiReply &reply)
 /// The text of a non-null "error" of a JSON object reply.
 std::optional<QString> errorOf(const ApiReply &reply)
 {
-    const Json json = reply.json();
+    const Json &json = reply.json();
     if (!json.is_object())
         return std::nullopt;
     const auto it = json.find("error");
@@ -306,7 +306,7 @@ QCoro::Task<std::optional<QString>> CompanySettingsViewModel::saveCompanySection
     } else if (!message && reply->statusCode != 200) {
         message = QStringLiteral("Fehler beim Speichern (%1).").arg(reply->statusCode);
     } else if (!message) {
-        const Json json = reply->json();
+        const Json &json = reply->json();
         std::optional<Company> saved = json.is_object() ? Company::fromJson(json) : std::optional<Company>();
         if (!saved) {
             message = QStringLiteral("Fehler beim Aktualisieren: the reply holds no readable company");
@@ -499,7 +499,7 @@ QCoro::Task<std::optional<QString>> CompanySettingsViewModel::testCompanyEmailSe
         message = QStringLiteral("Keine Antwort vom Server.");
     } else if (!message && reply->statusCode != 200) {
         message = QStringLiteral("SMTP Test fehlgeschlagen (%1).").arg(reply->statusCode);
-        const Json json = reply->json();
+        const Json &json = reply->json();
         if (json.is_object()) {
             const auto detail = json.find("detail");
             const auto error = json.find("error");

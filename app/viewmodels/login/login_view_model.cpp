@@ -39,7 +39,7 @@ bool isFilled(const std::optional<QString> &text)
 
 std::optional<User> userOf(const ApiReply &reply)
 {
-    const Json body = reply.json();
+    const Json &body = reply.json();
     if (!body.is_object())
         return std::nullopt;
     return User::fromJson(body);
@@ -70,24 +70,27 @@ std::optional<User> memberOf(const Json &object)
     return member;
 }
 
-// Free of the view model: it reads only what it is given.
-QCoro::Task<> loadMembersInto(CompanyApi api, std::chrono::milliseconds limit, Company &company)
+// Free of the view model: it reads only what it is given. False when the members could not be
+// loaded; that is never reported to the sign-in.
+QCoro::Task<bool> loadMembersInto(CompanyApi api, std::chrono::milliseconds limit, Company &company)
 {
     std::optional<ApiReply> answer;
     try {
         auto request = api.users(*company.companyId, limit);
         answer = co_await request;
     } catch (...) { // never reported: no members for this company
-        co_return;
+        co_return false;
     }
     if (!answer || answer->statusCode != 200)
-        co_return;
-    const Json body = answer->json();
+        co_return false;
+    const Json &body = answer->json();
     if (!body.is_object())
-        co_return;
+        co_return false;
     const Json &users = mervane_shared::field(body, "users");
+    if (mervane_shared::isNone(users))
+        co_return true;
     if (!users.is_array())
-        co_return;
+        co_return false;
     QList<User> members;
     for (const Json &element : users) {
         if (!element.is_object())
@@ -97,6 +100,7 @@ QCoro::Task<> loadMembersInto(CompanyApi api, std::chrono::milliseconds limit, C
     }
     if (!members.isEmpty())
         company.member = std::move(members);
+    co_return true;
 }
 
 // Free of the view model, which it leaves untouched: the dialog gets its answer whatever
@@ -328,7 +332,7 @@ QCoro::Task<std::optional<LoginOutcome>> LoginViewModel::_loginWithCredentials(
         _loadingText = _texts().loadingData();
         safeNotifyListeners();
         auto loading = _loadCompaniesAndMembers(*user);
-        QList<Company> companies = co_await loading;
+        LoadedCompanies companies = co_await loading;
         if (!self)
             co_return std::nullopt;
 
@@ -420,7 +424,7 @@ QCoro::Task<bool> LoginViewModel::restoreSessionFromStoredToken(SessionState &se
                 _loadingText = _texts().loadingData();
                 safeNotifyListeners();
                 auto loading = _loadCompaniesAndMembers(*user);
-                QList<Company> companies = co_await loading;
+                LoadedCompanies companies = co_await loading;
                 if (!self)
                     co_return false;
                 auto entering = _enterSession(*user, std::move(companies), session);
@@ -433,6 +437,12 @@ QCoro::Task<bool> LoginViewModel::restoreSessionFromStoredToken(SessionState &se
     } catch (const ApiError &error) {
         // No answer in time or no connection: the form stays for a manual sign-in, without a message.
         _services.log.warn(QStringLiteral("Session restore: ") + error.message());
+    } catch (const SignInFailure &failure) {
+        // The session is valid but its companies are not readable: landing in a workspace
+        // without them would pass the failure off as an empty account.
+        _services.log.warn(QStringLiteral("Session restore: ") + QString::fromUtf8(failure.what()));
+        if (self)
+            _errorText = QString::fromUtf8(failure.what());
     } catch (...) { // logged; the form stays for a manual sign-in, without a message
         _services.log.error(QStringLiteral("Session restore: ") + exceptionReason(std::current_exception()));
     }
@@ -442,7 +452,7 @@ QCoro::Task<bool> LoginViewModel::restoreSessionFromStoredToken(SessionState &se
     co_return restored;
 }
 
-QCoro::Task<> LoginViewModel::_enterSession(User user, QList<Company> companies, SessionState &session)
+QCoro::Task<> LoginViewModel::_enterSession(User user, LoadedCompanies loaded, SessionState &session)
 {
     Mounted self(this);
     if (isFilled(user.id)) {
@@ -451,8 +461,8 @@ QCoro::Task<> LoginViewModel::_enterSession(User user, QList<Company> companies,
         if (!self)
             co_return;
     }
-    const std::optional<Company> selected = defaultCompany(companies);
-    session.setCompanies(companies);
+    const std::optional<Company> selected = defaultCompany(loaded.companies);
+    session.setCompanies(loaded.companies, loaded.membersUnavailable);
     session.setUser(user);
     if (selected)
         session.setSelectedCompany(selected);
@@ -463,46 +473,53 @@ QCoro::Task<> LoginViewModel::_enterSession(User user, QList<Company> companies,
     }
 }
 
-QCoro::Task<QList<Company>> LoginViewModel::_loadCompaniesAndMembers(User user)
+QCoro::Task<LoginViewModel::LoadedCompanies> LoginViewModel::_loadCompaniesAndMembers(User user)
 {
     Mounted self(this);
-    QList<Company> companies;
-    try {
-        auto request = _services.companies.list(_requestLimit);
-        const std::optional<ApiReply> answer = co_await request;
-        if (!self || !answer || answer->statusCode != 200)
-            co_return {};
-        const Json body = answer->json();
-        if (!body.is_object())
-            co_return {};
-        const Json &list = mervane_shared::field(body, "companies");
-        if (mervane_shared::isNone(list))
-            co_return {};
-        if (!list.is_array())
-            co_return {};
-        for (const Json &element : list) {
-            std::optional<Company> company = element.is_object() ? Company::fromJson(element) : std::nullopt;
-            if (!company)
-                co_return {};
-            companies.append(std::move(*company));
-        }
-    } catch (...) { // never reported: a sign-in goes on without companies
-        co_return {};
+    LoadedCompanies loaded;
+    // A sign-in whose companies cannot be read fails with the reason: an empty workspace would
+    // look like an account without companies. No answer in time and transport failures reach
+    // the sign-in as they are.
+    auto request = _services.companies.list(_requestLimit);
+    const std::optional<ApiReply> answer = co_await request;
+    if (!self)
+        co_return loaded;
+    if (!answer)
+        throw SignInFailure(_texts().noResponse());
+    if (answer->statusCode != 200)
+        throw SignInFailure(errorTextOf(*answer).value_or(_texts().companiesFailedStatus(answer->statusCode)));
+    const Json &body = answer->json();
+    if (!body.is_object())
+        throw SignInFailure(_texts().companiesUnreadable());
+    const Json &list = mervane_shared::field(body, "companies");
+    if (mervane_shared::isNone(list))
+        co_return loaded;
+    if (!list.is_array())
+        throw SignInFailure(_texts().companiesUnreadable());
+    for (const Json &element : list) {
+        std::optional<Company> company = element.is_object() ? Company::fromJson(element) : std::nullopt;
+        if (!company)
+            throw SignInFailure(_texts().companiesUnreadable());
+        loaded.companies.append(std::move(*company));
     }
     if (!isFilled(user.id))
-        co_return companies;
-    try {
-        for (Company &company : companies) {
-            if (!isFilled(company.companyId))
-                continue;
+        co_return loaded;
+    bool answering = true;
+    for (Company &company : loaded.companies) {
+        if (!isFilled(company.companyId))
+            continue;
+        // After one member list failed, the others are not asked for: a backend that fails them
+        // must not be sent one request per company of a long list.
+        if (answering) {
             auto members = loadMembersInto(_services.companies, _requestLimit, company);
-            co_await members;
+            answering = co_await members;
             if (!self)
-                co_return companies;
+                co_return loaded;
         }
-    } catch (...) { // never reported: whatever was gathered until here stands
+        if (!answering && !company.member)
+            loaded.membersUnavailable.append(*company.companyId);
     }
-    co_return companies;
+    co_return loaded;
 }
 
 QCoro::Task<User> LoginViewModel::completeMandatoryOnboarding()

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <chrono>
 #include <functional>
@@ -130,14 +131,20 @@ public:
 
 private:
     class Running;
+    /// The companies of a sign-in, and the ids of those whose members could not be loaded.
+    struct LoadedCompanies {
+        QList<mervane_shared::Company> companies;
+        QStringList membersUnavailable;
+    };
 
     QCoro::Task<std::optional<LoginOutcome>> _loginWithCredentials(QString email, QString password,
                                                                    OnboardingCallback runMandatoryOnboarding,
                                                                    SessionState &session);
-    QCoro::Task<QList<mervane_shared::Company>> _loadCompaniesAndMembers(mervane_shared::User user);
+    /// Raises with the sign-in's error text when the company list cannot be read; the member
+    /// lists never fail it.
+    QCoro::Task<LoadedCompanies> _loadCompaniesAndMembers(mervane_shared::User user);
     /// Companies, database, session state and WebSocket: the end of sign-in and restore.
-    QCoro::Task<> _enterSession(mervane_shared::User user, QList<mervane_shared::Company> companies,
-                                SessionState &session);
+    QCoro::Task<> _enterSession(mervane_shared::User user, LoadedCompanies companies, SessionState &session);
     QCoro::Task<> _persistCredentialChoices();
     void _recomputeValidity();
     static std::optional<Json> _tryDecodeJsonMap(const QString &body, const QByteArray &contentType);

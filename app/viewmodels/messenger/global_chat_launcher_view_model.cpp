@@ -267,12 +267,29 @@ QCoro::Task<> GlobalChatLauncherViewModel::refreshConversations(std::optional<QS
     for (const QString &company : std::as_const(companies)) {
         const quint64 load = ++_nextLoad;
         _conversationLoad.insert(company, load);
-        const QList<Json> conversations = co_await api.listConversations(company);
+        std::optional<QList<Json>> loaded;
+        try {
+            auto loading = api.loadConversations(company);
+            loaded = co_await loading;
+        } catch (...) { // shown on the panel, then handed on
+            if (mounted && !_disposed && _sessionEpoch == epoch && _conversationLoad.value(company) == load) {
+                _conversationsFailed.insert(company);
+                notifyListeners();
+            }
+            throw;
+        }
         if (!mounted || _disposed || _sessionEpoch != epoch)
             co_return;
         // A newer load of the company has been started meanwhile: its reply decides.
         if (_conversationLoad.value(company) != load)
             continue;
+        // A failed list is no company without conversations: what was shown stays, with a word.
+        if (!loaded) {
+            _conversationsFailed.insert(company);
+            continue;
+        }
+        _conversationsFailed.remove(company);
+        const QList<Json> &conversations = *loaded;
         if (_messengerState)
             _messengerState->updateUnreadCountsFromConversations(company, conversations);
         QHash<QString, Json> direct;
@@ -352,9 +369,25 @@ void GlobalChatLauncherViewModel::ensurePresenceLoadedFor(const QString &userId)
         const quint64 load = ++_presenceLoad;
         _isPresenceLoading = true;
         notifyListeners();
-        fireAndForget(loadPresence(load), _log, QStringLiteral("Presence could not be loaded"));
+        fireAndForget(loadPresenceOrFail(load), _log, QStringLiteral("Presence could not be loaded"));
         fireAndForget(loadOwnSettings(load), _log, QStringLiteral("Presence settings could not be loaded"));
     });
+}
+
+QCoro::Task<> GlobalChatLauncherViewModel::loadPresenceOrFail(quint64 load)
+{
+    Mounted mounted(this);
+    try {
+        auto loading = loadPresence(load);
+        co_await loading;
+    } catch (...) { // the panel stops waiting and says so; the failure goes on to the log
+        if (mounted && !_disposed && _presenceLoad == load) {
+            _isPresenceLoading = false;
+            _presenceFailed = true;
+            notifyListeners();
+        }
+        throw;
+    }
 }
 
 QCoro::Task<> GlobalChatLauncherViewModel::loadPresence(quint64 load)
@@ -406,6 +439,7 @@ QCoro::Task<> GlobalChatLauncherViewModel::loadPresence(quint64 load)
     if (!afk.isEmpty())
         _afkByUserId = afk;
     _isPresenceLoading = false;
+    _presenceFailed = false;
     notifyListeners();
 }
 
@@ -575,6 +609,8 @@ void GlobalChatLauncherViewModel::resetSession()
     _groupCompanyId.reset();
     _dmConversationsByCompany.clear();
     _groupConversationsByCompany.clear();
+    _conversationsFailed.clear();
+    _presenceFailed = false;
     _onlineUserIds.clear();
     _uiStatusByUserId.clear();
     _afkByUserId.clear();

@@ -69,6 +69,10 @@ public:
     bool isOpen() const { return _isOpen; }
     double panelWidth() const { return _panelWidth; }
     bool isPresenceLoading() const { return _isPresenceLoading; }
+    /// Whether the last presence load failed; everybody then shows as offline.
+    bool presenceFailed() const { return _presenceFailed; }
+    /// Whether the company's last conversation load failed; its lists are what they were.
+    bool conversationsFailed(const QString &companyId) const { return _conversationsFailed.contains(companyId); }
     bool isStatusMenuOpen() const { return _isStatusMenuOpen; }
     UiStatus myStatus() const { return _myStatus; }
     const std::optional<mervane_shared::User> &dmPartner() const { return _dmPartner; }
@@ -123,6 +127,8 @@ private:
     void _handlePresenceSettingsUpdated(const Json &event);
     bool _isOnlineInCompany(const QString &companyId, const QString &userId) const;
     QCoro::Task<> loadPresence(quint64 load);
+    /// `loadPresence`; a failure ends the waiting before it is handed on.
+    QCoro::Task<> loadPresenceOrFail(quint64 load);
     QCoro::Task<> loadOwnSettings(quint64 load);
     void startConversationRefresh(std::optional<QString> companyId);
     const mervane_shared::Company *companyForRequest(const QString &companyId) const;
@@ -138,6 +144,7 @@ private:
     bool _isOpen = false;
     double _panelWidth = kDefaultPanelWidth;
     bool _isPresenceLoading = true;
+    bool _presenceFailed = false;
     bool _isStatusMenuOpen = false;
     UiStatus _myStatus = UiStatus::online;
     std::optional<mervane_shared::User> _dmPartner;
@@ -147,6 +154,7 @@ private:
     std::optional<QString> _groupCompanyId;
     QHash<QString, QHash<QString, Json>> _dmConversationsByCompany;
     QHash<QString, QList<Json>> _groupConversationsByCompany;
+    QSet<QString> _conversationsFailed;
     QSet<QString> _onlineUserIds;
     QHash<QString, UiStatus> _uiStatusByUserId;
     QHash<QString, bool> _afkByUserId;

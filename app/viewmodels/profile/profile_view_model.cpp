@@ -19,7 +19,7 @@ namespace {
 
 QString errorOf(const ApiReply &reply, const QString &fallback)
 {
-    const Json body = reply.json();
+    const Json &body = reply.json();
     if (body.is_object()) {
         const auto it = body.find("error");
         if (it != body.end() && !it->is_null())
@@ -30,7 +30,7 @@ QString errorOf(const ApiReply &reply, const QString &fallback)
 
 Json objectBodyOf(const ApiReply &reply)
 {
-    const Json body = reply.json();
+    const Json &body = reply.json();
     if (body.is_discarded())
         throw std::runtime_error("the reply is not JSON");
     return body.is_object() ? body : Json::object();

@@ -1,5 +1,6 @@
 #include "viewmodels/timetracking/timetracking_bookings_merge.h"
 
+#include "api/api_error.h"
 #include "mervane_shared/models/json_readers.h"
 #include "services/timetracking/timetracking_failure.h"
 
@@ -82,6 +83,19 @@ QString listFailureText(const TimetrackingApiException &error)
     if (error.detail() && !error.detail()->trimmed().isEmpty())
         message += QLatin1Char('\n') + *error.detail();
     return message;
+}
+
+QString listFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TimetrackingApiException &error) {
+        return listFailureText(error);
+    } catch (const ApiError &) {
+        return listFailureText(TimetrackingApiException(std::nullopt, QStringLiteral("keine Antwort")));
+    } catch (...) { // a decoding failure: its own wording is no text for the screen
+        return listFailureText(TimetrackingApiException(std::nullopt, QStringLiteral("Antwort nicht lesbar")));
+    }
 }
 
 TimeEntryPtr bookingFromServer(const TimetrackingEntryDto &dto, QString key)

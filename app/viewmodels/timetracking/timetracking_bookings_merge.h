@@ -9,6 +9,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,10 @@ using FreshKey = std::function<QString()>;
 /// status in brackets when there is one, ": " and the error, and the detail on a line of its
 /// own when it is not blank.
 QString listFailureText(const TimetrackingApiException &error);
+/// The message of any failed booking list: a refused or unanswered list as above, a request
+/// that brought no reply that could be taken as one without an answer ("keine Antwort"), and an
+/// answer that could not be read as "Antwort nicht lesbar".
+QString listFailureText(std::exception_ptr failure);
 
 /// A backend entry as a booking row ("confirmed").
 TimeEntryPtr bookingFromServer(const TimetrackingEntryDto &dto, QString key);

@@ -125,10 +125,9 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::reloadEntries(bool fetchServer)
             for (const TimetrackingEntryDto &dto : dtos)
                 list.append(timetracking::bookingFromServer(dto, freshKey()));
             listedAt = askedAt;
-        } catch (const TimetrackingApiException &error) {
+        } catch (...) { // every failed list is told; the queue's rows still show
             if (self)
-                showSyncError(timetracking::listFailureText(error));
-        } catch (...) { // quiet by design: the queue's rows still show
+                showSyncError(timetracking::listFailureText(std::current_exception()));
         }
         if (!self)
             co_return;

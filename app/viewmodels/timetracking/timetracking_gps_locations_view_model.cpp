@@ -18,9 +18,8 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-Json objectOf(const QString &body, int status)
+Json objectOf(const Json &json, int status)
 {
-    Json json = mervane_shared::parseJson(body);
     if (json.is_discarded())
         throw std::runtime_error(QStringLiteral("Reply is not JSON (status %1)").arg(status).toStdString());
     if (!json.is_object())
@@ -64,7 +63,7 @@ QCoro::Task<> TimetrackingGpsLocationsViewModel::refresh(QString companyId)
     const std::optional<ApiReply> reply = co_await request;
     if (!self || !reply || !gvm::isSuccess(reply->statusCode))
         co_return;
-    const Json body = gvm::objectOf(reply->body, reply->statusCode);
+    const Json body = gvm::objectOf(reply->json(), reply->statusCode);
     QList<GpsLocation> loaded;
     if (const auto list = body.find("locations"); list != body.end() && !list->is_null()) {
         if (!list->is_array())
@@ -116,7 +115,7 @@ QCoro::Task<Json> TimetrackingGpsLocationsViewModel::post(QString path, Json bod
     if (!reply)
         throw TimetrackingFailure(QStringLiteral("No response"));
     // Decoded before the status is looked at, as the refusals carry their text in it.
-    Json object = gvm::objectOf(reply->body, reply->statusCode);
+    Json object = gvm::objectOf(reply->json(), reply->statusCode);
     if (!gvm::isSuccess(reply->statusCode)) {
         const auto error = object.find("error");
         const bool hasText = error != object.end() && error->is_string();

@@ -29,7 +29,7 @@ Json objectOf(const std::optional<ApiReply> &reply)
 {
     if (!reply)
         throw TimetrackingFailure(QStringLiteral("No response"));
-    Json body = parseJson(reply->body);
+    Json body = reply->json();
     if (body.is_discarded())
         throw std::runtime_error(QStringLiteral("Reply is not JSON (status %1)").arg(reply->statusCode).toStdString());
     if (!body.is_object())
@@ -367,7 +367,7 @@ QCoro::Task<> TimetrackingVacationViewModel::refreshMySettings(QString companyId
         const std::optional<ApiReply> reply = co_await std::move(call);
         if (!self || !reply || !vvm::isSuccess(reply->statusCode))
             co_return;
-        const Json body = parseJson(reply->body);
+        const Json &body = reply->json();
         if (!body.is_object() || generation != _personalGeneration)
             co_return;
         _workdaysPerWeek = vvm::workdaysFrom(field(body, "workdays_per_week"));

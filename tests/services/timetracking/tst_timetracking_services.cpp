@@ -38,7 +38,14 @@ private Q_SLOTS:
         QTest::newRow("200 lists the objects") << 200 << one << 1 << "";
         QTest::newRow("201 is no list") << 201 << one << 0 << "TimetrackingApiException (201): Timetracking-Serverfehler";
         QTest::newRow("204 is no list") << 204 << QByteArray() << 0 << "TimetrackingApiException (204): Timetracking-Serverfehler";
-        QTest::newRow("200 without a JSON object") << 200 << QByteArray("<html>ok</html>") << 0 << "";
+        QTest::newRow("200 without a JSON object fails the list")
+            << 200 << QByteArray("<html>ok</html>") << 0 << "timetracking/list: the answer is not a JSON object";
+        QTest::newRow("200 cut short fails the list")
+            << 200 << QByteArray("{\"entries\":[{\"id\":\"e1\",\"st") << 0
+            << "timetracking/list: the answer is not a JSON object";
+        QTest::newRow("entries of another kind fail the list")
+            << 200 << QByteArray(R"({"entries":{"id":"e1"}})") << 0 << "timetracking/list: \"entries\" is not a list";
+        QTest::newRow("200 without a body lists nothing") << 200 << QByteArray() << 0 << "";
         QTest::newRow("200 with null entries") << 200 << QByteArray(R"({"entries":null})") << 0 << "";
         QTest::newRow("500 with error and detail")
             << 500 << QByteArray(R"({"error":"Kaputt","detail":{"why":1}})") << 0

@@ -250,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(test::finished(_bookings->reloadEntries(true))));
         QCOMPARE(summary(_bookings->entries()), QStringList{"S5|L5|confirmed|04. 13:00-04. 14:00|"});
         QVERIFY(cacheRow("L5"));
-        QVERIFY(_messages.isEmpty()); // a transport failure is quiet
+        // The rows stay, and the screen says the list did not come.
+        QCOMPARE(_messages, QStringList{QStringLiteral("Timetracking-Serverfehler: keine Antwort")});
     }
 
     void unansweredListNamesIt()
@@ -308,8 +309,12 @@ private Q_SLOTS:
         QTest::newRow("blank detail") << 403 << R"({"error":"verboten","detail":"  "})"
                                       << "Timetracking-Serverfehler (403): verboten";
         QTest::newRow("no error text") << 502 << R"({})" << "Timetracking-Serverfehler (502): Timetracking-Serverfehler";
-        QTest::newRow("undecodable list is quiet") << 200 << R"({"entries":[{"id":"X","start":"gestern"}]})"
-                                                   << QString();
+        QTest::newRow("an HTML page") << 500 << "<html><body>Bad Gateway</body></html>"
+                                      << "Timetracking-Serverfehler (500): Timetracking-Serverfehler";
+        QTest::newRow("undecodable entry") << 200 << R"({"entries":[{"id":"X","start":"gestern"}]})"
+                                           << "Timetracking-Serverfehler: Antwort nicht lesbar";
+        QTest::newRow("cut short") << 200 << "{\"entries\":[{\"id\":\"X\",\"sta"
+                                   << "Timetracking-Serverfehler: Antwort nicht lesbar";
     }
     void listFailuresShowTheirText()
     {

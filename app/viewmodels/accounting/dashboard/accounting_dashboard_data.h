@@ -86,9 +86,10 @@ struct DashboardVatSnapshot {
 
 // Reading replies. Each throws `DashboardFetchError` naming `name`.
 
-/// The body as a JSON object: an object as it is, any other JSON value as {}; text that is no
-/// JSON fails.
+/// The body as a JSON object; text that is no JSON and any other JSON value fail.
 Json dashboardBody(const QString &body, const QString &name);
+/// The same for a body already decoded (a discarded value is text that is no JSON).
+Json dashboardBody(const Json &decoded, const QString &name);
 /// The object under `key`; absent or of another kind gives {}.
 Json dashboardObjectOf(const Json &object, const char *key);
 /// The objects of the list under `key` (other entries skipped); absent or null gives none, any

@@ -62,6 +62,9 @@ AccountingRequestError dashboardNoResponse(const QString &name)
 
 AccountingRequestError dashboardBadStatus(const ApiReply &reply, const QString &name)
 {
+    // An HTML error page is no message: the status alone says it.
+    if (reply.isMarkup())
+        return AccountingRequestError(QStringLiteral("HTTP %1 (%2)").arg(reply.statusCode).arg(name));
     return AccountingRequestError(QStringLiteral("HTTP %1 (%2): %3").arg(reply.statusCode).arg(name, reply.body));
 }
 
@@ -73,7 +76,7 @@ QCoro::Task<Json> dashboardGet(DashboardClient api, QString path, QString name)
         throw dashboardNoResponse(name);
     if (reply->statusCode != 200)
         throw dashboardBadStatus(*reply, name);
-    co_return dashboardBody(reply->body, name);
+    co_return dashboardBody(reply->json(), name);
 }
 
 QCoro::Task<DashboardProfitLoss> fetchProfitLoss(DashboardClient api, QString companyId, QString from, QString to)
@@ -125,7 +128,7 @@ QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(Dashb
         const std::optional<ApiReply> reply = co_await request;
         if (!reply || reply->statusCode != 200)
             co_return std::nullopt;
-        const QList<Json> rows = dashboardListOf(dashboardBody(reply->body, name), "bank_transactions", name);
+        const QList<Json> rows = dashboardListOf(dashboardBody(reply->json(), name), "bank_transactions", name);
         if (!rows.isEmpty())
             co_return AccountingBankTransaction::fromJson(rows.first());
     } catch (...) { // an account whose last transaction cannot be read shows none; never reported
@@ -200,11 +203,11 @@ QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(DashboardClient api, QString 
         throw dashboardBadStatus(*returnsReply, returnsName);
 
     QList<AccountingTaxPeriod> periods;
-    for (const Json &entry : dashboardListOf(dashboardBody(periodsReply->body, periodsName), "tax_periods", periodsName))
+    for (const Json &entry : dashboardListOf(dashboardBody(periodsReply->json(), periodsName), "tax_periods", periodsName))
         if (std::optional<AccountingTaxPeriod> period = AccountingTaxPeriod::fromJson(entry))
             periods.append(std::move(*period));
     QList<AccountingVatReturn> returns;
-    for (const Json &entry : dashboardListOf(dashboardBody(returnsReply->body, returnsName), "vat_returns", returnsName))
+    for (const Json &entry : dashboardListOf(dashboardBody(returnsReply->json(), returnsName), "vat_returns", returnsName))
         if (std::optional<AccountingVatReturn> vatReturn = AccountingVatReturn::fromJson(entry))
             returns.append(std::move(*vatReturn));
 
@@ -220,7 +223,7 @@ QCoro::Task<DashboardVatSnapshot> fetchVatSnapshot(DashboardClient api, QString 
         auto posting = api.api().post(snapshotPath, request);
         const std::optional<ApiReply> reply = co_await posting;
         if (reply && reply->statusCode == 200)
-            co_return applyVatSnapshotReply(fallback, dashboardBody(reply->body, snapshotPath));
+            co_return applyVatSnapshotReply(fallback, dashboardBody(reply->json(), snapshotPath));
     } catch (...) { // the snapshot is optional: without it the return's total tax stands
     }
     co_return fallback;
@@ -251,6 +254,11 @@ AccountingDashboardViewModel::AccountingDashboardViewModel(Api &api, SessionStat
 {
     connect(&_session, &ChangeNotifier::changed, this, &AccountingDashboardViewModel::companyMaybeChanged);
     companyMaybeChanged();
+}
+
+bool AccountingDashboardViewModel::hasFigures() const
+{
+    return _figuresCompanyId && _figuresCompanyId == selectedCompanyIdOf(_session);
 }
 
 void AccountingDashboardViewModel::companyMaybeChanged()
@@ -328,6 +336,7 @@ QCoro::Task<> AccountingDashboardViewModel::reload()
         _cashAccounts = std::move(*accountsResult);
         _openReconciliations = *reconciliationsResult;
         _vat = std::move(*vatResult);
+        _figuresCompanyId = id;
     }
     _loading = false;
     notifyListeners();

@@ -42,6 +42,9 @@ public:
 
     bool loading() const { return _loading; }
     const std::optional<QString> &error() const { return _error; }
+    /// Whether the figures below are the selected company's, read by a reload that succeeded.
+    /// Until then they are placeholders (zero) that must not be shown as amounts.
+    bool hasFigures() const;
     DashboardRangePreset preset() const { return _preset; }
     double revenue() const { return _profitLoss.revenue; }
     double expense() const { return _profitLoss.expense; }
@@ -76,6 +79,7 @@ private:
     QList<DashboardCashAccount> _cashAccounts;
     int _openReconciliations = 0;
     std::optional<DashboardVatSnapshot> _vat;
+    std::optional<QString> _figuresCompanyId;
 };
 
 } // namespace palvero

@@ -195,7 +195,7 @@ QCoro::Task<> CursorListController::loadBatch(bool reset)
         co_return;
     if (!failure) {
         try {
-            Json body = mervane_shared::parseJson(reply->body);
+            Json body = reply->json();
             if (body.is_discarded())
                 throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
             if (!body.is_object())

@@ -7,7 +7,7 @@ namespace palvero {
 
 Json salesReplyObject(const ApiReply &reply)
 {
-    Json body = mervane_shared::parseJson(reply.body);
+    Json body = reply.json();
     if (body.is_discarded())
         throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
     return body.is_object() ? body : Json::object();

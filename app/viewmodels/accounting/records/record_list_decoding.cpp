@@ -7,12 +7,7 @@ namespace palvero {
 
 QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, const RecordCheck &check)
 {
-    // The bytes as received spare a second UTF-8 conversion of large bodies; the text is the
-    // fallback for replies built without bytes and for bodies that are not valid UTF-8, whose
-    // text carries replacement characters the reader accepts.
-    Json body = reply.bytes.isEmpty() ? Json(Json::value_t::discarded) : mervane_shared::parseJson(reply.bytes);
-    if (body.is_discarded())
-        body = mervane_shared::parseJson(reply.body);
+    const Json &body = reply.json();
     if (body.is_discarded())
         throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
     QList<Json> records;
@@ -24,12 +19,12 @@ QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, cons
     if (!list->is_array())
         throw AccountingJsonError(QStringLiteral("\"%1\" is not a list").arg(listKey));
     records.reserve(qsizetype(list->size()));
-    for (Json &entry : *list) {
+    for (const Json &entry : *list) {
         if (!entry.is_object())
             continue;
         if (check)
             check(entry);
-        records.append(std::move(entry));
+        records.append(entry);
     }
     return records;
 }

@@ -19,6 +19,7 @@
 #include "views/common/chat/chat_launcher_rules.h"
 #include "views/common/chat/create_group_dialog.h"
 #include "views/common/chat/dm_chat_pane_view.h"
+#include "views/common/chat/global_chat_launcher_parts.h"
 #include "views/desktop/messenger/dm_chat_pane_scope.h"
 
 #include <QtGui/QMouseEvent>
@@ -41,160 +42,12 @@ namespace {
 
 using mervane_shared::Company;
 using mervane_shared::User;
+using namespace chat_launcher;
 
 constexpr int kBodySpinner = 0;
 constexpr int kBodyPane = 1;
 constexpr int kBodyOverview = 2;
 constexpr int kBodyEmpty = 3;
-
-QString launcherTrimmedId(const std::optional<QString> &id)
-{
-    return id.value_or(QString()).trimmed();
-}
-
-QColor statusColour(UiStatus status, const QWidget *widget)
-{
-    switch (status) {
-    case UiStatus::online:
-        return QColor(0xFF12B76A);
-    case UiStatus::away:
-        return QColor(0xFFF79009);
-    case UiStatus::dnd:
-        return QColor(0xFFF04438);
-    case UiStatus::offline:
-        break;
-    }
-    return themeColorsOf(widget).outline;
-}
-
-const char *statusKey(UiStatus status)
-{
-    switch (status) {
-    case UiStatus::online:
-        return "messenger.status.online";
-    case UiStatus::away:
-        return "messenger.status.away";
-    case UiStatus::dnd:
-        return "messenger.status.dnd";
-    case UiStatus::offline:
-        break;
-    }
-    return "messenger.status.offline";
-}
-
-/// A status dot: a circle of `diameter` centred in a box of `box`.
-class LauncherStatusDot final : public QWidget {
-public:
-    LauncherStatusDot(int box, int diameter, QWidget *parent) : QWidget(parent), _diameter(diameter)
-    {
-        setFixedSize(box, box);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setStatus(UiStatus status)
-    {
-        _status = status;
-        setProperty("status", int(status));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(statusColour(_status, this));
-        QRectF circle(0, 0, _diameter, _diameter);
-        circle.moveCenter(QRectF(rect()).center());
-        painter.drawEllipse(circle);
-    }
-
-private:
-    int _diameter;
-    UiStatus _status = UiStatus::online;
-};
-
-/// Clicks on it go to `onPress`; it paints nothing.
-class LauncherPressLayer final : public QWidget {
-public:
-    LauncherPressLayer(std::function<void()> onPress, QWidget *parent) : QWidget(parent), _onPress(std::move(onPress)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (_onPress)
-            _onPress();
-    }
-
-private:
-    std::function<void()> _onPress;
-};
-
-/// The left edge of the panel: horizontal drags resize it.
-class LauncherResizeStrip final : public QWidget {
-public:
-    LauncherResizeStrip(std::function<void(double)> onDrag, QWidget *parent) : QWidget(parent), _onDrag(std::move(onDrag))
-    {
-        setObjectName(QStringLiteral("chatLauncherResize"));
-        setCursor(Qt::SizeHorCursor);
-        setFixedWidth(10);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { _lastX = event->globalPosition().x(); }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        const double x = event->globalPosition().x();
-        if (_onDrag)
-            _onDrag(x - _lastX);
-        _lastX = x;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QRect grip(0, 0, 2, 44);
-        grip.moveCenter(rect().center());
-        painter.fillRect(grip, themeColorsOf(this).outlineVariant);
-    }
-
-private:
-    std::function<void(double)> _onDrag;
-    double _lastX = 0;
-};
-
-QLabel *launcherAvatar(const QString &initials, QWidget *parent, int size = 36)
-{
-    auto *label = new QLabel(initials, parent);
-    label->setFixedSize(size, size);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("border-radius: %1px; background: palette(midlight); font-weight: bold;").arg(size / 2));
-    return label;
-}
-
-QLabel *launcherPill(int count, const QWidget *themed, QWidget *parent)
-{
-    auto *label = new QLabel(chat::unreadPillText(count), parent);
-    label->setObjectName(QStringLiteral("chatUnreadPill"));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setVisible(count > 0);
-    const ThemeColors colors = themeColorsOf(themed);
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 7px; "
-                                        "font-weight: bold; font-size: 11px; margin-right: 8px;")
-                             .arg(colors.primary.name(), colors.onPrimary.name()));
-    return label;
-}
-
-QToolButton *launcherIconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(glyph);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 } // namespace
 
@@ -334,6 +187,12 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     auto *divider = new QFrame(_panel);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
+    _loadFailed = new QLabel(_panel);
+    _loadFailed->setObjectName(QStringLiteral("chatLoadFailed"));
+    _loadFailed->setWordWrap(true);
+    _loadFailed->setContentsMargins(12, 6, 12, 6);
+    _loadFailed->hide();
+    column->addWidget(_loadFailed);
 
     _body = new QStackedWidget(_panel);
     _body->setObjectName(QStringLiteral("chatLauncherBody"));
@@ -351,10 +210,11 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     scroll->setFrameShape(QFrame::NoFrame);
     _overviewHost = scroll;
     _body->addWidget(scroll);
-    auto *empty = new QLabel(text("messenger.launcher.noMembers"), _body);
-    empty->setObjectName(QStringLiteral("chatNoMembers"));
-    empty->setAlignment(Qt::AlignCenter);
-    _body->addWidget(empty);
+    _empty = new QLabel(text("messenger.launcher.noMembers"), _body);
+    _empty->setObjectName(QStringLiteral("chatNoMembers"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _body->addWidget(_empty);
     column->addWidget(_body, 1);
 
     _menuLayer = new LauncherPressLayer([this] { _model.closeStatusMenu(); }, _panel);
@@ -526,9 +386,29 @@ void GlobalChatLauncher::syncPanel()
     static_cast<LauncherStatusDot *>(_statusDot)->setStatus(_model.myStatus());
     _statusLabel->setText(text(statusKey(_model.myStatus())));
 
+    syncFailures(mode == QLatin1String("overview"), companies, selectedId);
     syncBody(mode, company);
     syncStatusMenu();
     placeChildren();
+}
+
+void GlobalChatLauncher::syncFailures(bool overview, const QList<Company> &companies, const QString &selectedId)
+{
+    // A failed load is said on the panel: its lists would otherwise pass for empty ones.
+    QStringList failures;
+    const bool conversationsFailed = std::any_of(companies.cbegin(), companies.cend(), [this](const Company &entry) {
+        return _model.conversationsFailed(launcherTrimmedId(entry.companyId));
+    });
+    if (overview && conversationsFailed)
+        failures.append(text("messenger.launcher.conversationsFailed"));
+    if (_model.presenceFailed())
+        failures.append(text("messenger.launcher.presenceFailed"));
+    _loadFailed->setText(failures.join(QLatin1Char('\n')));
+    _loadFailed->setVisible(!failures.isEmpty());
+    const ThemeColors colors = themeColorsOf(this);
+    _loadFailed->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));
+    const bool membersUnknown = _context.session().membersUnavailable(selectedId);
+    _empty->setText(text(membersUnknown ? "messenger.launcher.membersFailed" : "messenger.launcher.noMembers"));
 }
 
 void GlobalChatLauncher::applyColours(const ThemeColors &colors)

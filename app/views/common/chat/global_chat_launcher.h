@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mervane_shared/models/company.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -50,6 +52,8 @@ private:
     void sync();
     void syncPanel();
     void syncBody(const QString &mode, const QString &conversationCompany);
+    /// The panel's word on loads that failed: conversations, online status, members.
+    void syncFailures(bool overview, const QList<mervane_shared::Company> &companies, const QString &selectedId);
     void syncOverview();
     void syncStatusMenu();
     void placeChildren();
@@ -79,7 +83,9 @@ private:
     QPushButton *_statusButton = nullptr;
     QWidget *_statusDot = nullptr;
     QLabel *_statusLabel = nullptr;
+    QLabel *_loadFailed = nullptr;
     QStackedWidget *_body = nullptr;
+    QLabel *_empty = nullptr;
     QWidget *_paneHost = nullptr;
     QWidget *_overviewHost = nullptr;
     QWidget *_overview = nullptr;

@@ -441,7 +441,9 @@ private:
                                                     _model->roleCount(CompanyRole::user)));
         _loading->setText(t.dashboardPresenceLoading());
         _loading->setVisible(_model->isPresenceLoading());
-        _none->setText(t.dashboardNoOtherMembers());
+        const std::optional<Company> company = _context.session().selectedCompany();
+        const bool unknown = company && _context.session().membersUnavailable(company->companyId.value_or(QString()));
+        _none->setText(unknown ? t.dashboardMembersUnavailable() : t.dashboardNoOtherMembers());
         _body->setCurrentWidget(_model->memberCount() == 0 ? static_cast<QWidget *>(_none) : _list);
     }
 

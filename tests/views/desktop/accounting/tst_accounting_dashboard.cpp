@@ -317,7 +317,10 @@ private Q_SLOTS:
         auto *error = _page->findChild<QLabel *>(QStringLiteral("dashboardError"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Exception: HTTP 403 (cash-flow): {\"error\":\"Missing\"}"));
-        QCOMPARE(cardValue("kpi_revenue"), QStringLiteral("€0.00"));
+        // Nothing was read yet: no amount, not even zero.
+        QCOMPARE(cardValue("kpi_revenue"), QStringLiteral("—"));
+        QCOMPARE(cardValue("kpi_open_reconciliations"), QStringLiteral("—"));
+        QVERIFY(item("panel_cash_trend")->findChild<QLabel *>(QStringLiteral("panelNoData")));
 
         _fixture->backend().clear();
         ReplyHandle held = _fixture->backend().on("GET", api("accounting/reporting/profit-loss"), reply(200, Json::object()).held());
@@ -335,6 +338,7 @@ private Q_SLOTS:
         QVERIFY(!error->isVisible());
         held.release();
         QTRY_VERIFY(range->isEnabled());
+        QCOMPARE(cardValue("kpi_revenue"), QStringLiteral("€0.00"));
         QCOMPARE(_fixture->requestsTo("accounting/reporting/profit-loss").last().query(),
                  QByteArray("company_id=c1&from=2025-12-01&to=2026-03-01"));
     }

@@ -110,6 +110,21 @@ class TestGlobalChatLauncher final : public QObject {
     };
 
 private Q_SLOTS:
+    // A presence load that breaks ends the waiting: the colleagues show, with a word on it.
+    void brokenPresenceLoadStopsWaitingAndSaysSo()
+    {
+        Fixture f;
+        f.engine.backend.on("GET", "/api/chat/online/presence",
+                            replyRaw(200, "{\"online_user_presence\":{\"u2\":", {{"Content-Type", "application/json"}})
+                                .repeated());
+        f.signIn({company("c1", "A", {member("u2", "Anna")})});
+        f.build();
+        QTest::mouseClick(f.child<QToolButton>("chatLauncherButton"), Qt::LeftButton);
+        QTRY_VERIFY(f.child<QLabel>("chatLoadFailed")->isVisible());
+        QCOMPARE(f.child<QLabel>("chatLoadFailed")->text(), QStringLiteral("Online status could not be loaded"));
+        QTRY_COMPARE(f.launcher->findChildren<QPushButton *>(QStringLiteral("chatMemberRow")).size(), 1);
+    }
+
     void showsNothingWhileSignedOut()
     {
         Fixture f;

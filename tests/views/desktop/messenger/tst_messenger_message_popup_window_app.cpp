@@ -15,7 +15,7 @@ using namespace palvero::test;
 
 namespace {
 
-constexpr qint64 kPopupId = 3;
+constexpr qint64 kMessagePopupId = 3;
 
 QString argsText(const char *preview, const char *type = "dm", const char *mainWindowId = "0")
 {
@@ -38,8 +38,8 @@ class TestMessengerMessagePopupWindowApp final : public QObject {
         explicit Fixture(bool registerWindows = true)
         {
             registerAppModules(engine.context->moduleRegistry());
-            windows.ownId = kPopupId;
-            windows.windows.insert(kPopupId, QString());
+            windows.ownId = kMessagePopupId;
+            windows.windows.insert(kMessagePopupId, QString());
             if (registerWindows)
                 engine.registrar.registerPlugin(engine::MultiWindow::pluginName(), &windows);
             MessengerMessagePopupWindowApp::Timing timing;

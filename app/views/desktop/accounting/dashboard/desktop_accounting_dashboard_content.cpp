@@ -212,11 +212,11 @@ void DesktopAccountingDashboardContent::sync()
     const double receivablesOverdue = model.receivables().totals.overdueSum();
     const double payablesOverdue = model.payables().totals.overdueSum();
     const QString overdueLabel = text("Summe überfällig", "Total overdue") + QStringLiteral(": ");
-    _receivablesAlert->setVisible(receivablesOverdue > 0);
+    _receivablesAlert->setVisible(model.hasFigures() && receivablesOverdue > 0);
     _receivablesAlertTitle->setText(text("Überfällige Forderungen", "Overdue receivables"));
     _receivablesAlertText->setText(overdueLabel + accountingMoney(receivablesOverdue));
     _openReport->setText(text("Report öffnen", "Open report"));
-    _payablesAlert->setVisible(payablesOverdue > 0);
+    _payablesAlert->setVisible(model.hasFigures() && payablesOverdue > 0);
     _payablesAlertTitle->setText(text("Überfällige Verbindlichkeiten", "Overdue payables"));
     _payablesAlertText->setText(overdueLabel + accountingMoney(payablesOverdue));
     _spinner->setVisible(model.loading());
@@ -298,6 +298,9 @@ QWidget *DesktopAccountingDashboardContent::buildCard(const QString &id)
         value = model.vat() ? accountingMoney(model.vat()->netTax) : QStringLiteral("—");
         subtitle = model.vat() ? model.vat()->kpiSubtitle(german()) : text("Keine Daten", "No data");
     }
+    // Figures that were never read are no amounts: a failed first load must not look like zero.
+    if (!model.hasFigures())
+        value = QStringLiteral("—");
 
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
     card->setProperty("identityKey", QStringLiteral("acc_kpi:") + id);
@@ -388,7 +391,13 @@ QWidget *DesktopAccountingDashboardContent::buildPanel(const QString &id)
 
     bool busy = model.loading();
     QWidget *child = nullptr;
-    if (id == u"panel_cash_trend") {
+    if (!model.hasFigures() && id != u"panel_quick_actions") {
+        auto *none = new QLabel(text("Keine Daten", "No data"), content);
+        none->setObjectName(QStringLiteral("panelNoData"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setProperty("styleRole", QStringLiteral("muted"));
+        child = none;
+    } else if (id == u"panel_cash_trend") {
         child = buildCashSparkline(model.cashPoints(), model.cashNet() >= 0 ? kPositive : colors.error, content);
     } else if (id == u"panel_receivables_aging") {
         child = buildAgingDonut(model.receivables().totals, text("Keine offenen Forderungen", "No open receivables"),

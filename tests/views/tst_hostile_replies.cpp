@@ -1,0 +1,438 @@
+// Screens against a backend that answers their loads with something unusable: a reply far too
+// large, one nested too deep, one cut short, one of the wrong type, an HTML error page and a
+// dropped connection. Each screen must stay responsive, stay small, and say that it failed.
+#include "tests/shell/shell_test_engine.h"
+#include "tests/support/fake_credential_store.h"
+
+#include "api/api.h"
+#include "app_modules.h"
+#include "database/app_database.h"
+#include "database/database_provider.h"
+#include "engine/credential_store.h"
+#include "global/app_settings.h"
+#include "services/messenger/chat_service.h"
+#include "services/messenger/messenger_service.h"
+#include "services/messenger/messenger_state.h"
+#include "toolkit/toast.h"
+#include "viewmodels/accounting/dashboard/accounting_dashboard_view_model.h"
+#include "viewmodels/login/login_view_model.h"
+#include "viewmodels/messenger/global_chat_launcher_view_model.h"
+#include "views/common/chat/global_chat_launcher.h"
+#include "views/desktop/accounting/dashboard/desktop_accounting_dashboard_content.h"
+#include "views/desktop/home/dashboard_scope.h"
+#include "views/desktop/login/desktop_login_scope.h"
+#include "views/desktop/timetracking/timetracking_scope.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace tst_hostile_replies {
+
+using namespace palvero;
+using namespace palvero::test;
+using namespace std::chrono_literals;
+using mervane_shared::Company;
+using mervane_shared::CompanyRole;
+
+namespace {
+
+// A frame is the GUI thread's own work between two ticks of a 10 ms timer, counted in the
+// thread's CPU time: on a busy machine the wall clock also counts the time other processes had.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build runs unoptimised and checks every access: a frame costs a few times more.
+constexpr qint64 kMaxFrameMs = 300;
+#else
+constexpr qint64 kMaxFrameMs = 100;
+#endif
+// Nothing may hold the loop in a wait either (a blocking call costs no CPU).
+constexpr qint64 kMaxStallMs = 2000;
+constexpr qint64 kMaxGrowthMiB = 200;
+
+// About 10 MB of plausible lists: each screen's list key holds a quarter of it.
+const QByteArray &tenMegabyteArray()
+{
+    static const QByteArray body = [] {
+        QByteArray row = R"({"id":"e-0000000","name":"Zeile","start":"2026-03-02T08:00:00Z","end":"2026-03-02T09:00:00Z"})";
+        QByteArray rows;
+        rows.reserve(2600000);
+        rows += '[';
+        for (int i = 0; rows.size() < 2500000; ++i) {
+            if (i > 0)
+                rows += ',';
+            rows += row;
+        }
+        rows += ']';
+        return R"({"entries":)" + rows + R"(,"conversations":)" + rows + R"(,"companies":)" + rows
+               + R"(,"users":)" + rows + '}';
+    }();
+    return body;
+}
+
+QByteArray deepArray()
+{
+    return QByteArray(100000, '[') + QByteArray(100000, ']');
+}
+
+FakeReply hostileReply(const QString &shape)
+{
+    const HttpHeaders json{{"Content-Type", "application/json"}};
+    if (shape == u"10 MB array")
+        return replyRaw(200, tenMegabyteArray(), json);
+    if (shape == u"100,000-deep array")
+        return replyRaw(200, deepArray(), json);
+    if (shape == u"truncated")
+        return replyRaw(200, "{\"entries\":[{\"id\":\"e1\",\"start\":\"2026-03-0", json);
+    if (shape == u"wrong type")
+        return replyRaw(200, R"([1,"zwei",{"drei":3}])", json);
+    if (shape == u"500 with HTML")
+        return replyRaw(500, "<html><head><title>500 Internal Server Error</title></head><body><h1>Internal Server "
+                             "Error</h1><p>nginx</p></body></html>",
+                        {{"Content-Type", "text/html"}});
+    return reply(200).dropped();
+}
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+/// The longest pause of the event loop and the memory taken while it runs.
+class Watch final {
+public:
+    Watch()
+    {
+        // Resets the peak to what is resident now, so that the peak below is this case's own.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        _startKiB = statusKiB("VmRSS:");
+        _timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
+        _sinceTick.start();
+        _cpuAtTick = threadCpuMs();
+        _timer.start(10);
+    }
+    void stop()
+    {
+        tick();
+        _timer.stop();
+    }
+    qint64 longestFrameMs() const { return _longestFrameMs; }
+    qint64 longestStallMs() const { return _longestStallMs; }
+    qint64 growthMiB() const { return (std::max(statusKiB("VmHWM:"), statusKiB("VmRSS:")) - _startKiB) / 1024; }
+
+private:
+    void tick()
+    {
+        const qint64 cpu = threadCpuMs();
+        _longestFrameMs = std::max(_longestFrameMs, cpu - _cpuAtTick);
+        _cpuAtTick = cpu;
+        _longestStallMs = std::max(_longestStallMs, _sinceTick.restart());
+    }
+
+    QTimer _timer;
+    QElapsedTimer _sinceTick;
+    qint64 _cpuAtTick = 0;
+    qint64 _longestFrameMs = 0;
+    qint64 _longestStallMs = 0;
+    qint64 _startKiB = 0;
+};
+
+enum class Screen { signIn, homeMembers, timetracker, messenger, accountingDashboard };
+
+} // namespace
+} // namespace tst_hostile_replies
+
+Q_DECLARE_METATYPE(tst_hostile_replies::Screen)
+
+namespace tst_hostile_replies {
+namespace {
+
+Company ownCompany(const char *id, const char *name, bool isDefault = false)
+{
+    Company value = company(QString::fromLatin1(id), QString::fromUtf8(name), isDefault, CompanyRole::owner);
+    value.member = QList{person(QStringLiteral("u1"), QStringLiteral("Miriam"), QStringLiteral("Hoffmann"),
+                                QStringLiteral("miriam@example.com"), CompanyRole::owner),
+                         person(QStringLiteral("u2"), QStringLiteral("Jonas"), QStringLiteral("Keller"),
+                                QStringLiteral("jonas@example.com"), CompanyRole::user)};
+    return value;
+}
+
+template <typename T> T *child(const QObject *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+/// One engine, its window and what a screen's case leaves to clean up.
+struct Stand {
+    Stand()
+    {
+        engine.registrar.registerPlugin(engine::CredentialStore::pluginName(), &credentials);
+        registerAppModules(engine.context->moduleRegistry());
+        engine.context->settings().isProdNotifier.setValue(false);
+        engine.context->setSessionToken(QStringLiteral("tok-hostile"));
+        engine.backend.setDefaultReply(reply(200, Json::object()).repeated());
+        window.resize(1280, 800);
+    }
+    ~Stand()
+    {
+        window.close();
+        for (QWidget *page : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            delete page;
+        QTest::qWait(50);
+        if (const auto database = engine.context->databaseProvider().current())
+            (void)QCoro::waitFor(finished(database->close()));
+        engine.registrar.unregisterPlugin(engine::CredentialStore::pluginName());
+    }
+    void signInDirectly()
+    {
+        const Company first = ownCompany("c1", "Hoffmann Werkstatt", true);
+        SessionState &session = engine.context->session();
+        session.setCompanies(QList{first});
+        session.setSelectedCompany(first);
+        session.setUser(person(QStringLiteral("u1"), QStringLiteral("Miriam"), QStringLiteral("Hoffmann"),
+                               QStringLiteral("miriam@example.com")));
+    }
+    void show(QWidget *page)
+    {
+        page->setParent(&window);
+        page->resize(window.size());
+        page->show();
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    /// Types the credentials into the login page and signs in.
+    void signInThroughTheLoginPage()
+    {
+        engine.backend.on("POST", "/api/auth/login",
+                          reply(200, Json{{"id", "u1"}, {"email", "miriam@example.com"}, {"token", "tok-hostile"},
+                                          {"onboarding_completed", true}}));
+        DesktopLoginScope::Timing timing{5000ms, 10ms, 10ms};
+        login = new DesktopLoginScope(*engine.context, StartupFlags{}, timing);
+        show(login);
+        QTRY_VERIFY(!login->updateViewModel().busy());
+        auto *email = child<QLineEdit>(login, "loginEmail");
+        email->setFocus();
+        QTest::keyClicks(email, QStringLiteral("miriam@example.com"));
+        auto *password = child<QLineEdit>(login, "loginPassword");
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("werkstatt1"));
+        QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
+    }
+
+    ShellTestEngine engine;
+    FakeCredentialStore credentials;
+    QWidget window;
+    DesktopLoginScope *login = nullptr;
+};
+
+/// The messenger's panel over its own view models, opened on the conversation list.
+struct Messenger {
+    explicit Messenger(Stand &stand)
+        : chat(ChatApi(stand.engine.context->api(), stand.engine.context->settings())),
+          messenger(MessengerApi(stand.engine.context->api())),
+          state(stand.engine.context->events(), stand.engine.context->log(), nullptr)
+    {
+        state.setMessengerService(&messenger);
+        GlobalChatLauncherViewModel::Timing timing;
+        timing.snapshotRefresh = 0ms;
+        model = std::make_unique<GlobalChatLauncherViewModel>(chat, messenger, stand.engine.context->events(),
+                                                              stand.engine.context->clock(),
+                                                              stand.engine.context->log(), timing);
+        model->init();
+    }
+    ~Messenger() { model->dispose(); }
+
+    ChatService chat;
+    MessengerService messenger;
+    MessengerState state;
+    std::unique_ptr<GlobalChatLauncherViewModel> model;
+};
+
+QString visibleText(const QLabel *label)
+{
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+QString toastText(const QWidget &window)
+{
+    const QList<Toast *> toasts = window.findChildren<Toast *>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
+
+} // namespace
+
+class TestHostileReplies final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void screenSaysItFailed_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QString>("shape");
+        // What the screen says, as a pattern of the whole text.
+        QTest::addColumn<QString>("said");
+        const std::pair<Screen, const char *> screens[] = {
+            {Screen::signIn, "sign-in"},
+            {Screen::homeMembers, "home members"},
+            {Screen::timetracker, "timetracker"},
+            {Screen::messenger, "messenger"},
+            {Screen::accountingDashboard, "accounting dashboard"},
+        };
+        const char *shapes[] = {"10 MB array", "100,000-deep array", "truncated", "wrong type", "500 with HTML",
+                                "connection reset"};
+        for (const auto &[screen, screenName] : screens) {
+            for (const char *shape : shapes) {
+                const QString name = QString::fromLatin1(shape);
+                QString said;
+                switch (screen) {
+                case Screen::signIn:
+                    said = name == u"10 MB array"        ? QStringLiteral("The server's answer is too large")
+                           : name == u"500 with HTML"    ? QStringLiteral("Loading your companies failed \\(HTTP 500\\)")
+                           : name == u"connection reset" ? QStringLiteral(".+") // the network layer's own words
+                                                         : QStringLiteral("Loading your companies failed: unreadable answer");
+                    break;
+                case Screen::homeMembers:
+                    said = QStringLiteral("Members could not be loaded");
+                    break;
+                case Screen::timetracker:
+                    said = name == u"500 with HTML" ? QStringLiteral("Timetracking-Serverfehler \\(500\\): Timetracking-Serverfehler")
+                           : name == u"10 MB array" || name == u"connection reset"
+                               ? QStringLiteral("Timetracking-Serverfehler: keine Antwort")
+                               : QStringLiteral("Timetracking-Serverfehler: Antwort nicht lesbar");
+                    break;
+                case Screen::messenger:
+                    said = QStringLiteral("Conversations could not be loaded");
+                    break;
+                case Screen::accountingDashboard:
+                    said = name == u"500 with HTML" ? QStringLiteral("Exception: HTTP 500 \\([a-z/-]+\\)") : QStringLiteral(".+");
+                    break;
+                }
+                QTest::addRow("%s: %s", screenName, shape) << screen << name << said;
+            }
+        }
+    }
+    void screenSaysItFailed()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QString, shape);
+        QFETCH(QString, said);
+        Stand stand;
+        FakeBackend &backend = stand.engine.backend;
+        std::unique_ptr<Messenger> messenger;
+        QPointer<QWidget> launcher;
+        std::unique_ptr<Watch> watch;
+        // What the screen shows once it has given up; empty while it still waits.
+        std::function<QString()> failure;
+
+        switch (screen) {
+        case Screen::signIn:
+            backend.on("GET", "/api/company/list", hostileReply(shape).repeated());
+            watch = std::make_unique<Watch>();
+            stand.signInThroughTheLoginPage();
+            failure = [&] { return visibleText(child<QLabel>(stand.login, "loginErrorText")); };
+            break;
+        case Screen::homeMembers: {
+            Json companies = Json::array();
+            for (const char *id : {"c1", "c2", "c3"})
+                companies.push_back({{"company_id", id}, {"company_name", id}, {"is_default", id == std::string("c1")}});
+            backend.on("GET", "/api/company/list", reply(200, Json{{"companies", companies}}));
+            backend.on("GET", "/api/company/users", hostileReply(shape).repeated());
+            watch = std::make_unique<Watch>();
+            stand.signInThroughTheLoginPage();
+            QTRY_VERIFY_WITH_TIMEOUT(stand.engine.context->session().user(), 20000);
+            // After one member list failed, the other companies' lists are not asked for.
+            int memberRequests = 0;
+            for (const RecordedRequest &request : backend.requests())
+                memberRequests += request.path() == "/api/company/users" ? 1 : 0;
+            QCOMPARE(memberRequests, 1);
+            delete std::exchange(stand.login, nullptr);
+            auto *dashboard = new DashboardScope(*stand.engine.context);
+            stand.show(dashboard);
+            failure = [dashboard] { return visibleText(child<QLabel>(dashboard, "membersNone")); };
+            break;
+        }
+        case Screen::timetracker:
+            stand.signInDirectly();
+            backend.on("GET", "/api/timetracking/list", hostileReply(shape).repeated());
+            watch = std::make_unique<Watch>();
+            stand.show(new TimetrackingScope(*stand.engine.context, TimetrackingScope::ScreenInputs{}));
+            failure = [&] { return toastText(stand.window); };
+            break;
+        case Screen::messenger: {
+            stand.signInDirectly();
+            backend.on("GET", "/api/messenger/conversations/list", hostileReply(shape).repeated());
+            messenger = std::make_unique<Messenger>(stand);
+            launcher = new GlobalChatLauncher(*stand.engine.context, *messenger->model, messenger->state,
+                                              messenger->messenger);
+            stand.show(launcher);
+            QTRY_VERIFY(!messenger->model->isPresenceLoading());
+            watch = std::make_unique<Watch>();
+            QTest::mouseClick(child<QToolButton>(launcher, "chatLauncherButton"), Qt::LeftButton);
+            failure = [&launcher] { return visibleText(child<QLabel>(launcher, "chatLoadFailed")); };
+            break;
+        }
+        case Screen::accountingDashboard: {
+            stand.signInDirectly();
+            backend.on("GET", "/api/accounting/", hostileReply(shape).repeated(), FakeBackend::PathMatch::Prefix);
+            watch = std::make_unique<Watch>();
+            auto *page = new DesktopAccountingDashboardContent(*stand.engine.context, {}, nullptr, 30ms);
+            stand.show(page);
+            failure = [page] {
+                return page->model().loading() ? QString() : visibleText(child<QLabel>(page, "dashboardError"));
+            };
+            break;
+        }
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(!failure().isEmpty(), 20000);
+        watch->stop();
+        const QString shown = failure();
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(said)).match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1Char('<')), qPrintable(shown));
+        QVERIFY2(watch->longestFrameMs() <= kMaxFrameMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestFrameMs())));
+        QVERIFY2(watch->longestStallMs() <= kMaxStallMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestStallMs())));
+        QVERIFY2(watch->growthMiB() < kMaxGrowthMiB, qPrintable(QStringLiteral("%1 MiB").arg(watch->growthMiB())));
+
+        if (screen == Screen::signIn) {
+            // Not the empty workspace: the sign-in stays on its page.
+            QVERIFY(!stand.engine.context->session().user());
+        } else if (screen == Screen::accountingDashboard) {
+            auto *page = stand.window.findChild<DesktopAccountingDashboardContent *>();
+            const QList<QLabel *> values = page->findChildren<QLabel *>(QStringLiteral("cardValue"));
+            QVERIFY(!values.isEmpty());
+            for (const QLabel *value : values)
+                QCOMPARE(value->text(), QStringLiteral("—"));
+        }
+        // The panel goes before the view models it shows.
+        delete launcher;
+        messenger.reset();
+    }
+};
+
+} // namespace tst_hostile_replies
+
+QTEST_MAIN(tst_hostile_replies::TestHostileReplies)
+#include "tst_hostile_replies.moc"
