@@ -128,13 +128,15 @@ void requestShutdown(QPointer<EngineContext> context)
         fireAndForget(context->shutdown().request(), context->log(), QStringLiteral("Shutdown request"));
 }
 
-// Its failure reaches whoever awaits the shutdown request.
 QCoro::Task<> exitThroughTray(QPointer<TrayService> tray)
 {
     if (!tray)
         co_return;
-    auto exiting = tray->exitApp();
-    co_await exiting;
+    try {
+        auto exiting = tray->exitApp();
+        co_await exiting;
+    } catch (...) { // whoever asked goes on to end the process itself (the update installation)
+    }
 }
 
 /// Calls `work` once, on the turn of the event loop after `widget`'s window has first painted

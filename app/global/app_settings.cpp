@@ -74,7 +74,7 @@ void AppSettings::warnNoCredentialStore()
         return;
     _warnedNoCredentialStore = true;
     _context.log().warn(QStringLiteral(
-        "No credential store available; the session token is kept in memory for this run only"));
+        "No credential store available; the session token is not remembered for the next start"));
 }
 
 // --- loading -----------------------------------------------------------------------------
@@ -366,21 +366,20 @@ QCoro::Task<> AppSettings::saveAuthToken(QString token, bool persist)
     }
     _sessionOnlyToken.reset();
     engine::CredentialStore *store = credentialStore();
+    // Without the store "remember me" is lost; the running session keeps the token the login
+    // holds in memory, and the next start asks for the password.
     if (!store) {
         warnNoCredentialStore();
-        _sessionOnlyToken = trimmed;
         co_return;
     }
     QPointer self(this);
     const bool stored = co_await store->writeSecret(tokenEntry(), trimmed);
     if (!self || stored)
         co_return;
-    // "Remember me" is lost, but this run keeps its sign-in.
-    _sessionOnlyToken = trimmed;
     const QString reason = store->lastError().trimmed();
     _context.log().warn(QStringLiteral("Could not remember the session token in the credential store")
                         + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'))
-                        + QStringLiteral("; it is kept in memory for this run only"));
+                        + QStringLiteral("; the next start asks for the password"));
 }
 
 QCoro::Task<QString> AppSettings::loadAuthToken()
@@ -416,7 +415,6 @@ QCoro::Task<> AppSettings::migratePlainFileToken()
                 co_await store->writeSecret(tokenEntry(), token);
         } else {
             warnNoCredentialStore();
-            _sessionOnlyToken = token;
         }
         if (!self)
             co_return;

@@ -128,7 +128,7 @@ public:
 
     /// `persist`: keep the trimmed token in the credential store for later starts (a blank
     /// token deletes the stored one); otherwise keep it for this session only and delete the
-    /// stored one. Without a credential store the token stays in memory for this session.
+    /// stored one. Without a credential store, or when it refuses the write, nothing is kept.
     QCoro::Task<> saveAuthToken(QString token, bool persist);
     /// The session-only token when it is not blank, else the remembered one, trimmed, else "".
     QCoro::Task<QString> loadAuthToken();

@@ -264,6 +264,7 @@ void AppTheme::follow(bool dark)
 {
     if (dark == _dark)
         return;
+    Q_EMIT aboutToSwitch();
     _dark = dark;
     _roles.setColors(current().colors);
     if (_applier)

@@ -69,6 +69,10 @@ public:
     void installOnApplication(Applier apply);
     bool isInstalledOnApplication() const { return static_cast<bool>(_applier); }
 
+Q_SIGNALS:
+    /// Right before a switch restyles anything: what is on screen still shows the old theme.
+    void aboutToSwitch();
+
 private:
     void follow(bool dark);
 

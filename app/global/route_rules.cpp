@@ -93,7 +93,7 @@ std::optional<QString> canonicalTimetrackingSub(const QString &category,
         const char *spellings[6];
     };
     static constexpr Spelling kVacation[] = {
-        {"requests", {"requests", "request", "urlaubsantraege", "urlaubsanträge", "antraege", "anträge"}},
+        {"requests", {"requests", "request", "antraege", "anträge", nullptr, nullptr}},
         {"sick", {"sick", "sick_leave", "illness", "krank", "krankmeldung", nullptr}},
         {"manage", {"manage", nullptr, nullptr, nullptr, nullptr, nullptr}},
     };

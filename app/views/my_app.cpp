@@ -15,7 +15,10 @@
 #include "views/open_day_relay.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -47,6 +50,7 @@ MyApp::MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent,
         context,
         [this](const QString &location) { getOrCreateRouter().go(location); },
         relayTick, this);
+    connect(&context.theme(), &AppTheme::aboutToSwitch, this, &MyApp::fadeFromCurrentLook);
     connect(&context.theme(), &ChangeNotifier::changed, this, &MyApp::applyThemeAndLanguage);
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &MyApp::applyThemeAndLanguage);
     if (!context.localizationScope().installToolkitTranslations())
@@ -122,6 +126,31 @@ void MyApp::applyLanguageToWindow()
     // the dialogs, pickers and messages laid over it take theirs from it.
     if (QWidget *top = window(); top != this)
         top->setLocale(locale);
+}
+
+// Style sheets cannot blend two themes, so the old look is laid over the restyled window as a
+// picture that fades out linearly.
+void MyApp::fadeFromCurrentLook()
+{
+    if (!isVisible() || size().isEmpty())
+        return;
+    delete findChild<QLabel *>(QStringLiteral("themeFade"), Qt::FindDirectChildrenOnly);
+    auto *veil = new QLabel(this);
+    veil->setObjectName(QStringLiteral("themeFade"));
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil->setPixmap(grab());
+    veil->setGeometry(rect());
+    auto *opacity = new QGraphicsOpacityEffect(veil);
+    veil->setGraphicsEffect(opacity);
+    veil->show();
+    veil->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", veil);
+    fade->setDuration(int(kThemeFade.count()));
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
+    fade->start();
 }
 
 void MyApp::showEvent(QShowEvent *event)

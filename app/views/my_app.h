@@ -19,6 +19,9 @@ class OpenDayRelay;
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
+    /// How long a switch of the theme takes to fade from the old colours to the new ones.
+    static constexpr std::chrono::milliseconds kThemeFade{200};
+
     MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent = nullptr,
           std::chrono::milliseconds relayTick = std::chrono::milliseconds(100));
     ~MyApp() override;
@@ -37,6 +40,7 @@ private:
     void installThemeIfNeeded();
     void applyThemeAndLanguage();
     void applyLanguageToWindow();
+    void fadeFromCurrentLook();
 
     EngineContext &_context;
     StartupFlags _startupFlags;

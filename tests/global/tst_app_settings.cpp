@@ -305,14 +305,15 @@ private Q_SLOTS:
         assertTokenInNoPlainFile();
     }
 
-    void withoutCredentialStoreTheTokenStaysInMemory()
+    // The running session keeps the token the login holds; the settings remember nothing.
+    void withoutCredentialStoreTheTokenIsNotRemembered()
     {
         Engine engine(nullptr);
         const QString logs = engine.context->dataDirs().logsDir().path();
         QVERIFY(engine.context->log().start(logs));
         AppSettings &s = engine.settings();
         QCoro::waitFor(s.saveAuthToken(QLatin1String(kToken), true));
-        QCOMPARE(QCoro::waitFor(s.loadAuthToken()), QString::fromLatin1(kToken));
+        QCOMPARE(QCoro::waitFor(s.loadAuthToken()), QString());
 
         QFile log(engine.context->log().filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -324,19 +325,19 @@ private Q_SLOTS:
         assertTokenInNoPlainFile();
     }
 
-    void failedCredentialWriteIsLoggedAndKeepsTheSession()
+    void failedCredentialWriteIsLoggedAndLeavesNoToken()
     {
         _credentials->failWrites = true;
         Engine engine(_credentials.get());
         QVERIFY(engine.context->log().start(engine.context->dataDirs().logsDir().path()));
         QCoro::waitFor(engine.settings().saveAuthToken(QLatin1String(kToken), true));
-        QCOMPARE(QCoro::waitFor(engine.settings().loadAuthToken()), QString::fromLatin1(kToken));
+        QCOMPARE(QCoro::waitFor(engine.settings().loadAuthToken()), QString());
 
         QFile log(engine.context->log().filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray lines = log.readAll();
         QVERIFY(lines.contains("] [WARN] Could not remember the session token in the credential store "
-                               "(The collection is locked); it is kept in memory for this run only"));
+                               "(The collection is locked); the next start asks for the password"));
         assertTokenInNoPlainFile();
     }
 

@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QtTest/QtTest>
+#include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
@@ -47,6 +48,12 @@ mervane_shared::Company company(const QString &id)
 QCoro::Task<> saveLocale(AppSettings *settings, QString code)
 {
     auto saving = settings->saveLocale(std::move(code));
+    co_await saving;
+}
+
+QCoro::Task<> saveThemeMode(AppSettings *settings, bool dark)
+{
+    auto saving = settings->saveThemeMode(dark);
     co_await saving;
 }
 
@@ -281,6 +288,40 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(done);
         QVERIFY(!picked);
+    }
+
+    // The switch fades from a picture of the old look, which lets every click through to the
+    // restyled page below and goes once the fade is over.
+    void aThemeSwitchFadesOutTheOldLook()
+    {
+        _app->resize(640, 480);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app.get()));
+        const QImage before = _app->grab().toImage();
+
+        QCoro::waitFor(saveThemeMode(&_context->settings(), true));
+        auto *veil = _app->findChild<QLabel *>(QStringLiteral("themeFade"));
+        QVERIFY(veil);
+        QVERIFY(veil->isVisible());
+        QCOMPARE(veil->geometry(), _app->rect());
+        QVERIFY(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(veil->pixmap().toImage().convertToFormat(before.format()), before);
+        auto *fade = veil->findChild<QPropertyAnimation *>();
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 200);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::Linear);
+        QCOMPARE(fade->endValue().toDouble(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!_app->findChild<QLabel *>(QStringLiteral("themeFade")), 2000);
+
+        QCoro::waitFor(saveThemeMode(&_context->settings(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!_app->findChild<QLabel *>(QStringLiteral("themeFade")), 2000);
+    }
+
+    void aThemeSwitchWhileHiddenFadesNothing()
+    {
+        QCoro::waitFor(saveThemeMode(&_context->settings(), true));
+        QVERIFY(!_app->findChild<QLabel *>(QStringLiteral("themeFade")));
+        QCoro::waitFor(saveThemeMode(&_context->settings(), false));
     }
 
     void startHiddenInTrayHidesAfterTheFirstFrame()
