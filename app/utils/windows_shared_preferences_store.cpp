@@ -2,7 +2,6 @@
 
 #include "mervane_shared/json_text.h"
 #include "toolkit/mounted.h"
-#include "toolkit/next_signal.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -51,11 +50,9 @@ public:
 
     ~SerialTurns()
     {
-        // After the owner's own destruction, not queued behind events that may never be
-        // delivered again once the owner is being taken down.
         for (Turn *turn : _waiting) {
             turn->cancelled = true;
-            resumeAfterDeletions(turn->handle);
+            resumeLater(turn->handle);
         }
     }
 
