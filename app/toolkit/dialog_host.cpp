@@ -1,9 +1,9 @@
 #include "toolkit/dialog_host.h"
 
+#include "toolkit/next_signal.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -21,9 +21,9 @@ QCoro::Task<int> DialogHost::finishedOf(QPointer<QDialog> dialog)
 {
     if (!dialog)
         co_return QDialog::Rejected;
-    auto finishing = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await finishing;
-    co_return result;
+    // A dialog taken down with its window never finishes; its awaiter must still resume.
+    const std::optional<int> result = co_await NextSignal(dialog.data(), &QDialog::finished);
+    co_return result.value_or(QDialog::Rejected);
 }
 
 QCoro::Task<int> DialogHost::openAndWait(QWidget *anchor, QDialog *dialog, bool barrierDismissible)

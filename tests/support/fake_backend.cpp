@@ -580,6 +580,9 @@ void FakeBackend::acceptHttp()
 void FakeBackend::acceptWs()
 {
     while (QWebSocket *socket = _ws->nextPendingConnection()) {
+        // The server hands the socket over without a parent: one still open when the backend
+        // goes away would outlive it.
+        socket->setParent(this);
         const int index = int(_wsClients.size());
         const QUrl url = socket->requestUrl();
         QString target = url.path(QUrl::FullyEncoded);

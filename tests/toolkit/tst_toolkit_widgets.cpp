@@ -135,6 +135,13 @@ void wheelDown(QWidget *control, bool fromWindowSystem)
     }
 }
 
+QCoro::Task<> awaitDialog(QWidget *anchor, QWidget *window, std::optional<int> &result, bool &windowGone)
+{
+    QPointer<QWidget> guard(window);
+    result = co_await DialogHost::openAndWait(anchor, new QDialog);
+    windowGone = guard.isNull();
+}
+
 } // namespace
 
 class TestToolkitWidgets : public QObject {
@@ -351,6 +358,20 @@ private Q_SLOTS:
         const std::optional<QString> expected = read ? std::optional(QStringLiteral("chosen")) : std::nullopt;
         QCOMPARE(QCoro::waitFor(value), expected);
         QTRY_VERIFY(!window.widget.findChild<DialogHost *>());
+    }
+
+    void dialogTakenDownWithItsWindowEndsItsAwaiter()
+    {
+        auto window = std::make_unique<Window>();
+        std::optional<int> result;
+        bool windowGoneOnResume = false;
+        QCoro::Task<> awaiting = awaitDialog(window->field, &window->widget, result, windowGoneOnResume);
+        QVERIFY(window->widget.findChild<DialogHost *>());
+        window.reset();
+        QVERIFY(!result); // never inside the destruction, where the window's guards still read alive
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(result, std::optional<int>(QDialog::Rejected));
+        QVERIFY(windowGoneOnResume);
     }
 
     void progressDialogCannotBeDismissed()

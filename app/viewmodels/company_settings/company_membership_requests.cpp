@@ -110,6 +110,8 @@ QCoro::Task<std::optional<QString>> CompanyMembershipRequests::send(QString path
         co_return error.isEmpty() ? QStringLiteral("Anfrage fehlgeschlagen (%1).").arg(reply->statusCode) : error;
     }
     if (!wait.settled) {
+        // With its owner gone nobody is left to hear the answer: stop waiting for it.
+        QObject::connect(this, &QObject::destroyed, &wait, &MembershipReplyWait::done);
         const auto settledInTime = co_await qCoro(&wait, &MembershipReplyWait::done, _replyTimeout);
         if (!self)
             co_return noReplyText();

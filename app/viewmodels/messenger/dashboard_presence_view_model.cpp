@@ -4,9 +4,9 @@
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/clock.h"
 #include "toolkit/mounted.h"
+#include "toolkit/next_signal.h"
 #include "utils/fire_and_forget.h"
 
-#include <QCoro/QCoroSignal>
 
 namespace palvero {
 
@@ -85,7 +85,8 @@ QCoro::Task<> DashboardPresenceCache::ensureLoaded()
         co_return;
     Mounted mounted(this);
     if (_loading) {
-        co_await qCoro(this, &DashboardPresenceCache::firstLoadEnded);
+        // Resumes too when the cache goes away before the first load ended.
+        co_await NextSignal(this, &DashboardPresenceCache::firstLoadEnded);
         co_return;
     }
     _loading = true;
@@ -160,7 +161,7 @@ QCoro::Task<> DashboardPresenceViewModel::refreshPresenceSnapshot()
 {
     Mounted mounted(this);
     if (_refreshInFlight) {
-        co_await qCoro(this, &DashboardPresenceViewModel::refreshEnded);
+        co_await NextSignal(this, &DashboardPresenceViewModel::refreshEnded);
         co_return;
     }
     _refreshInFlight = true;
