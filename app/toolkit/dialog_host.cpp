@@ -101,11 +101,14 @@ QWidget *DialogHost::focusTarget()
 
 bool DialogHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _dialog) {
-        if (event->type() == QEvent::KeyPress && !_dismissible &&
+    // The event type comes first: a dialog being destroyed still sends events (its children
+    // leaving) while it is no longer a QDialog, and `_dialog` must not be read then.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::LayoutRequest) && watched == _dialog) {
+        if (type == QEvent::KeyPress && !_dismissible &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
             return true;
-        if (event->type() == QEvent::LayoutRequest)
+        if (type == QEvent::LayoutRequest)
             placeDialog();
     }
     return InputBarrier::eventFilter(watched, event);

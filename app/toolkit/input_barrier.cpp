@@ -10,10 +10,16 @@ InputBarrier::InputBarrier(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(parent->rect());
     parent->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocus(now); });
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget *, QWidget *now) { keepFocus(now); });
 }
 
-InputBarrier::~InputBarrier() = default;
+// ~QWidget clears the focus, and the focus change it announces must not reach a barrier that
+// is already half gone.
+InputBarrier::~InputBarrier()
+{
+    disconnect(_focusWatch);
+}
 
 bool InputBarrier::isTopmostBarrier() const
 {

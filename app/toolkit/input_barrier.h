@@ -32,6 +32,8 @@ protected:
 
 private:
     void keepFocus(QWidget *now);
+
+    QMetaObject::Connection _focusWatch;
 };
 
 } // namespace palvero

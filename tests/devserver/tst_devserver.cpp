@@ -28,6 +28,13 @@ constexpr int kHeadTimeoutMs = 1'000;
 constexpr int kIdleTimeoutMs = 2'000;
 // Long enough that eight password checks on a loaded two-core machine fall into one lock period.
 constexpr int kSignInLockMs = 4'000;
+// AddressSanitizer's shadow memory and its quarantine of freed blocks make the server's resident
+// memory grow by more for what it holds; half as much again covers them.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kResidentGrowthPercent = 150;
+#else
+constexpr qint64 kResidentGrowthPercent = 100;
+#endif
 
 QString text(const Json &value, const char *key)
 {
@@ -540,18 +547,21 @@ void TestDevServer::oversizedBodyIsRefusedUnread_data()
 {
     QTest::addColumn<QByteArray>("framing");
     QTest::addColumn<bool>("chunked");
-    QTest::addColumn<qint64>("maxResidentKiB");
-    QTest::newRow("declared 40 MiB") << QByteArray("Content-Length: 41943040\r\n") << false << qint64(100 * 1024);
+    // How much the server's resident memory may grow over what it had before the request.
+    QTest::addColumn<qint64>("maxGrowthKiB");
+    QTest::newRow("declared 40 MiB") << QByteArray("Content-Length: 41943040\r\n") << false << qint64(75 * 1024);
     // Without a last chunk only a refusal while it streams can answer it. The HTTP server holds up
     // to the limit of it before (in its socket buffer and again as the body), never more.
-    QTest::newRow("chunked, endless") << QByteArray("Transfer-Encoding: chunked\r\n") << true << qint64(160 * 1024);
+    QTest::newRow("chunked, endless") << QByteArray("Transfer-Encoding: chunked\r\n") << true << qint64(135 * 1024);
 }
 
 void TestDevServer::oversizedBodyIsRefusedUnread()
 {
     QFETCH(QByteArray, framing);
     QFETCH(bool, chunked);
-    QFETCH(qint64, maxResidentKiB);
+    QFETCH(qint64, maxGrowthKiB);
+    const qint64 baselineKiB = _server->residentKiB();
+    QVERIFY(baselineKiB > 0);
     RawConnection client(_server->port());
     QVERIFY(client.waitConnected());
     client.send("POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + framing + "\r\n");
@@ -559,7 +569,7 @@ void TestDevServer::oversizedBodyIsRefusedUnread()
     for (int i = 0; i < (chunked ? 64 : 40); ++i)
         client.send(chunked ? "100000\r\n" + mebibyte + "\r\n" : mebibyte);
 
-    qint64 peakKiB = _server->residentKiB();
+    qint64 peakKiB = baselineKiB;
     QTimer sampler;
     connect(&sampler, &QTimer::timeout, this, [&] { peakKiB = std::max(peakKiB, _server->residentKiB()); });
     sampler.start(2);
@@ -570,7 +580,9 @@ void TestDevServer::oversizedBodyIsRefusedUnread()
     sampler.stop();
     QCOMPARE(reply.status, 413);
     QVERIFY(!text(reply.body, "error").isEmpty());
-    QVERIFY2(peakKiB > 0 && peakKiB < maxResidentKiB, QByteArray::number(peakKiB).constData());
+    const qint64 growthKiB = peakKiB - baselineKiB;
+    QVERIFY2(growthKiB < maxGrowthKiB * kResidentGrowthPercent / 100,
+             QByteArray::number(growthKiB).constData());
     QCOMPARE(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _ownerToken).status, 200);
 }
 

@@ -51,11 +51,21 @@ QCoro::Task<> runExit(OrderlyExit *exit)
     co_await running;
 }
 
+// What a held step waits for. Not QTimer::timeout: QCoro delivers a signal queued, and a queued
+// private-signal tag arrives as a null reference.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
 // The exit's pre-exit step waits for the test, so that the exit is seen running.
-QCoro::Task<> heldPreExit(QStringList *order, QTimer *release, EngineContext *context)
+QCoro::Task<> heldPreExit(QStringList *order, Gate *release, EngineContext *context)
 {
     *order << QStringLiteral("preExit");
-    auto released = qCoro(release, &QTimer::timeout);
+    auto released = qCoro(release, &Gate::opened);
     co_await released;
     auto hook = palvero::PreExitHook::run({}, *context);
     co_await hook;
@@ -68,10 +78,10 @@ QCoro::Task<> failingStep(QStringList *order, QString name)
     co_return;
 }
 
-QCoro::Task<> hangingStep(QStringList *order, QString name, QTimer *never)
+QCoro::Task<> hangingStep(QStringList *order, QString name, Gate *never)
 {
     *order << name;
-    auto waiting = qCoro(never, &QTimer::timeout);
+    auto waiting = qCoro(never, &Gate::opened);
     co_await waiting;
 }
 
@@ -338,8 +348,7 @@ private Q_SLOTS:
     {
         int exits = 0;
         QStringList order;
-        QTimer release;
-        release.setSingleShot(true);
+        Gate release;
         OrderlyExit::Steps steps;
         steps.hideMainWindow = [&order] { order << QStringLiteral("hide"); };
         steps.preExitHook = [this, &order, &release] { return heldPreExit(&order, &release, _context.get()); };
@@ -362,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"hide", "preExit"}));
         QCOMPARE(exits, 0);
 
-        release.start(0);
+        release.open();
         QTRY_COMPARE(exits, 1);
         // The pre-exit hook disposed the guard, so a new start may claim the port.
         QCOMPARE(SingleInstance::current(*_context), nullptr);
@@ -372,7 +381,7 @@ private Q_SLOTS:
     void failingAndOverdueStepsAreSkipped()
     {
         QStringList order;
-        QTimer never;
+        Gate never;
         OrderlyExit::Steps steps;
         steps.hideMainWindow = [] { throw std::runtime_error("no window"); };
         steps.preExitHook = [&order] { return failingStep(&order, QStringLiteral("preExit")); };

@@ -188,16 +188,18 @@ QCoro::Task<> RecordPageController::loadLookups()
         const QString path = QueryEncoder::withQuery(lookup.listPath, query);
         const QString key = lookup.listKey;
         std::optional<QList<Json>> rows;
-        bool stop = false;
+        bool failed = false;
         try {
             auto request = _api.get(path);
             const ApiReply reply = co_await expectStatus(std::move(request));
             rows = decodeRecordList(reply, key);
         } catch (const AccountingRequestError &) { // no reply or another status: the list stays, the next one loads
         } catch (...) { // a lookup that fails keeps its list; cells then show raw ids
-            stop = _params.lookupFailureStops;
+            failed = true;
         }
-        if (!mounted || epoch != _epoch || generation != _lookupGeneration || stop)
+        // The parameters die with the page: read them only once it is known to be alive.
+        if (!mounted || epoch != _epoch || generation != _lookupGeneration
+            || (failed && _params.lookupFailureStops))
             co_return;
         if (rows)
             _lookups[i] = std::move(*rows);

@@ -179,6 +179,8 @@ QCoro::Task<> ReportPageState::reload()
     try {
         auto sending = expectStatus(getReport(_api, _params.kind, std::move(request)));
         const ApiReply reply = co_await std::move(sending);
+        if (!self)
+            co_return;
         loaded = decode(reply);
     } catch (...) { // shown as the page's error text below
         failure = std::current_exception();

@@ -200,7 +200,8 @@ void ChatComposer::sync()
     QList<quint64> ids;
     for (const PendingAttachment &pending : _model.pendingAttachments())
         ids << pending.id;
-    if (ids != _chipIds || sending != _chipsSending)
+    // Not QList's ==: Qt 6.4 hands an empty list's null data to memcmp.
+    if (!std::ranges::equal(ids, _chipIds) || sending != _chipsSending)
         rebuildChips();
     _chips->setVisible(!ids.isEmpty());
     _hint->setVisible(ids.isEmpty());

@@ -229,6 +229,9 @@ QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
     PlantrailDashboardPrefs prefs = PlantrailDashboardPrefs::of(_context);
     auto readingSmall = prefs.loadSmallEnabledWidgetIds();
     const std::optional<QStringList> small = co_await readingSmall;
+    // The preferences store may be gone together with the dashboard.
+    if (!mounted)
+        co_return;
     auto readingLarge = prefs.loadLargeEnabledWidgetIds();
     const std::optional<QStringList> large = co_await readingLarge;
     if (!mounted)
