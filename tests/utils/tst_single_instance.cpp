@@ -398,6 +398,9 @@ private Q_SLOTS:
         QCoro::waitFor(runExit(&exit));
         QCOMPARE(order, (QStringList{"preExit", "hotkeys", "allowClose", "disposeTray", "trayIcon",
                                      "window", "exit"}));
+        // The overdue steps end now, so that none of them is left waiting.
+        never.open();
+        QTest::qWait(0);
     }
 
     void requestWithoutHandlerDoesNothing()

@@ -34,9 +34,8 @@ Json userJson(const char *token, std::optional<bool> onboarded = true)
 // A sign-in answer whose preferences nest `depth` objects below the top one.
 QByteArray userWithNestedPreferences(int depth)
 {
-    QByteArray nested = "1";
-    for (int i = 0; i < depth; ++i)
-        nested = "{\"a\":" + nested + "}";
+    // Built in one pass: wrapping it level by level copies the whole text each time.
+    const QByteArray nested = QByteArray("{\"a\":").repeated(depth) + '1' + QByteArray(1, '}').repeated(depth);
     return R"({"id":"u-1","email":"max@example.com","token":"tok","onboarding_completed":true,)"
            R"("preferences":{"prefs":)" + nested + "}}";
 }

@@ -63,8 +63,12 @@ QCoro::Task<std::optional<ApiReply>> ledgerReplyOrNone(QCoro::Task<std::optional
 
 QCoro::Task<std::pair<ApiReply, ApiReply>> LedgerListState::loadBoth(QString companyId)
 {
+    Mounted mounted(this);
     auto first = ledgerReplyOrNone(_companionApi->listReply(companyId, true));
     const std::optional<ApiReply> companion = co_await std::move(first);
+    // The list may have gone with its page while the first list loaded.
+    if (!mounted)
+        throw AccountingRequestError::noResponse();
     auto second = ledgerReplyOrNone(_api.listReply(companyId, _showInactive));
     const std::optional<ApiReply> records = co_await std::move(second);
     if (!companion || !records)
