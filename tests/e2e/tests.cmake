@@ -35,4 +35,8 @@ if(X11_FOUND)
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
   set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500)
+
+  # What the end-to-end tests need, without the unit tests (those run in the sanitizer build).
+  add_custom_target(e2e_tests)
+  add_dependencies(e2e_tests tst_end_to_end tst_walkthrough_work tst_walkthrough_accounting)
 endif()

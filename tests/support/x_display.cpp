@@ -5,7 +5,11 @@
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <iterator>
+
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 
 namespace palvero::test {
@@ -25,6 +29,35 @@ QString windowName(Display *display, Window window)
     const QString name = QString::fromUtf8(reinterpret_cast<const char *>(property.value), int(property.nitems));
     XFree(property.value);
     return name;
+}
+
+// xdotool types a letter the keymap lacks by binding it to a spare key for one keystroke and
+// unbinding it at once; a program that is slow to read the new keymap then sees the spare key
+// empty and the letter is lost. Bound for good before the program starts, the letters the tests
+// type need no such trick.
+void bindTypedLetters(Display *display)
+{
+    static const KeySym letters[] = {XK_ssharp,     XK_adiaeresis, XK_odiaeresis, XK_udiaeresis,
+                                     XK_Adiaeresis, XK_Odiaeresis, XK_Udiaeresis, XK_EuroSign};
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perKey = 0;
+    KeySym *map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perKey);
+    if (!map)
+        return;
+    std::size_t next = 0;
+    // The lowest spare keys stay free for xdotool's own binding of anything else.
+    for (int code = last; code >= first && next < std::size(letters); --code) {
+        const KeySym *syms = map + std::ptrdiff_t(code - first) * perKey;
+        if (std::all_of(syms, syms + perKey, [](KeySym sym) { return sym == NoSymbol; })) {
+            KeySym bound[2] = {letters[next], letters[next]};
+            XChangeKeyboardMapping(display, code, 2, bound, 1);
+            ++next;
+        }
+    }
+    XFree(map);
+    XSync(display, False);
 }
 
 } // namespace
@@ -52,6 +85,10 @@ bool PrivateXServer::start()
         || !_process.canReadLine())
         return false;
     _display = QStringLiteral(":") + QString::fromLatin1(_process.readLine().trimmed());
+    if (Display *display = openDisplay(_display)) {
+        bindTypedLetters(display);
+        XCloseDisplay(display);
+    }
     return true;
 }
 
