@@ -34,7 +34,10 @@ if(X11_FOUND)
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
     PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
     PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
+  # QtTest's own watchdog ends a test function after 300 s; each theme's walk may take its half of
+  # the test's time on a loaded machine.
   set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500)
+  set_property(TEST tst_walkthrough_accounting APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=720000")
 
   # What the end-to-end tests need, without the unit tests (those run in the sanitizer build).
   add_custom_target(e2e_tests)

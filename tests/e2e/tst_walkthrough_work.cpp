@@ -417,11 +417,13 @@ private:
 
         QVERIFY(click(hub.window, moved->center()));
         QVERIFY2(waitForWidget(hub, QStringLiteral("PlantrailTaskPage")), qPrintable(names(hub)));
+        // Until the task is in, the page has no form yet: the form then pushes the comments down.
+        QVERIFY2(waitForWidgetGone(hub, QStringLiteral("plantrailTaskLoading")), qPrintable(names(hub)));
         const QString comment = QStringLiteral("Filter bestellt, kommt Freitag.");
         // The comments come last on the page: the wheel scrolls down to them.
         QVERIFY(scrollAndClick(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentComposer")));
         QVERIFY(typeText(comment));
-        QVERIFY(clickWidget(hub, QStringLiteral("commentSend")));
+        QVERIFY(scrollAndClick(hub, QStringLiteral("plantrailTaskScroll"), QStringLiteral("commentSend")));
         QTRY_VERIFY2_WITH_TIMEOUT(hasWidgetText(hub, QStringLiteral("commentBody"), comment), qPrintable(names(hub)),
                                   15000);
         const E2eJson comments =
