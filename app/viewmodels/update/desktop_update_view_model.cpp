@@ -1,9 +1,10 @@
 #include "viewmodels/update/desktop_update_view_model.h"
 
 #include "toolkit/mounted.h"
+#include "toolkit/next_signal.h"
 #include "update/update_service.h"
 
-#include <QCoro/QCoroTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 namespace palvero {
@@ -83,11 +84,13 @@ QCoro::Task<> DesktopUpdateViewModel::runStartupUpdateCheck(bool allowDowngrade)
     Mounted self(this);
     QString failure;
     try {
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.start(_checkDelay);
-        co_await wait;
-        if (!self || !holds(generation))
+        // The timer is this object's: when it goes first, the wait still ends and the check with it.
+        QPointer<QTimer> wait = new QTimer(this);
+        wait->setSingleShot(true);
+        wait->start(_checkDelay);
+        const auto elapsed = co_await NextSignal(wait.data(), &QTimer::timeout);
+        delete wait.data();
+        if (!elapsed || !self || !holds(generation))
             co_return;
         auto checking = service->checkForcedUpdateRequirement(allowDowngrade);
         ForcedUpdateCheckResult result = co_await checking;

@@ -6,8 +6,8 @@
 #include "engine/tray.h"
 #include "engine/plugin_registrar.h"
 #include "engine/window_manager.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
@@ -104,7 +104,8 @@ public:
         ++unregisterCalls;
         registered.clear();
         if (hang)
-            co_await qCoro(this, &FakeHotkeys::never);
+            // Resumes when the fake goes, so the hanging exit step does not outlive the test.
+            co_await NextSignal(this, &FakeHotkeys::never);
     }
     /// Presses the combination registered under the id.
     bool press(const QString &id)
