@@ -131,6 +131,11 @@ public:
     void showSyncError(const QString &message);
 
 private:
+    /// Awaits a change staged without sending, shows it from the queue, then sends it in the
+    /// background; `row`, when given, takes the local id it was staged under.
+    QCoro::Task<> showStagedAndSend(QCoro::Task<QString> staging, TimeEntryPtr row = {});
+    /// Awaits a change staged to be sent at once, then reloads with the server.
+    QCoro::Task<> reloadAfterStagedSend(QCoro::Task<QString> staging);
     void onScreenChanged();
     void armRunningTicker();
     void onRunningTick();

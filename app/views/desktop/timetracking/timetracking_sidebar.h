@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -21,11 +23,11 @@ class TimetrackingScreenViewModel;
 class TimetrackingAccountRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    TimetrackingAccountRow(QString glyph, QString title, QString subtitle, QWidget *parent = nullptr);
+    TimetrackingAccountRow(LineIcon icon, QString title, QString subtitle, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
-    void setGlyph(const QString &glyph);
+    LineIcon icon() const { return _icon; }
     void setTitle(const QString &title);
     const QString &title() const { return _title; }
     const QString &subtitle() const { return _subtitle; }
@@ -35,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString _glyph;
+    LineIcon _icon;
     QString _title;
     QString _subtitle;
     bool _selected = false;

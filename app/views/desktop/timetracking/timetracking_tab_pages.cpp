@@ -3,6 +3,8 @@
 #include "api/timetracking_admin/geocoder_client.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -10,6 +12,7 @@
 #include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -21,14 +24,14 @@ namespace palvero {
 
 namespace {
 
-QToolButton *rangeButton(const QString &objectName, const QString &glyph, const QString &tip, QWidget *parent)
+QToolButton *rangeButton(const QString &objectName, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setText(glyph);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
+    button->setIconSize(QSize(20, 20));
     return button;
 }
 
@@ -77,9 +80,9 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *prev = rangeButton(QStringLiteral("rangePrev"), QStringLiteral("\u2039"), QStringLiteral("Zurück"), this);
-    auto *today = rangeButton(QStringLiteral("rangeToday"), QStringLiteral("\u25C9"), QStringLiteral("Heute"), this);
-    auto *next = rangeButton(QStringLiteral("rangeNext"), QStringLiteral("\u203A"), QStringLiteral("Weiter"), this);
+    auto *prev = _prev = rangeButton(QStringLiteral("rangePrev"), QStringLiteral("Zurück"), this);
+    auto *today = _today = rangeButton(QStringLiteral("rangeToday"), QStringLiteral("Heute"), this);
+    auto *next = _next = rangeButton(QStringLiteral("rangeNext"), QStringLiteral("Weiter"), this);
     connect(prev, &QToolButton::clicked, this, [this] { _screen.navigatePrev(); });
     connect(today, &QToolButton::clicked, this, [this] { _screen.today(); });
     connect(next, &QToolButton::clicked, this, [this] { _screen.navigateNext(); });
@@ -116,10 +119,26 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
 
 void TimetrackingRangeBar::sync()
 {
-    // The screen speaks German whatever the system locale, and so do its month and day names.
-    _label->setText(_screen.range().label(QLocale(QLocale::German, QLocale::Germany)));
+    const QColor iconColor = themeColorsOf(this).onSurfaceVariant;
+    if (iconColor != _iconColor) {
+        _iconColor = iconColor;
+        _prev->setIcon(lineIcon(LineIcon::chevronLeft, iconColor, 20));
+        _today->setIcon(lineIcon(LineIcon::calendarToday, iconColor, 20));
+        _next->setIcon(lineIcon(LineIcon::chevronRight, iconColor, 20));
+    }
+    // The labels are fixed German texts, but dates follow the application's locale.
+    _label->setText(_screen.range().label(locale()));
     if (QAbstractButton *button = _modes->button(static_cast<int>(_screen.range().viewMode)); button && !button->isChecked())
         button->setChecked(true);
+}
+
+void TimetrackingRangeBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A new locale relabels the range; a new theme recolours the icons.
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        sync();
 }
 
 TimetrackingTabScaffold::TimetrackingTabScaffold(QWidget *toolbar, QWidget *body, QWidget *parent) : QWidget(parent)

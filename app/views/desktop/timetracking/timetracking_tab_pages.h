@@ -4,6 +4,7 @@
 #include "views/common/placeholder_panel.h"
 
 #include <QtCore/QSet>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -61,8 +62,15 @@ public:
     explicit TimetrackingRangeBar(TimetrackingScreenViewModel &screen, QWidget *parent = nullptr);
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     TimetrackingScreenViewModel &_screen;
+    QToolButton *_prev;
+    QToolButton *_today;
+    QToolButton *_next;
+    QColor _iconColor;
     QLabel *_label;
     QButtonGroup *_modes;
 };
