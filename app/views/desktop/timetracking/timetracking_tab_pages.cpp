@@ -119,17 +119,38 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
 
 void TimetrackingRangeBar::sync()
 {
-    const QColor iconColor = themeColorsOf(this).onSurfaceVariant;
-    if (iconColor != _iconColor) {
-        _iconColor = iconColor;
-        _prev->setIcon(lineIcon(LineIcon::chevronLeft, iconColor, 20));
-        _today->setIcon(lineIcon(LineIcon::calendarToday, iconColor, 20));
-        _next->setIcon(lineIcon(LineIcon::chevronRight, iconColor, 20));
+    const ThemeColors colors = themeColorsOf(this);
+    if (colors.onSurfaceVariant != _iconColor || colors.secondaryContainer != _selectedModeColor) {
+        _iconColor = colors.onSurfaceVariant;
+        _selectedModeColor = colors.secondaryContainer;
+        _prev->setIcon(lineIcon(LineIcon::chevronLeft, _iconColor, 20));
+        _today->setIcon(lineIcon(LineIcon::calendarToday, _iconColor, 20));
+        _next->setIcon(lineIcon(LineIcon::chevronRight, _iconColor, 20));
+        styleViewModes(colors);
     }
     // The labels are fixed German texts, but dates follow the application's locale.
     _label->setText(_screen.range().label(locale()));
     if (QAbstractButton *button = _modes->button(static_cast<int>(_screen.range().viewMode)); button && !button->isChecked())
         button->setChecked(true);
+}
+
+void TimetrackingRangeBar::styleViewModes(const ThemeColors &colors)
+{
+    // Joined segments: one outline, the selected one filled like a selected chip.
+    const QList<QAbstractButton *> buttons = _modes->buttons();
+    for (QAbstractButton *button : buttons) {
+        const int id = _modes->id(button);
+        const QString corners = id == 0   ? QStringLiteral("border-top-left-radius: 8px; border-bottom-left-radius: 8px;")
+                                : id == 2 ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
+                                          : QString();
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: 1px solid %1; %2 %3 padding: 4px 8px; background: transparent; color: %4; }"
+                           "QToolButton:checked { background: %5; color: %6; }"
+                           "QToolButton:hover:!checked { background: %7; }")
+                .arg(colors.outline.name(), id == 0 ? QString() : QStringLiteral("border-left: none;"), corners,
+                     colors.onSurface.name(), colors.secondaryContainer.name(), colors.onSecondaryContainer.name(),
+                     colors.surfaceContainerHighest.name()));
+    }
 }
 
 void TimetrackingRangeBar::changeEvent(QEvent *event)

@@ -23,6 +23,7 @@ class TimetrackingScope;
 class TimetrackingShiftPlanningTab;
 class TimetrackingShiftPlanningViewModel;
 class TimetrackingVacationViewModel;
+struct ThemeColors;
 
 /// What every tab page is synced from.
 struct TimetrackingTabContext {
@@ -66,11 +67,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void styleViewModes(const ThemeColors &colors);
+
     TimetrackingScreenViewModel &_screen;
     QToolButton *_prev;
     QToolButton *_today;
     QToolButton *_next;
     QColor _iconColor;
+    QColor _selectedModeColor;
     QLabel *_label;
     QButtonGroup *_modes;
 };
