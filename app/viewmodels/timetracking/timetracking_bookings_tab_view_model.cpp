@@ -38,7 +38,7 @@ std::shared_ptr<AppDatabase> bookingsDatabase(DatabaseProvider &provider)
     return db;
 }
 
-QCoro::Task<> nothingToStage()
+QCoro::Task<> nothingToDo()
 {
     co_return;
 }
@@ -335,7 +335,7 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::saveEntry(std::optional<TimeEntr
     const auto [start, end] = timetracking::normalizedBookingTimes(draft.start, draft.end);
     const std::optional<QString> company = companyId();
     if (!company)
-        return nothingToStage();
+        return nothingToDo();
     if (!existing)
         return showStagedAndSend(_services.sync.createEntry(draft.userId, *company, draft.projectId, draft.taskId,
                                                             draft.description, draft.billable, Timestamp(start),
@@ -350,7 +350,7 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::deleteEntry(TimeEntry existing)
 {
     const std::optional<QString> company = companyId();
     if (!company)
-        return nothingToStage();
+        return nothingToDo();
     return showStagedAndSend(_services.sync.deleteEntry(existing.localId.value_or(newBookingLocalId()),
                                                         existing.serverId, existing.userId.value_or(viewedUserId()),
                                                         *company, false));
@@ -360,7 +360,7 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::persistEntryTimeChange(TimeEntry
 {
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        return nothingToStage();
+        return nothingToDo();
     return showStagedAndSend(_services.sync.updateEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
                                                         row->userId.value_or(viewedUserId()), *company, row->projectId,
                                                         row->taskId, descriptionOrNone(row->description),
@@ -372,7 +372,7 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::duplicateEntry(TimeEntryPtr row)
 {
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        return nothingToStage();
+        return nothingToDo();
     return reloadAfterStagedSend(_services.sync.createEntry(row->userId.value_or(viewedUserId()), *company,
                                                             row->projectId, row->taskId,
                                                             descriptionOrNone(row->description), row->billable,
@@ -383,17 +383,15 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::deleteEntryNow(TimeEntryPtr row)
 {
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        return nothingToStage();
+        return nothingToDo();
     return reloadAfterStagedSend(_services.sync.deleteEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
                                                             row->userId.value_or(viewedUserId()), *company, true));
 }
 
-QCoro::Task<> TimetrackingBookingsTabViewModel::clockIn(TimetrackingClockInDraft draft)
+QCoro::Task<> TimetrackingBookingsTabViewModel::reloadAfterPunch(QCoro::Task<Json> punching)
 {
     Mounted self(this);
-    QCoro::Task<Json> clocking = _services.punch.clockIn(draft.billable, draft.companyId, draft.description,
-                                                         draft.projectId, draft.taskId, draft.userId);
-    co_await std::move(clocking);
+    co_await std::move(punching);
     if (!self)
         co_return;
     co_await reloadEntries(true);
@@ -402,24 +400,22 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::clockIn(TimetrackingClockInDraft
     co_await refreshRunningEntry();
 }
 
+QCoro::Task<> TimetrackingBookingsTabViewModel::clockIn(TimetrackingClockInDraft draft)
+{
+    return reloadAfterPunch(_services.punch.clockIn(draft.billable, draft.companyId, draft.description,
+                                                    draft.projectId, draft.taskId, draft.userId));
+}
+
 QCoro::Task<> TimetrackingBookingsTabViewModel::clockOut()
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     const QString user = viewedUserId();
     if (!company || user.isEmpty())
-        co_return;
+        return nothingToDo();
     TimetrackingClockOut fields;
     if (const std::optional<Json> &entry = _services.punch.runningEntry())
         fields.entryId = mervane_shared::readText(mervane_shared::field(*entry, "id"));
-    QCoro::Task<Json> clocking = _services.punch.clockOut(*company, user, fields);
-    co_await std::move(clocking);
-    if (!self)
-        co_return;
-    co_await reloadEntries(true);
-    if (!self)
-        co_return;
-    co_await refreshRunningEntry();
+    return reloadAfterPunch(_services.punch.clockOut(*company, user, fields));
 }
 
 QString TimetrackingBookingsTabViewModel::punchLabel() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mervane_shared/json.h"
 #include "toolkit/change_notifier.h"
 #include "viewmodels/timetracking/time_entry.h"
 
@@ -136,6 +137,8 @@ private:
     QCoro::Task<> showStagedAndSend(QCoro::Task<QString> staging, TimeEntryPtr row = {});
     /// Awaits a change staged to be sent at once, then reloads with the server.
     QCoro::Task<> reloadAfterStagedSend(QCoro::Task<QString> staging);
+    /// Awaits a clock call, then reloads with the server and refreshes the running entry.
+    QCoro::Task<> reloadAfterPunch(QCoro::Task<Json> punching);
     void onScreenChanged();
     void armRunningTicker();
     void onRunningTick();
