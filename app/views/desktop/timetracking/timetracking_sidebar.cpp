@@ -6,6 +6,7 @@
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -147,9 +148,8 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
     _search = new QLineEdit(_accounts->body());
     _search->setObjectName(QStringLiteral("memberSearch"));
     _search->setPlaceholderText(QStringLiteral("Member suchen (Name oder E-Mail)"));
-    const ThemeColors colors = themeColorsOf(this);
-    _search->addAction(lineIcon(LineIcon::search, colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    _clearSearch = _search->addAction(lineIcon(LineIcon::close, colors.onSurfaceVariant), QLineEdit::TrailingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _clearSearch = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
     _clearSearch->setObjectName(QStringLiteral("memberSearchClear"));
     _clearSearch->setText(QStringLiteral("Leeren"));
     _clearSearch->setToolTip(QStringLiteral("Leeren"));
@@ -178,15 +178,32 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
 
-    auto *exportButton = new QPushButton(QStringLiteral("Export"), this);
+    auto *exportButton = _exportButton = new QPushButton(QStringLiteral("Export"), this);
     exportButton->setObjectName(QStringLiteral("timetrackingExportButton"));
-    exportButton->setIcon(lineIcon(LineIcon::download, colors.onPrimary));
     exportButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(exportButton, &QPushButton::clicked, this, [this] {
         if (_onExport)
             _onExport();
     });
     layout->addWidget(exportButton);
+    applyIcons();
+}
+
+void TimetrackingSidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyIcons();
+}
+
+void TimetrackingSidebar::applyIcons()
+{
+    if (!_exportButton) // a theme event while the sidebar is still being built
+        return;
+    const ThemeColors colors = themeColorsOf(this);
+    _searchIcon->setIcon(lineIcon(LineIcon::search, colors.onSurfaceVariant));
+    _clearSearch->setIcon(lineIcon(LineIcon::close, colors.onSurfaceVariant));
+    _exportButton->setIcon(lineIcon(LineIcon::download, colors.onPrimary));
 }
 
 void TimetrackingSidebar::sync()

@@ -56,8 +56,13 @@ public:
 
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuildMemberRows();
+    /// The search, clear and export icons in the current theme's colours.
+    void applyIcons();
 
     TimetrackingScreenViewModel &_screen;
     std::function<void(const QString &)> _onSwitchUser;
@@ -65,7 +70,9 @@ private:
     CollapsibleSection *_accounts;
     TimetrackingAccountRow *_ownRow;
     QLineEdit *_search;
-    QAction *_clearSearch;
+    QAction *_searchIcon = nullptr;
+    QAction *_clearSearch = nullptr;
+    QPushButton *_exportButton = nullptr;
     QLabel *_othersHeading;
     QWidget *_memberRows;
     QVBoxLayout *_memberRowsLayout;
