@@ -10,8 +10,10 @@
 
 namespace palvero {
 
-BusyVeil::BusyVeil(QWidget *target, const QString &text)
-    : InputBarrier(target), _spinner(new Spinner(this)), _label(new QLabel(this))
+BusyVeil::BusyVeil(QWidget *target, const QString &text, qreal opacity, int spinnerDiameter)
+    : InputBarrier(target), _opacity(opacity),
+      _spinner(new Spinner(this, spinnerDiameter > 0 ? spinnerDiameter : Spinner::kDefaultDiameter)),
+      _label(new QLabel(this))
 {
     setObjectName(QStringLiteral("busyVeil"));
     _label->setObjectName(QStringLiteral("busyVeilText"));
@@ -37,7 +39,7 @@ void BusyVeil::paintEvent(QPaintEvent *)
 {
     const ThemeColors colors = themeColorsOf(this);
     QColor veil = colors.surface;
-    veil.setAlphaF(0.7f);
+    veil.setAlphaF(float(_opacity));
     QPainter(this).fillRect(rect(), veil);
 }
 

@@ -13,16 +13,24 @@ class Spinner;
 class BusyVeil final : public InputBarrier {
     Q_OBJECT
 public:
-    explicit BusyVeil(QWidget *target, const QString &text = {});
+    static constexpr qreal kDefaultOpacity = 0.7;
+
+    /// `opacity` is the scrim's share of the surface colour; `spinnerDiameter` in px (0: the
+    /// spinner's default).
+    explicit BusyVeil(QWidget *target, const QString &text = {}, qreal opacity = kDefaultOpacity,
+                      int spinnerDiameter = 0);
 
     void setBusy(bool busy) { setVisible(busy); }
     bool isBusy() const { return isVisible(); }
     void setText(const QString &text);
+    qreal opacity() const { return _opacity; }
+    Spinner *spinner() const { return _spinner; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    qreal _opacity;
     Spinner *_spinner;
     QLabel *_label;
 };

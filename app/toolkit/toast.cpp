@@ -17,8 +17,8 @@ constexpr int kRadius = 4;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 } // namespace
 
-Toast::Toast(QWidget *host, const QString &text, std::chrono::milliseconds duration)
-    : QWidget(host), _text(text)
+Toast::Toast(QWidget *host, const QString &text, std::chrono::milliseconds duration, ToastTone tone)
+    : QWidget(host), _text(text), _tone(tone)
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -63,14 +63,20 @@ void Toast::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(path, colors.inverseSurface);
-    painter.setPen(colors.onInverseSurface);
+    const bool error = _tone == ToastTone::error;
+    painter.fillPath(path, error ? colors.error : colors.inverseSurface);
+    painter.setPen(error ? colors.onError : colors.onInverseSurface);
     painter.drawText(textRect(), kTextFlags, _text);
 }
 
 Toast *showSnack(QWidget *anchor, const QString &text, std::chrono::milliseconds duration)
 {
     return new Toast(anchor->window(), text, duration);
+}
+
+Toast *showErrorSnack(QWidget *anchor, const QString &text, std::chrono::milliseconds duration)
+{
+    return new Toast(anchor->window(), text, duration, ToastTone::error);
 }
 
 } // namespace palvero

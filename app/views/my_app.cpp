@@ -10,14 +10,13 @@
 #include "routes/app_route_factory.h"
 #include "routes/app_router.h"
 #include "toolkit/navigator.h"
+#include "toolkit/theme_fade.h"
 #include "utils/session_log.h"
 #include "views/desktop/login/desktop_login_scope.h"
 #include "views/open_day_relay.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -132,25 +131,7 @@ void MyApp::applyLanguageToWindow()
 // picture that fades out linearly.
 void MyApp::fadeFromCurrentLook()
 {
-    if (!isVisible() || size().isEmpty())
-        return;
-    delete findChild<QLabel *>(QStringLiteral("themeFade"), Qt::FindDirectChildrenOnly);
-    auto *veil = new QLabel(this);
-    veil->setObjectName(QStringLiteral("themeFade"));
-    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
-    veil->setPixmap(grab());
-    veil->setGeometry(rect());
-    auto *opacity = new QGraphicsOpacityEffect(veil);
-    veil->setGraphicsEffect(opacity);
-    veil->show();
-    veil->raise();
-    auto *fade = new QPropertyAnimation(opacity, "opacity", veil);
-    fade->setDuration(int(kThemeFade.count()));
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    fade->setEasingCurve(QEasingCurve::Linear);
-    connect(fade, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
-    fade->start();
+    palvero::fadeFromCurrentLook(this, kThemeFade);
 }
 
 void MyApp::showEvent(QShowEvent *event)

@@ -3,14 +3,17 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/page_stack.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "toolkit/wheel_guard.h"
 
 #include <QCoro/QCoroTask>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QComboBox>
@@ -168,6 +171,54 @@ private Q_SLOTS:
         window.widget.findChild<Toast *>()->move(window.button->geometry().topLeft());
         window.clickButton();
         QCOMPARE(window.buttonClicks, 1);
+    }
+
+    void errorToastStandsOnTheErrorColour()
+    {
+        Window window;
+        Toast *toast = showErrorSnack(window.field, QStringLiteral("HTTP 409: closed"), 10s);
+        QCOMPARE(toast->tone(), ToastTone::error);
+        QCOMPARE(showSnack(window.field, QStringLiteral("Saved"), 10s)->tone(), ToastTone::neutral);
+        toast = showErrorSnack(window.field, QStringLiteral("HTTP 409: closed"), 10s);
+        const ThemeColors colors = themeColorsOf(toast);
+        const QImage face = toast->grab().toImage();
+        // A pixel of the fill, beside the rounded corner and away from the text.
+        QCOMPARE(face.pixelColor(face.width() - 6, face.height() / 2).rgb(), colors.error.rgb());
+    }
+
+    // Each icon draws inside its square, in the colour asked for; the check of the filled circle
+    // is cut out of it.
+    void lineIconsDrawInsideTheirSquare_data()
+    {
+        QTest::addColumn<int>("icon");
+        for (int icon = int(LineIcon::add); icon <= int(LineIcon::viewWeek); ++icon)
+            QTest::newRow(QByteArray::number(icon).constData()) << icon;
+    }
+    void lineIconsDrawInsideTheirSquare()
+    {
+        QFETCH(int, icon);
+        const QColor colour(200, 30, 40);
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintLineIcon(painter, LineIcon(icon), QRectF(4, 4, 40, 40), colour);
+        painter.end();
+        int inked = 0;
+        bool outside = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 0)
+                    continue;
+                ++inked;
+                outside = outside || x < 3 || y < 3 || x > 44 || y > 44;
+                if (pixel.alpha() == 255)
+                    QCOMPARE(pixel.rgb(), colour.rgb());
+            }
+        QVERIFY2(inked > 40, "the icon draws something");
+        QVERIFY(!outside);
+        if (LineIcon(icon) == LineIcon::checkCircle)
+            QCOMPARE(image.pixelColor(21, 29).alpha(), 0); // the check's corner, at 10.5, 15.5
     }
 
     void spinnerAnimatesOnlyWhileShown()

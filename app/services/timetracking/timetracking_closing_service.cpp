@@ -31,9 +31,7 @@ Json answerOf(const std::optional<ApiReply> &reply, const QString &defaultError)
         reply->json().is_discarded() ? std::nullopt : std::optional<Json>(reply->json());
     const bool isObject = decoded && decoded->is_object();
     const int status = reply->statusCode;
-    // An HTML error page is no message: the status alone says it.
-    const QString tail =
-        reply->isMarkup() ? QString() : QStringLiteral(": ") + TimetrackingClosingService::_bodySnippet(reply->body);
+    const QString tail = QStringLiteral(": ") + TimetrackingClosingService::_bodySnippet(reply->body);
     if (status >= 200 && status <= 299) {
         if (isObject)
             return *decoded;

@@ -38,6 +38,16 @@ std::shared_ptr<AppDatabase> bookingsDatabase(DatabaseProvider &provider)
     return db;
 }
 
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+std::optional<QString> descriptionOrNone(const QString &description)
+{
+    return description.isEmpty() ? std::nullopt : std::optional<QString>(description);
+}
+
 } // namespace
 
 TimetrackingBookingsTabViewModel::TimetrackingBookingsTabViewModel(Services services,
@@ -298,133 +308,114 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::loadTasksForProject(QString proj
 
 // ---- changes ----------------------------------------------------------------------------
 
-QCoro::Task<> TimetrackingBookingsTabViewModel::saveEntry(std::optional<TimeEntry> existing,
-                                                          TimetrackingBookingDraft draft)
+QCoro::Task<> TimetrackingBookingsTabViewModel::showStagedAndSend(QCoro::Task<QString> staging, TimeEntryPtr row)
 {
     Mounted self(this);
-    const auto [start, end] = timetracking::normalizedBookingTimes(draft.start, draft.end);
-    const std::optional<QString> company = companyId();
-    if (!company)
-        co_return;
-    QString localId;
-    if (!existing) {
-        QCoro::Task<QString> staging =
-            _services.sync.createEntry(draft.userId, *company, draft.projectId, draft.taskId, draft.description,
-                                       draft.billable, Timestamp(start), Timestamp(end), false);
-        localId = co_await std::move(staging);
-    } else {
-        QCoro::Task<QString> staging = _services.sync.updateEntry(
-            existing->localId.value_or(newBookingLocalId()), existing->serverId, draft.userId, *company, draft.projectId,
-            draft.taskId, draft.description, draft.billable, Timestamp(start), Timestamp(end));
-        localId = co_await std::move(staging);
-    }
+    const QString localId = co_await std::move(staging);
+    if (row)
+        row->localId = localId;
     if (!self)
         co_return;
     co_await reloadEntries(false);
     if (self)
         _screen.syncRetry().syncLocalInBackground(localId);
+}
+
+QCoro::Task<> TimetrackingBookingsTabViewModel::reloadAfterStagedSend(QCoro::Task<QString> staging)
+{
+    Mounted self(this);
+    co_await std::move(staging);
+    if (self)
+        co_await reloadEntries();
+}
+
+QCoro::Task<> TimetrackingBookingsTabViewModel::saveEntry(std::optional<TimeEntry> existing,
+                                                          TimetrackingBookingDraft draft)
+{
+    const auto [start, end] = timetracking::normalizedBookingTimes(draft.start, draft.end);
+    const std::optional<QString> company = companyId();
+    if (!company)
+        return nothingToDo();
+    if (!existing)
+        return showStagedAndSend(_services.sync.createEntry(draft.userId, *company, draft.projectId, draft.taskId,
+                                                            draft.description, draft.billable, Timestamp(start),
+                                                            Timestamp(end), false));
+    return showStagedAndSend(_services.sync.updateEntry(existing->localId.value_or(newBookingLocalId()),
+                                                        existing->serverId, draft.userId, *company, draft.projectId,
+                                                        draft.taskId, draft.description, draft.billable,
+                                                        Timestamp(start), Timestamp(end)));
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::deleteEntry(TimeEntry existing)
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     if (!company)
-        co_return;
-    QCoro::Task<QString> staging =
-        _services.sync.deleteEntry(existing.localId.value_or(newBookingLocalId()), existing.serverId,
-                                   existing.userId.value_or(viewedUserId()), *company, false);
-    const QString localId = co_await std::move(staging);
-    if (!self)
-        co_return;
-    co_await reloadEntries(false);
-    if (self)
-        _screen.syncRetry().syncLocalInBackground(localId);
+        return nothingToDo();
+    return showStagedAndSend(_services.sync.deleteEntry(existing.localId.value_or(newBookingLocalId()),
+                                                        existing.serverId, existing.userId.value_or(viewedUserId()),
+                                                        *company, false));
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::persistEntryTimeChange(TimeEntryPtr row)
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        co_return;
-    const std::optional<QString> description =
-        row->description.isEmpty() ? std::nullopt : std::optional<QString>(row->description);
-    QCoro::Task<QString> staging = _services.sync.updateEntry(
-        row->localId.value_or(newBookingLocalId()), row->serverId, row->userId.value_or(viewedUserId()), *company,
-        row->projectId, row->taskId, description, row->billable, Timestamp(row->start), Timestamp(row->end));
-    const QString localId = co_await std::move(staging);
-    row->localId = localId;
-    if (!self)
-        co_return;
-    co_await reloadEntries(false);
-    if (self)
-        _screen.syncRetry().syncLocalInBackground(localId);
+        return nothingToDo();
+    return showStagedAndSend(_services.sync.updateEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
+                                                        row->userId.value_or(viewedUserId()), *company, row->projectId,
+                                                        row->taskId, descriptionOrNone(row->description),
+                                                        row->billable, Timestamp(row->start), Timestamp(row->end)),
+                             row);
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::duplicateEntry(TimeEntryPtr row)
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        co_return;
-    const std::optional<QString> description =
-        row->description.isEmpty() ? std::nullopt : std::optional<QString>(row->description);
-    QCoro::Task<QString> staging =
-        _services.sync.createEntry(row->userId.value_or(viewedUserId()), *company, row->projectId, row->taskId,
-                                   description, row->billable, Timestamp(row->start), Timestamp(row->end), true);
-    co_await std::move(staging);
-    if (!self)
-        co_return;
-    co_await reloadEntries();
+        return nothingToDo();
+    return reloadAfterStagedSend(_services.sync.createEntry(row->userId.value_or(viewedUserId()), *company,
+                                                            row->projectId, row->taskId,
+                                                            descriptionOrNone(row->description), row->billable,
+                                                            Timestamp(row->start), Timestamp(row->end), true));
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::deleteEntryNow(TimeEntryPtr row)
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     if (!company || !row)
-        co_return;
-    QCoro::Task<QString> staging = _services.sync.deleteEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
-                                                              row->userId.value_or(viewedUserId()), *company, true);
-    co_await std::move(staging);
+        return nothingToDo();
+    return reloadAfterStagedSend(_services.sync.deleteEntry(row->localId.value_or(newBookingLocalId()), row->serverId,
+                                                            row->userId.value_or(viewedUserId()), *company, true));
+}
+
+QCoro::Task<> TimetrackingBookingsTabViewModel::reloadAfterPunch(QCoro::Task<Json> punching)
+{
+    Mounted self(this);
+    co_await std::move(punching);
     if (!self)
         co_return;
-    co_await reloadEntries();
+    co_await reloadEntries(true);
+    if (!self)
+        co_return;
+    co_await refreshRunningEntry();
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::clockIn(TimetrackingClockInDraft draft)
 {
-    Mounted self(this);
-    QCoro::Task<Json> clocking = _services.punch.clockIn(draft.billable, draft.companyId, draft.description,
-                                                         draft.projectId, draft.taskId, draft.userId);
-    co_await std::move(clocking);
-    if (!self)
-        co_return;
-    co_await reloadEntries(true);
-    if (!self)
-        co_return;
-    co_await refreshRunningEntry();
+    return reloadAfterPunch(_services.punch.clockIn(draft.billable, draft.companyId, draft.description,
+                                                    draft.projectId, draft.taskId, draft.userId));
 }
 
 QCoro::Task<> TimetrackingBookingsTabViewModel::clockOut()
 {
-    Mounted self(this);
     const std::optional<QString> company = companyId();
     const QString user = viewedUserId();
     if (!company || user.isEmpty())
-        co_return;
+        return nothingToDo();
     TimetrackingClockOut fields;
     if (const std::optional<Json> &entry = _services.punch.runningEntry())
         fields.entryId = mervane_shared::readText(mervane_shared::field(*entry, "id"));
-    QCoro::Task<Json> clocking = _services.punch.clockOut(*company, user, fields);
-    co_await std::move(clocking);
-    if (!self)
-        co_return;
-    co_await reloadEntries(true);
-    if (!self)
-        co_return;
-    co_await refreshRunningEntry();
+    return reloadAfterPunch(_services.punch.clockOut(*company, user, fields));
 }
 
 QString TimetrackingBookingsTabViewModel::punchLabel() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mervane_shared/json.h"
 #include "toolkit/change_notifier.h"
 #include "viewmodels/timetracking/time_entry.h"
 
@@ -131,6 +132,13 @@ public:
     void showSyncError(const QString &message);
 
 private:
+    /// Awaits a change staged without sending, shows it from the queue, then sends it in the
+    /// background; `row`, when given, takes the local id it was staged under.
+    QCoro::Task<> showStagedAndSend(QCoro::Task<QString> staging, TimeEntryPtr row = {});
+    /// Awaits a change staged to be sent at once, then reloads with the server.
+    QCoro::Task<> reloadAfterStagedSend(QCoro::Task<QString> staging);
+    /// Awaits a clock call, then reloads with the server and refreshes the running entry.
+    QCoro::Task<> reloadAfterPunch(QCoro::Task<Json> punching);
     void onScreenChanged();
     void armRunningTicker();
     void onRunningTick();

@@ -35,6 +35,18 @@ QString errorOr(const Json &answer, const QString &fallback)
     return mervane_shared::readText(mervane_shared::field(answer, "error")).value_or(fallback);
 }
 
+// A clock call's answer object; no reply fails with "No response", a refusal with the answer's
+// "error", else `refused`.
+Json punchAnswer(const std::optional<ApiReply> &reply, const QString &refused)
+{
+    if (!reply)
+        throw TimetrackingFailure(QStringLiteral("No response"));
+    Json answer = answerObject(*reply);
+    if (!isSuccess(reply->statusCode))
+        throw TimetrackingFailure(errorOr(answer, refused));
+    return answer;
+}
+
 } // namespace
 
 TimetrackingPunchViewModel::TimetrackingPunchViewModel(Api &api, QObject *parent) : ChangeNotifier(parent), _api(api) {}
@@ -102,13 +114,9 @@ QCoro::Task<Json> TimetrackingPunchViewModel::sendClockIn(Json body)
     // Stays until an answer comes: a transport failure passes through with it in place.
     _unansweredClockIn = UnansweredClockIn{userId, companyId, key};
     const auto reply = co_await TimetrackingApi(_api).clockIn(std::move(body), key);
-    if (!reply)
-        throw TimetrackingFailure(QStringLiteral("No response"));
-    if (self)
+    if (self && reply)
         _unansweredClockIn.reset();
-    Json answer = answerObject(*reply);
-    if (!isSuccess(reply->statusCode))
-        throw TimetrackingFailure(errorOr(answer, QStringLiteral("Clock-in failed")));
+    Json answer = punchAnswer(reply, QStringLiteral("Clock-in failed"));
     if (self) {
         _runningEntry = answer;
         notifyListeners();
@@ -120,13 +128,9 @@ QCoro::Task<Json> TimetrackingPunchViewModel::sendClockOut(Json body)
 {
     Mounted self(this);
     const auto reply = co_await TimetrackingApi(_api).clockOut(std::move(body));
-    if (!reply)
-        throw TimetrackingFailure(QStringLiteral("No response"));
-    if (self)
+    if (self && reply)
         _unansweredClockIn.reset();
-    Json answer = answerObject(*reply);
-    if (!isSuccess(reply->statusCode))
-        throw TimetrackingFailure(errorOr(answer, QStringLiteral("Clock-out failed")));
+    Json answer = punchAnswer(reply, QStringLiteral("Clock-out failed"));
     if (self) {
         _runningEntry.reset();
         notifyListeners();

@@ -206,8 +206,9 @@ private Q_SLOTS:
         QTest::newRow("403 with error and detail") << 403 << QByteArray(R"({"error":"Nicht erlaubt","detail":"Nur Inhaber"})")
                                                    << "Exception: [Nicht erlaubt] (403): Nur Inhaber";
         QTest::newRow("409 without error") << 409 << QByteArray(R"({"detail":7})") << "Exception: [Close failed] (409): 7";
-        // An error page is no message: the status alone says it.
-        QTest::newRow("500 with an HTML page") << 500 << page << "Exception: Close failed (500)";
+        QTest::newRow("500 with an HTML page")
+            << 500 << page
+            << QStringLiteral("Exception: Close failed (500): ") + QString::fromLatin1(page.simplified().left(240)) + QChar(0x2026);
         const QByteArray text = "Proxy: " + QByteArray(1'000, 'x');
         QTest::newRow("500 with a long text")
             << 500 << text

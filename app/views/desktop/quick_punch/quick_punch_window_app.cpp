@@ -7,8 +7,10 @@
 #include "global/engine_plugin.h"
 #include "mervane_shared/json_text.h"
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_fade.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
 #include "viewmodels/timetracking/quick_punch_view_model.h"
@@ -25,7 +27,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtGui/QTextDocument>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <stdexcept>
@@ -409,9 +410,6 @@ QCoro::Task<> QuickPunchWindowApp::_punchNow()
         co_return;
     Mounted self(this);
     const QuickPunchWindowArgs args = *_arguments;
-    const QString description = _description.trimmed();
-    const std::optional<QString> descriptionOrNone =
-        description.isEmpty() ? std::nullopt : std::optional<QString>(_description);
     try {
         if (_runningAtLastSync && _punch->runningEntry()) {
             const Json entry = *_punch->runningEntry();
@@ -428,13 +426,13 @@ QCoro::Task<> QuickPunchWindowApp::_punchNow()
             if (entryPrimed && !_selectedTaskId && _pendingTaskId && fields.projectId == _pendingProjectId
                 && !containsTask(_quickPunch->tasksForProject(*_pendingProjectId), *_pendingTaskId))
                 fields.taskId = _pendingTaskId;
-            fields.description = descriptionOrNone;
+            fields.description = _description;
             fields.billable = _billable;
             fields.updateFields = true;
             auto clocking = _punch->clockOut(args.companyId, args.userId, fields);
             co_await clocking;
         } else {
-            auto clocking = _punch->clockIn(_billable, args.companyId, description, _selectedProjectId,
+            auto clocking = _punch->clockIn(_billable, args.companyId, _description, _selectedProjectId,
                                             _selectedTaskId, args.userId);
             co_await clocking;
         }
@@ -477,6 +475,9 @@ void QuickPunchWindowApp::applyTheme()
     const bool dark = _arguments ? _arguments->darkMode : _context.settings().isDarkMode();
     if (_themeDark == dark)
         return;
+    // The first theme is the window's own; a later switch animates.
+    if (_themeDark)
+        fadeFromCurrentLook(this, kThemeFade);
     _themeDark = dark;
     const ThemeData &data = dark ? theme.darkTheme() : theme.lightTheme();
     // The application's style is the main window's; this window carries its own.
@@ -556,7 +557,9 @@ void QuickPunchWindowApp::sync()
     _close->setText(text("quickPunch.close"));
     _close->setEnabled(!busy);
     _punchButton->setText(running ? text("quickPunch.clockOut") : text("quickPunch.clockIn"));
-    _punchButton->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    const AppTheme &theme = _context.theme();
+    const QColor onPrimary = (_themeDark.value_or(false) ? theme.darkTheme() : theme.lightTheme()).colors.onPrimary;
+    _punchButton->setIcon(lineIcon(running ? LineIcon::stop : LineIcon::play, onPrimary));
     _punchButton->setEnabled(valid && !busy);
 }
 

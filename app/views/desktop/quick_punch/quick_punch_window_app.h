@@ -36,6 +36,7 @@ public:
     /// Right after a new engine starts, its window plug-in may not be registered yet.
     static constexpr int kPluginAttempts = 20;
     static constexpr std::chrono::milliseconds kPluginRetryDelay{50};
+    static constexpr std::chrono::milliseconds kThemeFade{200};
 
     QuickPunchWindowApp(EngineContext &context, QString initialArgsJson, QWidget *parent = nullptr,
                         std::chrono::milliseconds pluginRetryDelay = kPluginRetryDelay);

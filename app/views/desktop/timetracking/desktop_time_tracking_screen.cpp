@@ -6,6 +6,7 @@
 #include "toolkit/busy_veil.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/clock.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
@@ -17,7 +18,6 @@
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/shell/app_shell.h"
-#include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
 #include "views/desktop/timetracking/timetracking_export_dialog.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -35,14 +35,17 @@ namespace palvero {
 
 namespace {
 
+constexpr qreal kBusyLayerOpacity = 0.55;
+constexpr int kBusySpinnerDiameter = 24;
+
 struct TabFace {
     const char16_t *label;
-    const char16_t *glyph;
+    LineIcon icon;
 };
-/// Schedule, event, view-week, beach-access, admin-panel-settings.
 constexpr TabFace kTabFaces[timetracking::kScreenTabCount] = {
-    {u"Zeiterfassung", u"\u25F7"}, {u"Kalender", u"\u25A6"}, {u"Schichtplanung", u"\u2630"},
-    {u"Abwesenheit", u"\u2600"},   {u"Verwaltung", u"\u2699"},
+    {u"Zeiterfassung", LineIcon::schedule},    {u"Kalender", LineIcon::event},
+    {u"Schichtplanung", LineIcon::viewWeek},   {u"Abwesenheit", LineIcon::beachAccess},
+    {u"Verwaltung", LineIcon::adminPanelSettings},
 };
 
 QCoro::Task<std::optional<QSet<QString>>> noExportUserSelection()
@@ -112,7 +115,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
         AppShell *shell = shellAbove(this);
         return shell ? &shell->viewModel() : nullptr;
     };
-    hooks.showMessage = [this](const QString &message) { showSnack(this, message); };
+    hooks.showMessage = [this](const QString &message) { showErrorSnack(this, message); };
     hooks.steps.loadProjectOptions = [this] { return _bookings->loadProjects(); };
     hooks.steps.reloadEntries = [this](bool fetchServer) { return _bookings->reloadEntries(fetchServer); };
     hooks.steps.reloadAfterSync = [this](bool reachedServer) { return _bookings->reloadAfterSync(reachedServer); };
@@ -190,7 +193,7 @@ DesktopTimeTrackingScreen::DesktopTimeTrackingScreen(EngineContext &context, Tim
     areaLayout->addWidget(_pages, 1);
     layout->addWidget(area, 1);
     // Over the tab pages only: the tab bar and the sidebar stay usable.
-    _busyLayer = new BusyVeil(_pages);
+    _busyLayer = new BusyVeil(_pages, QString(), kBusyLayerOpacity, kBusySpinnerDiameter);
     _busyLayer->setObjectName(QStringLiteral("timetrackingBusyLayer"));
 
     _tabBar->setCurrentIndex(_viewModel->controllerIndex());
@@ -298,7 +301,7 @@ void DesktopTimeTrackingScreen::applyTheme()
 {
     const ThemeColors c = themeColorsOf(this);
     for (int i = 0; i < timetracking::kScreenTabCount; ++i)
-        _tabBar->setTabIcon(i, glyphIcon(QString::fromUtf16(kTabFaces[i].glyph), c.onSurfaceVariant));
+        _tabBar->setTabIcon(i, lineIcon(kTabFaces[i].icon, c.onSurfaceVariant));
 }
 
 void DesktopTimeTrackingScreen::sync()

@@ -2,13 +2,13 @@
 
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/time_picker_dialog.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_bookings_merge.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -32,24 +32,33 @@ QLabel *bookingDialogTitle(const QString &text, QWidget *parent)
     return title;
 }
 
-QPlainTextEdit *bookingDescriptionBox(const QString &objectName, const QString &text, QWidget *parent)
-{
-    auto *box = new QPlainTextEdit(text, parent);
-    box->setObjectName(objectName);
-    box->setPlaceholderText(QStringLiteral("Beschreibung / Notizen"));
-    box->setTabChangesFocus(true);
-    // Two to four lines high.
-    const int line = box->fontMetrics().lineSpacing();
-    box->setMinimumHeight(2 * line + 16);
-    box->setMaximumHeight(4 * line + 16);
-    return box;
-}
-
 QLabel *bookingFieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("styleRole", QStringLiteral("inputLabel"));
     return label;
+}
+
+/// The labelled description box; the label is named after the box with "Label" appended.
+QPlainTextEdit *bookingDescriptionBox(const QString &objectName, const QString &text, QWidget *parent,
+                                      QVBoxLayout *layout)
+{
+    QLabel *label = bookingFieldLabel(QStringLiteral("Beschreibung / Notizen"), parent);
+    label->setObjectName(objectName + QStringLiteral("Label"));
+    auto *box = new QPlainTextEdit(text, parent);
+    box->setObjectName(objectName);
+    label->setBuddy(box);
+    box->setTabChangesFocus(true);
+    // Two to four lines high.
+    const int line = box->fontMetrics().lineSpacing();
+    box->setMinimumHeight(2 * line + 16);
+    box->setMaximumHeight(4 * line + 16);
+    auto *field = new QVBoxLayout;
+    field->setSpacing(4);
+    field->addWidget(label);
+    field->addWidget(box);
+    layout->addLayout(field);
+    return box;
 }
 
 /// Index of the item whose data is `id` (none: the first item).
@@ -264,8 +273,8 @@ TimetrackingEntryDialog::TimetrackingEntryDialog(TimetrackingBookingsTabViewMode
         _existing ? _existing->taskName : QString(), this);
     layout->addWidget(_choices);
 
-    _description = bookingDescriptionBox(QStringLiteral("entryDescription"), _existing ? _existing->description : QString(), this);
-    layout->addWidget(_description);
+    _description = bookingDescriptionBox(QStringLiteral("entryDescription"),
+                                         _existing ? _existing->description : QString(), this, layout);
     _billable = new QCheckBox(QStringLiteral("Abrechenbar"), this);
     _billable->setObjectName(QStringLiteral("entryBillable"));
     _billable->setChecked(_existing ? _existing->billable : true);
@@ -314,27 +323,20 @@ void TimetrackingEntryDialog::setWorking(bool working)
 
 QCoro::Task<> TimetrackingEntryDialog::save()
 {
-    Mounted self(this);
-    setWorking(true);
-    try {
-        QCoro::Task<> saving = _model.saveEntry(_existing, draft());
-        co_await std::move(saving);
-    } catch (...) { // the dialog stays open for another try; the failure goes on to the guard
-        if (self)
-            setWorking(false);
-        throw;
-    }
-    if (self)
-        accept();
+    return stage(_model.saveEntry(_existing, draft()));
 }
 
 QCoro::Task<> TimetrackingEntryDialog::remove()
 {
+    return stage(_model.deleteEntry(*_existing));
+}
+
+QCoro::Task<> TimetrackingEntryDialog::stage(QCoro::Task<> staging)
+{
     Mounted self(this);
     setWorking(true);
     try {
-        QCoro::Task<> deleting = _model.deleteEntry(*_existing);
-        co_await std::move(deleting);
+        co_await std::move(staging);
     } catch (...) { // the dialog stays open for another try; the failure goes on to the guard
         if (self)
             setWorking(false);
@@ -368,8 +370,7 @@ TimetrackingClockInDialog::TimetrackingClockInDialog(TimetrackingBookingsTabView
     _choices = new TimetrackingProjectTaskFields(model, log, QStringLiteral("clockIn"), std::nullopt, std::nullopt,
                                                  QString(), QString(), this);
     layout->addWidget(_choices);
-    _description = bookingDescriptionBox(QStringLiteral("clockInDescription"), QString(), this);
-    layout->addWidget(_description);
+    _description = bookingDescriptionBox(QStringLiteral("clockInDescription"), QString(), this, layout);
     _billable = new QCheckBox(QStringLiteral("Abrechenbar"), this);
     _billable->setObjectName(QStringLiteral("clockInBillable"));
     _billable->setChecked(true);
@@ -386,7 +387,7 @@ TimetrackingClockInDialog::TimetrackingClockInDialog(TimetrackingBookingsTabView
     auto *start = new QPushButton(QStringLiteral("Jetzt starten"), this);
     start->setObjectName(QStringLiteral("clockInStart"));
     start->setAutoDefault(false);
-    start->setIcon(glyphIcon(QStringLiteral("\u25B6"), themeColorsOf(this).onPrimary));
+    start->setIcon(lineIcon(LineIcon::play, themeColorsOf(this).onPrimary));
     buttons->addWidget(start);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

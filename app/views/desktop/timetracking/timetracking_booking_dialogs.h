@@ -108,6 +108,8 @@ private:
     TimetrackingBookingDraft draft() const;
     QCoro::Task<> save();
     QCoro::Task<> remove();
+    /// Awaits the staging with the buttons off; closes on success, stays open on a failure.
+    QCoro::Task<> stage(QCoro::Task<> staging);
     void setWorking(bool working);
 
     TimetrackingBookingsTabViewModel &_model;

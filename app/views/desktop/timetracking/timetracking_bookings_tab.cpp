@@ -1,6 +1,7 @@
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
@@ -12,7 +13,6 @@
 #include "viewmodels/timetracking/timetracking_punch_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
-#include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_booking_dialogs.h"
 #include "views/desktop/timetracking/timetracking_loading_dialog.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
@@ -224,9 +224,9 @@ void TimetrackingBookingsTab::syncCalendar()
 void TimetrackingBookingsTab::applyTheme()
 {
     const ThemeColors c = themeColorsOf(this);
-    _newEntry->setIcon(glyphIcon(QStringLiteral("+"), c.onPrimary));
+    _newEntry->setIcon(lineIcon(LineIcon::add, c.onPrimary));
     const bool running = _model.punch().runningEntry().has_value();
-    _punch->setIcon(glyphIcon(running ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), c.onPrimary));
+    _punch->setIcon(lineIcon(running ? LineIcon::stop : LineIcon::play, c.onPrimary));
 }
 
 void TimetrackingBookingsTab::punch()

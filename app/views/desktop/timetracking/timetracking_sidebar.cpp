@@ -5,8 +5,8 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
-#include "views/desktop/shell/shell_icons.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -20,10 +20,6 @@ namespace palvero {
 
 namespace {
 
-const QString kPersonGlyph = QStringLiteral("\u263B");
-const QString kViewedGlyph = QStringLiteral("\u25C9");
-const QString kOtherGlyph = QStringLiteral("\u25CB");
-
 QLabel *smallText(const QString &objectName, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -36,8 +32,8 @@ QLabel *smallText(const QString &objectName, const QString &text, QWidget *paren
 
 } // namespace
 
-TimetrackingAccountRow::TimetrackingAccountRow(QString glyph, QString title, QString subtitle, QWidget *parent)
-    : QAbstractButton(parent), _glyph(std::move(glyph)), _title(std::move(title)), _subtitle(std::move(subtitle))
+TimetrackingAccountRow::TimetrackingAccountRow(LineIcon icon, QString title, QString subtitle, QWidget *parent)
+    : QAbstractButton(parent), _icon(icon), _title(std::move(title)), _subtitle(std::move(subtitle))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -61,14 +57,6 @@ void TimetrackingAccountRow::setTitle(const QString &title)
     update();
 }
 
-void TimetrackingAccountRow::setGlyph(const QString &glyph)
-{
-    if (glyph == _glyph)
-        return;
-    _glyph = glyph;
-    update();
-}
-
 QSize TimetrackingAccountRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -89,12 +77,7 @@ void TimetrackingAccountRow::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(frame, 10, 10);
     }
     const QColor text = _selected ? c.onPrimaryContainer : c.onSurface;
-    QFont glyphFont = font();
-    glyphFont.setPixelSize(18);
-    painter.setFont(glyphFont);
-    painter.setPen(_selected ? c.primary : c.onSurfaceVariant);
-    const QRect glyphRect(8, 0, 24, height());
-    painter.drawText(glyphRect, Qt::AlignCenter, _glyph);
+    paintLineIcon(painter, _icon, QRectF(10, (height() - 20) / 2.0, 20, 20), _selected ? c.primary : c.onSurfaceVariant);
     const int left = 40;
     const int width = this->width() - left - 8;
     QFont titleFont = font();
@@ -153,7 +136,7 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
     _accounts->setObjectName(QStringLiteral("timetrackingAccounts"));
     QVBoxLayout *body = _accounts->bodyLayout();
 
-    _ownRow = new TimetrackingAccountRow(kPersonGlyph, QString(), QStringLiteral("Mein Account"), _accounts->body());
+    _ownRow = new TimetrackingAccountRow(LineIcon::person, QString(), QStringLiteral("Mein Account"), _accounts->body());
     _ownRow->setObjectName(QStringLiteral("ownAccountRow"));
     connect(_ownRow, &QAbstractButton::clicked, this, [this] {
         const auto &user = _screen.session().user();
@@ -165,10 +148,8 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
     _search = new QLineEdit(_accounts->body());
     _search->setObjectName(QStringLiteral("memberSearch"));
     _search->setPlaceholderText(QStringLiteral("Member suchen (Name oder E-Mail)"));
-    const ThemeColors colors = themeColorsOf(this);
-    _search->addAction(glyphIcon(QStringLiteral("\u2315"), colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    _clearSearch = _search->addAction(glyphIcon(QStringLiteral("\u2715"), colors.onSurfaceVariant),
-                                      QLineEdit::TrailingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _clearSearch = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
     _clearSearch->setObjectName(QStringLiteral("memberSearchClear"));
     _clearSearch->setText(QStringLiteral("Leeren"));
     _clearSearch->setToolTip(QStringLiteral("Leeren"));
@@ -197,7 +178,7 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
 
-    auto *exportButton = new QPushButton(QStringLiteral("\u2B07  Export"), this);
+    auto *exportButton = _exportButton = new QPushButton(QStringLiteral("Export"), this);
     exportButton->setObjectName(QStringLiteral("timetrackingExportButton"));
     exportButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(exportButton, &QPushButton::clicked, this, [this] {
@@ -205,6 +186,24 @@ TimetrackingSidebar::TimetrackingSidebar(TimetrackingScreenViewModel &screen,
             _onExport();
     });
     layout->addWidget(exportButton);
+    applyIcons();
+}
+
+void TimetrackingSidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyIcons();
+}
+
+void TimetrackingSidebar::applyIcons()
+{
+    if (!_exportButton) // a theme event while the sidebar is still being built
+        return;
+    const ThemeColors colors = themeColorsOf(this);
+    _searchIcon->setIcon(lineIcon(LineIcon::search, colors.onSurfaceVariant));
+    _clearSearch->setIcon(lineIcon(LineIcon::close, colors.onSurfaceVariant));
+    _exportButton->setIcon(lineIcon(LineIcon::download, colors.onPrimary));
 }
 
 void TimetrackingSidebar::sync()
@@ -252,7 +251,7 @@ void TimetrackingSidebar::rebuildMemberRows()
     }
     for (const auto &member : rows.rows) {
         const QString id = member.id.value_or(QString());
-        auto *row = new TimetrackingAccountRow(id == viewed ? kViewedGlyph : kOtherGlyph,
+        auto *row = new TimetrackingAccountRow(id == viewed ? LineIcon::checkCircle : LineIcon::circle,
                                                timetracking::displayUserName(member),
                                                member.email.value_or(QString()).trimmed(), _memberRows);
         row->setObjectName(QStringLiteral("memberRow:") + id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -21,11 +23,11 @@ class TimetrackingScreenViewModel;
 class TimetrackingAccountRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    TimetrackingAccountRow(QString glyph, QString title, QString subtitle, QWidget *parent = nullptr);
+    TimetrackingAccountRow(LineIcon icon, QString title, QString subtitle, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
-    void setGlyph(const QString &glyph);
+    LineIcon icon() const { return _icon; }
     void setTitle(const QString &title);
     const QString &title() const { return _title; }
     const QString &subtitle() const { return _subtitle; }
@@ -35,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString _glyph;
+    LineIcon _icon;
     QString _title;
     QString _subtitle;
     bool _selected = false;
@@ -54,8 +56,13 @@ public:
 
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuildMemberRows();
+    /// The search, clear and export icons in the current theme's colours.
+    void applyIcons();
 
     TimetrackingScreenViewModel &_screen;
     std::function<void(const QString &)> _onSwitchUser;
@@ -63,7 +70,9 @@ private:
     CollapsibleSection *_accounts;
     TimetrackingAccountRow *_ownRow;
     QLineEdit *_search;
-    QAction *_clearSearch;
+    QAction *_searchIcon = nullptr;
+    QAction *_clearSearch = nullptr;
+    QPushButton *_exportButton = nullptr;
     QLabel *_othersHeading;
     QWidget *_memberRows;
     QVBoxLayout *_memberRowsLayout;

@@ -3,6 +3,8 @@
 #include "api/timetracking_admin/geocoder_client.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -10,6 +12,7 @@
 #include "views/desktop/timetracking_admin/timetracking_administration_tab.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -21,14 +24,14 @@ namespace palvero {
 
 namespace {
 
-QToolButton *rangeButton(const QString &objectName, const QString &glyph, const QString &tip, QWidget *parent)
+QToolButton *rangeButton(const QString &objectName, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setText(glyph);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
+    button->setIconSize(QSize(20, 20));
     return button;
 }
 
@@ -77,9 +80,9 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *prev = rangeButton(QStringLiteral("rangePrev"), QStringLiteral("\u2039"), QStringLiteral("Zurück"), this);
-    auto *today = rangeButton(QStringLiteral("rangeToday"), QStringLiteral("\u25C9"), QStringLiteral("Heute"), this);
-    auto *next = rangeButton(QStringLiteral("rangeNext"), QStringLiteral("\u203A"), QStringLiteral("Weiter"), this);
+    auto *prev = _prev = rangeButton(QStringLiteral("rangePrev"), QStringLiteral("Zurück"), this);
+    auto *today = _today = rangeButton(QStringLiteral("rangeToday"), QStringLiteral("Heute"), this);
+    auto *next = _next = rangeButton(QStringLiteral("rangeNext"), QStringLiteral("Weiter"), this);
     connect(prev, &QToolButton::clicked, this, [this] { _screen.navigatePrev(); });
     connect(today, &QToolButton::clicked, this, [this] { _screen.today(); });
     connect(next, &QToolButton::clicked, this, [this] { _screen.navigateNext(); });
@@ -116,10 +119,47 @@ TimetrackingRangeBar::TimetrackingRangeBar(TimetrackingScreenViewModel &screen, 
 
 void TimetrackingRangeBar::sync()
 {
-    // The screen speaks German whatever the system locale, and so do its month and day names.
-    _label->setText(_screen.range().label(QLocale(QLocale::German, QLocale::Germany)));
+    const ThemeColors colors = themeColorsOf(this);
+    if (colors.onSurfaceVariant != _iconColor || colors.secondaryContainer != _selectedModeColor) {
+        _iconColor = colors.onSurfaceVariant;
+        _selectedModeColor = colors.secondaryContainer;
+        _prev->setIcon(lineIcon(LineIcon::chevronLeft, _iconColor, 20));
+        _today->setIcon(lineIcon(LineIcon::calendarToday, _iconColor, 20));
+        _next->setIcon(lineIcon(LineIcon::chevronRight, _iconColor, 20));
+        styleViewModes(colors);
+    }
+    // The labels are fixed German texts, but dates follow the application's locale.
+    _label->setText(_screen.range().label(locale()));
     if (QAbstractButton *button = _modes->button(static_cast<int>(_screen.range().viewMode)); button && !button->isChecked())
         button->setChecked(true);
+}
+
+void TimetrackingRangeBar::styleViewModes(const ThemeColors &colors)
+{
+    // Joined segments: one outline, the selected one filled like a selected chip.
+    const QList<QAbstractButton *> buttons = _modes->buttons();
+    for (QAbstractButton *button : buttons) {
+        const int id = _modes->id(button);
+        const QString corners = id == 0   ? QStringLiteral("border-top-left-radius: 8px; border-bottom-left-radius: 8px;")
+                                : id == 2 ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
+                                          : QString();
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: 1px solid %1; %2 %3 padding: 4px 8px; background: transparent; color: %4; }"
+                           "QToolButton:checked { background: %5; color: %6; }"
+                           "QToolButton:hover:!checked { background: %7; }")
+                .arg(colors.outline.name(), id == 0 ? QString() : QStringLiteral("border-left: none;"), corners,
+                     colors.onSurface.name(), colors.secondaryContainer.name(), colors.onSecondaryContainer.name(),
+                     colors.surfaceContainerHighest.name()));
+    }
+}
+
+void TimetrackingRangeBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A new locale relabels the range; a new theme recolours the icons.
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        sync();
 }
 
 TimetrackingTabScaffold::TimetrackingTabScaffold(QWidget *toolbar, QWidget *body, QWidget *parent) : QWidget(parent)

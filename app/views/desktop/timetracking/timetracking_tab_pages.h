@@ -4,6 +4,7 @@
 #include "views/common/placeholder_panel.h"
 
 #include <QtCore/QSet>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ class TimetrackingScope;
 class TimetrackingShiftPlanningTab;
 class TimetrackingShiftPlanningViewModel;
 class TimetrackingVacationViewModel;
+struct ThemeColors;
 
 /// What every tab page is synced from.
 struct TimetrackingTabContext {
@@ -61,8 +63,18 @@ public:
     explicit TimetrackingRangeBar(TimetrackingScreenViewModel &screen, QWidget *parent = nullptr);
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void styleViewModes(const ThemeColors &colors);
+
     TimetrackingScreenViewModel &_screen;
+    QToolButton *_prev;
+    QToolButton *_today;
+    QToolButton *_next;
+    QColor _iconColor;
+    QColor _selectedModeColor;
     QLabel *_label;
     QButtonGroup *_modes;
 };

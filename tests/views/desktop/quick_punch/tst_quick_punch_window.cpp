@@ -281,7 +281,21 @@ private Q_SLOTS:
         const Json body = window.requestsTo("timetracking/clockout").value(0).json();
         QCOMPARE(body["project_id"], Json("p2"));
         QCOMPARE(body["task_id"], Json("p2-t2"));
-        QCOMPARE(body["description"], Json(nullptr));
+        // The description goes out as typed; the punch view model trims only a clock-in's.
+        QCOMPARE(body["description"], Json("   "));
+    }
+
+    void darkModeOfANewContextFadesIn()
+    {
+        Window window(arguments("c1"));
+        QTRY_VERIFY(window.loaded());
+        const QColor light = window.app->palette().color(QPalette::Window);
+        QVERIFY(!window.app->findChild<QLabel *>(QStringLiteral("themeFade")));
+        window.windows.handler(QStringLiteral("updateContext"), arguments("c1", true));
+        QTRY_VERIFY(window.app->palette().color(QPalette::Window) != light);
+        // The old look lies over the new one and fades out over 200 ms.
+        QVERIFY(window.app->findChild<QLabel *>(QStringLiteral("themeFade")));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.app->findChild<QLabel *>(QStringLiteral("themeFade")), 2000);
     }
 
     void clockInSendsNoBlankDescription_data()

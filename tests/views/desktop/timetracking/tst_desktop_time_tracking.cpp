@@ -10,6 +10,7 @@
 #include "tests/support/task_helpers.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/collapsible_section.h"
+#include "toolkit/spinner.h"
 #include "viewmodels/shell/app_shell_view_model.h"
 #include "viewmodels/timetracking/timetracking_bookings_tab_view_model.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
@@ -192,6 +193,10 @@ private Q_SLOTS:
         QTRY_COMPARE(shown->viewModel().calendarUserId(), std::optional<QString>("u3"));
         QTRY_VERIFY(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u3"))->isSelected());
         QVERIFY(!shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->isSelected());
+        // The viewed member carries the filled check circle, the others an empty circle.
+        QCOMPARE(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u3"))->icon(), LineIcon::checkCircle);
+        QCOMPARE(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u2"))->icon(), LineIcon::circle);
+        QCOMPARE(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow"))->icon(), LineIcon::person);
         QTest::mouseClick(shown->findChild<TimetrackingAccountRow *>(QStringLiteral("ownAccountRow")), Qt::LeftButton);
         QTRY_COMPARE(shown->viewModel().calendarUserId(), std::optional<QString>("u1"));
     }
@@ -204,6 +209,9 @@ private Q_SLOTS:
         auto *layer = shown->findChild<BusyVeil *>(QStringLiteral("timetrackingBusyLayer"));
         QVERIFY(!layer->isVisible());
         QCOMPARE(layer->parentWidget(), shown->findChild<QStackedWidget *>(QStringLiteral("timetrackingTabPages")));
+        // The surface at 55 % with a small spinner.
+        QCOMPARE(layer->opacity(), 0.55);
+        QVERIFY(layer->spinner()->sizeHint().width() < Spinner::kDefaultDiameter);
         layer->setBusy(true);
         auto *tabBar = shown->findChild<QTabBar *>(QStringLiteral("timetrackingTabBar"));
         const QPoint onTabBar = tabBar->mapTo(_app.get(), tabBar->rect().center());

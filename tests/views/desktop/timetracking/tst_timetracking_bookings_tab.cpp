@@ -106,6 +106,10 @@ private Q_SLOTS:
         QCOMPARE(dialog->endField()->box()->text(), end);
         QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("entryDelete")));
         QVERIFY(!dialog->choices()->taskBox()->isEnabled());
+        // The description carries its label above the box, as the drop-downs do.
+        auto *descriptionLabel = dialog->findChild<QLabel *>(QStringLiteral("entryDescriptionLabel"));
+        QCOMPARE(descriptionLabel->text(), QStringLiteral("Beschreibung / Notizen"));
+        QCOMPARE(descriptionLabel->buddy(), dialog->findChild<QWidget *>(QStringLiteral("entryDescription")));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("entryCancel")), Qt::LeftButton);
         // The toolbar reloads with the server once the dialog has closed.
         QTRY_COMPARE(requestCount("/api/timetracking/list"), listed + 1);
@@ -233,6 +237,8 @@ private Q_SLOTS:
         answer.release();
         QTRY_VERIFY(!shown<TimetrackingLoadingDialog>(_window.get()));
         QTRY_COMPARE(toastText(), QStringLiteral("Exception: Bereits eingestempelt"));
+        // The screen's failures stand on the error colour.
+        QCOMPARE(_window->findChild<Toast *>()->tone(), ToastTone::error);
         QVERIFY(punch->isEnabled());
     }
 
@@ -269,6 +275,17 @@ private Q_SLOTS:
         QVERIFY(weekend->isChecked());
         weekend->click();
         QVERIFY(!screen()->viewModel().range().showWeekend);
+    }
+
+    void rangeLabelFollowsTheApplicationsLocale()
+    {
+        open();
+        auto *label = tab()->findChild<QLabel *>(QStringLiteral("rangeLabel"));
+        _window->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(label->text(), QStringLiteral("March 2, 2026 – March 8, 2026"));
+        _window->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(label->text(), QStringLiteral("2. März 2026 – 8. März 2026"));
+        QVERIFY(label->font().bold());
     }
 
     void blockDraggedAnHourDownIsStagedAndSent()

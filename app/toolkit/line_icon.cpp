@@ -1,0 +1,202 @@
+#include "toolkit/line_icon.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPainterPathStroker>
+#include <QtGui/QPixmap>
+
+namespace palvero {
+
+namespace {
+
+constexpr qreal kGrid = 24;
+constexpr qreal kStroke = 2;
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath circlePath(QPointF centre, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+/// A calendar sheet with its two rings and the line under its header.
+QPainterPath calendarSheet()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+    path.addPath(polyline({{3.5, 10}, {20.5, 10}}));
+    path.addPath(polyline({{8, 3}, {8, 6.5}}));
+    path.addPath(polyline({{16, 3}, {16, 6.5}}));
+    return path;
+}
+
+struct Drawing {
+    /// Drawn with the stroke.
+    QPainterPath lines;
+    /// Filled.
+    QPainterPath solid;
+};
+
+Drawing drawingOf(LineIcon icon)
+{
+    Drawing d;
+    switch (icon) {
+    case LineIcon::add:
+        d.lines.addPath(polyline({{12, 5}, {12, 19}}));
+        d.lines.addPath(polyline({{5, 12}, {19, 12}}));
+        break;
+    case LineIcon::adminPanelSettings: {
+        QPainterPath shield;
+        shield.moveTo(12, 2.5);
+        shield.lineTo(19.5, 5.5);
+        shield.lineTo(19.5, 11);
+        shield.cubicTo(19.5, 15.5, 16.5, 19.5, 12, 21.5);
+        shield.cubicTo(7.5, 19.5, 4.5, 15.5, 4.5, 11);
+        shield.lineTo(4.5, 5.5);
+        shield.closeSubpath();
+        d.lines.addPath(shield);
+        d.lines.addPath(circlePath({12, 10}, 2.2));
+        QPainterPath shoulders;
+        shoulders.moveTo(8.2, 16.5);
+        shoulders.cubicTo(9, 14.2, 15, 14.2, 15.8, 16.5);
+        d.lines.addPath(shoulders);
+        break;
+    }
+    case LineIcon::beachAccess: {
+        QPainterPath canopy;
+        canopy.moveTo(3, 12);
+        canopy.arcTo(QRectF(3, 3, 18, 18), 180, -180);
+        canopy.quadTo(18, 9.5, 15, 12);
+        canopy.quadTo(12, 9.5, 9, 12);
+        canopy.quadTo(6, 9.5, 3, 12);
+        d.lines.addPath(canopy);
+        QPainterPath pole = polyline({{12, 10.5}, {12, 19}});
+        pole.quadTo(12, 21, 10, 21);
+        pole.quadTo(8.5, 21, 8.5, 19.5);
+        d.lines.addPath(pole);
+        break;
+    }
+    case LineIcon::calendarToday:
+        d.lines = calendarSheet();
+        d.solid.addRect(QRectF(7, 13, 4, 4));
+        break;
+    case LineIcon::checkCircle: {
+        QPainterPathStroker stroker;
+        stroker.setWidth(kStroke);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        const QPainterPath check = stroker.createStroke(polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}}));
+        d.solid = circlePath({12, 12}, 10).subtracted(check);
+        break;
+    }
+    case LineIcon::chevronLeft:
+        d.lines = polyline({{15, 6}, {9, 12}, {15, 18}});
+        break;
+    case LineIcon::chevronRight:
+        d.lines = polyline({{9, 6}, {15, 12}, {9, 18}});
+        break;
+    case LineIcon::circle:
+        d.lines = circlePath({12, 12}, 9);
+        break;
+    case LineIcon::close:
+        d.lines.addPath(polyline({{6, 6}, {18, 18}}));
+        d.lines.addPath(polyline({{18, 6}, {6, 18}}));
+        break;
+    case LineIcon::download:
+        d.lines.addPath(polyline({{12, 4}, {12, 15}}));
+        d.lines.addPath(polyline({{7, 10}, {12, 15}, {17, 10}}));
+        d.lines.addPath(polyline({{5, 20}, {19, 20}}));
+        break;
+    case LineIcon::event:
+        d.lines = calendarSheet();
+        d.solid.addRect(QRectF(13, 13, 4, 4));
+        break;
+    case LineIcon::person: {
+        d.lines.addPath(circlePath({12, 8}, 3.8));
+        QPainterPath shoulders;
+        shoulders.moveTo(4.5, 20);
+        shoulders.cubicTo(5.5, 14, 18.5, 14, 19.5, 20);
+        shoulders.closeSubpath();
+        d.lines.addPath(shoulders);
+        break;
+    }
+    case LineIcon::play: {
+        QPainterPath triangle = polyline({{8, 5}, {19, 12}, {8, 19}});
+        triangle.closeSubpath();
+        d.solid = triangle;
+        break;
+    }
+    case LineIcon::schedule:
+        d.lines.addPath(circlePath({12, 12}, 9));
+        d.lines.addPath(polyline({{12, 7}, {12, 12}, {15.5, 14}}));
+        break;
+    case LineIcon::search:
+        d.lines.addPath(circlePath({10, 10}, 6));
+        d.lines.addPath(polyline({{14.5, 14.5}, {20, 20}}));
+        break;
+    case LineIcon::stop:
+        d.solid.addRoundedRect(QRectF(6, 6, 12, 12), 1, 1);
+        break;
+    case LineIcon::viewWeek:
+        d.lines.addRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
+        d.lines.addPath(polyline({{9, 5}, {9, 19}}));
+        d.lines.addPath(polyline({{15, 5}, {15, 19}}));
+        break;
+    }
+    return d;
+}
+
+} // namespace
+
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
+{
+    const qreal side = qMin(box.width(), box.height());
+    if (side <= 0)
+        return;
+    const Drawing drawing = drawingOf(icon);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    painter.scale(side / kGrid, side / kGrid);
+    if (!drawing.lines.isEmpty()) {
+        QPen pen(color, kStroke);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(drawing.lines);
+    }
+    if (!drawing.solid.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(drawing.solid);
+    }
+    painter.restore();
+}
+
+QIcon lineIcon(LineIcon icon, const QColor &color, int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintLineIcon(painter, icon, QRectF(pixmap.rect()), color);
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+} // namespace palvero

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtGui/QIcon>
+
+class QPainter;
+class QRectF;
+
+namespace palvero {
+
+/// Outlined pictograms drawn as vector paths on a 24-unit grid, so they keep one stroke weight
+/// at every size and take any colour.
+enum class LineIcon {
+    add,
+    adminPanelSettings,
+    beachAccess,
+    calendarToday,
+    checkCircle,
+    chevronLeft,
+    chevronRight,
+    circle,
+    close,
+    download,
+    event,
+    person,
+    play,
+    schedule,
+    search,
+    stop,
+    viewWeek,
+};
+
+/// Paints `icon` centred in the largest square inside `box`.
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color);
+
+/// `icon` as an icon of `size` px square (drawn at twice the size for scaled screens).
+QIcon lineIcon(LineIcon icon, const QColor &color, int size = 18);
+
+} // namespace palvero
