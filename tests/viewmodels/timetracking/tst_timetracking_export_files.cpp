@@ -402,34 +402,32 @@ private Q_SLOTS:
                 last = line.top < y ? line.top + line.thickness : last;
             return last;
         };
-        const auto gap = [](double from, double to, double least, double most) {
-            return QStringLiteral("%1 pt, wanted %2 to %3").arg(to - from).arg(least).arg(most).toUtf8();
-        };
-
-        // 12 pt below the range line (its text stands on its baseline, the line's descent below).
+        // Each gap from the bottom of one thing to the top of the next, with the least and the
+        // most it may measure: a text's box lies inside its line (a capital's top below the
+        // line's top, the baseline above its bottom).
         const QRectF range = pdf.boxOf(0, QStringLiteral("von 2026"));
-        QVERIFY(!range.isEmpty());
-        const double entriesTop = firstLineBelow(range.bottom());
-        QVERIFY2(entriesTop - range.bottom() > 12 && entriesTop - range.bottom() < 15.5,
-                 gap(range.bottom(), entriesTop, 12, 15.5).constData());
-        // 14 pt from the entries table to "Salden" (a capital's top lies below its line's top).
         const QRectF salden = pdf.boxOf(0, QStringLiteral("Salden"));
-        const double entriesBottom = lastLineAbove(salden.top());
-        QVERIFY2(salden.top() - entriesBottom > 14 && salden.top() - entriesBottom < 18,
-                 gap(entriesBottom, salden.top(), 14, 18).constData());
-        // 4 pt from each balance heading down to its table, 10 pt from a table to the next heading.
         const QRectF byUserProject = pdf.boxOf(0, QStringLiteral("Gesamtstunden (Benutzer x"));
-        const double userProjectTop = firstLineBelow(byUserProject.bottom());
-        QVERIFY2(userProjectTop - byUserProject.bottom() > 4 && userProjectTop - byUserProject.bottom() < 7.5,
-                 gap(byUserProject.bottom(), userProjectTop, 4, 7.5).constData());
         const QRectF byUser = pdf.boxOf(0, QStringLiteral("Gesamtstunden (Benutzer)"));
-        const double userProjectBottom = lastLineAbove(byUser.top());
-        QVERIFY2(byUser.top() - userProjectBottom > 10 && byUser.top() - userProjectBottom < 13.5,
-                 gap(userProjectBottom, byUser.top(), 10, 13.5).constData());
         const QRectF total = pdf.boxOf(0, QStringLiteral("Summe Gesamt: 05:15"));
-        const double projectBottom = lastLineAbove(total.top());
-        QVERIFY2(total.top() - projectBottom > 10 && total.top() - projectBottom < 14.5,
-                 gap(projectBottom, total.top(), 10, 14.5).constData());
+        QVERIFY(!range.isEmpty() && !salden.isEmpty() && !byUserProject.isEmpty() && !byUser.isEmpty() && !total.isEmpty());
+        const double entriesTop = firstLineBelow(range.bottom());
+        const double userProjectTop = firstLineBelow(byUserProject.bottom());
+        const struct {
+            const char *what;
+            double from, to, least, most;
+        } gaps[] = {
+            {"12 pt above the entries", range.bottom(), entriesTop, 12, 15.5},
+            {"14 pt below the entries", lastLineAbove(salden.top()), salden.top(), 14, 18},
+            {"4 pt above a balance table", byUserProject.bottom(), userProjectTop, 4, 7.5},
+            {"10 pt below a balance table", lastLineAbove(byUser.top()), byUser.top(), 10, 13.5},
+            {"10 pt above the total", lastLineAbove(total.top()), total.top(), 10, 14.5},
+        };
+        for (const auto &gap : gaps) {
+            const double measured = gap.to - gap.from;
+            QVERIFY2(measured > gap.least && measured < gap.most,
+                     qPrintable(QStringLiteral("%1: %2 pt").arg(QLatin1String(gap.what)).arg(measured)));
+        }
         // The right-aligned total ends at the printed area's right edge.
         QVERIFY2(qAbs(total.right() - right) < 1.5, qPrintable(QString::number(total.right())));
 
