@@ -10,6 +10,7 @@ packages=(
   qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libarchive-dev libxlsxwriter-dev
+  zlib1g-dev
   libgl-dev libxkbcommon-dev libx11-dev
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji
   xdotool

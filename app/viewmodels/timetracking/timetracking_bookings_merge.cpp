@@ -3,6 +3,7 @@
 #include "api/api_error.h"
 #include "mervane_shared/models/json_readers.h"
 #include "services/timetracking/timetracking_failure.h"
+#include "viewmodels/timetracking/week_calendar_interaction.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -298,12 +299,9 @@ std::chrono::milliseconds totalDuration(const TimeEntries &entries, const QDateT
 
 QDateTime alignToQuarterHour(const QDateTime &time)
 {
-    const int minutes = time.time().hour() * 60 + time.time().minute();
-    const int quarters = (minutes + 7) / 15; // no halves: the minutes are whole
-    // Built from the wall-clock time, so a day with a clock change keeps its quarter hours.
-    if (quarters == 24 * 4)
-        return time.date().addDays(1).startOfDay();
-    return QDateTime(time.date(), QTime(quarters / 4, quarters % 4 * 15));
+    // The calendar's rounding, which also places a reading of the hour the clocks repeat in the
+    // pass it came from and one they skip at the time they jump to.
+    return week_calendar::alignToGrid(time);
 }
 
 std::pair<QDateTime, QDateTime> normalizedBookingTimes(QDateTime start, QDateTime end)

@@ -84,22 +84,31 @@ TimetrackingExportRows exportRowsOf(const TimeEntries &entries, const QDateTime 
     return rows;
 }
 
+bool sortExportRowsByName(TimetrackingExportRows &rows, const QString &grouping)
+{
+    using Row = TimetrackingExportRow;
+    const auto byName = [&rows](QString Row::*name) {
+        std::stable_sort(rows.begin(), rows.end(), [name](const Row &a, const Row &b) {
+            return a.*name != b.*name ? a.*name < b.*name : a.start < b.start;
+        });
+    };
+    if (grouping == u"User")
+        byName(&Row::userName);
+    else if (grouping == u"Projekt")
+        byName(&Row::projectName);
+    else
+        return false;
+    return true;
+}
+
 void sortExportRows(TimetrackingExportRows &rows, const QString &grouping)
 {
     using Row = TimetrackingExportRow;
-    if (grouping == u"User") {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-            return a.userName != b.userName ? a.userName < b.userName : a.start < b.start;
-        });
-    } else if (grouping == u"Projekt") {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-            return a.projectName != b.projectName ? a.projectName < b.projectName : a.start < b.start;
-        });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-            return a.start != b.start ? a.start < b.start : a.userName < b.userName;
-        });
-    }
+    if (sortExportRowsByName(rows, grouping))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.start != b.start ? a.start < b.start : a.userName < b.userName;
+    });
 }
 
 QString exportUserKey(const TimetrackingExportRow &row)

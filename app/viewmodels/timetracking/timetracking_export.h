@@ -89,6 +89,9 @@ TimetrackingExportRows exportRowsOf(const TimeEntries &entries, const QDateTime 
                                     const std::function<QString(const QString &)> &userNameById);
 /// "User": by user, then start; "Projekt": by project, then start; otherwise by start, then user.
 void sortExportRows(TimetrackingExportRows &rows, const QString &grouping);
+/// The two name orders of `sortExportRows`; false, leaving the rows as they are, for any other
+/// grouping.
+bool sortExportRowsByName(TimetrackingExportRows &rows, const QString &grouping);
 
 /// The three balances every format carries, keyed by trimmed names ("Unbekannt", "Ohne Projekt"
 /// for empty ones) in code-unit order.

@@ -84,17 +84,8 @@ QString buildExportCsv(const TimetrackingExportRows &rows, const TimetrackingExp
 
     const QString &grouping = choices.grouping;
     TimetrackingExportRows ordered = rows;
-    if (grouping == u"Projekt") {
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
-            return a.projectName != b.projectName ? a.projectName < b.projectName : a.start < b.start;
-        });
-    } else if (grouping == u"User") {
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
-            return a.userName != b.userName ? a.userName < b.userName : a.start < b.start;
-        });
-    } else if (grouping == u"Tag") {
+    if (!sortExportRowsByName(ordered, grouping) && grouping == u"Tag")
         std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
-    }
 
     const bool grouped = grouping != u"Keine";
     std::optional<QString> openKey;

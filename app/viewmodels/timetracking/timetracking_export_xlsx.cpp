@@ -1,12 +1,14 @@
 #include "viewmodels/timetracking/timetracking_export_files.h"
 
 #include "utils/library_function.h"
+#include "utils/zip_archive.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QLibrary>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QUuid>
 
 // Types and signatures only: the library is opened at the first workbook.
 #include <xlsxwriter.h>
@@ -51,10 +53,15 @@ struct XlsxLibrary {
 
 /// The workbook's sheets by name; Excel treats names alike when they differ only in case, so
 /// such a name appends to the sheet that is there.
+///
+/// The library leaves out every empty string, where the export writes an empty text cell: such
+/// a cell is written with a stand-in text of its own, which `emptyTextCells` turns into the
+/// empty string once the file is closed.
 class XlsxBook final {
 public:
     explicit XlsxBook(const QString &path)
-        : _lib(XlsxLibrary::open()), _book(_lib.newBook(QFile::encodeName(path).constData()))
+        : _lib(XlsxLibrary::open()), _book(_lib.newBook(QFile::encodeName(path).constData())),
+          _emptyStandIn(QStringLiteral("palvero-empty-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
         if (!_book)
             throw TimetrackingExportFileError(QStringLiteral("The workbook could not be created"));
@@ -85,8 +92,10 @@ public:
     void addRow(const QStringList &cells)
     {
         for (qsizetype col = 0; col < cells.size(); ++col) {
+            const bool empty = cells[col].isEmpty();
+            _wroteEmpty = _wroteEmpty || empty;
             const lxw_error error = _lib.writeString(_current->sheet, _current->nextRow, lxw_col_t(col),
-                                                     cells[col].toUtf8().constData(), nullptr);
+                                                     (empty ? _emptyStandIn : cells[col]).toUtf8().constData(), nullptr);
             if (error != LXW_NO_ERROR)
                 throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
         }
@@ -101,6 +110,23 @@ public:
             throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
     }
 
+    /// The closed file's bytes with the stand-in of empty cells emptied.
+    QByteArray emptyTextCells(QByteArray file) const
+    {
+        if (!_wroteEmpty)
+            return file;
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        try {
+            std::optional<QByteArray> xml = zip::readEntry(file, strings);
+            if (!xml)
+                throw TimetrackingExportFileError(QStringLiteral("The workbook has no shared strings"));
+            xml->replace("<si><t>" + _emptyStandIn.toUtf8() + "</t></si>", "<si><t></t></si>");
+            return zip::replaceEntry(file, strings, *xml);
+        } catch (const zip::ZipArchiveError &error) {
+            throw TimetrackingExportFileError(QString::fromUtf8(error.what()));
+        }
+    }
+
 private:
     struct Sheet {
         lxw_worksheet *sheet;
@@ -110,6 +136,8 @@ private:
     lxw_workbook *_book;
     QHash<QString, Sheet> _sheets;
     Sheet *_current = nullptr;
+    QString _emptyStandIn;
+    bool _wroteEmpty = false;
 };
 
 void writeSheet(XlsxBook &book, const QString &name, const TimetrackingExportRows &rows,
@@ -176,33 +204,31 @@ QByteArray buildExportXlsx(const TimetrackingExportRows &rows, const Timetrackin
     QTemporaryFile file;
     if (!file.open())
         throw TimetrackingExportFileError(QStringLiteral("No temporary file for the workbook: ") + file.errorString());
-    {
-        XlsxBook book(file.fileName());
-        if (choices.sheetPerProject) {
-            QStringList order;
-            QHash<QString, TimetrackingExportRows> groups;
-            for (const TimetrackingExportRow &row : rows) {
-                const QString key = exportProjectKey(row);
-                auto group = groups.find(key);
-                if (group == groups.end()) {
-                    order << key;
-                    group = groups.insert(key, {});
-                }
-                group->append(row);
+    XlsxBook book(file.fileName());
+    if (choices.sheetPerProject) {
+        QStringList order;
+        QHash<QString, TimetrackingExportRows> groups;
+        for (const TimetrackingExportRow &row : rows) {
+            const QString key = exportProjectKey(row);
+            auto group = groups.find(key);
+            if (group == groups.end()) {
+                order << key;
+                group = groups.insert(key, {});
             }
-            for (const QString &key : std::as_const(order))
-                writeSheet(book, xlsxSheetName(key), groups.value(key), choices);
-        } else {
-            writeSheet(book, QStringLiteral("Timetracking"), rows, choices);
+            group->append(row);
         }
-        if (choices.addTotals)
-            writeSaldenSheet(book, rows);
-        book.close();
+        for (const QString &key : std::as_const(order))
+            writeSheet(book, xlsxSheetName(key), groups.value(key), choices);
+    } else {
+        writeSheet(book, QStringLiteral("Timetracking"), rows, choices);
     }
+    if (choices.addTotals)
+        writeSaldenSheet(book, rows);
+    book.close();
     QFile written(file.fileName());
     if (!written.open(QIODevice::ReadOnly))
         throw TimetrackingExportFileError(QStringLiteral("The workbook could not be read: ") + written.errorString());
-    return written.readAll();
+    return book.emptyTextCells(written.readAll());
 }
 
 } // namespace palvero::timetracking

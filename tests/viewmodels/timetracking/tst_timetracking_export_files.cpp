@@ -4,7 +4,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
+#include <QtGui/QImage>
 #include <QtPdf/QPdfDocument>
+#include <QtPdf/QPdfSelection>
 #include <QtTest/QtTest>
 
 using namespace palvero;
@@ -111,6 +113,22 @@ struct ReadPdf {
         file.flush();
         document.load(file.fileName());
     }
+    /// The box (in points, from the page's top left) of the first `text` on the page at or after `from`.
+    QRectF boxOf(int page, const QString &text, qsizetype from = 0)
+    {
+        const qsizetype at = document.getAllText(page).text().indexOf(text, from);
+        if (at < 0)
+            return {};
+        return document.getSelectionAtIndex(page, int(at), int(text.size())).boundingRectangle();
+    }
+    /// The page drawn at two pixels a point.
+    QImage image(int page)
+    {
+        const QSizeF points = document.pagePointSize(page);
+        return document.render(page, (points * kPixelsPerPoint).toSize());
+    }
+    static constexpr double kPixelsPerPoint = 2;
+
     /// The page's text without any white space: the reader breaks some bold runs into lines.
     QString text(int page)
     {
@@ -119,6 +137,38 @@ struct ReadPdf {
         return text;
     }
 };
+
+/// The renderer leaves the page's paper transparent.
+bool isDark(QRgb pixel)
+{
+    return qAlpha(pixel) > 200 && qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+/// A line drawn across the page: its top and its thickness, in points.
+struct PdfLine {
+    double top = 0;
+    double thickness = 0;
+};
+
+/// The lines drawn across at least `share` of the span from `left` to `right` (in points).
+QList<PdfLine> horizontalLines(const QImage &image, double left, double right, double share)
+{
+    const double scale = ReadPdf::kPixelsPerPoint;
+    QList<PdfLine> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = int(left * scale); x < int(right * scale); ++x)
+            dark += isDark(image.pixel(x, y)) ? 1 : 0;
+        const bool line = dark >= share * (right - left) * scale;
+        if (line && !inLine)
+            lines.append({y / scale, 0});
+        if (line)
+            lines.last().thickness += 1 / scale;
+        inLine = line;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -228,14 +278,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("rowsPerSheet");
         QTest::newRow("slash and colon share a sheet")
             << QStringList{"Umbau Praxis Weber / 2. OG", "Umbau Praxis Weber : 2. OG"} << true << true
-            << QStringList{"Umbau Praxis Weber _ 2. OG", "Salden"} << QList<int>{4, 13};
+            << QStringList{"Umbau Praxis Weber _ 2. OG", "Salden"} << QList<int>{4, 17};
         QTest::newRow("case only differs") << QStringList{"Büro", "BÜRO", ""} << true << false
                                            << QStringList{"Büro", "Ohne Projekt"} << QList<int>{4, 2};
         QTest::newRow("40 characters cut to 31")
             << QStringList{"Sanierung Altbau Hauptstraße 12 Bauabschnitt"} << true << false
             << QStringList{"Sanierung Altbau Hauptstraße 12"} << QList<int>{2};
         QTest::newRow("Salden appended to the project sheet")
-            << QStringList{"Büro", "salden"} << true << true << QStringList{"Büro", "salden"} << QList<int>{2, 15};
+            << QStringList{"Büro", "salden"} << true << true << QStringList{"Büro", "salden"} << QList<int>{2, 19};
         QTest::newRow("one sheet") << QStringList{"Büro", "Lager"} << false << false << QStringList{"Timetracking"}
                                    << QList<int>{3};
     }
@@ -258,8 +308,9 @@ private Q_SLOTS:
             QCOMPARE(book.rows[i].size(), rowsPerSheet[i]);
         const QStringList header = exportHeaders(choices);
         QCOMPARE(book.rows[0][0], header);
+        // The empty description is a text cell of its own.
         QCOMPARE(book.rows[0][1], (QStringList{"Max Muster", projects[0], "Plan", "2026-03-02 08:00",
-                                               "2026-03-02 09:30", "01:30", "ja", ""}.mid(0, header.size() - 1)));
+                                               "2026-03-02 09:30", "01:30", "ja", ""}));
     }
 
     void xlsxBalanceSheet()
@@ -267,31 +318,27 @@ private Q_SLOTS:
         const ReadWorkbook book(buildExportXlsx(nightAndAnonymous(), choicesWith(QStringLiteral("Tag"), true)));
         QCOMPARE(book.sheets, (QStringList{"Büro", "Ohne Projekt", "Salden"}));
         const QList<QStringList> expected{{"Salden"},
-                                          {},
+                                          {""},
                                           {"Gesamtstunden (Benutzer x Projekt)"},
                                           {"Benutzer", "Projekt", "Stunden"},
                                           {"Max Muster", "Büro", "04:00"},
                                           {"Unbekannt", "Ohne Projekt", "01:15"},
-                                          {},
+                                          {""},
                                           {"Gesamtstunden (Benutzer)"},
                                           {"Benutzer", "Stunden"},
                                           {"Max Muster", "04:00"},
                                           {"Unbekannt", "01:15"},
-                                          {},
+                                          {""},
                                           {"Gesamtstunden (Projekt)"},
                                           {"Projekt", "Stunden"},
                                           {"Büro", "04:00"},
                                           {"Ohne Projekt", "01:15"},
-                                          {},
+                                          {""},
                                           {"Summe Gesamt", "05:15"}};
-        // Rows with nothing but an empty text are not stored: the reader sees them as gaps.
-        QList<QStringList> read = book.rows[2];
-        QList<QStringList> wanted;
-        for (const QStringList &line : expected) {
-            if (!line.isEmpty())
-                wanted << line;
-        }
-        QCOMPARE(read, wanted);
+        QCOMPARE(book.rows[2], expected);
+        QVERIFY(book.onlyTextCells);
+        // The nameless user's empty project and task are text cells in their own columns.
+        QCOMPARE(book.rows[1][1], (QStringList{" ", "", "", "2026-03-06 08:00", "2026-03-06 09:15", "01:15", "nein", ""}));
     }
 
     void pdfPagesAndHeaders()
@@ -325,6 +372,89 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("Salden")));
         const QString last = pdf.text(pdf.document.pageCount() - 1);
         QVERIFY2(last.contains(QStringLiteral("SummeGesamt:240:00")), qPrintable(last));
+    }
+
+    // The gaps beside the tables are where the layout puts them, each table spans the printed
+    // width with all four of its border lines on the page, and emoji keep their colours.
+    void pdfGapsBordersAndEmoji()
+    {
+        TimetrackingExportRows rows = nightAndAnonymous();
+        rows[0].description = QString::fromUtf8("Nacht \xF0\x9F\x99\x82 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+        ReadPdf pdf(buildExportPdf(rows, choicesWith(QStringLiteral("Tag"), true), QDate(2026, 3, 5), QDate(2026, 3, 6)));
+        QCOMPARE(pdf.document.pageCount(), 1);
+        const QImage image = pdf.image(0);
+        // 2 cm margins on A4 landscape.
+        const double left = 56.69;
+        const double right = 841.89 - 56.69;
+        // A table's top and bottom lines and the lines between its rows run across it.
+        const QList<PdfLine> lines = horizontalLines(image, left + 2, right - 2, 0.9);
+        QVERIFY(lines.size() >= 9);
+        // Each a point thick.
+        for (const PdfLine &line : lines)
+            QVERIFY2(line.thickness <= 1.5, qPrintable(QString::number(line.thickness)));
+        const auto firstLineBelow = [&](double y) {
+            const auto found = std::find_if(lines.cbegin(), lines.cend(), [&](const PdfLine &l) { return l.top > y; });
+            return found == lines.cend() ? -1.0 : found->top;
+        };
+        const auto lastLineAbove = [&](double y) {
+            double last = -1;
+            for (const PdfLine &line : lines)
+                last = line.top < y ? line.top + line.thickness : last;
+            return last;
+        };
+        // Each gap from the bottom of one thing to the top of the next, with the least and the
+        // most it may measure: a text's box lies inside its line (a capital's top below the
+        // line's top, the baseline above its bottom).
+        const QRectF range = pdf.boxOf(0, QStringLiteral("von 2026"));
+        const QRectF salden = pdf.boxOf(0, QStringLiteral("Salden"));
+        const QRectF byUserProject = pdf.boxOf(0, QStringLiteral("Gesamtstunden (Benutzer x"));
+        const QRectF byUser = pdf.boxOf(0, QStringLiteral("Gesamtstunden (Benutzer)"));
+        const QRectF total = pdf.boxOf(0, QStringLiteral("Summe Gesamt: 05:15"));
+        QVERIFY(!range.isEmpty() && !salden.isEmpty() && !byUserProject.isEmpty() && !byUser.isEmpty() && !total.isEmpty());
+        const double entriesTop = firstLineBelow(range.bottom());
+        const double userProjectTop = firstLineBelow(byUserProject.bottom());
+        const struct {
+            const char *what;
+            double from, to, least, most;
+        } gaps[] = {
+            {"12 pt above the entries", range.bottom(), entriesTop, 12, 15.5},
+            {"14 pt below the entries", lastLineAbove(salden.top()), salden.top(), 14, 18},
+            {"4 pt above a balance table", byUserProject.bottom(), userProjectTop, 4, 7.5},
+            {"10 pt below a balance table", lastLineAbove(byUser.top()), byUser.top(), 10, 13.5},
+            {"10 pt above the total", lastLineAbove(total.top()), total.top(), 10, 14.5},
+        };
+        for (const auto &gap : gaps) {
+            const double measured = gap.to - gap.from;
+            QVERIFY2(measured > gap.least && measured < gap.most,
+                     qPrintable(QStringLiteral("%1: %2 pt").arg(QLatin1String(gap.what)).arg(measured)));
+        }
+        // The right-aligned total ends at the printed area's right edge.
+        QVERIFY2(qAbs(total.right() - right) < 1.5, qPrintable(QString::number(total.right())));
+
+        // Both side lines of every table lie on the page, at the printed area's edges.
+        const double scale = ReadPdf::kPixelsPerPoint;
+        for (double top : {entriesTop, userProjectTop}) {
+            const int y = int((top + 4) * scale);
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                if (isDark(image.pixel(x, y))) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            QVERIFY2(qAbs(first / scale - left) < 1.5, qPrintable(QString::number(first / scale)));
+            QVERIFY2(qAbs(last / scale - right) < 1.5, qPrintable(QString::number(last / scale)));
+        }
+
+        // The emoji are drawn in colour; without them the page holds black, white and grey only.
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                coloured += QColor(image.pixel(x, y)).hsvSaturation() > 120 ? 1 : 0;
+        }
+        QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
+        QVERIFY(pdf.text(0).contains(QStringLiteral("Nacht")));
     }
 
     void pdfWithoutOptionalColumnsOrTotals()

@@ -1,3 +1,4 @@
+#include "viewmodels/timetracking/timetracking_bookings_merge.h"
 #include "viewmodels/timetracking/week_calendar_interaction.h"
 #include "viewmodels/timetracking/week_calendar_layout.h"
 
@@ -301,6 +302,34 @@ private Q_SLOTS:
         const Interval step = dragStepTimes(mode, {start, end}, displacement, 100);
         QCOMPARE(step.start, newStart);
         QCOMPARE(step.end, newEnd);
+    }
+
+    // The booking dialogs put the times the calendar hands them on the same quarter hours.
+    void dialogsAlignTheirTimesAsTheCalendar_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QDateTime>("aligned");
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        const auto winter = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::OffsetFromUTC, 3600); };
+        const auto summer = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::OffsetFromUTC, 7200); };
+        QTest::newRow("10:07") << at(0, 10, 7) << at(0, 10);
+        QTest::newRow("10:08") << at(0, 10, 8) << at(0, 10, 15);
+        QTest::newRow("23:53") << at(0, 23, 53) << at(1, 0);
+        QTest::newRow("seconds are dropped") << at(0, 10, 7).addSecs(59) << at(0, 10);
+        QTest::newRow("given in UTC") << QDateTime(kMonday, QTime(9, 8), Qt::UTC) << at(0, 10, 15);
+        QTest::newRow("spring: up to the skipped hour") << winter(spring, 1, 53) << summer(spring, 3, 0);
+        QTest::newRow("autumn: first pass of the repeated hour") << summer(autumn, 2, 8) << summer(autumn, 2, 15);
+        QTest::newRow("autumn: second pass of the repeated hour") << winter(autumn, 2, 7) << winter(autumn, 2, 0);
+        QTest::newRow("autumn: from the repeated hour onwards") << winter(autumn, 2, 53) << winter(autumn, 3, 0);
+    }
+    void dialogsAlignTheirTimesAsTheCalendar()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QDateTime, aligned);
+        QCOMPARE(timetracking::alignToQuarterHour(time), aligned);
+        QCOMPARE(alignToGrid(time), aligned);
+        QVERIFY(timetracking::alignToQuarterHour(time).isValid());
     }
 
     void pressHeightChoosesTheMode()

@@ -81,6 +81,8 @@ public:
     /// The row being dragged; none between drags.
     const TimeEntryPtr &dragEntry() const { return _drag ? _drag->entry : _noEntry; }
     const std::optional<QString> &hoveredEntryKey() const { return _hoveredEntryKey; }
+    /// The minute the time label of empty grid shows, if it shows (a creation drag's own label aside).
+    std::optional<int> hoverMinutes() const { return _hoverMinutes; }
     /// The action box shown over the hovered block, if any.
     QFrame *actionBox() const { return _actionBox; }
     /// The pixel row at the top of the visible part (the absence bars hang there).
@@ -135,7 +137,8 @@ private:
     void onBackgroundPanUpdate(const QPointF &position);
     void onBackgroundPanEnd();
     void onBackgroundTapUp(int dayIndex, const QPointF &position);
-    void updatePointer(const QPointF &position);
+    /// The hovered block, the pointer shape and, with `showTimeLabel`, the time label of empty grid.
+    void updatePointer(const QPointF &position, bool showTimeLabel = true);
     void setHoveredEntry(std::optional<QString> key, std::optional<QString> segmentKey);
     void setHover(std::optional<int> dayIndex, std::optional<int> minutes);
     void syncActionBox();

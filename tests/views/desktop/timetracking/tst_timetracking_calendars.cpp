@@ -297,6 +297,144 @@ private Q_SLOTS:
         QVERIFY(!_grid->actionBox()->isVisible());
     }
 
+    // A Wednesday booking 09:00-10:00 in the week view, 100 px a day; the block's top and bottom
+    // 14 px resize, the rest moves.
+    void blockGesturesInEveryDirection_data()
+    {
+        QTest::addColumn<double>("pressY");
+        QTest::addColumn<QPointF>("moved");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        const double move = yAt(9, 30);
+        const double top = yAt(9) + 5;
+        const double bottom = yAt(10) - 5;
+        const auto down = [](int minutes) { return QPointF(0, yOfMinutes(minutes)); };
+        QTest::newRow("move down 37 min") << move << down(37) << at(2, 9, 30) << at(2, 10, 30);
+        QTest::newRow("move down 38 min") << move << down(38) << at(2, 9, 45) << at(2, 10, 45);
+        QTest::newRow("move up 45 min") << move << -down(45) << at(2, 8, 15) << at(2, 9, 15);
+        QTest::newRow("move right 0.6 days") << move << QPointF(60, 0) << at(3, 9) << at(3, 10);
+        QTest::newRow("move left 0.6 days") << move << QPointF(-60, 0) << at(1, 9) << at(1, 10);
+        QTest::newRow("move right 0.4 days") << move << QPointF(40, 0) << at(2, 9) << at(2, 10);
+        QTest::newRow("move up and left") << move << QPointF(-160, -yOfMinutes(60)) << at(0, 8) << at(0, 9);
+        QTest::newRow("start up") << top << -down(30) << at(2, 8, 30) << at(2, 10);
+        QTest::newRow("start down stops at 09:45") << top << down(90) << at(2, 9, 45) << at(2, 10);
+        QTest::newRow("end up stops at 09:15") << bottom << -down(90) << at(2, 9) << at(2, 9, 15);
+        QTest::newRow("end down") << bottom << down(30) << at(2, 9) << at(2, 10, 30);
+        QTest::newRow("resizing keeps the day") << bottom << QPointF(100, yOfMinutes(15)) << at(2, 9) << at(2, 10, 15);
+        // The day view's one column is as wide as the week's: sideways still changes the date.
+        QTest::newRow("day view: right") << move << QPointF(60, 0) << at(3, 9) << at(3, 10);
+        QTest::newRow("day view: left and down") << move << QPointF(-60, yOfMinutes(60)) << at(1, 10) << at(1, 11);
+    }
+    void blockGesturesInEveryDirection()
+    {
+        QFETCH(double, pressY);
+        QFETCH(QPointF, moved);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        const TimeEntryPtr entry = row("a", at(2, 9), at(2, 10));
+        const bool dayView = QByteArray(QTest::currentDataTag()).startsWith("day view");
+        showGrid({entry}, dayView ? 1 : 7, 100, {}, {}, dayView ? kMonday.addDays(2) : kMonday);
+        const QPointF press(dayView ? 50 : 250, pressY);
+        drag(_grid.get(), press, press + moved, 8);
+        QCOMPARE(entry->start, start);
+        QCOMPARE(entry->end, end);
+        QCOMPARE(_changed.size(), 1);
+    }
+
+    void creationDragsInEveryDirection_data()
+    {
+        QTest::addColumn<QTime>("pressed");
+        QTest::addColumn<QTime>("released");
+        QTest::addColumn<QTime>("from");
+        QTest::addColumn<QTime>("to");
+        // The end goes up to its quarter hour downwards and down to it upwards.
+        QTest::newRow("down to a full hour") << QTime(11, 0) << QTime(13, 0) << QTime(11, 0) << QTime(13, 0);
+        QTest::newRow("down past a full hour") << QTime(11, 0) << QTime(13, 5) << QTime(11, 0) << QTime(13, 15);
+        QTest::newRow("down") << QTime(9, 10) << QTime(10, 5) << QTime(9, 0) << QTime(10, 15);
+        QTest::newRow("up") << QTime(10, 5) << QTime(9, 10) << QTime(9, 0) << QTime(10, 0);
+        QTest::newRow("up to a full hour") << QTime(13, 0) << QTime(11, 0) << QTime(11, 0) << QTime(13, 0);
+        QTest::newRow("within a quarter") << QTime(9, 3) << QTime(9, 10) << QTime(9, 0) << QTime(9, 15);
+    }
+    void creationDragsInEveryDirection()
+    {
+        QFETCH(QTime, pressed);
+        QFETCH(QTime, released);
+        QFETCH(QTime, from);
+        QFETCH(QTime, to);
+        showGrid({}, 1, 200);
+        QList<QPair<QDateTime, QDateTime>> ranges;
+        TimetrackingWeekCalendarInputs inputs = _grid->inputs();
+        inputs.onRangeCreate = [&](const QDateTime &s, const QDateTime &e) { ranges.append({s, e}); };
+        _grid->setInputs(inputs);
+        // Sideways off the column does not change the column the drag began in.
+        drag(_grid.get(), QPointF(100, yAt(pressed.hour(), pressed.minute())),
+             QPointF(150, yAt(released.hour(), released.minute())), 6);
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(ranges.first(), qMakePair(QDateTime(kMonday, from), QDateTime(kMonday, to)));
+    }
+
+    // A press takes the time label of empty grid away: it must not stay behind, at the
+    // released time, under a dialog the gesture opens or after a block moved from under it.
+    void theTimeLabelGoesWithAPress_data()
+    {
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        QTest::newRow("creation drag down") << QPointF(100, yAt(11)) << QPointF(100, yAt(13, 20));
+        QTest::newRow("creation drag up") << QPointF(100, yAt(11)) << QPointF(100, yAt(9, 50));
+        QTest::newRow("click") << QPointF(100, yAt(13, 20)) << QPointF(100, yAt(13, 20));
+        // The end snaps to 15:15 and leaves the pointer below the block.
+        QTest::newRow("resize") << QPointF(100, yAt(15) - 3) << QPointF(100, yAt(15, 20));
+    }
+    void theTimeLabelGoesWithAPress()
+    {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        showGrid({row("a", at(0, 14), at(0, 15))}, 1, 200);
+        mouse(_grid.get(), QEvent::MouseMove, from, Qt::NoButton);
+        if (from == to) {
+            mouse(_grid.get(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            mouse(_grid.get(), QEvent::MouseButtonRelease, from, Qt::NoButton, Qt::LeftButton);
+        } else {
+            drag(_grid.get(), from, to);
+        }
+        QVERIFY(!_grid->hoverMinutes());
+        // Nor is it drawn where the pointer was let go.
+        const double labelY = yOfMinutes(snapMinutesFloor(minutesAtY(to.y())));
+        const QImage image = _grid->grab().toImage();
+        QCOMPARE(image.pixelColor(10, int(labelY)), image.pixelColor(10, int(labelY) + 5));
+        mouse(_grid.get(), QEvent::MouseMove, QPointF(100, yAt(20, 10)), Qt::NoButton);
+        QCOMPARE(_grid->hoverMinutes(), std::optional<int>(20 * 60));
+    }
+
+    void theWheelScrollsGridAndAxisBothWays()
+    {
+        const std::unique_ptr<TimetrackingWeekCalendar> shown = showCalendar();
+        QVERIFY(shown);
+        TimetrackingWeekCalendar &calendar = *shown;
+        QScrollBar *grid = calendar.gridScroll()->verticalScrollBar();
+        QScrollBar *axis = calendar.axisScroll()->verticalScrollBar();
+        // The grid leaves the wheel to its scroll area, as a wheel turned over it reaches the
+        // area's viewport; a sent event goes to its receiver only, so it is sent there.
+        const auto wheel = [](QWidget *target, int delta) {
+            const QPointF at(30, 300);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+        };
+        const int noon = grid->value();
+        wheel(calendar.gridScroll()->viewport(), -120);
+        QVERIFY(grid->value() > noon);
+        QCOMPARE(axis->value(), grid->value());
+        wheel(calendar.gridScroll()->viewport(), 240);
+        QVERIFY(grid->value() < noon);
+        QCOMPARE(axis->value(), grid->value());
+        // Over the hour axis as over the grid.
+        const int before = grid->value();
+        wheel(calendar.axisScroll()->viewport(), -120);
+        QVERIFY(axis->value() > before);
+        QCOMPARE(grid->value(), axis->value());
+    }
+
     void aReloadDuringADragKeepsTheDraggedRow()
     {
         TimeEntryPtr entry = row("a", at(0, 9), at(0, 10));
@@ -364,15 +502,9 @@ private Q_SLOTS:
 
     void scrollsToNoonOnceAndCouplesTheAxis()
     {
-        TimetrackingWeekCalendar calendar(*_clock);
-        _roles->attachTo(&calendar);
-        calendar.resize(800, 600);
-        TimetrackingWeekCalendarInputs inputs;
-        inputs.days = {kMonday, kMonday.addDays(1)};
-        calendar.setInputs(inputs);
-        calendar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
-        QTRY_VERIFY(calendar.initialScrollDone());
+        const std::unique_ptr<TimetrackingWeekCalendar> shown = showCalendar();
+        QVERIFY(shown);
+        TimetrackingWeekCalendar &calendar = *shown;
         QScrollBar *grid = calendar.gridScroll()->verticalScrollBar();
         QScrollBar *axis = calendar.axisScroll()->verticalScrollBar();
         QCOMPARE(grid->value(), 768 - calendar.gridScroll()->viewport()->height() / 2);
@@ -526,6 +658,21 @@ private:
         QTest::newRow("plain week") << plain << 7 << "03:00"
                                     << "08:30" << QDateTime(plain, QTime(2, 15)) << QDateTime(plain, QTime(2, 0))
                                     << QDateTime(plain, QTime(2, 30)) << QDateTime(plain, QTime(6, 0));
+    }
+
+    /// Monday and Tuesday in an 800 × 600 calendar, shown and scrolled to noon; none when it fails.
+    std::unique_ptr<TimetrackingWeekCalendar> showCalendar()
+    {
+        auto calendar = std::make_unique<TimetrackingWeekCalendar>(*_clock);
+        _roles->attachTo(calendar.get());
+        calendar->resize(800, 600);
+        TimetrackingWeekCalendarInputs inputs;
+        inputs.days = {kMonday, kMonday.addDays(1)};
+        calendar->setInputs(inputs);
+        calendar->show();
+        if (!QTest::qWaitForWindowExposed(calendar.get()) || !QTest::qWaitFor([&] { return calendar->initialScrollDone(); }))
+            return nullptr;
+        return calendar;
     }
 
     void showGrid(TimeEntries entries, int dayCount, int columnWidth, timetracking::ClosedDayTest closed = {},
