@@ -1,9 +1,13 @@
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
 
+#include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -17,7 +21,6 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -63,7 +66,8 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     setObjectName(QStringLiteral("PlantrailAttachmentPreview"));
     setMaximumSize(980, 760);
     resize(980, 760);
-    auto *title = new QLabel(fileName.isEmpty() ? _texts.title : fileName, this);
+    auto *title = new ElidedLabel(this);
+    title->setFullText(fileName.isEmpty() ? _texts.title : fileName);
     title->setObjectName(QStringLiteral("previewTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -74,7 +78,12 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("previewClose"));
     close->setToolTip(_texts.close);
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    // Drawn in the text colour of the dialog's panel: the title bar's own glyph is meant for a
+    // window frame and all but vanishes on the panel.
+    close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::StrongFocus);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     auto *header = new QHBoxLayout;
     header->addWidget(title, 1);
@@ -120,10 +129,7 @@ void PlantrailAttachmentPreview::showMessage(const QString &text)
 void PlantrailAttachmentPreview::showBytes(const std::optional<QByteArray> &bytes)
 {
     QLayout *layout = _content->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    plantrail_ui::clearLayout(layout);
     if (!bytes)
         return showMessage(_texts.failed);
     if (bytes->isEmpty())

@@ -90,6 +90,8 @@ private:
     std::optional<QString> _lastCompanyId;
     std::optional<QString> _dataKey;
     bool _loadingAllSpaces = false;
+    /// A load asked for while one ran: it runs once more when that one ends.
+    bool _allSpacesLoadAgain = false;
     ModuleDashboardHold _hold;
 
     QScrollArea *_scroll;

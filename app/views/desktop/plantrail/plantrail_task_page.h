@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class ElidedLabel;
 class EngineContext;
 class PlantrailAttachmentsSection;
 class PlantrailMentionHighlighter;
@@ -78,7 +79,7 @@ private:
     std::chrono::milliseconds _renameDelay;
 
     QToolButton *_back;
-    QLabel *_title;
+    ElidedLabel *_title;
     QProgressBar *_progress;
     QLabel *_error;
     QLabel *_detailsLabel;
@@ -99,6 +100,7 @@ private:
     QLineEdit *_estimate;
     QLineEdit *_tags;
     Spinner *_tagsSpinner;
+    QLabel *_tagsIcon;
     QWidget *_storedTags;
     QLabel *_suggestionsLabel;
     QWidget *_suggestions;

@@ -69,6 +69,31 @@ private Q_SLOTS:
         QVERIFY(project->isEnabled());
     }
 
+    void withTheBackendDownTheFiguresStayEmptyAndTheMembersUnknown()
+    {
+        // The failure itself is the main screen's error line; the dashboard shows what loaded.
+        _fixture->engine.backend.setRefusing(true);
+        QCoro::waitFor(_fixture->model().refresh());
+        QVERIFY(_fixture->model().error().value_or(QString()).startsWith(u"Exception: "));
+        _dashboard = std::make_unique<PlantrailDashboardDesktop>(
+            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr, 30ms);
+        connect(&_fixture->model(), &ChangeNotifier::changed, _dashboard.get(),
+                &PlantrailDashboardDesktop::sync);
+        _dashboard->resize(1104, 900);
+        _dashboard->show();
+        QTRY_VERIFY(item("kpi_members"));
+        QTRY_VERIFY(!_fixture->model().isUniqueMembersCountLoading());
+        QTest::qWait(20);
+        QCOMPARE(cardValue("kpi_members"), QStringLiteral("\u2014"));
+        QCOMPARE(cardValue("kpi_spaces"), QStringLiteral("1"));
+
+        _fixture->engine.backend.setRefusing(false);
+        _dashboard->findChild<QToolButton *>(QStringLiteral("dashboardRefresh"))->click();
+        QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QVERIFY(!_fixture->model().error());
+    }
+
     void theCompanySwitchSchedulesOneLoad()
     {
         open();
