@@ -61,7 +61,7 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
                                                        bool image, bool pdf, Texts texts,
                                                        QWidget *parent)
     : QDialog(parent), _viewModel(viewModel), _attachmentId(std::move(attachmentId)),
-      _image(image), _pdf(pdf), _texts(std::move(texts)), _content(new QWidget(this))
+      _image(image), _pdf(pdf), _texts(std::move(texts)), _content(new QWidget(this)), _close(nullptr)
 {
     setObjectName(QStringLiteral("PlantrailAttachmentPreview"));
     setMaximumSize(980, 760);
@@ -75,19 +75,19 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     title->setTextInteractionFlags(Qt::NoTextInteraction);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("previewClose"));
-    close->setToolTip(_texts.close);
+    _close = new QToolButton(this);
+    _close->setObjectName(QStringLiteral("previewClose"));
+    _close->setToolTip(_texts.close);
     // Drawn in the text colour of the dialog's panel: the title bar's own glyph is meant for a
     // window frame and all but vanishes on the panel.
-    close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
-    close->setIconSize(QSize(20, 20));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::StrongFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    _close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
+    _close->setIconSize(QSize(20, 20));
+    _close->setAutoRaise(true);
+    _close->setFocusPolicy(Qt::StrongFocus);
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     auto *header = new QHBoxLayout;
     header->addWidget(title, 1);
-    header->addWidget(close);
+    header->addWidget(_close);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     auto *layout = new QVBoxLayout(this);
@@ -98,6 +98,13 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(new Spinner(_content), 0, Qt::AlignCenter);
     fireAndForget(load(), log, QStringLiteral("Plantrail preview failed"));
+}
+
+void PlantrailAttachmentPreview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _close)
+        _close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
 }
 
 QCoro::Task<> PlantrailAttachmentPreview::load()

@@ -182,6 +182,16 @@ void PlantrailAttachmentsSection::setTaskId(const QString &taskId)
     });
 }
 
+void PlantrailAttachmentsSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailAttachmentsSection::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailAttachmentsSection::loadingMine() const
 {
     return _viewModel.isTaskAttachmentsLoading() && _viewModel.taskAttachmentsTaskId() == _taskId;

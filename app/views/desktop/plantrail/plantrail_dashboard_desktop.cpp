@@ -365,6 +365,16 @@ void PlantrailDashboardDesktop::layoutPanels()
     layoutModuleDashboardPanels(_panelFlow, _panelArea, panelWidth(), kPanelHeight);
 }
 
+void PlantrailDashboardDesktop::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Accents, tracks and muted texts are the theme's: a switch of the theme builds them anew.
+    if (event->type() == QEvent::PaletteChange && _panelFlow)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailDashboardDesktop::rebuild, Qt::QueuedConnection);
+}
+
 void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -303,6 +303,16 @@ QString PlantrailResourcesView::text(const char *key) const
     return _context.moduleText(QStringLiteral("plantrail.resources.") + QLatin1String(key));
 }
 
+void PlantrailResourcesView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The list paints with the theme's colours at once; the header's icon and texts follow here.
+    if (event->type() == QEvent::PaletteChange && _model)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailResourcesView::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailResourcesView::mine() const
 {
     return _viewModel.projectAttachmentsProjectId().value_or(QString()).trimmed() ==

@@ -43,6 +43,9 @@ Q_SIGNALS:
     /// The host pushes the task's page; `taskName` is shown until its details are loaded.
     void taskOpened(const QString &taskId, const QString &taskName);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool mine() const;
     QCoro::Task<> download(QString attachmentId);

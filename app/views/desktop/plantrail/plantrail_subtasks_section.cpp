@@ -52,7 +52,6 @@ PlantrailSubtasksSection::PlantrailSubtasksSection(EngineContext &context,
     _error->setWordWrap(true);
     if (_compact)
         _refresh->setIconSize(QSize(14, 14));
-    _add->setIcon(plantrailLineIcon(PlantrailGlyph::add, themeColorsOf(this).onPrimary, 18));
     _listLayout->setContentsMargins(0, 0, 0, 0);
     _listLayout->setSpacing(_compact ? 0 : 2);
 
@@ -109,6 +108,16 @@ void PlantrailSubtasksSection::setTaskId(const QString &taskId)
     });
 }
 
+void PlantrailSubtasksSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange && _newTitle)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailSubtasksSection::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailSubtasksSection::loading() const
 {
     return _viewModel.isTaskSubtasksLoading() && _viewModel.taskSubtasksTaskId() == _taskId;
@@ -148,8 +157,10 @@ void PlantrailSubtasksSection::sync()
     _error->setVisible(!error.isEmpty());
     plantrail_ui::setErrorColor(_error);
     plantrail_ui::setMuted(_count);
-    _refresh->setIcon(
-        plantrailLineIcon(PlantrailGlyph::refresh, themeColorsOf(this).onSurfaceVariant, 18));
+    const ThemeColors colors = themeColorsOf(this);
+    const QColor muted = colors.onSurfaceVariant;
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, muted, 18));
+    _add->setIcon(plantrailLineIcon(PlantrailGlyph::add, colors.onPrimary, 18));
     _newTitle->setPlaceholderText(_context.moduleText(QStringLiteral("plantrail.subtasks.new")));
     _newTitle->setEnabled(!busy);
     _add->setText(_context.moduleText(QStringLiteral("plantrail.subtasks.add")));
@@ -184,6 +195,7 @@ void PlantrailSubtasksSection::sync()
                                  static_cast<QWidget *>(row.remove)})
             control->setEnabled(!busy);
         row.remove->setToolTip(_context.moduleText(QStringLiteral("plantrail.delete")));
+        row.remove->setIcon(plantrailLineIcon(PlantrailGlyph::remove, muted, 18));
         row.title->setPlaceholderText(QStringLiteral("Subtask"));
         _listLayout->addWidget(row.widget);
         row.widget->show();
@@ -210,8 +222,6 @@ PlantrailSubtasksSection::Row &PlantrailSubtasksSection::rowFor(const PlantrailT
     row.title->setFrame(false);
     row.remove = new QToolButton(row.widget);
     row.remove->setObjectName(QStringLiteral("subtaskDelete"));
-    row.remove->setIcon(
-        plantrailLineIcon(PlantrailGlyph::remove, themeColorsOf(this).onSurfaceVariant, 18));
     if (_compact) {
         row.remove->setIconSize(QSize(14, 14));
         row.done->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 12px; height: 12px; }"));

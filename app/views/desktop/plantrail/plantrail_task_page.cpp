@@ -127,7 +127,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _saveSpinner = new Spinner(card, 16);
     auto *header = new QHBoxLayout;
     header->addWidget(_detailsLabel);
-    header->addWidget(_statusPill);
+    header->addWidget(_statusPill, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(_saveSpinner);
     header->addWidget(_save);
@@ -162,9 +162,8 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
         field->setReadOnly(true);
         field->setCursor(Qt::PointingHandCursor);
         field->installEventFilter(this);
-        QAction *pick = field->addAction(
-            plantrailLineIcon(PlantrailGlyph::calendar, themeColorsOf(this).onSurfaceVariant),
-            QLineEdit::TrailingPosition);
+        QAction *pick = field->addAction(QIcon(), QLineEdit::TrailingPosition);
+        (field == _start ? _pickStart : _pickDue) = pick;
         const bool start = field == _start;
         connect(pick, &QAction::triggered, this, [this, start] {
             fireAndForget(pickDateTime(start), _context.log(),
@@ -190,8 +189,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _tagsSpinner = new Spinner(_form, 14);
     _tagsIcon = new QLabel(_form);
     _tagsIcon->setObjectName(QStringLiteral("taskTagsIcon"));
-    _tagsIcon->setPixmap(
-        plantrailLineIcon(PlantrailGlyph::tag, themeColorsOf(this).onSurfaceVariant, 16).pixmap(16, 16));
+
     _storedTags = new QWidget(_form);
     _storedTags->setObjectName(QStringLiteral("taskStoredTags"));
     new FlowLayout(_storedTags, 6, 6);
@@ -346,6 +344,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     });
     connect(&_viewModel, &ChangeNotifier::changed, this, &PlantrailTaskPage::sync);
 
+    _built = true;
     sync();
     // After the first frame: the page shows at once and fills when the details arrive.
     QTimer::singleShot(0, this, [this] {
@@ -388,6 +387,10 @@ void PlantrailTaskPage::sync()
     _error->setVisible(_viewModel.taskDetailsError().has_value());
     plantrail_ui::setErrorColor(_error);
     plantrail_ui::setPill(_statusPill);
+    const QColor muted = themeColorsOf(this).onSurfaceVariant;
+    _pickStart->setIcon(plantrailLineIcon(PlantrailGlyph::calendar, muted));
+    _pickDue->setIcon(plantrailLineIcon(PlantrailGlyph::calendar, muted));
+    _tagsIcon->setPixmap(plantrailLineIcon(PlantrailGlyph::tag, muted, 16).pixmap(16, 16));
 
     _detailsLabel->setText(QStringLiteral("Details"));
     _statusPill->setText(QStringLiteral("Status: ") +
@@ -556,6 +559,24 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
     _suggestionsLabel->setText(text("task.suggestions"));
     _suggestionsLabel->setVisible(!suggested.isEmpty());
     _suggestions->setVisible(!suggested.isEmpty());
+}
+
+void PlantrailTaskPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange && _built) {
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _commentsBuilt = false;
+                _highlighter->setPrimary(themeColorsOf(this).primary);
+                sync();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool PlantrailTaskPage::eventFilter(QObject *watched, QEvent *event)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -54,6 +55,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void sync();
@@ -101,6 +103,9 @@ private:
     QLineEdit *_tags;
     Spinner *_tagsSpinner;
     QLabel *_tagsIcon;
+    QAction *_pickStart = nullptr;
+    QAction *_pickDue = nullptr;
+    bool _built = false;
     QWidget *_storedTags;
     QLabel *_suggestionsLabel;
     QWidget *_suggestions;
