@@ -1,7 +1,9 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "global/app_settings.h"
 #include "toolkit/elided_label.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
+#include "views/common/application_theme.h"
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
 #include "views/desktop/plantrail/plantrail_attachments_section.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
@@ -134,6 +136,22 @@ private Q_SLOTS:
         QCoro::waitFor(_fixture->model().loadTaskAttachments(QStringLiteral("t2"), true));
         QTRY_VERIFY(_files->findChildren<QWidget *>(QStringLiteral("attachmentRow")).isEmpty());
         QVERIFY(_files->findChild<QLabel *>(QStringLiteral("attachmentsEmpty"))->isVisible());
+    }
+
+    void aThemeSwitchRedrawsTheIcons()
+    {
+        installThemeOnApplication(_fixture->engine.context->theme());
+        _content.attachments = maps({{{"id", "a1"}, {"filename", "Plan.pdf"}}});
+        openFiles();
+        QTRY_VERIFY(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")));
+        const QColor light = themeColorsOf(_files.get()).error;
+        QVERIFY(drawnIn(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")), light));
+        _fixture->engine.context->settings().isDarkModeNotifier.setValue(true);
+        const QColor dark = themeColorsOf(_files.get()).error;
+        QVERIFY(dark != light);
+        QTRY_VERIFY(drawnIn(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")), dark));
+        _fixture->engine.context->settings().isDarkModeNotifier.setValue(false);
+        qApp->setStyleSheet(QString());
     }
 
     void imagesAreDrawnInThePrimaryColourAndLongNamesEndInAnEllipsis()
