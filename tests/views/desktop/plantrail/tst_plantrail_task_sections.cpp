@@ -241,17 +241,28 @@ private Q_SLOTS:
         delete preview;
     }
 
+    void previewClosesOnEscapeAndShowsItsCloseButtonInTheTextColour_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("image") << "Skizze.png" << pngBytes() << "previewImage";
+        QTest::newRow("pdf") << "Plan.pdf" << pdfBytes() << "previewPdf";
+    }
     void previewClosesOnEscapeAndShowsItsCloseButtonInTheTextColour()
     {
-        _content.attachments = maps({{{"id", "a1"}, {"filename", "Skizze.png"}}});
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        _content.attachments = maps({{{"id", "a1"}, {"filename", fileName.toStdString()}}});
         openFiles();
         _fixture->engine.backend.on("GET", api("plantrail/tasks/attachments/a1/download"),
-                                    replyRaw(200, pngBytes()));
+                                    replyRaw(200, bytes));
         QTRY_VERIFY(_files->findChild<QToolButton *>(QStringLiteral("attachmentPreview")));
         _files->findChild<QToolButton *>(QStringLiteral("attachmentPreview"))->click();
         QPointer<PlantrailAttachmentPreview> preview;
         QTRY_VERIFY((preview = findAnywhere<PlantrailAttachmentPreview>()));
-        QTRY_VERIFY(preview->findChild<QWidget *>(QStringLiteral("previewImage")));
+        QTRY_VERIFY(preview->findChild<QWidget *>(shown));
 
         auto *close = preview->findChild<QToolButton *>(QStringLiteral("previewClose"));
         QCOMPARE(close->toolTip(), QStringLiteral("Schließen"));
@@ -260,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(drawnIn(&probe, themeColorsOf(preview).onSurface));
 
         // Escape from wherever the focus sits in the dialog, also after a click into the image.
-        QWidget *image = preview->findChild<QWidget *>(QStringLiteral("previewImage"));
+        QWidget *image = preview->findChild<QWidget *>(shown);
         image->setFocus();
         QSignalSpy finished(preview.data(), &QDialog::finished);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : image,
