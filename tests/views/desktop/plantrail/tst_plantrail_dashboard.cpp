@@ -172,6 +172,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.shownIds(Group::small),
                  QStringList({"kpi_members", "kpi_spaces", "kpi_projects", "kpi_tasks_total",
                               "kpi_tasks_open", "kpi_tasks_done"}));
+        // "Speichern" is the one emphasised button.
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("customizeDefaults"))->isFlat());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("customizeCancel"))->isFlat());
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("customizeSave"))->isFlat());
         dialog.setChecked(QStringLiteral("kpi_tasks_done"), true);
         QCOMPARE(dialog.shownChecked(Group::small),
                  QStringList({"kpi_members", "kpi_spaces", "kpi_tasks_done"}));
