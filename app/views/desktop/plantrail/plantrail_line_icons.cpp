@@ -125,6 +125,12 @@ void drawGlyph(QPainter &painter, PlantrailGlyph glyph, const QColor &color)
         painter.drawLine(QPointF(12, 5), QPointF(12, 19));
         painter.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
+    case PlantrailGlyph::search:
+        painter.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        pen.setWidthF(2.2);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(15, 15), QPointF(20, 20));
+        break;
     case PlantrailGlyph::close:
         pen.setWidthF(2.2);
         painter.setPen(pen);

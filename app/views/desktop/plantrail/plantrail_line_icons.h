@@ -21,6 +21,7 @@ enum class PlantrailGlyph {
     calendar,
     tag,
     add,
+    search,
 };
 
 /// `glyph` in `color`, `size` px square, sharp on scaled screens.

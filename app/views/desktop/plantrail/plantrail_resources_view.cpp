@@ -14,6 +14,7 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -252,8 +253,7 @@ PlantrailResourcesView::PlantrailResourcesView(EngineContext &context, Plantrail
     _spinner->setObjectName(QStringLiteral("resourcesSpinner"));
     _refresh->setObjectName(QStringLiteral("resourcesRefresh"));
     _search->setObjectName(QStringLiteral("resourcesSearch"));
-    _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                       QLineEdit::LeadingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
     _error->setObjectName(QStringLiteral("resourcesError"));
     _error->setWordWrap(true);
@@ -334,7 +334,9 @@ void PlantrailResourcesView::setProjectId(const QString &projectId)
 void PlantrailResourcesView::sync()
 {
     _title->setText(QStringLiteral("Resources"));
-    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, themeColorsOf(this).onSurfaceVariant));
+    const QColor muted = themeColorsOf(this).onSurfaceVariant;
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, muted));
+    _searchIcon->setIcon(plantrailLineIcon(PlantrailGlyph::search, muted, 18));
     _refresh->setToolTip(text("refresh"));
     _search->setPlaceholderText(text("search"));
     _list->setProperty("openTip", text("openTicket"));

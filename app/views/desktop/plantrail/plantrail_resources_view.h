@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -62,6 +63,7 @@ private:
     Spinner *_spinner;
     QToolButton *_refresh;
     QLineEdit *_search;
+    QAction *_searchIcon = nullptr;
     QLabel *_error;
     QLabel *_empty;
     QListView *_list;
