@@ -306,7 +306,8 @@ private:
                                   {{"id", "a-pdf"}, {"filename", "Angebot Küche Schulz.pdf"},
                                    {"content_type", "application/pdf"}, {"size_bytes", 1843200},
                                    {"created_at", "2026-12-14T07:32:00Z"}},
-                                  {{"id", "a-csv"}, {"filename", "Stückliste.csv"}, {"size_bytes", 612}}})}};
+                                  {{"id", "a-csv"}, {"filename", "Stückliste Korpusse und Fronten mit allen Maßen für die Werkstatt.csv"},
+                                   {"size_bytes", 612}}})}};
         if (has("tags/search"))
             return {{"tags", Json::array({{{"name", "Holz"}}, {{"name", "Holzart"}}, {{"name", "Hochschrank"}}})}};
         if (has("attachments/list"))

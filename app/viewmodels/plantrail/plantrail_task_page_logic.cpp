@@ -223,7 +223,9 @@ std::optional<MentionQuery> mentionQueryAt(const QString &text, int caret)
 {
     if (caret < 0 || caret > text.size())
         return std::nullopt;
-    static const QRegularExpression kTyping(QStringLiteral("@([A-Za-z0-9_.-]{0,32})$"));
+    // "\z", not "$": "$" also matches before a final newline, which would keep the query open
+    // after Enter and let the chosen name replace the newline.
+    static const QRegularExpression kTyping(QStringLiteral("@([A-Za-z0-9_.-]{0,32})\\z"));
     const QRegularExpressionMatch match = kTyping.match(text.left(caret));
     if (!match.hasMatch())
         return std::nullopt;

@@ -347,6 +347,17 @@ private:
     /// either was there.
     bool applySubtasks(const QString &taskId,
                        const std::function<PlantrailSubtasks(PlantrailSubtasks)> &change);
+    /// How an answered subtask change alters a list; empty when the server refused it.
+    using SubtaskEdit = std::function<PlantrailSubtasks(PlantrailSubtasks)>;
+    /// Awaits `edit` and applies it in both places; a failure goes to the slot's error.
+    QCoro::Task<bool> finishSubtaskChange(QString taskId, QCoro::Task<SubtaskEdit> edit);
+    QCoro::Task<SubtaskEdit> createdSubtask(QString companyId, QString projectId, QString taskId,
+                                            QString name);
+    QCoro::Task<SubtaskEdit> updatedSubtask(QString companyId, QString projectId, QString taskId,
+                                            QString subtaskId, std::optional<QString> name,
+                                            std::optional<bool> isDone);
+    QCoro::Task<SubtaskEdit> deletedSubtask(QString companyId, QString projectId, QString taskId,
+                                            QString subtaskId);
 
     SessionState &_session;
     PlantrailService &_service;

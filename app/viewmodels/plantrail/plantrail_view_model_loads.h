@@ -6,6 +6,13 @@
 
 namespace palvero {
 
+/// The text trimmed; none when that leaves nothing.
+inline std::optional<QString> trimmedNonBlank(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
 // What an operation answers when its needs are not met. Returning these keeps the operations
 // that only hand over to a load or a busy change plain functions: GCC 12 destroys a lambda
 // turned into a std::function inside a co_await expression twice.

@@ -256,23 +256,15 @@ bool PlantrailViewModel::applySubtasks(
     return applied;
 }
 
-QCoro::Task<bool> PlantrailViewModel::createTaskSubtask(QString name, QString taskId)
+QCoro::Task<bool> PlantrailViewModel::finishSubtaskChange(QString taskId,
+                                                          QCoro::Task<SubtaskEdit> edit)
 {
-    const auto company = companyId();
-    const auto project = trimmedProjectId();
-    const QString text = name.trimmed();
-    const QString task = taskId.trimmed();
-    if (!company || !project || text.isEmpty() || task.isEmpty())
-        co_return false;
     Guard guard(this);
     try {
-        const auto subtask = co_await _service.createTaskSubtask(*company, *project, task, text);
-        if (!guard || !subtask)
+        const SubtaskEdit change = co_await edit;
+        if (!guard || !change)
             co_return false;
-        if (applySubtasks(task, [&subtask](PlantrailSubtasks list) {
-                list.append(*subtask);
-                return sortedByPosition(std::move(list));
-            }))
+        if (applySubtasks(taskId, change))
             notify();
         co_return true;
     } catch (...) { // shown in the subtasks section
@@ -282,6 +274,65 @@ QCoro::Task<bool> PlantrailViewModel::createTaskSubtask(QString name, QString ta
     }
     notify();
     co_return false;
+}
+
+QCoro::Task<PlantrailViewModel::SubtaskEdit>
+PlantrailViewModel::createdSubtask(QString companyId, QString projectId, QString taskId,
+                                   QString name)
+{
+    const auto subtask = co_await _service.createTaskSubtask(companyId, projectId, taskId, name);
+    if (!subtask)
+        co_return SubtaskEdit();
+    co_return [created = *subtask](PlantrailSubtasks list) {
+        list.append(created);
+        return sortedByPosition(std::move(list));
+    };
+}
+
+QCoro::Task<PlantrailViewModel::SubtaskEdit>
+PlantrailViewModel::updatedSubtask(QString companyId, QString projectId, QString taskId,
+                                   QString subtaskId, std::optional<QString> name,
+                                   std::optional<bool> isDone)
+{
+    const auto subtask =
+        co_await _service.updateTaskSubtask(companyId, projectId, taskId, subtaskId, name, isDone);
+    if (!subtask)
+        co_return SubtaskEdit();
+    co_return [updated = *subtask, subtaskId](PlantrailSubtasks list) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&subtaskId](const PlantrailTaskSubtask &entry) {
+                return entry.id == subtaskId;
+            });
+        if (it == list.end())
+            list.append(updated);
+        else
+            *it = updated;
+        return sortedByPosition(std::move(list));
+    };
+}
+
+QCoro::Task<PlantrailViewModel::SubtaskEdit>
+PlantrailViewModel::deletedSubtask(QString companyId, QString projectId, QString taskId,
+                                   QString subtaskId)
+{
+    if (!co_await _service.deleteTaskSubtask(companyId, projectId, taskId, subtaskId))
+        co_return SubtaskEdit();
+    co_return [subtaskId](PlantrailSubtasks list) {
+        list.removeIf(
+            [&subtaskId](const PlantrailTaskSubtask &entry) { return entry.id == subtaskId; });
+        return list;
+    };
+}
+
+QCoro::Task<bool> PlantrailViewModel::createTaskSubtask(QString name, QString taskId)
+{
+    const auto company = companyId();
+    const auto project = trimmedProjectId();
+    const QString text = name.trimmed();
+    const QString task = taskId.trimmed();
+    if (!company || !project || text.isEmpty() || task.isEmpty())
+        return readyTask(false);
+    return finishSubtaskChange(task, createdSubtask(*company, *project, task, text));
 }
 
 QCoro::Task<bool> PlantrailViewModel::updateTaskSubtask(QString subtaskId, QString taskId,
@@ -293,35 +344,12 @@ QCoro::Task<bool> PlantrailViewModel::updateTaskSubtask(QString subtaskId, QStri
     const QString id = subtaskId.trimmed();
     const QString task = taskId.trimmed();
     if (!company || !project || id.isEmpty() || task.isEmpty())
-        co_return false;
+        return readyTask(false);
     if (name && name->trimmed().isEmpty())
-        co_return false;
+        return readyTask(false);
     const auto trimmedName = name ? std::optional<QString>(name->trimmed()) : std::nullopt;
-    Guard guard(this);
-    try {
-        const auto subtask =
-            co_await _service.updateTaskSubtask(*company, *project, task, id, trimmedName, isDone);
-        if (!guard || !subtask)
-            co_return false;
-        if (applySubtasks(task, [&subtask, &id](PlantrailSubtasks list) {
-                const auto it = std::find_if(
-                    list.begin(), list.end(),
-                    [&id](const PlantrailTaskSubtask &entry) { return entry.id == id; });
-                if (it == list.end())
-                    list.append(*subtask);
-                else
-                    *it = *subtask;
-                return sortedByPosition(std::move(list));
-            }))
-            notify();
-        co_return true;
-    } catch (...) { // shown in the subtasks section
-        if (!guard)
-            co_return false;
-        _taskSubtasks.error = failureText(std::current_exception());
-    }
-    notify();
-    co_return false;
+    return finishSubtaskChange(task,
+                               updatedSubtask(*company, *project, task, id, trimmedName, isDone));
 }
 
 QCoro::Task<bool> PlantrailViewModel::deleteTaskSubtask(QString subtaskId, QString taskId)
@@ -331,25 +359,8 @@ QCoro::Task<bool> PlantrailViewModel::deleteTaskSubtask(QString subtaskId, QStri
     const QString id = subtaskId.trimmed();
     const QString task = taskId.trimmed();
     if (!company || !project || id.isEmpty() || task.isEmpty())
-        co_return false;
-    Guard guard(this);
-    try {
-        const bool deleted = co_await _service.deleteTaskSubtask(*company, *project, task, id);
-        if (!guard || !deleted)
-            co_return false;
-        if (applySubtasks(task, [&id](PlantrailSubtasks list) {
-                list.removeIf([&id](const PlantrailTaskSubtask &entry) { return entry.id == id; });
-                return list;
-            }))
-            notify();
-        co_return true;
-    } catch (...) { // shown in the subtasks section
-        if (!guard)
-            co_return false;
-        _taskSubtasks.error = failureText(std::current_exception());
-    }
-    notify();
-    co_return false;
+        return readyTask(false);
+    return finishSubtaskChange(task, deletedSubtask(*company, *project, task, id));
 }
 
 QCoro::Task<bool> PlantrailViewModel::reorderTaskSubtasks(QStringList subtaskIds, QString taskId)

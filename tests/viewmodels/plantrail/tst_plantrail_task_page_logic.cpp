@@ -181,6 +181,8 @@ private Q_SLOTS:
         QTest::newRow("inside e-mail") << "mail x@y.de" << 11 << true << "y.de" << 6;
         QTest::newRow("33 characters") << "@" + QString(33, 'a') << 34 << false << "" << 0;
         QTest::newRow("caret beyond") << "@an" << 9 << false << "" << 0;
+        QTest::newRow("enter after the query closes") << "hi @an\n" << 7 << false << "" << 0;
+        QTest::newRow("new line then at") << "hi\n@an" << 6 << true << "an" << 3;
     }
     void mentionQueryUpToTheCaret()
     {

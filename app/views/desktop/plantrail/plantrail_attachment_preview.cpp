@@ -1,9 +1,13 @@
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
 
+#include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -17,7 +21,6 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -58,12 +61,13 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
                                                        bool image, bool pdf, Texts texts,
                                                        QWidget *parent)
     : QDialog(parent), _viewModel(viewModel), _attachmentId(std::move(attachmentId)),
-      _image(image), _pdf(pdf), _texts(std::move(texts)), _content(new QWidget(this))
+      _image(image), _pdf(pdf), _texts(std::move(texts)), _content(new QWidget(this)), _close(nullptr)
 {
     setObjectName(QStringLiteral("PlantrailAttachmentPreview"));
     setMaximumSize(980, 760);
     resize(980, 760);
-    auto *title = new QLabel(fileName.isEmpty() ? _texts.title : fileName, this);
+    auto *title = new ElidedLabel(this);
+    title->setFullText(fileName.isEmpty() ? _texts.title : fileName);
     title->setObjectName(QStringLiteral("previewTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -71,14 +75,19 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     title->setTextInteractionFlags(Qt::NoTextInteraction);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("previewClose"));
-    close->setToolTip(_texts.close);
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    _close = new QToolButton(this);
+    _close->setObjectName(QStringLiteral("previewClose"));
+    _close->setToolTip(_texts.close);
+    // Drawn in the text colour of the dialog's panel: the title bar's own glyph is meant for a
+    // window frame and all but vanishes on the panel.
+    _close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
+    _close->setIconSize(QSize(20, 20));
+    _close->setAutoRaise(true);
+    _close->setFocusPolicy(Qt::StrongFocus);
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     auto *header = new QHBoxLayout;
     header->addWidget(title, 1);
-    header->addWidget(close);
+    header->addWidget(_close);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     auto *layout = new QVBoxLayout(this);
@@ -89,6 +98,13 @@ PlantrailAttachmentPreview::PlantrailAttachmentPreview(PlantrailViewModel &viewM
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(new Spinner(_content), 0, Qt::AlignCenter);
     fireAndForget(load(), log, QStringLiteral("Plantrail preview failed"));
+}
+
+void PlantrailAttachmentPreview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _close)
+        _close->setIcon(plantrailLineIcon(PlantrailGlyph::close, themeColorsOf(this).onSurface));
 }
 
 QCoro::Task<> PlantrailAttachmentPreview::load()
@@ -120,10 +136,7 @@ void PlantrailAttachmentPreview::showMessage(const QString &text)
 void PlantrailAttachmentPreview::showBytes(const std::optional<QByteArray> &bytes)
 {
     QLayout *layout = _content->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    plantrail_ui::clearLayout(layout);
     if (!bytes)
         return showMessage(_texts.failed);
     if (bytes->isEmpty())

@@ -5,6 +5,7 @@
 
 class QStackedLayout;
 class QLabel;
+class QToolButton;
 
 namespace palvero {
 
@@ -35,6 +36,9 @@ public:
     /// Shows the downloaded bytes (none: the download failed).
     void showBytes(const std::optional<QByteArray> &bytes);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QCoro::Task<> load();
     void showMessage(const QString &text);
@@ -45,6 +49,7 @@ private:
     bool _pdf;
     Texts _texts;
     QWidget *_content;
+    QToolButton *_close;
 };
 
 } // namespace palvero

@@ -4,8 +4,10 @@
 #include "engine/plugin_registrar.h"
 #include "global/engine_context.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "utils/guess_mime_type.h"
@@ -13,6 +15,8 @@
 #include "viewmodels/plantrail/plantrail_task_page_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrent>
@@ -24,7 +28,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 #include <stdexcept>
@@ -77,7 +80,7 @@ public:
         auto *text = new QLabel(explanation, this);
         text->setWordWrap(true);
         _error->setObjectName(QStringLiteral("removeError"));
-        _error->setProperty("styleRole", QStringLiteral("error"));
+        plantrail_ui::setErrorColor(_error);
         _error->hide();
         _spinner->hide();
         _cancel->setObjectName(QStringLiteral("removeCancel"));
@@ -137,10 +140,7 @@ PlantrailAttachmentsSection::PlantrailAttachmentsSection(EngineContext &context,
     QFont bold = _title->font();
     bold.setBold(true);
     _title->setFont(bold);
-    _error->setProperty("styleRole", QStringLiteral("error"));
     _error->setWordWrap(true);
-    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    _upload->setIcon(style()->standardIcon(QStyle::SP_FileDialogStart));
     _listLayout->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
@@ -182,6 +182,16 @@ void PlantrailAttachmentsSection::setTaskId(const QString &taskId)
     });
 }
 
+void PlantrailAttachmentsSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailAttachmentsSection::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailAttachmentsSection::loadingMine() const
 {
     return _viewModel.isTaskAttachmentsLoading() && _viewModel.taskAttachmentsTaskId() == _taskId;
@@ -190,6 +200,9 @@ bool PlantrailAttachmentsSection::loadingMine() const
 void PlantrailAttachmentsSection::sync()
 {
     const bool busy = loadingMine() || _uploading;
+    const ThemeColors colors = themeColorsOf(this);
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, colors.onSurfaceVariant));
+    _upload->setIcon(plantrailLineIcon(PlantrailGlyph::attach, colors.onSurfaceVariant));
     _title->setText(_context.moduleText(QStringLiteral("plantrail.files.title")));
     _refresh->setToolTip(_context.moduleText(QStringLiteral("plantrail.reload")));
     _upload->setToolTip(_context.moduleText(QStringLiteral("plantrail.files.add")));
@@ -199,16 +212,14 @@ void PlantrailAttachmentsSection::sync()
     const QString error = _viewModel.taskAttachmentsError().value_or(QString());
     _error->setText(error);
     _error->setVisible(!error.trimmed().isEmpty());
+    plantrail_ui::setErrorColor(_error);
 
     const PlantrailMaps list = _viewModel.taskAttachmentsTaskId() == _taskId
                                    ? _viewModel.taskAttachments()
                                    : PlantrailMaps();
     _empty->setText(_context.moduleText(QStringLiteral("plantrail.files.empty")));
     _empty->setVisible(list.isEmpty() && !loadingMine());
-    while (QLayoutItem *item = _listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    plantrail_ui::clearLayout(_listLayout);
     for (const PlantrailMap &attachment : list)
         _listLayout->addWidget(buildRow(attachment));
     _list->setVisible(!list.isEmpty());
@@ -224,18 +235,19 @@ QWidget *PlantrailAttachmentsSection::buildRow(const PlantrailMap &attachment)
     row->setProperty("attachmentId", id);
     row->setProperty("kind", kind);
 
+    const ThemeColors colors = themeColorsOf(this);
+    const QColor muted = colors.onSurfaceVariant;
     auto *icon = new QLabel(row);
     icon->setObjectName(QStringLiteral("attachmentIcon"));
-    const QStyle::StandardPixmap pixmap = kind == QLatin1String("pdf") ? QStyle::SP_FileDialogDetailedView
-                                          : kind == QLatin1String("image") ? QStyle::SP_DesktopIcon
-                                                                           : QStyle::SP_FileIcon;
-    icon->setPixmap(style()->standardIcon(pixmap).pixmap(22, 22));
-    icon->setProperty("styleRole", kind == QLatin1String("pdf")     ? QStringLiteral("error")
-                                   : kind == QLatin1String("image") ? QStringLiteral("primary")
-                                                                    : QStringLiteral("muted"));
+    const QColor kindColor = kind == QLatin1String("pdf")     ? colors.error
+                             : kind == QLatin1String("image") ? colors.primary
+                                                              : muted;
+    icon->setPixmap(plantrailLineIcon(plantrailKindGlyph(kind), kindColor, 22).pixmap(22, 22));
+    icon->setProperty("iconColor", kindColor);
 
-    auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("file") : name, row);
+    auto *nameLabel = new ElidedLabel(row);
     nameLabel->setObjectName(QStringLiteral("attachmentName"));
+    nameLabel->setFullText(name.isEmpty() ? QStringLiteral("file") : name);
     QFont semi = nameLabel->font();
     semi.setWeight(QFont::DemiBold);
     nameLabel->setFont(semi);
@@ -249,7 +261,7 @@ QWidget *PlantrailAttachmentsSection::buildRow(const PlantrailMap &attachment)
         meta << created;
     auto *metaLabel = new QLabel(meta.join(QStringLiteral(" · ")), row);
     metaLabel->setObjectName(QStringLiteral("attachmentMeta"));
-    metaLabel->setProperty("styleRole", QStringLiteral("muted"));
+    plantrail_ui::setMuted(metaLabel);
     metaLabel->setVisible(!meta.isEmpty());
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -259,14 +271,14 @@ QWidget *PlantrailAttachmentsSection::buildRow(const PlantrailMap &attachment)
     auto *preview = new QToolButton(row);
     preview->setObjectName(QStringLiteral("attachmentPreview"));
     preview->setToolTip(_context.moduleText(QStringLiteral("plantrail.files.preview")));
-    preview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    preview->setIcon(plantrailLineIcon(PlantrailGlyph::preview, muted));
     preview->setEnabled(kind != QLatin1String("file"));
     connect(preview, &QToolButton::clicked, this, [this, attachment] { openPreview(attachment); });
 
     auto *download = new QToolButton(row);
     download->setObjectName(QStringLiteral("attachmentDownload"));
     download->setToolTip(QStringLiteral("Download"));
-    download->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    download->setIcon(plantrailLineIcon(PlantrailGlyph::download, muted));
     download->setEnabled(!_downloadingIds.contains(id));
     connect(download, &QToolButton::clicked, this, [this, id] {
         fireAndForget(PlantrailAttachmentsSection::download(id), _context.log(),
@@ -276,7 +288,7 @@ QWidget *PlantrailAttachmentsSection::buildRow(const PlantrailMap &attachment)
     auto *remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("attachmentRemove"));
     remove->setToolTip(_context.moduleText(QStringLiteral("plantrail.files.remove")));
-    remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    remove->setIcon(plantrailLineIcon(PlantrailGlyph::remove, muted));
     remove->setEnabled(!_deletingIds.contains(id));
     connect(remove, &QToolButton::clicked, this, [this, id, name] {
         fireAndForget(confirmDelete(id, name), _context.log(),
@@ -288,12 +300,16 @@ QWidget *PlantrailAttachmentsSection::buildRow(const PlantrailMap &attachment)
     layout->addWidget(icon);
     layout->addLayout(texts, 1);
     layout->addWidget(preview);
-    if (_downloadingIds.contains(id))
-        layout->addWidget(new Spinner(row, 14));
-    layout->addWidget(download);
-    if (_deletingIds.contains(id))
-        layout->addWidget(new Spinner(row, 14));
-    layout->addWidget(remove);
+    // A button at work shows a small spinner in its place.
+    for (QToolButton *button : {download, remove}) {
+        if (!button->isEnabled()) {
+            auto *spinner = new Spinner(row, 14);
+            spinner->setObjectName(button->objectName() + QStringLiteral("Spinner"));
+            button->hide();
+            layout->addWidget(spinner, 0, Qt::AlignCenter);
+        }
+        layout->addWidget(button);
+    }
     return row;
 }
 

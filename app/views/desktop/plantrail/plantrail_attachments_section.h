@@ -27,6 +27,9 @@ public:
     void setTaskId(const QString &taskId);
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool loadingMine() const;
     QWidget *buildRow(const PlantrailMap &attachment);

@@ -33,7 +33,7 @@ PlantrailDashboardCustomizeDialog::PlantrailDashboardCustomizeDialog(
            QStringLiteral("Wähle aus, welche Widgets im Plantrail-Dashboard angezeigt werden sollen.\n"
                           "Reihenfolge: per Drag & Drop im Dashboard."),
            QStringLiteral("Plantrail dashboard preferences not saved"),
-           plantrailDashboardWidgetRegistry(), &plantrailDashboardGlyph, german, true},
+           plantrailDashboardWidgetRegistry(), &plantrailDashboardGlyph, german, true, true},
           prefs, log, std::move(storedSmall), std::move(storedLarge), parent)
 {
 }

@@ -12,6 +12,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QtCore/QTimer>
@@ -71,7 +72,7 @@ QLabel *centred(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("panelEmpty"));
     label->setAlignment(Qt::AlignCenter);
-    label->setProperty("styleRole", QStringLiteral("muted"));
+    plantrail_ui::setMuted(label);
     return label;
 }
 
@@ -93,10 +94,7 @@ void addDivider(QVBoxLayout *rows, QWidget *parent)
 {
     if (rows->count() == 0)
         return;
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("styleRole", QStringLiteral("divider"));
-    rows->addWidget(line);
+    rows->addWidget(plantrail_ui::divider(parent));
 }
 
 // A row that reacts to a click.
@@ -269,27 +267,42 @@ QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
         co_await model.loadUniqueMembersCountAllSpaces();
         co_return;
     }
-    if (_loadingAllSpaces)
+    // One load at a time. One asked for meanwhile (a refresh that emptied the caches the running
+    // load has already passed) runs once more afterwards instead of being lost.
+    if (_loadingAllSpaces) {
+        _allSpacesLoadAgain = true;
         co_return;
+    }
     Mounted mounted(this);
     _loadingAllSpaces = true;
     struct Clear {
         Mounted<PlantrailDashboardDesktop> &dashboard;
         ~Clear()
         {
-            if (dashboard)
+            if (dashboard) {
                 dashboard->_loadingAllSpaces = false;
+                dashboard->_allSpacesLoadAgain = false;
+            }
         }
     } clear{mounted};
-    co_await model.loadUniqueMembersCountAllSpaces();
-    if (!mounted)
-        co_return;
-    // The spaces side by side, each space's four loads one after the other.
-    std::vector<QCoro::Task<>> loads;
-    for (const QString &id : spaceIds)
-        loads.push_back(loadSpace(id));
-    for (QCoro::Task<> &load : loads)
-        co_await load;
+    do {
+        _allSpacesLoadAgain = false;
+        co_await model.loadUniqueMembersCountAllSpaces();
+        if (!mounted)
+            co_return;
+        // The spaces side by side, each space's four loads one after the other.
+        std::vector<QCoro::Task<>> loads;
+        for (const QString &id : spaceIds)
+            loads.push_back(loadSpace(id));
+        for (QCoro::Task<> &load : loads)
+            co_await load;
+        if (!mounted)
+            co_return;
+        spaceIds.clear();
+        for (const PlantrailMap &space : model.spaces())
+            if (const QString id = space.trimmedId(); !id.isEmpty())
+                spaceIds.append(id);
+    } while (_allSpacesLoadAgain);
 }
 
 QCoro::Task<> PlantrailDashboardDesktop::refresh()
@@ -352,6 +365,16 @@ void PlantrailDashboardDesktop::layoutPanels()
     layoutModuleDashboardPanels(_panelFlow, _panelArea, panelWidth(), kPanelHeight);
 }
 
+void PlantrailDashboardDesktop::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Accents, tracks and muted texts are the theme's: a switch of the theme builds them anew.
+    if (event->type() == QEvent::PaletteChange && _panelFlow)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailDashboardDesktop::rebuild, Qt::QueuedConnection);
+}
+
 void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -410,7 +433,7 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
     valueLabel->setFont(big);
     auto *subtitleLabel = moduleDashboardCutLabel(subtitle, card);
     subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
-    subtitleLabel->setProperty("styleRole", QStringLiteral("muted"));
+    plantrail_ui::setMuted(subtitleLabel);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(titleRow);

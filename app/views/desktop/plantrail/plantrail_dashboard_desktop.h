@@ -63,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QCoro::Task<> loadDashboardPrefs();
@@ -90,6 +91,8 @@ private:
     std::optional<QString> _lastCompanyId;
     std::optional<QString> _dataKey;
     bool _loadingAllSpaces = false;
+    /// A load asked for while one ran: it runs once more when that one ends.
+    bool _allSpacesLoadAgain = false;
     ModuleDashboardHold _hold;
 
     QScrollArea *_scroll;

@@ -12,6 +12,14 @@ PlantrailMentionHighlighter::PlantrailMentionHighlighter(QTextDocument *document
     _format.setFontWeight(600);
 }
 
+void PlantrailMentionHighlighter::setPrimary(const QColor &primary)
+{
+    if (_format.foreground().color() == primary)
+        return;
+    _format.setForeground(primary);
+    rehighlight();
+}
+
 void PlantrailMentionHighlighter::highlightBlock(const QString &text)
 {
     // The mention characters hold no line break, so each block is matched on its own.

@@ -10,6 +10,8 @@ class PlantrailMentionHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 public:
     PlantrailMentionHighlighter(QTextDocument *document, QColor primary);
+    /// Draws the mentions in another colour (the theme switched).
+    void setPrimary(const QColor &primary);
 
     /// A comment body as rich text with the same mention style.
     static QString toHtml(const QString &text, const QColor &primary);

@@ -3,14 +3,18 @@
 #include "global/engine_context.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "utils/save_bytes_to_user_location.h"
 #include "viewmodels/plantrail/plantrail_task_page_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -124,10 +128,12 @@ public:
         painter->save();
         const QRect rect = option.rect;
         const QString kind = index.data(PlantrailResourcesModel::KindRole).toString();
-        const QStyle::StandardPixmap glyph = kind == u"pdf"     ? QStyle::SP_FileDialogDetailedView
-                                             : kind == u"image" ? QStyle::SP_DesktopIcon
-                                                                : QStyle::SP_FileIcon;
-        style->standardIcon(glyph).paint(painter, QRect(rect.left() + 10, rect.center().y() - 11, 22, 22));
+        const ThemeColors colors = themeColorsOf(_view);
+        const QColor kindColor = kind == u"pdf"     ? colors.error
+                                 : kind == u"image" ? colors.primary
+                                                    : colors.onSurfaceVariant;
+        plantrailLineIcon(plantrailKindGlyph(kind), kindColor, 22)
+            .paint(painter, QRect(rect.left() + 10, rect.center().y() - 11, 22, 22));
 
         const int textLeft = rect.left() + 44;
         const int textWidth = openRect(rect).left() - 8 - textLeft;
@@ -139,12 +145,7 @@ public:
         painter->drawText(QRect(textLeft, rect.top() + 6, textWidth, boldMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, textWidth));
-        QFont small = option.font;
-        // The style sheet may size fonts in pixels, leaving no point size to scale.
-        if (small.pointSizeF() > 0)
-            small.setPointSizeF(small.pointSizeF() * 0.85);
-        else
-            small.setPixelSize(std::max(9, int(small.pixelSize() * 0.85)));
+        const QFont small = plantrail_ui::smallerFont(option.font);
         painter->setFont(small);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         const QFontMetrics smallMetrics(small);
@@ -175,7 +176,7 @@ public:
         const bool canDownload =
             !index.data(PlantrailResourcesModel::IdRole).toString().isEmpty() && !downloading;
         const QIcon::Mode openMode = canOpen ? QIcon::Normal : QIcon::Disabled;
-        style->standardIcon(QStyle::SP_DirLinkIcon)
+        plantrailLineIcon(PlantrailGlyph::openInNew, colors.onSurfaceVariant, 18)
             .paint(painter, openRect(rect).adjusted(5, 5, -5, -5), Qt::AlignCenter, openMode);
         if (downloading) {
             // An 18 px ring in place of the download glyph.
@@ -185,7 +186,7 @@ public:
             const QRect ring = downloadRect(rect).adjusted(5, 5, -5, -5);
             painter->drawArc(ring, 90 * 16, -270 * 16);
         } else {
-            style->standardIcon(QStyle::SP_ArrowDown)
+            plantrailLineIcon(PlantrailGlyph::download, colors.onSurfaceVariant, 18)
                 .paint(painter, downloadRect(rect).adjusted(5, 5, -5, -5), Qt::AlignCenter,
                        canDownload ? QIcon::Normal : QIcon::Disabled);
         }
@@ -251,17 +252,13 @@ PlantrailResourcesView::PlantrailResourcesView(EngineContext &context, Plantrail
     _title->setFont(bold);
     _spinner->setObjectName(QStringLiteral("resourcesSpinner"));
     _refresh->setObjectName(QStringLiteral("resourcesRefresh"));
-    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     _search->setObjectName(QStringLiteral("resourcesSearch"));
-    _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                       QLineEdit::LeadingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
     _error->setObjectName(QStringLiteral("resourcesError"));
-    _error->setProperty("styleRole", QStringLiteral("error"));
     _error->setWordWrap(true);
     _empty->setObjectName(QStringLiteral("resourcesEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setProperty("styleRole", QStringLiteral("muted"));
     _list->setObjectName(QStringLiteral("resourcesList"));
     _list->setModel(_model);
     _list->setUniformItemSizes(true);
@@ -306,6 +303,16 @@ QString PlantrailResourcesView::text(const char *key) const
     return _context.moduleText(QStringLiteral("plantrail.resources.") + QLatin1String(key));
 }
 
+void PlantrailResourcesView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The list paints with the theme's colours at once; the header's icon and texts follow here.
+    if (event->type() == QEvent::PaletteChange && _model)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailResourcesView::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailResourcesView::mine() const
 {
     return _viewModel.projectAttachmentsProjectId().value_or(QString()).trimmed() ==
@@ -327,6 +334,9 @@ void PlantrailResourcesView::setProjectId(const QString &projectId)
 void PlantrailResourcesView::sync()
 {
     _title->setText(QStringLiteral("Resources"));
+    const QColor muted = themeColorsOf(this).onSurfaceVariant;
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, muted));
+    _searchIcon->setIcon(plantrailLineIcon(PlantrailGlyph::search, muted, 18));
     _refresh->setToolTip(text("refresh"));
     _search->setPlaceholderText(text("search"));
     _list->setProperty("openTip", text("openTicket"));
@@ -338,6 +348,8 @@ void PlantrailResourcesView::sync()
     const QString error = belongs ? _viewModel.projectAttachmentsError().value_or(QString()) : QString();
     _error->setText(error);
     _error->setVisible(!error.isEmpty());
+    plantrail_ui::setErrorColor(_error);
+    plantrail_ui::setMuted(_empty);
 
     const PlantrailMaps source = belongs ? _viewModel.projectAttachments() : PlantrailMaps();
     if (source != _source || _allRows.size() != source.size()) {

@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -43,6 +44,9 @@ Q_SIGNALS:
     /// The host pushes the task's page; `taskName` is shown until its details are loaded.
     void taskOpened(const QString &taskId, const QString &taskName);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool mine() const;
     QCoro::Task<> download(QString attachmentId);
@@ -59,6 +63,7 @@ private:
     Spinner *_spinner;
     QToolButton *_refresh;
     QLineEdit *_search;
+    QAction *_searchIcon = nullptr;
     QLabel *_error;
     QLabel *_empty;
     QListView *_list;

@@ -11,12 +11,15 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace palvero::plantrail_ui {
 
@@ -64,6 +67,16 @@ void setErrorColor(QWidget *widget)
     setTextColor(widget, themeColorsOf(widget).error);
 }
 
+void setPill(QLabel *label)
+{
+    const ThemeColors colors = themeColorsOf(label);
+    const QString sheet =
+        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
+            .arg(colors.secondaryContainer.name(), colors.onSecondaryContainer.name());
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
 void setBold(QWidget *widget, bool bold)
 {
     if (widget->font().bold() == bold)
@@ -90,6 +103,24 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+QFont smallerFont(QFont font)
+{
+    // The style sheet may size fonts in pixels, leaving no point size to scale.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    else
+        font.setPixelSize(std::max(9, int(font.pixelSize() * 0.85)));
+    return font;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 namespace {
 
 class MemberDelegate final : public QStyledItemDelegate {
@@ -113,12 +144,7 @@ public:
         painter->drawText(area.adjusted(0, 0, 0, -half), Qt::AlignVCenter | Qt::AlignLeft,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
                                                         area.width()));
-        QFont small = option.font;
-        // The style sheet may size fonts in pixels, leaving no point size to scale.
-        if (small.pointSizeF() > 0)
-            small.setPointSizeF(small.pointSizeF() * 0.85);
-        else
-            small.setPixelSize(std::max(9, int(small.pixelSize() * 0.85)));
+        const QFont small = plantrail_ui::smallerFont(option.font);
         painter->setFont(small);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         painter->drawText(area.adjusted(0, half, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,

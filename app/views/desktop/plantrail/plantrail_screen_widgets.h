@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QStyledItemDelegate;
 class QToolButton;
@@ -32,10 +33,16 @@ QString text(EngineContext &context, const char *key);
 void setTextColor(QWidget *widget, const QColor &color);
 void setMuted(QWidget *widget);
 void setErrorColor(QWidget *widget);
+/// A small rounded label on the secondary container, as a status pill or a plain chip.
+void setPill(QLabel *label);
 void setBold(QWidget *widget, bool bold = true);
 /// A rounded card (the theme's card style).
 QFrame *card(QWidget *parent = nullptr);
 QFrame *divider(QWidget *parent = nullptr);
+/// `font` at 85 % for a secondary line, whether the style sheet sized it in points or pixels.
+QFont smallerFont(QFont font);
+/// Takes every item out of `layout`, deleting the widgets it held.
+void clearLayout(QLayout *layout);
 /// Lets a multi-line field show between `minLines` and `maxLines` lines of text inside the
 /// theme's field padding.
 void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines);

@@ -1,9 +1,13 @@
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
 
+#include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
+
 #include "global/engine_context.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_task_page_logic.h"
@@ -45,13 +49,9 @@ PlantrailSubtasksSection::PlantrailSubtasksSection(EngineContext &context,
     QFont bold = _title->font();
     bold.setBold(true);
     _title->setFont(bold);
-    _count->setProperty("styleRole", QStringLiteral("muted"));
-    _error->setProperty("styleRole", QStringLiteral("error"));
     _error->setWordWrap(true);
-    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     if (_compact)
         _refresh->setIconSize(QSize(14, 14));
-    _add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     _listLayout->setContentsMargins(0, 0, 0, 0);
     _listLayout->setSpacing(_compact ? 0 : 2);
 
@@ -108,6 +108,16 @@ void PlantrailSubtasksSection::setTaskId(const QString &taskId)
     });
 }
 
+void PlantrailSubtasksSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange && _newTitle)
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(this, &PlantrailSubtasksSection::sync, Qt::QueuedConnection);
+}
+
 bool PlantrailSubtasksSection::loading() const
 {
     return _viewModel.isTaskSubtasksLoading() && _viewModel.taskSubtasksTaskId() == _taskId;
@@ -145,6 +155,12 @@ void PlantrailSubtasksSection::sync()
     const QString error = _viewModel.taskSubtasksError().value_or(QString()).trimmed();
     _error->setText(error);
     _error->setVisible(!error.isEmpty());
+    plantrail_ui::setErrorColor(_error);
+    plantrail_ui::setMuted(_count);
+    const ThemeColors colors = themeColorsOf(this);
+    const QColor muted = colors.onSurfaceVariant;
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, muted, 18));
+    _add->setIcon(plantrailLineIcon(PlantrailGlyph::add, colors.onPrimary, 18));
     _newTitle->setPlaceholderText(_context.moduleText(QStringLiteral("plantrail.subtasks.new")));
     _newTitle->setEnabled(!busy);
     _add->setText(_context.moduleText(QStringLiteral("plantrail.subtasks.add")));
@@ -169,15 +185,17 @@ void PlantrailSubtasksSection::sync()
         QFont font = row.title->font();
         font.setStrikeOut(subtask.isDone);
         row.title->setFont(font);
-        row.title->setProperty("styleRole", subtask.isDone ? QStringLiteral("muted") : QString());
-        row.title->style()->unpolish(row.title);
-        row.title->style()->polish(row.title);
+        if (subtask.isDone)
+            plantrail_ui::setMuted(row.title);
+        else if (!row.title->styleSheet().isEmpty())
+            row.title->setStyleSheet(QString());
         for (QWidget *control : {static_cast<QWidget *>(row.handle),
                                  static_cast<QWidget *>(row.done),
                                  static_cast<QWidget *>(row.title),
                                  static_cast<QWidget *>(row.remove)})
             control->setEnabled(!busy);
         row.remove->setToolTip(_context.moduleText(QStringLiteral("plantrail.delete")));
+        row.remove->setIcon(plantrailLineIcon(PlantrailGlyph::remove, muted, 18));
         row.title->setPlaceholderText(QStringLiteral("Subtask"));
         _listLayout->addWidget(row.widget);
         row.widget->show();
@@ -204,7 +222,6 @@ PlantrailSubtasksSection::Row &PlantrailSubtasksSection::rowFor(const PlantrailT
     row.title->setFrame(false);
     row.remove = new QToolButton(row.widget);
     row.remove->setObjectName(QStringLiteral("subtaskDelete"));
-    row.remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     if (_compact) {
         row.remove->setIconSize(QSize(14, 14));
         row.done->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 12px; height: 12px; }"));

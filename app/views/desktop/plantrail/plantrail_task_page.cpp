@@ -4,6 +4,8 @@
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/flow_layout.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
@@ -13,6 +15,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_attachments_section.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
 #include "views/desktop/plantrail/plantrail_mention_highlighter.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
@@ -55,21 +58,6 @@ QString text(const PlantrailMap &map, std::string_view key, std::string_view fal
     return value.is_null() ? QString() : mervane_shared::textForm(value);
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("styleRole", QStringLiteral("muted"));
-    return label;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 // A card no wider than the page allows, centred in the scroll area.
 class CardHost final : public QWidget {
 public:
@@ -103,7 +91,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _back = new QToolButton(this);
     _back->setObjectName(QStringLiteral("plantrailTaskBack"));
     _back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    _title = new QLabel(this);
+    _title = new ElidedLabel(this);
     _title->setObjectName(QStringLiteral("plantrailTaskTitle"));
     QFont titleFont = _title->font();
     titleFont.setBold(true);
@@ -120,7 +108,6 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _progress->setTextVisible(false);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("plantrailTaskError"));
-    _error->setProperty("styleRole", QStringLiteral("error"));
     _error->setWordWrap(true);
 
     // The card.
@@ -134,14 +121,13 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _detailsLabel->setFont(bold);
     _statusPill = new QLabel(card);
     _statusPill->setObjectName(QStringLiteral("plantrailTaskStatusPill"));
-    _statusPill->setProperty("styleRole", QStringLiteral("pill"));
     _save = new QPushButton(card);
     _save->setObjectName(QStringLiteral("plantrailTaskSave"));
     _save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     _saveSpinner = new Spinner(card, 16);
     auto *header = new QHBoxLayout;
     header->addWidget(_detailsLabel);
-    header->addWidget(_statusPill);
+    header->addWidget(_statusPill, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(_saveSpinner);
     header->addWidget(_save);
@@ -176,8 +162,8 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
         field->setReadOnly(true);
         field->setCursor(Qt::PointingHandCursor);
         field->installEventFilter(this);
-        QAction *pick = field->addAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
-                                         QLineEdit::TrailingPosition);
+        QAction *pick = field->addAction(QIcon(), QLineEdit::TrailingPosition);
+        (field == _start ? _pickStart : _pickDue) = pick;
         const bool start = field == _start;
         connect(pick, &QAction::triggered, this, [this, start] {
             fireAndForget(pickDateTime(start), _context.log(),
@@ -201,19 +187,22 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _tags->setObjectName(QStringLiteral("taskTags"));
     _tags->setPlaceholderText(QStringLiteral("bug, backend, urgent"));
     _tagsSpinner = new Spinner(_form, 14);
+    _tagsIcon = new QLabel(_form);
+    _tagsIcon->setObjectName(QStringLiteral("taskTagsIcon"));
+
     _storedTags = new QWidget(_form);
     _storedTags->setObjectName(QStringLiteral("taskStoredTags"));
-    new QHBoxLayout(_storedTags);
+    new FlowLayout(_storedTags, 6, 6);
     _storedTags->layout()->setContentsMargins(0, 0, 0, 0);
     _suggestionsLabel = new QLabel(_form);
     _suggestions = new QWidget(_form);
     _suggestions->setObjectName(QStringLiteral("taskTagSuggestions"));
-    new QHBoxLayout(_suggestions);
+    new FlowLayout(_suggestions, 6, 6);
     _suggestions->layout()->setContentsMargins(0, 0, 0, 0);
 
     int row = 0;
     auto addField = [&](const char *key, QWidget *field, int column, int span) {
-        auto *label = fieldLabel(text(key), _form);
+        auto *label = plantrail_ui::fieldLabel(text(key), _form);
         label->setObjectName(QStringLiteral("label_") + QLatin1String(key));
         form->addWidget(label, row, column, 1, span);
         form->addWidget(field, row + 1, column, 1, span);
@@ -240,9 +229,10 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     auto *tagsRow = new QHBoxLayout;
     tagsRow->addWidget(_tags, 1);
     tagsRow->addWidget(_tagsSpinner);
-    form->addWidget(fieldLabel(QStringLiteral("Tags"), _form), row++, 0, 1, 2);
+    tagsRow->addWidget(_tagsIcon);
+    form->addWidget(plantrail_ui::fieldLabel(QStringLiteral("Tags"), _form), row++, 0, 1, 2);
     form->addLayout(tagsRow, row++, 0, 1, 2);
-    auto *tagsHint = fieldLabel(text("task.tagsHint"), _form);
+    auto *tagsHint = plantrail_ui::fieldLabel(text("task.tagsHint"), _form);
     tagsHint->setObjectName(QStringLiteral("taskTagsHint"));
     form->addWidget(tagsHint, row++, 0, 1, 2);
     form->addWidget(_storedTags, row++, 0, 1, 2);
@@ -270,7 +260,6 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     cardLayout->addLayout(commentsHeader);
     _commentsError = new QLabel(card);
     _commentsError->setObjectName(QStringLiteral("commentsError"));
-    _commentsError->setProperty("styleRole", QStringLiteral("error"));
     _commentsError->setWordWrap(true);
     cardLayout->addWidget(_commentsError);
     _commentsList = new QWidget(card);
@@ -355,6 +344,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     });
     connect(&_viewModel, &ChangeNotifier::changed, this, &PlantrailTaskPage::sync);
 
+    _built = true;
     sync();
     // After the first frame: the page shows at once and fills when the details arrive.
     QTimer::singleShot(0, this, [this] {
@@ -389,12 +379,18 @@ void PlantrailTaskPage::sync()
     QString title = present ? _viewModel.taskDetails()->text("name").trimmed() : _taskName.trimmed();
     if (title.isEmpty())
         title = QStringLiteral("Task");
-    _title->setText(title);
+    _title->setFullText(title);
     _back->setToolTip(text("back"));
     _progress->setVisible(_viewModel.isTaskDetailsLoading());
     const QString error = _viewModel.taskDetailsError().value_or(QString());
     _error->setText(error);
     _error->setVisible(_viewModel.taskDetailsError().has_value());
+    plantrail_ui::setErrorColor(_error);
+    plantrail_ui::setPill(_statusPill);
+    const QColor muted = themeColorsOf(this).onSurfaceVariant;
+    _pickStart->setIcon(plantrailLineIcon(PlantrailGlyph::calendar, muted));
+    _pickDue->setIcon(plantrailLineIcon(PlantrailGlyph::calendar, muted));
+    _tagsIcon->setPixmap(plantrailLineIcon(PlantrailGlyph::tag, muted, 16).pixmap(16, 16));
 
     _detailsLabel->setText(QStringLiteral("Details"));
     _statusPill->setText(QStringLiteral("Status: ") +
@@ -426,7 +422,7 @@ void PlantrailTaskPage::sync()
 void PlantrailTaskPage::rebuildSections()
 {
     QLayout *layout = _sectionsHost->layout();
-    clearLayout(layout);
+    plantrail_ui::clearLayout(layout);
     auto divider = [this] {
         auto *line = new QFrame(_sectionsHost);
         line->setFrameShape(QFrame::HLine);
@@ -524,6 +520,7 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
     _clearStart->setText(text("task.clearStart"));
     _clearDue->setText(text("task.clearDue"));
     _tagsSpinner->setVisible(_viewModel.isTagSuggestionsLoading());
+    _tagsIcon->setVisible(!_viewModel.isTagSuggestionsLoading());
 
     QStringList stored;
     const Json &tags = details.value("tags");
@@ -534,14 +531,13 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
                 if (!name.isEmpty())
                     stored << name;
             }
-    clearLayout(_storedTags->layout());
+    plantrail_ui::clearLayout(_storedTags->layout());
     for (const QString &name : std::as_const(stored)) {
         auto *chip = new QLabel(name, _storedTags);
         chip->setObjectName(QStringLiteral("taskTagChip"));
-        chip->setProperty("styleRole", QStringLiteral("chip"));
+        plantrail_ui::setPill(chip);
         _storedTags->layout()->addWidget(chip);
     }
-    static_cast<QHBoxLayout *>(_storedTags->layout())->addStretch(1);
     _storedTags->setVisible(!stored.isEmpty());
 
     QStringList suggested;
@@ -552,7 +548,7 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
         if (suggested.size() == 10)
             break;
     }
-    clearLayout(_suggestions->layout());
+    plantrail_ui::clearLayout(_suggestions->layout());
     for (const QString &name : std::as_const(suggested)) {
         auto *chip = new QPushButton(withoutMnemonic(name), _suggestions);
         chip->setObjectName(QStringLiteral("taskTagSuggestion"));
@@ -560,119 +556,27 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
         connect(chip, &QPushButton::clicked, this, [this, name] { insertTagSuggestion(name); });
         _suggestions->layout()->addWidget(chip);
     }
-    static_cast<QHBoxLayout *>(_suggestions->layout())->addStretch(1);
     _suggestionsLabel->setText(text("task.suggestions"));
     _suggestionsLabel->setVisible(!suggested.isEmpty());
     _suggestions->setVisible(!suggested.isEmpty());
 }
 
-void PlantrailTaskPage::syncComments()
+void PlantrailTaskPage::changeEvent(QEvent *event)
 {
-    _commentsSpinnerLabel->setText(text("comments.title"));
-    _commentsSpinner->setVisible(_viewModel.isTaskCommentsLoading());
-    const QString error = _viewModel.taskCommentsError().value_or(QString());
-    _commentsError->setText(error);
-    _commentsError->setVisible(_viewModel.taskCommentsError().has_value());
-
-    const PlantrailMaps comments =
-        _viewModel.taskDetailsTaskId() == _taskId ? _viewModel.taskComments() : PlantrailMaps();
-    // Rebuilt only when the list changed, so a selection in a comment survives other changes.
-    if (!_commentsBuilt || comments != _shownComments) {
-        _commentsBuilt = true;
-        _shownComments = comments;
-        QLayout *list = _commentsList->layout();
-        clearLayout(list);
-        if (comments.isEmpty()) {
-            auto *empty = new QLabel(text("comments.empty"), _commentsList);
-            empty->setObjectName(QStringLiteral("commentsEmpty"));
-            list->addWidget(empty);
-        }
-        const QColor primary = themeColorsOf(this).primary;
-        for (const PlantrailMap &comment : comments) {
-            auto *box = new QFrame(_commentsList);
-            box->setObjectName(QStringLiteral("commentBox"));
-            box->setFrameShape(QFrame::StyledPanel);
-            QString author;
-            const Json &user = comment.value("user");
-            if (user.is_object()) {
-                const PlantrailMap map(user);
-                author = Member{{}, {}, map.text("firstname").trimmed(),
-                                map.text("lastname").trimmed()}
-                             .name();
-                if (author.isEmpty())
-                    author = map.text("email").trimmed();
-            }
-            if (author.isEmpty())
-                author = QStringLiteral("User");
-            auto *authorLabel = new QLabel(author, box);
-            authorLabel->setObjectName(QStringLiteral("commentAuthor"));
-            QFont boldFont = authorLabel->font();
-            boldFont.setBold(true);
-            authorLabel->setFont(boldFont);
-            authorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            const QString time = palvero::text(comment, "created_at", "createdAt").trimmed();
-            auto *timeLabel = new QLabel(time, box);
-            timeLabel->setObjectName(QStringLiteral("commentTime"));
-            timeLabel->setProperty("styleRole", QStringLiteral("muted"));
-            timeLabel->setVisible(!time.isEmpty());
-            auto *body = new QLabel(box);
-            body->setObjectName(QStringLiteral("commentBody"));
-            body->setTextFormat(Qt::RichText);
-            body->setText(PlantrailMentionHighlighter::toHtml(comment.text("body"), primary));
-            body->setProperty("plainBody", comment.text("body"));
-            body->setWordWrap(true);
-            body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            auto *first = new QHBoxLayout;
-            first->addWidget(authorLabel, 1);
-            first->addWidget(timeLabel);
-            auto *boxLayout = new QVBoxLayout(box);
-            boxLayout->addLayout(first);
-            boxLayout->addWidget(body);
-            list->addWidget(box);
-        }
+    QWidget::changeEvent(event);
+    // The icons and text colours are the theme's: a switch of the theme draws them anew.
+    if (event->type() == QEvent::PaletteChange && _built) {
+        // After the theme's switch has gone through every widget: rebuilding while the
+        // application re-polishes its widgets would delete some under its feet.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _commentsBuilt = false;
+                _highlighter->setPrimary(themeColorsOf(this).primary);
+                sync();
+            },
+            Qt::QueuedConnection);
     }
-
-    QLayout *candidates = _candidates->layout();
-    clearLayout(candidates);
-    const QList<Member> found = _mentionQuery
-                                    ? mentionCandidates(_viewModel.spaceMembers(), *_mentionQuery)
-                                    : QList<Member>();
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        const Member member = found.at(i);
-        if (i > 0) {
-            auto *line = new QFrame(_candidates);
-            line->setFrameShape(QFrame::HLine);
-            candidates->addWidget(line);
-        }
-        const QString name = member.name();
-        QStringList second;
-        if (!member.email.trimmed().isEmpty())
-            second << member.email;
-        second << QLatin1Char('@') + mentionToken(member);
-        auto *button = new QPushButton(_candidates);
-        button->setObjectName(QStringLiteral("mentionCandidate"));
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
-        const QFontMetrics metrics(button->font());
-        const int width = std::max(200, _candidates->width() - 24);
-        button->setText(withoutMnemonic(metrics.elidedText(name.isEmpty() ? member.email : name,
-                                                           Qt::ElideRight, width) +
-                                        QLatin1Char('\n') +
-                                        metrics.elidedText(second.join(QStringLiteral(" • ")),
-                                                           Qt::ElideRight, width)));
-        button->setProperty("memberId", member.id);
-        connect(button, &QPushButton::clicked, this,
-                [this, member] { insertMention(member); });
-        candidates->addWidget(button);
-    }
-    _candidates->setVisible(!found.isEmpty());
-
-    _comment->setPlaceholderText(text("comments.placeholder"));
-    _comment->setEnabled(!_sendingComment);
-    _send->setText(text("comments.send"));
-    _send->setEnabled(!_sendingComment);
-    _send->setVisible(!_sendingComment);
-    _sendSpinner->setVisible(_sendingComment);
 }
 
 bool PlantrailTaskPage::eventFilter(QObject *watched, QEvent *event)
@@ -739,77 +643,6 @@ void PlantrailTaskPage::insertTagSuggestion(const QString &name)
     _tags->setCursorPosition(edit->caret);
     _tagSuggestTimer->stop();
     _viewModel.clearTagSuggestions();
-}
-
-void PlantrailTaskPage::onCommentChanged()
-{
-    const QString value = _comment->toPlainText();
-    const int caret = _comment->textCursor().position();
-    const std::optional<MentionQuery> query = mentionQueryAt(value, caret);
-    if (query) {
-        const bool same = _mentionQuery == query->query && _mentionStart == query->start &&
-                          _mentionEnd == query->end;
-        _mentionQuery = query->query;
-        _mentionStart = query->start;
-        _mentionEnd = query->end;
-        if (!same)
-            syncComments();
-    } else if (_mentionQuery) {
-        _mentionQuery.reset();
-        _mentionStart.reset();
-        _mentionEnd.reset();
-        syncComments();
-    }
-}
-
-void PlantrailTaskPage::insertMention(const Member &candidate)
-{
-    if (!_mentionStart || !_mentionEnd)
-        return;
-    const std::optional<TextEdit> edit = plantrail_page::insertMention(
-        _comment->toPlainText(), *_mentionStart, *_mentionEnd, mentionToken(candidate));
-    if (!edit)
-        return;
-    {
-        const QSignalBlocker blocker(_comment);
-        _comment->setPlainText(edit->text);
-        QTextCursor cursor = _comment->textCursor();
-        cursor.setPosition(edit->caret);
-        _comment->setTextCursor(cursor);
-    }
-    _mentionQuery.reset();
-    _mentionStart.reset();
-    _mentionEnd.reset();
-    _comment->setFocus();
-    syncComments();
-}
-
-QCoro::Task<> PlantrailTaskPage::sendComment()
-{
-    const QString body = _comment->toPlainText();
-    if (body.trimmed().isEmpty() || _sendingComment)
-        co_return;
-    Mounted mounted(this);
-    _sendingComment = true;
-    sync();
-    struct Clear {
-        Mounted<PlantrailTaskPage> &page;
-        ~Clear()
-        {
-            if (page) {
-                page->_sendingComment = false;
-                page->sync();
-            }
-        }
-    } clear{mounted};
-    const QStringList ids = extractMentionUserIds(body, _viewModel.spaceMembers());
-    const bool sent = co_await _viewModel.addTaskComment(body, ids, _taskId);
-    if (!mounted)
-        co_return;
-    if (sent)
-        _comment->clear();
-    else
-        showSnack(this, text("comments.sendFailed"));
 }
 
 QCoro::Task<> PlantrailTaskPage::saveAllDetails()

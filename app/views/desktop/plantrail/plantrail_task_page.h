@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -23,6 +24,7 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class ElidedLabel;
 class EngineContext;
 class PlantrailAttachmentsSection;
 class PlantrailMentionHighlighter;
@@ -53,6 +55,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void sync();
@@ -78,7 +81,7 @@ private:
     std::chrono::milliseconds _renameDelay;
 
     QToolButton *_back;
-    QLabel *_title;
+    ElidedLabel *_title;
     QProgressBar *_progress;
     QLabel *_error;
     QLabel *_detailsLabel;
@@ -99,6 +102,10 @@ private:
     QLineEdit *_estimate;
     QLineEdit *_tags;
     Spinner *_tagsSpinner;
+    QLabel *_tagsIcon;
+    QAction *_pickStart = nullptr;
+    QAction *_pickDue = nullptr;
+    bool _built = false;
     QWidget *_storedTags;
     QLabel *_suggestionsLabel;
     QWidget *_suggestions;

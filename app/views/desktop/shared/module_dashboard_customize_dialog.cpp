@@ -65,6 +65,7 @@ ModuleDashboardCustomizeDialog::ModuleDashboardCustomizeDialog(
 
     auto *defaults = new QPushButton(QStringLiteral("Standard"), this);
     defaults->setObjectName(QStringLiteral("customizeDefaults"));
+    defaults->setFlat(_setup.flatDefaults);
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("customizeCancel"));
     cancel->setFlat(_setup.flatCancel);

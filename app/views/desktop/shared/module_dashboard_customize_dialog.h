@@ -27,6 +27,8 @@ struct ModuleDashboardCustomizeSetup {
     std::function<QString(const QString &icon)> glyph;
     bool german = true;
     bool flatCancel = false;
+    /// "Standard" as a text button, leaving "Speichern" the one emphasised button.
+    bool flatDefaults = false;
 };
 
 /// Chooses a module dashboard's cards and panels. Checked items come first in the stored order,

@@ -1,5 +1,6 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
 #include "utils/windows_shared_preferences_store.h"
+#include "views/common/application_theme.h"
 #include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_desktop.h"
@@ -10,6 +11,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -67,6 +69,31 @@ private Q_SLOTS:
         QVERIFY(!item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading")));
         auto *project = item("panel_quick_actions")->findChild<QPushButton *>(QStringLiteral("quickCreateProject"));
         QVERIFY(project->isEnabled());
+    }
+
+    void withTheBackendDownTheFiguresStayEmptyAndTheMembersUnknown()
+    {
+        // The failure itself is the main screen's error line; the dashboard shows what loaded.
+        _fixture->engine.backend.setRefusing(true);
+        QCoro::waitFor(_fixture->model().refresh());
+        QVERIFY(_fixture->model().error().value_or(QString()).startsWith(u"Exception: "));
+        _dashboard = std::make_unique<PlantrailDashboardDesktop>(
+            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr, 30ms);
+        connect(&_fixture->model(), &ChangeNotifier::changed, _dashboard.get(),
+                &PlantrailDashboardDesktop::sync);
+        _dashboard->resize(1104, 900);
+        _dashboard->show();
+        QTRY_VERIFY(item("kpi_members"));
+        QTRY_VERIFY(!_fixture->model().isUniqueMembersCountLoading());
+        QTest::qWait(20);
+        QCOMPARE(cardValue("kpi_members"), QStringLiteral("\u2014"));
+        QCOMPARE(cardValue("kpi_spaces"), QStringLiteral("1"));
+
+        _fixture->engine.backend.setRefusing(false);
+        _dashboard->findChild<QToolButton *>(QStringLiteral("dashboardRefresh"))->click();
+        QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QVERIFY(!_fixture->model().error());
     }
 
     void theCompanySwitchSchedulesOneLoad()
@@ -145,6 +172,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.shownIds(Group::small),
                  QStringList({"kpi_members", "kpi_spaces", "kpi_projects", "kpi_tasks_total",
                               "kpi_tasks_open", "kpi_tasks_done"}));
+        // "Speichern" is the one emphasised button.
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("customizeDefaults"))->isFlat());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("customizeCancel"))->isFlat());
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("customizeSave"))->isFlat());
         dialog.setChecked(QStringLiteral("kpi_tasks_done"), true);
         QCOMPARE(dialog.shownChecked(Group::small),
                  QStringList({"kpi_members", "kpi_spaces", "kpi_tasks_done"}));
@@ -226,6 +257,33 @@ private Q_SLOTS:
                  QStringLiteral("PDF"));
         QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/attachments/a1/download").size(), 1);
         QFile::remove(QDir::temp().filePath(QStringLiteral("palvero-plan.pdf")));
+    }
+
+    void resourceTipsShowTheirWholeText()
+    {
+        // The list's own style-sheet font must not reach a tip that was sized without it.
+        installThemeOnApplication(_fixture->engine.context->theme());
+        _fixture->engine.backend.on(
+            "GET", api("plantrail/attachments/list"),
+            reply(200, Json{{"attachments", maps({{{"id", "a1"}, {"filename", "x"}, {"task_id", "t1"}}})}}));
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.resize(600, 300);
+        view.show();
+        QTRY_COMPARE(view.shownRows().size(), 1);
+        auto *list = view.findChild<QListView *>(QStringLiteral("resourcesList"));
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QPoint download(row.right() - 20, row.center().y());
+        QHelpEvent help(QEvent::ToolTip, download, list->viewport()->mapToGlobal(download));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QLabel *tip = nullptr;
+        QTRY_VERIFY((tip = findAnywhere<QLabel>(QStringLiteral("qtooltip_label"))) && tip->isVisible());
+        QCOMPARE(tip->text(), QStringLiteral("Download"));
+        QTest::qWait(50);
+        const int needed = tip->fontMetrics().horizontalAdvance(tip->text());
+        QVERIFY2(tip->contentsRect().width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(tip->contentsRect().width()).arg(needed)));
+        qApp->setStyleSheet(QString());
     }
 
 private:

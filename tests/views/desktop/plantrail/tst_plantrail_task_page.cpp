@@ -1,4 +1,5 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/toast.h"
 #include "views/desktop/plantrail/plantrail_task_page.h"
 
@@ -52,6 +53,21 @@ private Q_SLOTS:
         QCOMPARE(label("plantrailTaskStatusPill"), QStringLiteral("Status: Unassigned"));
         QVERIFY(!label("plantrailTaskLoading").isEmpty());
         QVERIFY(!child<QPushButton>("plantrailTaskSave")->isEnabled());
+    }
+
+    void storedTagsWrapOntoFurtherRows()
+    {
+        Json tags = Json::array();
+        for (int i = 0; i < 24; ++i)
+            tags.push_back({{"name", "werkstatt-" + std::to_string(i)}});
+        _content.details["tags"] = tags;
+        open();
+        const auto chips = _page->findChildren<QLabel *>(QStringLiteral("taskTagChip"));
+        QCOMPARE(chips.size(), 24);
+        QTRY_VERIFY(chips.last()->y() > chips.first()->y());
+        const QWidget *row = child<QWidget>("taskStoredTags");
+        for (const QLabel *chip : chips)
+            QVERIFY(row->rect().contains(chip->geometry()));
     }
 
     void formIsFilledOnceAndTheMoveGoesFirst()
@@ -238,6 +254,25 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>("mentionCandidates")->isVisible());
     }
 
+    void enterAfterAQueryClosesTheBoxAndKeepsTheNewLine()
+    {
+        open();
+        auto *composer = child<QPlainTextEdit>("commentComposer");
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("hi @an"));
+        QVERIFY(child<QWidget>("mentionCandidates")->isVisible());
+        QTest::keyClick(composer, Qt::Key_Return);
+        QCOMPARE(composer->toPlainText(), QStringLiteral("hi @an\n"));
+        QVERIFY(!child<QWidget>("mentionCandidates")->isVisible());
+        QVERIFY(_page->findChildren<QPushButton *>(QStringLiteral("mentionCandidate")).isEmpty());
+
+        QTest::keyClicks(composer, QStringLiteral("@an"));
+        const auto found = _page->findChildren<QPushButton *>(QStringLiteral("mentionCandidate"));
+        QCOMPARE(found.size(), 2);
+        found.at(0)->click();
+        QCOMPARE(composer->toPlainText(), QStringLiteral("hi @an\n@anna.berger "));
+    }
+
     void sendingHandsOverTheTextAndEachMentionOnce()
     {
         open();
@@ -274,8 +309,8 @@ private Q_SLOTS:
         open();
         const auto authors = _page->findChildren<QLabel *>(QStringLiteral("commentAuthor"));
         QCOMPARE(authors.size(), 2);
-        QCOMPARE(authors.at(0)->text(), QStringLiteral("Anna Berger"));
-        QCOMPARE(authors.at(1)->text(), QStringLiteral("User"));
+        QCOMPARE(qobject_cast<ElidedLabel *>(authors.at(0))->fullText(), QStringLiteral("Anna Berger"));
+        QCOMPARE(qobject_cast<ElidedLabel *>(authors.at(1))->fullText(), QStringLiteral("User"));
         const auto times = _page->findChildren<QLabel *>(QStringLiteral("commentTime"));
         QCOMPARE(times.at(0)->text(), QStringLiteral("2026-03-05 09:00"));
         QVERIFY(!times.at(1)->isVisible());
@@ -312,7 +347,12 @@ private:
             qFatal("no widget %s", name);
         return found;
     }
-    QString label(const char *name) const { return child<QLabel>(name)->text(); }
+    QString label(const char *name) const
+    {
+        const auto *label = child<QLabel>(name);
+        const auto *elided = qobject_cast<const ElidedLabel *>(label);
+        return elided ? elided->fullText() : label->text();
+    }
 
     std::unique_ptr<PlantrailPageFixture> _fixture;
     TaskContent _content;

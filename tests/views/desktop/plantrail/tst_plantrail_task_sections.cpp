@@ -1,5 +1,9 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "global/app_settings.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
+#include "views/common/application_theme.h"
 #include "views/desktop/plantrail/plantrail_attachment_preview.h"
 #include "views/desktop/plantrail/plantrail_attachments_section.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
@@ -38,6 +42,27 @@ QString toastText()
 Json subtask(const char *id, const char *name, bool done, int position)
 {
     return {{"id", id}, {"task_id", "t1"}, {"name", name}, {"is_done", done}, {"position", position}};
+}
+
+// Whether the label's picture is drawn in `color`: its pixels near the colour's own opacity
+// are that colour.
+bool drawnIn(const QLabel *label, const QColor &color)
+{
+    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < color.alpha() * 6 / 10)
+                continue;
+            ++opaque;
+            const int distance = std::abs(pixel.red() - color.red()) +
+                                 std::abs(pixel.green() - color.green()) +
+                                 std::abs(pixel.blue() - color.blue());
+            if (distance > 30)
+                return false;
+        }
+    return opaque > 0;
 }
 
 QByteArray pngBytes()
@@ -100,6 +125,10 @@ private Q_SLOTS:
         const auto rows = _files->findChildren<QWidget *>(QStringLiteral("attachmentRow"));
         QCOMPARE(rows.at(0)->property("kind").toString(), QStringLiteral("pdf"));
         QCOMPARE(rows.at(1)->property("kind").toString(), QStringLiteral("file"));
+        const ThemeColors colors = themeColorsOf(_files.get());
+        const auto icons = _files->findChildren<QLabel *>(QStringLiteral("attachmentIcon"));
+        QVERIFY(drawnIn(icons.at(0), colors.error));
+        QVERIFY(drawnIn(icons.at(1), colors.onSurfaceVariant));
 
         // The view model turns to another task: none of its files show here.
         _fixture->engine.backend.on("GET", api("plantrail/tasks/attachments/list"),
@@ -107,6 +136,39 @@ private Q_SLOTS:
         QCoro::waitFor(_fixture->model().loadTaskAttachments(QStringLiteral("t2"), true));
         QTRY_VERIFY(_files->findChildren<QWidget *>(QStringLiteral("attachmentRow")).isEmpty());
         QVERIFY(_files->findChild<QLabel *>(QStringLiteral("attachmentsEmpty"))->isVisible());
+    }
+
+    void aThemeSwitchRedrawsTheIcons()
+    {
+        installThemeOnApplication(_fixture->engine.context->theme());
+        _content.attachments = maps({{{"id", "a1"}, {"filename", "Plan.pdf"}}});
+        openFiles();
+        QTRY_VERIFY(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")));
+        const QColor light = themeColorsOf(_files.get()).error;
+        QVERIFY(drawnIn(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")), light));
+        _fixture->engine.context->settings().isDarkModeNotifier.setValue(true);
+        const QColor dark = themeColorsOf(_files.get()).error;
+        QVERIFY(dark != light);
+        QTRY_VERIFY(drawnIn(_files->findChild<QLabel *>(QStringLiteral("attachmentIcon")), dark));
+        _fixture->engine.context->settings().isDarkModeNotifier.setValue(false);
+        qApp->setStyleSheet(QString());
+    }
+
+    void imagesAreDrawnInThePrimaryColourAndLongNamesEndInAnEllipsis()
+    {
+        const QString name = QStringLiteral("Baustelle Nord, Ansicht von der Straße aus gesehen, "
+                                            "Aufnahme vom Dienstag nach dem Regen.jpeg");
+        _content.attachments = maps({{{"id", "a1"}, {"filename", name.toStdString()}}});
+        openFiles();
+        _files->resize(320, 200);
+        QTRY_COMPARE(_files->findChildren<QWidget *>(QStringLiteral("attachmentRow")).size(), 1);
+        const auto *icon = _files->findChild<QLabel *>(QStringLiteral("attachmentIcon"));
+        QVERIFY(drawnIn(icon, themeColorsOf(_files.get()).primary));
+        const auto *label = _files->findChild<ElidedLabel *>(QStringLiteral("attachmentName"));
+        QVERIFY(label);
+        QCOMPARE(label->fullText(), name);
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->text().size() < name.size());
     }
 
     void uploadsOnlyAChosenFileWithContent()
@@ -177,6 +239,45 @@ private Q_SLOTS:
             QCOMPARE(preview->findChild<QLabel *>(shown)->text(), message);
         preview->close();
         delete preview;
+    }
+
+    void previewClosesOnEscapeAndShowsItsCloseButtonInTheTextColour_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("image") << "Skizze.png" << pngBytes() << "previewImage";
+        QTest::newRow("pdf") << "Plan.pdf" << pdfBytes() << "previewPdf";
+    }
+    void previewClosesOnEscapeAndShowsItsCloseButtonInTheTextColour()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        _content.attachments = maps({{{"id", "a1"}, {"filename", fileName.toStdString()}}});
+        openFiles();
+        _fixture->engine.backend.on("GET", api("plantrail/tasks/attachments/a1/download"),
+                                    replyRaw(200, bytes));
+        QTRY_VERIFY(_files->findChild<QToolButton *>(QStringLiteral("attachmentPreview")));
+        _files->findChild<QToolButton *>(QStringLiteral("attachmentPreview"))->click();
+        QPointer<PlantrailAttachmentPreview> preview;
+        QTRY_VERIFY((preview = findAnywhere<PlantrailAttachmentPreview>()));
+        QTRY_VERIFY(preview->findChild<QWidget *>(shown));
+
+        auto *close = preview->findChild<QToolButton *>(QStringLiteral("previewClose"));
+        QCOMPARE(close->toolTip(), QStringLiteral("Schließen"));
+        QLabel probe;
+        probe.setPixmap(close->icon().pixmap(close->iconSize()));
+        QVERIFY(drawnIn(&probe, themeColorsOf(preview).onSurface));
+
+        // Escape from wherever the focus sits in the dialog, also after a click into the image.
+        QWidget *image = preview->findChild<QWidget *>(shown);
+        image->setFocus();
+        QSignalSpy finished(preview.data(), &QDialog::finished);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : image,
+                        Qt::Key_Escape);
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(!preview || !preview->isVisible());
     }
 
     void downloadOffersTheTypeGroupOfItsName_data()
