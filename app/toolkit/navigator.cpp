@@ -1,6 +1,8 @@
 #include "toolkit/navigator.h"
 
-#include <QCoro/QCoroSignal>
+#include "toolkit/next_signal.h"
+
+#include <QtCore/QPointer>
 
 namespace palvero {
 
@@ -43,10 +45,7 @@ Navigator::~Navigator()
         Completion *completion = entry.completion;
         QMetaObject::invokeMethod(
             completion,
-            [completion] {
-                completion->complete(std::nullopt);
-                completion->deleteLater();
-            },
+            [completion] { completion->complete(std::nullopt); },
             Qt::QueuedConnection);
     }
 }
@@ -58,12 +57,15 @@ QWidget *Navigator::topPage() const
 
 QCoro::Task<std::optional<QVariant>> Navigator::push(QWidget *page)
 {
-    auto *completion = new Completion;
+    QPointer<Completion> completion = new Completion;
     addWidget(page);
     setCurrentWidget(page);
-    _entries.append(Entry{page, completion});
-    auto waiting = qCoro(completion, &Completion::completed);
-    co_await waiting;
+    _entries.append(Entry{page, completion.data()});
+    // The completion is deleted here only, once the push has resumed; an awaiter that also
+    // resumes on the object's destruction keeps a push from waiting for good all the same.
+    co_await NextSignal(completion.data(), &Completion::completed);
+    if (!completion)
+        co_return std::nullopt;
     std::optional<QVariant> result = completion->result;
     completion->deleteLater();
     co_return result;

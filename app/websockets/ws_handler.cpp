@@ -7,10 +7,10 @@
 #include "global/event_dispatcher.h"
 #include "mervane_shared/json.h"
 #include "toolkit/mounted.h"
+#include "toolkit/next_signal.h"
 #include "utils/fire_and_forget.h"
 #include "utils/query_encoder.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtWebSockets/QWebSocket>
 
 namespace palvero {
@@ -81,8 +81,8 @@ QCoro::Task<> WsHandler::connect(QString token)
         socket->open(_wsUri(*_token, *clientId));
 
         while (!_attemptReady) {
-            auto ended = qCoro(this, &WsHandler::attemptEnded);
-            co_await ended;
+            // Resumes also when this handler is destroyed mid-wait; `self` then reads null.
+            co_await NextSignal(this, &WsHandler::attemptEnded);
             if (!self)
                 co_return;
         }

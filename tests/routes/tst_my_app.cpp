@@ -13,6 +13,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/navigator.h"
 #include "toolkit/router.h"
+#include "toolkit/spinner.h"
 #include "views/my_app.h"
 #include "views/open_day_relay.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
@@ -25,6 +26,7 @@
 
 #include <QtTest/QtTest>
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
@@ -305,7 +307,18 @@ private Q_SLOTS:
         QVERIFY(veil->isVisible());
         QCOMPARE(veil->geometry(), _app->rect());
         QVERIFY(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(veil->pixmap().toImage().convertToFormat(before.format()), before);
+        // A spinner may turn between the grab and the switch; all else is the veil's picture.
+        const auto withoutSpinners = [this](QImage image) {
+            QPainter painter(&image);
+            for (const Spinner *spinner : _app->findChildren<Spinner *>()) {
+                if (spinner->isVisible())
+                    painter.fillRect(QRect(spinner->mapTo(_app.get(), QPoint()), spinner->size()), Qt::magenta);
+            }
+            painter.end();
+            return image;
+        };
+        QCOMPARE(withoutSpinners(veil->pixmap().toImage().convertToFormat(before.format())),
+                 withoutSpinners(before));
         auto *fade = veil->findChild<QPropertyAnimation *>();
         QVERIFY(fade);
         QCOMPARE(fade->duration(), 200);

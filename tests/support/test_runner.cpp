@@ -1,5 +1,9 @@
 #include "tests/support/test_runner.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -41,6 +45,19 @@ const TestEntry *entryNamed(std::span<const TestEntry> tests, std::string_view n
     return nullptr;
 }
 
+// Runs, while the application is still whole, what its event loop would have run next: the
+// queued calls and deleteLater()s of the test's last steps and of its objects' destruction, and
+// the answers of requests still under way, which resume the coroutines waiting on them. The
+// application drops that work when it goes, and those coroutines' frames would stay suspended.
+void runQueuedWork()
+{
+    QDeadlineTimer settle(200);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (!settle.hasExpired());
+}
+
 } // namespace
 
 bool registerTestMain(const char *file, TestMain main)
@@ -75,6 +92,8 @@ int runTest(std::span<const TestEntry> tests, int argc, char *argv[])
     for (const auto &[file, main] : registeredMains()) {
         if (isSameSource(file, test->file)) {
             arguments.push_back(nullptr);
+            // Called first thing as the test's application is destroyed, after the test object.
+            qAddPostRoutine(runQueuedWork);
             return main(static_cast<int>(arguments.size() - 1), arguments.data());
         }
     }

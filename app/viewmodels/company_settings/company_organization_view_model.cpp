@@ -3,8 +3,8 @@
 #include "global/session_state.h"
 #include "services/company/company_organization_service.h"
 #include "toolkit/mounted.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QTimer>
 
 #include <exception>
@@ -108,7 +108,7 @@ QCoro::Task<> CompanyOrganizationViewModel::refresh()
     if (_loading) {
         // The running load may have read the lists before a change: it runs once more.
         _reloadAgain = true;
-        co_await qCoro(this, &CompanyOrganizationViewModel::loadSettled);
+        co_await NextSignal(this, &CompanyOrganizationViewModel::loadSettled);
         co_return;
     }
     _loading = true;

@@ -4,8 +4,8 @@
 #include "api/company/company_api.h"
 #include "global/session_state.h"
 #include "toolkit/mounted.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <stdexcept>
 
@@ -540,7 +540,7 @@ QCoro::Task<QList<User>> CompanySettingsViewModel::loadMembersFor(QString compan
         runMemberLoad(companyId, load);
     }
     if (!load->done)
-        co_await qCoro(load.get(), &ChangeNotifier::changed);
+        co_await NextSignal(static_cast<ChangeNotifier *>(load.get()), &ChangeNotifier::changed);
     if (!load->users)
         throw std::runtime_error(load->error.toStdString());
     // A copy: QCoro moves from a co_returned lvalue, and the other waiters read the same list.

@@ -7,8 +7,8 @@
 #include "utils/appointments/timetracking_shift_marker.h"
 #include "utils/query_encoder.h"
 #include "viewmodels/appointments/appointment_replies.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 
@@ -175,8 +175,7 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::waitForTurn()
     }
     auto gate = std::make_shared<Gate>();
     _waiting.enqueue(gate);
-    auto opened = qCoro(gate.get(), &ChangeNotifier::changed);
-    co_await std::move(opened);
+    co_await NextSignal(static_cast<ChangeNotifier *>(gate.get()), &ChangeNotifier::changed);
 }
 
 void TimetrackingShiftPlanningViewModel::leaveTurn()

@@ -5,8 +5,8 @@
 #include "utils/pdf/invoice_pdf.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_lookups.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
@@ -277,7 +277,7 @@ QCoro::Task<std::optional<QByteArray>> TemplateLogoCache::getOrFetch(QString com
     }
     // Only the fetch object is touched after a wait: the cache may be gone by then.
     while (fetch && !fetch->finished)
-        co_await qCoro(fetch.data(), &TemplateLogoFetch::done);
+        co_await NextSignal(fetch.data(), &TemplateLogoFetch::done);
     if (!fetch)
         co_return std::nullopt;
     if (fetch->failure)

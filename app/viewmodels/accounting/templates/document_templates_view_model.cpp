@@ -9,8 +9,8 @@
 #include "viewmodels/accounting/accounting_ui.h"
 #include "viewmodels/accounting/document_templates_controller.h"
 #include "viewmodels/accounting/templates/document_template_rules.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -765,7 +765,7 @@ QCoro::Task<QByteArray> DocumentTemplatesViewModel::getOrFetchCompanyLogoBytes(Q
         if (pending->done)
             co_return QByteArray(pending->bytes); // a copy: an lvalue would be moved from
         QPointer<LogoFetch> guard(pending);
-        co_await qCoro(pending, &ChangeNotifier::changed);
+        co_await NextSignal(static_cast<ChangeNotifier *>(pending), &ChangeNotifier::changed);
         co_return guard ? guard->bytes : QByteArray();
     }
     auto *fetch = new LogoFetch(this);

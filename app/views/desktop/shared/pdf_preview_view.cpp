@@ -4,8 +4,8 @@
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QBuffer>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
@@ -99,7 +99,7 @@ QCoro::Task<> PdfPreviewView::build(int generation, Builder builder, PdfPageForm
     document->load(buffer);
     QPointer<QPdfDocument> loading(document);
     while (loading && loading->status() == QPdfDocument::Status::Loading)
-        co_await qCoro(loading.data(), &QPdfDocument::statusChanged);
+        co_await NextSignal(loading.data(), &QPdfDocument::statusChanged);
     if (!mounted || !loading)
         co_return;
     if (generation != _generation) {

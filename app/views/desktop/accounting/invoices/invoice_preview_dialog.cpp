@@ -11,8 +11,8 @@
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "api/accounting/accounting_request.h"
+#include "toolkit/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtCore/QBuffer>
 #include <QtPdf/QPdfDocument>
 #include <QtPdfWidgets/QPdfView>
@@ -231,7 +231,7 @@ QCoro::Task<> InvoicePreviewDialog::showDocument()
     document->load(buffer);
     QPointer<QPdfDocument> loading(document);
     while (loading && loading->status() == QPdfDocument::Status::Loading)
-        co_await qCoro(loading.data(), &QPdfDocument::statusChanged);
+        co_await NextSignal(loading.data(), &QPdfDocument::statusChanged);
     if (!mounted || !loading)
         co_return;
     if (document->status() != QPdfDocument::Status::Ready) {
