@@ -429,6 +429,33 @@ private Q_SLOTS:
         QVERIFY(!screen.sidebar().entryOf(Item::units)); // the stored choice shows
     }
 
+    // A lost connection while marking the module: the overlay goes, nothing is shown, the
+    // session log has the failure, and the stored choice still reaches the sidebar.
+    void setupFailureGoesToTheLogUnshown()
+    {
+        _fixture = std::make_unique<test::AccountingScreenFixture>(
+            CompanyRole::owner, test::configuredUser(QStringLiteral("u1"), QMap<QString, bool>{}, false));
+        test::FakeBackend &backend = _fixture->engine.backend;
+        backend.on("PUT", "/api/user/preferences/update",
+                   reply(200, Json{{"preferences", {{"prefs", {{"accounting", {{"sidebar_hidden_items",
+                                                                                 Json::array({"units"})}}}}}}}}));
+        backend.on("PUT", "/api/user/plugins/configured", reply(200).dropped());
+        DesktopAccountingScreen &screen = _fixture->open();
+        AccountingPluginOnboardingDialog *setup = nullptr;
+        QTRY_VERIFY((setup = _fixture->window->findChild<AccountingPluginOnboardingDialog *>()));
+        QTest::mouseClick(setup->findChild<QAbstractButton *>(QStringLiteral("setupContinue")), Qt::LeftButton);
+        QTRY_VERIFY(!_fixture->window->findChild<FullScreenBlockingDialog *>());
+        const QString logPath = _fixture->engine.context->log().filePath();
+        const auto logText = [&logPath] {
+            QFile log(logPath);
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QTRY_VERIFY2(logText().contains("[ERROR] Accounting setup: "), logText().right(400).constData());
+        QVERIFY(!_fixture->window->findChild<QWidget *>(QStringLiteral("toast")));
+        QVERIFY(!isAccountingConfigured(*_fixture->engine.context->session().user()));
+        QVERIFY(!screen.sidebar().entryOf(Item::units));
+    }
+
     void closedSetupSendsNothing()
     {
         _fixture = std::make_unique<test::AccountingScreenFixture>(
