@@ -71,18 +71,17 @@ QCoro::Task<> AccountingEffectivePermissions::ensureLoaded()
         // The selection moved on while the request ran: this reply describes nobody on screen.
         if (currentPair() != pair)
             continue;
-        finish(loaded.value_or(PermissionMap{}));
+        finish(std::move(loaded));
         co_return;
     }
 }
 
-void AccountingEffectivePermissions::finish(PermissionMap perms)
+void AccountingEffectivePermissions::finish(std::optional<PermissionMap> loaded)
 {
-    _effectivePerms = std::move(perms);
+    _effectivePerms = loaded.value_or(PermissionMap{});
     _effectivePermsLoaded = true;
-    // A failed load mirrors its empty map too, so the stored map never keeps another
-    // company's keys for `hasAccountingPermission` to answer from.
-    if (std::optional<mervane_shared::User> user = _session.user()) {
+    // Only a map the backend gave is mirrored; a failed load leaves the stored one as it was.
+    if (std::optional<mervane_shared::User> user = loaded ? _session.user() : std::nullopt) {
         if (mirrorAccountingPermissions(*user, _effectivePerms)) {
             _effectivePermsLoading = false;
             _session.setUser(std::move(user));

@@ -15,7 +15,7 @@ class SessionState;
 
 /// The signed-in user's effective accounting permissions for the selected company, as the
 /// accounting screen loads them: one load at a time, a failed or refused load counts as loaded
-/// and empty and is not tried again until the company or the user changes. The result is
+/// and empty and is not tried again until the company or the user changes. A loaded map is
 /// mirrored into the accounting entry of the user's module list, so that pages asking
 /// `hasAccountingPermission` see the same map.
 class AccountingEffectivePermissions final : public ChangeNotifier {
@@ -41,7 +41,8 @@ public:
 private:
     /// The user and company ids of the session; none when either is missing or empty.
     std::optional<std::pair<QString, QString>> currentPair() const;
-    void finish(PermissionMap perms);
+    /// Ends a load with what the backend gave; none for a failed or refused load.
+    void finish(std::optional<PermissionMap> loaded);
 
     Api &_api;
     SessionState &_session;

@@ -4,8 +4,6 @@
 #include "api/accounting/accounting_workspace_api.h"
 #include "global/session_state.h"
 #include "mervane_shared/models/user.h"
-#include "utils/fire_and_forget.h"
-#include "utils/session_log.h"
 
 namespace palvero {
 
@@ -72,7 +70,7 @@ bool isAccountingConfigured(const User &user)
     return false;
 }
 
-QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session, SessionLog &log,
+QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session,
                                        std::function<void(const QString &)> message,
                                        AccountingOnboardingResult result)
 {
@@ -89,28 +87,32 @@ QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session, SessionL
                                     {"advanced", result.advanced}};
 
     const AccountingWorkspaceApi calls(api);
-    bool prefsStored = false;
-    std::optional<mervane_shared::UserPreferences> prefs;
-    std::optional<UserPluginConfig> config;
+    std::optional<ApiReply> stored;
     try {
         auto storing = calls.updateAccountingPreferences(std::move(accounting));
-        const std::optional<ApiReply> stored = co_await storing;
-        if (!stored || stored->statusCode != 200) {
-            std::optional<QString> error;
-            if (stored) {
-                const Json body = replyJson(*stored);
-                if (body.is_object() && body.contains("error") && !body["error"].is_null())
-                    error = body["error"].is_string() ? QString::fromStdString(body["error"].get<std::string>())
-                                                      : QString::fromStdString(body["error"].dump());
-            }
-            message(error.value_or(setupSaveFailedText()));
-            co_return;
+        stored = co_await storing;
+    } catch (...) {
+        if (!isNoResponse(std::current_exception()))
+            throw;
+    }
+    if (!stored || stored->statusCode != 200) {
+        std::optional<QString> error;
+        if (stored) {
+            const Json body = replyJson(*stored);
+            if (body.is_object() && body.contains("error") && !body["error"].is_null())
+                error = body["error"].is_string() ? QString::fromStdString(body["error"].get<std::string>())
+                                                  : QString::fromStdString(body["error"].dump());
         }
-        const Json body = replyObject(*stored);
-        if (const auto preferences = body.find("preferences"); preferences != body.end() && preferences->is_object())
-            prefs = mervane_shared::UserPreferences::fromJson(*preferences);
-        prefsStored = true;
+        message(error.value_or(setupSaveFailedText()));
+        co_return;
+    }
+    const Json body = replyObject(*stored);
+    std::optional<mervane_shared::UserPreferences> prefs;
+    if (const auto preferences = body.find("preferences"); preferences != body.end() && preferences->is_object())
+        prefs = mervane_shared::UserPreferences::fromJson(*preferences);
 
+    std::optional<UserPluginConfig> config;
+    try {
         auto marking = calls.markPluginConfigured(QString::fromLatin1(kAccountingPluginId));
         const std::optional<ApiReply> marked = co_await marking;
         if (marked && marked->statusCode == 200) {
@@ -120,18 +122,14 @@ QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session, SessionL
                     config = UserPluginConfig::fromJson(*entry);
             }
         }
-    } catch (...) { // reported below; stored preferences still reach the session
+    } catch (...) {
+        // The failure goes on to the caller's guard unshown; the stored preferences still reach
+        // the user, or the next sidebar save would send the old accounting map back.
         const std::exception_ptr failure = std::current_exception();
-        if (isNoResponse(failure) && !prefsStored) {
-            message(setupSaveFailedText()); // no reply to the preferences: as a refusal
-            co_return;
-        }
-        const QString reason = exceptionReason(failure);
-        log.error(QStringLiteral("Accounting setup: ") + setupSaveFailedText() + QStringLiteral(": ") + reason);
-        message(setupSaveFailedText() + QStringLiteral(": ") + reason);
-        if (prefsStored)
+        if (!isNoResponse(failure)) {
             handOver(session, userId, prefs, std::nullopt);
-        co_return;
+            std::rethrow_exception(failure);
+        }
     }
     handOver(session, userId, prefs, config);
 }

@@ -13,7 +13,6 @@ struct User;
 
 namespace palvero {
 
-class SessionLog;
 class SessionState;
 
 /// What the first-run setup closes with.
@@ -60,11 +59,11 @@ bool isAccountingConfigured(const mervane_shared::User &user);
 /// Stores the setup's choice: the hidden items and the onboarding record in the accounting
 /// preferences, then marks the module configured, then hands the user to the session.
 ///
-/// A refused preferences request shows its "error" (or "Failed to save preferences") and stops
-/// before the configured mark. Any other failure is logged and shown as "Failed to save
-/// preferences: <error>"; preferences already stored still reach the session. `message` is the
-/// screen's transient message.
-QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session, SessionLog &log,
+/// A refused or unanswered preferences request shows its "error" (or "Failed to save
+/// preferences") and stops before the configured mark; an unanswered or refused mark passes
+/// silently. Any other failure is thrown on unshown, for the caller's guard to log; preferences
+/// already stored still reach the session first. `message` is the screen's transient message.
+QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session,
                                        std::function<void(const QString &)> message,
                                        AccountingOnboardingResult result);
 

@@ -63,8 +63,8 @@ private Q_SLOTS:
         QVERIFY(!_loader->needsLoad());
     }
 
-    // A failed load is a finished load with an empty map, mirrored too, and it is not retried
-    // for the same pair.
+    // A failed load is a finished load with an empty map, not retried for the same pair; the
+    // stored map stays as it was.
     void failedLoadIsLoadedAndEmpty_data()
     {
         QTest::addColumn<test::FakeReply>("answer");
@@ -76,11 +76,13 @@ private Q_SLOTS:
     {
         QFETCH(test::FakeReply, answer);
         _engine->backend.on("GET", test::permissionsPath().toUtf8(), answer);
+        int notices = 0;
+        connect(&session(), &ChangeNotifier::changed, this, [&notices] { ++notices; });
         QVERIFY(QCoro::waitFor(test::finished(_loader->ensureLoaded())));
         QVERIFY(_loader->isLoaded());
         QVERIFY(_loader->currentPermissions().isEmpty());
-        // The stored map no longer answers with the keys of before.
-        QVERIFY(!hasAccountingPermission(session(), QStringLiteral("accounting.invoices.read")));
+        QVERIFY(hasAccountingPermission(session(), QStringLiteral("accounting.invoices.read")));
+        QCOMPARE(notices, 0);
         QVERIFY(!_loader->needsLoad());
         QVERIFY(QCoro::waitFor(test::finished(_loader->ensureLoaded())));
         QCOMPARE(_engine->backend.requests().size(), 1);

@@ -128,21 +128,27 @@ private Q_SLOTS:
         QVERIFY(!isAccountingConfigured(*session().user()));
     }
 
-    // A failure after the preferences were stored is logged and shown, and the stored
-    // preferences still reach the session, so the sidebar shows the choice.
+    // A transport failure after the preferences were stored goes on to the caller's guard with
+    // no message of its own, and the stored preferences still reach the session.
     void failureAfterStoringStillHandsOverThePreferences()
     {
         const Json stored = {{"sidebar_hidden_items", Json::array()}, {"onboarding", {{"mode", "expert"}}}};
         _engine->backend.on("PUT", kUpdate, reply(200, preferencesReply(stored)));
         _engine->backend.on("PUT", kConfigured, reply(200).dropped());
-        QVERIFY(QCoro::waitFor(test::finished(save({Mode::expert, true, {}}))));
-        QCOMPARE(_messages.size(), 1);
-        QVERIFY2(_messages.first().startsWith(QStringLiteral("Failed to save preferences: ")), qPrintable(_messages.first()));
+        QVERIFY(!QCoro::waitFor(test::finished(save({Mode::expert, true, {}}))));
+        QVERIFY(_messages.isEmpty());
         QCOMPARE(session().user()->preferences->prefs["accounting"], stored);
         QVERIFY(!isAccountingConfigured(*session().user()));
-        QFile log(_engine->context->log().filePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("[ERROR] Accounting setup: Failed to save preferences: "));
+    }
+
+    // A lost connection while storing goes on to the caller's guard: nothing shown, nothing marked.
+    void lostConnectionOnThePreferencesStopsUnshown()
+    {
+        _engine->backend.on("PUT", kUpdate, reply(200).dropped());
+        QVERIFY(!QCoro::waitFor(test::finished(save({Mode::expert, true, {}}))));
+        QVERIFY(_messages.isEmpty());
+        QCOMPARE(_engine->backend.requests().size(), 1);
+        QCOMPARE(session().user()->preferences->prefs["accounting"]["keep"], Json("me"));
     }
 
     void otherOutcomesOfTheConfiguredCallPassSilently()
@@ -161,7 +167,7 @@ private:
     QCoro::Task<> save(AccountingOnboardingResult result)
     {
         EngineContext &context = *_engine->context;
-        return saveAccountingOnboarding(context.api(), context.session(), context.log(),
+        return saveAccountingOnboarding(context.api(), context.session(),
                                         [this](const QString &message) { _messages << message; }, std::move(result));
     }
 

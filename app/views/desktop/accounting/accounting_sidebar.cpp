@@ -35,7 +35,8 @@ AccountingSidebar::AccountingSidebar(EngineContext &context, AccountingUi &ui, Q
     _customize = new SidebarTile(QStringLiteral("sidebarCustomize"), column);
     _permissions = new SidebarTile(QStringLiteral("sidebarPermissions"), column);
     layout->addWidget(_customize);
-    layout->addSpacing(6);
+    _permissionsGap = new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addItem(_permissionsGap);
     layout->addWidget(_permissions);
     layout->addSpacing(8);
     _sectionsHost = new QWidget(column);
@@ -105,7 +106,12 @@ void AccountingSidebar::sync()
     applyTexts();
     _customize->setEnabled(_model->canCustomize());
     _customize->setBusy(_model->isSaving());
-    _permissions->setVisible(canSeeAccountingPermissionsAdminPage(_context.session(), _perms));
+    const bool mayGrant = canSeeAccountingPermissionsAdminPage(_context.session(), _perms);
+    _permissions->setVisible(mayGrant);
+    if (_permissionsGap->sizeHint().height() != (mayGrant ? 6 : 0)) {
+        _permissionsGap->changeSize(0, mayGrant ? 6 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        widget()->layout()->invalidate();
+    }
     _permissions->setEnabled(!_model->isCustomizing());
     rebuildSections();
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QSpacerItem;
+
 namespace palvero {
 
 class AccountingSidebarModel;
@@ -54,6 +56,8 @@ private:
 
     SidebarTile *_customize = nullptr;
     SidebarTile *_permissions = nullptr;
+    /// The gap above the permissions entry, closed while the entry is not shown.
+    QSpacerItem *_permissionsGap = nullptr;
     QWidget *_sectionsHost = nullptr;
     QList<CollapsibleSection *> _sections;
     QHash<AccountingNavItem, SidebarItemEntry *> _entries;

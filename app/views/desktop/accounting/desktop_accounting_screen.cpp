@@ -214,10 +214,7 @@ void DesktopAccountingScreen::rebuild()
             rebuild();
         });
     }
-    // A page the user may not open is never made: the area keeps what it shows until the
-    // dashboard takes over.
-    if (allowed)
-        showPage(getOrCreatePage(_selected));
+    showPage(getOrCreatePage(_selected));
     _sidebar->setState(perms, _selected);
 }
 
@@ -409,7 +406,7 @@ QCoro::Task<> DesktopAccountingScreen::ensureAccountingPluginOnboarding()
     const AccountingOnboardingResult choice = *result;
     QPointer<DesktopAccountingScreen> screen(this);
     auto saving = showPreparingPluginAndRun([&context, screen, choice]() -> QCoro::Task<> {
-        return saveAccountingOnboarding(context.api(), context.session(), context.log(),
+        return saveAccountingOnboarding(context.api(), context.session(),
                                         [screen](const QString &message) {
                                             if (screen)
                                                 showSnack(screen, message);

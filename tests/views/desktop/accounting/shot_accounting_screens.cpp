@@ -41,6 +41,7 @@ struct Shot {
     int width;
     bool configured;
     std::function<void(test::AccountingScreenFixture &)> after;
+    mervane_shared::CompanyRole role = mervane_shared::CompanyRole::owner;
 };
 
 void openPermissions(test::AccountingScreenFixture &fixture, bool withKeys)
@@ -82,13 +83,18 @@ int main(int argc, char **argv)
         {"setup", 1280, false, {}},
         {"permissions", 1280, true, [](test::AccountingScreenFixture &f) { openPermissions(f, true); }},
         {"permissions-empty", 1280, true, [](test::AccountingScreenFixture &f) { openPermissions(f, false); }},
+        {"member", 1280, true, {}, mervane_shared::CompanyRole::user},
+        {"placeholder", 1280, true,
+         [](test::AccountingScreenFixture &f) {
+             QCoro::waitFor(test::finished(f.screen->onItemSelected(AccountingNavItem::agedPayables)));
+         }},
     };
     int failures = 0;
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
             for (const Shot &shot : shots) {
                 test::AccountingScreenFixture fixture(
-                    mervane_shared::CompanyRole::owner,
+                    shot.role,
                     test::configuredUser(QStringLiteral("u1"), QMap<QString, bool>{}, shot.configured));
                 AppSettings &settings = fixture.engine.context->settings();
                 settings.localeNotifier.setValue(QLocale(QString::fromLatin1(language)));

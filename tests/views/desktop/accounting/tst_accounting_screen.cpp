@@ -12,6 +12,7 @@
 #include "viewmodels/accounting/document_templates_controller.h"
 #include "views/desktop/accounting/accounting_module.h"
 #include "views/desktop/accounting/accounting_onboarding_dialog.h"
+#include "views/desktop/accounting/accounting_page_map.h"
 #include "views/desktop/accounting/accounting_placeholder_page.h"
 #include "views/desktop/accounting/accounting_sidebar.h"
 #include "views/desktop/accounting/accounting_sidebar_entries.h"
@@ -119,6 +120,28 @@ private Q_SLOTS:
         QCOMPARE(screen.cachedPage(Item::orders)->property("title"), QVariant(QStringLiteral("Aufträge")));
     }
 
+    // Every page handed a title takes the new one on a language change, the purchase lists too.
+    void titledPagesFollowTheLanguage()
+    {
+        DesktopAccountingScreen &screen = _fixture->open();
+        QList<Item> titled;
+        for (Item item : allAccountingNavItems()) {
+            if (!accountingPageTakesTitle(item))
+                continue;
+            titled << item;
+            QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(item))));
+        }
+        QVERIFY(titled.contains(Item::supplierInvoices));
+        _fixture->engine.context->settings().localeNotifier.setValue(QLocale(QStringLiteral("de")));
+        const AppLocalizations &texts = _fixture->engine.context->localizations();
+        for (Item item : std::as_const(titled)) {
+            const QString german = texts.accountingItemTitle(accountingNavKey(item));
+            QCOMPARE(screen.cachedPage(item)->property("title"), QVariant(german));
+        }
+        auto *label = screen.cachedPage(Item::supplierInvoices)->findChild<QLabel *>(QStringLiteral("purchaseListTitle"));
+        QCOMPARE(label->text(), QStringLiteral("Lieferantenrechnungen"));
+    }
+
     // Each page keeps its state while hidden, and a hidden page takes no click.
     void pagesKeepTheirStateAndOnlyTheShownOneTakesInput()
     {
@@ -150,6 +173,34 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::productsServices))));
         QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::warehouseStock))));
         QVERIFY(screen.cachedPage(Item::productsServices) != screen.cachedPage(Item::warehouseStock));
+    }
+
+    // The gap of 6 above the permissions entry goes with it; the sections follow 8 below.
+    void sidebarGapsFollowThePermissionsEntry_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << true;
+        QTest::newRow("member") << false;
+    }
+    void sidebarGapsFollowThePermissionsEntry()
+    {
+        QFETCH(bool, owner);
+        _fixture = std::make_unique<test::AccountingScreenFixture>(owner ? CompanyRole::owner : CompanyRole::user);
+        DesktopAccountingScreen &screen = _fixture->open();
+        QTRY_VERIFY(screen.effectivePermissions().isLoaded());
+        QCoreApplication::processEvents();
+        auto *customize = screen.sidebar().findChild<QWidget *>(QStringLiteral("sidebarCustomize"));
+        auto *permissions = screen.sidebar().findChild<QWidget *>(QStringLiteral("sidebarPermissions"));
+        auto *sales = screen.sidebar().findChild<QWidget *>(QStringLiteral("accountingSection:sales"));
+        QCOMPARE(customize->geometry().top(), 12);
+        if (owner) {
+            QVERIFY(permissions->isVisible());
+            QCOMPARE(permissions->geometry().top(), customize->geometry().bottom() + 1 + 6);
+            QCOMPARE(sales->parentWidget()->geometry().top(), permissions->geometry().bottom() + 1 + 8);
+        } else {
+            QVERIFY(!permissions->isVisible());
+            QCOMPARE(sales->parentWidget()->geometry().top(), customize->geometry().bottom() + 1 + 8);
+        }
     }
 
     void sidebarClickSelectsAndHighlights()
@@ -256,8 +307,34 @@ private Q_SLOTS:
         QVERIFY(screen.sidebar().entryOf(Item::quotationsOffers));
         QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::invoices))));
         QTRY_COMPARE(screen.selectedItem(), Item::dashboard);
-        QVERIFY(!screen.cachedPage(Item::invoices));
+        QVERIFY(screen.cachedPage(Item::invoices) && !screen.cachedPage(Item::invoices)->isVisible());
+        QVERIFY(screen.cachedPage(Item::dashboard)->isVisible());
         QVERIFY(!screen.sidebar().findChild<QWidget *>(QStringLiteral("sidebarPermissions"))->isVisibleTo(&screen));
+    }
+
+    // The loaded map reaches the pages the screen hosts: a member who may only read them gets
+    // the lists without their buttons for a new document, though his stored map said more.
+    void readOnlyMemberGetsTheListsWithoutNewButtons()
+    {
+        _fixture = std::make_unique<test::AccountingScreenFixture>(
+            CompanyRole::user, test::configuredUser(QStringLiteral("u1"), QMap<QString, bool>{
+                                                                            {"accounting.invoices.write", true},
+                                                                            {"accounting.offers.write", true}}));
+        _fixture->engine.backend.on(
+            "GET", test::permissionsPath().toUtf8(),
+            reply(200, Json{{"permissions",
+                             {{"accounting.invoices.read", true}, {"accounting.offers.read", true},
+                              {"accounting.invoices.write", false}, {"accounting.offers.write", false}}}})
+                .repeated());
+        DesktopAccountingScreen &screen = _fixture->open();
+        QTRY_VERIFY(screen.effectivePermissions().isLoaded());
+        QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::invoices))));
+        QVERIFY(!screen.cachedPage(Item::invoices)->findChild<QPushButton *>(QStringLiteral("newInvoiceButton"))->isVisible());
+        QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::quotationsOffers))));
+        QWidget *offers = screen.cachedPage(Item::quotationsOffers);
+        QVERIFY(!offers->findChild<QPushButton *>(QStringLiteral("newDocumentButton"))->isVisible());
+        QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::estimates))));
+        QVERIFY(screen.cachedPage(Item::estimates)->findChild<QPushButton *>(QStringLiteral("newDocumentButton"))->isVisible());
     }
 
     void customizeModeCoversThePages()
@@ -350,6 +427,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!_fixture->window->findChild<FullScreenBlockingDialog *>());
         QVERIFY(isAccountingConfigured(*_fixture->engine.context->session().user()));
         QVERIFY(!screen.sidebar().entryOf(Item::units)); // the stored choice shows
+    }
+
+    // A lost connection while marking the module: the overlay goes, nothing is shown, the
+    // session log has the failure, and the stored choice still reaches the sidebar.
+    void setupFailureGoesToTheLogUnshown()
+    {
+        _fixture = std::make_unique<test::AccountingScreenFixture>(
+            CompanyRole::owner, test::configuredUser(QStringLiteral("u1"), QMap<QString, bool>{}, false));
+        test::FakeBackend &backend = _fixture->engine.backend;
+        backend.on("PUT", "/api/user/preferences/update",
+                   reply(200, Json{{"preferences", {{"prefs", {{"accounting", {{"sidebar_hidden_items",
+                                                                                 Json::array({"units"})}}}}}}}}));
+        backend.on("PUT", "/api/user/plugins/configured", reply(200).dropped());
+        DesktopAccountingScreen &screen = _fixture->open();
+        AccountingPluginOnboardingDialog *setup = nullptr;
+        QTRY_VERIFY((setup = _fixture->window->findChild<AccountingPluginOnboardingDialog *>()));
+        QTest::mouseClick(setup->findChild<QAbstractButton *>(QStringLiteral("setupContinue")), Qt::LeftButton);
+        QTRY_VERIFY(!_fixture->window->findChild<FullScreenBlockingDialog *>());
+        const QString logPath = _fixture->engine.context->log().filePath();
+        const auto logText = [&logPath] {
+            QFile log(logPath);
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QTRY_VERIFY2(logText().contains("[ERROR] Accounting setup: "), logText().right(400).constData());
+        QVERIFY(!_fixture->window->findChild<QWidget *>(QStringLiteral("toast")));
+        QVERIFY(!isAccountingConfigured(*_fixture->engine.context->session().user()));
+        QVERIFY(!screen.sidebar().entryOf(Item::units));
     }
 
     void closedSetupSendsNothing()

@@ -155,6 +155,12 @@ void DesktopPurchaseDocumentsContent::startReload()
     fireAndForget(_list->reload(), _context.log(), QStringLiteral("Purchase document list load"));
 }
 
+void DesktopPurchaseDocumentsContent::setTitle(const QString &title)
+{
+    _titleText = title;
+    _title->setText(title);
+}
+
 void DesktopPurchaseDocumentsContent::setParameters(const QString &title, const QString &docType,
                                                     const std::optional<QString> &initialSearch)
 {

@@ -29,7 +29,7 @@ class RecordListDelegate;
 class DesktopPurchaseDocumentsContent final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool embedded READ embedded CONSTANT)
-    Q_PROPERTY(QString title READ title)
+    Q_PROPERTY(QString title READ title WRITE setTitle)
     Q_PROPERTY(QString docType READ docType)
     Q_PROPERTY(QVariant initialSearch READ initialSearch)
 public:
@@ -39,6 +39,7 @@ public:
 
     bool embedded() const { return _embedded; }
     const QString &title() const { return _titleText; }
+    void setTitle(const QString &title);
     QString docType() const;
     /// The search the page was handed, trimmed; none when it was blank.
     QVariant initialSearch() const { return _initialSearch.isEmpty() ? QVariant() : QVariant(_initialSearch); }
