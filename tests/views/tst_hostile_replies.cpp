@@ -48,8 +48,9 @@ namespace {
 // A frame is the GUI thread's own work between two ticks of a 10 ms timer, counted in the
 // thread's CPU time: on a busy machine the wall clock also counts the time other processes had.
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer build runs unoptimised and checks every access: a frame costs a few times more.
-constexpr qint64 kMaxFrameMs = 300;
+// The sanitizer build checks every access and runs barely optimised: a frame costs up to six
+// times more. The normal build holds the real budget.
+constexpr qint64 kMaxFrameMs = 600;
 #else
 constexpr qint64 kMaxFrameMs = 100;
 #endif

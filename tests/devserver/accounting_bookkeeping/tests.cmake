@@ -5,8 +5,3 @@ palvero_add_devserver_test(tst_devserver_bookkeeping LOGIC
 palvero_add_devserver_test(tst_devserver_bookkeeping_invariants LOGIC
   SOURCES tst_devserver_bookkeeping_invariants.cpp
   LIBS SQLite::SQLite3)
-if(PALVERO_SANITIZE)
-  # Under the sanitizers every request costs the server several times as long; the sequences
-  # keep their length.
-  set_tests_properties(tst_devserver_bookkeeping_invariants PROPERTIES TIMEOUT 900)
-endif()

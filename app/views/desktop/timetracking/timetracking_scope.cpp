@@ -17,6 +17,7 @@
 #include "viewmodels/timetracking/timetracking_vacation_view_model.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -102,8 +103,12 @@ TimetrackingEntriesService &TimetrackingScope::entriesService()
     if (!_objects->entries) {
         EngineContext *context = &_context;
         _objects->entries = &_context.engineObject<TimetrackingEntriesService>([context] {
-            return std::make_shared<TimetrackingEntriesService>(context->api(),
-                                                                [context] { return context->clock().now(); });
+            // A list under way reads the clock when its answer comes, which may be after the
+            // engine went; its answer then goes nowhere.
+            QPointer<EngineContext> engine(context);
+            return std::make_shared<TimetrackingEntriesService>(context->api(), [engine] {
+                return engine ? engine->clock().now() : QDateTime::currentDateTime();
+            });
         });
         _made << QStringLiteral("TimetrackingEntriesService");
     }

@@ -249,7 +249,8 @@ private Q_SLOTS:
         open();
         auto *punch = tab()->findChild<QPushButton *>(QStringLiteral("bookingsPunch"));
         QTRY_COMPARE(punch->text(), QStringLiteral("Ausstempeln (08:15)"));
-        QVERIFY(punch->width() >= punch->sizeHint().width());
+        // The toolbar lays the longer text out in a later turn of the loop.
+        QTRY_VERIFY(punch->width() >= punch->sizeHint().width());
         _engine->backend.on("POST", "/api/timetracking/clockout", test::reply(500, Json::object()));
         QTest::mouseClick(punch, Qt::LeftButton);
         QTRY_COMPARE(toastText(), QStringLiteral("Exception: Clock-out failed"));
