@@ -466,9 +466,10 @@ QCoro::Task<> DocumentEditorViewModel::ensureInvoicesLoaded()
 
 QCoro::Task<bool> DocumentEditorViewModel::prepareReferencePicker()
 {
-    // Without a customer the picker opens on its hint and offers nothing: no list to load.
-    if (trimmedOf(_customerId).isEmpty())
-        co_return true;
+    if (trimmedOf(_customerId).isEmpty()) {
+        Q_EMIT notice(text("Bitte zuerst einen Kunden auswählen.", "Please select a customer first."));
+        co_return false;
+    }
     Mounted mounted(this);
     co_await ensureInvoicesLoaded();
     co_return bool(mounted);

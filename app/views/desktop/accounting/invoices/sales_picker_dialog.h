@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
@@ -10,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 namespace palvero {
 
@@ -19,14 +20,20 @@ namespace palvero {
 class SalesPickerDialog final : public QDialog {
     Q_OBJECT
 public:
+    /// `plain` rows carry an icon; `boxed` rows are dense, without icons, in a bordered box with a
+    /// divider between every two rows.
+    enum class Look { plain, boxed };
     struct Row {
         QString title;
         QString subtitle;
-        QString icon;
+        std::optional<LineIcon> icon;
         /// None: the row is shown but cannot be chosen.
         std::optional<QString> value;
+        /// The icon in the theme's primary colour instead of the muted one.
+        bool accent = false;
     };
-    /// The first rows (before a divider), then the filtered rows, or `emptyText` without any.
+    /// The first rows (before a divider), then the filtered rows, or `emptyText` (centred)
+    /// without any.
     struct Content {
         QList<Row> fixedRows;
         QList<Row> rows;
@@ -35,7 +42,7 @@ public:
     using Fill = std::function<Content(const QString &query)>;
 
     SalesPickerDialog(const QString &title, const QString &searchHint, const QString &cancelText, Fill fill,
-                      QWidget *parent = nullptr);
+                      Look look = Look::plain, QWidget *parent = nullptr);
 
     std::optional<QString> chosen() const { return _chosen; }
     QLineEdit *searchField() const { return _search; }
@@ -47,8 +54,14 @@ public:
     /// Opens the dialog over the window of `anchor`; none when it closed without a choice.
     static QCoro::Task<std::optional<QString>> pick(QWidget *anchor, SalesPickerDialog *dialog);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyColours();
+
     Fill _fill;
+    Look _look;
     QLabel *_note;
     QLineEdit *_search;
     QListWidget *_rows;
