@@ -165,6 +165,13 @@ private Q_SLOTS:
         QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
         QVERIFY(!child<QLabel>(*picker, "pickerNote")->isVisibleTo(picker));
         QTRY_COMPARE(picker->rows()->count(), 1);
+        QCOMPARE(picker->rows()->item(0)->data(SalesPickerDialog::kTitleRole).toString(), QStringLiteral("RE-1"));
+        QVERIFY(!picker->rows()->item(0)->data(SalesPickerDialog::kIconRole).isValid()); // dense rows, no icons
+        picker->grab().save(QStringLiteral("/tmp/h83c/reference_picker.png"));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
+        QCOMPARE(picker->rows()->count(), 1);
+        QCOMPARE(picker->rows()->item(0)->text(), QStringLiteral("—"));
+        QVERIFY(!(picker->rows()->item(0)->flags() & Qt::ItemIsEnabled));
         picker->reject();
     }
 

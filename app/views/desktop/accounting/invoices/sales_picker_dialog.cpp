@@ -5,6 +5,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -18,11 +19,11 @@ namespace palvero {
 
 namespace {
 
-constexpr int kValueRole = Qt::UserRole + 1;
-constexpr int kTitleRole = Qt::UserRole + 2;
-constexpr int kSubtitleRole = Qt::UserRole + 3;
-constexpr int kIconRole = Qt::UserRole + 4;
-constexpr int kAccentRole = Qt::UserRole + 5;
+constexpr int kValueRole = SalesPickerDialog::kValueRole;
+constexpr int kTitleRole = SalesPickerDialog::kTitleRole;
+constexpr int kSubtitleRole = SalesPickerDialog::kSubtitleRole;
+constexpr int kIconRole = SalesPickerDialog::kIconRole;
+constexpr int kAccentRole = SalesPickerDialog::kAccentRole;
 constexpr int kKindRole = Qt::UserRole + 6;
 enum class Kind { row, divider, empty };
 
@@ -45,7 +46,7 @@ public:
         int height = metrics.height() + (dense ? 12 : 18);
         if (kind == Kind::row && !index.data(kSubtitleRole).toString().isEmpty())
             height += QFontMetrics(smallFont(option.font)).height();
-        return {option.rect.width(), height};
+        return {1, height};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -153,6 +154,7 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     layout->addWidget(_note);
     _search->setObjectName(QStringLiteral("pickerSearch"));
     _search->setPlaceholderText(searchHint);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
     layout->addWidget(_search);
     _rows->setObjectName(QStringLiteral("pickerRows"));
     _rows->setMinimumHeight(320);
@@ -160,6 +162,8 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     _rows->setSelectionMode(QAbstractItemView::NoSelection);
     _rows->setFocusPolicy(Qt::NoFocus);
     _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the list; long texts are cut with an ellipsis.
+    _rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _rows->setItemDelegate(new PickerRowDelegate(look, _rows));
     layout->addWidget(_rows, 1);
     auto *buttons = new QDialogButtonBox;
@@ -183,23 +187,22 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
 void SalesPickerDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
+    // Queued: a theme switch delivers this while the application restyles every widget, which a
+    // style sheet set in the middle of it would upset.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-        applyColours();
+        QMetaObject::invokeMethod(this, &SalesPickerDialog::applyColours, Qt::QueuedConnection);
 }
 
 void SalesPickerDialog::applyColours()
 {
     const ThemeColors colors = themeColorsOf(this);
-    const QList<QAction *> old = _search->actions();
-    for (QAction *action : old) {
-        _search->removeAction(action);
-        action->deleteLater();
-    }
-    _search->addAction(lineIcon(LineIcon::search, colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    _searchIcon->setIcon(lineIcon(LineIcon::search, colors.onSurfaceVariant));
     const QString frame = _look == Look::boxed
                               ? QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(colors.outlineVariant.name())
                               : QStringLiteral("border: none;");
-    _rows->setStyleSheet(QStringLiteral("QListWidget#pickerRows { background: transparent; %1 }").arg(frame));
+    const QString sheet = QStringLiteral("QListWidget#pickerRows { background: transparent; %1 }").arg(frame);
+    if (_rows->styleSheet() != sheet)
+        _rows->setStyleSheet(sheet);
 }
 
 void SalesPickerDialog::setNote(const QString &text)

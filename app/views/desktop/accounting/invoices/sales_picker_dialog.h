@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,13 @@ public:
         QString emptyText;
     };
     using Fill = std::function<Content(const QString &query)>;
+    /// What the list's items hold beside their display text (title and subtitle on two lines).
+    static constexpr int kValueRole = Qt::UserRole + 1;
+    static constexpr int kTitleRole = Qt::UserRole + 2;
+    static constexpr int kSubtitleRole = Qt::UserRole + 3;
+    /// The row's `LineIcon` as an int; absent without an icon.
+    static constexpr int kIconRole = Qt::UserRole + 4;
+    static constexpr int kAccentRole = Qt::UserRole + 5;
 
     SalesPickerDialog(const QString &title, const QString &searchHint, const QString &cancelText, Fill fill,
                       Look look = Look::plain, QWidget *parent = nullptr);
@@ -64,6 +72,7 @@ private:
     Look _look;
     QLabel *_note;
     QLineEdit *_search;
+    QAction *_searchIcon = nullptr;
     QListWidget *_rows;
     std::optional<QString> _chosen;
 };
