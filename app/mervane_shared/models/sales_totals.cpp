@@ -4,14 +4,11 @@
 
 namespace mervane_shared {
 
-namespace {
-
-template <typename Item>
-SalesTotals totalsOf(const QList<Item> &items)
+SalesTotals computeSalesTotals(const QList<InvoiceItem> &items)
 {
     const Decimal one(1);
     SalesTotals totals;
-    for (const Item &item : items) {
+    for (const InvoiceItem &item : items) {
         const Decimal rate = Decimal::fromDouble(item.vatRate);
         SalesLineTotals line;
         // Rounded per line: the line nets are printed, and the net printed under them is their sum.
@@ -39,11 +36,5 @@ SalesTotals totalsOf(const QList<Item> &items)
     totals.gross = totals.net + totals.tax;
     return totals;
 }
-
-} // namespace
-
-SalesTotals computeSalesTotals(const QList<InvoiceItem> &items) { return totalsOf(items); }
-
-SalesTotals computeSalesTotals(const QList<AccountingDocumentItem> &items) { return totalsOf(items); }
 
 } // namespace mervane_shared

@@ -3,7 +3,6 @@
 // The one rule for the totals of a sales document's lines, so that every figure the editor, the
 // list and the PDF print adds up to the totals printed beside it.
 
-#include "mervane_shared/models/accounting_document.h"
 #include "mervane_shared/models/decimal.h"
 #include "mervane_shared/models/invoice.h"
 
@@ -41,6 +40,5 @@ struct SalesTotals {
 /// Every value read exactly from its shortest text; halves round away from zero. Throws
 /// `DecimalError` for a value with no decimal form or a figure out of range.
 SalesTotals computeSalesTotals(const QList<InvoiceItem> &items);
-SalesTotals computeSalesTotals(const QList<AccountingDocumentItem> &items);
 
 } // namespace mervane_shared
