@@ -5,6 +5,9 @@
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPixmap>
 
+#include <cmath>
+#include <numbers>
+
 namespace palvero {
 
 namespace {
@@ -76,6 +79,22 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(shoulders);
         break;
     }
+    case LineIcon::autoAwesome: {
+        // One large four-pointed spark and two small ones.
+        const auto spark = [](QPointF c, qreal r) {
+            QPainterPath path;
+            path.moveTo(c.x(), c.y() - r);
+            path.quadTo(c.x() + r * 0.15, c.y() - r * 0.15, c.x() + r, c.y());
+            path.quadTo(c.x() + r * 0.15, c.y() + r * 0.15, c.x(), c.y() + r);
+            path.quadTo(c.x() - r * 0.15, c.y() + r * 0.15, c.x() - r, c.y());
+            path.quadTo(c.x() - r * 0.15, c.y() - r * 0.15, c.x(), c.y() - r);
+            return path;
+        };
+        d.solid.addPath(spark({10, 13}, 7.5));
+        d.solid.addPath(spark({18.5, 5.5}, 3.5));
+        d.solid.addPath(spark({19, 18.5}, 2.5));
+        break;
+    }
     case LineIcon::beachAccess: {
         QPainterPath canopy;
         canopy.moveTo(3, 12);
@@ -116,6 +135,13 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{6, 6}, {18, 18}}));
         d.lines.addPath(polyline({{18, 6}, {6, 18}}));
         break;
+    case LineIcon::description: {
+        QPainterPath sheet = polyline({{14, 3}, {6, 3}, {6, 21}, {18, 21}, {18, 7}, {14, 3}, {14, 7}, {18, 7}});
+        d.lines.addPath(sheet);
+        d.lines.addPath(polyline({{9, 12}, {15, 12}}));
+        d.lines.addPath(polyline({{9, 16}, {15, 16}}));
+        break;
+    }
     case LineIcon::download:
         d.lines.addPath(polyline({{12, 4}, {12, 15}}));
         d.lines.addPath(polyline({{7, 10}, {12, 15}, {17, 10}}));
@@ -148,6 +174,21 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(circlePath({10, 10}, 6));
         d.lines.addPath(polyline({{14.5, 14.5}, {20, 20}}));
         break;
+    case LineIcon::star: {
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = i % 2 ? 4.2 : 9.5;
+            const qreal angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            const QPointF point(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+            if (i == 0)
+                star.moveTo(point);
+            else
+                star.lineTo(point);
+        }
+        star.closeSubpath();
+        d.solid = star;
+        break;
+    }
     case LineIcon::stop:
         d.solid.addRoundedRect(QRectF(6, 6, 12, 12), 1, 1);
         break;

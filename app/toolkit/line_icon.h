@@ -13,6 +13,7 @@ namespace palvero {
 enum class LineIcon {
     add,
     adminPanelSettings,
+    autoAwesome,
     beachAccess,
     calendarToday,
     checkCircle,
@@ -20,12 +21,14 @@ enum class LineIcon {
     chevronRight,
     circle,
     close,
+    description,
     download,
     event,
     person,
     play,
     schedule,
     search,
+    star,
     stop,
     viewWeek,
 };

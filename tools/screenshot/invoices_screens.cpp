@@ -10,12 +10,15 @@
 #include "views/desktop/accounting/documents/desktop_documents_content.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -234,6 +237,21 @@ QByteArray stornoList()
     return QByteArray::fromStdString(OJson{{"documents", rows}, {"next_cursor", nullptr}}.dump());
 }
 
+// Clicks the editor's field named `field` once the lookups are in, opening its picker.
+void openPicker(QWidget &window, const char *field, const char *search = nullptr)
+{
+    QTimer::singleShot(150, &window, [&window, field, search] {
+        if (auto *button = window.findChild<QPushButton *>(QString::fromLatin1(field)))
+            button->click();
+        if (!search)
+            return;
+        QTimer::singleShot(100, &window, [&window, search] {
+            if (auto *picker = window.findChild<SalesPickerDialog *>())
+                picker->searchField()->setText(QString::fromUtf8(search));
+        });
+    });
+}
+
 } // namespace
 
 QList<Screen> invoicesScreens()
@@ -245,6 +263,19 @@ QList<Screen> invoicesScreens()
          {}},
         {QStringLiteral("invoices-error"), [](EngineContext &c, QWidget &w) { buildList(c, w, QByteArrayLiteral("FAIL")); }, {}},
         {QStringLiteral("invoice-editor"), &buildEditor, &fillEditorLines},
+        {QStringLiteral("invoice-customer-picker"), &buildEditor,
+         [](EngineContext &, QWidget &w) { openPicker(w, "customerField"); }},
+        {QStringLiteral("invoice-template-picker"), &buildEditor,
+         [](EngineContext &, QWidget &w) { openPicker(w, "templateField"); }},
+        {QStringLiteral("document-customer-picker"),
+         [](EngineContext &c, QWidget &w) { buildDocument(c, w, "offer", std::nullopt); },
+         [](EngineContext &, QWidget &w) { openPicker(w, "customerField"); }},
+        {QStringLiteral("document-reference-picker"),
+         [](EngineContext &c, QWidget &w) { buildDocument(c, w, "credit_note", storedDocument("credit_note", "draft", false, {})); },
+         [](EngineContext &, QWidget &w) { openPicker(w, "referenceField"); }},
+        {QStringLiteral("document-reference-picker-empty"),
+         [](EngineContext &c, QWidget &w) { buildDocument(c, w, "credit_note", storedDocument("credit_note", "draft", false, {})); },
+         [](EngineContext &, QWidget &w) { openPicker(w, "referenceField", "zz"); }},
         {QStringLiteral("document-offer"), [](EngineContext &c, QWidget &w) { buildDocument(c, w, "offer", std::nullopt); },
          [](EngineContext &, QWidget &w) { fillNewDocument(w); }},
         {QStringLiteral("document-delivery-note"),

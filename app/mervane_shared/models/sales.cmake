@@ -1,6 +1,7 @@
 palvero_add_sources(mervane_shared
   models/accounting_document.h models/accounting_document.cpp
   models/invoice.h models/invoice.cpp
+  models/sales_totals.h models/sales_totals.cpp
   models/document_template.h models/document_template.cpp
   models/customer.h models/customer.cpp
   models/accounting_price_list.h models/accounting_price_list.cpp

@@ -29,36 +29,42 @@ void computeTotals(Json &document)
     Json items = document.value("items", Json::array());
     if (!items.is_array())
         badRequest("items", "must be a list");
-    std::map<std::string, std::pair<ExactAmount, ExactAmount>> byRate;
+    struct RateSums {
+        ExactAmount rate;
+        ExactAmount net;
+    };
+    std::map<std::string, RateSums> byRate;
     const ExactAmount one(1);
     int position = 0;
     for (Json &item : items) {
         if (!item.is_object())
             badRequest("items", "must hold objects");
-        const ExactAmount lineNet = ExactAmount::fromJson(item.value("quantity", Json(1)), "quantity") *
-                                    ExactAmount::fromJson(item.value("unit_price_net", Json(0)), "unit_price_net") *
-                                    (one - ExactAmount::fromJson(item.value("discount_percent", Json(0)), "discount_percent").percent());
+        // Each line's net is rounded to the cent: it is printed, and the net under it is the sum.
+        const ExactAmount lineNet =
+            (ExactAmount::fromJson(item.value("quantity", Json(1)), "quantity") *
+             ExactAmount::fromJson(item.value("unit_price_net", Json(0)), "unit_price_net") *
+             (one - ExactAmount::fromJson(item.value("discount_percent", Json(0)), "discount_percent").percent()))
+                .cents();
         const ExactAmount rate = ExactAmount::fromJson(item.value("vat_rate", Json(19)), "vat_rate");
-        const ExactAmount lineTax = rate.percent() * lineNet;
+        const ExactAmount lineTax = (rate.percent() * lineNet).cents();
         item["position"] = ++position;
-        item["line_net"] = lineNet.cents().toJson();
-        item["line_tax"] = lineTax.cents().toJson();
-        item["line_gross"] = (lineNet + lineTax).cents().toJson();
+        item["line_net"] = lineNet.toJson();
+        item["line_tax"] = lineTax.toJson();
+        item["line_gross"] = (lineNet + lineTax).toJson();
         if (!item.contains("id") || !item["id"].is_string() || item["id"].get<std::string>().empty())
             item["id"] = str(newId());
-        auto &[rateNet, rateTax] = byRate[rate.text()];
-        rateNet = rateNet + lineNet;
-        rateTax = rateTax + lineTax;
+        RateSums &sums = byRate.try_emplace(rate.text(), RateSums{rate, ExactAmount()}).first->second;
+        sums.net = sums.net + lineNet;
     }
-    // Each rate's net and tax are rounded once; the document's totals are their sums, so the
-    // stored totals, the breakdown and the posting agree to the cent.
+    // Each rate's tax is taken once from its net; the document's totals are the sums of the
+    // rates, so the stored totals, the breakdown, the PDF and the posting agree to the cent.
     Json breakdown = Json::object();
     ExactAmount totalNet, totalTax;
-    for (const auto &[rate, sums] : byRate) {
-        const ExactAmount rateNet = sums.first.cents(), rateTax = sums.second.cents();
-        totalNet = totalNet + rateNet;
+    for (const auto &[key, sums] : byRate) {
+        const ExactAmount rateTax = (sums.rate.percent() * sums.net).cents();
+        totalNet = totalNet + sums.net;
         totalTax = totalTax + rateTax;
-        breakdown[rate] = {{"net", rateNet.toJson()}, {"tax", rateTax.toJson()}, {"gross", (rateNet + rateTax).toJson()}};
+        breakdown[key] = {{"net", sums.net.toJson()}, {"tax", rateTax.toJson()}, {"gross", (sums.net + rateTax).toJson()}};
     }
     document["items"] = std::move(items);
     document["total_net"] = totalNet.toJson();

@@ -9,10 +9,11 @@
 
 namespace devserver::accounting_store {
 
-/// Line totals, document totals and the breakdown per VAT rate, from the lines' values; the
-/// net and tax of each rate are rounded once, from the unrounded line values, and the
-/// document's totals are the sums of those. Lines get positions 1..n
-/// and an id when they have none; 400 for lines that are no objects or values that are no numbers.
+/// Line totals, document totals and the breakdown per VAT rate, from the lines' values: each
+/// line's net rounded to the cent, each rate's net the sum of its lines and its tax rounded once
+/// from that net, the document's net and tax the sums of the rates, its gross net plus tax.
+/// Lines get positions 1..n and an id when they have none; 400 for lines that are no objects or
+/// values that are no numbers.
 void computeTotals(Json &document);
 
 /// The label of a customer document, as lists and documents show it.

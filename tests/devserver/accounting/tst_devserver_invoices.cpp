@@ -134,6 +134,47 @@ private Q_SLOTS:
         QCOMPARE(updated.body["total_gross"], Json(0.0));
     }
 
+    void printedFiguresAddUp_data()
+    {
+        QTest::addColumn<Json>("items");
+        QTest::addColumn<Json>("lineNets");
+        QTest::addColumn<Json>("breakdown");
+        QTest::addColumn<Json>("totals");
+        const auto item = [](double price, double vat, double discount = 0) {
+            return Json{{"name", "L"}, {"quantity", 1}, {"unit_price_net", price}, {"vat_rate", vat}, {"discount_percent", discount}};
+        };
+        QTest::newRow("two half cents")
+            << Json::array({item(0.125, 0), item(0.125, 0)}) << Json::array({0.13, 0.13})
+            << Json{{"0", {{"net", 0.26}, {"tax", 0.0}, {"gross", 0.26}}}} << Json::array({0.26, 0.0, 0.26});
+        QTest::newRow("whole cents at two rates")
+            << Json::array({item(2523.40, 19), item(2523.36, 7)}) << Json::array({2523.40, 2523.36})
+            << Json{{"19", {{"net", 2523.40}, {"tax", 479.45}, {"gross", 3002.85}}},
+                    {"7", {{"net", 2523.36}, {"tax", 176.64}, {"gross", 2700.0}}}}
+            << Json::array({5046.76, 656.09, 5702.85});
+        QTest::newRow("a discounted half cent")
+            << Json::array({item(44.06, 19), item(44.06, 19), item(44.06, 19), item(88.11, 19, 50)})
+            << Json::array({44.06, 44.06, 44.06, 44.06}) << Json{{"19", {{"net", 176.24}, {"tax", 33.49}, {"gross", 209.73}}}}
+            << Json::array({176.24, 33.49, 209.73});
+    }
+    void printedFiguresAddUp()
+    {
+        QFETCH(Json, items);
+        QFETCH(Json, lineNets);
+        QFETCH(Json, breakdown);
+        QFETCH(Json, totals);
+        const Json invoice = {{"customer_id", firstCustomer()["id"]}, {"items", items}};
+        const DevReply created = _server->call("POST", QStringLiteral("accounting/invoices/create"),
+                                               Json{{"company_id", _workshop.toStdString()}, {"invoice", invoice}}, _owner);
+        QCOMPARE(created.status, 200);
+        const Json &saved = created.body;
+        Json nets = Json::array();
+        for (const Json &line : saved["items"])
+            nets.push_back(line["line_net"]);
+        QCOMPARE(nets, lineNets);
+        QCOMPARE(saved["tax_breakdown"], breakdown);
+        QCOMPARE((Json::array({saved["total_net"], saved["total_tax"], saved["total_gross"]})), totals);
+    }
+
     void rulesOfAccess()
     {
         QCOMPARE(get(QStringLiteral("accounting/invoices/get?company_id=%1&invoice_id=nope").arg(_workshop), _owner).status, 404);

@@ -213,27 +213,14 @@ QCoro::Task<> DocumentEditorViewModel::loadDocumentTemplates()
     const std::optional<QString> company = selectedCompanyIdOf(_session);
     if (!company)
         throw AccountingRequestError(text("Keine Firma ausgewählt", "No company selected"));
-    _loadingTemplates = true;
-    notifyListeners();
     Mounted mounted(this);
-    std::exception_ptr failure;
-    try {
-        auto request = DocumentsApi(_api).activeLookup("document-templates", *company);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        QList<DocumentTemplate> loaded = readSalesList<DocumentTemplate>(reply, "document_templates");
-        sortDocumentTemplates(loaded);
-        if (mounted) {
+    const std::exception_ptr failure = (co_await loadFlaggedList<DocumentTemplate>(
+        *this, _loadingTemplates, DocumentsApi(_api).activeLookup("document-templates", *company), "document_templates",
+        [this](QList<DocumentTemplate> loaded) {
+            sortDocumentTemplates(loaded);
             _templates = std::move(loaded);
-            notifyListeners();
-        }
-    } catch (...) { // passed on below, after the flag is down
-        failure = std::current_exception();
-    }
-    if (!mounted)
-        co_return;
-    _loadingTemplates = false;
-    notifyListeners();
-    if (failure)
+        })).failure;
+    if (failure && mounted)
         std::rethrow_exception(failure);
 }
 
@@ -440,35 +427,21 @@ QCoro::Task<> DocumentEditorViewModel::ensureInvoicesLoaded()
     const std::optional<QString> company = selectedCompanyIdOf(_session);
     if (!company)
         throw AccountingRequestError(text("Keine Firma ausgewählt", "No company selected"));
-    _loadingInvoices = true;
-    notifyListeners();
+    const QueryEncoder::Params params{{QStringLiteral("company_id"), *company}};
     Mounted mounted(this);
-    std::exception_ptr failure;
-    try {
-        const QueryEncoder::Params params{{QStringLiteral("company_id"), *company}};
-        auto request = InvoicesApi(_api).list(params);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        QList<Invoice> loaded = readSalesList<Invoice>(reply, "invoices");
-        if (mounted) {
-            _invoices = std::move(loaded);
-            notifyListeners();
-        }
-    } catch (...) { // passed on below, after the flag is down
-        failure = std::current_exception();
-    }
-    if (!mounted)
-        co_return;
-    _loadingInvoices = false;
-    notifyListeners();
-    if (failure)
+    const std::exception_ptr failure = (co_await loadFlaggedList<Invoice>(
+        *this, _loadingInvoices, InvoicesApi(_api).list(params), "invoices",
+        [this](QList<Invoice> loaded) { _invoices = std::move(loaded); })).failure;
+    if (failure && mounted)
         std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> DocumentEditorViewModel::prepareReferencePicker()
 {
-    // Without a customer the picker opens on its hint and offers nothing: no list to load.
-    if (trimmedOf(_customerId).isEmpty())
-        co_return true;
+    if (trimmedOf(_customerId).isEmpty()) {
+        Q_EMIT notice(text("Bitte zuerst einen Kunden auswählen.", "Please select a customer first."));
+        co_return false;
+    }
     Mounted mounted(this);
     co_await ensureInvoicesLoaded();
     co_return bool(mounted);

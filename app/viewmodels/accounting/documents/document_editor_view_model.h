@@ -132,8 +132,9 @@ public:
     /// The first page of the company's invoices, again on every call; returns at once while a
     /// load runs.
     QCoro::Task<> ensureInvoicesLoaded();
-    /// Before the reference picker: the invoices loaded when a customer is chosen (a failure
-    /// reaches the caller); false when the editor went away meanwhile.
+    /// Before the reference picker: without a customer the hint to choose one as a notice and
+    /// false; else the invoices loaded (a failure reaches the caller); false when the editor
+    /// went away meanwhile.
     QCoro::Task<bool> prepareReferencePicker();
     /// The line above the picker's search field: the hint to choose a customer first, else empty.
     QString referencePickerNote() const;

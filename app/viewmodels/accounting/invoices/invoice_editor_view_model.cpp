@@ -125,13 +125,8 @@ QCoro::Task<> InvoiceEditorViewModel::loadCustomers()
     _loadingCustomers = true;
     notifyListeners();
     Mounted mounted(this);
-    std::optional<QList<Customer>> loaded;
-    try {
-        auto request = InvoicesApi(_api).customers(*company);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readSalesList<Customer>(reply, "customers");
-    } catch (...) { // a failed lookup is silent: the list keeps what it held
-    }
+    std::optional<QList<Customer>> loaded =
+        co_await fetchOptionalList<Customer>(InvoicesApi(_api).customers(*company), "customers");
     if (!mounted)
         co_return;
     if (loaded)
@@ -148,13 +143,8 @@ QCoro::Task<> InvoiceEditorViewModel::loadPaymentAccounts()
     _loadingPaymentAccounts = true;
     notifyListeners();
     Mounted mounted(this);
-    std::optional<QList<PaymentAccount>> loaded;
-    try {
-        auto request = InvoicesApi(_api).paymentAccounts(*company);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readSalesList<PaymentAccount>(reply, "payment_accounts");
-    } catch (...) { // a failed lookup is silent: the list keeps what it held
-    }
+    std::optional<QList<PaymentAccount>> loaded =
+        co_await fetchOptionalList<PaymentAccount>(InvoicesApi(_api).paymentAccounts(*company), "payment_accounts");
     if (!mounted)
         co_return;
     if (loaded) {
@@ -179,13 +169,8 @@ QCoro::Task<> InvoiceEditorViewModel::loadUnits()
     if (!company)
         co_return;
     Mounted mounted(this);
-    std::optional<QList<AccountingUnit>> loaded;
-    try {
-        auto request = InvoicesApi(_api).units(*company);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        loaded = readSalesList<AccountingUnit>(reply, "units");
-    } catch (...) { // a failed lookup is silent: the lines keep their units
-    }
+    std::optional<QList<AccountingUnit>> loaded =
+        co_await fetchOptionalList<AccountingUnit>(InvoicesApi(_api).units(*company), "units");
     if (!mounted || !loaded)
         co_return;
     QList<AccountingUnit> units = uniqueByCode(std::move(*loaded));
@@ -199,26 +184,15 @@ QCoro::Task<> InvoiceEditorViewModel::loadDocumentTemplates()
     const std::optional<QString> company = selectedCompanyIdOf(_session);
     if (!company)
         co_return;
-    _loadingTemplates = true;
-    notifyListeners();
     Mounted mounted(this);
-    std::exception_ptr failure;
-    try {
-        auto request = InvoicesApi(_api).documentTemplates(*company);
-        const ApiReply reply = co_await expectStatus(std::move(request));
-        QList<DocumentTemplate> loaded = readSalesList<DocumentTemplate>(reply, "document_templates");
-        sortDocumentTemplates(loaded);
-        if (mounted) {
+    const std::exception_ptr failure = (co_await loadFlaggedList<DocumentTemplate>(
+        *this, _loadingTemplates, InvoicesApi(_api).documentTemplates(*company), "document_templates",
+        [this](QList<DocumentTemplate> loaded) {
+            sortDocumentTemplates(loaded);
             _templates = std::move(loaded);
-            notifyListeners();
-        }
-    } catch (...) { // passed on below, after the flag is down
-        failure = std::current_exception();
-    }
+        })).failure;
     if (!mounted)
         co_return;
-    _loadingTemplates = false;
-    notifyListeners();
     if (isNew())
         applyAutoTemplateIfPossible();
     if (failure)

@@ -381,9 +381,10 @@ private Q_SLOTS:
         lookups();
         auto model = editor("credit_note");
         QSignalSpy notices(model.get(), &DocumentEditorViewModel::notice);
-        // Without a customer the picker opens on its hint, loads nothing and offers nothing.
-        QCOMPARE(QCoro::waitFor(model->prepareReferencePicker()), true);
-        QCOMPARE(notices.size(), 0);
+        // Without a customer the picker does not open: a notice says why, nothing is loaded.
+        QCOMPARE(QCoro::waitFor(model->prepareReferencePicker()), false);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("Please select a customer first."));
         QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
         QVERIFY(!model->referencePickerNote().isEmpty());
         model->chooseCustomer(QStringLiteral("k1"));

@@ -138,21 +138,52 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<InvoiceItem>>("items");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("discount") << QList{line(2, 10, 19, 10)} << QStringList{"18.00", "3.42", "21.42"};
-        QTest::newRow("half cent up") << QList{line(1, 0.125, 0)} << QStringList{"0.13", "0.00", "0.13"};
-        QTest::newRow("half cent down") << QList{line(1, -0.125, 0)} << QStringList{"-0.13", "0.00", "-0.13"};
-        QTest::newRow("gross from unrounded") << QList{line(1, 0.014, 19)} << QStringList{"0.01", "0.00", "0.02"};
+        // Each VAT rate as "rate: net / tax"; the totals are the sums of what is printed.
+        QTest::addColumn<QStringList>("rates");
+        QTest::newRow("discount") << QList{line(2, 10, 19, 10)} << QStringList{"18.00", "3.42", "21.42"}
+                                  << QStringList{"19: 18.00 / 3.42"};
+        QTest::newRow("half cent up") << QList{line(1, 0.125, 0)} << QStringList{"0.13", "0.00", "0.13"}
+                                      << QStringList{"0: 0.13 / 0.00"};
+        QTest::newRow("half cent down") << QList{line(1, -0.125, 0)} << QStringList{"-0.13", "0.00", "-0.13"}
+                                        << QStringList{"0: -0.13 / 0.00"};
+        QTest::newRow("two half cents are two printed cents")
+            << QList{line(1, 0.125, 0), line(1, 0.125, 0)} << QStringList{"0.26", "0.00", "0.26"}
+            << QStringList{"0: 0.26 / 0.00"};
+        QTest::newRow("gross is net plus tax") << QList{line(1, 0.014, 19)} << QStringList{"0.01", "0.00", "0.01"}
+                                               << QStringList{"19: 0.01 / 0.00"};
         QTest::newRow("mixed rates") << QList{line(1, 19.99, 19), line(1, 19.99, 19), line(1, 19.99, 19), line(1, 5, 7, 50)}
-                                     << QStringList{"62.47", "11.57", "74.04"};
-        QTest::newRow("1.005 is exact") << QList{line(1, 1.005, 0)} << QStringList{"1.01", "0.00", "1.01"};
+                                     << QStringList{"62.47", "11.57", "74.04"}
+                                     << QStringList{"19: 59.97 / 11.39", "7: 2.50 / 0.18"};
+        QTest::newRow("tax is the sum of the rates' taxes")
+            << QList{line(1, 2523.40, 19), line(1, 2523.36, 7)} << QStringList{"5046.76", "656.09", "5702.85"}
+            << QStringList{"19: 2523.40 / 479.45", "7: 2523.36 / 176.64"};
+        QTest::newRow("a rate's tax comes from its printed net")
+            << QList{line(1, 44.06, 19), line(1, 44.06, 19), line(1, 44.06, 19), line(1, 88.11, 19, 50)}
+            << QStringList{"176.24", "33.49", "209.73"} << QStringList{"19: 176.24 / 33.49"};
+        QTest::newRow("1.005 is exact") << QList{line(1, 1.005, 0)} << QStringList{"1.01", "0.00", "1.01"}
+                                        << QStringList{"0: 1.01 / 0.00"};
     }
     void totals()
     {
         QFETCH(QList<InvoiceItem>, items);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, rates);
         const std::optional<InvoiceTotals> totals = computeInvoiceTotals(items);
         QVERIFY(totals);
         QCOMPARE((QStringList{totals->net.toFixed(2), totals->tax.toFixed(2), totals->gross.toFixed(2)}), expected);
+        QStringList shown;
+        for (const mervane_shared::SalesRateTotals &rate : totals->byRate) {
+            shown << QStringLiteral("%1: %2 / %3").arg(QString::number(rate.rate.toDouble()),
+                                                       rate.net.toFixed(2), rate.tax.toFixed(2));
+            QCOMPARE(rate.gross, rate.net + rate.tax);
+        }
+        QCOMPARE(shown, rates);
+        mervane_shared::Decimal lineNets;
+        for (const mervane_shared::SalesLineTotals &figures : totals->lines) {
+            lineNets += figures.net;
+            QCOMPARE(figures.net, figures.net.rounded(2));
+        }
+        QCOMPARE(lineNets, totals->net);
     }
 
     void unitsAreDedupedAndFillBlankLines()

@@ -1,6 +1,7 @@
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "toolkit/toast.h"
 #include "viewmodels/accounting/documents/document_editor_view_model.h"
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/documents/desktop_documents_content.h"
@@ -144,32 +145,33 @@ private Q_SLOTS:
                  metrics.size(0, QStringLiteral("Müller & Söhne")));
     }
 
-    // Without a customer the reference picker still opens: the hint above an empty search field
-    // and no invoices; once a customer is chosen the hint is gone.
-    void referencePickerWithoutCustomerShowsItsHint()
+    // Without a customer the reference picker does not open: a message at the foot says why and
+    // nothing is loaded; once a customer is chosen it opens on the customer's invoices.
+    void referencePickerNeedsACustomerFirst()
     {
         auto editor = open("credit_note");
         QVERIFY(!editor->viewModel().customerId());
         child<QPushButton>(*editor, "referenceField")->click();
-        SalesPickerDialog *picker = nullptr;
-        QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
-        auto *note = child<QLabel>(*picker, "pickerNote");
-        QVERIFY(note->isVisibleTo(picker));
-        QCOMPARE(note->text(), QStringLiteral("Please select a customer first."));
-        QVERIFY(note->y() < picker->searchField()->y());
-        QVERIFY(picker->searchField()->text().isEmpty());
-        QCOMPARE(picker->rows()->count(), 0);
+        QTRY_VERIFY(editor->window()->findChildren<Toast *>().size() == 1);
+        QCOMPARE(editor->window()->findChild<Toast *>()->text(), QStringLiteral("Please select a customer first."));
+        QVERIFY(!editor->window()->findChild<SalesPickerDialog *>());
         QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
-        picker->reject();
-        QTRY_VERIFY(!editor->window()->findChild<SalesPickerDialog *>());
 
         editor->viewModel().chooseCustomer(QStringLiteral("k1"));
         _fixture->backend().on("GET", "/api/accounting/invoices/list",
                                reply(200, {{"invoices", Json::array({{{"id", "i1"}, {"customer_id", "k1"}, {"number", "RE-1"}}})}}));
         child<QPushButton>(*editor, "referenceField")->click();
+        SalesPickerDialog *picker = nullptr;
         QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
         QVERIFY(!child<QLabel>(*picker, "pickerNote")->isVisibleTo(picker));
         QTRY_COMPARE(picker->rows()->count(), 1);
+        QCOMPARE(picker->rows()->item(0)->data(SalesPickerDialog::kTitleRole).toString(), QStringLiteral("RE-1"));
+        QVERIFY(!picker->rows()->item(0)->data(SalesPickerDialog::kIconRole).isValid()); // dense rows, no icons
+        picker->grab().save(QStringLiteral("/tmp/h83c/reference_picker.png"));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
+        QCOMPARE(picker->rows()->count(), 1);
+        QCOMPARE(picker->rows()->item(0)->text(), QStringLiteral("—"));
+        QVERIFY(!(picker->rows()->item(0)->flags() & Qt::ItemIsEnabled));
         picker->reject();
     }
 

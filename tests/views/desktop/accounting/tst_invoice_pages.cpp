@@ -7,11 +7,13 @@
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
+#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
@@ -111,6 +113,64 @@ private Q_SLOTS:
         editor.findChild<QPushButton *>(QStringLiteral("saveDraftButton"))->click();
         QTRY_COMPARE(editor.findChild<QLabel *>(QStringLiteral("invoiceEditorError"))->text(),
                      QStringLiteral("Customer is required"));
+    }
+
+    // The customer picker: "—" with the clear icon, a divider, then the customers by name with
+    // the person icon; a real click on "—" clears the customer. The template picker marks the
+    // default template with the star in the primary colour and the others with the document.
+    void pickersShowTheirRowsAndIcons()
+    {
+        FakeBackend &backend = _fixture->backend();
+        backend.on("GET", "/api/accounting/customers/list",
+                   reply(200, {{"customers", Json::array({{{"id", "k2"}, {"company_name", "zeta"}},
+                                                          {{"id", "k1"}, {"company_name", "ACME"}, {"customer_no", 17},
+                                                           {"email", " a@acme.example "}, {"phone", "040"}}})}}));
+        backend.on("GET", "/api/accounting/document-templates/list",
+                   reply(200, {{"document_templates",
+                                Json::array({{{"id", "t1"}, {"name", "Schlicht"}, {"doc_type", "invoice"}},
+                                             {{"id", "t2"}, {"name", "Standard"}, {"is_default", true}, {"language", "de-DE"}}})}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.resize(1200, 900);
+        editor.show();
+        QTRY_COMPARE(editor.viewModel().customers().size(), 2);
+        QTRY_COMPARE(editor.viewModel().templates().size(), 2);
+        editor.viewModel().chooseCustomer(QStringLiteral("k1"));
+
+        editor.findChild<QPushButton *>(QStringLiteral("customerField"))->click();
+        SalesPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = editor.window()->findChild<SalesPickerDialog *>()));
+        QListWidget *rows = picker->rows();
+        const auto rowAt = [&rows](int row) {
+            const QListWidgetItem *item = rows->item(row);
+            return QStringList{item->data(SalesPickerDialog::kTitleRole).toString(),
+                               item->data(SalesPickerDialog::kSubtitleRole).toString(),
+                               item->data(SalesPickerDialog::kIconRole).isValid()
+                                   ? QString::number(item->data(SalesPickerDialog::kIconRole).toInt())
+                                   : QStringLiteral("none")};
+        };
+        QCOMPARE(rows->count(), 4); // "—", the divider, two customers
+        QCOMPARE(rowAt(0), (QStringList{"—", "No selection", QString::number(int(LineIcon::close))}));
+        QCOMPARE(rowAt(2), (QStringList{"ACME (No. 17)", "a@acme.example • 040", QString::number(int(LineIcon::person))}));
+        QCOMPARE(rowAt(3).first(), QStringLiteral("zeta"));
+        picker->grab().save(QStringLiteral("/tmp/h83c/invoice_customer_picker.png"));
+        const QRect none = rows->visualItemRect(rows->item(0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, none.center());
+        QTRY_VERIFY(!editor.window()->findChild<SalesPickerDialog *>());
+        QCOMPARE(editor.viewModel().customerId(), std::nullopt);
+
+        editor.findChild<QPushButton *>(QStringLiteral("templateField"))->click();
+        QTRY_VERIFY((picker = editor.window()->findChild<SalesPickerDialog *>()));
+        rows = picker->rows();
+        QCOMPARE(rowAt(0), (QStringList{"Auto", "Use customer / company default", QString::number(int(LineIcon::autoAwesome))}));
+        QCOMPARE(rowAt(2), (QStringList{"Standard", "de-DE • default", QString::number(int(LineIcon::star))}));
+        QVERIFY(rows->item(2)->data(SalesPickerDialog::kAccentRole).toBool());
+        QCOMPARE(rowAt(3), (QStringList{"Schlicht", "invoice", QString::number(int(LineIcon::description))}));
+        QVERIFY(!rows->item(3)->data(SalesPickerDialog::kAccentRole).toBool());
+        picker->grab().save(QStringLiteral("/tmp/h83c/invoice_template_picker.png"));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("xyz"));
+        QCOMPARE(rows->count(), 3);
+        QCOMPARE(rows->item(2)->text(), QStringLiteral("No templates found"));
+        picker->reject();
     }
 
     void chipsShareOneWidth()

@@ -19,6 +19,7 @@
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
+#include "views/desktop/accounting/invoices/sales_pickers.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -384,20 +385,7 @@ QCoro::Task<> DesktopDocumentEditor::pickCustomer()
 {
     if (_model->isLocked())
         co_return;
-    QPointer<DocumentEditorViewModel> model(_model);
-    auto *dialog = new SalesPickerDialog(tr2("Kunde", "Customer"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"),
-                                         [model](const QString &query) {
-                                             SalesPickerDialog::Content content;
-                                             if (!model)
-                                                 return content;
-                                             for (const Customer &customer : customersMatching(model->customers(), query)) {
-                                                 const QString id = customer.id.value_or(QString()).trimmed();
-                                                 content.rows.append({customer.displayName(),
-                                                                      documentCustomerPickerSubtitle(customer), QString(),
-                                                                      id.isEmpty() ? std::nullopt : std::optional(id)});
-                                             }
-                                             return content;
-                                         });
+    auto *dialog = documentCustomerPicker(_context.localizations(), QPointer<DocumentEditorViewModel>(_model));
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)
@@ -408,10 +396,8 @@ QCoro::Task<> DesktopDocumentEditor::pickTemplate()
 {
     if (_model->isLocked())
         co_return;
-    QPointer<DocumentEditorViewModel> model(_model);
-    auto *dialog = salesTemplatePicker(
-        _context.localizations(), _model->docType(), [model] { return model && model->loadingTemplates(); },
-        [model] { return model ? model->templates() : QList<DocumentTemplate>(); });
+    auto *dialog = salesTemplatePicker(_context.localizations(), _model->docType(),
+                                       QPointer<DocumentEditorViewModel>(_model));
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)
@@ -426,26 +412,7 @@ QCoro::Task<> DesktopDocumentEditor::pickReference()
     const bool ready = co_await _model->prepareReferencePicker();
     if (!mounted || !ready)
         co_return;
-    QPointer<DocumentEditorViewModel> model(_model);
-    auto *dialog = new SalesPickerDialog(
-        tr2("Referenz", "Reference"), tr2("Suche", "Search"), tr2("Abbrechen", "Cancel"), [model](const QString &query) {
-            SalesPickerDialog::Content content;
-            if (!model)
-                return content;
-            content.emptyText = model->customerId() ? QStringLiteral("—") : QString();
-            for (const Invoice &invoice : model->invoicesForPicker(query)) {
-                const QString id = invoice.id.value_or(QString()).trimmed();
-                const QString title = invoice.number ? *invoice.number : invoice.id.value_or(QStringLiteral("—"));
-                QStringList subtitle;
-                if (!invoice.buyerName.value_or(QString()).trimmed().isEmpty())
-                    subtitle << invoice.buyerName->trimmed();
-                subtitle << mervane_shared::toDbString(invoice.status);
-                content.rows.append({title, subtitle.join(QStringLiteral(" · ")), QString(),
-                                     id.isEmpty() ? std::nullopt : std::optional(id)});
-            }
-            return content;
-        });
-    dialog->setNote(_model->referencePickerNote());
+    auto *dialog = documentReferencePicker(_context.localizations(), QPointer<DocumentEditorViewModel>(_model));
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)
         _model->chooseReference(chosen);

@@ -23,6 +23,7 @@
 #include "views/desktop/accounting/invoices/menu_choice.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
+#include "views/desktop/accounting/invoices/sales_pickers.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -520,31 +521,7 @@ void DesktopInvoiceEditor::sync()
 
 QCoro::Task<> DesktopInvoiceEditor::pickCustomer()
 {
-    const AppLocalizations &t = _context.localizations();
-    const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
-    QPointer<InvoiceEditorViewModel> model(_model);
-    const QString loadingText = tr("Kunden werden geladen…", "Loading customers…");
-    const QString emptyText = tr("Keine Kunden gefunden", "No customers found");
-    const QString noSelection = tr("Keine Auswahl", "No selection");
-    auto *dialog = new SalesPickerDialog(
-        tr("Kunde", "Customer"), tr("Kunden suchen", "Search customers"), tr("Abbrechen", "Cancel"),
-        [model, loadingText, emptyText, noSelection](const QString &query) {
-            SalesPickerDialog::Content content;
-            content.fixedRows.append({QStringLiteral("—"), noSelection, QStringLiteral("\u2715"), QString()});
-            if (!model)
-                return content;
-            if (model->loadingCustomers()) {
-                content.emptyText = loadingText;
-                return content;
-            }
-            content.emptyText = emptyText;
-            for (const Customer &customer : customersForPicker(model->customers(), query)) {
-                const QString id = customer.id.value_or(QString());
-                content.rows.append({customerPickerTitle(customer), customerPickerSubtitle(customer), QStringLiteral("\u263A"),
-                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
-            }
-            return content;
-        });
+    auto *dialog = invoiceCustomerPicker(_context.localizations(), QPointer<InvoiceEditorViewModel>(_model));
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)
@@ -553,11 +530,8 @@ QCoro::Task<> DesktopInvoiceEditor::pickCustomer()
 
 QCoro::Task<> DesktopInvoiceEditor::pickTemplate()
 {
-    QPointer<InvoiceEditorViewModel> model(_model);
-    auto *dialog = salesTemplatePicker(
-        _context.localizations(), QString::fromLatin1(InvoiceEditorViewModel::kDocType),
-        [model] { return model && model->loadingTemplates(); },
-        [model] { return model ? model->templates() : QList<mervane_shared::DocumentTemplate>(); });
+    auto *dialog = salesTemplatePicker(_context.localizations(), QString::fromLatin1(InvoiceEditorViewModel::kDocType),
+                                       QPointer<InvoiceEditorViewModel>(_model));
     Mounted mounted(this);
     const std::optional<QString> chosen = co_await SalesPickerDialog::pick(this, dialog);
     if (mounted)

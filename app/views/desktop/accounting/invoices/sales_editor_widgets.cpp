@@ -2,12 +2,12 @@
 
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/mnemonic_text.h"
 #include "toolkit/spinner.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
-#include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -182,36 +182,12 @@ void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<merva
         const mervane_shared::DocumentTemplate *chosen = findTemplate(templates, selectedId);
         text = chosen ? chosen->name : QStringLiteral("—");
     }
-    field->setText((loading ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) + text);
+    field->setText((loading ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
+                   withoutMnemonic(text));
     const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(templates, *autoId) : nullptr;
     const bool named = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
     hint->setVisible(named);
     hint->setText(named ? QStringLiteral("Auto: ") + autoTemplate->name : QString());
-}
-
-SalesPickerDialog *salesTemplatePicker(const AppLocalizations &texts, QString docType, std::function<bool()> loading,
-                                       std::function<QList<mervane_shared::DocumentTemplate>()> templates)
-{
-    const auto tr = [&texts](const char *de, const char *en) {
-        return salesText(texts, QString::fromUtf8(de), QString::fromUtf8(en));
-    };
-    return new SalesPickerDialog(
-        tr("Vorlage", "Template"), tr("Suche", "Search"), tr("Abbrechen", "Cancel"),
-        [docType = std::move(docType), loading = std::move(loading),
-         templates = std::move(templates)](const QString &query) {
-            SalesPickerDialog::Content content;
-            content.fixedRows.append({loading() ? QStringLiteral("Auto…") : QStringLiteral("Auto"),
-                                      QStringLiteral("Use customer / company default"), QStringLiteral("\u2728"),
-                                      kAutoTemplateId});
-            content.emptyText = QStringLiteral("No templates found");
-            for (const mervane_shared::DocumentTemplate &entry : filterTemplates(templates(), docType, query)) {
-                const QString id = entry.id.value_or(QString());
-                content.rows.append({entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateSubtitle(entry),
-                                     entry.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u25A4"),
-                                     id.trimmed().isEmpty() ? std::nullopt : std::optional(id)});
-            }
-            return content;
-        });
 }
 
 QToolButton *addSalesStatusChips(FlowLayout *flow, CursorListController &list, QList<ChipButton *> &chips)

@@ -32,7 +32,6 @@ class AppLocalizations;
 class ChipButton;
 class CursorListController;
 class FlowLayout;
-class SalesPickerDialog;
 class Spinner;
 
 
@@ -78,10 +77,6 @@ SalesTemplateAndTexts addSalesTemplateAndTexts(QVBoxLayout *layout);
 /// load); the hint names the template "Auto" stands for.
 void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<mervane_shared::DocumentTemplate> &templates,
                              const QString &selectedId, const std::optional<QString> &autoId, bool loading);
-/// The template picker: "Auto" first, then the templates of `docType` that match the search.
-/// `loading` and `templates` are asked on each search.
-SalesPickerDialog *salesTemplatePicker(const AppLocalizations &texts, QString docType, std::function<bool()> loading,
-                                       std::function<QList<mervane_shared::DocumentTemplate>()> templates);
 
 /// One checkable chip per invoice status ("statusChip_<status>", appended to `chips`) and the
 /// show-all toggle "statusToggleAll", which it returns, wired to the list's status filter.

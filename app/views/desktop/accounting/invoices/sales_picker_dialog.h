@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
@@ -7,10 +9,10 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 namespace palvero {
 
@@ -19,23 +21,36 @@ namespace palvero {
 class SalesPickerDialog final : public QDialog {
     Q_OBJECT
 public:
+    /// `plain` rows carry an icon; `boxed` rows are dense, without icons, in a bordered box with a
+    /// divider between every two rows.
+    enum class Look { plain, boxed };
     struct Row {
         QString title;
         QString subtitle;
-        QString icon;
+        std::optional<LineIcon> icon;
         /// None: the row is shown but cannot be chosen.
         std::optional<QString> value;
+        /// The icon in the theme's primary colour instead of the muted one.
+        bool accent = false;
     };
-    /// The first rows (before a divider), then the filtered rows, or `emptyText` without any.
+    /// The first rows (before a divider), then the filtered rows, or `emptyText` (centred)
+    /// without any.
     struct Content {
         QList<Row> fixedRows;
         QList<Row> rows;
         QString emptyText;
     };
     using Fill = std::function<Content(const QString &query)>;
+    /// What the list's items hold beside their display text (title and subtitle on two lines).
+    static constexpr int kValueRole = Qt::UserRole + 1;
+    static constexpr int kTitleRole = Qt::UserRole + 2;
+    static constexpr int kSubtitleRole = Qt::UserRole + 3;
+    /// The row's `LineIcon` as an int; absent without an icon.
+    static constexpr int kIconRole = Qt::UserRole + 4;
+    static constexpr int kAccentRole = Qt::UserRole + 5;
 
     SalesPickerDialog(const QString &title, const QString &searchHint, const QString &cancelText, Fill fill,
-                      QWidget *parent = nullptr);
+                      Look look = Look::plain, QWidget *parent = nullptr);
 
     std::optional<QString> chosen() const { return _chosen; }
     QLineEdit *searchField() const { return _search; }
@@ -47,10 +62,17 @@ public:
     /// Opens the dialog over the window of `anchor`; none when it closed without a choice.
     static QCoro::Task<std::optional<QString>> pick(QWidget *anchor, SalesPickerDialog *dialog);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyColours();
+
     Fill _fill;
+    Look _look;
     QLabel *_note;
     QLineEdit *_search;
+    QAction *_searchIcon = nullptr;
     QListWidget *_rows;
     std::optional<QString> _chosen;
 };
