@@ -11,6 +11,7 @@
 #include <QtPdfWidgets/QPdfView>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 using namespace palvero;
@@ -161,6 +162,31 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().value<mervane_shared::Invoice>().number,
                  std::optional<QString>(QStringLiteral("RE-2026-000013")));
         QCOMPARE(ui.confirmations.first().section(u'|', 0, 0), QStringLiteral("Finalize invoice?"));
+    }
+
+    // The invoice is final on the backend, but its e-mail failed: the page stays, with the reason
+    // above the form and its actions usable again.
+    void editorFinalizeFollowUpFailureKeepsThePage()
+    {
+        backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
+        backend().on("POST", "/api/accounting/invoices/finalize",
+                     reply(200, {{"id", "new-1"}, {"status", "final"}, {"number", "RE-2026-000013"}}));
+        backend().on("POST", "/api/accounting/invoices/send-email", reply(502, {{"error", "smtp"}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        ui.confirmAnswers = {true};
+        editor.setUi(&ui);
+        editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
+        editor.show();
+        QSignalSpy closed(&editor, &DesktopInvoiceEditor::closed);
+        QVERIFY(QCoro::waitFor(finished(editor.finalize(InvoiceFinalizeAction::email))));
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(ui.snacks.isEmpty());
+        auto *error = editor.findChild<QLabel *>(QStringLiteral("invoiceEditorError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral(R"(Exception: HTTP 502: {"error":"smtp"})"));
+        QVERIFY(editor.findChild<QPushButton *>(QStringLiteral("finalizeButton"))->isEnabled());
+        QVERIFY(editor.findChild<QPushButton *>(QStringLiteral("saveDraftButton"))->isEnabled());
     }
 };
 

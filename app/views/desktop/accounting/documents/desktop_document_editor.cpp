@@ -18,6 +18,7 @@
 #include "views/desktop/accounting/invoices/editor_page_frame.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/invoices/sales_line_fields.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtCore/QTimer>
@@ -45,10 +46,7 @@ namespace {
 
 QPushButton *documentTapField(const char *name)
 {
-    auto *field = new QPushButton;
-    field->setObjectName(QString::fromLatin1(name));
-    field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    return field;
+    return salesTapField(name);
 }
 
 /// The finalize button's padlock, drawn in the button's text colour.
@@ -222,9 +220,7 @@ QWidget *DesktopDocumentEditor::buildForm()
     auto *box = new QVBoxLayout(_linesBox);
     box->setContentsMargins(1, 1, 1, 8);
     box->setSpacing(4);
-    _itemsHeader = new QLabel;
-    _itemsHeader->setObjectName(QStringLiteral("itemsHeader"));
-    _itemsHeader->setContentsMargins(12, 8, 12, 8);
+    _itemsHeader = new SalesLineHeader(8);
     box->addWidget(_itemsHeader);
     _lines = new DocumentLinesView(*_model, _context);
     box->addWidget(_lines, 1);
@@ -279,10 +275,7 @@ void DesktopDocumentEditor::applyTexts()
     const bool validity = m.docType() == u"offer" || m.docType() == u"estimate";
     _dueLabel->setText(validity ? tr2("Gültig bis", "Valid To") : tr2("Fällig (JJJJ-MM-TT)", "Due (YYYY-MM-DD)"));
     _itemsHeading->setText(tr2("Positionen", "Items"));
-    QStringList columns{QStringLiteral("#"), QStringLiteral("Name"), tr2("Menge", "Qty"), tr2("Einheit", "Unit")};
-    if (!m.isDeliveryNote())
-        columns << tr2("Einzelpreis netto", "Unit net") << tr2("USt %", "VAT %") << tr2("Rabatt %", "Disc %");
-    _itemsHeader->setText(columns.join(QStringLiteral("  ·  ")));
+    _itemsHeader->place(texts, !m.isDeliveryNote());
     _addItem->setText(invoice_glyphs::plus + u' ' + tr2("Position hinzufügen", "Add item"));
     syncLines();
     sync();
@@ -320,8 +313,9 @@ void DesktopDocumentEditor::sync()
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!locked);
-    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
-                                     : tr2("Kunde auswählen", "Select customer"));
+    setSalesTapField(_customerField,
+                     customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr2("Kunde auswählen", "Select customer"),
+                     invoice_glyphs::search);
     fillSalesCustomerBlock(_customerBlock, customer, _context.localizations());
 
     _docTitle->setEnabled(!locked);
@@ -345,8 +339,8 @@ void DesktopDocumentEditor::sync()
 
     _referenceBox->setVisible(m.needsReference());
     _referenceField->setEnabled(!locked);
-    _referenceField->setText(withoutMnemonic(m.referenceText()) + QStringLiteral("   ") +
-                             (m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search));
+    setSalesTapField(_referenceField, withoutMnemonic(m.referenceText()),
+                     m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search);
 
     const bool prices = !m.isDeliveryNote();
     _termsBox->setVisible(prices);
@@ -366,13 +360,13 @@ void DesktopDocumentEditor::sync()
         _currency->setCurrentIndex(current);
         _currency->setEnabled(!locked);
     }
-    const auto dateText = [locked](const QString &text) {
+    const auto showDate = [locked](QPushButton *field, const QString &text) {
         const QString shown = text.trimmed().isEmpty() ? QStringLiteral("—") : text.trimmed();
-        return invoice_glyphs::calendar + QStringLiteral("  ") + shown +
-               (locked ? QString() : QStringLiteral("   ") + invoice_glyphs::search);
+        setSalesTapField(field, invoice_glyphs::calendar + QStringLiteral("  ") + shown,
+                         locked ? QString() : invoice_glyphs::search);
     };
-    _issuedField->setText(dateText(m.issuedDateText()));
-    _dueField->setText(dateText(m.dueDateText()));
+    showDate(_issuedField, m.issuedDateText());
+    showDate(_dueField, m.dueDateText());
     _issuedField->setEnabled(!locked);
     _dueField->setEnabled(!locked);
     _addItem->setEnabled(!locked);

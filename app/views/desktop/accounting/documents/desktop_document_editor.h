@@ -98,7 +98,7 @@ private:
     QPushButton *_dueField = nullptr;
     QLabel *_itemsHeading = nullptr;
     QWidget *_linesBox = nullptr;
-    QLabel *_itemsHeader = nullptr;
+    class SalesLineHeader *_itemsHeader = nullptr;
     class DocumentLinesView *_lines = nullptr;
     QPushButton *_addItem = nullptr;
 };

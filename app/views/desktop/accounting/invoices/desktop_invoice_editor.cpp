@@ -22,6 +22,7 @@
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/invoices/sales_line_fields.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtCore/QTimer>
@@ -151,9 +152,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     _customerLabel = salesFieldLabel();
     left->addWidget(_customerLabel);
     auto *customerRow = new QHBoxLayout;
-    _customerField = new QPushButton;
-    _customerField->setObjectName(QStringLiteral("customerField"));
-    _customerField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    _customerField = salesTapField("customerField");
     customerRow->addWidget(_customerField, 1);
     _newCustomer = new QPushButton;
     _newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
@@ -252,8 +251,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     auto *itemsOuter = new QVBoxLayout(items);
     itemsOuter->setContentsMargins(0, 0, 0, 0);
     itemsOuter->setSpacing(0);
-    _itemsHeader = new QLabel;
-    _itemsHeader->setContentsMargins(40, 6, 8, 6);
+    _itemsHeader = new SalesLineHeader(8);
     itemsOuter->addWidget(_itemsHeader);
     _itemsLayout = new QVBoxLayout;
     _itemsLayout->setSpacing(1);
@@ -386,9 +384,7 @@ void DesktopInvoiceEditor::applyTexts()
     _internalSection->setTitle(tr("Interne Notiz", "Internal note"));
     _internalNote->setPlaceholderText(tr("Interne Notiz", "Internal note"));
     _itemsHeading->setText(tr("Positionen", "Items"));
-    _itemsHeader->setText(QStringList{QStringLiteral("Name"), tr("Menge", "Qty"), tr("Einheit", "Unit"),
-                                      tr("Einzelpreis netto", "Unit net"), tr("USt %", "VAT %"), tr("Rabatt %", "Disc %")}
-                              .join(QStringLiteral("  ·  ")));
+    _itemsHeader->place(t, true);
     _addItem->setText(invoice_glyphs::plus + u' ' + tr("Position hinzufügen", "Add item"));
     _totalsHeading->setText(tr("Summen", "Totals"));
     _netLabel->setText(tr("Netto", "Net"));
@@ -448,8 +444,9 @@ void DesktopInvoiceEditor::sync()
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!m.loadingCustomers());
-    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
-                                     : tr("Kunde auswählen", "Select customer"));
+    setSalesTapField(_customerField,
+                     customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr("Kunde auswählen", "Select customer"),
+                     invoice_glyphs::search);
     _customerField->setProperty("placeholder", !customer);
     fillSalesCustomerBlock(_customerBlock, customer, t);
 

@@ -104,7 +104,7 @@ private:
     class CollapsibleSection *_internalSection = nullptr;
     QPlainTextEdit *_internalNote = nullptr;
     QLabel *_itemsHeading = nullptr;
-    QLabel *_itemsHeader = nullptr;
+    class SalesLineHeader *_itemsHeader = nullptr;
     QVBoxLayout *_itemsLayout = nullptr;
     QPushButton *_addItem = nullptr;
     QLabel *_totalsHeading = nullptr;

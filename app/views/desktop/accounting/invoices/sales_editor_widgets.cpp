@@ -30,6 +30,29 @@ QLabel *salesFieldLabel()
     return label;
 }
 
+QPushButton *salesTapField(const char *name)
+{
+    auto *field = new QPushButton;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 32px 8px 8px;"));
+    auto *end = new QLabel;
+    end->setObjectName(QStringLiteral("tapFieldEnd"));
+    end->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(8, 0, 10, 0);
+    row->addStretch();
+    row->addWidget(end);
+    return field;
+}
+
+void setSalesTapField(QPushButton *field, const QString &text, const QString &end)
+{
+    field->setText(text);
+    auto *label = field->findChild<QLabel *>(QStringLiteral("tapFieldEnd"));
+    label->setText(end);
+    label->setVisible(!end.isEmpty());
+}
+
 QLabel *salesInfoBlock(const char *name)
 {
     auto *block = new QLabel;
@@ -140,6 +163,9 @@ SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName)
     parts.idLine->setObjectName(QString::fromLatin1(idLineName));
     parts.idLine->setAlignment(Qt::AlignRight);
     parts.idLine->setStyleSheet(QStringLiteral("color: gray;"));
+    QFont small = parts.idLine->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    parts.idLine->setFont(small);
     parts.column->addWidget(parts.idLine);
     parts.column->addStretch();
     return parts;
@@ -150,9 +176,7 @@ SalesTemplateAndTexts addSalesTemplateAndTexts(QVBoxLayout *layout)
     SalesTemplateAndTexts parts{};
     parts.templateLabel = salesFieldLabel();
     layout->addWidget(parts.templateLabel);
-    parts.templateField = new QPushButton;
-    parts.templateField->setObjectName(QStringLiteral("templateField"));
-    parts.templateField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    parts.templateField = salesTapField("templateField");
     layout->addWidget(parts.templateField);
     parts.templateHint = new QLabel;
     parts.templateHint->setObjectName(QStringLiteral("templateAutoHint"));
@@ -182,7 +206,7 @@ void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<merva
         const mervane_shared::DocumentTemplate *chosen = findTemplate(templates, selectedId);
         text = chosen ? chosen->name : QStringLiteral("—");
     }
-    field->setText((loading ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) + text);
+    setSalesTapField(field, text, loading ? QStringLiteral("\u25CC") : invoice_glyphs::search);
     const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(templates, *autoId) : nullptr;
     const bool named = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
     hint->setVisible(named);

@@ -37,6 +37,11 @@ class Spinner;
 
 
 QLabel *salesFieldLabel();
+/// A read-only field that opens a picker or a date dialog when clicked: its text at the start
+/// and a small icon ("tapFieldEnd") at its end.
+QPushButton *salesTapField(const char *name);
+/// The field's text and its end icon (empty for none).
+void setSalesTapField(QPushButton *field, const QString &text, const QString &end);
 /// A bordered block with a bold title and lines below it.
 QLabel *salesInfoBlock(const char *name);
 /// Blank lines dropped, the empty text when none is left.

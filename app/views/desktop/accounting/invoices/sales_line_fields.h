@@ -8,6 +8,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QWidget>
 
 #include <optional>
 
@@ -33,6 +34,19 @@ struct SalesLineFields {
     QLineEdit *discount;
     QToolButton *remove;
     QPlainTextEdit *description;
+};
+
+/// The captions over the lines' columns, in the same grid as a line's first row: none over the
+/// number and the remove button; the price columns only where the document has prices.
+class SalesLineHeader final : public QWidget {
+    Q_OBJECT
+public:
+    /// `sideMargin` is the lines' own left and right margin.
+    explicit SalesLineHeader(int sideMargin, QWidget *parent = nullptr);
+    void place(const AppLocalizations &texts, bool prices);
+
+private:
+    QLabel *_name, *_quantity, *_unit, *_price, *_vat, *_discount;
 };
 
 /// The fields, empty, laid out in `editor`; the description is two lines and `padding` high.
