@@ -5,9 +5,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
-#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/invoice_actions.h"
@@ -22,8 +22,6 @@
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -47,23 +45,6 @@ namespace {
 QPushButton *documentTapField(const char *name)
 {
     return salesTapField(name);
-}
-
-/// The finalize button's padlock, drawn in the button's text colour.
-QIcon padlockIcon(const QColor &ink)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 3));
-    painter.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
-    painter.drawLine(QPointF(9, 11), QPointF(9, 14));
-    painter.drawLine(QPointF(23, 11), QPointF(23, 14));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawRoundedRect(QRectF(5, 14, 22, 15), 3, 3);
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -130,6 +111,7 @@ DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString tit
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopDocumentEditor::applyTexts);
 
     applyTexts();
+    applyIcons();
 }
 
 DesktopDocumentEditor::~DesktopDocumentEditor() = default;
@@ -228,7 +210,8 @@ QWidget *DesktopDocumentEditor::buildForm()
     _addItem->setObjectName(QStringLiteral("addItemButton"));
     box->addWidget(_addItem, 0, Qt::AlignLeft);
     layout->addWidget(_linesBox);
-    layout->addStretch();
+    // The room the page has beyond the form goes below it, not between its rows.
+    layout->addStretch(1);
     return form;
 }
 
@@ -247,6 +230,25 @@ void DesktopDocumentEditor::resizeEvent(QResizeEvent *event)
     _linesBox->setFixedHeight(linesBoxHeight(_body->height()));
 }
 
+void DesktopDocumentEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _save) {
+        applyIcons();
+        _lines->refresh();
+        sync();
+    }
+}
+
+void DesktopDocumentEditor::applyIcons()
+{
+    setSalesButtonIcon(_save, LineIcon::save);
+    setSalesButtonIcon(_finalize, LineIcon::lock);
+    setSalesButtonIcon(_addItem, LineIcon::add);
+    setSalesButtonIcon(_issuedField, LineIcon::calendarToday);
+    setSalesButtonIcon(_dueField, LineIcon::calendarToday);
+}
+
 void DesktopDocumentEditor::close()
 {
     Q_EMIT closed();
@@ -259,9 +261,8 @@ void DesktopDocumentEditor::applyTexts()
     const DocumentEditorViewModel &m = *_model;
     _title->setText(m.openedWithId() ? texts.accountingDocumentEditorTitle(m.docType())
                                      : texts.accountingNewDocument(m.docType()));
-    _save->setText(invoice_glyphs::save + u' ' + tr2("Speichern", "Save"));
+    _save->setText(tr2("Speichern", "Save"));
     _finalize->setText(tr2("Finalisieren", "Finalize"));
-    _finalize->setIcon(padlockIcon(_finalize->palette().color(QPalette::ButtonText)));
     _refresh->setToolTip(tr2("Aktualisieren", "Refresh"));
     _customerLabel->setText(tr2("Kunde", "Customer"));
     _docTitle->setPlaceholderText(tr2("Titel", "Title"));
@@ -276,7 +277,7 @@ void DesktopDocumentEditor::applyTexts()
     _dueLabel->setText(validity ? tr2("Gültig bis", "Valid To") : tr2("Fällig (JJJJ-MM-TT)", "Due (YYYY-MM-DD)"));
     _itemsHeading->setText(tr2("Positionen", "Items"));
     _itemsHeader->place(texts, !m.isDeliveryNote());
-    _addItem->setText(invoice_glyphs::plus + u' ' + tr2("Position hinzufügen", "Add item"));
+    _addItem->setText(tr2("Position hinzufügen", "Add item"));
     syncLines();
     sync();
 }
@@ -305,17 +306,13 @@ void DesktopDocumentEditor::sync()
     _finalize->setEnabled(!busy && m.documentId().has_value() && !locked);
     _refresh->setEnabled(!busy);
 
-    _error->setVisible(m.error().has_value());
-    _error->setText(m.error().value_or(QString()));
-    QPalette errorPalette = _error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
-    _error->setPalette(errorPalette);
+    showSalesError(_error, m.error());
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!locked);
     setSalesTapField(_customerField,
                      customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr2("Kunde auswählen", "Select customer"),
-                     invoice_glyphs::search);
+                     TapFieldEnd::search);
     fillSalesCustomerBlock(_customerBlock, customer, _context.localizations());
 
     _docTitle->setEnabled(!locked);
@@ -340,7 +337,7 @@ void DesktopDocumentEditor::sync()
     _referenceBox->setVisible(m.needsReference());
     _referenceField->setEnabled(!locked);
     setSalesTapField(_referenceField, withoutMnemonic(m.referenceText()),
-                     m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search);
+                     m.loadingInvoices() ? TapFieldEnd::loading : TapFieldEnd::search);
 
     const bool prices = !m.isDeliveryNote();
     _termsBox->setVisible(prices);
@@ -362,8 +359,8 @@ void DesktopDocumentEditor::sync()
     }
     const auto showDate = [locked](QPushButton *field, const QString &text) {
         const QString shown = text.trimmed().isEmpty() ? QStringLiteral("—") : text.trimmed();
-        setSalesTapField(field, invoice_glyphs::calendar + QStringLiteral("  ") + shown,
-                         locked ? QString() : invoice_glyphs::search);
+        setSalesTapField(field, shown,
+                         locked ? TapFieldEnd::none : TapFieldEnd::search);
     };
     showDate(_issuedField, m.issuedDateText());
     showDate(_dueField, m.dueDateText());

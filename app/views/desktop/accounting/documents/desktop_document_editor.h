@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -52,6 +53,7 @@ private:
     void sync();
     void syncLines();
     void applyTexts();
+    void applyIcons();
     QWidget *buildForm();
     QString tr2(const char *de, const char *en) const;
 

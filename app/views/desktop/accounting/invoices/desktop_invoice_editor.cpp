@@ -5,10 +5,10 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
-#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
@@ -105,6 +105,7 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     _model->applyLocaleDefaults();
     syncLines();
     applyTexts();
+    applyIcons();
 }
 
 DesktopInvoiceEditor::~DesktopInvoiceEditor() = default;
@@ -213,7 +214,6 @@ QWidget *DesktopInvoiceEditor::buildForm()
         if (key == kServiceFrom || key == kServiceTo) {
             auto *clear = new QToolButton;
             clear->setObjectName(key + QStringLiteral("Clear"));
-            clear->setText(invoice_glyphs::close);
             cell->addWidget(clear);
             (key == kServiceFrom ? _clearServiceFrom : _clearServiceTo) = clear;
             connect(clear, &QToolButton::clicked, this, [this, key] {
@@ -232,6 +232,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     external->addWidget(_externalLabel);
     _externalNote = salesTextArea("externalNoteField", 6, 8);
     external->addWidget(_externalNote);
+    external->addStretch();
     terms->addLayout(external, 1);
     layout->addLayout(terms);
 
@@ -301,6 +302,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     footerLeft->addWidget(_footerLabel);
     _footerText = salesTextArea("footerTextField", 4, 6);
     footerLeft->addWidget(_footerText);
+    footerLeft->addStretch();
     footer->addLayout(footerLeft, 3);
     auto *payment = new QVBoxLayout;
     _accountHeading = salesFieldLabel();
@@ -316,7 +318,8 @@ QWidget *DesktopInvoiceEditor::buildForm()
     payment->addWidget(_paymentBlock);
     footer->addLayout(payment, 2);
     layout->addLayout(footer);
-    layout->addStretch();
+    // The room the page has beyond the form goes below it, not between its rows.
+    layout->addStretch(1);
 
     connect(_customerField, &QPushButton::clicked, this,
             [this] { fireAndForget(pickCustomer(), _context.log(), QStringLiteral("Customer picker")); });
@@ -352,6 +355,28 @@ void DesktopInvoiceEditor::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { _model->startLoads(); });
 }
 
+void DesktopInvoiceEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _saveDraft) {
+        applyIcons();
+        syncLines();
+        sync();
+    }
+}
+
+void DesktopInvoiceEditor::applyIcons()
+{
+    setSalesButtonIcon(_saveDraft, LineIcon::save);
+    setSalesButtonIcon(_finalize, LineIcon::checkCircle);
+    setSalesButtonIcon(_newCustomer, LineIcon::personAdd);
+    setSalesButtonIcon(_addItem, LineIcon::add);
+    setSalesButtonIcon(_clearServiceFrom, LineIcon::close);
+    setSalesButtonIcon(_clearServiceTo, LineIcon::close);
+    for (QPushButton *field : std::as_const(_dateFields))
+        setSalesButtonIcon(field, LineIcon::calendarToday);
+}
+
 void DesktopInvoiceEditor::close(QVariant result)
 {
     Q_EMIT closed(result);
@@ -362,11 +387,11 @@ void DesktopInvoiceEditor::applyTexts()
 {
     const AppLocalizations &t = _context.localizations();
     const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
-    _saveDraft->setText(invoice_glyphs::save + u' ' + tr("Entwurf speichern", "Save draft"));
-    _finalize->setText(invoice_glyphs::checkCircle + u' ' + tr("Finalisieren", "Finalize"));
+    _saveDraft->setText(tr("Entwurf speichern", "Save draft"));
+    _finalize->setText(tr("Finalisieren", "Finalize"));
     _finalize->setToolTip(tr("Finalisieren", "Finalize"));
     _customerLabel->setText(tr("Kunde", "Customer"));
-    _newCustomer->setText(invoice_glyphs::personAdd + u' ' + tr("Neu", "New"));
+    _newCustomer->setText(tr("Neu", "New"));
     _invoiceTitle->setPlaceholderText(tr("Titel", "Title"));
     _templateLabel->setText(tr("Vorlage", "Template"));
     _headerLabel->setText(tr("Kopfzeile", "Header"));
@@ -385,7 +410,7 @@ void DesktopInvoiceEditor::applyTexts()
     _internalNote->setPlaceholderText(tr("Interne Notiz", "Internal note"));
     _itemsHeading->setText(tr("Positionen", "Items"));
     _itemsHeader->place(t, true);
-    _addItem->setText(invoice_glyphs::plus + u' ' + tr("Position hinzufügen", "Add item"));
+    _addItem->setText(tr("Position hinzufügen", "Add item"));
     _totalsHeading->setText(tr("Summen", "Totals"));
     _netLabel->setText(tr("Netto", "Net"));
     _taxLabel->setText(tr("Steuer", "Tax"));
@@ -436,17 +461,13 @@ void DesktopInvoiceEditor::sync()
     _newCustomer->setEnabled(!busy);
     _templateField->setEnabled(!busy && !m.loadingTemplates());
 
-    _error->setVisible(m.error().has_value());
-    _error->setText(m.error().value_or(QString()));
-    QPalette errorPalette = _error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
-    _error->setPalette(errorPalette);
+    showSalesError(_error, m.error());
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!m.loadingCustomers());
     setSalesTapField(_customerField,
                      customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr("Kunde auswählen", "Select customer"),
-                     invoice_glyphs::search);
+                     TapFieldEnd::search);
     _customerField->setProperty("placeholder", !customer);
     fillSalesCustomerBlock(_customerBlock, customer, t);
 
@@ -470,7 +491,7 @@ void DesktopInvoiceEditor::sync()
     showChoice(_currency, m.currency());
     showChoice(_language, m.language());
 
-    const auto dateText = [](const std::optional<QDate> &date) { return invoice_glyphs::calendar + QStringLiteral("  ") + salesDate(date); };
+    const auto dateText = [](const std::optional<QDate> &date) { return salesDate(date); };
     _dateFields.value(kServiceFrom)->setText(dateText(m.serviceFrom()));
     _dateFields.value(kServiceTo)->setText(dateText(m.serviceTo()));
     _dateFields.value(kIssued)->setText(dateText(m.issuedDate()));

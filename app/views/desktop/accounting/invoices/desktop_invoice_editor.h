@@ -53,12 +53,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void close(QVariant result);
     void sync();
     void syncLines();
     void applyTexts();
+    void applyIcons();
     QWidget *buildForm();
 
     QCoro::Task<> runFinalizeMenu();

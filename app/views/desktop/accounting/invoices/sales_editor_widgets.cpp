@@ -2,7 +2,9 @@
 
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
@@ -30,6 +32,12 @@ QLabel *salesFieldLabel()
     return label;
 }
 
+void setSalesButtonIcon(QAbstractButton *button, LineIcon icon)
+{
+    button->setIcon(lineIcon(icon, button->palette().color(QPalette::ButtonText), 18));
+    button->setIconSize(QSize(18, 18));
+}
+
 QPushButton *salesTapField(const char *name)
 {
     auto *field = new QPushButton;
@@ -38,19 +46,34 @@ QPushButton *salesTapField(const char *name)
     auto *end = new QLabel;
     end->setObjectName(QStringLiteral("tapFieldEnd"));
     end->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *busy = new Spinner(nullptr, 16);
+    busy->setObjectName(QStringLiteral("tapFieldBusy"));
+    busy->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busy->hide();
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(8, 0, 10, 0);
     row->addStretch();
     row->addWidget(end);
+    row->addWidget(busy);
     return field;
 }
 
-void setSalesTapField(QPushButton *field, const QString &text, const QString &end)
+void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end)
 {
     field->setText(text);
-    auto *label = field->findChild<QLabel *>(QStringLiteral("tapFieldEnd"));
-    label->setText(end);
-    label->setVisible(!end.isEmpty());
+    auto *icon = field->findChild<QLabel *>(QStringLiteral("tapFieldEnd"));
+    if (end == TapFieldEnd::search)
+        icon->setPixmap(lineIcon(LineIcon::search, field->palette().color(QPalette::ButtonText), 16).pixmap(16, 16));
+    icon->setVisible(end == TapFieldEnd::search);
+    field->findChild<Spinner *>(QStringLiteral("tapFieldBusy"))->setVisible(end == TapFieldEnd::loading);
+}
+
+void showSalesError(QLabel *label, const std::optional<QString> &error)
+{
+    label->setVisible(error.has_value());
+    label->setText(error.value_or(QString()));
+    // A style sheet: the application's QLabel rule would win over a palette colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(label).error.name(QColor::HexArgb)));
 }
 
 QLabel *salesInfoBlock(const char *name)
@@ -206,7 +229,7 @@ void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<merva
         const mervane_shared::DocumentTemplate *chosen = findTemplate(templates, selectedId);
         text = chosen ? chosen->name : QStringLiteral("—");
     }
-    setSalesTapField(field, text, loading ? QStringLiteral("\u25CC") : invoice_glyphs::search);
+    setSalesTapField(field, text, loading ? TapFieldEnd::loading : TapFieldEnd::search);
     const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(templates, *autoId) : nullptr;
     const bool named = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
     hint->setVisible(named);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
@@ -34,14 +35,21 @@ class CursorListController;
 class FlowLayout;
 class SalesPickerDialog;
 class Spinner;
+enum class LineIcon;
 
 
 QLabel *salesFieldLabel();
-/// A read-only field that opens a picker or a date dialog when clicked: its text at the start
-/// and a small icon ("tapFieldEnd") at its end.
+/// `button` shows `icon` (18 px) in its text colour; call it again after a palette change.
+void setSalesButtonIcon(QAbstractButton *button, LineIcon icon);
+/// What a tap field shows at its end: nothing, a search icon ("tapFieldEnd") or a small
+/// progress ring ("tapFieldBusy").
+enum class TapFieldEnd { none, search, loading };
+/// A read-only field that opens a picker or a date dialog when clicked: its text at the start,
+/// its end mark at its end.
 QPushButton *salesTapField(const char *name);
-/// The field's text and its end icon (empty for none).
-void setSalesTapField(QPushButton *field, const QString &text, const QString &end);
+void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end);
+/// The model's error text in the theme's error colour; hidden without one.
+void showSalesError(QLabel *label, const std::optional<QString> &error);
 /// A bordered block with a bold title and lines below it.
 QLabel *salesInfoBlock(const char *name);
 /// Blank lines dropped, the empty text when none is left.

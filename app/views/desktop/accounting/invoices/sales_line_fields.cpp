@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 
 #include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -36,6 +37,8 @@ QLabel *headerCaption(const char *name, int width, Qt::Alignment alignment)
     font.setBold(true);
     caption->setFont(font);
     caption->setAlignment(alignment | Qt::AlignVCenter);
+    // A long caption ("Einzelpreis netto") takes two lines rather than spilling into its neighbour.
+    caption->setWordWrap(true);
     if (width > 0)
         caption->setFixedWidth(width);
     return caption;
@@ -91,8 +94,7 @@ void SalesLineHeader::place(const AppLocalizations &texts, bool prices)
         caption->setVisible(prices);
 }
 
-SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
-                                     int descriptionPadding)
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding)
 {
     SalesLineFields f{};
     f.grid = new QGridLayout(editor);
@@ -117,7 +119,7 @@ SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
     f.discount = salesNumberField("itemDiscount");
     f.remove = new QToolButton;
     f.remove->setObjectName(QStringLiteral("itemRemove"));
-    f.remove->setText(removeGlyph);
+    f.removeIcon = removeIcon;
     f.remove->setFixedWidth(kRemoveWidth);
     f.description = new QPlainTextEdit;
     f.description->setObjectName(QStringLiteral("itemDescription"));
@@ -140,6 +142,7 @@ SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
 void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts)
 {
     fields.number->setText(QString::number(index + 1));
+    setSalesButtonIcon(fields.remove, fields.removeIcon);
     fields.remove->setToolTip(
         salesText(texts, QStringLiteral("Entfernen"), QStringLiteral("Remove")));
     fields.name->setPlaceholderText(QStringLiteral("Name"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mervane_shared/models/accounting_unit.h"
+#include "toolkit/line_icon.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -34,6 +35,7 @@ struct SalesLineFields {
     QLineEdit *discount;
     QToolButton *remove;
     QPlainTextEdit *description;
+    LineIcon removeIcon;
 };
 
 /// The captions over the lines' columns, in the same grid as a line's first row: none over the
@@ -50,9 +52,9 @@ private:
 };
 
 /// The fields, empty, laid out in `editor`; the description is two lines and `padding` high.
-SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
-                                     int descriptionPadding);
-/// The line number (index + 1) and the tooltips and placeholders in the app's language.
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding);
+/// The line number (index + 1), the tooltips and placeholders in the app's language and the
+/// remove button's icon in the current colours.
 void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts);
 /// The unit codes trimmed, once each, in their order; blank ones left out.
 QStringList salesUnitCodes(const QList<mervane_shared::AccountingUnit> &units);
