@@ -1,6 +1,7 @@
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "toolkit/toast.h"
 #include "viewmodels/accounting/documents/document_editor_view_model.h"
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/documents/desktop_documents_content.h"
@@ -43,6 +44,14 @@ template <typename T>
 T *child(QWidget &parent, const char *name)
 {
     return parent.findChild<T *>(QString::fromLatin1(name));
+}
+
+QStringList toastTexts(QWidget *page)
+{
+    QStringList texts;
+    for (Toast *toast : page->window()->findChildren<Toast *>())
+        texts.append(toast->text());
+    return texts;
 }
 
 QList<DocumentItemEditor *> rowsOf(QWidget &editor)
@@ -160,24 +169,18 @@ private Q_SLOTS:
                  metrics.size(0, QStringLiteral("Müller & Söhne")));
     }
 
-    // Without a customer the reference picker still opens: the hint above an empty search field
-    // and no invoices; once a customer is chosen the hint is gone.
+    // Without a customer the reference field only says so: no picker, no invoices loaded; once a
+    // customer is chosen the picker opens on that customer's invoices.
     void referencePickerWithoutCustomerShowsItsHint()
     {
         auto editor = open("credit_note");
         QVERIFY(!editor->viewModel().customerId());
         child<QPushButton>(*editor, "referenceField")->click();
-        SalesPickerDialog *picker = nullptr;
-        QTRY_VERIFY((picker = editor->window()->findChild<SalesPickerDialog *>()));
-        auto *note = child<QLabel>(*picker, "pickerNote");
-        QVERIFY(note->isVisibleTo(picker));
-        QCOMPARE(note->text(), QStringLiteral("Please select a customer first."));
-        QVERIFY(note->y() < picker->searchField()->y());
-        QVERIFY(picker->searchField()->text().isEmpty());
-        QCOMPARE(picker->rows()->count(), 0);
+        QTRY_VERIFY(toastTexts(editor.get()).contains(QStringLiteral("Please select a customer first.")));
+        QTest::qWait(50);
+        QVERIFY(!editor->window()->findChild<SalesPickerDialog *>());
         QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
-        picker->reject();
-        QTRY_VERIFY(!editor->window()->findChild<SalesPickerDialog *>());
+        SalesPickerDialog *picker = nullptr;
 
         editor->viewModel().chooseCustomer(QStringLiteral("k1"));
         _fixture->backend().on("GET", "/api/accounting/invoices/list",
@@ -277,6 +280,12 @@ private Q_SLOTS:
         QCOMPARE(editor->viewModel().document()->items.last().name, QStringLiteral("Letzte"));
         lines->verticalScrollBar()->setValue(0);
         QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Line 1"));
+        // The scroll bar beside the lines does not push the captions off their columns.
+        QVERIFY(lines->verticalScrollBar()->isVisible());
+        QWidget *column = child<QWidget>(*rowsOf(*editor).first(), "itemDiscount");
+        QLabel *caption = child<QLabel>(*editor, "itemsHeaderDiscount");
+        QTRY_COMPARE(caption->mapTo(editor.get(), caption->rect().topRight()).x(),
+                     column->mapTo(editor.get(), column->rect().topRight()).x());
     }
 
     void finalizeWaitsForTheFirstSave()

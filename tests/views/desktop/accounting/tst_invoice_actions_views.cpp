@@ -6,8 +6,10 @@
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_preview_dialog.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtPdf/QPdfDocument>
+#include <QtPdf/QPdfSelection>
 #include <QtPdfWidgets/QPdfView>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
@@ -162,6 +164,34 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().value<mervane_shared::Invoice>().number,
                  std::optional<QString>(QStringLiteral("RE-2026-000013")));
         QCOMPARE(ui.confirmations.first().section(u'|', 0, 0), QStringLiteral("Finalize invoice?"));
+    }
+
+    // The PDF saved after finalizing prints the totals the backend gave the invoice, not figures
+    // of its own from the lines (which would come out a cent higher here).
+    void editorFinalizePdfPrintsTheStoredTotals()
+    {
+        backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
+        backend().on("POST", "/api/accounting/invoices/finalize",
+                     reply(200, {{"id", "new-1"}, {"status", "final"}, {"number", "RE-2026-000013"}, {"currency", "EUR"},
+                                 {"total_net", 100.0}, {"total_tax", 19.0}, {"total_gross", 119.0},
+                                 {"items", Json::array({{{"name", "Wartung"}, {"quantity", 3}, {"unit_price_net", 33.335},
+                                                         {"vat_rate", 19}}})}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        ui.confirmAnswers = {true};
+        ui.saveAnswer = QStringLiteral("/tmp/RE-2026-000013.pdf");
+        editor.setUi(&ui);
+        editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
+        QVERIFY(QCoro::waitFor(finished(editor.finalize(InvoiceFinalizeAction::download))));
+        QCOMPARE(ui.savedFiles.size(), 1);
+        QBuffer buffer(&ui.savedFiles.first().second);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QTRY_COMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        const QString text = pdf.getAllText(0).text().simplified();
+        for (const char *figure : {"Netto: 100.00 EUR", "MwSt.: 19.00 EUR", "Gesamt: 119.00 EUR"})
+            QVERIFY2(text.contains(QString::fromLatin1(figure)), qPrintable(text));
     }
 
     // The invoice is final on the backend, but its e-mail failed: the page stays, with the reason

@@ -205,6 +205,8 @@ QWidget *DesktopDocumentEditor::buildForm()
     _itemsHeader = new SalesLineHeader(8);
     box->addWidget(_itemsHeader);
     _lines = new DocumentLinesView(*_model, _context);
+    // The captions follow the lines' width, which a scroll bar narrows.
+    _lines->viewport()->installEventFilter(this);
     box->addWidget(_lines, 1);
     _addItem = new QPushButton;
     _addItem->setObjectName(QStringLiteral("addItemButton"));
@@ -222,6 +224,13 @@ void DesktopDocumentEditor::showEvent(QShowEvent *event)
         return;
     _shownOnce = true;
     QTimer::singleShot(0, this, [this] { _model->start(); });
+}
+
+bool DesktopDocumentEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_lines && watched == _lines->viewport() && event->type() == QEvent::Resize)
+        _itemsHeader->setTrailingInset(_lines->width() - _lines->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopDocumentEditor::resizeEvent(QResizeEvent *event)
@@ -413,6 +422,11 @@ QCoro::Task<> DesktopDocumentEditor::pickReference()
 {
     if (_model->isLocked())
         co_return;
+    // Without a customer there is nothing to refer to: say so, open nothing.
+    if (const QString note = _model->referencePickerNote(); !note.isEmpty()) {
+        showSnack(this, note);
+        co_return;
+    }
     Mounted mounted(this);
     const bool ready = co_await _model->prepareReferencePicker();
     if (!mounted || !ready)

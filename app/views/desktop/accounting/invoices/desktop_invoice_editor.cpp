@@ -307,7 +307,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     auto *payment = new QVBoxLayout;
     _accountHeading = salesFieldLabel();
     payment->addWidget(_accountHeading);
-    _account = new QComboBox;
+    _account = new ElidedComboBox;
     _account->setObjectName(QStringLiteral("paymentAccountField"));
     payment->addWidget(_account);
     _accountHint = new QLabel;

@@ -12,6 +12,7 @@
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStylePainter>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -30,6 +31,23 @@ QLabel *salesFieldLabel()
     auto *label = new QLabel;
     label->setProperty("styleRole", QStringLiteral("inputLabel"));
     return label;
+}
+
+ElidedComboBox::ElidedComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+}
+
+void ElidedComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width() - 4);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void setSalesButtonIcon(QAbstractButton *button, LineIcon icon)

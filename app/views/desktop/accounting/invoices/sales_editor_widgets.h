@@ -11,6 +11,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtWidgets/QComboBox>
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,16 @@ class SalesPickerDialog;
 class Spinner;
 enum class LineIcon;
 
+
+/// A drop-down whose shown entry ends in an ellipsis where it is wider than the field; the open
+/// list shows the entries whole. It does not grow with its longest entry.
+class ElidedComboBox final : public QComboBox {
+public:
+    explicit ElidedComboBox(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 QLabel *salesFieldLabel();
 /// `button` shows `icon` (18 px) in its text colour; call it again after a palette change.

@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
+
 namespace palvero {
 
 namespace {
@@ -55,6 +57,7 @@ QWidget *headerGap(int width)
 
 SalesLineHeader::SalesLineHeader(int sideMargin, QWidget *parent)
     : QWidget(parent),
+      _sideMargin(sideMargin),
       _name(headerCaption("itemsHeaderName", 0, Qt::AlignLeft)),
       _quantity(headerCaption("itemsHeaderQuantity", kAmountWidth, Qt::AlignRight)),
       _unit(headerCaption("itemsHeaderUnit", kUnitWidth, Qt::AlignLeft)),
@@ -80,6 +83,13 @@ SalesLineHeader::SalesLineHeader(int sideMargin, QWidget *parent)
     grid->addWidget(span, 1, 1, 1, 6);
     grid->setVerticalSpacing(0);
     grid->setColumnStretch(1, 1);
+}
+
+void SalesLineHeader::setTrailingInset(int inset)
+{
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(_sideMargin + std::max(0, inset));
+    layout()->setContentsMargins(margins);
 }
 
 void SalesLineHeader::place(const AppLocalizations &texts, bool prices)

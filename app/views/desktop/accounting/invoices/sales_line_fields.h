@@ -46,8 +46,11 @@ public:
     /// `sideMargin` is the lines' own left and right margin.
     explicit SalesLineHeader(int sideMargin, QWidget *parent = nullptr);
     void place(const AppLocalizations &texts, bool prices);
+    /// Room at the right beyond the lines' margin (a scroll bar beside the lines).
+    void setTrailingInset(int inset);
 
 private:
+    int _sideMargin;
     QLabel *_name, *_quantity, *_unit, *_price, *_vat, *_discount;
 };
 
