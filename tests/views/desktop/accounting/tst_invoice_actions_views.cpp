@@ -13,6 +13,7 @@
 #include <QtPdfWidgets/QPdfView>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -164,6 +165,33 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().value<mervane_shared::Invoice>().number,
                  std::optional<QString>(QStringLiteral("RE-2026-000013")));
         QCOMPARE(ui.confirmations.first().section(u'|', 0, 0), QStringLiteral("Finalize invoice?"));
+    }
+
+    // The finalize button opens the three entries, each with its icon; one chosen by the keyboard
+    // runs the flow, which here stops at the missing customer.
+    void finalizeMenuOffersItsThreeEntries()
+    {
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        editor.setUi(&ui);
+        editor.show();
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("finalizeButton")), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = editor.findChild<QMenu *>(QStringLiteral("invoiceFinalizeMenu"))) && menu->isVisible());
+        QStringList labels;
+        for (QAction *entry : menu->actions()) {
+            labels.append(entry->text());
+            QVERIFY(!entry->icon().isNull());
+        }
+        QCOMPARE(labels, (QStringList{"Finalize", "Finalize and download", "Finalize and email"}));
+        QSignalSpy chosen(menu, &QMenu::triggered);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().value<QAction *>()->text(), QStringLiteral("Finalize and download"));
+        QTRY_COMPARE(editor.viewModel().error(), std::optional<QString>(QStringLiteral("Customer is required")));
+        QVERIFY(ui.confirmations.isEmpty());
     }
 
     // The PDF saved after finalizing prints the totals the backend gave the invoice, not figures

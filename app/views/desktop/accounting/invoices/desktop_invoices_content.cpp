@@ -250,6 +250,7 @@ QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction act
     }
     case InvoiceRowAction::stornoMenu: {
         auto *menu = new QMenu(this);
+        sizeMenuEntries(menu, 48);
         const QColor ink = menu->palette().color(QPalette::WindowText);
         QAction *storno = menu->addAction(lineIcon(LineIcon::undo, ink, 18),
                                           salesText(texts, QStringLiteral("Stornieren"), QStringLiteral("Storno")));

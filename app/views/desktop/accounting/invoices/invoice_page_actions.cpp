@@ -18,6 +18,7 @@ QCoro::Task<std::optional<InvoiceFinalizeAction>> chooseFinalizeAction(QWidget *
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("invoiceFinalizeMenu"));
+    sizeMenuEntries(menu);
     const struct {
         InvoiceFinalizeAction action;
         LineIcon icon;
