@@ -52,7 +52,11 @@ void ElidedComboBox::paintEvent(QPaintEvent *)
 
 void setSalesButtonIcon(QAbstractButton *button, LineIcon icon)
 {
-    button->setIcon(lineIcon(icon, button->palette().color(QPalette::ButtonText), 18));
+    // The disabled look drawn in its own colour: a derived one vanishes on dark buttons.
+    QIcon drawn = lineIcon(icon, button->palette().color(QPalette::Active, QPalette::ButtonText), 18);
+    drawn.addPixmap(lineIcon(icon, button->palette().color(QPalette::Disabled, QPalette::ButtonText), 18).pixmap(18, 18),
+                    QIcon::Disabled);
+    button->setIcon(drawn);
     button->setIconSize(QSize(18, 18));
 }
 
@@ -81,7 +85,11 @@ void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end)
     field->setText(text);
     auto *icon = field->findChild<QLabel *>(QStringLiteral("tapFieldEnd"));
     if (end == TapFieldEnd::search)
-        icon->setPixmap(lineIcon(LineIcon::search, field->palette().color(QPalette::ButtonText), 16).pixmap(16, 16));
+        icon->setPixmap(lineIcon(LineIcon::search,
+                                 field->palette().color(field->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                        QPalette::ButtonText),
+                                 16)
+                            .pixmap(16, 16));
     icon->setVisible(end == TapFieldEnd::search);
     field->findChild<Spinner *>(QStringLiteral("tapFieldBusy"))->setVisible(end == TapFieldEnd::loading);
 }
