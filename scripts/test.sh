@@ -14,7 +14,7 @@ walks='tst_end_to_end|tst_walkthrough'
 # tests/CMakeLists.txt). From a cold compiler cache it takes longer than a two-core machine's whole
 # test run may: past its budget it stops, keeps what it compiled in the cache for the next run, and
 # this run takes the unit and widget tests in the normal build instead, saying so.
-budget="${PALVERO_SANITIZE_BUILD_MINUTES:-18}"
+budget="${PALVERO_SANITIZE_BUILD_MINUTES:-15}"
 cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
 status=0

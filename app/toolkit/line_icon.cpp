@@ -135,6 +135,17 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{6, 6}, {18, 18}}));
         d.lines.addPath(polyline({{18, 6}, {6, 18}}));
         break;
+    case LineIcon::contentCopy:
+        d.lines.addRoundedRect(QRectF(8.5, 8.5, 11.5, 12.5), 1.5, 1.5);
+        d.lines.addPath(polyline({{5, 16.5}, {4.5, 16.5}, {4.5, 4.5}, {15.5, 4.5}, {15.5, 5}}));
+        break;
+    case LineIcon::deleteBin:
+        d.lines.addPath(polyline({{4, 6.5}, {20, 6.5}}));
+        d.lines.addPath(polyline({{9.5, 6.5}, {9.5, 4}, {14.5, 4}, {14.5, 6.5}}));
+        d.lines.addPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+        d.lines.addPath(polyline({{10, 10.5}, {10, 16.5}}));
+        d.lines.addPath(polyline({{14, 10.5}, {14, 16.5}}));
+        break;
     case LineIcon::description: {
         QPainterPath sheet = polyline({{14, 3}, {6, 3}, {6, 21}, {18, 21}, {18, 7}, {14, 3}, {14, 7}, {18, 7}});
         d.lines.addPath(sheet);
@@ -151,6 +162,30 @@ Drawing drawingOf(LineIcon icon)
         d.lines = calendarSheet();
         d.solid.addRect(QRectF(13, 13, 4, 4));
         break;
+    case LineIcon::lock: {
+        d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+        QPainterPath shackle = polyline({{8, 10.5}, {8, 7.5}});
+        shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+        shackle.lineTo(16, 10.5);
+        d.lines.addPath(shackle);
+        d.solid.addEllipse(QPointF(12, 15.5), 1.5, 1.5);
+        break;
+    }
+    case LineIcon::mail:
+        d.lines.addRoundedRect(QRectF(3, 5.5, 18, 13), 1.5, 1.5);
+        d.lines.addPath(polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));
+        break;
+    case LineIcon::personAdd: {
+        d.lines.addPath(circlePath({10, 8}, 3.6));
+        QPainterPath shoulders;
+        shoulders.moveTo(3, 20);
+        shoulders.cubicTo(4, 14, 16, 14, 17, 20);
+        shoulders.closeSubpath();
+        d.lines.addPath(shoulders);
+        d.lines.addPath(polyline({{19.5, 6}, {19.5, 12}}));
+        d.lines.addPath(polyline({{16.5, 9}, {22.5, 9}}));
+        break;
+    }
     case LineIcon::person: {
         d.lines.addPath(circlePath({12, 8}, 3.8));
         QPainterPath shoulders;
@@ -166,6 +201,11 @@ Drawing drawingOf(LineIcon icon)
         d.solid = triangle;
         break;
     }
+    case LineIcon::save:
+        d.lines.addPath(polyline({{4, 4}, {16.5, 4}, {20, 7.5}, {20, 20}, {4, 20}, {4, 4}}));
+        d.lines.addPath(polyline({{7.5, 4}, {7.5, 8.5}, {14.5, 8.5}, {14.5, 4}}));
+        d.lines.addPath(circlePath({12, 14.5}, 2.5));
+        break;
     case LineIcon::schedule:
         d.lines.addPath(circlePath({12, 12}, 9));
         d.lines.addPath(polyline({{12, 7}, {12, 12}, {15.5, 14}}));
@@ -192,6 +232,16 @@ Drawing drawingOf(LineIcon icon)
     case LineIcon::stop:
         d.solid.addRoundedRect(QRectF(6, 6, 12, 12), 1, 1);
         break;
+    case LineIcon::undo: {
+        QPainterPath arrow = polyline({{9, 5}, {4.5, 9.5}, {9, 14}});
+        d.lines.addPath(arrow);
+        QPainterPath bend = polyline({{4.5, 9.5}, {14, 9.5}});
+        bend.cubicTo(17.5, 9.5, 20, 12, 20, 15);
+        bend.cubicTo(20, 18, 17.5, 20, 14, 20);
+        bend.lineTo(11, 20);
+        d.lines.addPath(bend);
+        break;
+    }
     case LineIcon::viewWeek:
         d.lines.addRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
         d.lines.addPath(polyline({{9, 5}, {9, 19}}));

@@ -83,6 +83,14 @@ void InvoiceActionFlows::snack(const QString &text) const
         _env.ui->snack(text);
 }
 
+std::optional<QString> InvoiceActionFlows::companyIdOrSay() const
+{
+    std::optional<QString> companyId = selectedCompanyIdOf(_env.session);
+    if (!companyId)
+        snack(pick("Keine Firma ausgewählt", "No company selected"));
+    return companyId;
+}
+
 QCoro::Task<bool> InvoiceActionFlows::confirmFinalize() const
 {
     auto asking = _env.ui->confirm(pick("Rechnung finalisieren?", "Finalize invoice?"),
@@ -171,11 +179,9 @@ QCoro::Task<> InvoiceActionFlows::downloadPdf(QString invoiceId, QString number)
 
 QCoro::Task<bool> InvoiceActionFlows::markPaid(QString invoiceId, QString number)
 {
-    const std::optional<QString> companyId = selectedCompanyIdOf(_env.session);
-    if (!companyId) {
-        snack(pick("Keine Firma ausgewählt", "No company selected"));
+    const std::optional<QString> companyId = companyIdOrSay();
+    if (!companyId)
         co_return false;
-    }
     const QString label = invoiceLabel(invoiceId, number);
     const QString message =
         german() ? QStringLiteral("Möchtest du die Rechnung %1 als bezahlt markieren?\n\n"
@@ -200,11 +206,9 @@ QCoro::Task<bool> InvoiceActionFlows::markPaid(QString invoiceId, QString number
 
 QCoro::Task<bool> InvoiceActionFlows::deleteInvoice(QString invoiceId, QString number)
 {
-    const std::optional<QString> companyId = selectedCompanyIdOf(_env.session);
-    if (!companyId) {
-        snack(pick("Keine Firma ausgewählt", "No company selected"));
+    const std::optional<QString> companyId = companyIdOrSay();
+    if (!companyId)
         co_return false;
-    }
     const QString label = invoiceLabel(invoiceId, number);
     auto asking = _env.ui->confirm(pick("Rechnung löschen?", "Delete invoice?"),
                                    (german() ? QStringLiteral("Rechnung %1 löschen?") : QStringLiteral("Delete invoice %1?")).arg(label),
@@ -311,11 +315,9 @@ QCoro::Task<AccountingDocument> InvoiceActionFlows::createStorno(QString company
 
 QCoro::Task<bool> InvoiceActionFlows::storno(QString invoiceId, InvoiceStornoAction action)
 {
-    const std::optional<QString> companyId = selectedCompanyIdOf(_env.session);
-    if (!companyId) {
-        snack(pick("Keine Firma ausgewählt", "No company selected"));
+    const std::optional<QString> companyId = companyIdOrSay();
+    if (!companyId)
         co_return false;
-    }
     InvoicePreviewData data;
     {
         FlowProgress progress(_env.ui, pick("Lade Rechnung...", "Loading invoice..."));
@@ -400,12 +402,8 @@ QCoro::Task<> InvoiceActionFlows::finalizeFromEditor(InvoiceEditorViewModel &edi
         const std::optional<Invoice> saved = co_await std::move(saving);
         if (!editor)
             co_return;
-        if (!saved) {
-            // The save has put its own reason above the form.
-            editor->holdBusy(false);
-            co_return;
-        }
-        savedId = saved->id.value_or(QString()).trimmed();
+        if (saved)
+            savedId = saved->id.value_or(QString()).trimmed();
         if (savedId.isEmpty())
             throw AccountingRequestError(QStringLiteral("Invoice not saved"));
         auto finalizing = finalizeInvoiceViaApi(*companyId, savedId);
@@ -420,13 +418,16 @@ QCoro::Task<> InvoiceActionFlows::finalizeFromEditor(InvoiceEditorViewModel &edi
     if (!editor)
         co_return;
 
-    Invoice closing = finalized;
+    Invoice closing;
     try {
         auto following = afterEditorFinalize(editor, finalized, *companyId, savedId, action);
         closing = co_await std::move(following);
-    } catch (...) { // the invoice is final: an editable draft of it would mislead
-        if (editor)
-            _env.ui->snack(QStringLiteral("Fehler: ") + accountingFailureText(std::current_exception()));
+    } catch (...) { // final on the backend, yet the PDF or e-mail failed: the editor keeps the reason
+        if (editor) {
+            editor->setError(accountingFailureText(std::current_exception()));
+            editor->holdBusy(false);
+        }
+        co_return;
     }
     if (!editor)
         co_return;

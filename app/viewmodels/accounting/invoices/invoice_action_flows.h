@@ -68,6 +68,8 @@ private:
     QString pick(const char *german, const char *english) const;
     bool pageAlive() const { return !_page.isNull(); }
     void snack(const QString &text) const;
+    /// The selected company's id; without one, says so and answers none.
+    std::optional<QString> companyIdOrSay() const;
     QCoro::Task<bool> confirmFinalize() const;
     QCoro::Task<> showFinalizedNotice() const;
     /// Steps after a successful finalize in the editor; closes it with the invoice they end on.

@@ -115,14 +115,16 @@ private Q_SLOTS:
         QTest::newRow("email reply without invoice") << email << true << true << 200 << created << 200 << 200
                                                      << R"({"id": "new-1", "status": "paid"})" << false << "" << "paid"
                                                      << QStringList();
-        QTest::newRow("follow-up failure closes") << email << true << true << 200 << created << 200 << 502
-                                                  << R"({"error": "smtp"})" << false << "" << "final"
-                                                  << QStringList{R"(Fehler: Exception: HTTP 502: {"error":"smtp"})"};
+        // Final on the backend all the same: the editor stays open with the reason above its form.
+        QTest::newRow("follow-up failure stays open") << email << true << true << 200 << created << 200 << 502
+                                                      << R"({"error": "smtp"})" << false
+                                                      << R"(Exception: HTTP 502: {"error":"smtp"})" << ""
+                                                      << QStringList();
         QTest::newRow("finalize refused stays open") << close << true << true << 200 << created << 409 << 0 << "" << false
                                                      << R"(Exception: HTTP 409: {"error":"no"})" << "" << QStringList();
-        QTest::newRow("save failure keeps its text") << close << true << true << 500 << R"({"error": "db"})" << 200 << 0
-                                                     << "" << false << R"(Exception: HTTP 500: {"error":"db"})" << ""
-                                                     << QStringList();
+        QTest::newRow("failed save is not saved") << close << true << true << 500 << R"({"error": "db"})" << 200 << 0
+                                                  << "" << false << "Exception: Invoice not saved" << ""
+                                                  << QStringList();
         QTest::newRow("saved without id") << close << true << true << 200 << "{}" << 200 << 0 << "" << false
                                           << "Exception: Invoice not saved" << "" << QStringList();
     }

@@ -20,6 +20,9 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+#include <cstdlib>
+#include <utility>
+
 namespace tst_document_pages {
 
 using namespace palvero;
@@ -123,6 +126,19 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(*created, "dueDateField")->isVisible(), prices);
         QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemUnitPrice")->isVisible(), prices);
         QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemVat")->isVisible(), prices);
+        // Each caption stands over its column; the price captions only where there are prices.
+        QCoreApplication::processEvents();
+        const auto centreX = [&created](QWidget *widget) { return widget->mapTo(created.get(), widget->rect().center()).x(); };
+        DocumentItemEditor *row = rowsOf(*created).first();
+        for (const auto &[caption, field] : {std::pair{"itemsHeaderQuantity", "itemQuantity"}, {"itemsHeaderUnit", "itemUnit"},
+                                             {"itemsHeaderPrice", "itemUnitPrice"}, {"itemsHeaderVat", "itemVat"},
+                                             {"itemsHeaderDiscount", "itemDiscount"}}) {
+            QLabel *header = child<QLabel>(*created, caption);
+            QWidget *column = child<QWidget>(*row, field);
+            QCOMPARE(header->isVisible(), column->isVisible());
+            if (column->isVisible())
+                QVERIFY2(std::abs(centreX(header) - centreX(column)) <= 1, caption);
+        }
         const auto labels = created->findChildren<QLabel *>();
         QCOMPARE(std::count_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == dueLabel; }), 1);
         _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored(type.toLatin1().constData())));
@@ -167,7 +183,6 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->rows()->count(), 1);
         QCOMPARE(picker->rows()->item(0)->data(SalesPickerDialog::kTitleRole).toString(), QStringLiteral("RE-1"));
         QVERIFY(!picker->rows()->item(0)->data(SalesPickerDialog::kIconRole).isValid()); // dense rows, no icons
-        picker->grab().save(QStringLiteral("/tmp/h83c/reference_picker.png"));
         QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
         QCOMPARE(picker->rows()->count(), 1);
         QCOMPARE(picker->rows()->item(0)->text(), QStringLiteral("—"));
@@ -186,7 +201,10 @@ private Q_SLOTS:
             QVERIFY(!child<QLineEdit>(*row, "itemName")->isEnabled());
             QVERIFY(!child<QToolButton>(*row, "itemRemove")->isEnabled());
         }
-        QVERIFY(!child<QPushButton>(*editor, "issuedDateField")->text().contains(u'\u2315'));
+        // The date fields lose their search icon; the pickers' fields keep theirs.
+        for (const char *name : {"issuedDateField", "dueDateField"})
+            QVERIFY2(!child<QLabel>(*child<QPushButton>(*editor, name), "tapFieldEnd")->isVisible(), name);
+        QVERIFY(child<QLabel>(*child<QPushButton>(*editor, "customerField"), "tapFieldEnd")->isVisible());
         auto *refresh = child<QToolButton>(*editor, "documentRefreshButton");
         QVERIFY(refresh->isEnabled());
         Json changed = stored("storno", "final", true, 1);
@@ -260,6 +278,12 @@ private Q_SLOTS:
         QCOMPARE(editor->viewModel().document()->items.last().name, QStringLiteral("Letzte"));
         lines->verticalScrollBar()->setValue(0);
         QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Line 1"));
+        // The scroll bar beside the lines does not push the captions off their columns.
+        QVERIFY(lines->verticalScrollBar()->isVisible());
+        QWidget *column = child<QWidget>(*rowsOf(*editor).first(), "itemDiscount");
+        QLabel *caption = child<QLabel>(*editor, "itemsHeaderDiscount");
+        QTRY_COMPARE(caption->mapTo(editor.get(), caption->rect().topRight()).x(),
+                     column->mapTo(editor.get(), column->rect().topRight()).x());
     }
 
     void finalizeWaitsForTheFirstSave()

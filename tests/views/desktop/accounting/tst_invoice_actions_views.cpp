@@ -6,11 +6,15 @@
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_preview_dialog.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtPdf/QPdfDocument>
+#include <QtPdf/QPdfSelection>
 #include <QtPdfWidgets/QPdfView>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 using namespace palvero;
@@ -161,6 +165,86 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().value<mervane_shared::Invoice>().number,
                  std::optional<QString>(QStringLiteral("RE-2026-000013")));
         QCOMPARE(ui.confirmations.first().section(u'|', 0, 0), QStringLiteral("Finalize invoice?"));
+    }
+
+    // The finalize button opens the three entries, each with its icon; one chosen by the keyboard
+    // runs the flow, which here stops at the missing customer.
+    void finalizeMenuOffersItsThreeEntries()
+    {
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        editor.setUi(&ui);
+        editor.show();
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("finalizeButton")), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = editor.findChild<QMenu *>(QStringLiteral("invoiceFinalizeMenu"))) && menu->isVisible());
+        QStringList labels;
+        for (QAction *entry : menu->actions()) {
+            labels.append(entry->text());
+            QVERIFY(!entry->icon().isNull());
+        }
+        QCOMPARE(labels, (QStringList{"Finalize", "Finalize and download", "Finalize and email"}));
+        QSignalSpy chosen(menu, &QMenu::triggered);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().value<QAction *>()->text(), QStringLiteral("Finalize and download"));
+        QTRY_COMPARE(editor.viewModel().error(), std::optional<QString>(QStringLiteral("Customer is required")));
+        QVERIFY(ui.confirmations.isEmpty());
+    }
+
+    // The PDF saved after finalizing prints the totals the backend gave the invoice, not figures
+    // of its own from the lines (which would come out a cent higher here).
+    void editorFinalizePdfPrintsTheStoredTotals()
+    {
+        backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
+        backend().on("POST", "/api/accounting/invoices/finalize",
+                     reply(200, {{"id", "new-1"}, {"status", "final"}, {"number", "RE-2026-000013"}, {"currency", "EUR"},
+                                 {"total_net", 100.0}, {"total_tax", 19.0}, {"total_gross", 119.0},
+                                 {"items", Json::array({{{"name", "Wartung"}, {"quantity", 3}, {"unit_price_net", 33.335},
+                                                         {"vat_rate", 19}}})}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        ui.confirmAnswers = {true};
+        ui.saveAnswer = QStringLiteral("/tmp/RE-2026-000013.pdf");
+        editor.setUi(&ui);
+        editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
+        QVERIFY(QCoro::waitFor(finished(editor.finalize(InvoiceFinalizeAction::download))));
+        QCOMPARE(ui.savedFiles.size(), 1);
+        QBuffer buffer(&ui.savedFiles.first().second);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf;
+        pdf.load(&buffer);
+        QTRY_COMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        const QString text = pdf.getAllText(0).text().simplified();
+        for (const char *figure : {"Netto: 100.00 EUR", "MwSt.: 19.00 EUR", "Gesamt: 119.00 EUR"})
+            QVERIFY2(text.contains(QString::fromLatin1(figure)), qPrintable(text));
+    }
+
+    // The invoice is final on the backend, but its e-mail failed: the page stays, with the reason
+    // above the form and its actions usable again.
+    void editorFinalizeFollowUpFailureKeepsThePage()
+    {
+        backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
+        backend().on("POST", "/api/accounting/invoices/finalize",
+                     reply(200, {{"id", "new-1"}, {"status", "final"}, {"number", "RE-2026-000013"}}));
+        backend().on("POST", "/api/accounting/invoices/send-email", reply(502, {{"error", "smtp"}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        ui.confirmAnswers = {true};
+        editor.setUi(&ui);
+        editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
+        editor.show();
+        QSignalSpy closed(&editor, &DesktopInvoiceEditor::closed);
+        QVERIFY(QCoro::waitFor(finished(editor.finalize(InvoiceFinalizeAction::email))));
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(ui.snacks.isEmpty());
+        auto *error = editor.findChild<QLabel *>(QStringLiteral("invoiceEditorError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral(R"(Exception: HTTP 502: {"error":"smtp"})"));
+        QVERIFY(editor.findChild<QPushButton *>(QStringLiteral("finalizeButton"))->isEnabled());
+        QVERIFY(editor.findChild<QPushButton *>(QStringLiteral("saveDraftButton"))->isEnabled());
     }
 };
 

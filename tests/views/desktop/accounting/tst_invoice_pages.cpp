@@ -152,7 +152,6 @@ private Q_SLOTS:
         QCOMPARE(rowAt(0), (QStringList{"—", "No selection", QString::number(int(LineIcon::close))}));
         QCOMPARE(rowAt(2), (QStringList{"ACME (No. 17)", "a@acme.example • 040", QString::number(int(LineIcon::person))}));
         QCOMPARE(rowAt(3).first(), QStringLiteral("zeta"));
-        picker->grab().save(QStringLiteral("/tmp/h83c/invoice_customer_picker.png"));
         const QRect none = rows->visualItemRect(rows->item(0));
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, none.center());
         QTRY_VERIFY(!editor.window()->findChild<SalesPickerDialog *>());
@@ -166,7 +165,6 @@ private Q_SLOTS:
         QVERIFY(rows->item(2)->data(SalesPickerDialog::kAccentRole).toBool());
         QCOMPARE(rowAt(3), (QStringList{"Schlicht", "invoice", QString::number(int(LineIcon::description))}));
         QVERIFY(!rows->item(3)->data(SalesPickerDialog::kAccentRole).toBool());
-        picker->grab().save(QStringLiteral("/tmp/h83c/invoice_template_picker.png"));
         QTest::keyClicks(picker->searchField(), QStringLiteral("xyz"));
         QCOMPARE(rows->count(), 3);
         QCOMPARE(rows->item(2)->text(), QStringLiteral("No templates found"));

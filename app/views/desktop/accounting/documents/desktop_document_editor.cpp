@@ -5,9 +5,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
-#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/invoice_actions.h"
@@ -18,12 +18,11 @@
 #include "views/desktop/accounting/invoices/editor_page_frame.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/invoices/sales_line_fields.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 #include "views/desktop/accounting/invoices/sales_pickers.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -46,27 +45,7 @@ namespace {
 
 QPushButton *documentTapField(const char *name)
 {
-    auto *field = new QPushButton;
-    field->setObjectName(QString::fromLatin1(name));
-    field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    return field;
-}
-
-/// The finalize button's padlock, drawn in the button's text colour.
-QIcon padlockIcon(const QColor &ink)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 3));
-    painter.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
-    painter.drawLine(QPointF(9, 11), QPointF(9, 14));
-    painter.drawLine(QPointF(23, 11), QPointF(23, 14));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawRoundedRect(QRectF(5, 14, 22, 15), 3, 3);
-    return QIcon(pixmap);
+    return salesTapField(name);
 }
 
 } // namespace
@@ -133,6 +112,7 @@ DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString tit
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopDocumentEditor::applyTexts);
 
     applyTexts();
+    applyIcons();
 }
 
 DesktopDocumentEditor::~DesktopDocumentEditor() = default;
@@ -223,17 +203,18 @@ QWidget *DesktopDocumentEditor::buildForm()
     auto *box = new QVBoxLayout(_linesBox);
     box->setContentsMargins(1, 1, 1, 8);
     box->setSpacing(4);
-    _itemsHeader = new QLabel;
-    _itemsHeader->setObjectName(QStringLiteral("itemsHeader"));
-    _itemsHeader->setContentsMargins(12, 8, 12, 8);
+    _itemsHeader = new SalesLineHeader(8);
     box->addWidget(_itemsHeader);
     _lines = new DocumentLinesView(*_model, _context);
+    // The captions follow the lines' width, which a scroll bar narrows.
+    _lines->viewport()->installEventFilter(this);
     box->addWidget(_lines, 1);
     _addItem = new QPushButton;
     _addItem->setObjectName(QStringLiteral("addItemButton"));
     box->addWidget(_addItem, 0, Qt::AlignLeft);
     layout->addWidget(_linesBox);
-    layout->addStretch();
+    // The room the page has beyond the form goes below it, not between its rows.
+    layout->addStretch(1);
     return form;
 }
 
@@ -246,10 +227,36 @@ void DesktopDocumentEditor::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { _model->start(); });
 }
 
+bool DesktopDocumentEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_lines && watched == _lines->viewport() && event->type() == QEvent::Resize)
+        _itemsHeader->setTrailingInset(_lines->width() - _lines->viewport()->width());
+    return QWidget::eventFilter(watched, event);
+}
+
 void DesktopDocumentEditor::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _linesBox->setFixedHeight(linesBoxHeight(_body->height()));
+}
+
+void DesktopDocumentEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _save) {
+        applyIcons();
+        _lines->refresh();
+        sync();
+    }
+}
+
+void DesktopDocumentEditor::applyIcons()
+{
+    setSalesButtonIcon(_save, LineIcon::save);
+    setSalesButtonIcon(_finalize, LineIcon::lock);
+    setSalesButtonIcon(_addItem, LineIcon::add);
+    setSalesButtonIcon(_issuedField, LineIcon::calendarToday);
+    setSalesButtonIcon(_dueField, LineIcon::calendarToday);
 }
 
 void DesktopDocumentEditor::close()
@@ -264,9 +271,8 @@ void DesktopDocumentEditor::applyTexts()
     const DocumentEditorViewModel &m = *_model;
     _title->setText(m.openedWithId() ? texts.accountingDocumentEditorTitle(m.docType())
                                      : texts.accountingNewDocument(m.docType()));
-    _save->setText(invoice_glyphs::save + u' ' + tr2("Speichern", "Save"));
+    _save->setText(tr2("Speichern", "Save"));
     _finalize->setText(tr2("Finalisieren", "Finalize"));
-    _finalize->setIcon(padlockIcon(_finalize->palette().color(QPalette::ButtonText)));
     _refresh->setToolTip(tr2("Aktualisieren", "Refresh"));
     _customerLabel->setText(tr2("Kunde", "Customer"));
     _docTitle->setPlaceholderText(tr2("Titel", "Title"));
@@ -280,11 +286,8 @@ void DesktopDocumentEditor::applyTexts()
     const bool validity = m.docType() == u"offer" || m.docType() == u"estimate";
     _dueLabel->setText(validity ? tr2("Gültig bis", "Valid To") : tr2("Fällig (JJJJ-MM-TT)", "Due (YYYY-MM-DD)"));
     _itemsHeading->setText(tr2("Positionen", "Items"));
-    QStringList columns{QStringLiteral("#"), QStringLiteral("Name"), tr2("Menge", "Qty"), tr2("Einheit", "Unit")};
-    if (!m.isDeliveryNote())
-        columns << tr2("Einzelpreis netto", "Unit net") << tr2("USt %", "VAT %") << tr2("Rabatt %", "Disc %");
-    _itemsHeader->setText(columns.join(QStringLiteral("  ·  ")));
-    _addItem->setText(invoice_glyphs::plus + u' ' + tr2("Position hinzufügen", "Add item"));
+    _itemsHeader->place(texts, !m.isDeliveryNote());
+    _addItem->setText(tr2("Position hinzufügen", "Add item"));
     syncLines();
     sync();
 }
@@ -313,16 +316,13 @@ void DesktopDocumentEditor::sync()
     _finalize->setEnabled(!busy && m.documentId().has_value() && !locked);
     _refresh->setEnabled(!busy);
 
-    _error->setVisible(m.error().has_value());
-    _error->setText(m.error().value_or(QString()));
-    QPalette errorPalette = _error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
-    _error->setPalette(errorPalette);
+    showSalesError(_error, m.error());
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!locked);
-    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
-                                     : tr2("Kunde auswählen", "Select customer"));
+    setSalesTapField(_customerField,
+                     customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr2("Kunde auswählen", "Select customer"),
+                     TapFieldEnd::search);
     fillSalesCustomerBlock(_customerBlock, customer, _context.localizations());
 
     _docTitle->setEnabled(!locked);
@@ -346,8 +346,8 @@ void DesktopDocumentEditor::sync()
 
     _referenceBox->setVisible(m.needsReference());
     _referenceField->setEnabled(!locked);
-    _referenceField->setText(withoutMnemonic(m.referenceText()) + QStringLiteral("   ") +
-                             (m.loadingInvoices() ? QStringLiteral("\u25CC") : invoice_glyphs::search));
+    setSalesTapField(_referenceField, withoutMnemonic(m.referenceText()),
+                     m.loadingInvoices() ? TapFieldEnd::loading : TapFieldEnd::search);
 
     const bool prices = !m.isDeliveryNote();
     _termsBox->setVisible(prices);
@@ -367,13 +367,13 @@ void DesktopDocumentEditor::sync()
         _currency->setCurrentIndex(current);
         _currency->setEnabled(!locked);
     }
-    const auto dateText = [locked](const QString &text) {
+    const auto showDate = [locked](QPushButton *field, const QString &text) {
         const QString shown = text.trimmed().isEmpty() ? QStringLiteral("—") : text.trimmed();
-        return invoice_glyphs::calendar + QStringLiteral("  ") + shown +
-               (locked ? QString() : QStringLiteral("   ") + invoice_glyphs::search);
+        setSalesTapField(field, shown,
+                         locked ? TapFieldEnd::none : TapFieldEnd::search);
     };
-    _issuedField->setText(dateText(m.issuedDateText()));
-    _dueField->setText(dateText(m.dueDateText()));
+    showDate(_issuedField, m.issuedDateText());
+    showDate(_dueField, m.dueDateText());
     _issuedField->setEnabled(!locked);
     _dueField->setEnabled(!locked);
     _addItem->setEnabled(!locked);
@@ -408,6 +408,7 @@ QCoro::Task<> DesktopDocumentEditor::pickReference()
 {
     if (_model->isLocked())
         co_return;
+    // Without a customer the model says so and nothing opens.
     Mounted mounted(this);
     const bool ready = co_await _model->prepareReferencePicker();
     if (!mounted || !ready)

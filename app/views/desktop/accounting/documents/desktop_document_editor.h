@@ -45,13 +45,16 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void close();
     void sync();
     void syncLines();
     void applyTexts();
+    void applyIcons();
     QWidget *buildForm();
     QString tr2(const char *de, const char *en) const;
 
@@ -98,7 +101,7 @@ private:
     QPushButton *_dueField = nullptr;
     QLabel *_itemsHeading = nullptr;
     QWidget *_linesBox = nullptr;
-    QLabel *_itemsHeader = nullptr;
+    class SalesLineHeader *_itemsHeader = nullptr;
     class DocumentLinesView *_lines = nullptr;
     QPushButton *_addItem = nullptr;
 };

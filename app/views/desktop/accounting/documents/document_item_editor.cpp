@@ -41,7 +41,7 @@ QString documentTwoDecimals(double value)
 } // namespace
 
 DocumentItemEditor::DocumentItemEditor(DocumentEditorViewModel &model, QWidget *parent)
-    : QFrame(parent), _model(model), _fields(buildSalesLineFields(this, invoice_glyphs::bin, 20))
+    : QFrame(parent), _model(model), _fields(buildSalesLineFields(this, LineIcon::deleteBin, 20))
 {
     setObjectName(QStringLiteral("documentItemEditor"));
     _fields.grid->setContentsMargins(8, 4, 8, 4);

@@ -5,10 +5,10 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
-#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
@@ -22,6 +22,7 @@
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/invoices/sales_line_fields.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 #include "views/desktop/accounting/invoices/sales_pickers.h"
 
@@ -105,6 +106,7 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     _model->applyLocaleDefaults();
     syncLines();
     applyTexts();
+    applyIcons();
 }
 
 DesktopInvoiceEditor::~DesktopInvoiceEditor() = default;
@@ -152,9 +154,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     _customerLabel = salesFieldLabel();
     left->addWidget(_customerLabel);
     auto *customerRow = new QHBoxLayout;
-    _customerField = new QPushButton;
-    _customerField->setObjectName(QStringLiteral("customerField"));
-    _customerField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    _customerField = salesTapField("customerField");
     customerRow->addWidget(_customerField, 1);
     _newCustomer = new QPushButton;
     _newCustomer->setObjectName(QStringLiteral("newCustomerButton"));
@@ -215,7 +215,6 @@ QWidget *DesktopInvoiceEditor::buildForm()
         if (key == kServiceFrom || key == kServiceTo) {
             auto *clear = new QToolButton;
             clear->setObjectName(key + QStringLiteral("Clear"));
-            clear->setText(invoice_glyphs::close);
             cell->addWidget(clear);
             (key == kServiceFrom ? _clearServiceFrom : _clearServiceTo) = clear;
             connect(clear, &QToolButton::clicked, this, [this, key] {
@@ -234,6 +233,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     external->addWidget(_externalLabel);
     _externalNote = salesTextArea("externalNoteField", 6, 8);
     external->addWidget(_externalNote);
+    external->addStretch();
     terms->addLayout(external, 1);
     layout->addLayout(terms);
 
@@ -253,8 +253,7 @@ QWidget *DesktopInvoiceEditor::buildForm()
     auto *itemsOuter = new QVBoxLayout(items);
     itemsOuter->setContentsMargins(0, 0, 0, 0);
     itemsOuter->setSpacing(0);
-    _itemsHeader = new QLabel;
-    _itemsHeader->setContentsMargins(40, 6, 8, 6);
+    _itemsHeader = new SalesLineHeader(8);
     itemsOuter->addWidget(_itemsHeader);
     _itemsLayout = new QVBoxLayout;
     _itemsLayout->setSpacing(1);
@@ -304,11 +303,12 @@ QWidget *DesktopInvoiceEditor::buildForm()
     footerLeft->addWidget(_footerLabel);
     _footerText = salesTextArea("footerTextField", 4, 6);
     footerLeft->addWidget(_footerText);
+    footerLeft->addStretch();
     footer->addLayout(footerLeft, 3);
     auto *payment = new QVBoxLayout;
     _accountHeading = salesFieldLabel();
     payment->addWidget(_accountHeading);
-    _account = new QComboBox;
+    _account = new ElidedComboBox;
     _account->setObjectName(QStringLiteral("paymentAccountField"));
     payment->addWidget(_account);
     _accountHint = new QLabel;
@@ -319,7 +319,8 @@ QWidget *DesktopInvoiceEditor::buildForm()
     payment->addWidget(_paymentBlock);
     footer->addLayout(payment, 2);
     layout->addLayout(footer);
-    layout->addStretch();
+    // The room the page has beyond the form goes below it, not between its rows.
+    layout->addStretch(1);
 
     connect(_customerField, &QPushButton::clicked, this,
             [this] { fireAndForget(pickCustomer(), _context.log(), QStringLiteral("Customer picker")); });
@@ -355,6 +356,28 @@ void DesktopInvoiceEditor::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { _model->startLoads(); });
 }
 
+void DesktopInvoiceEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _saveDraft) {
+        applyIcons();
+        syncLines();
+        sync();
+    }
+}
+
+void DesktopInvoiceEditor::applyIcons()
+{
+    setSalesButtonIcon(_saveDraft, LineIcon::save);
+    setSalesButtonIcon(_finalize, LineIcon::checkCircle);
+    setSalesButtonIcon(_newCustomer, LineIcon::personAdd);
+    setSalesButtonIcon(_addItem, LineIcon::add);
+    setSalesButtonIcon(_clearServiceFrom, LineIcon::close);
+    setSalesButtonIcon(_clearServiceTo, LineIcon::close);
+    for (QPushButton *field : std::as_const(_dateFields))
+        setSalesButtonIcon(field, LineIcon::calendarToday);
+}
+
 void DesktopInvoiceEditor::close(QVariant result)
 {
     Q_EMIT closed(result);
@@ -365,11 +388,11 @@ void DesktopInvoiceEditor::applyTexts()
 {
     const AppLocalizations &t = _context.localizations();
     const auto tr = [&t](const char *de, const char *en) { return salesText(t, QString::fromUtf8(de), QString::fromUtf8(en)); };
-    _saveDraft->setText(invoice_glyphs::save + u' ' + tr("Entwurf speichern", "Save draft"));
-    _finalize->setText(invoice_glyphs::checkCircle + u' ' + tr("Finalisieren", "Finalize"));
+    _saveDraft->setText(tr("Entwurf speichern", "Save draft"));
+    _finalize->setText(tr("Finalisieren", "Finalize"));
     _finalize->setToolTip(tr("Finalisieren", "Finalize"));
     _customerLabel->setText(tr("Kunde", "Customer"));
-    _newCustomer->setText(invoice_glyphs::personAdd + u' ' + tr("Neu", "New"));
+    _newCustomer->setText(tr("Neu", "New"));
     _invoiceTitle->setPlaceholderText(tr("Titel", "Title"));
     _templateLabel->setText(tr("Vorlage", "Template"));
     _headerLabel->setText(tr("Kopfzeile", "Header"));
@@ -387,10 +410,8 @@ void DesktopInvoiceEditor::applyTexts()
     _internalSection->setTitle(tr("Interne Notiz", "Internal note"));
     _internalNote->setPlaceholderText(tr("Interne Notiz", "Internal note"));
     _itemsHeading->setText(tr("Positionen", "Items"));
-    _itemsHeader->setText(QStringList{QStringLiteral("Name"), tr("Menge", "Qty"), tr("Einheit", "Unit"),
-                                      tr("Einzelpreis netto", "Unit net"), tr("USt %", "VAT %"), tr("Rabatt %", "Disc %")}
-                              .join(QStringLiteral("  ·  ")));
-    _addItem->setText(invoice_glyphs::plus + u' ' + tr("Position hinzufügen", "Add item"));
+    _itemsHeader->place(t, true);
+    _addItem->setText(tr("Position hinzufügen", "Add item"));
     _totalsHeading->setText(tr("Summen", "Totals"));
     _netLabel->setText(tr("Netto", "Net"));
     _taxLabel->setText(tr("Steuer", "Tax"));
@@ -441,16 +462,13 @@ void DesktopInvoiceEditor::sync()
     _newCustomer->setEnabled(!busy);
     _templateField->setEnabled(!busy && !m.loadingTemplates());
 
-    _error->setVisible(m.error().has_value());
-    _error->setText(m.error().value_or(QString()));
-    QPalette errorPalette = _error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColorsOf(this).error);
-    _error->setPalette(errorPalette);
+    showSalesError(_error, m.error());
 
     const std::optional<Customer> customer = m.selectedCustomer();
     _customerField->setEnabled(!m.loadingCustomers());
-    _customerField->setText(customer ? withoutMnemonic(customerPickerTitle(*customer))
-                                     : tr("Kunde auswählen", "Select customer"));
+    setSalesTapField(_customerField,
+                     customer ? withoutMnemonic(customerPickerTitle(*customer)) : tr("Kunde auswählen", "Select customer"),
+                     TapFieldEnd::search);
     _customerField->setProperty("placeholder", !customer);
     fillSalesCustomerBlock(_customerBlock, customer, t);
 
@@ -474,7 +492,7 @@ void DesktopInvoiceEditor::sync()
     showChoice(_currency, m.currency());
     showChoice(_language, m.language());
 
-    const auto dateText = [](const std::optional<QDate> &date) { return invoice_glyphs::calendar + QStringLiteral("  ") + salesDate(date); };
+    const auto dateText = [](const std::optional<QDate> &date) { return salesDate(date); };
     _dateFields.value(kServiceFrom)->setText(dateText(m.serviceFrom()));
     _dateFields.value(kServiceTo)->setText(dateText(m.serviceTo()));
     _dateFields.value(kIssued)->setText(dateText(m.issuedDate()));

@@ -53,12 +53,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void close(QVariant result);
     void sync();
     void syncLines();
     void applyTexts();
+    void applyIcons();
     QWidget *buildForm();
 
     QCoro::Task<> runFinalizeMenu();
@@ -104,7 +106,7 @@ private:
     class CollapsibleSection *_internalSection = nullptr;
     QPlainTextEdit *_internalNote = nullptr;
     QLabel *_itemsHeading = nullptr;
-    QLabel *_itemsHeader = nullptr;
+    class SalesLineHeader *_itemsHeader = nullptr;
     QVBoxLayout *_itemsLayout = nullptr;
     QPushButton *_addItem = nullptr;
     QLabel *_totalsHeading = nullptr;

@@ -6,6 +6,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -249,10 +250,13 @@ QCoro::Task<> DesktopInvoicesContent::runRowAction(int row, InvoiceRowAction act
     }
     case InvoiceRowAction::stornoMenu: {
         auto *menu = new QMenu(this);
-        QAction *storno = menu->addAction(invoice_glyphs::undo + u' ' +
-                                         salesText(texts, QStringLiteral("Stornieren"), QStringLiteral("Storno")));
-        menu->addAction(QStringLiteral("\u2398 ") + salesText(texts, QStringLiteral("Stornieren und als Draft duplizieren"),
-                                                             QStringLiteral("Storno + duplicate as draft")));
+        sizeMenuEntries(menu, 48);
+        const QColor ink = menu->palette().color(QPalette::WindowText);
+        QAction *storno = menu->addAction(lineIcon(LineIcon::undo, ink, 18),
+                                          salesText(texts, QStringLiteral("Stornieren"), QStringLiteral("Storno")));
+        menu->addAction(lineIcon(LineIcon::contentCopy, ink, 18),
+                        salesText(texts, QStringLiteral("Stornieren und als Draft duplizieren"),
+                                  QStringLiteral("Storno + duplicate as draft")));
         QAction *chosen = co_await chooseFromMenu(menu, anchor);
         if (!mounted || !chosen)
             break;

@@ -4,6 +4,7 @@
 #include "toolkit/spinner.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -63,8 +64,14 @@ QWidget *editorCentredForm(QWidget *form, int maxWidth)
 {
     auto *holder = new QWidget;
     auto *centre = new QHBoxLayout(holder);
-    form->setMaximumWidth(maxWidth);
-    centre->addWidget(form);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("editorCard"));
+    card->setProperty("styleRole", QStringLiteral("card"));
+    card->setMaximumWidth(maxWidth);
+    auto *inside = new QVBoxLayout(card);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(form);
+    centre->addWidget(card);
     return holder;
 }
 

@@ -52,7 +52,7 @@ const InvoiceItem *lineOf(const InvoiceEditorViewModel &model, quint64 key)
 } // namespace
 
 InvoiceItemEditor::InvoiceItemEditor(InvoiceEditorViewModel &model, quint64 key, QWidget *parent)
-    : QFrame(parent), _model(model), _key(key), _fields(buildSalesLineFields(this, invoice_glyphs::close, 14))
+    : QFrame(parent), _model(model), _key(key), _fields(buildSalesLineFields(this, LineIcon::close, 14))
 {
     setObjectName(QStringLiteral("invoiceItemEditor"));
     setAutoFillBackground(true);

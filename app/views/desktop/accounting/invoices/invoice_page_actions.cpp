@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/invoices/invoice_page_actions.h"
 
 #include "global/engine_context.h"
+#include "toolkit/line_icon.h"
 #include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
@@ -17,21 +18,23 @@ QCoro::Task<std::optional<InvoiceFinalizeAction>> chooseFinalizeAction(QWidget *
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("invoiceFinalizeMenu"));
+    sizeMenuEntries(menu);
     const struct {
         InvoiceFinalizeAction action;
-        QString glyph;
+        LineIcon icon;
         QString german;
         QString english;
     } entries[] = {
-        {InvoiceFinalizeAction::confirmClose, invoice_glyphs::checkCircle, QStringLiteral("Finalisieren"),
+        {InvoiceFinalizeAction::confirmClose, LineIcon::checkCircle, QStringLiteral("Finalisieren"),
          QStringLiteral("Finalize")},
-        {InvoiceFinalizeAction::download, invoice_glyphs::download, QStringLiteral("Finalisieren und herunterladen"),
+        {InvoiceFinalizeAction::download, LineIcon::download, QStringLiteral("Finalisieren und herunterladen"),
          QStringLiteral("Finalize and download")},
-        {InvoiceFinalizeAction::email, QStringLiteral("\u2709"), QStringLiteral("Finalisieren und per Mail verschicken"),
+        {InvoiceFinalizeAction::email, LineIcon::mail, QStringLiteral("Finalisieren und per Mail verschicken"),
          QStringLiteral("Finalize and email")},
     };
     for (const auto &entry : entries) {
-        QAction *item = menu->addAction(entry.glyph + QStringLiteral("  ") + salesText(texts, entry.german, entry.english));
+        QAction *item = menu->addAction(lineIcon(entry.icon, menu->palette().color(QPalette::WindowText), 18),
+                                        salesText(texts, entry.german, entry.english));
         item->setData(int(entry.action));
     }
     QAction *chosen = co_await chooseFromMenu(menu, at);

@@ -2,6 +2,8 @@
 
 #include "global/engine_context.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
@@ -70,7 +72,7 @@ InvoicePreviewDialog::InvoicePreviewDialog(EngineContext &context, std::shared_p
       _companyId(std::move(companyId)),
       _company(std::move(company)),
       _number(std::move(invoiceNumber)),
-      _title(new QLabel),
+      _title(new ElidedLabel),
       _email(new QLabel),
       _save(new QToolButton),
       _close(new QToolButton),
@@ -91,13 +93,14 @@ InvoicePreviewDialog::InvoicePreviewDialog(EngineContext &context, std::shared_p
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     _title->setObjectName(QStringLiteral("invoicePreviewTitle"));
-    _title->setProperty("styleRole", QStringLiteral("titleMedium"));
-    _title->setMinimumWidth(1);
+    QFont titleFont = _title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    _title->setFont(titleFont);
     QString title = text("Rechnungsvorschau", "Invoice preview");
     if (_number && !_number->trimmed().isEmpty())
         title += QStringLiteral(" • ") + *_number;
-    _title->setText(title);
-    _title->setToolTip(title);
+    _title->setFullText(title);
     titles->addWidget(_title);
     _email->setObjectName(QStringLiteral("invoicePreviewEmail"));
     _email->setProperty("styleRole", QStringLiteral("bodySmall"));
@@ -105,13 +108,13 @@ InvoicePreviewDialog::InvoicePreviewDialog(EngineContext &context, std::shared_p
     titles->addWidget(_email);
     headerRow->addLayout(titles, 1);
     _save->setObjectName(QStringLiteral("invoicePreviewSave"));
-    _save->setText(invoice_glyphs::download);
+    _save->setIcon(lineIcon(LineIcon::download, palette().color(QPalette::ButtonText), 18));
     _save->setToolTip(text("Speichern", "Save"));
     _save->setEnabled(false);
     headerRow->addWidget(_save);
     headerRow->addSpacing(8);
     _close->setObjectName(QStringLiteral("invoicePreviewClose"));
-    _close->setText(invoice_glyphs::close);
+    _close->setIcon(lineIcon(LineIcon::close, palette().color(QPalette::ButtonText), 18));
     _close->setToolTip(text("Schließen", "Close"));
     headerRow->addWidget(_close);
     root->addWidget(header);

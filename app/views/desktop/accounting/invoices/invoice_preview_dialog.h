@@ -65,7 +65,7 @@ private:
     bool _started = false;
     std::optional<InvoicePreviewData> _data;
 
-    QLabel *_title;
+    class ElidedLabel *_title;
     QLabel *_email;
     QToolButton *_save;
     QToolButton *_close;

@@ -2,14 +2,17 @@
 
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStylePainter>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -28,6 +31,75 @@ QLabel *salesFieldLabel()
     auto *label = new QLabel;
     label->setProperty("styleRole", QStringLiteral("inputLabel"));
     return label;
+}
+
+ElidedComboBox::ElidedComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+}
+
+void ElidedComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width() - 4);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void setSalesButtonIcon(QAbstractButton *button, LineIcon icon)
+{
+    // The disabled look drawn in its own colour: a derived one vanishes on dark buttons.
+    QIcon drawn = lineIcon(icon, button->palette().color(QPalette::Active, QPalette::ButtonText), 18);
+    drawn.addPixmap(lineIcon(icon, button->palette().color(QPalette::Disabled, QPalette::ButtonText), 18).pixmap(18, 18),
+                    QIcon::Disabled);
+    button->setIcon(drawn);
+    button->setIconSize(QSize(18, 18));
+}
+
+QPushButton *salesTapField(const char *name)
+{
+    auto *field = new QPushButton;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 32px 8px 8px;"));
+    auto *end = new QLabel;
+    end->setObjectName(QStringLiteral("tapFieldEnd"));
+    end->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *busy = new Spinner(nullptr, 16);
+    busy->setObjectName(QStringLiteral("tapFieldBusy"));
+    busy->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busy->hide();
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(8, 0, 10, 0);
+    row->addStretch();
+    row->addWidget(end);
+    row->addWidget(busy);
+    return field;
+}
+
+void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end)
+{
+    field->setText(text);
+    auto *icon = field->findChild<QLabel *>(QStringLiteral("tapFieldEnd"));
+    if (end == TapFieldEnd::search)
+        icon->setPixmap(lineIcon(LineIcon::search,
+                                 field->palette().color(field->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                        QPalette::ButtonText),
+                                 16)
+                            .pixmap(16, 16));
+    icon->setVisible(end == TapFieldEnd::search);
+    field->findChild<Spinner *>(QStringLiteral("tapFieldBusy"))->setVisible(end == TapFieldEnd::loading);
+}
+
+void showSalesError(QLabel *label, const std::optional<QString> &error)
+{
+    label->setVisible(error.has_value());
+    label->setText(error.value_or(QString()));
+    // A style sheet: the application's QLabel rule would win over a palette colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(label).error.name(QColor::HexArgb)));
 }
 
 QLabel *salesInfoBlock(const char *name)
@@ -140,6 +212,9 @@ SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName)
     parts.idLine->setObjectName(QString::fromLatin1(idLineName));
     parts.idLine->setAlignment(Qt::AlignRight);
     parts.idLine->setStyleSheet(QStringLiteral("color: gray;"));
+    QFont small = parts.idLine->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    parts.idLine->setFont(small);
     parts.column->addWidget(parts.idLine);
     parts.column->addStretch();
     return parts;
@@ -150,9 +225,7 @@ SalesTemplateAndTexts addSalesTemplateAndTexts(QVBoxLayout *layout)
     SalesTemplateAndTexts parts{};
     parts.templateLabel = salesFieldLabel();
     layout->addWidget(parts.templateLabel);
-    parts.templateField = new QPushButton;
-    parts.templateField->setObjectName(QStringLiteral("templateField"));
-    parts.templateField->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    parts.templateField = salesTapField("templateField");
     layout->addWidget(parts.templateField);
     parts.templateHint = new QLabel;
     parts.templateHint->setObjectName(QStringLiteral("templateAutoHint"));
@@ -182,8 +255,7 @@ void showSalesTemplateChoice(QPushButton *field, QLabel *hint, const QList<merva
         const mervane_shared::DocumentTemplate *chosen = findTemplate(templates, selectedId);
         text = chosen ? chosen->name : QStringLiteral("—");
     }
-    field->setText((loading ? QStringLiteral("\u25CC  ") : invoice_glyphs::search + QStringLiteral("  ")) +
-                   withoutMnemonic(text));
+    setSalesTapField(field, withoutMnemonic(text), loading ? TapFieldEnd::loading : TapFieldEnd::search);
     const mervane_shared::DocumentTemplate *autoTemplate = autoId ? findTemplate(templates, *autoId) : nullptr;
     const bool named = automatic && autoTemplate && !autoTemplate->name.trimmed().isEmpty();
     hint->setVisible(named);

@@ -11,10 +11,12 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtWidgets/QComboBox>
 
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
@@ -33,9 +35,31 @@ class ChipButton;
 class CursorListController;
 class FlowLayout;
 class Spinner;
+enum class LineIcon;
 
+
+/// A drop-down whose shown entry ends in an ellipsis where it is wider than the field; the open
+/// list shows the entries whole. It does not grow with its longest entry.
+class ElidedComboBox final : public QComboBox {
+public:
+    explicit ElidedComboBox(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 QLabel *salesFieldLabel();
+/// `button` shows `icon` (18 px) in its text colour; call it again after a palette change.
+void setSalesButtonIcon(QAbstractButton *button, LineIcon icon);
+/// What a tap field shows at its end: nothing, a search icon ("tapFieldEnd") or a small
+/// progress ring ("tapFieldBusy").
+enum class TapFieldEnd { none, search, loading };
+/// A read-only field that opens a picker or a date dialog when clicked: its text at the start,
+/// its end mark at its end.
+QPushButton *salesTapField(const char *name);
+void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end);
+/// The model's error text in the theme's error colour; hidden without one.
+void showSalesError(QLabel *label, const std::optional<QString> &error);
 /// A bordered block with a bold title and lines below it.
 QLabel *salesInfoBlock(const char *name);
 /// Blank lines dropped, the empty text when none is left.

@@ -1,49 +1,136 @@
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 
 #include "viewmodels/accounting/invoices/sales_texts.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
+
 namespace palvero {
 
 namespace {
+
+// Fixed, so that the captions of the header row stand over their columns.
+constexpr int kNumberWidth = 28;
+constexpr int kAmountWidth = 96;
+constexpr int kUnitWidth = 110;
+constexpr int kRemoveWidth = 32;
+constexpr int kColumnGap = 8;
 
 QLineEdit *salesNumberField(const char *name)
 {
     auto *field = new QLineEdit;
     field->setObjectName(QString::fromLatin1(name));
     field->setAlignment(Qt::AlignRight);
-    field->setMaximumWidth(110);
+    field->setFixedWidth(kAmountWidth);
     return field;
+}
+
+QLabel *headerCaption(const char *name, int width, Qt::Alignment alignment)
+{
+    auto *caption = new QLabel;
+    caption->setObjectName(QString::fromLatin1(name));
+    caption->setProperty("styleRole", QStringLiteral("inputLabel"));
+    QFont font = caption->font();
+    font.setBold(true);
+    caption->setFont(font);
+    caption->setAlignment(alignment | Qt::AlignVCenter);
+    // A long caption ("Einzelpreis netto") takes two lines rather than spilling into its neighbour.
+    caption->setWordWrap(true);
+    if (width > 0)
+        caption->setFixedWidth(width);
+    return caption;
+}
+
+QWidget *headerGap(int width)
+{
+    auto *gap = new QWidget;
+    gap->setFixedWidth(width);
+    return gap;
 }
 
 } // namespace
 
-SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
-                                     int descriptionPadding)
+SalesLineHeader::SalesLineHeader(int sideMargin, QWidget *parent)
+    : QWidget(parent),
+      _sideMargin(sideMargin),
+      _name(headerCaption("itemsHeaderName", 0, Qt::AlignLeft)),
+      _quantity(headerCaption("itemsHeaderQuantity", kAmountWidth, Qt::AlignRight)),
+      _unit(headerCaption("itemsHeaderUnit", kUnitWidth, Qt::AlignLeft)),
+      _price(headerCaption("itemsHeaderPrice", kAmountWidth, Qt::AlignRight)),
+      _vat(headerCaption("itemsHeaderVat", kAmountWidth, Qt::AlignRight)),
+      _discount(headerCaption("itemsHeaderDiscount", kAmountWidth, Qt::AlignRight))
+{
+    setObjectName(QStringLiteral("itemsHeader"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(sideMargin, 6, sideMargin, 6);
+    grid->setHorizontalSpacing(kColumnGap);
+    grid->addWidget(headerGap(kNumberWidth), 0, 0);
+    grid->addWidget(_name, 0, 1);
+    grid->addWidget(_quantity, 0, 2);
+    grid->addWidget(_unit, 0, 3);
+    grid->addWidget(_price, 0, 4);
+    grid->addWidget(_vat, 0, 5);
+    grid->addWidget(_discount, 0, 6);
+    grid->addWidget(headerGap(kRemoveWidth), 0, 7);
+    // Stands where a line's description spans: hidden price columns keep their gaps, as in the lines.
+    auto *span = new QWidget;
+    span->setFixedHeight(0);
+    grid->addWidget(span, 1, 1, 1, 6);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+}
+
+void SalesLineHeader::setTrailingInset(int inset)
+{
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(_sideMargin + std::max(0, inset));
+    layout()->setContentsMargins(margins);
+}
+
+void SalesLineHeader::place(const AppLocalizations &texts, bool prices)
+{
+    _name->setText(QStringLiteral("Name"));
+    _quantity->setText(salesText(texts, QStringLiteral("Menge"), QStringLiteral("Qty")));
+    _unit->setText(salesText(texts, QStringLiteral("Einheit"), QStringLiteral("Unit")));
+    _price->setText(salesText(texts, QStringLiteral("Einzelpreis netto"), QStringLiteral("Unit net")));
+    _vat->setText(salesText(texts, QStringLiteral("USt %"), QStringLiteral("VAT %")));
+    _discount->setText(salesText(texts, QStringLiteral("Rabatt %"), QStringLiteral("Disc %")));
+    for (QLabel *caption : {_price, _vat, _discount})
+        caption->setVisible(prices);
+}
+
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding)
 {
     SalesLineFields f{};
     f.grid = new QGridLayout(editor);
-    f.grid->setHorizontalSpacing(8);
+    f.grid->setHorizontalSpacing(kColumnGap);
     f.number = new QLabel;
     f.number->setObjectName(QStringLiteral("itemNumber"));
     f.number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    f.number->setMinimumWidth(24);
+    f.number->setFixedWidth(kNumberWidth);
+    // Small and muted: the stored position is the model's, this is only the row's place.
+    f.number->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
+    QFont small = f.number->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    f.number->setFont(small);
     f.name = new QLineEdit;
     f.name->setObjectName(QStringLiteral("itemName"));
     f.quantity = salesNumberField("itemQuantity");
     f.unit = new QComboBox;
     f.unit->setObjectName(QStringLiteral("itemUnit"));
-    f.unit->setMinimumWidth(90);
+    f.unit->setFixedWidth(kUnitWidth);
     f.price = salesNumberField("itemUnitPrice");
     f.vat = salesNumberField("itemVat");
     f.discount = salesNumberField("itemDiscount");
     f.remove = new QToolButton;
     f.remove->setObjectName(QStringLiteral("itemRemove"));
-    f.remove->setText(removeGlyph);
+    f.removeIcon = removeIcon;
+    f.remove->setFixedWidth(kRemoveWidth);
     f.description = new QPlainTextEdit;
     f.description->setObjectName(QStringLiteral("itemDescription"));
     f.description->setFixedHeight(f.description->fontMetrics().lineSpacing() * 2 +
@@ -65,6 +152,7 @@ SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
 void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts)
 {
     fields.number->setText(QString::number(index + 1));
+    setSalesButtonIcon(fields.remove, fields.removeIcon);
     fields.remove->setToolTip(
         salesText(texts, QStringLiteral("Entfernen"), QStringLiteral("Remove")));
     fields.name->setPlaceholderText(QStringLiteral("Name"));

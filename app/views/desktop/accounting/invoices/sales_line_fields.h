@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mervane_shared/models/accounting_unit.h"
+#include "toolkit/line_icon.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -8,6 +9,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QWidget>
 
 #include <optional>
 
@@ -33,12 +35,29 @@ struct SalesLineFields {
     QLineEdit *discount;
     QToolButton *remove;
     QPlainTextEdit *description;
+    LineIcon removeIcon;
+};
+
+/// The captions over the lines' columns, in the same grid as a line's first row: none over the
+/// number and the remove button; the price columns only where the document has prices.
+class SalesLineHeader final : public QWidget {
+    Q_OBJECT
+public:
+    /// `sideMargin` is the lines' own left and right margin.
+    explicit SalesLineHeader(int sideMargin, QWidget *parent = nullptr);
+    void place(const AppLocalizations &texts, bool prices);
+    /// Room at the right beyond the lines' margin (a scroll bar beside the lines).
+    void setTrailingInset(int inset);
+
+private:
+    int _sideMargin;
+    QLabel *_name, *_quantity, *_unit, *_price, *_vat, *_discount;
 };
 
 /// The fields, empty, laid out in `editor`; the description is two lines and `padding` high.
-SalesLineFields buildSalesLineFields(QFrame *editor, const QString &removeGlyph,
-                                     int descriptionPadding);
-/// The line number (index + 1) and the tooltips and placeholders in the app's language.
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding);
+/// The line number (index + 1), the tooltips and placeholders in the app's language and the
+/// remove button's icon in the current colours.
 void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts);
 /// The unit codes trimmed, once each, in their order; blank ones left out.
 QStringList salesUnitCodes(const QList<mervane_shared::AccountingUnit> &units);
