@@ -4,6 +4,9 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPixmap>
+#include <QtGui/QPolygonF>
+
+#include <cmath>
 
 namespace palvero {
 
@@ -156,6 +159,78 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{9, 5}, {9, 19}}));
         d.lines.addPath(polyline({{15, 5}, {15, 19}}));
         break;
+    case LineIcon::pdfDocument:
+        d.lines.addPath(polyline({{14, 3}, {6, 3}, {6, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}}));
+        d.lines.addPath(polyline({{9, 13}, {16, 13}}));
+        d.lines.addPath(polyline({{9, 17}, {14, 17}}));
+        break;
+    case LineIcon::undo: {
+        QPainterPath curve;
+        curve.moveTo(4, 9);
+        curve.lineTo(14.5, 9);
+        curve.cubicTo(17.5, 9, 20, 11.5, 20, 14.5);
+        curve.cubicTo(20, 17.5, 17.5, 20, 14.5, 20);
+        curve.lineTo(10, 20);
+        d.lines.addPath(curve);
+        d.lines.addPath(polyline({{8.5, 4.5}, {4, 9}, {8.5, 13.5}}));
+        break;
+    }
+    case LineIcon::checkBadge: {
+        // A seal: sixteen points alternately on two radii around the check.
+        QPolygonF seal;
+        for (int i = 0; i < 16; ++i) {
+            const qreal angle = M_PI * i / 8;
+            const qreal radius = i % 2 == 0 ? 9.5 : 8;
+            seal << QPointF(12 + radius * std::sin(angle), 12 - radius * std::cos(angle));
+        }
+        seal << seal.first();
+        d.lines.addPolygon(seal);
+        d.lines.addPath(polyline({{8.5, 12}, {11, 14.5}, {15.5, 9.5}}));
+        break;
+    }
+    case LineIcon::moreVertical:
+        for (const qreal y : {5.0, 12.0, 19.0})
+            d.solid.addPath(circlePath({12, y}, 2));
+        break;
+    case LineIcon::edit:
+        d.lines.addPath(polyline({{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}, {4, 20}}));
+        d.lines.addPath(polyline({{13, 7.5}, {16.5, 11}}));
+        break;
+    case LineIcon::deleteOutline:
+        d.lines.addPath(polyline({{4, 6.5}, {20, 6.5}}));
+        d.lines.addPath(polyline({{9.5, 6.5}, {9.5, 4}, {14.5, 4}, {14.5, 6.5}}));
+        d.lines.addPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+        d.lines.addPath(polyline({{10, 10.5}, {10, 16.5}}));
+        d.lines.addPath(polyline({{14, 10.5}, {14, 16.5}}));
+        break;
+    case LineIcon::visibility:
+    case LineIcon::visibilityOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.cubicTo(5, 7.5, 8.5, 5.5, 12, 5.5);
+        eye.cubicTo(15.5, 5.5, 19, 7.5, 21.5, 12);
+        eye.cubicTo(19, 16.5, 15.5, 18.5, 12, 18.5);
+        eye.cubicTo(8.5, 18.5, 5, 16.5, 2.5, 12);
+        d.lines.addPath(eye);
+        d.lines.addPath(circlePath({12, 12}, 3));
+        if (icon == LineIcon::visibilityOff)
+            d.lines.addPath(polyline({{4, 3.5}, {20, 20.5}}));
+        break;
+    }
+    case LineIcon::receipt:
+        d.lines.addPath(polyline({{5, 3}, {19, 3}, {19, 21}, {16.5, 19.5}, {14, 21}, {12, 19.5}, {10, 21},
+                                  {7.5, 19.5}, {5, 21}, {5, 3}}));
+        d.lines.addPath(polyline({{8.5, 8}, {15.5, 8}}));
+        d.lines.addPath(polyline({{8.5, 12}, {15.5, 12}}));
+        break;
+    case LineIcon::refresh: {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 45);
+        arc.arcTo(QRectF(4.5, 4.5, 15, 15), 45, 300);
+        d.lines.addPath(arc);
+        d.lines.addPath(polyline({{17.3, 2.5}, {17.3, 6.7}, {13.1, 6.7}}));
+        break;
+    }
     }
     return d;
 }

@@ -28,6 +28,17 @@ enum class LineIcon {
     search,
     stop,
     viewWeek,
+    // The sales lists' row actions and list controls.
+    pdfDocument,
+    undo,
+    checkBadge,
+    moreVertical,
+    edit,
+    deleteOutline,
+    visibility,
+    visibilityOff,
+    receipt,
+    refresh,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

@@ -63,12 +63,18 @@ QString invoiceStatusText(const AppLocalizations &texts, AccountingDocumentStatu
     return texts.statusValue(mervane_shared::toDbString(status));
 }
 
-QFont invoiceChipFont(const QFont &base)
+QFont invoiceChipLabelStyle(const QFont &base)
 {
     // Sizes in logical pixels, like the rest of the sales pages' measures.
     QFont font = base;
-    const int size = base.pixelSize() > 0 ? base.pixelSize() : 13;
-    font.setPixelSize(std::max(11, size - 1));
+    font.setPixelSize(base.pixelSize() > 0 ? base.pixelSize() : 13);
+    return font;
+}
+
+QFont invoiceChipFont(const QFont &base)
+{
+    QFont font = invoiceChipLabelStyle(base);
+    font.setPixelSize(std::max(11, font.pixelSize() - 1));
     return font;
 }
 
@@ -149,9 +155,8 @@ ChipColors documentChipColors(AccountingDocumentStatus status, const ThemeColors
     case AccountingDocumentStatus::finalized:
         break;
     }
-    // The colour's own opacity multiplies with the fill's and the border's.
-    const qreal alpha = c.alphaF();
-    return {blend(c, 0.08 * alpha, colors.surface), withAlpha(c, 0.25 * alpha), c};
+    // Fill and border take opacities of their own, whatever the colour's (canceled is translucent).
+    return {blend(c, 0.08, colors.surface), withAlpha(c, 0.25), c};
 }
 
 int paintDocumentChip(QPainter &painter, const QRect &cell, const QString &statusText, bool locked,
