@@ -318,6 +318,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.viewModel().loading() && page.viewModel().started());
         auto *button = page.findChild<QPushButton *>(QStringLiteral("newInvoiceButton"));
         QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("New invoice"));
+        QVERIFY(!button->icon().isNull());
         const auto before = _fixture->requestsTo("accounting/invoices/list").size();
         QVERIFY(QCoro::waitFor(test::finished(page.openEditor(std::nullopt))));
         QCOMPARE(ui.pushedPages.size(), 1);

@@ -419,6 +419,23 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     frame.body->addWidget(frame.tableArea);
     root->addWidget(frame.body, 1);
 
+    // The icons take the theme's colours; they are drawn again when the page is shown and when
+    // the theme changes its palette.
+    class IconColours final : public QObject {
+    public:
+        IconColours(SalesListFrame frame, QObject *parent) : QObject(parent), _frame(frame) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::PaletteChange ||
+                event->type() == QEvent::StyleChange)
+                applySalesListIcons(_frame);
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        SalesListFrame _frame;
+    };
+    page->installEventFilter(new IconColours(frame, page));
     QObject::connect(frame.refresh, &QToolButton::clicked, page, [&list] { list.reload(); });
     QObject::connect(frame.search, &QLineEdit::textChanged, page,
                      [&list](const QString &text) { list.setSearchText(text); });
@@ -431,6 +448,18 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, page,
                      [&list, table](int value) { list.onScrolled(value, table->verticalScrollBar()->maximum()); });
     return frame;
+}
+
+void applySalesListIcons(const SalesListFrame &frame)
+{
+    const ThemeColors colors = themeColorsOf(frame.table);
+    const QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : frame.table->palette().color(QPalette::Text);
+    const QColor onPrimary = colors.onPrimary.isValid() ? colors.onPrimary : frame.newButton->palette().color(QPalette::ButtonText);
+    frame.newButton->setIcon(lineIcon(LineIcon::add, onPrimary));
+    frame.refresh->setIcon(lineIcon(LineIcon::refresh, ink));
+    frame.searchIcon->setIcon(lineIcon(LineIcon::search, ink));
+    frame.toggleAll->setIcon(
+        lineIcon(frame.toggleAll->property("allShown").toBool() ? LineIcon::visibilityOff : LineIcon::visibility, ink));
 }
 
 void applySalesListTexts(const SalesListFrame &frame, const QList<ChipButton *> &chips, const AppLocalizations &texts)
@@ -448,15 +477,11 @@ void syncSalesListFrame(const SalesListFrame &frame, const QList<ChipButton *> &
 {
     frame.newButton->setEnabled(!list.loading());
     frame.refresh->setEnabled(!list.loading());
-    const ThemeColors colors = themeColorsOf(frame.table);
-    const QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : frame.table->palette().color(QPalette::Text);
-    frame.newButton->setIcon(lineIcon(LineIcon::add, frame.newButton->palette().color(QPalette::ButtonText)));
-    frame.refresh->setIcon(lineIcon(LineIcon::refresh, ink));
-    frame.searchIcon->setIcon(lineIcon(LineIcon::search, ink));
     for (ChipButton *chip : chips)
         chip->setChecked(list.selectedStatuses().contains(chip->property("status").toString()));
     const bool all = list.allStatusesSelected();
-    frame.toggleAll->setIcon(lineIcon(all ? LineIcon::visibilityOff : LineIcon::visibility, ink));
+    frame.toggleAll->setProperty("allShown", all);
+    applySalesListIcons(frame);
     frame.toggleAll->setToolTip(all ? salesText(texts, QStringLiteral("Alle deaktivieren"), QStringLiteral("Disable all"))
                                     : salesText(texts, QStringLiteral("Alle aktivieren"), QStringLiteral("Enable all")));
     frame.table->horizontalHeader()->setSortIndicator(list.sortColumn(),
