@@ -119,7 +119,7 @@ void SalesInfoBlock::applyColors()
     const ThemeColors colors = themeColorsOf(this);
     const QColor hint = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : palette().color(QPalette::PlaceholderText);
     // A style sheet, since the application's sheet colours labels over their palette.
-    const QString sheet = _empty ? QStringLiteral("color: %1;").arg(hint.name(QColor::HexArgb)) : QString();
+    const QString sheet = _empty ? QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(hint.red()).arg(hint.green()).arg(hint.blue()).arg(hint.alphaF()) : QString();
     for (QLabel *label : std::as_const(_lineLabels)) {
         if (label->styleSheet() != sheet)
             label->setStyleSheet(sheet);
@@ -411,7 +411,6 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     for (int column = 0; column < widths.size(); ++column)
         header->resizeSection(column, widths.at(column));
     header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
-    header->setStyleSheet(QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(127, 127, 127, 0.75); }"));
     tableLayout->addWidget(table, 1);
     frame.loadingMore = new Spinner(nullptr, 22);
     frame.loadingMore->setObjectName(prefix + QStringLiteral("ListLoadingMore"));
@@ -460,6 +459,13 @@ void applySalesListIcons(const SalesListFrame &frame)
     frame.searchIcon->setIcon(lineIcon(LineIcon::search, ink));
     frame.toggleAll->setIcon(
         lineIcon(frame.toggleAll->property("allShown").toBool() ? LineIcon::visibilityOff : LineIcon::visibility, ink));
+    const QColor rule = colors.outlineVariant.isValid() ? colors.outlineVariant : frame.table->palette().color(QPalette::Mid);
+    const QString sheet = QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(%1, %2, %3, 0.75); }")
+                              .arg(rule.red())
+                              .arg(rule.green())
+                              .arg(rule.blue());
+    if (frame.table->horizontalHeader()->styleSheet() != sheet)
+        frame.table->horizontalHeader()->setStyleSheet(sheet);
 }
 
 void applySalesListTexts(const SalesListFrame &frame, const QList<ChipButton *> &chips, const AppLocalizations &texts)

@@ -146,7 +146,8 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
                                  CursorListController &list, QList<ChipButton *> &chips, QAbstractItemModel *model,
                                  int rowHeight, const QList<int> &widths, int stretchColumn);
 
-/// The icons of the title, search and filter rows in the theme's colours.
+/// The icons of the title, search and filter rows and the rule under the table's header in the
+/// theme's colours.
 void applySalesListIcons(const SalesListFrame &frame);
 /// The texts every sales list shows alike: the search label, the refresh tooltip, the chips.
 void applySalesListTexts(const SalesListFrame &frame, const QList<ChipButton *> &chips, const AppLocalizations &texts);
