@@ -130,8 +130,8 @@ private Q_SLOTS:
         QVERIFY(readProfitLoss({{"profit_loss", {{"rows", nullptr}}}}, name).rows.isEmpty());
         QVERIFY_THROWS_EXCEPTION(DashboardFetchError, readProfitLoss({{"profit_loss", {{"rows", "x"}}}}, name));
         QVERIFY_THROWS_EXCEPTION(DashboardFetchError, dashboardBody(QStringLiteral("{oops"), name));
-        QCOMPARE(dashboardBody(QStringLiteral("[1]"), name), Json::object());
-        QVERIFY(readProfitLoss({{"profit_loss", "x"}}, name).rows.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DashboardFetchError, dashboardBody(QStringLiteral("[1]"), name));
+        QVERIFY_THROWS_EXCEPTION(DashboardFetchError, readProfitLoss({{"profit_loss", "x"}}, name));
         QCOMPARE(readProfitLoss(Json::object(), name).revenue, 0.0);
 
         const DashboardAging aging = readAging({{"aged_receivables", {{"totals", {{"current", 80}}}}}},
