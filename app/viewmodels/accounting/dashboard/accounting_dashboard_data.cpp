@@ -100,8 +100,25 @@ Json dashboardBody(const Json &decoded, const QString &name)
 {
     if (decoded.is_discarded())
         throw DashboardFetchError(QStringLiteral("The reply is not valid JSON (%1)").arg(name));
-    return decoded.is_object() ? decoded : Json::object();
+    // Read as empty, another kind would show as zero figures that were never reported.
+    if (!decoded.is_object())
+        throw DashboardFetchError(QStringLiteral("The reply is not a JSON object (%1)").arg(name));
+    return decoded;
 }
+
+namespace {
+
+// The report object under `key`: absent (or null) counts as empty, another kind fails like a
+// reply of the wrong kind.
+Json dashboardReportOf(const Json &body, const char *key, const QString &name)
+{
+    const auto it = body.is_object() ? body.find(key) : body.end();
+    if (body.is_object() && it != body.end() && !it->is_null() && !it->is_object())
+        throw DashboardFetchError(QStringLiteral("\"%1\" is not an object (%2)").arg(QLatin1String(key), name));
+    return dashboardObjectOf(body, key);
+}
+
+} // namespace
 
 Json dashboardObjectOf(const Json &object, const char *key)
 {
@@ -127,7 +144,7 @@ QList<Json> dashboardListOf(const Json &object, const char *key, const QString &
 
 DashboardProfitLoss readProfitLoss(const Json &body, const QString &name)
 {
-    const Json report = dashboardObjectOf(body, "profit_loss");
+    const Json report = dashboardReportOf(body, "profit_loss", name);
     const Json totals = dashboardObjectOf(report, "totals");
     return {accountingAmountOf(totals, "revenue"), accountingAmountOf(totals, "expense"),
             accountingAmountOf(totals, "net_profit"), dashboardListOf(report, "rows", name)};
@@ -135,7 +152,7 @@ DashboardProfitLoss readProfitLoss(const Json &body, const QString &name)
 
 DashboardCashFlow readCashFlow(const Json &body, const QString &name)
 {
-    const Json report = dashboardObjectOf(body, "cash_flow");
+    const Json report = dashboardReportOf(body, "cash_flow", name);
     const Json totals = dashboardObjectOf(report, "totals");
     DashboardCashFlow flow{accountingAmountOf(totals, "inflow"), accountingAmountOf(totals, "outflow"),
                            accountingAmountOf(totals, "net"), {}};
@@ -148,7 +165,7 @@ DashboardCashFlow readCashFlow(const Json &body, const QString &name)
 DashboardAging readAging(const Json &body, DashboardAgingKind kind, const QString &name)
 {
     const Json report =
-        dashboardObjectOf(body, kind == DashboardAgingKind::receivables ? "aged_receivables" : "aged_payables");
+        dashboardReportOf(body, kind == DashboardAgingKind::receivables ? "aged_receivables" : "aged_payables", name);
     const Json totals = dashboardObjectOf(report, "totals");
     DashboardAging aging;
     for (std::size_t i = 0; i < DashboardAgingTotals::kKeys.size(); ++i)

@@ -86,7 +86,7 @@ struct DashboardVatSnapshot {
 
 // Reading replies. Each throws `DashboardFetchError` naming `name`.
 
-/// The body as a JSON object; text that is no JSON fails, any other JSON value counts as {}.
+/// The body as a JSON object; text that is no JSON and any other JSON value fail.
 Json dashboardBody(const QString &body, const QString &name);
 /// The same for a body already decoded (a discarded value is text that is no JSON).
 Json dashboardBody(const Json &decoded, const QString &name);

@@ -160,36 +160,6 @@ private Q_SLOTS:
         QCOMPARE(*model().error(), text);
     }
 
-    // A reply of another kind, or a report that is no object, reads as empty: the reload applies zeros.
-    void repliesOfAnotherKindCountAsEmpty_data()
-    {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<FakeReply>("answer");
-        QTest::newRow("body a list") << api("accounting/reporting/profit-loss") << reply(200, Json::array({1, 2}));
-        QTest::newRow("body null") << api("accounting/reporting/profit-loss") << replyRaw(200, "null");
-        QTest::newRow("report a text") << api("accounting/reporting/profit-loss")
-                                       << reply(200, Json{{"profit_loss", "none"}});
-        QTest::newRow("aging report a list") << api("accounting/reporting/aged-receivables")
-                                             << reply(200, Json{{"aged_receivables", Json::array()}});
-    }
-    void repliesOfAnotherKindCountAsEmpty()
-    {
-        QFETCH(QByteArray, path);
-        QFETCH(FakeReply, answer);
-        backend().on("GET", path, answer);
-        scriptQuiet();
-        firstLoad();
-        QCOMPARE(model().error(), std::nullopt);
-        QVERIFY(model().hasFigures());
-        if (path.endsWith("profit-loss")) {
-            QCOMPARE(model().revenue(), 0.0);
-            QVERIFY(model().plRows().isEmpty());
-        } else {
-            QCOMPARE(model().receivables().totals.value("total"), 0.0);
-            QVERIFY(model().receivables().rows.isEmpty());
-        }
-    }
-
     void vatSnapshot_data()
     {
         QTest::addColumn<Json>("periods");
