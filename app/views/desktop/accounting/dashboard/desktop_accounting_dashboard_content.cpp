@@ -458,22 +458,25 @@ void DesktopAccountingDashboardContent::dropped(QWidget *item, bool small, const
 
 void DesktopAccountingDashboardContent::reorderSmall(int from, int to)
 {
-    if (from == to)
-        return;
-    _smallOrder = accountingDashboardMoved(_smallOrder, from, to);
-    rebuild();
-    fireAndForget(AccountingDashboardPrefs::of(_context).saveSmallEnabledWidgetIdsSilent(_smallOrder), _context.log(),
-                  QStringLiteral("Accounting dashboard order not saved"));
+    reorder(Group::small, from, to);
 }
 
 void DesktopAccountingDashboardContent::reorderLarge(int from, int to)
 {
+    reorder(Group::large, from, to);
+}
+
+void DesktopAccountingDashboardContent::reorder(AccountingDashboardWidgetGroup group, int from, int to)
+{
     if (from == to)
         return;
-    _largeOrder = accountingDashboardMoved(_largeOrder, from, to);
+    const bool small = group == Group::small;
+    QStringList &order = small ? _smallOrder : _largeOrder;
+    order = accountingDashboardMoved(order, from, to);
     rebuild();
-    fireAndForget(AccountingDashboardPrefs::of(_context).saveLargeEnabledWidgetIdsSilent(_largeOrder), _context.log(),
-                  QStringLiteral("Accounting dashboard order not saved"));
+    AccountingDashboardPrefs prefs = AccountingDashboardPrefs::of(_context);
+    fireAndForget(small ? prefs.saveSmallEnabledWidgetIdsSilent(order) : prefs.saveLargeEnabledWidgetIdsSilent(order),
+                  _context.log(), QStringLiteral("Accounting dashboard order not saved"));
 }
 
 } // namespace palvero
