@@ -39,6 +39,25 @@ enum class LineIcon {
     visibilityOff,
     receipt,
     refresh,
+    // The accounting dashboard's items and actions.
+    trendingUp,
+    trendingDown,
+    showChart,
+    wallet,
+    receiptLong,
+    requestQuote,
+    factCheck,
+    accountBalance,
+    donutLarge,
+    category,
+    warning,
+    bolt,
+    shoppingCartCheckout,
+    assessment,
+    waterfallChart,
+    upload,
+    swapHoriz,
+    pendingActions,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.
