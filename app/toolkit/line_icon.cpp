@@ -4,6 +4,9 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPixmap>
+#include <QtGui/QPolygonF>
+
+#include <cmath>
 
 #include <cmath>
 #include <numbers>
@@ -246,6 +249,179 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
         d.lines.addPath(polyline({{9, 5}, {9, 19}}));
         d.lines.addPath(polyline({{15, 5}, {15, 19}}));
+        break;
+    case LineIcon::pdfDocument:
+        d.lines.addPath(polyline({{14, 3}, {6, 3}, {6, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}}));
+        d.lines.addPath(polyline({{9, 13}, {16, 13}}));
+        d.lines.addPath(polyline({{9, 17}, {14, 17}}));
+        break;
+    case LineIcon::undo: {
+        QPainterPath curve;
+        curve.moveTo(4, 9);
+        curve.lineTo(14.5, 9);
+        curve.cubicTo(17.5, 9, 20, 11.5, 20, 14.5);
+        curve.cubicTo(20, 17.5, 17.5, 20, 14.5, 20);
+        curve.lineTo(10, 20);
+        d.lines.addPath(curve);
+        d.lines.addPath(polyline({{8.5, 4.5}, {4, 9}, {8.5, 13.5}}));
+        break;
+    }
+    case LineIcon::checkBadge: {
+        // A seal: sixteen points alternately on two radii around the check.
+        QPolygonF seal;
+        for (int i = 0; i < 16; ++i) {
+            const qreal angle = M_PI * i / 8;
+            const qreal radius = i % 2 == 0 ? 9.5 : 8;
+            seal << QPointF(12 + radius * std::sin(angle), 12 - radius * std::cos(angle));
+        }
+        seal << seal.first();
+        d.lines.addPolygon(seal);
+        d.lines.addPath(polyline({{8.5, 12}, {11, 14.5}, {15.5, 9.5}}));
+        break;
+    }
+    case LineIcon::moreVertical:
+        for (const qreal y : {5.0, 12.0, 19.0})
+            d.solid.addPath(circlePath({12, y}, 2));
+        break;
+    case LineIcon::edit:
+        d.lines.addPath(polyline({{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}, {4, 20}}));
+        d.lines.addPath(polyline({{13, 7.5}, {16.5, 11}}));
+        break;
+    case LineIcon::deleteOutline:
+        d.lines.addPath(polyline({{4, 6.5}, {20, 6.5}}));
+        d.lines.addPath(polyline({{9.5, 6.5}, {9.5, 4}, {14.5, 4}, {14.5, 6.5}}));
+        d.lines.addPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+        d.lines.addPath(polyline({{10, 10.5}, {10, 16.5}}));
+        d.lines.addPath(polyline({{14, 10.5}, {14, 16.5}}));
+        break;
+    case LineIcon::visibility:
+    case LineIcon::visibilityOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.cubicTo(5, 7.5, 8.5, 5.5, 12, 5.5);
+        eye.cubicTo(15.5, 5.5, 19, 7.5, 21.5, 12);
+        eye.cubicTo(19, 16.5, 15.5, 18.5, 12, 18.5);
+        eye.cubicTo(8.5, 18.5, 5, 16.5, 2.5, 12);
+        d.lines.addPath(eye);
+        d.lines.addPath(circlePath({12, 12}, 3));
+        if (icon == LineIcon::visibilityOff)
+            d.lines.addPath(polyline({{4, 3.5}, {20, 20.5}}));
+        break;
+    }
+    case LineIcon::receipt:
+        d.lines.addPath(polyline({{5, 3}, {19, 3}, {19, 21}, {16.5, 19.5}, {14, 21}, {12, 19.5}, {10, 21},
+                                  {7.5, 19.5}, {5, 21}, {5, 3}}));
+        d.lines.addPath(polyline({{8.5, 8}, {15.5, 8}}));
+        d.lines.addPath(polyline({{8.5, 12}, {15.5, 12}}));
+        break;
+    case LineIcon::refresh: {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 45);
+        arc.arcTo(QRectF(4.5, 4.5, 15, 15), 45, 300);
+        d.lines.addPath(arc);
+        d.lines.addPath(polyline({{17.3, 2.5}, {17.3, 6.7}, {13.1, 6.7}}));
+        break;
+    }
+    case LineIcon::trendingUp:
+        d.lines.addPath(polyline({{3, 17.5}, {9, 11.5}, {13, 15.5}, {21, 7.5}}));
+        d.lines.addPath(polyline({{15, 7.5}, {21, 7.5}, {21, 13.5}}));
+        break;
+    case LineIcon::trendingDown:
+        d.lines.addPath(polyline({{3, 6.5}, {9, 12.5}, {13, 8.5}, {21, 16.5}}));
+        d.lines.addPath(polyline({{15, 16.5}, {21, 16.5}, {21, 10.5}}));
+        break;
+    case LineIcon::showChart:
+        d.lines.addPath(polyline({{3, 18}, {8.5, 11}, {13, 15}, {21, 5}}));
+        d.lines.addPath(polyline({{3, 21}, {21, 21}}));
+        break;
+    case LineIcon::wallet:
+        d.lines.addRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        d.lines.addPath(polyline({{5, 6}, {16, 3}, {17, 6}}));
+        d.lines.addRoundedRect(QRectF(14, 11, 7, 4.5), 1.5, 1.5);
+        break;
+    case LineIcon::receiptLong:
+        d.lines.addPath(polyline({{6, 2.5}, {18, 2.5}, {18, 21.5}, {16, 20}, {14, 21.5}, {12, 20}, {10, 21.5},
+                                  {8, 20}, {6, 21.5}, {6, 2.5}}));
+        for (const qreal y : {7.0, 10.5, 14.0})
+            d.lines.addPath(polyline({{9, y}, {15, y}}));
+        break;
+    case LineIcon::requestQuote:
+        d.lines.addPath(polyline({{14, 3}, {5, 3}, {5, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}}));
+        d.lines.addPath(polyline({{12, 10}, {12, 18}}));
+        d.lines.addPath(polyline({{14, 11.5}, {10.5, 11.5}, {10.5, 14}, {13.5, 14}, {13.5, 16.5}, {10, 16.5}}));
+        break;
+    case LineIcon::factCheck:
+        d.lines.addRoundedRect(QRectF(2.5, 4, 19, 16), 2, 2);
+        d.lines.addPath(polyline({{6, 9}, {11, 9}}));
+        d.lines.addPath(polyline({{6, 14}, {11, 14}}));
+        d.lines.addPath(polyline({{13.5, 12}, {15.5, 14}, {19, 9.5}}));
+        break;
+    case LineIcon::accountBalance:
+        d.lines.addPath(polyline({{3, 9}, {12, 3.5}, {21, 9}, {3, 9}}));
+        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+            d.lines.addPath(polyline({{x, 11.5}, {x, 17.5}}));
+        d.lines.addPath(polyline({{3, 20.5}, {21, 20.5}}));
+        break;
+    case LineIcon::donutLarge: {
+        QPainterPath ring;
+        ring.arcMoveTo(QRectF(3.5, 3.5, 17, 17), 90);
+        ring.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 280);
+        d.lines.addPath(ring);
+        d.lines.addPath(circlePath({12, 12}, 3.5));
+        d.lines.addPath(polyline({{12, 3.5}, {12, 8.5}}));
+        break;
+    }
+    case LineIcon::category:
+        d.lines.addPath(polyline({{12, 3}, {17, 11}, {7, 11}, {12, 3}}));
+        d.lines.addPath(circlePath({16.5, 17}, 3.5));
+        d.lines.addRect(QRectF(4, 14, 6.5, 6.5));
+        break;
+    case LineIcon::warning:
+        d.lines.addPath(polyline({{12, 3}, {21.5, 20}, {2.5, 20}, {12, 3}}));
+        d.lines.addPath(polyline({{12, 9.5}, {12, 14}}));
+        d.solid.addPath(circlePath({12, 17}, 1.2));
+        break;
+    case LineIcon::bolt:
+        d.lines.addPath(polyline({{13.5, 2.5}, {5.5, 13.5}, {11.5, 13.5}, {10.5, 21.5}, {18.5, 10.5}, {12.5, 10.5},
+                                  {13.5, 2.5}}));
+        break;
+    case LineIcon::shoppingCartCheckout:
+        d.lines.addPath(polyline({{2.5, 4}, {5, 4}, {7.5, 15.5}, {18, 15.5}, {20.5, 7.5}, {6, 7.5}}));
+        d.solid.addPath(circlePath({8.5, 19.5}, 1.6));
+        d.solid.addPath(circlePath({17, 19.5}, 1.6));
+        d.lines.addPath(polyline({{11, 11.5}, {16, 11.5}}));
+        d.lines.addPath(polyline({{14, 9.5}, {16, 11.5}, {14, 13.5}}));
+        break;
+    case LineIcon::assessment:
+        d.lines.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+        d.lines.addPath(polyline({{8, 16.5}, {8, 12}}));
+        d.lines.addPath(polyline({{12, 16.5}, {12, 7.5}}));
+        d.lines.addPath(polyline({{16, 16.5}, {16, 10}}));
+        break;
+    case LineIcon::waterfallChart:
+        d.lines.addPath(polyline({{3, 21}, {21, 21}}));
+        d.lines.addRect(QRectF(4, 13, 3, 5));
+        d.lines.addRect(QRectF(9, 8, 3, 5));
+        d.lines.addRect(QRectF(14, 4, 3, 4));
+        d.lines.addRect(QRectF(18.5, 4, 2, 14));
+        break;
+    case LineIcon::upload:
+        d.lines.addPath(polyline({{12, 16}, {12, 4}}));
+        d.lines.addPath(polyline({{7, 9}, {12, 4}, {17, 9}}));
+        d.lines.addPath(polyline({{5, 20}, {19, 20}}));
+        break;
+    case LineIcon::swapHoriz:
+        d.lines.addPath(polyline({{4, 8}, {19, 8}}));
+        d.lines.addPath(polyline({{15.5, 4.5}, {19, 8}, {15.5, 11.5}}));
+        d.lines.addPath(polyline({{20, 16}, {5, 16}}));
+        d.lines.addPath(polyline({{8.5, 12.5}, {5, 16}, {8.5, 19.5}}));
+        break;
+    case LineIcon::pendingActions:
+        d.lines.addPath(polyline({{15, 4.5}, {18.5, 4.5}, {18.5, 10}}));
+        d.lines.addPath(polyline({{9, 4.5}, {5.5, 4.5}, {5.5, 21}, {11, 21}}));
+        d.lines.addRoundedRect(QRectF(9, 3, 6, 3), 1, 1);
+        d.lines.addPath(circlePath({17, 17}, 4.5));
+        d.lines.addPath(polyline({{17, 14.5}, {17, 17}, {18.8, 18.2}}));
         break;
     }
     return d;

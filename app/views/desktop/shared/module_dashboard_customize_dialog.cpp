@@ -1,5 +1,7 @@
 #include "views/desktop/shared/module_dashboard_customize_dialog.h"
 
+#include "toolkit/theme_colors_of.h"
+
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
@@ -158,7 +160,11 @@ void ModuleDashboardCustomizeDialog::rebuild()
             auto *check = new QCheckBox(def->title(_setup.german), row);
             check->setObjectName(QStringLiteral("customize_") + id);
             check->setChecked(selected(group).contains(id));
-            auto *icon = new QLabel(_setup.glyph(def->icon), row);
+            auto *icon = new QLabel(row);
+            if (_setup.picture)
+                icon->setPixmap(_setup.picture(def->icon, themeColorsOf(this).onSurfaceVariant));
+            else
+                icon->setText(_setup.glyph(def->icon));
             icon->setProperty("styleRole", QStringLiteral("muted"));
             rowLayout->addWidget(check, 1);
             rowLayout->addWidget(icon);

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 
 #include <functional>
@@ -29,6 +30,8 @@ struct ModuleDashboardCustomizeSetup {
     bool flatCancel = false;
     /// "Standard" as a text button, leaving "Speichern" the one emphasised button.
     bool flatDefaults = false;
+    /// When set, the rows show this drawn icon (in the given colour) in place of the glyph.
+    std::function<QPixmap(const QString &icon, const QColor &color)> picture = {};
 };
 
 /// Chooses a module dashboard's cards and panels. Checked items come first in the stored order,

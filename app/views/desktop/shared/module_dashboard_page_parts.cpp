@@ -82,6 +82,13 @@ void holdModuleDashboardItem(PlantrailDashboardItem *item, QWidget *page, Module
                      });
 }
 
+namespace {
+
+QWidget *cardTitleRow(PlantrailDashboardItem *card, PlantrailPressSink *titleRow, QLabel *icon, const QString &title,
+                      const QString &dragTip);
+
+} // namespace
+
 QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString &glyph,
                                      const QColor &accent, const QString &title,
                                      const QString &dragTip)
@@ -89,6 +96,24 @@ QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString
     auto *titleRow = new PlantrailPressSink(card);
     auto *icon = new QLabel(glyph, titleRow);
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    return cardTitleRow(card, titleRow, icon, title, dragTip);
+}
+
+QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QPixmap &picture,
+                                     const QString &title, const QString &dragTip)
+{
+    auto *titleRow = new PlantrailPressSink(card);
+    auto *icon = new QLabel(titleRow);
+    icon->setObjectName(QStringLiteral("cardIcon"));
+    icon->setPixmap(picture);
+    return cardTitleRow(card, titleRow, icon, title, dragTip);
+}
+
+namespace {
+
+QWidget *cardTitleRow(PlantrailDashboardItem *card, PlantrailPressSink *titleRow, QLabel *icon, const QString &title,
+                      const QString &dragTip)
+{
     auto *titleLabel = moduleDashboardCutLabel(title, titleRow);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     auto *handle = new PlantrailDashboardHandle(card, dragTip, titleRow);
@@ -99,6 +124,8 @@ QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString
     rowLayout->addWidget(handle);
     return titleRow;
 }
+
+} // namespace
 
 ModuleDashboardPanelFrame moduleDashboardPanelFrame(PlantrailDashboardItem *panel,
                                                     const QString &title, const QString &dragTip)

@@ -9,6 +9,7 @@
 #include <utility>
 
 class QLabel;
+class QPixmap;
 class QVBoxLayout;
 class QWidget;
 
@@ -55,6 +56,9 @@ void holdModuleDashboardItem(PlantrailDashboardItem *item, QWidget *page, Module
 QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString &glyph,
                                      const QColor &accent, const QString &title,
                                      const QString &dragTip);
+/// The same with a drawn icon, already in its colour, in place of the glyph.
+QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QPixmap &icon,
+                                     const QString &title, const QString &dragTip);
 
 /// A panel's title row ("panelTitle" and the drag handle) and its content ("panelContent").
 struct ModuleDashboardPanelFrame {

@@ -387,6 +387,9 @@ private Q_SLOTS:
             AccountingDashboardCustomizeDialog dialog(prefs, context().log(), stored, std::nullopt);
             QCOMPARE(dialog.shownChecked(Group::small), (QStringList{"kpi_vat_period", "kpi_revenue"}));
             QCOMPARE(dialog.shownIds(Group::small).size(), 8);
+            // "Speichern" is the one filled action; "Standard" and "Abbrechen" are text buttons.
+            for (QPushButton *button : dialog.findChildren<QPushButton *>())
+                QCOMPARE(button->isFlat(), button->text() != u"Speichern");
             QCoro::waitFor(dialog.save());
             QCOMPARE(prefs.revision().value(), revision + 2);
         }

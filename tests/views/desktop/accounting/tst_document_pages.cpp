@@ -339,6 +339,38 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
     }
 
+    // Both sales lists: a reset load in flight disables "Aktualisieren" and the new button.
+    void refreshAndNewWaitForAResetLoad_data()
+    {
+        QTest::addColumn<bool>("invoices");
+        QTest::newRow("invoice list") << true;
+        QTest::newRow("document list") << false;
+    }
+    void refreshAndNewWaitForAResetLoad()
+    {
+        QFETCH(bool, invoices);
+        const QByteArray path = invoices ? "/api/accounting/invoices/list" : "/api/accounting/documents/list";
+        ReplyHandle held = _fixture->backend().on(
+            "GET", path, reply(200, {{invoices ? "invoices" : "documents", Json::array()}}).held());
+        std::unique_ptr<QWidget> page;
+        if (invoices)
+            page = std::make_unique<DesktopInvoicesContent>(*_fixture->engine.context, true);
+        else
+            page = std::make_unique<DesktopDocumentsContent>(*_fixture->engine.context, true, QStringLiteral("Angebote"),
+                                                             QStringLiteral("offer"));
+        page->show();
+        QTRY_VERIFY(held.isWaiting());
+        const QString prefix = invoices ? QStringLiteral("invoice") : QStringLiteral("document");
+        auto *refresh = page->findChild<QToolButton *>(prefix + QStringLiteral("RefreshButton"));
+        auto *create = page->findChild<QPushButton *>(invoices ? QStringLiteral("newInvoiceButton")
+                                                              : QStringLiteral("newDocumentButton"));
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(!create->isEnabled());
+        held.release();
+        QTRY_VERIFY(refresh->isEnabled());
+        QVERIFY(create->isEnabled());
+    }
+
     void listRowsOpenTheEditorAndReload()
     {
         _fixture->backend().on("GET", "/api/accounting/documents/list",

@@ -8,13 +8,18 @@
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
+#include "views/desktop/accounting/invoices/invoice_table_delegate.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "toolkit/theme_roles.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -174,7 +179,7 @@ private Q_SLOTS:
     void chipsShareOneWidth()
     {
         QWidget probe;
-        const QFont font = invoiceChipFont(probe.font());
+        const QFont font = invoiceChipLabelStyle(probe.font());
         const int width = invoiceChipMinWidth(*_fixture->engine.context, font);
         QVERIFY(width >= 90);
         const QFontMetrics metrics(font);
@@ -183,6 +188,80 @@ private Q_SLOTS:
             widest = std::max(widest, metrics.horizontalAdvance(_fixture->engine.context->localizations().statusValue(status)));
         QCOMPARE(width, std::max(90, widest + 20));
         QCOMPARE(invoiceChipMinWidth(*_fixture->engine.context, font), width);
+    }
+
+    // The document chip's fill and border take their own opacity, also over the translucent
+    // colour of canceled.
+    void documentChipColours_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("canceled in capitals") << " CANCELED " << QColor(0, 0, 0, 138);
+        QTest::newRow("sent") << "sent" << QColor(0xFFFF9800);
+        QTest::newRow("misspelt is a draft") << "sentt" << QColor(0xFF9E9E9E);
+    }
+    void documentChipColours()
+    {
+        QFETCH(QString, status);
+        QFETCH(QColor, colour);
+        ThemeColors theme;
+        theme.surface = QColor(0xFFFFFBFE);
+        const ChipColors chip = documentChipColors(mervane_shared::accountingDocumentStatusFromDb(status), theme);
+        QCOMPARE(chip.text.rgb(), colour.rgb());
+        QVERIFY(qAbs(chip.text.alphaF() - colour.alphaF()) < 0.01);
+        QVERIFY(qAbs(chip.border.alphaF() - 0.25) < 0.01);
+        QCOMPARE(chip.border.rgb(), colour.rgb());
+        const auto mixed = [&](double over, double under) { return over * 0.08 + under * 0.92; };
+        QVERIFY(qAbs(chip.fill.redF() - mixed(colour.redF(), theme.surface.redF())) < 0.01);
+        QVERIFY(qAbs(chip.fill.blueF() - mixed(colour.blueF(), theme.surface.blueF())) < 0.01);
+    }
+
+    void infoBlockVariants_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("empty");
+        const QStringList blanks{QStringLiteral(" "), QString()};
+        QTest::newRow("invoice: blank lines give the empty text") << false << blanks << QStringList{"Keine"} << true;
+        QTest::newRow("document: blank lines stay") << true << blanks << blanks << false;
+        QTest::newRow("invoice: blank dropped, others kept")
+            << false << QStringList{"Musterweg 1", " ", "Berlin"} << QStringList{"Musterweg 1", "Berlin"} << false;
+        QTest::newRow("document: no line gives the empty text") << true << QStringList{} << QStringList{"Keine"} << true;
+    }
+    void infoBlockVariants()
+    {
+        QFETCH(bool, document);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, empty);
+        SalesInfoBlock *block =
+            salesInfoBlock("block", document ? SalesInfoBlock::Variant::document : SalesInfoBlock::Variant::invoice);
+        std::unique_ptr<SalesInfoBlock> owner(block);
+        block->setContent(QStringLiteral("Von"), lines, QStringLiteral("Keine"));
+        QCOMPARE(block->title(), QStringLiteral("Von"));
+        QCOMPARE(block->shownLines(), shown);
+        QCOMPARE(block->showsEmptyText(), empty);
+    }
+
+    // The document variant cuts a long title and long lines; the invoice variant wraps its lines.
+    void infoBlockCutsOrWraps()
+    {
+        const QString longText = QStringLiteral("Autohaus Krüger KG, Niederlassung Süd, Industriestraße 144");
+        SalesInfoBlock documentBlock(SalesInfoBlock::Variant::document);
+        documentBlock.setContent(longText, {longText}, QString());
+        documentBlock.setFixedWidth(160);
+        documentBlock.show();
+        QCoreApplication::processEvents();
+        const QList<QLabel *> documentLabels = documentBlock.findChildren<QLabel *>();
+        QCOMPARE(documentLabels.size(), 2);
+        for (QLabel *label : documentLabels)
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+        SalesInfoBlock invoiceBlock(SalesInfoBlock::Variant::invoice);
+        invoiceBlock.setContent(QStringLiteral("Von"), {longText}, QString());
+        auto *line = invoiceBlock.findChild<QLabel *>(QStringLiteral("infoBlockLine"));
+        QVERIFY(line->wordWrap());
+        QCOMPARE(line->text(), longText);
     }
 
     void listShowsRowsAndTheDecoderText()
@@ -214,6 +293,80 @@ private Q_SLOTS:
         QCOMPARE(error->text(), QStringLiteral("Invalid JSON in reply"));
     }
 
+    // Header clicks through the header itself: a sortable column sorts ascending, then flips;
+    // "Aktionen" neither sorts nor takes the arrow.
+    void headerClicksSortOnlyTheSortableColumns()
+    {
+        _fixture->backend().setDefaultReply(reply(200, {{"invoices", Json::array({{{"id", "i-1"}}})}}));
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        page.resize(959, 600);
+        page.show();
+        QTRY_VERIFY(page.viewModel().started() && !page.viewModel().loading());
+        QHeaderView *header = page.table()->horizontalHeader();
+        const auto click = [header](int column) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        const auto lists = [this] { return _fixture->requestsTo("accounting/invoices/list").size(); };
+        const auto before = lists();
+        click(InvoiceListViewModel::Column::actions);
+        QCOMPARE(header->sortIndicatorSection(), int(InvoiceListViewModel::Column::issued));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(lists(), before);
+
+        click(InvoiceListViewModel::Column::customer);
+        QTRY_COMPARE(lists(), before + 1);
+        QVERIFY(_fixture->backend().lastRequest().query().contains("sort_by=buyer_name&sort_dir=asc"));
+        QCOMPARE(header->sortIndicatorSection(), int(InvoiceListViewModel::Column::customer));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QTRY_VERIFY(!page.viewModel().loading());
+        click(InvoiceListViewModel::Column::customer);
+        QTRY_COMPARE(lists(), before + 2);
+        QVERIFY(_fixture->backend().lastRequest().query().contains("sort_by=buyer_name&sort_dir=desc"));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QTRY_VERIFY(!page.viewModel().loading());
+        click(InvoiceListViewModel::Column::actions);
+        QCOMPARE(header->sortIndicatorSection(), int(InvoiceListViewModel::Column::customer));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(lists(), before + 2);
+    }
+
+    // The page beside the sidebar of a 1280 px window shows a draft's five buttons whole; where
+    // the table must scroll sideways, a click in a half-shown cell does not move it.
+    void rowButtonsStayInViewAndAClickKeepsTheTablePut()
+    {
+        _fixture->backend().setDefaultReply(reply(
+            200, {{"invoices", Json::array({{{"id", "i-1"}, {"number", "RE-2026-000015"}, {"buyer_name", "Autohaus Krüger KG"},
+                                             {"status", "draft"}}})}}));
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.resize(959, 600);
+        page.show();
+        QTRY_COMPARE(page.table()->model()->rowCount(), 1);
+        QTableView *table = page.table();
+        QHeaderView *header = table->horizontalHeader();
+        const int actions = InvoiceListViewModel::Column::actions;
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(header->sectionViewportPosition(actions) + 5 * InvoiceTableDelegate::kButtonSize <=
+                table->viewport()->width());
+
+        // Narrow enough that the customer column is at its least and the buttons begin in sight.
+        int fixed = 0;
+        for (int column = 0; column < actions; ++column)
+            fixed += column == InvoiceListViewModel::Column::customer ? header->minimumSectionSize() : header->sectionSize(column);
+        page.resize(fixed + 32 + 2 * table->frameWidth() + 80, 600);
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+        table->horizontalScrollBar()->setValue(0);
+        const int start = header->sectionViewportPosition(actions);
+        QVERIFY(start > 0 && start < table->viewport()->width());
+        const QRect cell = table->visualRect(table->model()->index(0, actions));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(start + 2, cell.center().y()));
+        QCoreApplication::processEvents();
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        QVERIFY(ui.pushedPages.isEmpty());
+    }
+
     void newInvoicePushesTheEditorAndReloadsOnAnInvoice()
     {
         DesktopInvoicesContent page(*_fixture->engine.context, true);
@@ -223,6 +376,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.viewModel().loading() && page.viewModel().started());
         auto *button = page.findChild<QPushButton *>(QStringLiteral("newInvoiceButton"));
         QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("New invoice"));
+        QVERIFY(!button->icon().isNull());
         const auto before = _fixture->requestsTo("accounting/invoices/list").size();
         QVERIFY(QCoro::waitFor(test::finished(page.openEditor(std::nullopt))));
         QCOMPARE(ui.pushedPages.size(), 1);

@@ -5,6 +5,15 @@
 
 namespace palvero {
 
+namespace {
+
+QPixmap accountingDashboardPictureOf(const QString &icon, const QColor &color)
+{
+    return accountingDashboardPicture(icon, color);
+}
+
+} // namespace
+
 AccountingDashboardCustomizeDialog::AccountingDashboardCustomizeDialog(AccountingDashboardPrefs prefs, SessionLog &log,
                                                                        std::optional<QStringList> storedSmall,
                                                                        std::optional<QStringList> storedLarge,
@@ -14,7 +23,7 @@ AccountingDashboardCustomizeDialog::AccountingDashboardCustomizeDialog(Accountin
            QStringLiteral("Wähle aus, welche Widgets im Accounting-Dashboard angezeigt werden sollen.\n"
                           "Reihenfolge: per Drag & Drop im Dashboard."),
            QStringLiteral("Accounting dashboard preferences not saved"), accountingDashboardWidgetRegistry(),
-           &accountingDashboardGlyph, true, false},
+           &accountingDashboardGlyph, true, true, true, &accountingDashboardPictureOf},
           prefs, log, std::move(storedSmall), std::move(storedLarge), parent)
 {
 }

@@ -4,6 +4,8 @@
 #include "viewmodels/accounting/dashboard/accounting_dashboard_values.h"
 
 #include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QMouseEvent>
@@ -97,18 +99,19 @@ void addThinDivider(QVBoxLayout *rows)
 }
 
 // Icon, title with an optional small subtitle below it, and a bold text at the end.
-QWidget *compactLine(const QString &icon, const QString &title, const QString &subtitle, const QString &trailing,
-                     std::function<void()> onTap = {})
+QWidget *compactLine(std::optional<LineIcon> icon, const QString &title, const QString &subtitle,
+                     const QString &trailing, std::function<void()> onTap = {})
 {
     auto *row = new TapRow(std::move(onTap), nullptr);
     row->setObjectName(QStringLiteral("panelRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
-    if (!icon.isEmpty()) {
-        auto *glyph = new QLabel(icon, row);
-        glyph->setFixedWidth(22);
-        glyph->setProperty("styleRole", QStringLiteral("muted"));
-        layout->addWidget(glyph);
+    if (icon) {
+        auto *picture = new QLabel(row);
+        picture->setObjectName(QStringLiteral("rowIcon"));
+        picture->setFixedWidth(26);
+        picture->setPixmap(lineIcon(*icon, themeColorsOf(row).onSurfaceVariant, 18).pixmap(18, 18));
+        layout->addWidget(picture);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -265,7 +268,7 @@ QWidget *buildTopCategories(const QList<Json> &plRows, bool german, QWidget *par
                                   : row.contains("account_no") && !row["account_no"].is_null()
                                       ? dashboardTextOf(row, "account_no")
                                       : QStringLiteral("—");
-            rows->addWidget(compactLine({}, title, dashboardTextOf(row, "account_no"), accountingMoney(entries[i].first)));
+            rows->addWidget(compactLine(std::nullopt, title, dashboardTextOf(row, "account_no"), accountingMoney(entries[i].first)));
         }
     };
     rows->addWidget(listHeading(choose(german, "Erträge", "Revenue")));
@@ -293,17 +296,17 @@ QWidget *buildVatSnapshotPanel(const std::optional<DashboardVatSnapshot> &vat, b
     QScrollArea *list = scrollingList(parent, rows);
     list->setObjectName(QStringLiteral("vatSnapshot"));
     QWidget *const lines[] = {
-        compactLine(QStringLiteral("\u25A6"), choose(german, "Periode", "Period"), periodText, {}),
-        compactLine(QStringLiteral("\u2611"), QStringLiteral("Status"), status, accountingMoney(vat->netTax)),
-        compactLine(QStringLiteral("\u21E7"), choose(german, "USt (Ausgang)", "Output VAT"), {},
+        compactLine(LineIcon::calendarToday, choose(german, "Periode", "Period"), periodText, {}),
+        compactLine(LineIcon::factCheck, QStringLiteral("Status"), status, accountingMoney(vat->netTax)),
+        compactLine(LineIcon::upload, choose(german, "USt (Ausgang)", "Output VAT"), {},
                     accountingMoney(vat->outputTax)),
-        compactLine(QStringLiteral("\u21E9"), choose(german, "VSt (Eingang)", "Input VAT"), {},
+        compactLine(LineIcon::download, choose(german, "VSt (Eingang)", "Input VAT"), {},
                     accountingMoney(vat->inputTax)),
-        compactLine(QStringLiteral("\u21C4"), choose(german, "Netto", "Net"),
+        compactLine(LineIcon::swapHoriz, choose(german, "Netto", "Net"),
                     vat->direction == u"receivable" ? choose(german, "Erstattung", "Receivable")
                                                     : choose(german, "Zahllast", "Payable"),
                     accountingMoney(vat->netTax)),
-        compactLine(QStringLiteral("\u231B"), choose(german, "Offene UStVA", "Pending returns"), {},
+        compactLine(LineIcon::pendingActions, choose(german, "Offene UStVA", "Pending returns"), {},
                     QString::number(vat->pendingCount)),
     };
     for (QWidget *line : lines) {
@@ -335,7 +338,7 @@ QWidget *buildTopAgingRows(const QList<Json> &agingRows, const char *nameKey, co
             tap = [onTapRow, row] { onTapRow(row); };
         if (rows->count() > 0)
             addThinDivider(rows);
-        rows->addWidget(compactLine({}, name.isEmpty() ? QStringLiteral("—") : name, parts.join(QStringLiteral(" · ")),
+        rows->addWidget(compactLine(std::nullopt, name.isEmpty() ? QStringLiteral("—") : name, parts.join(QStringLiteral(" · ")),
                                     accountingMoney(accountingAmountOf(row, "open_amount")), std::move(tap)));
     }
     rows->addStretch(1);
@@ -362,11 +365,35 @@ QWidget *buildCashAccounts(const QList<DashboardCashAccount> &accounts, bool ger
         const std::optional<double> balance = snapshot.runningBalance();
         if (rows->count() > 0)
             addThinDivider(rows);
-        rows->addWidget(compactLine({}, snapshot.account.displayName(), parts.join(QStringLiteral(" · ")),
+        rows->addWidget(compactLine(std::nullopt, snapshot.account.displayName(), parts.join(QStringLiteral(" · ")),
                                     balance ? accountingMoney(*balance) : QStringLiteral("—")));
     }
     rows->addStretch(1);
     return list;
+}
+
+QPixmap accountingDashboardPicture(const QString &icon, const QColor &color, int size)
+{
+    static const QHash<QString, LineIcon> icons = {
+        {QStringLiteral("trending_up"), LineIcon::trendingUp},
+        {QStringLiteral("trending_down"), LineIcon::trendingDown},
+        {QStringLiteral("show_chart"), LineIcon::showChart},
+        {QStringLiteral("wallet"), LineIcon::wallet},
+        {QStringLiteral("receipt_long"), LineIcon::receiptLong},
+        {QStringLiteral("request_quote"), LineIcon::requestQuote},
+        {QStringLiteral("fact_check"), LineIcon::factCheck},
+        {QStringLiteral("account_balance"), LineIcon::accountBalance},
+        {QStringLiteral("donut_large"), LineIcon::donutLarge},
+        {QStringLiteral("receipt"), LineIcon::receipt},
+        {QStringLiteral("category"), LineIcon::category},
+        {QStringLiteral("warning"), LineIcon::warning},
+        {QStringLiteral("bolt"), LineIcon::bolt},
+        {QStringLiteral("description"), LineIcon::pdfDocument},
+        {QStringLiteral("cart"), LineIcon::shoppingCartCheckout},
+        {QStringLiteral("assessment"), LineIcon::assessment},
+        {QStringLiteral("waterfall"), LineIcon::waterfallChart},
+    };
+    return lineIcon(icons.value(icon, LineIcon::circle), color, size).pixmap(size, size);
 }
 
 QString accountingDashboardGlyph(const QString &icon)

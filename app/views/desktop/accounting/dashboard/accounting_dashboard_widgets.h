@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QColor;
+class QPixmap;
 class QWidget;
 
 namespace palvero {
@@ -35,5 +37,7 @@ QWidget *buildCashAccounts(const QList<DashboardCashAccount> &accounts, bool ger
 
 /// The glyph drawn for an item's icon name.
 QString accountingDashboardGlyph(const QString &icon);
+/// The drawn icon of an item's icon name, `size` pixels square in `color`.
+QPixmap accountingDashboardPicture(const QString &icon, const QColor &color, int size = 18);
 
 } // namespace palvero

@@ -43,7 +43,9 @@ QWidget *alertCard(const QString &name, QLabel *&title, QLabel *&text, QPushButt
     auto *card = new QFrame;
     card->setObjectName(name);
     card->setProperty("styleRole", QStringLiteral("card"));
-    auto *icon = new QLabel(QStringLiteral("\u26A0"), card);
+    auto *icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("alertIcon"));
+    icon->setPixmap(accountingDashboardPicture(QStringLiteral("warning"), themeColorsOf(card).onSurfaceVariant, 22));
     title = new QLabel(card);
     title->setObjectName(QStringLiteral("alertTitle"));
     QFont bold = title->font();
@@ -305,7 +307,7 @@ QWidget *DesktopAccountingDashboardContent::buildCard(const QString &id)
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
     card->setProperty("identityKey", QStringLiteral("acc_kpi:") + id);
     card->setFixedSize(kCardWidth, kCardHeight);
-    QWidget *titleRow = moduleDashboardCardTitleRow(card, accountingDashboardGlyph(def->icon), accent,
+    QWidget *titleRow = moduleDashboardCardTitleRow(card, accountingDashboardPicture(def->icon, accent),
                                                     def->title(german()),
                                                     text("Zum Sortieren ziehen", "Drag to reorder"));
     // The value and the subtitle take long presses too: only the handle starts a drag.
@@ -353,12 +355,12 @@ QWidget *DesktopAccountingDashboardContent::buildQuickActions(QWidget *parent)
     bool first = true;
     for (const auto &action : actions) {
         const QString key = accountingNavKey(action.item);
-        auto *button = new QPushButton(accountingDashboardGlyph(QString::fromLatin1(action.icon)) + u' ' +
-                                           _context.localizations().accountingItemTitle(key),
-                                       buttons);
+        auto *button = new QPushButton(_context.localizations().accountingItemTitle(key), buttons);
         button->setObjectName(QStringLiteral("quick_") + key);
         const QColor back = first ? colors.primary : colors.secondaryContainer;
         const QColor fore = first ? colors.onPrimary : colors.onSecondaryContainer;
+        button->setIcon(QIcon(accountingDashboardPicture(QString::fromLatin1(action.icon),
+                                                         fore.isValid() ? fore : button->palette().color(QPalette::ButtonText))));
         if (back.isValid() && fore.isValid())
             button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                                  "border-radius: 16px; padding: 6px 14px; }")
@@ -458,22 +460,25 @@ void DesktopAccountingDashboardContent::dropped(QWidget *item, bool small, const
 
 void DesktopAccountingDashboardContent::reorderSmall(int from, int to)
 {
-    if (from == to)
-        return;
-    _smallOrder = accountingDashboardMoved(_smallOrder, from, to);
-    rebuild();
-    fireAndForget(AccountingDashboardPrefs::of(_context).saveSmallEnabledWidgetIdsSilent(_smallOrder), _context.log(),
-                  QStringLiteral("Accounting dashboard order not saved"));
+    reorder(Group::small, from, to);
 }
 
 void DesktopAccountingDashboardContent::reorderLarge(int from, int to)
 {
+    reorder(Group::large, from, to);
+}
+
+void DesktopAccountingDashboardContent::reorder(AccountingDashboardWidgetGroup group, int from, int to)
+{
     if (from == to)
         return;
-    _largeOrder = accountingDashboardMoved(_largeOrder, from, to);
+    const bool small = group == Group::small;
+    QStringList &order = small ? _smallOrder : _largeOrder;
+    order = accountingDashboardMoved(order, from, to);
     rebuild();
-    fireAndForget(AccountingDashboardPrefs::of(_context).saveLargeEnabledWidgetIdsSilent(_largeOrder), _context.log(),
-                  QStringLiteral("Accounting dashboard order not saved"));
+    AccountingDashboardPrefs prefs = AccountingDashboardPrefs::of(_context);
+    fireAndForget(small ? prefs.saveSmallEnabledWidgetIdsSilent(order) : prefs.saveLargeEnabledWidgetIdsSilent(order),
+                  _context.log(), QStringLiteral("Accounting dashboard order not saved"));
 }
 
 } // namespace palvero

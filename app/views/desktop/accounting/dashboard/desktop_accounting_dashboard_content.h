@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/accounting/accounting_nav.h"
+#include "viewmodels/accounting/dashboard/accounting_dashboard_prefs.h"
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QCoro/QCoroTask>
@@ -64,6 +65,8 @@ protected:
 
 private:
     QCoro::Task<> loadDashboardPrefs();
+    /// Moves one item of the group, shows it and stores the order silently.
+    void reorder(AccountingDashboardWidgetGroup group, int from, int to);
     void sync();
     void rebuild();
     void hold(PlantrailDashboardItem *item);

@@ -146,11 +146,11 @@ QWidget *DesktopDocumentEditor::buildForm()
     left->addWidget(_customerLabel);
     _customerField = documentTapField("customerField");
     left->addWidget(_customerField);
-    _customerBlock = salesInfoBlock("customerBlock");
+    _customerBlock = salesInfoBlock("customerBlock", SalesInfoBlock::Variant::document);
     left->addWidget(_customerBlock);
     left->addStretch();
     header->addLayout(left, 1);
-    const SalesTitleColumn right = salesTitleColumn("documentTitleField", "documentIdLine");
+    const SalesTitleColumn right = salesTitleColumn("documentTitleField", "documentIdLine", SalesInfoBlock::Variant::document);
     _docTitle = right.title;
     _senderBlock = right.sender;
     _idLine = right.idLine;

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace palvero {
 
+class SalesInfoBlock;
+
 class DocumentEditorViewModel;
 class EngineContext;
 
@@ -74,9 +76,9 @@ private:
     QLabel *_error = nullptr;
     QLabel *_customerLabel = nullptr;
     QPushButton *_customerField = nullptr;
-    QLabel *_customerBlock = nullptr;
+    SalesInfoBlock *_customerBlock = nullptr;
     QLineEdit *_docTitle = nullptr;
-    QLabel *_senderBlock = nullptr;
+    SalesInfoBlock *_senderBlock = nullptr;
     QLabel *_idLine = nullptr;
     QLabel *_templateLabel = nullptr;
     QPushButton *_templateField = nullptr;

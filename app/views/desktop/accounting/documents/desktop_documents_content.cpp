@@ -55,24 +55,15 @@ DesktopDocumentsContent::DesktopDocumentsContent(EngineContext &context, bool em
     root->setSpacing(12);
 
     const int widths[] = {170, 240, 120, 140, 150, 3 * DocumentTableDelegate::kButtonSize + 8};
-    const SalesListFrame frame =
+    _frame =
         addSalesListFrame(this, root, QStringLiteral("document"), QStringLiteral("newDocumentButton"), *_list, _chips,
-                          _model, DocumentTableDelegate::kButtonSize + 8, QList<int>(std::begin(widths), std::end(widths)));
-    _title = frame.title;
-    _title->setObjectName(QStringLiteral("documentListTitle"));
-    _newDocument = frame.newButton;
-    _search = frame.search;
-    _refresh = frame.refresh;
-    _toggleAll = frame.toggleAll;
-    _body = frame.body;
-    _error = frame.error;
-    _tableArea = frame.tableArea;
-    _table = frame.table;
-    _loadingMore = frame.loadingMore;
-    auto *delegate = new DocumentTableDelegate(context, *_list, _table);
-    _table->setItemDelegate(delegate);
+                          _model, DocumentTableDelegate::kButtonSize + 8, QList<int>(std::begin(widths), std::end(widths)),
+                          DocumentColumn::customer);
+    _frame.title->setObjectName(QStringLiteral("documentListTitle"));
+    auto *delegate = new DocumentTableDelegate(context, *_list, _frame.table);
+    _frame.table->setItemDelegate(delegate);
 
-    connect(_newDocument, &QPushButton::clicked, this,
+    connect(_frame.newButton, &QPushButton::clicked, this,
             [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New document")); });
     connect(delegate, &DocumentTableDelegate::actionTriggered, this, [this](int row, DocumentRowAction action) {
         fireAndForget(runRowAction(row, action), _context.log(), QStringLiteral("Document row action"));
@@ -100,7 +91,7 @@ void DesktopDocumentsContent::showEvent(QShowEvent *event)
 void DesktopDocumentsContent::setTitle(const QString &title)
 {
     _titleText = title;
-    _title->setText(title);
+    _frame.title->setText(title);
 }
 
 void DesktopDocumentsContent::setDocType(const QString &docType)
@@ -108,8 +99,8 @@ void DesktopDocumentsContent::setDocType(const QString &docType)
     if (docType == _list->docType())
         return;
     {
-        const QSignalBlocker quiet(_search);
-        _search->clear();
+        const QSignalBlocker quiet(_frame.search);
+        _frame.search->clear();
     }
     _list->setDocType(docType);
     applyTexts();
@@ -119,15 +110,9 @@ void DesktopDocumentsContent::setDocType(const QString &docType)
 void DesktopDocumentsContent::applyTexts()
 {
     const AppLocalizations &texts = _context.localizations();
-    _title->setText(_titleText);
-    _newDocument->setText(invoice_glyphs::plus + u' ' + texts.accountingNewDocument(_list->docType()));
-    _search->setPlaceholderText(invoice_glyphs::search + u' ' +
-                                salesText(texts, QStringLiteral("Suche"), QStringLiteral("Search")));
-    _refresh->setToolTip(salesText(texts, QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    for (ChipButton *chip : std::as_const(_chips)) {
-        const auto status = mervane_shared::accountingDocumentStatusFromDb(chip->property("status").toString());
-        chip->setText(invoiceStatusText(texts, status));
-    }
+    _frame.title->setText(_titleText);
+    _frame.newButton->setText(texts.accountingNewDocument(_list->docType()));
+    applySalesListTexts(_frame, _chips, texts);
     _model->retranslate();
     sync();
 }
@@ -135,33 +120,13 @@ void DesktopDocumentsContent::applyTexts()
 void DesktopDocumentsContent::applyPermission()
 {
     const bool needsRight = _list->docType() == u"offer";
-    _newDocument->setVisible(!needsRight ||
+    _frame.newButton->setVisible(!needsRight ||
                              hasAccountingPermission(_context.session(), QStringLiteral("accounting.offers.write")));
 }
 
 void DesktopDocumentsContent::sync()
 {
-    const AppLocalizations &texts = _context.localizations();
-    _newDocument->setEnabled(!_list->loading());
-    for (ChipButton *chip : std::as_const(_chips))
-        chip->setChecked(_list->selectedStatuses().contains(chip->property("status").toString()));
-    const bool all = _list->allStatusesSelected();
-    _toggleAll->setText(all ? invoice_glyphs::eyeCrossed : invoice_glyphs::eye);
-    _toggleAll->setToolTip(all ? salesText(texts, QStringLiteral("Alle deaktivieren"), QStringLiteral("Disable all"))
-                               : salesText(texts, QStringLiteral("Alle aktivieren"), QStringLiteral("Enable all")));
-    _table->horizontalHeader()->setSortIndicator(_list->sortColumn(),
-                                                 _list->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    if (_list->loading()) {
-        _body->setCurrentIndex(0);
-    } else if (_list->error()) {
-        _error->setText(_list->noCompany() ? salesText(texts, QStringLiteral("Keine Firma ausgewählt"),
-                                                       QStringLiteral("No company selected"))
-                                           : *_list->error());
-        _body->setCurrentWidget(_error);
-    } else {
-        _body->setCurrentWidget(_tableArea);
-    }
-    _loadingMore->setVisible(_list->loadingMore());
+    syncSalesListFrame(_frame, _chips, *_list, _context.localizations());
 }
 
 QCoro::Task<> DesktopDocumentsContent::openEditor(std::optional<QString> documentId)

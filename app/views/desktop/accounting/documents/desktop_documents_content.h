@@ -2,18 +2,15 @@
 
 #include "viewmodels/accounting/documents/document_list_view_model.h"
 
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
 class QTableView;
-class QToolButton;
 
 namespace palvero {
 
@@ -21,7 +18,6 @@ class AccountingUi;
 class ChipButton;
 class DocumentTableModel;
 class EngineContext;
-class Spinner;
 
 /// The accounting page listing the company's sales documents of one type: search, status filter,
 /// server-side sorting, paging by cursor on scroll, the editor for new and listed documents, and
@@ -46,7 +42,7 @@ public:
     DocumentListViewModel &viewModel() const { return *_list; }
     /// Dialogs and pushed pages go through `ui` (tests hand in a recorder).
     void setUi(AccountingUi *ui) { _ui = ui; }
-    QTableView *table() const { return _table; }
+    QTableView *table() const { return _frame.table; }
 
     /// Opens the editor (none: a new document); whatever it returns, a reset load follows.
     QCoro::Task<> openEditor(std::optional<QString> documentId);
@@ -70,17 +66,8 @@ private:
     AccountingUi *_ui;
     bool _shownOnce = false;
 
-    QLabel *_title = nullptr;
-    QPushButton *_newDocument = nullptr;
-    QLineEdit *_search = nullptr;
-    QToolButton *_refresh = nullptr;
+    SalesListFrame _frame{};
     QList<ChipButton *> _chips;
-    QToolButton *_toggleAll = nullptr;
-    QStackedWidget *_body = nullptr;
-    QLabel *_error = nullptr;
-    QWidget *_tableArea = nullptr;
-    QTableView *_table = nullptr;
-    Spinner *_loadingMore = nullptr;
 };
 
 } // namespace palvero

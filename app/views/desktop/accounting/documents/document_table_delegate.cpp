@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/documents/document_table_delegate.h"
 
 #include "global/engine_context.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
@@ -21,18 +22,18 @@ DocumentTableDelegate::DocumentTableDelegate(EngineContext &context, DocumentLis
 {
 }
 
-QString DocumentTableDelegate::glyphOf(const mervane_shared::AccountingDocumentListRow &row,
-                                       DocumentRowAction action) const
+LineIcon DocumentTableDelegate::iconOf(const mervane_shared::AccountingDocumentListRow &row,
+                                      DocumentRowAction action) const
 {
     switch (action) {
     case DocumentRowAction::toCancelledInvoice:
-        return invoice_glyphs::pdf;
+        return LineIcon::receipt;
     case DocumentRowAction::open:
-        return _list.opensAsPreview(row) ? invoice_glyphs::eye : invoice_glyphs::pencil;
+        return _list.opensAsPreview(row) ? LineIcon::visibility : LineIcon::edit;
     case DocumentRowAction::remove:
-        return invoice_glyphs::bin;
+        return LineIcon::deleteOutline;
     }
-    return {};
+    return LineIcon::circle;
 }
 
 QString DocumentTableDelegate::tooltipOf(const mervane_shared::AccountingDocumentListRow &row,
@@ -67,14 +68,9 @@ void DocumentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         return;
     }
     const QList<DocumentRowAction> buttons = _list.rowActions(row);
-    painter->save();
-    QFont font = option.font;
-    font.setPixelSize(18);
-    painter->setFont(font);
-    painter->setPen(colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text));
+    const QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text);
     for (int i = 0; i < buttons.size(); ++i)
-        painter->drawText(salesRowButtonRect(option.rect, i), Qt::AlignCenter, glyphOf(row, buttons[i]));
-    painter->restore();
+        paintSalesRowIcon(*painter, option.rect, i, iconOf(row, buttons[i]), ink);
 }
 
 QSize DocumentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -26,7 +26,7 @@ public:
                    const QModelIndex &index) override;
 
     /// The button's glyph and tooltip for the row.
-    QString glyphOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
+    LineIcon iconOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
     QString tooltipOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
 
 Q_SIGNALS:

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace palvero {
 
+class SalesInfoBlock;
+
 class AccountingUi;
 class EngineContext;
 class InvoiceActionFlows;
@@ -80,9 +82,9 @@ private:
     QLabel *_customerLabel = nullptr;
     QPushButton *_customerField = nullptr;
     QPushButton *_newCustomer = nullptr;
-    QLabel *_customerBlock = nullptr;
+    SalesInfoBlock *_customerBlock = nullptr;
     QLineEdit *_invoiceTitle = nullptr;
-    QLabel *_senderBlock = nullptr;
+    SalesInfoBlock *_senderBlock = nullptr;
     QLabel *_invoiceIdLine = nullptr;
     QLabel *_templateLabel = nullptr;
     QPushButton *_templateField = nullptr;
@@ -117,7 +119,7 @@ private:
     QLabel *_accountHeading = nullptr;
     QComboBox *_account = nullptr;
     QLabel *_accountHint = nullptr;
-    QLabel *_paymentBlock = nullptr;
+    SalesInfoBlock *_paymentBlock = nullptr;
 };
 
 } // namespace palvero

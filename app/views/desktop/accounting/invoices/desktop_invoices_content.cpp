@@ -75,24 +75,14 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
     root->setSpacing(12);
 
     const int widths[] = {150, 220, 110, 110, 110, 130, 5 * InvoiceTableDelegate::kButtonSize + 8};
-    const SalesListFrame frame =
+    _frame =
         addSalesListFrame(this, root, QStringLiteral("invoice"), QStringLiteral("newInvoiceButton"), *_list, _chips,
-                          _model, InvoiceTableDelegate::kButtonSize + 8, QList<int>(std::begin(widths), std::end(widths)));
-    _title = frame.title;
-    _newInvoice = frame.newButton;
-    _search = frame.search;
-    _refresh = frame.refresh;
-    _toggleAll = frame.toggleAll;
-    _body = frame.body;
-    _loading = frame.loading;
-    _error = frame.error;
-    _tableArea = frame.tableArea;
-    _table = frame.table;
-    _loadingMore = frame.loadingMore;
-    auto *delegate = new InvoiceTableDelegate(context, *_list, _table);
-    _table->setItemDelegate(delegate);
+                          _model, InvoiceTableDelegate::kButtonSize + 8, QList<int>(std::begin(widths), std::end(widths)),
+                          Column::customer);
+    auto *delegate = new InvoiceTableDelegate(context, *_list, _frame.table);
+    _frame.table->setItemDelegate(delegate);
 
-    connect(_newInvoice, &QPushButton::clicked, this,
+    connect(_frame.newButton, &QPushButton::clicked, this,
             [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New invoice")); });
     connect(delegate, &InvoiceTableDelegate::actionTriggered, this, [this](int row, InvoiceRowAction action, QPoint at) {
         fireAndForget(runRowAction(row, action, at), _context.log(), QStringLiteral("Invoice row action"));
@@ -102,8 +92,8 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
     connect(&context.session(), &ChangeNotifier::changed, this, &DesktopInvoicesContent::applyPermission);
 
     if (_initialSearch) {
-        const QSignalBlocker quiet(_search);
-        _search->setText(*_initialSearch);
+        const QSignalBlocker quiet(_frame.search);
+        _frame.search->setText(*_initialSearch);
         _list->setSearchText(*_initialSearch);
     }
     applyTexts();
@@ -136,58 +126,31 @@ void DesktopInvoicesContent::setInitialSearch(std::optional<QString> search)
     if (next.isEmpty() || next == _initialSearch.value_or(QString()))
         return;
     _initialSearch = next;
-    _search->setText(next);
+    _frame.search->setText(next);
     QTimer::singleShot(0, this, [this] { _list->reload(); });
 }
 
 void DesktopInvoicesContent::applyTexts()
 {
     const AppLocalizations &texts = _context.localizations();
-    _title->setText(texts.accountingItemTitle(QStringLiteral("invoices")));
-    _newInvoice->setText(invoice_glyphs::plus + u' ' +
-                         salesText(texts, QStringLiteral("Neue Rechnung"), QStringLiteral("New invoice")));
-    _search->setPlaceholderText(invoice_glyphs::search + u' ' + salesText(texts, QStringLiteral("Suche"), QStringLiteral("Search")));
-    _refresh->setToolTip(salesText(texts, QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    for (ChipButton *chip : std::as_const(_chips)) {
-        const auto status = mervane_shared::accountingDocumentStatusFromDb(chip->property("status").toString());
-        chip->setText(invoiceStatusText(texts, status));
-    }
+    _frame.title->setText(texts.accountingItemTitle(QStringLiteral("invoices")));
+    _frame.newButton->setText(salesText(texts, QStringLiteral("Neue Rechnung"), QStringLiteral("New invoice")));
+    applySalesListTexts(_frame, _chips, texts);
     _model->retranslate();
     // The status column fits the widest chip of the language.
-    _table->horizontalHeader()->resizeSection(
-        Column::status, std::max(130, invoiceChipMinWidth(_context, invoiceChipFont(_table->font())) + 24));
+    _frame.table->horizontalHeader()->resizeSection(
+        Column::status, std::max(130, invoiceChipMinWidth(_context, invoiceChipLabelStyle(_frame.table->font())) + 24));
     sync();
 }
 
 void DesktopInvoicesContent::applyPermission()
 {
-    _newInvoice->setVisible(hasAccountingPermission(_context.session(), QStringLiteral("accounting.invoices.write")));
+    _frame.newButton->setVisible(hasAccountingPermission(_context.session(), QStringLiteral("accounting.invoices.write")));
 }
 
 void DesktopInvoicesContent::sync()
 {
-    const AppLocalizations &texts = _context.localizations();
-    _newInvoice->setEnabled(!_list->loading());
-    _refresh->setEnabled(!_list->loading());
-    for (ChipButton *chip : std::as_const(_chips))
-        chip->setChecked(_list->selectedStatuses().contains(chip->property("status").toString()));
-    const bool all = _list->allStatusesSelected();
-    _toggleAll->setText(all ? invoice_glyphs::eyeCrossed : invoice_glyphs::eye);
-    _toggleAll->setToolTip(all ? salesText(texts, QStringLiteral("Alle deaktivieren"), QStringLiteral("Disable all"))
-                               : salesText(texts, QStringLiteral("Alle aktivieren"), QStringLiteral("Enable all")));
-    _table->horizontalHeader()->setSortIndicator(_list->sortColumn(),
-                                                 _list->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    if (_list->loading()) {
-        _body->setCurrentIndex(0);
-    } else if (_list->error()) {
-        _error->setText(_list->noCompany()
-                            ? salesText(texts, QStringLiteral("Keine Firma ausgewählt"), QStringLiteral("No company selected"))
-                            : *_list->error());
-        _body->setCurrentWidget(_error);
-    } else {
-        _body->setCurrentWidget(_tableArea);
-    }
-    _loadingMore->setVisible(_list->loadingMore());
+    syncSalesListFrame(_frame, _chips, *_list, _context.localizations());
 }
 
 QCoro::Task<> DesktopInvoicesContent::openEditor(std::optional<QString> invoiceId)

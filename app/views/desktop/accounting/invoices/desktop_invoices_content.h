@@ -2,6 +2,8 @@
 
 #include "viewmodels/accounting/invoices/invoice_row_actions.h"
 
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
@@ -9,12 +11,7 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
 class QTableView;
-class QToolButton;
 
 namespace palvero {
 
@@ -24,7 +21,6 @@ class EngineContext;
 class InvoiceActionFlows;
 class InvoiceListViewModel;
 class InvoiceTableModel;
-class Spinner;
 
 /// The accounting page listing the company's invoices: search, status filter, server-side
 /// sorting, paging by cursor on scroll, and the row actions that fit each invoice's state.
@@ -45,7 +41,7 @@ public:
     InvoiceListViewModel &viewModel() const { return *_list; }
     /// Dialogs and pushed pages go through `ui` (tests hand in a recorder that outlives the page).
     void setUi(AccountingUi *ui);
-    QTableView *table() const { return _table; }
+    QTableView *table() const { return _frame.table; }
 
     /// Opens the editor (none: a new invoice) and reloads when an invoice comes back.
     QCoro::Task<> openEditor(std::optional<QString> invoiceId);
@@ -71,18 +67,8 @@ private:
     std::shared_ptr<InvoiceActionFlows> _actions;
     bool _shownOnce = false;
 
-    QLabel *_title = nullptr;
-    QPushButton *_newInvoice = nullptr;
-    QLineEdit *_search = nullptr;
-    QToolButton *_refresh = nullptr;
+    SalesListFrame _frame{};
     QList<ChipButton *> _chips;
-    QToolButton *_toggleAll = nullptr;
-    QStackedWidget *_body = nullptr;
-    Spinner *_loading = nullptr;
-    QLabel *_error = nullptr;
-    QWidget *_tableArea = nullptr;
-    QTableView *_table = nullptr;
-    Spinner *_loadingMore = nullptr;
 };
 
 } // namespace palvero

@@ -56,6 +56,21 @@ QColor statusColor(AccountingDocumentStatus status)
     return {};
 }
 
+// The pill with its one-pixel border and its text centred in `textBox`.
+void paintPill(QPainter &painter, const QRectF &pill, const ChipColors &chip, const QFont &font, const QRectF &textBox,
+               const QString &text)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(chip.border, 1));
+    painter.setBrush(chip.fill);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setFont(font);
+    painter.setPen(chip.text);
+    painter.drawText(textBox, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 } // namespace
 
 QString invoiceStatusText(const AppLocalizations &texts, AccountingDocumentStatus status)
@@ -63,12 +78,18 @@ QString invoiceStatusText(const AppLocalizations &texts, AccountingDocumentStatu
     return texts.statusValue(mervane_shared::toDbString(status));
 }
 
-QFont invoiceChipFont(const QFont &base)
+QFont invoiceChipLabelStyle(const QFont &base)
 {
     // Sizes in logical pixels, like the rest of the sales pages' measures.
     QFont font = base;
-    const int size = base.pixelSize() > 0 ? base.pixelSize() : 13;
-    font.setPixelSize(std::max(11, size - 1));
+    font.setPixelSize(base.pixelSize() > 0 ? base.pixelSize() : 13);
+    return font;
+}
+
+QFont invoiceChipFont(const QFont &base)
+{
+    QFont font = invoiceChipLabelStyle(base);
+    font.setPixelSize(std::max(11, font.pixelSize() - 1));
     return font;
 }
 
@@ -112,17 +133,9 @@ void paintInvoiceChip(QPainter &painter, const QRect &cell, AccountingDocumentSt
     const int width = std::min(cell.width(), std::max(minWidth, metrics.horizontalAdvance(text) + 20));
     const QRectF pill(cell.x() + (cell.width() - width) / 2.0 + 0.5, cell.y() + (cell.height() - height) / 2.0 + 0.5,
                       width - 1, height - 1);
-    const ChipColors chip = invoiceChipColors(status, colors);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(chip.border, 1));
-    painter.setBrush(chip.fill);
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    painter.setFont(font);
-    painter.setPen(chip.text);
     const QRect textRect = pill.toRect().adjusted(10, 2, -10, -2);
-    painter.drawText(textRect, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, textRect.width()));
-    painter.restore();
+    paintPill(painter, pill, invoiceChipColors(status, colors), font, textRect,
+              metrics.elidedText(text, Qt::ElideRight, textRect.width()));
 }
 
 ChipColors documentChipColors(AccountingDocumentStatus status, const ThemeColors &colors)
@@ -149,9 +162,8 @@ ChipColors documentChipColors(AccountingDocumentStatus status, const ThemeColors
     case AccountingDocumentStatus::finalized:
         break;
     }
-    // The colour's own opacity multiplies with the fill's and the border's.
-    const qreal alpha = c.alphaF();
-    return {blend(c, 0.08 * alpha, colors.surface), withAlpha(c, 0.25 * alpha), c};
+    // Fill and border take opacities of their own, whatever the colour's (canceled is translucent).
+    return {blend(c, 0.08, colors.surface), withAlpha(c, 0.25), c};
 }
 
 int paintDocumentChip(QPainter &painter, const QRect &cell, const QString &statusText, bool locked,
@@ -166,15 +178,9 @@ int paintDocumentChip(QPainter &painter, const QRect &cell, const QString &statu
     const int height = std::max(20, metrics.height() + 4);
     const int width = metrics.horizontalAdvance(text) + 16;
     const QRectF pill(cell.x() + 0.5, cell.y() + (cell.height() - height) / 2.0 + 0.5, width - 1, height - 1);
-    const ChipColors chip = documentChipColors(status, colors);
+    paintPill(painter, pill, documentChipColors(status, colors), font, pill, text);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(chip.border, 1));
-    painter.setBrush(chip.fill);
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    painter.setFont(font);
-    painter.setPen(chip.text);
-    painter.drawText(pill, Qt::AlignCenter, text);
     int used = width;
     if (locked) {
         // A 16-pixel padlock after a 6-pixel gap.

@@ -18,11 +18,14 @@ struct ThemeColors;
 /// The status text of the sales lists ("Entwurf", "Final", ...).
 QString invoiceStatusText(const AppLocalizations &texts, mervane_shared::AccountingDocumentStatus status);
 
-/// The chip's label font: the widget's font (13 px when it has no pixel size) one pixel smaller, not below 11.
+/// The chips' label style: the widget's font, 13 px when it has no pixel size.
+QFont invoiceChipLabelStyle(const QFont &base);
+/// The chip's text font: the label style one pixel smaller, not below 11.
 QFont invoiceChipFont(const QFont &base);
 
 /// The width every invoice chip of the current language, label size and text scale has: the
-/// widest of the six status texts plus 20, at least 90. Measured once per engine and key.
+/// widest of the six status texts in the label style `font` plus 20, at least 90. Measured once
+/// per engine and key.
 int invoiceChipMinWidth(EngineContext &context, const QFont &font);
 
 /// Paints the invoice status pill centred in `cell`.

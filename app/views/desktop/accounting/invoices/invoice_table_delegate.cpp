@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/invoices/invoice_table_delegate.h"
 
 #include "global/engine_context.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
@@ -19,26 +20,26 @@ using Column = InvoiceListViewModel::Column;
 
 namespace {
 
-QString glyphOf(InvoiceRowAction action)
+LineIcon iconOf(InvoiceRowAction action)
 {
     switch (action) {
     case InvoiceRowAction::preview:
-        return invoice_glyphs::pdf;
+        return LineIcon::pdfDocument;
     case InvoiceRowAction::save:
-        return invoice_glyphs::download;
+        return LineIcon::download;
     case InvoiceRowAction::openStorno:
     case InvoiceRowAction::stornoMenu:
-        return invoice_glyphs::undo;
+        return LineIcon::undo;
     case InvoiceRowAction::markPaid:
-        return invoice_glyphs::checkBadge;
+        return LineIcon::checkBadge;
     case InvoiceRowAction::finalizeMenu:
-        return invoice_glyphs::moreVertical;
+        return LineIcon::moreVertical;
     case InvoiceRowAction::edit:
-        return invoice_glyphs::pencil;
+        return LineIcon::edit;
     case InvoiceRowAction::remove:
-        return invoice_glyphs::bin;
+        return LineIcon::deleteOutline;
     }
-    return {};
+    return LineIcon::circle;
 }
 
 } // namespace
@@ -87,22 +88,16 @@ void InvoiceTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         const QFont font = invoiceChipFont(option.font);
         paintInvoiceChip(*painter, option.rect.adjusted(8, 0, -8, 0), status,
                          invoiceStatusText(_context.localizations(), status), font,
-                         invoiceChipMinWidth(_context, font), colors);
+                         invoiceChipMinWidth(_context, invoiceChipLabelStyle(option.font)), colors);
         return;
     }
     const QList<InvoiceRowButton> buttons = invoiceRowButtons(invoice);
-    painter->save();
-    QFont font = option.font;
-    font.setPointSizeF(std::max<qreal>(font.pointSizeF(), 1) * 1.3);
-    painter->setFont(font);
     for (int i = 0; i < buttons.size(); ++i) {
         QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : option.palette.color(QPalette::Text);
         if (!buttons[i].enabled)
             ink.setAlphaF(0.38);
-        painter->setPen(ink);
-        painter->drawText(salesRowButtonRect(option.rect, i), Qt::AlignCenter, glyphOf(buttons[i].action));
+        paintSalesRowIcon(*painter, option.rect, i, iconOf(buttons[i].action), ink);
     }
-    painter->restore();
 }
 
 QSize InvoiceTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
 #include "toolkit/chip_button.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
@@ -10,7 +11,9 @@
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/invoices/invoice_icons.h"
+#include "views/desktop/accounting/invoices/invoice_status_chip.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QHeaderView>
@@ -102,29 +105,125 @@ void showSalesError(QLabel *label, const std::optional<QString> &error)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColorsOf(label).error.name(QColor::HexArgb)));
 }
 
-QLabel *salesInfoBlock(const char *name)
+SalesInfoBlock::SalesInfoBlock(Variant variant, QWidget *parent)
+    : QFrame(parent), _variant(variant), _title(variant == Variant::document ? new ElidedLabel : new QLabel),
+      _lines(new QVBoxLayout)
 {
-    auto *block = new QLabel;
+    QFont title = font();
+    if (variant == Variant::document) {
+        title.setPointSizeF(title.pointSizeF() * 1.05);
+        title.setWeight(QFont::Bold);
+    } else {
+        title.setWeight(QFont::DemiBold);
+    }
+    _title->setFont(title);
+    _title->setObjectName(QStringLiteral("infoBlockTitle"));
+    _title->setTextFormat(Qt::PlainText);
+    _lines->setContentsMargins(0, 0, 0, 0);
+    _lines->setSpacing(0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(0);
+    column->addWidget(_title);
+    column->addSpacing(6);
+    column->addLayout(_lines);
+    column->addStretch(1);
+}
+
+void SalesInfoBlock::setContent(const QString &title, const QStringList &lines, const QString &emptyText)
+{
+    if (auto *elided = qobject_cast<ElidedLabel *>(_title))
+        elided->setFullText(title);
+    else
+        _title->setText(title);
+    QStringList shown;
+    for (const QString &line : lines) {
+        if (_variant == Variant::document || !line.trimmed().isEmpty())
+            shown << line;
+    }
+    _empty = shown.isEmpty();
+    if (_empty)
+        shown << emptyText;
+    while (_lineLabels.size() > shown.size())
+        delete _lineLabels.takeLast();
+    while (_lineLabels.size() < shown.size()) {
+        QLabel *label = _variant == Variant::document ? new ElidedLabel(this) : new QLabel(this);
+        label->setObjectName(QStringLiteral("infoBlockLine"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(_variant == Variant::invoice);
+        label->setContentsMargins(0, 0, 0, 2);
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.86);
+        label->setFont(small);
+        _lines->addWidget(label);
+        _lineLabels.append(label);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (auto *elided = qobject_cast<ElidedLabel *>(_lineLabels[i]))
+            elided->setFullText(shown[i]);
+        else
+            _lineLabels[i]->setText(shown[i]);
+    }
+    applyColors();
+}
+
+QString SalesInfoBlock::title() const
+{
+    if (const auto *elided = qobject_cast<const ElidedLabel *>(_title))
+        return elided->fullText();
+    return _title->text();
+}
+
+QStringList SalesInfoBlock::shownLines() const
+{
+    QStringList lines;
+    for (const QLabel *label : _lineLabels) {
+        const auto *elided = qobject_cast<const ElidedLabel *>(label);
+        lines << (elided ? elided->fullText() : label->text());
+    }
+    return lines;
+}
+
+void SalesInfoBlock::applyColors()
+{
+    const ThemeColors colors = themeColorsOf(this);
+    const QColor hint = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : palette().color(QPalette::PlaceholderText);
+    // A style sheet, since the application's sheet colours labels over their palette.
+    const QString sheet = _empty ? QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(hint.red()).arg(hint.green()).arg(hint.blue()).arg(hint.alphaF()) : QString();
+    for (QLabel *label : std::as_const(_lineLabels)) {
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    }
+}
+
+void SalesInfoBlock::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColors();
+}
+
+void SalesInfoBlock::paintEvent(QPaintEvent *)
+{
+    const ThemeColors colors = themeColorsOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor divider = colors.outlineVariant.isValid() ? colors.outlineVariant : palette().color(QPalette::Mid);
+    painter.setPen(QPen(divider, 1));
+    painter.setBrush(_variant == Variant::document && colors.surface.isValid() ? QBrush(colors.surface) : Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+SalesInfoBlock *salesInfoBlock(const char *name, SalesInfoBlock::Variant variant)
+{
+    auto *block = new SalesInfoBlock(variant);
     block->setObjectName(QString::fromLatin1(name));
-    block->setTextFormat(Qt::RichText);
-    block->setWordWrap(true);
-    block->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    block->setContentsMargins(12, 12, 12, 12);
-    block->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(127,127,127,0.45); border-radius: 10px; }"));
     return block;
 }
 
-void fillSalesInfoBlock(QLabel *block, const QString &title, const QStringList &lines, const QString &emptyText)
+void fillSalesInfoBlock(SalesInfoBlock *block, const QString &title, const QStringList &lines, const QString &emptyText)
 {
-    QStringList shown;
-    for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            shown << line.toHtmlEscaped();
-    }
-    QString html = QStringLiteral("<div style='font-weight:600'>") + title.toHtmlEscaped() + QStringLiteral("</div>");
-    html += shown.isEmpty() ? QStringLiteral("<div style='color:gray'>") + emptyText.toHtmlEscaped() + QStringLiteral("</div>")
-                            : QStringLiteral("<div>") + shown.join(QStringLiteral("<br>")) + QStringLiteral("</div>");
-    block->setText(html);
+    block->setContent(title, lines, emptyText);
 }
 
 QString salesLabelled(const QString &label, const std::optional<QString> &value)
@@ -155,7 +254,7 @@ void setTextIfChanged(QPlainTextEdit *field, const QString &text)
         field->setPlainText(text);
 }
 
-void fillSalesCustomerBlock(QLabel *block, const std::optional<mervane_shared::Customer> &customer,
+void fillSalesCustomerBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Customer> &customer,
                             const AppLocalizations &texts)
 {
     const auto tr = [&texts](const char *de, const char *en) {
@@ -177,7 +276,7 @@ void fillSalesCustomerBlock(QLabel *block, const std::optional<mervane_shared::C
                        hint);
 }
 
-void fillSalesSenderBlock(QLabel *block, const std::optional<mervane_shared::Company> &company,
+void fillSalesSenderBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Company> &company,
                           const AppLocalizations &texts)
 {
     const auto tr = [&texts](const char *de, const char *en) {
@@ -194,7 +293,7 @@ void fillSalesSenderBlock(QLabel *block, const std::optional<mervane_shared::Com
     fillSalesInfoBlock(block, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
 }
 
-SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName)
+SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName, SalesInfoBlock::Variant variant)
 {
     SalesTitleColumn parts{};
     parts.column = new QVBoxLayout;
@@ -206,7 +305,7 @@ SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName)
     big.setBold(true);
     parts.title->setFont(big);
     parts.column->addWidget(parts.title);
-    parts.sender = salesInfoBlock("senderBlock");
+    parts.sender = salesInfoBlock("senderBlock", variant);
     parts.column->addWidget(parts.sender);
     parts.idLine = new QLabel;
     parts.idLine->setObjectName(QString::fromLatin1(idLineName));
@@ -283,7 +382,7 @@ QToolButton *addSalesStatusChips(FlowLayout *flow, CursorListController &list, Q
 
 SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString &prefix, const QString &newButtonName,
                                  CursorListController &list, QList<ChipButton *> &chips, QAbstractItemModel *model,
-                                 int rowHeight, const QList<int> &widths)
+                                 int rowHeight, const QList<int> &widths, int stretchColumn)
 {
     SalesListFrame frame{};
     auto *titleRow = new QHBoxLayout;
@@ -303,7 +402,7 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     searchRow->addWidget(frame.search, 1);
     frame.refresh = new QToolButton;
     frame.refresh->setObjectName(prefix + QStringLiteral("RefreshButton"));
-    frame.refresh->setText(invoice_glyphs::refresh);
+    frame.searchIcon = frame.search->addAction(QIcon(), QLineEdit::LeadingPosition);
     searchRow->addWidget(frame.refresh);
     root->addLayout(searchRow);
 
@@ -341,6 +440,9 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A click makes its cell current; scrolling it into view would move the buttons under the
+    // pointer between press and release.
+    table->setAutoScroll(false);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView *header = table->horizontalHeader();
     header->setFixedHeight(56);
@@ -349,11 +451,12 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     header->setHighlightSections(false);
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    // Wider than the area the table scrolls sideways; narrower, the last column takes the rest.
-    header->setStretchLastSection(true);
+    // One text column takes what the area has beyond the others, so the actions stay in view;
+    // only when even its minimum does not fit does the table scroll sideways.
+    header->setStretchLastSection(false);
     for (int column = 0; column < widths.size(); ++column)
         header->resizeSection(column, widths.at(column));
-    header->setStyleSheet(QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(127, 127, 127, 0.75); }"));
+    header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
     tableLayout->addWidget(table, 1);
     frame.loadingMore = new Spinner(nullptr, 22);
     frame.loadingMore->setObjectName(prefix + QStringLiteral("ListLoadingMore"));
@@ -361,13 +464,91 @@ SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString
     frame.body->addWidget(frame.tableArea);
     root->addWidget(frame.body, 1);
 
+    // The icons take the theme's colours; they are drawn again when the page is shown and when
+    // the theme changes its palette.
+    class IconColours final : public QObject {
+    public:
+        IconColours(SalesListFrame frame, QObject *parent) : QObject(parent), _frame(frame) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::PaletteChange ||
+                event->type() == QEvent::StyleChange)
+                applySalesListIcons(_frame);
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        SalesListFrame _frame;
+    };
+    page->installEventFilter(new IconColours(frame, page));
     QObject::connect(frame.refresh, &QToolButton::clicked, page, [&list] { list.reload(); });
     QObject::connect(frame.search, &QLineEdit::textChanged, page,
                      [&list](const QString &text) { list.setSearchText(text); });
-    QObject::connect(header, &QHeaderView::sectionClicked, page, [&list](int column) { list.sortByColumn(column); });
+    QObject::connect(header, &QHeaderView::sectionClicked, page, [&list, header](int column) {
+        list.sortByColumn(column);
+        // The header moved its arrow to the clicked column already; a column that does not sort
+        // leaves the list, and so the arrow, where they were.
+        header->setSortIndicator(list.sortColumn(), list.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
     QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, page,
                      [&list, table](int value) { list.onScrolled(value, table->verticalScrollBar()->maximum()); });
     return frame;
+}
+
+void applySalesListIcons(const SalesListFrame &frame)
+{
+    const ThemeColors colors = themeColorsOf(frame.table);
+    const QColor ink = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : frame.table->palette().color(QPalette::Text);
+    const QColor onPrimary = colors.onPrimary.isValid() ? colors.onPrimary : frame.newButton->palette().color(QPalette::ButtonText);
+    frame.newButton->setIcon(lineIcon(LineIcon::add, onPrimary));
+    frame.refresh->setIcon(lineIcon(LineIcon::refresh, ink));
+    frame.searchIcon->setIcon(lineIcon(LineIcon::search, ink));
+    frame.toggleAll->setIcon(
+        lineIcon(frame.toggleAll->property("allShown").toBool() ? LineIcon::visibilityOff : LineIcon::visibility, ink));
+    const QColor rule = colors.outlineVariant.isValid() ? colors.outlineVariant : frame.table->palette().color(QPalette::Mid);
+    const QString sheet = QStringLiteral("QHeaderView { border-bottom: 2px solid rgba(%1, %2, %3, 0.75); }")
+                              .arg(rule.red())
+                              .arg(rule.green())
+                              .arg(rule.blue());
+    if (frame.table->horizontalHeader()->styleSheet() != sheet)
+        frame.table->horizontalHeader()->setStyleSheet(sheet);
+}
+
+void applySalesListTexts(const SalesListFrame &frame, const QList<ChipButton *> &chips, const AppLocalizations &texts)
+{
+    frame.search->setPlaceholderText(salesText(texts, QStringLiteral("Suche"), QStringLiteral("Search")));
+    frame.refresh->setToolTip(salesText(texts, QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    for (ChipButton *chip : chips) {
+        const auto status = mervane_shared::accountingDocumentStatusFromDb(chip->property("status").toString());
+        chip->setText(invoiceStatusText(texts, status));
+    }
+}
+
+void syncSalesListFrame(const SalesListFrame &frame, const QList<ChipButton *> &chips,
+                        const CursorListController &list, const AppLocalizations &texts)
+{
+    frame.newButton->setEnabled(!list.loading());
+    frame.refresh->setEnabled(!list.loading());
+    for (ChipButton *chip : chips)
+        chip->setChecked(list.selectedStatuses().contains(chip->property("status").toString()));
+    const bool all = list.allStatusesSelected();
+    frame.toggleAll->setProperty("allShown", all);
+    applySalesListIcons(frame);
+    frame.toggleAll->setToolTip(all ? salesText(texts, QStringLiteral("Alle deaktivieren"), QStringLiteral("Disable all"))
+                                    : salesText(texts, QStringLiteral("Alle aktivieren"), QStringLiteral("Enable all")));
+    frame.table->horizontalHeader()->setSortIndicator(list.sortColumn(),
+                                                      list.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (list.loading()) {
+        frame.body->setCurrentIndex(0);
+    } else if (list.error()) {
+        frame.error->setText(list.noCompany() ? salesText(texts, QStringLiteral("Keine Firma ausgewählt"),
+                                                          QStringLiteral("No company selected"))
+                                              : *list.error());
+        frame.body->setCurrentWidget(frame.error);
+    } else {
+        frame.body->setCurrentWidget(frame.tableArea);
+    }
+    frame.loadingMore->setVisible(list.loadingMore());
 }
 
 } // namespace palvero

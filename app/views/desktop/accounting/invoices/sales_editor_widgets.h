@@ -12,12 +12,14 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 
 #include <functional>
 #include <optional>
 
 class QAbstractButton;
 class QAbstractItemModel;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,20 +62,50 @@ QPushButton *salesTapField(const char *name);
 void setSalesTapField(QPushButton *field, const QString &text, TapFieldEnd end);
 /// The model's error text in the theme's error colour; hidden without one.
 void showSalesError(QLabel *label, const std::optional<QString> &error);
-/// A bordered block with a bold title and lines below it.
-QLabel *salesInfoBlock(const char *name);
-/// Blank lines dropped, the empty text when none is left.
-void fillSalesInfoBlock(QLabel *block, const QString &title, const QStringList &lines, const QString &emptyText);
+
+/// A titled block of lines in a rounded frame: the editors' customer, sender and payment details.
+/// The invoice variant drops blank lines and wraps the rest; the document variant keeps every
+/// line, cuts the title and the lines with an ellipsis and fills its box with the surface colour.
+class SalesInfoBlock final : public QFrame {
+    Q_OBJECT
+public:
+    enum class Variant { invoice, document };
+
+    explicit SalesInfoBlock(Variant variant, QWidget *parent = nullptr);
+    Variant variant() const { return _variant; }
+    /// The empty text, in the hint colour, stands in for no line.
+    void setContent(const QString &title, const QStringList &lines, const QString &emptyText);
+    QString title() const;
+    /// The lines shown, or the empty text alone.
+    QStringList shownLines() const;
+    bool showsEmptyText() const { return _empty; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColors();
+
+    Variant _variant;
+    QLabel *_title;
+    QVBoxLayout *_lines;
+    QList<QLabel *> _lineLabels;
+    bool _empty = false;
+};
+
+SalesInfoBlock *salesInfoBlock(const char *name, SalesInfoBlock::Variant variant = SalesInfoBlock::Variant::invoice);
+void fillSalesInfoBlock(SalesInfoBlock *block, const QString &title, const QStringList &lines, const QString &emptyText);
 /// "label: value", or empty without a value.
 QString salesLabelled(const QString &label, const std::optional<QString> &value);
 QPlainTextEdit *salesTextArea(const char *name, int minLines, int maxLines);
 void setTextIfChanged(QLineEdit *field, const QString &text);
 void setTextIfChanged(QPlainTextEdit *field, const QString &text);
 /// The customer's details under its name, or the prompt to choose one.
-void fillSalesCustomerBlock(QLabel *block, const std::optional<mervane_shared::Customer> &customer,
+void fillSalesCustomerBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Customer> &customer,
                             const AppLocalizations &texts);
 /// The selected company as the sender, or that there is no company data.
-void fillSalesSenderBlock(QLabel *block, const std::optional<mervane_shared::Company> &company,
+void fillSalesSenderBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Company> &company,
                           const AppLocalizations &texts);
 
 /// The right half of an editor's header: the big right-aligned title field, the sender block
@@ -81,10 +113,11 @@ void fillSalesSenderBlock(QLabel *block, const std::optional<mervane_shared::Com
 struct SalesTitleColumn {
     QVBoxLayout *column;
     QLineEdit *title;
-    QLabel *sender;
+    SalesInfoBlock *sender;
     QLabel *idLine;
 };
-SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName);
+SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName,
+                                  SalesInfoBlock::Variant variant = SalesInfoBlock::Variant::invoice);
 
 /// The template choice, the header text and the subject, added to `layout` in this order.
 struct SalesTemplateAndTexts {
@@ -111,6 +144,7 @@ struct SalesListFrame {
     QLabel *title;
     QPushButton *newButton;
     QLineEdit *search;
+    QAction *searchIcon;
     QToolButton *refresh;
     QToolButton *toggleAll;
     QStackedWidget *body;
@@ -125,9 +159,20 @@ struct SalesListFrame {
 /// or the table of `model` with a spinner for the next batch under it. The rest is named
 /// "<prefix>SearchField", "<prefix>RefreshButton", "<prefix>ListLoading", "<prefix>ListError",
 /// "<prefix>Table" and "<prefix>ListLoadingMore". Refresh, typing, header clicks and scrolling
-/// drive `list`. Rows are `rowHeight` high; columns start `widths` wide, the last stretches.
+/// drive `list`. Rows are `rowHeight` high; columns start `widths` wide, and `stretchColumn`
+/// takes the width left over.
 SalesListFrame addSalesListFrame(QWidget *page, QVBoxLayout *root, const QString &prefix, const QString &newButtonName,
                                  CursorListController &list, QList<ChipButton *> &chips, QAbstractItemModel *model,
-                                 int rowHeight, const QList<int> &widths);
+                                 int rowHeight, const QList<int> &widths, int stretchColumn);
+
+/// The icons of the title, search and filter rows and the rule under the table's header in the
+/// theme's colours.
+void applySalesListIcons(const SalesListFrame &frame);
+/// The texts every sales list shows alike: the search label, the refresh tooltip, the chips.
+void applySalesListTexts(const SalesListFrame &frame, const QList<ChipButton *> &chips, const AppLocalizations &texts);
+/// The frame from the list's state: buttons disabled while a reset load runs, the chips and the
+/// all-statuses toggle, the sort arrow, and the spinner, error or table.
+void syncSalesListFrame(const SalesListFrame &frame, const QList<ChipButton *> &chips,
+                        const CursorListController &list, const AppLocalizations &texts);
 
 } // namespace palvero

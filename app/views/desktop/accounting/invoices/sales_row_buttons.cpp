@@ -1,5 +1,9 @@
 #include "views/desktop/accounting/invoices/sales_row_buttons.h"
 
+#include "toolkit/line_icon.h"
+
+#include <QtGui/QPainter>
+
 namespace palvero {
 
 QRect salesRowButtonRect(const QRect &cell, int position)
@@ -15,6 +19,13 @@ int salesRowButtonAt(const QRect &cell, int count, const QPoint &point)
             return i;
     }
     return -1;
+}
+
+void paintSalesRowIcon(QPainter &painter, const QRect &cell, int position, LineIcon icon, const QColor &color)
+{
+    QRectF box(0, 0, 18, 18);
+    box.moveCenter(QRectF(salesRowButtonRect(cell, position)).center());
+    paintLineIcon(painter, icon, box, color);
 }
 
 } // namespace palvero
