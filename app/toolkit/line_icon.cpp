@@ -255,17 +255,6 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{9, 13}, {16, 13}}));
         d.lines.addPath(polyline({{9, 17}, {14, 17}}));
         break;
-    case LineIcon::undo: {
-        QPainterPath curve;
-        curve.moveTo(4, 9);
-        curve.lineTo(14.5, 9);
-        curve.cubicTo(17.5, 9, 20, 11.5, 20, 14.5);
-        curve.cubicTo(20, 17.5, 17.5, 20, 14.5, 20);
-        curve.lineTo(10, 20);
-        d.lines.addPath(curve);
-        d.lines.addPath(polyline({{8.5, 4.5}, {4, 9}, {8.5, 13.5}}));
-        break;
-    }
     case LineIcon::checkBadge: {
         // A seal: sixteen points alternately on two radii around the check.
         QPolygonF seal;

@@ -40,7 +40,6 @@ enum class LineIcon {
     viewWeek,
     // The sales lists' row actions and list controls.
     pdfDocument,
-    undo,
     checkBadge,
     moreVertical,
     edit,
