@@ -52,9 +52,10 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
 }
 
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *anchor, QString title, QString message, QString confirmText,
-                                     QString cancelText)
+                                     QString cancelText, QIcon confirmIcon)
 {
     auto *dialog = new ConfirmDialog(title, message, confirmText, cancelText);
+    dialog->_confirm->setIcon(confirmIcon);
     auto answering = DialogHost::openAndWait(anchor, dialog, true);
     const int result = co_await answering;
     co_return result == QDialog::Accepted;

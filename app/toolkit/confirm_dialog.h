@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
 
 class QLabel;
@@ -18,7 +19,7 @@ public:
     /// Opens the question over the window of `anchor` (a click beside it cancels) and answers
     /// whether it was confirmed.
     static QCoro::Task<bool> ask(QWidget *anchor, QString title, QString message, QString confirmText,
-                                 QString cancelText);
+                                 QString cancelText, QIcon confirmIcon = {});
 
 private:
     QLabel *_title;

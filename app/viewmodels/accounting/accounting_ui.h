@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -35,6 +36,11 @@ public:
 
     /// Whether the user confirmed; closing the question counts as no.
     virtual QCoro::Task<bool> confirm(QString title, QString message, QString confirmText, QString cancelText) = 0;
+    /// The same question for removing something: the confirming button carries a bin.
+    virtual QCoro::Task<bool> confirmRemoval(QString title, QString message, QString confirmText, QString cancelText)
+    {
+        return confirm(std::move(title), std::move(message), std::move(confirmText), std::move(cancelText));
+    }
     /// Shows a progress dialog the user cannot dismiss; only `closeProgress` with its handle closes it.
     virtual ProgressHandle showProgress(QString message) = 0;
     /// Closes that dialog; a handle that is closed already is ignored.

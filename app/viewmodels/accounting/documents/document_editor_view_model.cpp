@@ -483,16 +483,22 @@ void DocumentEditorViewModel::chooseReference(const std::optional<QString> &pick
     notifyListeners();
 }
 
+std::optional<Invoice> DocumentEditorViewModel::loadedInvoice(const QString &id) const
+{
+    for (const Invoice &invoice : _invoices) {
+        if (trimmedOf(invoice.id) == id)
+            return invoice;
+    }
+    return std::nullopt;
+}
+
 QString DocumentEditorViewModel::referenceText() const
 {
     const QString reference = _doc ? trimmedOf(_doc->relatedDocumentId) : QString();
     if (reference.isEmpty())
         return QStringLiteral("—");
-    for (const Invoice &invoice : _invoices) {
-        if (trimmedOf(invoice.id) == reference)
-            return invoice.number && !invoice.number->isEmpty() ? *invoice.number : reference;
-    }
-    return reference;
+    const std::optional<Invoice> invoice = loadedInvoice(reference);
+    return invoice && invoice->number && !invoice->number->isEmpty() ? *invoice->number : reference;
 }
 
 std::optional<QString> DocumentEditorViewModel::autoTemplateId() const
@@ -643,25 +649,32 @@ QCoro::Task<> DocumentEditorViewModel::save()
             const QString reference = trimmedOf(document.relatedDocumentId);
             if (reference.isEmpty())
                 throw AccountingRequestError(text("Referenz ist erforderlich.", "Reference is required."));
-            // The invoice itself, not one page of the list: an older invoice is found too.
-            auto request = InvoicesApi(_api).get(*company, reference);
-            std::optional<ApiReply> reply;
-            try {
-                reply = co_await std::move(request);
-            } catch (const ApiError &failure) {
-                if (failure.kind() != ApiError::Kind::TimedOut)
-                    throw;
-            }
+            co_await ensureInvoicesLoaded();
             if (!mounted)
                 co_return;
-            if (!reply)
-                throw AccountingRequestError::noResponse();
-            if (reply->statusCode == 404)
-                throw AccountingRequestError(text("Referenz-Rechnung nicht gefunden.", "Referenced invoice not found."));
-            if (reply->statusCode != 200)
-                throw AccountingRequestError::unexpectedStatus(*reply);
-            const Invoice invoice = Invoice::fromJson(salesReplyObject(*reply)).value_or(Invoice{});
-            const QString owner = trimmedOf(invoice.customerId);
+            std::optional<Invoice> invoice = loadedInvoice(reference);
+            if (!invoice) {
+                // Not on the loaded page of the list: an older invoice still exists, so the
+                // invoice itself is asked for before the reference counts as not found.
+                auto request = InvoicesApi(_api).get(*company, reference);
+                std::optional<ApiReply> reply;
+                try {
+                    reply = co_await std::move(request);
+                } catch (const ApiError &failure) {
+                    if (failure.kind() != ApiError::Kind::TimedOut)
+                        throw;
+                }
+                if (!mounted)
+                    co_return;
+                if (!reply)
+                    throw AccountingRequestError::noResponse();
+                if (reply->statusCode == 404)
+                    throw AccountingRequestError(text("Referenz-Rechnung nicht gefunden.", "Referenced invoice not found."));
+                if (reply->statusCode != 200)
+                    throw AccountingRequestError::unexpectedStatus(*reply);
+                invoice = Invoice::fromJson(salesReplyObject(*reply)).value_or(Invoice{});
+            }
+            const QString owner = trimmedOf(invoice->customerId);
             if (!owner.isEmpty() && owner != customer)
                 throw AccountingRequestError(text("Referenz-Rechnung gehört zu einem anderen Kunden.",
                                                   "Referenced invoice belongs to a different customer."));

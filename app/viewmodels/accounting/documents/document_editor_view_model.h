@@ -143,6 +143,8 @@ public:
     void chooseReference(const std::optional<QString> &pickerResult);
     /// The referenced invoice's number when it is loaded, else the id; "—" for none.
     QString referenceText() const;
+    /// The invoice of that id among those the reference picker loaded.
+    std::optional<mervane_shared::Invoice> loadedInvoice(const QString &id) const;
 
     // Templates.
     const QList<mervane_shared::DocumentTemplate> &templates() const { return _templates; }

@@ -210,7 +210,7 @@ QCoro::Task<bool> InvoiceActionFlows::deleteInvoice(QString invoiceId, QString n
     if (!companyId)
         co_return false;
     const QString label = invoiceLabel(invoiceId, number);
-    auto asking = _env.ui->confirm(pick("Rechnung löschen?", "Delete invoice?"),
+    auto asking = _env.ui->confirmRemoval(pick("Rechnung löschen?", "Delete invoice?"),
                                    (german() ? QStringLiteral("Rechnung %1 löschen?") : QStringLiteral("Delete invoice %1?")).arg(label),
                                    pick("Löschen", "Delete"), pick("Abbrechen", "Cancel"));
     const bool yes = co_await std::move(asking);

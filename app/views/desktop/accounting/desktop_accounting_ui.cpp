@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/toast.h"
@@ -92,6 +93,16 @@ QCoro::Task<bool> DesktopAccountingUi::confirm(QString title, QString message, Q
     if (!_anchor)
         co_return false;
     auto asking = ConfirmDialog::ask(_anchor, title, message, confirmText, cancelText);
+    co_return co_await asking;
+}
+
+QCoro::Task<bool> DesktopAccountingUi::confirmRemoval(QString title, QString message, QString confirmText,
+                                                      QString cancelText)
+{
+    if (!_anchor)
+        co_return false;
+    const QIcon bin = lineIcon(LineIcon::deleteBin, _anchor->palette().color(QPalette::ButtonText));
+    auto asking = ConfirmDialog::ask(_anchor, title, message, confirmText, cancelText, bin);
     co_return co_await asking;
 }
 

@@ -18,6 +18,8 @@ public:
     ~DesktopAccountingUi() override;
 
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmText, QString cancelText) override;
+    QCoro::Task<bool> confirmRemoval(QString title, QString message, QString confirmText,
+                                     QString cancelText) override;
     ProgressHandle showProgress(QString message) override;
     void closeProgress(ProgressHandle handle) override;
     void snack(QString text) override;

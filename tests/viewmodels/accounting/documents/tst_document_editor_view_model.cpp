@@ -220,45 +220,68 @@ private Q_SLOTS:
         QCOMPARE(model->document()->items.first().position, 1);
     }
 
+    // The reference is looked up on the page of invoices the picker loads; one not on it is asked
+    // for by id, so an older invoice is found too.
     void references_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("listStatus");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("invoice");
         QTest::addColumn<QString>("error");
-        QTest::newRow("none") << "credit_note" << " " << 0 << QByteArray() << "Exception: Reference is required.";
-        QTest::newRow("other customer") << "credit_note" << "i1" << 200 << QByteArray(R"({"id":"i1","customer_id":" k2 "})")
-                                        << "Exception: Referenced invoice belongs to a different customer.";
-        QTest::newRow("unknown") << "storno" << "i9" << 404 << QByteArray(R"({"error":"Invoice not found"})")
-                                 << "Exception: Referenced invoice not found.";
-        QTest::newRow("server error") << "storno" << "i1" << 503 << QByteArray("down") << "Exception: HTTP 503: down";
-        // Older than the first page of the invoice list: found all the same.
-        QTest::newRow("older invoice") << "credit_note" << "i-old" << 200
-                                       << QByteArray(R"({"id":"i-old","customer_id":"k1"})") << QString();
-        QTest::newRow("invoice without customer") << "storno" << "i2" << 200 << QByteArray(R"({"id":"i2"})") << QString();
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << "credit_note" << " " << 0 << 0 << QByteArray() << "Exception: Reference is required." << "—";
+        QTest::newRow("listed") << "storno" << "i3" << 200 << 0 << QByteArray() << QString() << "RE-3";
+        QTest::newRow("listed, other customer") << "credit_note" << "i1" << 200 << 0 << QByteArray()
+                                                << "Exception: Referenced invoice belongs to a different customer." << "RE-1";
+        QTest::newRow("list fails") << "credit_note" << "i3" << 503 << 0 << QByteArray() << "Exception: HTTP 503: down"
+                                    << "i3";
+        QTest::newRow("unknown") << "storno" << "i9" << 200 << 404 << QByteArray(R"({"error":"Invoice not found"})")
+                                 << "Exception: Referenced invoice not found." << "i9";
+        QTest::newRow("server error") << "storno" << "i9" << 200 << 503 << QByteArray("down") << "Exception: HTTP 503: down"
+                                      << "i9";
+        QTest::newRow("older invoice") << "credit_note" << "i-old" << 200 << 200
+                                       << QByteArray(R"({"id":"i-old","customer_id":"k1"})") << QString() << "i-old";
+        QTest::newRow("older, other customer") << "credit_note" << "i-old" << 200 << 200
+                                               << QByteArray(R"({"id":"i-old","customer_id":" k2 "})")
+                                               << "Exception: Referenced invoice belongs to a different customer." << "i-old";
+        QTest::newRow("invoice without customer") << "storno" << "i2" << 200 << 200 << QByteArray(R"({"id":"i2"})")
+                                                  << QString() << "i2";
     }
     void references()
     {
         QFETCH(QString, type);
         QFETCH(QString, reference);
+        QFETCH(int, listStatus);
         QFETCH(int, status);
         QFETCH(QByteArray, invoice);
         QFETCH(QString, error);
+        QFETCH(QString, shown);
         lookups();
         auto model = editor(type.toLatin1().constData());
         model->chooseCustomer(QStringLiteral("k1"));
         model->chooseReference(reference);
+        if (listStatus == 200)
+            backend().on("GET", "/api/accounting/invoices/list",
+                         reply(200, {{"invoices", Json::array({{{"id", "i1"}, {"number", "RE-1"}, {"customer_id", " k2 "}},
+                                                               {{"id", "i3"}, {"number", "RE-3"}, {"customer_id", "k1"}}})}}));
+        else if (listStatus)
+            backend().on("GET", "/api/accounting/invoices/list", replyRaw(listStatus, "down"));
         if (status)
             backend().on("GET", "/api/accounting/invoices/get", replyRaw(status, invoice));
         backend().on("POST", "/api/accounting/documents/create", reply(200, storedDocument("credit_note")));
         save(*model);
         QCOMPARE(model->error().value_or(QString()), error);
         QCOMPARE(_fixture->requestsTo("accounting/documents/create").size(), error.isEmpty() ? 1 : 0);
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/list").size(), listStatus ? 1 : 0);
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/get").size(), status ? 1 : 0);
         if (status)
             QCOMPARE(_fixture->requestsTo("accounting/invoices/get").first().query(),
                      QByteArray("company_id=c1&invoice_id=") + reference.toUtf8());
-        QVERIFY(_fixture->requestsTo("accounting/invoices/list").isEmpty());
+        if (error.isEmpty())
+            return; // the stored document replaced the reference
+        QCOMPARE(model->referenceText(), shown);
     }
 
     void createThenUpdate()

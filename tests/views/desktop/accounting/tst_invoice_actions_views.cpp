@@ -3,6 +3,7 @@
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "tests/views/desktop/accounting/invoice_pdf_fixture.h"
 #include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
+#include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
 #include "views/desktop/accounting/invoices/invoice_preview_dialog.h"
 
@@ -165,6 +166,27 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().value<mervane_shared::Invoice>().number,
                  std::optional<QString>(QStringLiteral("RE-2026-000013")));
         QCOMPARE(ui.confirmations.first().section(u'|', 0, 0), QStringLiteral("Finalize invoice?"));
+    }
+
+    // Removing asks with a bin on the confirming button; a plain question carries none.
+    void removalQuestionCarriesABin()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        DesktopAccountingUi ui(*_fixture->engine.context, &window);
+        for (const bool removal : {true, false}) {
+            auto asking = removal ? ui.confirmRemoval(QStringLiteral("Rechnung löschen?"), QStringLiteral("Rechnung RE-7 löschen?"),
+                                                      QStringLiteral("Löschen"), QStringLiteral("Abbrechen"))
+                                  : ui.confirm(QStringLiteral("Senden?"), QString(), QStringLiteral("Senden"),
+                                               QStringLiteral("Abbrechen"));
+            QPushButton *confirm = nullptr;
+            QTRY_VERIFY((confirm = window.findChild<QPushButton *>(QStringLiteral("confirmButton"))));
+            QCOMPARE(confirm->icon().isNull(), !removal);
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            QVERIFY(QCoro::waitFor(std::move(asking)));
+            QTRY_VERIFY(!window.findChild<QPushButton *>(QStringLiteral("confirmButton")));
+        }
     }
 
     // The finalize button opens the three entries, each with its icon; one chosen by the keyboard
