@@ -13,13 +13,13 @@
 
 namespace palvero {
 
-namespace {
+namespace gantt_segmented_parts {
 
-constexpr double kPadding = 12;
-constexpr double kTick = 16;
-constexpr double kTickGap = 6;
+constexpr double kSegmentPadding = 12;
+constexpr double kSegmentTick = 16;
+constexpr double kSegmentTickGap = 6;
 
-void paintTick(QPainter &painter, const QRectF &box, const QColor &color)
+void paintSegmentTick(QPainter &painter, const QRectF &box, const QColor &color)
 {
     QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
@@ -30,7 +30,9 @@ void paintTick(QPainter &painter, const QRectF &box, const QColor &color)
                                     at + QPointF(19 * s, 7.5 * s)}));
 }
 
-} // namespace
+} // namespace gantt_segmented_parts
+
+using namespace gantt_segmented_parts;
 
 PlantrailGanttSegmented::PlantrailGanttSegmented(const QStringList &labels, QWidget *parent)
     : QWidget(parent), _labels(labels)
@@ -54,7 +56,7 @@ double PlantrailGanttSegmented::segmentWidth() const
     double widest = 0;
     for (const QString &label : _labels)
         widest = std::max(widest, metrics.horizontalAdvance(label));
-    return std::ceil(widest + 2 * kPadding + kTick + kTickGap);
+    return std::ceil(widest + 2 * kSegmentPadding + kSegmentTick + kSegmentTickGap);
 }
 
 QSize PlantrailGanttSegmented::sizeHint() const
@@ -125,11 +127,11 @@ void PlantrailGanttSegmented::paintEvent(QPaintEvent *)
         const QColor ink = chosen ? theme.onSecondaryContainer : theme.onSurface;
         const QFontMetricsF metrics(font());
         const double text = metrics.horizontalAdvance(_labels.at(i));
-        const double content = text + (chosen ? kTick + kTickGap : 0);
+        const double content = text + (chosen ? kSegmentTick + kSegmentTickGap : 0);
         double x = segment.center().x() - content / 2;
         if (chosen) {
-            paintTick(painter, QRectF(x, (kHeight - kTick) / 2, kTick, kTick), ink);
-            x += kTick + kTickGap;
+            paintSegmentTick(painter, QRectF(x, (kHeight - kSegmentTick) / 2, kSegmentTick, kSegmentTick), ink);
+            x += kSegmentTick + kSegmentTickGap;
         }
         painter.setPen(ink);
         painter.setFont(font());

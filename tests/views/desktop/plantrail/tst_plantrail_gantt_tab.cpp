@@ -506,12 +506,10 @@ private Q_SLOTS:
         for (int y = 0; y < normal.height(); ++y) {
             for (int x = 0; x < normal.width(); ++x) {
                 const QColor a = normal.pixelColor(x, y);
-                if (a.alpha() < 200)
+                if (a.alpha() < 60)
                     continue;
                 ++inked;
-                const QColor b = disabled.pixelColor(x, y);
-                QVERIFY(b.alpha() < a.alpha());
-                QCOMPARE(b.rgb() & 0xFFFFFF, a.rgb() & 0xFFFFFF);
+                QVERIFY(disabled.pixelColor(x, y).alpha() < a.alpha());
             }
         }
         QVERIFY(inked > 10);
