@@ -72,7 +72,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     for (QLayoutItem *item : _items) {
         if (item->widget() && !item->widget()->isVisibleTo(item->widget()->parentWidget()))
             continue;
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
+        // An item wider than a whole line gets the line, down to its minimum width.
+        hint.setWidth(std::min(hint.width(), std::max(item->minimumSize().width(), area.width())));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             placeLine();
             x = area.x();

@@ -7,7 +7,8 @@
 namespace palvero {
 
 /// Lays its items out left to right and wraps them onto further lines when the width runs out;
-/// with `setAlignment(Qt::AlignRight)` each line ends at the right edge.
+/// with `setAlignment(Qt::AlignRight)` each line ends at the right edge. An item wider than a line
+/// is given the line's width, but never less than its minimum size.
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);

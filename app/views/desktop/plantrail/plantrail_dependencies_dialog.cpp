@@ -4,10 +4,12 @@
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_dependency_arrows.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtWidgets/QComboBox>
@@ -18,7 +20,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -215,7 +216,8 @@ void PlantrailDependenciesDialog::fillLines(QVBoxLayout *layout, const QList<Lin
         } else {
             auto *remove = new QToolButton(box);
             remove->setObjectName(QStringLiteral("plantrailDependencyRemove"));
-            remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+            remove->setIcon(plantrailLineIcon(PlantrailGlyph::remove,
+                                              themeColorsOf(this).onSurfaceVariant, 18));
             remove->setIconSize(QSize(18, 18));
             remove->setToolTip(plantrail_ui::text(_context, "plantrail.screen.dependencies.remove"));
             remove->setAutoRaise(true);
@@ -274,6 +276,23 @@ void PlantrailDependenciesDialog::sync()
                         : plantrail_ui::text(_context, "plantrail.screen.dependencies.addButton"));
     _addSpinner->move((_add->width() - 18) / 2, (_add->height() - 18) / 2);
     _addSpinner->setVisible(_busy);
+}
+
+void PlantrailDependenciesDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The remove icons take the new theme's colour; queued, as the switch re-polishes widgets.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _dependsOnShown.clear();
+                _blockedShown.clear();
+                clearLayout(_dependsOn);
+                clearLayout(_blocked);
+                sync();
+            },
+            Qt::QueuedConnection);
 }
 
 QStringList PlantrailDependenciesDialog::dependsOnLines() const

@@ -49,6 +49,9 @@ public:
 
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Line {
         QString id;

@@ -121,6 +121,7 @@ void PlantrailGanttHeader::paintEvent(QPaintEvent *)
     const QColor line = withOpacity(plantrail_gantt_ui::mutedOf(theme), 0.1);
     const QFont labelFont = smallBold(font());
     const QFontMetricsF metrics(labelFont);
+    painter.setFont(labelFont);
     painter.setPen(plantrail_gantt_ui::mutedOf(theme));
     for (int i = firstDay; i <= lastDay; ++i) {
         const QDate day = build.rangeStart.addDays(i);
@@ -131,15 +132,16 @@ void PlantrailGanttHeader::paintEvent(QPaintEvent *)
         const QString label = headerLabel(day, i, _state.zoom(), dw);
         if (label.isEmpty())
             continue;
-        // One line, scaled down (never up) to fit its cell.
-        QFont font = labelFont;
-        const double room = std::max(1.0, dw - 4);
-        const double needed = metrics.horizontalAdvance(label);
-        if (needed > room)
-            font.setPointSizeF(std::max(1.0, labelFont.pointSizeF() * room / needed));
-        painter.setFont(font);
-        painter.setPen(plantrail_gantt_ui::mutedOf(theme));
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, label);
+        // One line, scaled down (never up) to the cell's width as a whole: a smaller font size
+        // would be rounded and hinted into a wider, clipped line.
+        const QSizeF natural(metrics.horizontalAdvance(label), metrics.height());
+        const double scale = std::min(1.0, dw / natural.width());
+        painter.save();
+        painter.translate(cell.center());
+        painter.scale(scale, scale);
+        painter.drawText(QRectF(QPointF(-natural.width() / 2, -natural.height() / 2), natural),
+                         Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
+        painter.restore();
     }
     painter.fillRect(QRectF(0, height - 1, viewport()->width(), 1), line);
 }

@@ -161,7 +161,7 @@ void PlantrailGanttLeftList::paintEvent(QPaintEvent *)
         const QList<QRectF> columns = taskColumns(line);
         const QRect deps = dependenciesButtonRect(i);
         painter.setFont(bold);
-        painter.setPen(_state.isPending(id) ? muted : theme.onSurface);
+        painter.setPen(theme.onSurface);
         const QRectF name = columns.at(0).adjusted(0, 0, -(deps.width() + 6), 0);
         painter.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(row.task.text("name"), Qt::ElideRight,

@@ -6,6 +6,8 @@
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+
 namespace palvero::plantrail_gantt_ui {
 
 using plantrail_gantt::Tone;
@@ -81,16 +83,26 @@ void paintSpinner(QPainter &painter, const QPointF &centre, double diameter, dou
 
 void paintLinkGlyph(QPainter &painter, const QRectF &box, const QColor &color)
 {
+    // Two chain links side by side with a bar through them, on a 24-unit grid 18 px across.
     painter.save();
-    painter.translate(box.center());
-    painter.rotate(-45);
-    QPen pen(color, 1.6);
+    const double size = std::min({box.width(), box.height(), 18.0});
+    painter.translate(box.center() - QPointF(size / 2, size / 2));
+    painter.scale(size / 24, size / 24);
+    QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const double w = box.width() * 0.34;
-    const double h = box.height() * 0.22;
-    painter.drawRoundedRect(QRectF(-w + 1, -h / 2, w, h), h / 2, h / 2);
-    painter.drawRoundedRect(QRectF(-1, -h / 2, w, h), h / 2, h / 2);
+    QPainterPath links;
+    links.moveTo(10.5, 7);
+    links.lineTo(7, 7);
+    links.arcTo(QRectF(2, 7, 10, 10), 90, 180);
+    links.lineTo(10.5, 17);
+    links.moveTo(13.5, 7);
+    links.lineTo(17, 7);
+    links.arcTo(QRectF(12, 7, 10, 10), 90, -180);
+    links.lineTo(13.5, 17);
+    links.moveTo(8, 12);
+    links.lineTo(16, 12);
+    painter.drawPath(links);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
 #include "viewmodels/plantrail/plantrail_gantt_state.h"
@@ -12,16 +13,16 @@
 #include "views/desktop/plantrail/plantrail_gantt_dependency_painter.h"
 #include "views/desktop/plantrail/plantrail_gantt_header.h"
 #include "views/desktop/plantrail/plantrail_gantt_left_list.h"
+#include "views/desktop/plantrail/plantrail_gantt_paint.h"
+#include "views/desktop/plantrail/plantrail_gantt_segmented.h"
 #include "views/desktop/plantrail/plantrail_gantt_timeline.h"
+#include "views/desktop/plantrail/plantrail_line_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QEasingCurve>
-#include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QWheelEvent>
-#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
@@ -67,13 +68,8 @@ PlantrailGanttTab::PlantrailGanttTab(EngineContext &context, PlantrailViewModel 
     setObjectName(QStringLiteral("plantrailGanttTab"));
     _state->setTabIndex(tabIndex);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(8);
-    auto *toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("plantrailGanttToolbar"));
-    buildToolbar(toolbar);
-    layout->addWidget(toolbar);
-    layout->addWidget(_pages, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_pages);
 
     const QString title = plantrail_ui::text(context, "plantrail.screen.gantt");
     auto *noProject = new plantrail_ui::ContentPlaceholder(
@@ -81,11 +77,20 @@ PlantrailGanttTab::PlantrailGanttTab(EngineContext &context, PlantrailViewModel 
     noProject->setObjectName(QStringLiteral("plantrailGanttNoProject"));
     _pages->addWidget(noProject);
 
+    // Without a project only the placeholder shows: the toolbar belongs to the chart's page.
     auto *chart = new QWidget;
     chart->setObjectName(QStringLiteral("plantrailGanttChart"));
-    auto *grid = new QGridLayout(chart);
+    auto *page = new QVBoxLayout(chart);
+    page->setContentsMargins(0, 8, 0, 0);
+    page->setSpacing(8);
+    auto *toolbar = new QWidget(chart);
+    toolbar->setObjectName(QStringLiteral("plantrailGanttToolbar"));
+    buildToolbar(toolbar);
+    page->addWidget(toolbar);
+    auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
+    page->addLayout(grid, 1);
     grid->addWidget(_leftHeader, 0, 0);
     grid->addWidget(_header, 0, 1);
     auto *rows = new QWidget;
@@ -148,12 +153,11 @@ PlantrailGanttTab::~PlantrailGanttTab()
     _jump.stop();
 }
 
-QAbstractButton *PlantrailGanttTab::iconButton(const QString &glyph, const char *tipKey,
-                                               const char *name)
+QAbstractButton *PlantrailGanttTab::iconButton(const char *tipKey, const char *name)
 {
     auto *button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(glyphIcon(glyph, palette().color(QPalette::ButtonText), 18));
+    button->setIconSize(QSize(20, 20));
     button->setToolTip(plantrail_ui::text(_context, tipKey));
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
@@ -168,25 +172,36 @@ QAbstractButton *PlantrailGanttTab::chip(const char *textKey, const char *name)
     return button;
 }
 
-QWidget *PlantrailGanttTab::segmented(QButtonGroup *group,
-                                      const QList<std::pair<const char *, const char *>> &items)
+PlantrailGanttSegmented *PlantrailGanttTab::segmented(const char *name,
+                                                      const QList<const char *> &textKeys)
 {
-    auto *host = new QWidget;
-    auto *row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    group->setExclusive(true);
-    int id = 0;
-    for (const auto &[key, name] : items) {
-        auto *button = new QToolButton(host);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(plantrail_ui::text(_context, key));
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(button, id++);
-        row->addWidget(button);
-    }
-    return host;
+    QStringList labels;
+    for (const char *key : textKeys)
+        labels.append(plantrail_ui::text(_context, key));
+    auto *control = new PlantrailGanttSegmented(labels);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+void PlantrailGanttTab::paintIcons()
+{
+    const QColor ink = plantrail_gantt_ui::mutedOf(themeColorsOf(this));
+    if (ink == _iconInk)
+        return;
+    _iconInk = ink;
+    _capture->setIcon(plantrailLineIcon(PlantrailGlyph::flagOutlined, ink));
+    _clear->setIcon(plantrailLineIcon(PlantrailGlyph::flagFilled, ink));
+    _today->setIcon(plantrailLineIcon(PlantrailGlyph::today, ink));
+    _fit->setIcon(plantrailLineIcon(PlantrailGlyph::fitScreen, ink));
+    _create->setIcon(plantrailLineIcon(PlantrailGlyph::addTask, ink));
+    _refresh->setIcon(plantrailLineIcon(PlantrailGlyph::refresh, ink));
+}
+
+void PlantrailGanttTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintIcons();
 }
 
 void PlantrailGanttTab::buildToolbar(QWidget *host)
@@ -202,11 +217,11 @@ void PlantrailGanttTab::buildToolbar(QWidget *host)
     _hideDone = chip("plantrail.screen.gantt.hideDone", "plantrailGanttHideDone");
     connect(_hideDone, &QAbstractButton::clicked, this, [this](bool on) { _state->setHideDone(on); });
     flow->addWidget(_hideDone);
-    _grouping = new QButtonGroup(this);
-    flow->addWidget(segmented(_grouping, {{"plantrail.screen.gantt.byStatus", "plantrailGanttGroupStatus"},
-                                          {"plantrail.screen.gantt.byAssignee", "plantrailGanttGroupAssignee"},
-                                          {"plantrail.screen.gantt.byTagPrio", "plantrailGanttGroupTagPrio"}}));
-    connect(_grouping, &QButtonGroup::idClicked, this, [this](int id) {
+    _grouping = segmented("plantrailGanttGrouping",
+                          {"plantrail.screen.gantt.byStatus", "plantrail.screen.gantt.byAssignee",
+                           "plantrail.screen.gantt.byTagPrio"});
+    flow->addWidget(_grouping);
+    connect(_grouping, &PlantrailGanttSegmented::chosen, this, [this](int id) {
         const GroupBy groupBy[] = {GroupBy::status, GroupBy::assignee, GroupBy::tagPriority};
         _state->setGroupBy(groupBy[std::clamp(id, 0, 2)]);
     });
@@ -214,12 +229,10 @@ void PlantrailGanttTab::buildToolbar(QWidget *host)
     connect(_baselineChip, &QAbstractButton::clicked, this,
             [this](bool on) { _state->setShowBaseline(on); });
     flow->addWidget(_baselineChip);
-    _capture = iconButton(QStringLiteral("\u2690"), "plantrail.screen.gantt.captureBaseline",
-                          "plantrailGanttCaptureBaseline");
+    _capture = iconButton("plantrail.screen.gantt.captureBaseline", "plantrailGanttCaptureBaseline");
     connect(_capture, &QAbstractButton::clicked, this, [this] { _state->captureBaseline(); });
     flow->addWidget(_capture);
-    _clear = iconButton(QStringLiteral("\u2691"), "plantrail.screen.gantt.clearBaseline",
-                        "plantrailGanttClearBaseline");
+    _clear = iconButton("plantrail.screen.gantt.clearBaseline", "plantrailGanttClearBaseline");
     connect(_clear, &QAbstractButton::clicked, this, [this] { _state->clearBaseline(); });
     flow->addWidget(_clear);
     _dependencies = chip("plantrail.screen.gantt.dependencies", "plantrailGanttDependencies");
@@ -234,38 +247,35 @@ void PlantrailGanttTab::buildToolbar(QWidget *host)
     connect(_critical, &QAbstractButton::clicked, this,
             [this](bool on) { _state->setShowCriticalPath(on); });
     flow->addWidget(_critical);
-    QAbstractButton *today = iconButton(QStringLiteral("\u25A3"), "plantrail.screen.gantt.today",
-                                        "plantrailGanttJumpToday");
-    connect(today, &QAbstractButton::clicked, this, &PlantrailGanttTab::jumpToToday);
-    flow->addWidget(today);
-    QAbstractButton *fit = iconButton(QStringLiteral("\u2922"), "plantrail.screen.gantt.fit",
-                                      "plantrailGanttFit");
-    connect(fit, &QAbstractButton::clicked, this, [this] {
+    _today = iconButton("plantrail.screen.gantt.today", "plantrailGanttJumpToday");
+    connect(_today, &QAbstractButton::clicked, this, &PlantrailGanttTab::jumpToToday);
+    flow->addWidget(_today);
+    _fit = iconButton("plantrail.screen.gantt.fit", "plantrailGanttFit");
+    connect(_fit, &QAbstractButton::clicked, this, [this] {
         _state->markUserAdjustedZoom();
         fitToScreen();
     });
-    flow->addWidget(fit);
-    _zoom = new QButtonGroup(this);
-    flow->addWidget(segmented(_zoom, {{"plantrail.screen.gantt.week", "plantrailGanttZoomWeek"},
-                                      {"plantrail.screen.gantt.month", "plantrailGanttZoomMonth"},
-                                      {"plantrail.screen.gantt.quarter", "plantrailGanttZoomQuarter"}}));
-    connect(_zoom, &QButtonGroup::idClicked, this, [this](int id) {
+    flow->addWidget(_fit);
+    _zoom = segmented("plantrailGanttZoom", {"plantrail.screen.gantt.week",
+                                             "plantrail.screen.gantt.month",
+                                             "plantrail.screen.gantt.quarter"});
+    flow->addWidget(_zoom);
+    connect(_zoom, &PlantrailGanttSegmented::chosen, this, [this](int id) {
         const Zoom zoom[] = {Zoom::week, Zoom::month, Zoom::quarter};
         _state->chooseZoom(zoom[std::clamp(id, 0, 2)]);
     });
-    QAbstractButton *create = iconButton(QStringLiteral("+"), "plantrail.screen.gantt.newTask",
-                                         "plantrailGanttNewTask");
-    connect(create, &QAbstractButton::clicked, this, [this] {
+    _create = iconButton("plantrail.screen.gantt.newTask", "plantrailGanttNewTask");
+    connect(_create, &QAbstractButton::clicked, this, [this] {
         if (_callbacks.onCreateTask)
             _callbacks.onCreateTask();
     });
-    flow->addWidget(create);
-    QAbstractButton *refresh = iconButton(QStringLiteral("\u27F3"), "plantrail.screen.gantt.refresh",
-                                          "plantrailGanttRefresh");
-    connect(refresh, &QAbstractButton::clicked, this, [this] {
+    flow->addWidget(_create);
+    _refresh = iconButton("plantrail.screen.gantt.refresh", "plantrailGanttRefresh");
+    connect(_refresh, &QAbstractButton::clicked, this, [this] {
         fireAndForget(refreshSteps(), _context.log(), QStringLiteral("Plantrail gantt not refreshed"));
     });
-    flow->addWidget(refresh);
+    flow->addWidget(_refresh);
+    paintIcons();
 }
 
 QCoro::Task<> PlantrailGanttTab::reloadColumnsThenTasks(PlantrailViewModel &viewModel)
@@ -295,10 +305,9 @@ void PlantrailGanttTab::sync()
     const auto &build = _state->build();
     _pages->setCurrentIndex(build.projectId.isEmpty() ? 0 : 1);
     _body->setCurrentIndex(build.rows.isEmpty() ? 1 : 0);
-    const QSignalBlocker blockers[] = {QSignalBlocker(_grouping), QSignalBlocker(_zoom)};
     _onlyScheduled->setChecked(_state->onlyScheduled());
     _hideDone->setChecked(_state->hideDone());
-    _grouping->button(int(_state->groupBy()))->setChecked(true);
+    _grouping->setCurrent(int(_state->groupBy()));
     _baselineChip->setChecked(_state->showBaseline());
     _baselineChip->setEnabled(_state->hasBaseline());
     _clear->setEnabled(_state->hasBaseline());
@@ -307,7 +316,8 @@ void PlantrailGanttTab::sync()
     _progress->setChecked(_state->showProgress());
     _critical->setChecked(_state->showCriticalPath());
     const Zoom shown = _state->zoom() == Zoom::fit ? Zoom::month : _state->zoom();
-    _zoom->button(int(shown))->setChecked(true);
+    _zoom->setCurrent(int(shown));
+    paintIcons();
     _header->sync();
     _left->sync();
     _timeline->sync();

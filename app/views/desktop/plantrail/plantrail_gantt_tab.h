@@ -4,13 +4,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <optional>
 
 class QAbstractButton;
-class QButtonGroup;
 class QStackedWidget;
 class QWheelEvent;
 
@@ -18,6 +18,7 @@ namespace palvero {
 
 class EngineContext;
 class PlantrailGanttDependencyPainter;
+class PlantrailGanttSegmented;
 class PlantrailGanttHeader;
 class PlantrailGanttLeftHeader;
 class PlantrailGanttLeftList;
@@ -66,11 +67,16 @@ public:
 
     void sync();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    QAbstractButton *iconButton(const QString &glyph, const char *tipKey, const char *name);
+    QAbstractButton *iconButton(const char *tipKey, const char *name);
     QAbstractButton *chip(const char *textKey, const char *name);
-    QWidget *segmented(QButtonGroup *group, const QList<std::pair<const char *, const char *>> &items);
+    PlantrailGanttSegmented *segmented(const char *name, const QList<const char *> &textKeys);
     void buildToolbar(QWidget *host);
+    /// Draws the toolbar's icons in the theme's colours.
+    void paintIcons();
     void zoomTimeline(QWheelEvent *event, QWidget *area);
     void scrollTimelineHorizontally(double delta);
     void mirrorHorizontal(bool fromHeader);
@@ -99,14 +105,20 @@ private:
     PlantrailGanttDependencyPainter *_arrows;
     QAbstractButton *_onlyScheduled = nullptr;
     QAbstractButton *_hideDone = nullptr;
-    QButtonGroup *_grouping = nullptr;
+    PlantrailGanttSegmented *_grouping = nullptr;
     QAbstractButton *_baselineChip = nullptr;
     QAbstractButton *_capture = nullptr;
     QAbstractButton *_clear = nullptr;
     QAbstractButton *_dependencies = nullptr;
     QAbstractButton *_progress = nullptr;
     QAbstractButton *_critical = nullptr;
-    QButtonGroup *_zoom = nullptr;
+    QAbstractButton *_today = nullptr;
+    QAbstractButton *_fit = nullptr;
+    PlantrailGanttSegmented *_zoom = nullptr;
+    /// The colour the toolbar's icons were last drawn in.
+    QColor _iconInk;
+    QAbstractButton *_create = nullptr;
+    QAbstractButton *_refresh = nullptr;
 };
 
 } // namespace palvero

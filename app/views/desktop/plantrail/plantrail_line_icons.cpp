@@ -4,6 +4,8 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 
+#include <tuple>
+
 namespace palvero {
 
 namespace {
@@ -104,15 +106,45 @@ void drawGlyph(QPainter &painter, PlantrailGlyph glyph, const QColor &color)
         painter.drawPolyline(QPolygonF({QPointF(14, 4.5), QPointF(19.5, 4.5), QPointF(19.5, 10)}));
         break;
     case PlantrailGlyph::calendar:
+    case PlantrailGlyph::today:
         painter.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
         painter.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
         painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
         painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
         painter.setBrush(color);
         painter.setPen(Qt::NoPen);
+        if (glyph == PlantrailGlyph::today) {
+            painter.drawRect(QRectF(7, 12.5, 4.5, 4.5));
+            break;
+        }
         for (const QPointF &day : {QPointF(8, 13.5), QPointF(12, 13.5), QPointF(16, 13.5),
                                    QPointF(8, 17), QPointF(12, 17)})
             painter.drawEllipse(day, 1.1, 1.1);
+        break;
+    case PlantrailGlyph::flagOutlined:
+    case PlantrailGlyph::flagFilled:
+        painter.drawLine(QPointF(6, 3.5), QPointF(6, 20.5));
+        if (glyph == PlantrailGlyph::flagFilled)
+            painter.setBrush(color);
+        painter.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(14, 4), QPointF(14.6, 6.5),
+                                       QPointF(19.5, 6.5), QPointF(19.5, 15), QPointF(13, 15),
+                                       QPointF(12.4, 12.5), QPointF(6, 12.5)}));
+        break;
+    case PlantrailGlyph::fitScreen:
+        for (const auto &[corner, dx, dy] :
+             {std::tuple{QPointF(3, 5), 1, 1}, std::tuple{QPointF(21, 5), -1, 1},
+              std::tuple{QPointF(3, 19), 1, -1}, std::tuple{QPointF(21, 19), -1, -1}})
+            painter.drawPolyline(QPolygonF({corner + QPointF(0, dy * 3.5), corner,
+                                            corner + QPointF(dx * 3.5, 0)}));
+        painter.drawRoundedRect(QRectF(7.5, 9, 9, 6), 1, 1);
+        break;
+    case PlantrailGlyph::addTask:
+        painter.drawArc(QRectF(3.5, 5, 16, 16), 65 * 16, 295 * 16);
+        painter.drawPolyline(QPolygonF({QPointF(7.8, 12.8), QPointF(10.6, 15.6), QPointF(16, 10.2)}));
+        pen.setWidthF(2);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(19, 2.5), QPointF(19, 8.5));
+        painter.drawLine(QPointF(16, 5.5), QPointF(22, 5.5));
         break;
     case PlantrailGlyph::tag:
         painter.drawPolygon(QPolygonF({QPointF(3.5, 3.5), QPointF(11.5, 3.5), QPointF(20.5, 12.5),

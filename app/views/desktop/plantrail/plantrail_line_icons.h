@@ -22,6 +22,15 @@ enum class PlantrailGlyph {
     tag,
     add,
     search,
+    // The gantt toolbar.
+    flagOutlined,
+    flagFilled,
+    /// A calendar with the day marked.
+    today,
+    /// A frame inside four corners.
+    fitScreen,
+    /// A ticked circle with a plus.
+    addTask,
 };
 
 /// `glyph` in `color`, `size` px square, sharp on scaled screens.

@@ -9,6 +9,7 @@
 #include "views/desktop/plantrail/plantrail_gantt_dependency_painter.h"
 #include "views/desktop/plantrail/plantrail_gantt_header.h"
 #include "views/desktop/plantrail/plantrail_gantt_left_list.h"
+#include "views/desktop/plantrail/plantrail_gantt_segmented.h"
 #include "views/desktop/plantrail/plantrail_gantt_tab.h"
 #include "views/desktop/plantrail/plantrail_gantt_timeline.h"
 
@@ -195,6 +196,16 @@ class TstPlantrailGanttTab final : public QObject {
         return openDependencies("t2");
     }
 
+    /// Presses and releases segment `index` of the toolbar's segmented control `name`.
+    void chooseSegment(const char *name, int index)
+    {
+        auto *control = _tab->findChild<PlantrailGanttSegmented *>(QString::fromLatin1(name));
+        QVERIFY(control);
+        const QPointF at = control->segmentRect(index).center();
+        send(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
     static void choose(QComboBox *box, int index)
     {
         box->setCurrentIndex(index);
@@ -238,8 +249,11 @@ private Q_SLOTS:
         open(maps({{{"id", "t1"}}}));
         _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttOnlyScheduled"))->click();
         QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttNoTasks"))->isVisible());
+        QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttToolbar"))->isVisible());
+        // Without a project only the placeholder shows, no toolbar above it.
         QCoro::waitFor(_f->model().setSelectedProjectId(std::nullopt));
         QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttNoProject"))->isVisible());
+        QVERIFY(!_tab->findChild<QWidget *>(QStringLiteral("plantrailGanttToolbar"))->isVisible());
     }
 
     void moveDragSavesTheShiftedDays()
@@ -300,6 +314,41 @@ private Q_SLOTS:
                               reply(200, Json{{"task", {{"id", "t1"}}}}));
         drag(QStringLiteral("t1"), {dx / 2, dx}, fromRight);
         release(QStringLiteral("t1"), 0);
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(saves().first()["start_date"], Json((start + "T00:00:00.000").toStdString()));
+        QCOMPARE(saves().first()["due_date"], Json((due + "T00:00:00.000").toStdString()));
+    }
+
+    void oneDayBarMovesFromItsMiddleAndResizesWhereItsHandlesOverlap_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("due");
+        // 26 px per day: the 10-px handles at both ends leave the middle to move the bar.
+        QTest::newRow("week, to the right: moved") << 0 << 52.0 << "2025-03-07" << "2025-03-07";
+        QTest::newRow("week, to the left: moved") << 0 << -52.0 << "2025-03-03" << "2025-03-03";
+        // 14 px: the handles overlap and the end handle, lying on top, takes the press.
+        QTest::newRow("month, to the right: end resized") << 1 << 28.0 << "2025-03-05" << "2025-03-07";
+        QTest::newRow("month, to the left: end held at the start") << 1 << -28.0 << "" << "";
+    }
+    void oneDayBarMovesFromItsMiddleAndResizesWhereItsHandlesOverlap()
+    {
+        QFETCH(int, zoom);
+        QFETCH(double, dx);
+        QFETCH(QString, start);
+        QFETCH(QString, due);
+        open(maps({task("t1", "2025-03-05", "2025-03-05")}));
+        chooseSegment("plantrailGanttZoom", zoom);
+        _f->engine.backend.on("POST", api("plantrail/tasks/update"),
+                              reply(200, Json{{"task", {{"id", "t1"}}}}));
+        drag(QStringLiteral("t1"), {dx / 2, dx});
+        release(QStringLiteral("t1"), 0);
+        if (start.isEmpty()) {
+            QCoreApplication::processEvents();
+            QVERIFY(saves().isEmpty());
+            return;
+        }
         QTRY_COMPARE(saves().size(), 1);
         QCOMPARE(saves().first()["start_date"], Json((start + "T00:00:00.000").toStdString()));
         QCOMPARE(saves().first()["due_date"], Json((due + "T00:00:00.000").toStdString()));
@@ -429,6 +478,99 @@ private Q_SLOTS:
         QCOMPARE(tip.first(), QStringLiteral("Baseline 10.03–14.03"));
     }
 
+    void toolbarIconButtonsCarryDrawnIconsAndTheirTips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("capture") << "plantrailGanttCaptureBaseline" << "Capture baseline";
+        QTest::newRow("clear") << "plantrailGanttClearBaseline" << "Clear baseline";
+        QTest::newRow("today") << "plantrailGanttJumpToday" << "Jump to today";
+        QTest::newRow("fit") << "plantrailGanttFit" << "Fit to screen";
+        QTest::newRow("new task") << "plantrailGanttNewTask" << "New Task";
+        QTest::newRow("refresh") << "plantrailGanttRefresh" << "Refresh";
+    }
+    void toolbarIconButtonsCarryDrawnIconsAndTheirTips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        auto *button = _tab->findChild<QAbstractButton *>(name);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), tip);
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(!button->icon().isNull());
+        // Disabled, the drawing shows faded, not washed grey by the style.
+        const QImage normal = button->icon().pixmap(20, QIcon::Normal).toImage();
+        const QImage disabled = button->icon().pixmap(20, QIcon::Disabled).toImage();
+        int inked = 0;
+        for (int y = 0; y < normal.height(); ++y) {
+            for (int x = 0; x < normal.width(); ++x) {
+                const QColor a = normal.pixelColor(x, y);
+                if (a.alpha() < 60)
+                    continue;
+                ++inked;
+                QVERIFY(disabled.pixelColor(x, y).alpha() < a.alpha());
+            }
+        }
+        QVERIFY(inked > 10);
+    }
+
+    void narrowToolbarScalesItsSegmentedControlsDown()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-03-07")}));
+        auto *zoom = _tab->findChild<PlantrailGanttSegmented *>(QStringLiteral("plantrailGanttZoom"));
+        auto *toolbar = _tab->findChild<QWidget *>(QStringLiteral("plantrailGanttToolbar"));
+        QCOMPARE(zoom->scale(), 1.0);
+        QCOMPARE(zoom->width(), zoom->sizeHint().width());
+        // Narrower than the control itself: each line holds one control, the control the line.
+        const int line = zoom->sizeHint().width() / 2;
+        toolbar->layout()->setGeometry(QRect(0, 0, line + 24, 600));
+        QCOMPARE(zoom->width(), line);
+        QVERIFY(zoom->scale() < 0.55);
+        QVERIFY(QRect(0, 0, line + 24, 600).contains(zoom->geometry()));
+        const QRectF quarter = zoom->segmentRect(2);
+        QVERIFY(QRectF(zoom->rect()).contains(quarter));
+        chooseSegment("plantrailGanttZoom", 2);
+        QCOMPARE(state().zoom(), Zoom::quarter);
+        QCOMPARE(zoom->current(), 2);
+        // Chips keep their full width: they never scale.
+        auto *chip = _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttHideDone"));
+        QCOMPARE(chip->width(), chip->sizeHint().width());
+    }
+
+    void quarterHeaderLabelFillsItsDayCell()
+    {
+        open(maps({task("t1", "2025-03-05", "2025-04-20")}));
+        chooseSegment("plantrailGanttZoom", 2);
+        QCOMPARE(state().build().dayWidth, 8.0);
+        const auto &build = state().build();
+        const int firstOfApril = int(build.rangeStart.daysTo(QDate(2025, 4, 1)));
+        QScrollBar *bar = _tab->header()->horizontalScrollBar();
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QWidget *viewport = _tab->header()->viewport();
+        QImage image(viewport->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        viewport->render(&image);
+        // The label "Apr" is scaled into its 8-px cell as a whole, so its ink spans the cell.
+        const int left = int(firstOfApril * 8 - bar->value());
+        const QColor background = image.pixelColor(left + 3, 2);
+        int first = -1;
+        int last = -1;
+        for (int x = left - 2; x < left + 10; ++x) {
+            for (int y = 8; y < 32; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - background.lightness()) > 40) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(first >= left && last < left + 8, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+        QVERIFY2(last - first + 1 >= 6, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+    }
+
     void scrollingIsMirroredWithoutEcho()
     {
         Json tasks = Json::array();
@@ -457,14 +599,13 @@ private Q_SLOTS:
     void wheelZoomsAroundThePointerAndShiftScrollsSideways()
     {
         open(maps({task("t1", "2025-03-05", "2025-03-07")}));
-        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomMonth"))->click();
+        chooseSegment("plantrailGanttZoom", 1);
         QCOMPARE(state().build().dayWidth, 14.0);
         QVERIFY(state().userAdjustedZoom());
         wheel(body(), QPointF(100, 40), QPoint(0, -120), Qt::ControlModifier);
         QCOMPARE(qRound(state().build().dayWidth * 100), 1260);
         QCOMPARE(state().zoom(), Zoom::fit);
-        auto *month = _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomMonth"));
-        QVERIFY(month->isChecked());
+        QCOMPARE(_tab->findChild<PlantrailGanttSegmented *>(QStringLiteral("plantrailGanttZoom"))->current(), 1);
         wheel(_tab->header()->viewport(), QPointF(100, 20), QPoint(0, 1200), Qt::MetaModifier);
         QCOMPARE(qRound(state().build().dayWidth * 100), 1575);
         QCoreApplication::processEvents();
@@ -488,7 +629,7 @@ private Q_SLOTS:
         // Today (03.03) to the 20th is the span.
         QCOMPARE(state().build().dayWidth, (viewport - 24) / 18);
         QVERIFY(!state().userAdjustedZoom());
-        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttZoomWeek"))->click();
+        chooseSegment("plantrailGanttZoom", 0);
         _tab->onTabChanged(2);
         QCOMPARE(state().zoom(), Zoom::week);
     }
@@ -498,7 +639,7 @@ private Q_SLOTS:
         open(maps({task("t1", "2025-03-05", "2025-03-07")}));
         state().toggleGroup(QStringLiteral("__unassigned__"));
         QCOMPARE(state().build().rows.size(), 1);
-        _tab->findChild<QAbstractButton *>(QStringLiteral("plantrailGanttGroupAssignee"))->click();
+        chooseSegment("plantrailGanttGrouping", 1);
         QCOMPARE(state().groupBy(), GroupBy::assignee);
         QVERIFY(state().groupExpanded().isEmpty());
         QCOMPARE(state().build().rows.size(), 2);
