@@ -411,10 +411,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 3; }, 5'000));
         QVERIFY(!recorder.synced.contains(true));
         QVERIFY(retry->isTimerRunning());
+        // Between two rounds each row rests local with its error (a round may be sending it as we look).
         for (const QString &id : {own, other}) {
-            const auto row = QCoro::waitFor(_sync->getCacheRow(id));
-            QCOMPARE(::status(row), QStringLiteral("local"));
-            QVERIFY(column(row, "error") != u"NULL");
+            QVERIFY(QTest::qWaitFor([&] {
+                const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+                return ::status(row) == QStringLiteral("local") && column(row, "error") != u"NULL";
+            }, 5'000));
         }
 
         _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}));
