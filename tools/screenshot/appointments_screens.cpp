@@ -43,7 +43,8 @@ void buildReminderPopup(EngineContext &context, QWidget &window, Detail detail)
         {"isDarkMode", context.settings().isDarkMode()}};
     if (detail == Detail::none)
         args = {{"kind", "timetracking_appointment_reminder_popup"}};
-    window.setFixedSize(360, 110);
+    // The size the pop-up gives its own window.
+    window.setFixedSize(TimetrackingAppointmentReminderPopupWindowApp::kSize);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(

@@ -7,8 +7,11 @@
 #include "toolkit/clock.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
@@ -43,16 +46,21 @@ QLabel *tabCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *tabActionButton(const QString &objectName, const QString &glyph, const appointments::ItemButton &face,
-                          QWidget *parent)
+constexpr int kActionIconSize = 18;
+
+QToolButton *tabActionButton(const QString &objectName, LineIcon icon, const appointments::ItemButton &face,
+                             QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setText(glyph);
+    button->setIcon(lineIcon(icon, themeColorsOf(parent).onSurfaceVariant, kActionIconSize));
+    button->setIconSize(QSize(kActionIconSize, kActionIconSize));
+    button->setProperty("lineIcon", int(icon));
     button->setToolTip(face.tooltip);
     button->setEnabled(face.enabled);
     button->setAutoRaise(true);
-    button->setFixedSize(22, 22);
+    button->setFixedSize(kActionIconSize + 4, kActionIconSize + 4);
+    button->setCursor(Qt::ArrowCursor);
     return button;
 }
 
@@ -122,9 +130,10 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     auto *toolbarLayout = new QHBoxLayout(toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
     toolbarLayout->addWidget(scroll, 1);
-    _create = new QPushButton(QStringLiteral("+ Termin"), toolbar);
+    _create = new QPushButton(QStringLiteral("Termin"), toolbar);
     _create->setObjectName(QStringLiteral("appointmentsCreate"));
-    _create->setDefault(true);
+    _create->setProperty("lineIcon", int(LineIcon::add));
+    _create->setAutoDefault(false);
     toolbarLayout->addWidget(_create);
     connect(_create, &QPushButton::clicked, this,
             [this] { start(openCreateAppointmentDialog(), QStringLiteral("Create appointment dialog")); });
@@ -147,6 +156,14 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(new TimetrackingTabScaffold(toolbar, panel));
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, this, &TimetrackingAppointmentsTab::applyTheme);
+    applyTheme();
+}
+
+void TimetrackingAppointmentsTab::applyTheme()
+{
+    _create->setIcon(lineIcon(LineIcon::add, themeColorsOf(this).onPrimary));
 }
 
 TimetrackingAppointmentsTab::~TimetrackingAppointmentsTab() = default;
@@ -278,7 +295,7 @@ void TimetrackingAppointmentsTab::showMessage(const QString &text)
     if (_hooks.showMessage)
         _hooks.showMessage(text);
     else
-        showSnack(this, text);
+        showErrorSnack(this, text);
 }
 
 void TimetrackingAppointmentsTab::refreshReminders()
@@ -351,11 +368,11 @@ QWidget *TimetrackingAppointmentsTab::buildActions(const TimeEntry &item, QWidge
     if (!actions.book.shown)
         return row;
     auto *book = tabActionButton(QStringLiteral("appointmentBookAction"),
-                                 actions.booked ? QStringLiteral("✔") : QStringLiteral("☑"), actions.book, row);
+                                 actions.booked ? LineIcon::checkCircle : LineIcon::playlistAddCheck, actions.book, row);
     onClickLater(book, this, [this, id] { start(openBookAppointmentDialog(id), QStringLiteral("Book appointment dialog")); });
     layout->addWidget(book);
     if (actions.remove.shown) {
-        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), QStringLiteral("\u2716"), actions.remove, row);
+        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), LineIcon::deleteBin, actions.remove, row);
         onClickLater(remove, this, [this, id] {
             auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QString id) -> QCoro::Task<> {
                 auto deleting = tab->confirmAndDeleteAppointment(id);
@@ -366,7 +383,7 @@ QWidget *TimetrackingAppointmentsTab::buildActions(const TimeEntry &item, QWidge
         layout->addWidget(remove);
     }
     if (actions.cancel.shown) {
-        auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), QStringLiteral("⊘"), actions.cancel, row);
+        auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), LineIcon::eventBusy, actions.cancel, row);
         onClickLater(cancel, this,
                      [this, id] { start(confirmAndCancelAppointment(id), QStringLiteral("Cancel appointment")); });
         layout->addWidget(cancel);
@@ -458,7 +475,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(TimeEntr
     const Timestamp startUtc(item.start.toUTC());
     const Timestamp endUtc(item.end.toUTC());
     vm.applyLocalTimeChange(*id, endUtc, startUtc);
-    const std::function<void()> reminders = dialogEnv().refreshReminders;
     try {
         auto updating = vm.updateTime(*id, *_companyId, endUtc, startUtc);
         co_await updating;
@@ -470,8 +486,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(TimeEntr
         reloadAppointments();
         co_return;
     }
-    // A moved appointment must remind at its new time.
-    reminders();
     if (self)
         reloadAppointments();
 }
@@ -488,7 +502,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::confirmAndCancelAppointment(QString a
     const bool yes = co_await std::move(asking);
     if (!self || !yes)
         co_return;
-    const std::function<void()> reminders = dialogEnv().refreshReminders;
     try {
         auto cancelling = _scope.appointmentsViewModel().cancel(appointmentId, companyId);
         co_await cancelling;
@@ -498,8 +511,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::confirmAndCancelAppointment(QString a
             showMessage(QStringLiteral("Absagen fehlgeschlagen: ") + reason);
         co_return;
     }
-    // A cancelled appointment must no longer remind.
-    reminders();
     if (self)
         reloadAppointments();
 }

@@ -6,7 +6,10 @@
 #include "tests/shell/shell_test_engine.h"
 #include "tests/support/task_helpers.h"
 #include "toolkit/clock.h"
+#include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/toast.h"
 #include "viewmodels/appointments/timetracking_appointments_view_model.h"
 #include "views/desktop/appointments/appointment_dialogs.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
@@ -163,7 +166,9 @@ private Q_SLOTS:
         QVERIFY2(body.contains(R"("description":"Spätschicht","billable":true)"), body.constData());
     }
 
-    void aDragWritesBackAndReminds()
+    // Only deleting and creating ask the reminders to refresh; a moved or cancelled appointment
+    // keeps its armed reminder until the next refresh.
+    void aDragWritesBackWithoutAskingTheReminders()
     {
         open(CompanyRole::owner, Json::array({appointment("a1")}));
         _engine->backend.on("POST", "/api/timetracking/appointments/update", reply(200, appointment("a1")));
@@ -173,7 +178,7 @@ private Q_SLOTS:
         item.start = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
         item.end = item.start.addSecs(3600);
         QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
-        QCOMPARE(_refreshes, 1);
+        QCOMPARE(_refreshes, 0);
         QVERIFY(_messages.isEmpty());
         QCOMPARE(lastBody("/api/timetracking/appointments/update"),
                  QByteArray(R"({"company_id":"c1","appointment_id":"a1","start":"2026-03-05T11:00:00.000Z",)"
@@ -182,7 +187,89 @@ private Q_SLOTS:
         item.isShift = true;
         QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
         QCOMPARE(_messages, QStringList{"Schichten können nur in der Schichtplanung bearbeitet werden"});
+        QCOMPARE(_refreshes, 0);
+    }
+
+    void cancellingDoesNotRefreshTheRemindersButDeletingDoes()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1"), appointment("a2", {{"start", "2026-03-05T11:00:00Z"},
+                                                                                    {"end", "2026-03-05T12:00:00Z"}})}));
+        _engine->backend.on("POST", "/api/timetracking/appointments/cancel",
+                            reply(200, appointment("a1", {{"status", "cancelled"}})));
+        _engine->backend.on("POST", "/api/timetracking/appointments/delete", reply(200, Json{{"deleted_ids", {"a2"}}}));
+        const auto confirm = [this] {
+            auto *dialog = waitForDialog<ConfirmDialog>();
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        };
+        auto cancelling = _tab->confirmAndCancelAppointment(QStringLiteral("a1"));
+        confirm();
+        QVERIFY(QCoro::waitFor(finished(std::move(cancelling))));
+        QCOMPARE(requestCount("/api/timetracking/appointments/cancel"), 1);
+        QCOMPARE(_refreshes, 0);
+
+        auto deleting = _tab->confirmAndDeleteAppointment(QStringLiteral("a2"));
+        confirm();
+        QVERIFY(QCoro::waitFor(finished(std::move(deleting))));
+        QCOMPARE(requestCount("/api/timetracking/appointments/delete"), 1);
         QCOMPARE(_refreshes, 1);
+        QVERIFY(_messages.isEmpty());
+    }
+
+    // The book, delete and cancel buttons and the create button carry drawn icons, not glyphs;
+    // a failure reads on the error colour.
+    void itemActionsAreDrawnIconsAndFailuresShowOnTheErrorColour()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1"),
+                                              appointment("a2", {{"status", "booked"}, {"start", "2026-03-05T12:00:00Z"},
+                                                                 {"end", "2026-03-05T13:00:00Z"}})}));
+        auto *create = _tab->findChild<QPushButton *>(QStringLiteral("appointmentsCreate"));
+        QCOMPARE(create->text(), QStringLiteral("Termin"));
+        QCOMPARE(create->property("lineIcon").toInt(), int(LineIcon::add));
+        QVERIFY(!create->icon().isNull());
+
+        TimetrackingWeekGrid *grid = weekGrid();
+        const auto iconsOf = [grid](const char *key) {
+            QTRY_VERIFY_WITH_TIMEOUT(grid->segmentOf(QString::fromLatin1(key)), 2000);
+            sendMouse(grid, QEvent::MouseMove, grid->blockRect(*grid->segmentOf(QString::fromLatin1(key))).center(),
+                      Qt::NoButton);
+        };
+        const auto shown = [grid](const char *name) -> QToolButton * {
+            auto *button = grid->actionBox()->findChild<QToolButton *>(QString::fromLatin1(name));
+            return button && button->isVisibleTo(grid) ? button : nullptr;
+        };
+        iconsOf("appt:a1");
+        QTRY_VERIFY(grid->actionBox()->isVisible() && shown("appointmentBookAction"));
+        const struct {
+            const char *name;
+            LineIcon icon;
+            const char *tip;
+        } planned[] = {{"appointmentBookAction", LineIcon::playlistAddCheck, "Einbuchen"},
+                       {"appointmentDeleteAction", LineIcon::deleteBin, "Löschen"},
+                       {"appointmentCancelAction", LineIcon::eventBusy, "Absagen"}};
+        for (const auto &expected : planned) {
+            QToolButton *button = shown(expected.name);
+            QVERIFY2(button, expected.name);
+            QCOMPARE(button->property("lineIcon").toInt(), int(expected.icon));
+            QVERIFY(button->text().isEmpty() && !button->icon().isNull());
+            QCOMPARE(button->toolTip(), QString::fromUtf8(expected.tip));
+        }
+        iconsOf("appt:a2");
+        QTRY_VERIFY(shown("appointmentBookAction")
+                    && shown("appointmentBookAction")->property("lineIcon").toInt() == int(LineIcon::checkCircle));
+        QCOMPARE(shown("appointmentBookAction")->toolTip(), QStringLiteral("Bereits gebucht"));
+
+        _tab->setHooks({[this] { ++_refreshes; }, {}});
+        _engine->backend.on("POST", "/api/timetracking/appointments/cancel", reply(409, Json{{"error", "Gebucht"}}));
+        auto cancelling = _tab->confirmAndCancelAppointment(QStringLiteral("a1"));
+        auto *dialog = waitForDialog<ConfirmDialog>();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        QVERIFY(QCoro::waitFor(finished(std::move(cancelling))));
+        auto *toast = _scope->window()->findChild<Toast *>();
+        QVERIFY(toast);
+        QCOMPARE(toast->text(), QStringLiteral("Absagen fehlgeschlagen: Exception: Gebucht"));
+        QCOMPARE(toast->tone(), ToastTone::error);
     }
 
     // The appointment of 10:00 to 11:00 local, dragged on the week grid by the pointer.
