@@ -217,9 +217,9 @@ void TimetrackingAppointmentsTab::rebuildCalendar()
                 self->_screen.showDay(day);
         };
         inputs.onLongPress = [self](const QDate &day) {
-            // 09:00 on the wall clock, also on the days the clocks change.
+            // Nine hours after midnight: 09:00 on an ordinary day, 10:00 or 08:00 when the clocks change.
             if (self && self->_manager)
-                self->createFromCalendar(QDateTime(day, QTime(9, 0)), std::nullopt);
+                self->createFromCalendar(day.startOfDay().addSecs(9 * 3600), std::nullopt);
         };
         _month->setInputs(std::move(inputs));
         _calendars->setCurrentWidget(_month);

@@ -14,6 +14,7 @@
 #include "views/desktop/appointments/appointment_dialogs.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "viewmodels/timetracking/week_calendar_layout.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -40,6 +41,16 @@ Json appointment(const char *id, Json extra = Json::object())
     for (auto it = extra.begin(); it != extra.end(); ++it)
         a[it.key()] = it.value();
     return a;
+}
+
+/// A point inside the month calendar's cell of `day`; (-1, -1) when it shows no such cell.
+QPointF pointOfDay(const TimetrackingMonthCalendar *month, const QDate &day)
+{
+    for (int y = 0; y < month->height(); y += 4)
+        for (int x = 0; x < month->width(); x += 4)
+            if (month->dayAt(QPointF(x, y)) == day)
+                return QPointF(x + 8, y + 8);
+    return {-1, -1};
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF position, Qt::MouseButtons held,
@@ -103,6 +114,103 @@ private Q_SLOTS:
         held.release();
         QTRY_COMPARE(_refreshes, 1);
         QVERIFY(_messages.isEmpty());
+    }
+
+    // The calendars' gestures, by real input on the widgets, open the create dialog at their times;
+    // a member's gestures open nothing.
+    void calendarGesturesOpenTheCreateDialogAtTheirTimes_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("roleValue");
+        QTest::addColumn<QTime>("from"); // the pointer on the week grid, Thursday 5 March
+        QTest::addColumn<QTime>("to");
+        QTest::addColumn<QDate>("day"); // the day long-pressed in the month
+        QTest::addColumn<QDateTime>("start"); // invalid: no dialog
+        QTest::addColumn<QDateTime>("end");
+        const QDate thursday(2026, 3, 5);
+        const int owner = int(CompanyRole::owner);
+        const int member = int(CompanyRole::user);
+        QTest::newRow("tap, rounded down") << "tap" << owner << QTime(14, 10) << QTime(14, 10) << QDate()
+                                           << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 0));
+        QTest::newRow("drag down") << "drag" << owner << QTime(14, 10) << QTime(15, 40) << QDate()
+                                   << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 45));
+        QTest::newRow("drag up") << "drag" << int(CompanyRole::admin) << QTime(15, 40) << QTime(14, 10) << QDate()
+                                 << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 30));
+        QTest::newRow("long press, ordinary day") << "longPress" << owner << QTime() << QTime() << QDate(2026, 3, 10)
+                                                  << QDateTime(QDate(2026, 3, 10), QTime(9, 0))
+                                                  << QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+        // Nine hours after midnight of the day the clocks go forward.
+        QTest::newRow("long press, clocks forward") << "longPress" << owner << QTime() << QTime() << QDate(2026, 3, 29)
+                                                    << QDateTime(QDate(2026, 3, 29), QTime(10, 0))
+                                                    << QDateTime(QDate(2026, 3, 29), QTime(11, 0));
+        QTest::newRow("member taps") << "tap" << member << QTime(14, 10) << QTime(14, 10) << QDate() << QDateTime()
+                                     << QDateTime();
+        QTest::newRow("member drags") << "drag" << member << QTime(14, 10) << QTime(15, 40) << QDate() << QDateTime()
+                                      << QDateTime();
+        QTest::newRow("member long-presses") << "longPress" << member << QTime() << QTime() << QDate(2026, 3, 10)
+                                             << QDateTime() << QDateTime();
+    }
+    void calendarGesturesOpenTheCreateDialogAtTheirTimes()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, roleValue);
+        QFETCH(QTime, from);
+        QFETCH(QTime, to);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        open(CompanyRole(roleValue), Json::array({appointment("a1")}));
+        if (gesture == QLatin1String("longPress")) {
+            screen().selectViewMode(2);
+            auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
+            QTRY_VERIFY(month->isVisible());
+            const QPointF at = pointOfDay(month, day);
+            QVERIFY(at.x() >= 0);
+            sendMouse(month, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            _clock->advanceMs(TimetrackingMonthCalendar::kLongPressDelay.count() + 50);
+            sendMouse(month, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+        } else {
+            TimetrackingWeekGrid *grid = weekGrid();
+            QTRY_VERIFY(grid->segmentOf(QStringLiteral("appt:a1")));
+            const double x = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1"))).center().x();
+            const auto at = [x](QTime t) { return QPointF(x, week_calendar::yOfMinutes(t.hour() * 60 + t.minute())); };
+            if (gesture == QLatin1String("tap")) {
+                sendMouse(grid, QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
+                sendMouse(grid, QEvent::MouseButtonRelease, at(from), Qt::NoButton, Qt::LeftButton);
+            } else {
+                dragOn(grid, at(from), at(to));
+            }
+        }
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
+        if (!start.isValid()) {
+            QVERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->form().start, start);
+        QCOMPARE(dialog->form().end, end);
+        const int loads = requestCount("/api/timetracking/appointments/list");
+        dialog->reject();
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/list"), loads + 1);
+    }
+
+    // A tap on a day of the month shows that day without loading again.
+    void aMonthTapShowsTheDayWithoutALoad()
+    {
+        open(CompanyRole::user, Json::array({appointment("a1")}));
+        screen().selectViewMode(2);
+        auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
+        QTRY_VERIFY(month->isVisible());
+        QTest::qWait(20);
+        const int loads = requestCount("/api/timetracking/appointments/list");
+        const QPointF at = pointOfDay(month, QDate(2026, 3, 12));
+        QVERIFY(at.x() >= 0);
+        sendMouse(month, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(month, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+        QTRY_COMPARE(screen().range().viewMode, timetracking::TimeViewMode::day);
+        QCOMPARE(screen().range().focusedDate.date(), QDate(2026, 3, 12));
+        QTest::qWait(20);
+        QCOMPARE(requestCount("/api/timetracking/appointments/list"), loads);
     }
 
     void aNonManagerGetsNoCreateDialog()
@@ -210,7 +318,7 @@ private Q_SLOTS:
 
         auto deleting = _tab->confirmAndDeleteAppointment(QStringLiteral("a2"));
         confirm();
-        QVERIFY(QCoro::waitFor(finished(std::move(deleting))));
+        QVERIFY(QCoro::waitFor(std::move(deleting)));
         QCOMPARE(requestCount("/api/timetracking/appointments/delete"), 1);
         QCOMPARE(_refreshes, 1);
         QVERIFY(_messages.isEmpty());
