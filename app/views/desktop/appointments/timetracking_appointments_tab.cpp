@@ -24,6 +24,7 @@
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -48,19 +49,40 @@ QLabel *tabCaption(const QString &text, QWidget *parent)
 
 constexpr int kActionIconSize = 18;
 
+/// A small action button with a drawn icon that follows the theme.
+class ActionIconButton final : public QToolButton {
+public:
+    ActionIconButton(LineIcon icon, QWidget *parent) : QToolButton(parent), _icon(icon)
+    {
+        setProperty("lineIcon", int(icon));
+        setIconSize(QSize(kActionIconSize, kActionIconSize));
+        setAutoRaise(true);
+        setFixedSize(kActionIconSize + 4, kActionIconSize + 4);
+        setCursor(Qt::ArrowCursor);
+        paintIcon();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            paintIcon();
+    }
+
+private:
+    void paintIcon() { setIcon(lineIcon(_icon, themeColorsOf(this).onSurfaceVariant, kActionIconSize)); }
+
+    LineIcon _icon;
+};
+
 QToolButton *tabActionButton(const QString &objectName, LineIcon icon, const appointments::ItemButton &face,
                              QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new ActionIconButton(icon, parent);
     button->setObjectName(objectName);
-    button->setIcon(lineIcon(icon, themeColorsOf(parent).onSurfaceVariant, kActionIconSize));
-    button->setIconSize(QSize(kActionIconSize, kActionIconSize));
-    button->setProperty("lineIcon", int(icon));
     button->setToolTip(face.tooltip);
     button->setEnabled(face.enabled);
-    button->setAutoRaise(true);
-    button->setFixedSize(kActionIconSize + 4, kActionIconSize + 4);
-    button->setCursor(Qt::ArrowCursor);
     return button;
 }
 
