@@ -385,21 +385,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("roleValue");
         QTest::addColumn<double>("pressInBlock"); // from the block's top; negative: from its bottom
+        QTest::addColumn<double>("days"); // sideways, in day columns
         QTest::addColumn<double>("dy");
         QTest::addColumn<QByteArray>("times"); // the update's start and end; empty: no request
-        QTest::newRow("move down an hour") << int(CompanyRole::owner) << 30.0 << 64.0
+        const int owner = int(CompanyRole::owner);
+        const int admin = int(CompanyRole::admin);
+        QTest::newRow("move down an hour") << owner << 30.0 << 0.0 << 64.0
                                            << QByteArray(R"("start":"2026-03-05T10:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
-        QTest::newRow("resize the end") << int(CompanyRole::admin) << -4.0 << 64.0
+        QTest::newRow("move up an hour") << owner << 30.0 << 0.0 << -64.0
+                                         << QByteArray(R"("start":"2026-03-05T08:00:00.000Z","end":"2026-03-05T09:00:00.000Z")");
+        QTest::newRow("move to the day before") << admin << 30.0 << -1.0 << 0.0
+                                                << QByteArray(R"("start":"2026-03-04T09:00:00.000Z","end":"2026-03-04T10:00:00.000Z")");
+        QTest::newRow("move to the day after") << owner << 30.0 << 1.0 << 0.0
+                                               << QByteArray(R"("start":"2026-03-06T09:00:00.000Z","end":"2026-03-06T10:00:00.000Z")");
+        QTest::newRow("resize the end") << admin << -4.0 << 0.0 << 64.0
                                         << QByteArray(R"("start":"2026-03-05T09:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
-        QTest::newRow("resize the start") << int(CompanyRole::owner) << 4.0 << 32.0
+        QTest::newRow("resize the end shorter") << owner << -4.0 << 0.0 << -32.0
+                                                << QByteArray(R"("start":"2026-03-05T09:00:00.000Z","end":"2026-03-05T09:30:00.000Z")");
+        QTest::newRow("resize the start") << owner << 4.0 << 0.0 << 32.0
                                           << QByteArray(R"("start":"2026-03-05T09:30:00.000Z","end":"2026-03-05T10:00:00.000Z")");
-        QTest::newRow("a member moves nothing") << int(CompanyRole::user) << 30.0 << 64.0 << QByteArray();
+        QTest::newRow("resize the start earlier") << owner << 4.0 << 0.0 << -64.0
+                                                  << QByteArray(R"("start":"2026-03-05T08:00:00.000Z","end":"2026-03-05T10:00:00.000Z")");
+        QTest::newRow("a member moves nothing") << int(CompanyRole::user) << 30.0 << 0.0 << 64.0 << QByteArray();
     }
     void theWeekGridMovesAndResizesForAManagerOnly()
     {
         QFETCH(int, roleValue);
         const auto role = CompanyRole(roleValue);
         QFETCH(double, pressInBlock);
+        QFETCH(double, days);
         QFETCH(double, dy);
         QFETCH(QByteArray, times);
         open(role, Json::array({appointment("a1")}));
@@ -410,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(grid->inputs().canCreate, role != CompanyRole::user);
         const QRectF block = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1")));
         const QPointF from(block.center().x(), pressInBlock >= 0 ? block.top() + pressInBlock : block.bottom() + pressInBlock);
-        dragOn(grid, from, from + QPointF(0, dy));
+        dragOn(grid, from, from + QPointF(days * grid->dayColumnWidth(), dy));
         if (times.isEmpty()) {
             QTest::qWait(20);
             QCOMPARE(requestCount("/api/timetracking/appointments/update"), 0);
