@@ -165,6 +165,15 @@ Drawing drawingOf(LineIcon icon)
         d.lines = calendarSheet();
         d.solid.addRect(QRectF(13, 13, 4, 4));
         break;
+    case LineIcon::eventAvailable:
+        d.lines = calendarSheet();
+        d.lines.addPath(polyline({{8.5, 15}, {11, 17.5}, {15.5, 13}}));
+        break;
+    case LineIcon::eventBusy:
+        d.lines = calendarSheet();
+        d.lines.addPath(polyline({{9.5, 13}, {14.5, 18}}));
+        d.lines.addPath(polyline({{14.5, 13}, {9.5, 18}}));
+        break;
     case LineIcon::lock: {
         d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
         QPainterPath shackle = polyline({{8, 10.5}, {8, 7.5}});
@@ -204,6 +213,13 @@ Drawing drawingOf(LineIcon icon)
         d.solid = triangle;
         break;
     }
+    case LineIcon::playlistAddCheck:
+        // Three list lines, the last one short beside a check.
+        d.lines.addPath(polyline({{3.5, 6}, {15.5, 6}}));
+        d.lines.addPath(polyline({{3.5, 11}, {15.5, 11}}));
+        d.lines.addPath(polyline({{3.5, 16}, {9.5, 16}}));
+        d.lines.addPath(polyline({{12.5, 16}, {15.5, 19}, {21, 13}}));
+        break;
     case LineIcon::save:
         d.lines.addPath(polyline({{4, 4}, {16.5, 4}, {20, 7.5}, {20, 20}, {4, 20}, {4, 4}}));
         d.lines.addPath(polyline({{7.5, 4}, {7.5, 8.5}, {14.5, 8.5}, {14.5, 4}}));

@@ -10,13 +10,16 @@
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
+#include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QDate>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
+#include <QtGui/QMouseEvent>
 #include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::screenshot {
@@ -43,11 +46,18 @@ void buildReminderPopup(EngineContext &context, QWidget &window, Detail detail)
         {"isDarkMode", context.settings().isDarkMode()}};
     if (detail == Detail::none)
         args = {{"kind", "timetracking_appointment_reminder_popup"}};
-    window.setFixedSize(360, 110);
+    // The size the pop-up gives its own window.
+    window.setFixedSize(TimetrackingAppointmentReminderPopupWindowApp::kSize);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new TimetrackingAppointmentReminderPopupWindowApp(context, QString::fromStdString(args.dump()), &window));
+    auto *popup = new TimetrackingAppointmentReminderPopupWindowApp(context, QString::fromStdString(args.dump()), &window);
+    layout->addWidget(popup);
+    // The pop-up takes its theme from its arguments alone: the dark half sends them again.
+    QObject::connect(&context.settings().isDarkModeNotifier, &ChangeNotifier::changed, popup, [popup, args, &context] {
+        ShotJson again = args;
+        again["isDarkMode"] = context.settings().isDarkMode();
+        popup->applyArgsString(QString::fromStdString(again.dump()));
+    });
 }
 
 ShotJson place(const char *id, const char *name, int radius, bool active)
@@ -173,6 +183,23 @@ void buildTab(EngineContext &context, QWidget &window, ShotJson appointments)
     layout->addWidget(new TimetrackingRouteScreen(context, QStringLiteral("appointments"), std::nullopt, &window));
 }
 
+/// Moves the pointer over the item once the week shows it, trying every 100 ms.
+void hoverOnceLoaded(QWidget &window, QString key, int attempts)
+{
+    auto *tab = window.findChild<TimetrackingAppointmentsTab *>();
+    auto *week = tab ? tab->findChild<TimetrackingWeekCalendar *>() : nullptr;
+    TimetrackingWeekGrid *grid = week ? week->grid() : nullptr;
+    const auto segment = grid ? grid->segmentOf(key) : std::nullopt;
+    if (!segment) {
+        if (attempts > 0)
+            QTimer::singleShot(100, &window, [&window, key, attempts] { hoverOnceLoaded(window, key, attempts - 1); });
+        return;
+    }
+    const QPointF at = grid->blockRect(*segment).center();
+    QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+}
+
 TimetrackingAppointmentsTab *tabIn(QWidget &window)
 {
     return window.findChild<TimetrackingAppointmentsTab *>();
@@ -203,6 +230,9 @@ QList<Screen> appointmentsScreens()
                       if (auto *screen = window.findChild<DesktopTimeTrackingScreen *>())
                           screen->viewModel().setShowCancelledAppointments(true);
                   }),
+        // The pointer over Tuesday's appointment: its book, delete and cancel buttons.
+        tabScreen("appointments-week-actions", weekOfAppointments(),
+                  [](EngineContext &, QWidget &window) { hoverOnceLoaded(window, QStringLiteral("appt:a2"), 20); }),
         tabScreen("appointments-month", weekOfAppointments(),
                   [](EngineContext &, QWidget &window) {
                       if (auto *screen = window.findChild<DesktopTimeTrackingScreen *>())

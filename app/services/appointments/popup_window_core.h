@@ -23,8 +23,7 @@ class SessionLog;
  * WARN line "<warnPrefix><reason>"; nothing reaches the caller.
  *
  * The window is looked up again before every use, so one that went away is replaced on the next
- * show. The window facility has a single windows-changed listener, which the quick-punch window
- * already holds; this core does not take it over.
+ * show; its owner also runs `syncWindowExistence` on every windows-changed notification.
  */
 class PopupWindowCore final : public QObject {
     Q_OBJECT

@@ -4,7 +4,10 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
+#include "global/windows_changed_listeners.h"
 #include "services/appointments/popup_window_core.h"
+
+#include <QtCore/QPointer>
 
 namespace palvero {
 
@@ -31,6 +34,13 @@ TimetrackingAppointmentReminderPopupWindowManager::TimetrackingAppointmentRemind
       _core(new PopupWindowCore(context, QStringLiteral("Timetracking reminder popup showOrCreate failed: "),
                                 showDelay, this))
 {
+    if (auto *windows = enginePlugin<engine::MultiWindow>(context)) {
+        QPointer<PopupWindowCore> core(_core);
+        windows_changed::subscribe(*windows, this, [core] {
+            if (core)
+                core->syncWindowExistence();
+        });
+    }
 }
 
 TimetrackingAppointmentReminderPopupWindowManager::~TimetrackingAppointmentReminderPopupWindowManager() = default;

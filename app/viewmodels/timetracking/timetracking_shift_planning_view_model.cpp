@@ -263,6 +263,7 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::refresh(QString companyId, QDa
     }
     _busy = true;
     _error.reset();
+    ++_refreshesRunning;
     notify();
 
     const std::optional<QString> departmentId = departmentIdFilter();
@@ -280,9 +281,18 @@ QCoro::Task<> TimetrackingShiftPlanningViewModel::refresh(QString companyId, QDa
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    // Only the newest refresh speaks: an older one that ends late would show another week.
-    if (!self || generation != _refreshGeneration)
+    if (!self)
         co_return;
+    --_refreshesRunning;
+    // Only the newest refresh speaks: an older one that ends late would show another week. It
+    // still ends the busy state when nothing else loads, as a newer one may have sent nothing.
+    if (generation != _refreshGeneration) {
+        if (_refreshesRunning == 0 && _busy) {
+            _busy = false;
+            notify();
+        }
+        co_return;
+    }
     if (result && !failure)
         _shifts = std::move(*result);
     else
@@ -325,7 +335,8 @@ TimetrackingShiftPlanningViewModel::create(QString companyId, std::optional<QStr
     const Json object = co_await std::move(request);
 
     QList<Appointment> created;
-    if (series || object.contains("appointments")) {
+    const auto list = object.find("appointments");
+    if (series || (list != object.end() && list->is_array())) {
         created = spd::shiftsOf(object);
     } else if (object.contains("id")) {
         Appointment one = ar::decodeAppointment(object);

@@ -125,6 +125,7 @@ private:
     bool _disposed = false;
     int _busyDepth = 0;
     quint64 _refreshGeneration = 0;
+    int _refreshesRunning = 0;
 
     bool _queueTaken = false;
     class Gate;

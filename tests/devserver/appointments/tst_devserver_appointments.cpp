@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 namespace tst_devserver_appointments {
 
 namespace {
@@ -228,10 +230,21 @@ private Q_SLOTS:
         QCOMPARE(post("delete", futureIds, _ownerToken).status, 409);
 
         const Json group = post("create", createBody({_memberId, _adminId}, 13), _ownerToken).body["appointments"];
-        const DevReply deleted = post(
-            "delete", {{"company_id", _workshopId.toStdString()}, {"appointment_id", group[1]["id"]}}, _ownerToken);
+        const auto memberSees = [&](const Json &id) {
+            const DevReply own = list(_memberId, _memberToken, true);
+            return std::any_of(own.body["appointments"].begin(), own.body["appointments"].end(),
+                               [&](const Json &a) { return a["id"] == id; });
+        };
+        const Json memberCopyOfGroup = text(group[0], "user_id") == _memberId ? group[0]["id"] : group[1]["id"];
+        QVERIFY(memberSees(memberCopyOfGroup));
+        // Deleted by the creator through the other invitee's copy: the member's next load no
+        // longer has his.
+        const Json otherCopy = memberCopyOfGroup == group[0]["id"] ? group[1]["id"] : group[0]["id"];
+        const DevReply deleted =
+            post("delete", {{"company_id", _workshopId.toStdString()}, {"appointment_id", otherCopy}}, _ownerToken);
         QCOMPARE(deleted.status, 200);
         QCOMPARE(deleted.body["deleted_ids"].size(), 2u);
+        QVERIFY(!memberSees(memberCopyOfGroup));
         QCOMPARE(get("timetracking/appointments/group?company_id=" + _workshopId + "&appointment_id="
                          + text(group[0], "id"),
                      _ownerToken)

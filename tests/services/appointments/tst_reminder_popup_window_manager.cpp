@@ -57,13 +57,14 @@ public:
         co_return QVariant();
     }
     void setMethodHandler(MethodHandler) override {}
-    void setWindowsChangedListener(WindowsChangedListener) override {}
+    void setWindowsChangedListener(WindowsChangedListener listener) override { windowsChanged = std::move(listener); }
 
     QMap<qint64, QString> windows;
     QSet<qint64> refuseShow;
     QSet<qint64> silent;
     QStringList calls;
     qint64 nextId = 1;
+    WindowsChangedListener windowsChanged;
 };
 
 Json payload()
@@ -131,8 +132,11 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(show()));
         QCOMPARE(_windows.calls, (QStringList{"updateContext:1", "show:1", "bringToFront:1"}));
 
-        // the window went away: a new one is made
+        // the window went away: the facility's notice makes the manager forget it, and a new one is made
         _windows.windows.remove(1);
+        QVERIFY(_windows.windowsChanged);
+        _windows.windowsChanged();
+        QCOMPARE(_manager->core().windowId(), std::nullopt);
         _windows.calls.clear();
         QVERIFY(QCoro::waitFor(show()));
         QCOMPARE(_windows.calls, (QStringList{"create:2", "show:2", "bringToFront:2"}));

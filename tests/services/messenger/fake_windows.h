@@ -102,7 +102,11 @@ public:
         return windows.contains(id);
     }
     bool closeWindow(qint64 id) override { return windows.remove(id) > 0; }
-    bool setWindowFrame(qint64, const QRect &) override { return true; }
+    bool setWindowFrame(qint64 id, const QRect &frame) override
+    {
+        frames.insert(id, frame);
+        return true;
+    }
     bool setWindowTitle(qint64, const QString &) override { return true; }
     QCoro::Task<QVariant> invokeMethod(qint64 id, QString method, QVariant arguments) override
     {
@@ -118,6 +122,7 @@ public:
     void setWindowsChangedListener(WindowsChangedListener listener) override { windowsChanged = std::move(listener); }
 
     QVariant lastArguments;
+    QMap<qint64, QRect> frames;
 };
 
 } // namespace palvero::test

@@ -214,6 +214,25 @@ private Q_SLOTS:
         QVERIFY(!_vm->busy());
     }
 
+    // A newer refresh for no users sends nothing; the older one still ends the busy state.
+    void anOlderRefreshEndsBusyWhenTheNewerOneSentNothing()
+    {
+        ReplyHandle older =
+            _engine->backend.on("GET", kList, reply(200, Json{{"appointments", Json::array({shift("old", "u1", 3, 6)})}}).held());
+        QStringList order;
+        auto first = track(_vm->refresh("c1", kFrom, kTo, {"u1"}), QStringLiteral("older"), &order);
+        QTRY_VERIFY(older.isWaiting());
+        QVERIFY(_vm->busy());
+        QVERIFY(QCoro::waitFor(finished(_vm->refresh("c1", kFrom, kTo, {" "}))));
+        QVERIFY(_vm->shifts().isEmpty());
+        QSignalSpy changes(_vm.get(), &ChangeNotifier::changed);
+        older.release();
+        QTRY_COMPARE(order, QStringList{"older ok"});
+        QVERIFY(!_vm->busy());
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(_vm->shifts().isEmpty());
+    }
+
     void sendsTheBodyOfEachOperation_data()
     {
         QTest::addColumn<QString>("operation");
@@ -296,6 +315,9 @@ private Q_SLOTS:
                               << QStringList{"n1"};
         QTest::newRow("itself") << one << QStringList{"n1"};
         QTest::newRow("wrapped") << Json{{"appointment", one}} << QStringList{"n1"};
+        Json itselfWithoutList = one;
+        itselfWithoutList["appointments"] = nullptr;
+        QTest::newRow("itself, null list") << itselfWithoutList << QStringList{"n1"};
         QTest::newRow("no shift") << shift("p", "u1", 5, 8, nullptr, false) << QStringList{};
     }
     void createReadsEveryReplyShape()

@@ -6,9 +6,12 @@
 #include "global/engine_plugin.h"
 #include "mervane_shared/json_text.h"
 #include "services/appointments/popup_window_core.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
+#include "views/common/corner_popup_window.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -21,6 +24,8 @@
 namespace palvero {
 
 namespace reminder_popup_window_detail {
+
+constexpr int kIconSize = 24;
 
 engine::MultiWindow *windowsOf(EngineContext &context)
 {
@@ -38,34 +43,40 @@ TimetrackingAppointmentReminderPopupWindowApp::TimetrackingAppointmentReminderPo
     setObjectName(QStringLiteral("TimetrackingAppointmentReminderPopupWindowApp"));
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("reminderPopupCard"));
     _card->setCursor(Qt::PointingHandCursor);
     outer->addWidget(_card);
 
     auto *row = new QHBoxLayout(_card);
-    row->setContentsMargins(14, 12, 8, 12);
+    row->setContentsMargins(14, 12, 6, 12);
     row->setSpacing(12);
-    _icon = new QLabel(QStringLiteral("📅"), _card); // the event-calendar symbol
+    _icon = new QLabel(_card);
     _icon->setObjectName(QStringLiteral("reminderPopupIcon"));
+    _icon->setFixedSize(rpw::kIconSize, rpw::kIconSize);
+    _icon->setProperty("lineIcon", int(LineIcon::eventAvailable));
     row->addWidget(_icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    _heading = new QLabel(QStringLiteral("Termin Erinnerung"), _card);
+    _heading = new ElidedLabel(_card);
     _heading->setObjectName(QStringLiteral("reminderPopupHeading"));
-    _detail = new QLabel(_card);
+    _heading->setFullText(QStringLiteral("Termin Erinnerung"));
+    _detail = new ElidedLabel(_card);
     _detail->setObjectName(QStringLiteral("reminderPopupDetail"));
-    _detail->setWordWrap(true);
+    _detail->setMaximumLines(2);
     texts->addWidget(_heading);
     texts->addWidget(_detail);
     texts->addStretch();
     row->addLayout(texts, 1);
     _close = new QToolButton(_card);
     _close->setObjectName(QStringLiteral("reminderPopupClose"));
-    _close->setText(QStringLiteral("✕"));
     _close->setToolTip(QStringLiteral("Schließen"));
     _close->setAutoRaise(true);
+    _close->setFixedSize(28, 28);
+    _close->setIconSize(QSize(16, 16));
+    _close->setCursor(Qt::ArrowCursor);
+    _close->setProperty("lineIcon", int(LineIcon::close));
     row->addWidget(_close, 0, Qt::AlignTop);
     connect(_close, &QToolButton::clicked, this, [this] { hideWindow(); });
 
@@ -109,6 +120,7 @@ QCoro::Task<> TimetrackingAppointmentReminderPopupWindowApp::initWindow()
         engine::MultiWindow *windows = rpw::windowsOf(_context);
         if (!windows)
             throw std::runtime_error("multi-window plug-in gone");
+        placeWindow(windows->currentWindowId());
         QPointer<TimetrackingAppointmentReminderPopupWindowApp> guard(this);
         windows->setMethodHandler([guard](const QString &method, const QVariant &argument) -> QVariant {
             if (!guard)
@@ -155,14 +167,22 @@ void TimetrackingAppointmentReminderPopupWindowApp::sync()
     setStyleSheet(QStringLiteral(
                       "#TimetrackingAppointmentReminderPopupWindowApp { background: %1; }"
                       "#reminderPopupCard { background: %2; border: 1px solid %3; border-radius: 14px; }"
-                      "#reminderPopupIcon { color: %4; font-size: 22px; }"
-                      "#reminderPopupHeading { color: %5; font-weight: bold; font-size: 14px; }"
-                      "#reminderPopupDetail { color: %6; font-size: 13px; }"
-                      "#reminderPopupClose { color: %6; border: none; }")
-                      .arg(theme.pageBackground.name(), c.surface.name(), c.outlineVariant.name(), c.primary.name(),
-                           c.onSurface.name(), c.onSurfaceVariant.name()));
-    _detail->setText(_args ? _args->detailLine() : QString());
-    _detail->setVisible(!_detail->text().isEmpty());
+                      "#reminderPopupHeading { color: %4; font-weight: bold; font-size: 14px; }"
+                      "#reminderPopupDetail { color: %5; font-size: 13px; }"
+                      "#reminderPopupClose { border: none; border-radius: 14px; }"
+                      "#reminderPopupClose:hover { background: %6; }")
+                      .arg(theme.pageBackground.name(), c.surface.name(), c.outlineVariant.name(), c.onSurface.name(),
+                           c.onSurfaceVariant.name(), c.surfaceContainerHighest.name()));
+    _icon->setPixmap(lineIcon(LineIcon::eventAvailable, c.primary, rpw::kIconSize).pixmap(rpw::kIconSize));
+    _close->setIcon(lineIcon(LineIcon::close, c.onSurfaceVariant, 16));
+    _detail->setFullText(_args ? _args->detailLine() : QString());
+    _detail->setVisible(!_detail->fullText().isEmpty());
+}
+
+void TimetrackingAppointmentReminderPopupWindowApp::placeWindow(qint64 ownWindowId)
+{
+    // A reminder must be seen over whatever the user works in, without taking his typing.
+    placeCornerPopupWindow(*this, rpw::windowsOf(_context), ownWindowId, kSize);
 }
 
 void TimetrackingAppointmentReminderPopupWindowApp::mousePressEvent(QMouseEvent *event)

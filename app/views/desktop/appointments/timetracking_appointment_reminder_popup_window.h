@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace palvero {
 
+class ElidedLabel;
 class EngineContext;
 
 /// The root of the reminder pop-up's own engine: one card with the heading, the appointment's
@@ -23,7 +24,11 @@ public:
     TimetrackingAppointmentReminderPopupWindowApp(EngineContext &context, QString initialArguments,
                                                   QWidget *parent = nullptr);
 
+    /// The compact card the window is given: a heading, two lines of detail.
+    static constexpr QSize kSize{360, 96};
+
     const std::optional<TimetrackingAppointmentReminderPopupArgs> &arguments() const { return _args; }
+    QSize sizeHint() const override { return kSize; }
     /// Applies an argument text; anything not decoding to valid arguments is ignored.
     void applyArgsString(const QString &text);
     QCoro::Task<> openAppointmentsDay();
@@ -35,6 +40,8 @@ protected:
 private:
     QCoro::Task<> initWindow();
     void sync();
+    /// Compact, in the bottom right corner of the screen, above the other windows.
+    void placeWindow(qint64 ownWindowId);
     void bringToFront();
     void hideWindow();
 
@@ -44,8 +51,8 @@ private:
     bool _firstBuildLogged = false;
     QWidget *_card = nullptr;
     QLabel *_icon = nullptr;
-    QLabel *_heading = nullptr;
-    QLabel *_detail = nullptr;
+    ElidedLabel *_heading = nullptr;
+    ElidedLabel *_detail = nullptr;
     QToolButton *_close = nullptr;
 };
 

@@ -7,8 +7,11 @@
 #include "toolkit/clock.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
@@ -21,6 +24,7 @@
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -43,16 +47,42 @@ QLabel *tabCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *tabActionButton(const QString &objectName, const QString &glyph, const appointments::ItemButton &face,
-                          QWidget *parent)
+constexpr int kActionIconSize = 18;
+
+/// A small action button with a drawn icon that follows the theme.
+class ActionIconButton final : public QToolButton {
+public:
+    ActionIconButton(LineIcon icon, QWidget *parent) : QToolButton(parent), _icon(icon)
+    {
+        setProperty("lineIcon", int(icon));
+        setIconSize(QSize(kActionIconSize, kActionIconSize));
+        setAutoRaise(true);
+        setFixedSize(kActionIconSize + 4, kActionIconSize + 4);
+        setCursor(Qt::ArrowCursor);
+        paintIcon();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            paintIcon();
+    }
+
+private:
+    void paintIcon() { setIcon(lineIcon(_icon, themeColorsOf(this).onSurfaceVariant, kActionIconSize)); }
+
+    LineIcon _icon;
+};
+
+QToolButton *tabActionButton(const QString &objectName, LineIcon icon, const appointments::ItemButton &face,
+                             QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new ActionIconButton(icon, parent);
     button->setObjectName(objectName);
-    button->setText(glyph);
     button->setToolTip(face.tooltip);
     button->setEnabled(face.enabled);
-    button->setAutoRaise(true);
-    button->setFixedSize(22, 22);
     return button;
 }
 
@@ -122,9 +152,10 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     auto *toolbarLayout = new QHBoxLayout(toolbar);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
     toolbarLayout->addWidget(scroll, 1);
-    _create = new QPushButton(QStringLiteral("+ Termin"), toolbar);
+    _create = new QPushButton(QStringLiteral("Termin"), toolbar);
     _create->setObjectName(QStringLiteral("appointmentsCreate"));
-    _create->setDefault(true);
+    _create->setProperty("lineIcon", int(LineIcon::add));
+    _create->setAutoDefault(false);
     toolbarLayout->addWidget(_create);
     connect(_create, &QPushButton::clicked, this,
             [this] { start(openCreateAppointmentDialog(), QStringLiteral("Create appointment dialog")); });
@@ -147,6 +178,14 @@ TimetrackingAppointmentsTab::TimetrackingAppointmentsTab(EngineContext &context,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(new TimetrackingTabScaffold(toolbar, panel));
+    if (ThemeRoles *roles = ThemeRoles::find(this))
+        connect(roles, &ChangeNotifier::changed, this, &TimetrackingAppointmentsTab::applyTheme);
+    applyTheme();
+}
+
+void TimetrackingAppointmentsTab::applyTheme()
+{
+    _create->setIcon(lineIcon(LineIcon::add, themeColorsOf(this).onPrimary));
 }
 
 TimetrackingAppointmentsTab::~TimetrackingAppointmentsTab() = default;
@@ -200,9 +239,9 @@ void TimetrackingAppointmentsTab::rebuildCalendar()
                 self->_screen.showDay(day);
         };
         inputs.onLongPress = [self](const QDate &day) {
-            // 09:00 on the wall clock, also on the days the clocks change.
+            // Nine hours after midnight: 09:00 on an ordinary day, 10:00 or 08:00 when the clocks change.
             if (self && self->_manager)
-                self->createFromCalendar(QDateTime(day, QTime(9, 0)), std::nullopt);
+                self->createFromCalendar(day.startOfDay().addSecs(9 * 3600), std::nullopt);
         };
         _month->setInputs(std::move(inputs));
         _calendars->setCurrentWidget(_month);
@@ -278,7 +317,7 @@ void TimetrackingAppointmentsTab::showMessage(const QString &text)
     if (_hooks.showMessage)
         _hooks.showMessage(text);
     else
-        showSnack(this, text);
+        showErrorSnack(this, text);
 }
 
 void TimetrackingAppointmentsTab::refreshReminders()
@@ -351,11 +390,11 @@ QWidget *TimetrackingAppointmentsTab::buildActions(const TimeEntry &item, QWidge
     if (!actions.book.shown)
         return row;
     auto *book = tabActionButton(QStringLiteral("appointmentBookAction"),
-                                 actions.booked ? QStringLiteral("✔") : QStringLiteral("☑"), actions.book, row);
+                                 actions.booked ? LineIcon::checkCircle : LineIcon::playlistAddCheck, actions.book, row);
     onClickLater(book, this, [this, id] { start(openBookAppointmentDialog(id), QStringLiteral("Book appointment dialog")); });
     layout->addWidget(book);
     if (actions.remove.shown) {
-        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), QStringLiteral("\u2716"), actions.remove, row);
+        auto *remove = tabActionButton(QStringLiteral("appointmentDeleteAction"), LineIcon::deleteBin, actions.remove, row);
         onClickLater(remove, this, [this, id] {
             auto run = [](QPointer<TimetrackingAppointmentsTab> tab, QString id) -> QCoro::Task<> {
                 auto deleting = tab->confirmAndDeleteAppointment(id);
@@ -366,7 +405,7 @@ QWidget *TimetrackingAppointmentsTab::buildActions(const TimeEntry &item, QWidge
         layout->addWidget(remove);
     }
     if (actions.cancel.shown) {
-        auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), QStringLiteral("⊘"), actions.cancel, row);
+        auto *cancel = tabActionButton(QStringLiteral("appointmentCancelAction"), LineIcon::eventBusy, actions.cancel, row);
         onClickLater(cancel, this,
                      [this, id] { start(confirmAndCancelAppointment(id), QStringLiteral("Cancel appointment")); });
         layout->addWidget(cancel);
@@ -458,7 +497,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(TimeEntr
     const Timestamp startUtc(item.start.toUTC());
     const Timestamp endUtc(item.end.toUTC());
     vm.applyLocalTimeChange(*id, endUtc, startUtc);
-    const std::function<void()> reminders = dialogEnv().refreshReminders;
     try {
         auto updating = vm.updateTime(*id, *_companyId, endUtc, startUtc);
         co_await updating;
@@ -470,8 +508,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::persistAppointmentTimeChange(TimeEntr
         reloadAppointments();
         co_return;
     }
-    // A moved appointment must remind at its new time.
-    reminders();
     if (self)
         reloadAppointments();
 }
@@ -488,7 +524,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::confirmAndCancelAppointment(QString a
     const bool yes = co_await std::move(asking);
     if (!self || !yes)
         co_return;
-    const std::function<void()> reminders = dialogEnv().refreshReminders;
     try {
         auto cancelling = _scope.appointmentsViewModel().cancel(appointmentId, companyId);
         co_await cancelling;
@@ -498,8 +533,6 @@ QCoro::Task<> TimetrackingAppointmentsTab::confirmAndCancelAppointment(QString a
             showMessage(QStringLiteral("Absagen fehlgeschlagen: ") + reason);
         co_return;
     }
-    // A cancelled appointment must no longer remind.
-    reminders();
     if (self)
         reloadAppointments();
 }

@@ -64,6 +64,7 @@ private:
     void refreshReminders();
     void start(QCoro::Task<> task, const QString &what);
     void rebuildCalendar();
+    void applyTheme();
 
     EngineContext &_context;
     TimetrackingScreenViewModel &_screen;

@@ -9,13 +9,13 @@
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
+#include "views/common/corner_popup_window.h"
 #include "views/desktop/shell/shell_icons.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 124;
-constexpr int kScreenMargin = 16;
 
 engine::MultiWindow *multiWindowOf(EngineContext &context)
 {
@@ -152,18 +151,8 @@ QCoro::Task<> MessengerMessagePopupWindowApp::setUpWindow()
 
 void MessengerMessagePopupWindowApp::placeWindow()
 {
-    QWidget *top = window();
-    if (top == this && !parentWidget())
-        return;
-    // Compact, above the other windows, in the bottom right corner, never taking the focus.
-    top->setAttribute(Qt::WA_ShowWithoutActivating);
-    top->setWindowFlags(top->windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                        | Qt::WindowDoesNotAcceptFocus);
-    const QScreen *screen = top->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QRect frame(area.right() - kWidth - kScreenMargin, area.bottom() - kHeight - kScreenMargin, kWidth, kHeight);
-    if (engine::MultiWindow *windows = multiWindowOf(_context); windows && _ownWindowId)
-        windows->setWindowFrame(*_ownWindowId, frame);
+    if (_ownWindowId)
+        placeCornerPopupWindow(*this, multiWindowOf(_context), *_ownWindowId, QSize(kWidth, kHeight));
 }
 
 void MessengerMessagePopupWindowApp::applyArgsText(const QString &text)

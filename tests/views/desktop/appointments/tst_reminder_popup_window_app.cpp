@@ -1,6 +1,8 @@
 #include "app_modules.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "tests/services/messenger/fake_windows.h"
 #include "tests/services/messenger/messenger_test_engine.h"
 #include "views/desktop/appointments/timetracking_appointment_reminder_popup_window.h"
@@ -10,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -52,7 +55,8 @@ class TestReminderPopupWindowApp final : public QObject {
             engine.registrar.registerPlugin(engine::MultiWindow::pluginName(), &windows);
             app = std::make_unique<TimetrackingAppointmentReminderPopupWindowApp>(*engine.context, initial);
         }
-        QLabel *detail() const { return app->findChild<QLabel *>(QStringLiteral("reminderPopupDetail")); }
+        ElidedLabel *detail() const { return app->findChild<ElidedLabel *>(QStringLiteral("reminderPopupDetail")); }
+        ElidedLabel *heading() const { return app->findChild<ElidedLabel *>(QStringLiteral("reminderPopupHeading")); }
         QString logText() const
         {
             QFile file(engine.context->log().filePath());
@@ -60,7 +64,7 @@ class TestReminderPopupWindowApp final : public QObject {
         }
         void click()
         {
-            app->resize(360, 110);
+            app->resize(TimetrackingAppointmentReminderPopupWindowApp::kSize);
             app->show();
             QVERIFY(QTest::qWaitForWindowExposed(app.get()));
             windows.calls.clear();
@@ -76,14 +80,14 @@ private Q_SLOTS:
         own["title"] = "Aus dem Fenster";
         f.windows.ownArguments = text(own);
         QTRY_VERIFY(f.windows.handler);
-        QCOMPARE(f.detail()->text(), QStringLiteral("Aus dem Fenster • 10:30"));
+        QCOMPARE(f.detail()->fullText(), QStringLiteral("Aus dem Fenster • 10:30"));
         QVERIFY(f.windows.calls.contains(QStringLiteral("show:5")));
 
         f.windows.handler(QStringLiteral("updateContext"), text(argsJson()));
-        QCOMPARE(f.detail()->text(), QStringLiteral("Kundentermin Schulz • 10:30"));
+        QCOMPARE(f.detail()->fullText(), QStringLiteral("Kundentermin Schulz • 10:30"));
         f.windows.handler(QStringLiteral("updateContext"), QVariantMap{}); // not a text
         f.windows.handler(QStringLiteral("updateContext"), QStringLiteral("{kaputt"));
-        QCOMPARE(f.detail()->text(), QStringLiteral("Kundentermin Schulz • 10:30"));
+        QCOMPARE(f.detail()->fullText(), QStringLiteral("Kundentermin Schulz • 10:30"));
         f.windows.calls.clear();
         f.windows.handler(QStringLiteral("bringToFront"), QVariant());
         QCOMPARE(f.windows.calls, QStringList{QStringLiteral("show:5")});
@@ -116,9 +120,57 @@ private Q_SLOTS:
         else
             args["title"] = title.toStdString();
         Fixture f(text(args));
-        QCOMPARE(f.detail()->text(), detail);
-        QCOMPARE(f.app->findChild<QLabel *>(QStringLiteral("reminderPopupHeading"))->text(),
-                 QStringLiteral("Termin Erinnerung"));
+        QCOMPARE(f.detail()->fullText(), detail);
+        QCOMPARE(f.heading()->fullText(), QStringLiteral("Termin Erinnerung"));
+    }
+
+    void aLongTitleIsCutToTwoLinesAndTheHeadingToOne()
+    {
+        Json args = argsJson();
+        args["title"] = "Kundentermin Schulz: Abnahme der Küchenzeile, Besprechung der Restarbeiten und "
+                        "Übergabe der Schlüssel an die Hausverwaltung im dritten Stock";
+        Fixture f(text(args));
+        f.app->resize(TimetrackingAppointmentReminderPopupWindowApp::kSize);
+        f.app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.app.get()));
+        const QStringList lines = f.detail()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+        QVERIFY(f.detail()->fullText().endsWith(QStringLiteral(" • 10:30")));
+        f.heading()->resize(60, f.heading()->height());
+        QVERIFY(!f.heading()->text().contains(QLatin1Char('\n')));
+        QVERIFY(f.heading()->text().endsWith(QChar(0x2026)));
+
+        auto *icon = f.app->findChild<QLabel *>(QStringLiteral("reminderPopupIcon"));
+        QCOMPARE(icon->property("lineIcon").toInt(), int(LineIcon::eventAvailable));
+        QVERIFY(icon->text().isEmpty());
+        QVERIFY(!icon->pixmap().isNull());
+        auto *close = f.app->findChild<QToolButton *>(QStringLiteral("reminderPopupClose"));
+        QCOMPARE(close->property("lineIcon").toInt(), int(LineIcon::close));
+        QVERIFY(close->text().isEmpty() && !close->icon().isNull());
+    }
+
+    void theWindowIsMadeCompactAndKeptAboveTheOthers()
+    {
+        MessengerTestEngine engine;
+        FakeMultiWindow windows;
+        registerAppModules(engine.context->moduleRegistry());
+        windows.ownId = kPopupId;
+        windows.windows.insert(kPopupId, QString());
+        windows.ownArguments = text(argsJson());
+        engine.registrar.registerPlugin(engine::MultiWindow::pluginName(), &windows);
+        QWidget host; // the secondary window the engine's root sits in
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *app = new TimetrackingAppointmentReminderPopupWindowApp(*engine.context, QString(), &host);
+        layout->addWidget(app);
+        QTRY_VERIFY(windows.handler);
+        QVERIFY(windows.frames.contains(kPopupId));
+        QCOMPARE(windows.frames.value(kPopupId).size(), TimetrackingAppointmentReminderPopupWindowApp::kSize);
+        QVERIFY(host.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(host.windowFlags().testFlag(Qt::FramelessWindowHint));
+        // The host never grows a window beyond what its content asks for.
+        QCOMPARE(host.sizeHint(), TimetrackingAppointmentReminderPopupWindowApp::kSize);
     }
 
     void darkModeTakesTheDarkTheme()
@@ -167,7 +219,7 @@ private Q_SLOTS:
         Fixture f(text(argsJson(" ")));
         QTRY_VERIFY(f.windows.handler);
         QVERIFY(!f.app->arguments());
-        QVERIFY(f.detail()->text().isEmpty());
+        QVERIFY(f.detail()->fullText().isEmpty());
         f.click();
         QTest::qWait(20);
         QVERIFY(f.windows.calls.isEmpty());

@@ -6,11 +6,15 @@
 #include "tests/shell/shell_test_engine.h"
 #include "tests/support/task_helpers.h"
 #include "toolkit/clock.h"
+#include "toolkit/confirm_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/toast.h"
 #include "viewmodels/appointments/timetracking_appointments_view_model.h"
 #include "views/desktop/appointments/appointment_dialogs.h"
 #include "views/desktop/appointments/timetracking_appointments_tab.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
+#include "viewmodels/timetracking/week_calendar_layout.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -37,6 +41,16 @@ Json appointment(const char *id, Json extra = Json::object())
     for (auto it = extra.begin(); it != extra.end(); ++it)
         a[it.key()] = it.value();
     return a;
+}
+
+/// A point inside the month calendar's cell of `day`; (-1, -1) when it shows no such cell.
+QPointF pointOfDay(const TimetrackingMonthCalendar *month, const QDate &day)
+{
+    for (int y = 0; y < month->height(); y += 4)
+        for (int x = 0; x < month->width(); x += 4)
+            if (month->dayAt(QPointF(x, y)) == day)
+                return QPointF(x + 8, y + 8);
+    return {-1, -1};
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF position, Qt::MouseButtons held,
@@ -102,6 +116,103 @@ private Q_SLOTS:
         QVERIFY(_messages.isEmpty());
     }
 
+    // The calendars' gestures, by real input on the widgets, open the create dialog at their times;
+    // a member's gestures open nothing.
+    void calendarGesturesOpenTheCreateDialogAtTheirTimes_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("roleValue");
+        QTest::addColumn<QTime>("from"); // the pointer on the week grid, Thursday 5 March
+        QTest::addColumn<QTime>("to");
+        QTest::addColumn<QDate>("day"); // the day long-pressed in the month
+        QTest::addColumn<QDateTime>("start"); // invalid: no dialog
+        QTest::addColumn<QDateTime>("end");
+        const QDate thursday(2026, 3, 5);
+        const int owner = int(CompanyRole::owner);
+        const int member = int(CompanyRole::user);
+        QTest::newRow("tap, rounded down") << "tap" << owner << QTime(14, 10) << QTime(14, 10) << QDate()
+                                           << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 0));
+        QTest::newRow("drag down") << "drag" << owner << QTime(14, 10) << QTime(15, 40) << QDate()
+                                   << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 45));
+        QTest::newRow("drag up") << "drag" << int(CompanyRole::admin) << QTime(15, 40) << QTime(14, 10) << QDate()
+                                 << QDateTime(thursday, QTime(14, 0)) << QDateTime(thursday, QTime(15, 30));
+        QTest::newRow("long press, ordinary day") << "longPress" << owner << QTime() << QTime() << QDate(2026, 3, 10)
+                                                  << QDateTime(QDate(2026, 3, 10), QTime(9, 0))
+                                                  << QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+        // Nine hours after midnight of the day the clocks go forward.
+        QTest::newRow("long press, clocks forward") << "longPress" << owner << QTime() << QTime() << QDate(2026, 3, 29)
+                                                    << QDateTime(QDate(2026, 3, 29), QTime(10, 0))
+                                                    << QDateTime(QDate(2026, 3, 29), QTime(11, 0));
+        QTest::newRow("member taps") << "tap" << member << QTime(14, 10) << QTime(14, 10) << QDate() << QDateTime()
+                                     << QDateTime();
+        QTest::newRow("member drags") << "drag" << member << QTime(14, 10) << QTime(15, 40) << QDate() << QDateTime()
+                                      << QDateTime();
+        QTest::newRow("member long-presses") << "longPress" << member << QTime() << QTime() << QDate(2026, 3, 10)
+                                             << QDateTime() << QDateTime();
+    }
+    void calendarGesturesOpenTheCreateDialogAtTheirTimes()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, roleValue);
+        QFETCH(QTime, from);
+        QFETCH(QTime, to);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        open(CompanyRole(roleValue), Json::array({appointment("a1")}));
+        if (gesture == QLatin1String("longPress")) {
+            screen().selectViewMode(2);
+            auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
+            QTRY_VERIFY(month->isVisible());
+            const QPointF at = pointOfDay(month, day);
+            QVERIFY(at.x() >= 0);
+            sendMouse(month, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            _clock->advanceMs(TimetrackingMonthCalendar::kLongPressDelay.count() + 50);
+            sendMouse(month, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+        } else {
+            TimetrackingWeekGrid *grid = weekGrid();
+            QTRY_VERIFY(grid->segmentOf(QStringLiteral("appt:a1")));
+            const double x = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1"))).center().x();
+            const auto at = [x](QTime t) { return QPointF(x, week_calendar::yOfMinutes(t.hour() * 60 + t.minute())); };
+            if (gesture == QLatin1String("tap")) {
+                sendMouse(grid, QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
+                sendMouse(grid, QEvent::MouseButtonRelease, at(from), Qt::NoButton, Qt::LeftButton);
+            } else {
+                dragOn(grid, at(from), at(to));
+            }
+        }
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
+        if (!start.isValid()) {
+            QVERIFY(!dialog);
+            return;
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->form().start, start);
+        QCOMPARE(dialog->form().end, end);
+        const int loads = requestCount("/api/timetracking/appointments/list");
+        dialog->reject();
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/list"), loads + 1);
+    }
+
+    // A tap on a day of the month shows that day without loading again.
+    void aMonthTapShowsTheDayWithoutALoad()
+    {
+        open(CompanyRole::user, Json::array({appointment("a1")}));
+        screen().selectViewMode(2);
+        auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
+        QTRY_VERIFY(month->isVisible());
+        QTest::qWait(20);
+        const int loads = requestCount("/api/timetracking/appointments/list");
+        const QPointF at = pointOfDay(month, QDate(2026, 3, 12));
+        QVERIFY(at.x() >= 0);
+        sendMouse(month, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(month, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+        QTRY_COMPARE(screen().range().viewMode, timetracking::TimeViewMode::day);
+        QCOMPARE(screen().range().focusedDate.date(), QDate(2026, 3, 12));
+        QTest::qWait(20);
+        QCOMPARE(requestCount("/api/timetracking/appointments/list"), loads);
+    }
+
     void aNonManagerGetsNoCreateDialog()
     {
         open(CompanyRole::user);
@@ -163,7 +274,9 @@ private Q_SLOTS:
         QVERIFY2(body.contains(R"("description":"Spätschicht","billable":true)"), body.constData());
     }
 
-    void aDragWritesBackAndReminds()
+    // Only deleting and creating ask the reminders to refresh; a moved or cancelled appointment
+    // keeps its armed reminder until the next refresh.
+    void aDragWritesBackWithoutAskingTheReminders()
     {
         open(CompanyRole::owner, Json::array({appointment("a1")}));
         _engine->backend.on("POST", "/api/timetracking/appointments/update", reply(200, appointment("a1")));
@@ -173,7 +286,7 @@ private Q_SLOTS:
         item.start = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
         item.end = item.start.addSecs(3600);
         QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
-        QCOMPARE(_refreshes, 1);
+        QCOMPARE(_refreshes, 0);
         QVERIFY(_messages.isEmpty());
         QCOMPARE(lastBody("/api/timetracking/appointments/update"),
                  QByteArray(R"({"company_id":"c1","appointment_id":"a1","start":"2026-03-05T11:00:00.000Z",)"
@@ -182,7 +295,89 @@ private Q_SLOTS:
         item.isShift = true;
         QVERIFY(QCoro::waitFor(finished(_tab->persistAppointmentTimeChange(item))));
         QCOMPARE(_messages, QStringList{"Schichten können nur in der Schichtplanung bearbeitet werden"});
+        QCOMPARE(_refreshes, 0);
+    }
+
+    void cancellingDoesNotRefreshTheRemindersButDeletingDoes()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1"), appointment("a2", {{"start", "2026-03-05T11:00:00Z"},
+                                                                                    {"end", "2026-03-05T12:00:00Z"}})}));
+        _engine->backend.on("POST", "/api/timetracking/appointments/cancel",
+                            reply(200, appointment("a1", {{"status", "cancelled"}})));
+        _engine->backend.on("POST", "/api/timetracking/appointments/delete", reply(200, Json{{"deleted_ids", {"a2"}}}));
+        const auto confirm = [this] {
+            auto *dialog = waitForDialog<ConfirmDialog>();
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        };
+        auto cancelling = _tab->confirmAndCancelAppointment(QStringLiteral("a1"));
+        confirm();
+        QVERIFY(QCoro::waitFor(finished(std::move(cancelling))));
+        QCOMPARE(requestCount("/api/timetracking/appointments/cancel"), 1);
+        QCOMPARE(_refreshes, 0);
+
+        auto deleting = _tab->confirmAndDeleteAppointment(QStringLiteral("a2"));
+        confirm();
+        QVERIFY(QCoro::waitFor(std::move(deleting)));
+        QCOMPARE(requestCount("/api/timetracking/appointments/delete"), 1);
         QCOMPARE(_refreshes, 1);
+        QVERIFY(_messages.isEmpty());
+    }
+
+    // The book, delete and cancel buttons and the create button carry drawn icons, not glyphs;
+    // a failure reads on the error colour.
+    void itemActionsAreDrawnIconsAndFailuresShowOnTheErrorColour()
+    {
+        open(CompanyRole::owner, Json::array({appointment("a1"),
+                                              appointment("a2", {{"status", "booked"}, {"start", "2026-03-05T12:00:00Z"},
+                                                                 {"end", "2026-03-05T13:00:00Z"}})}));
+        auto *create = _tab->findChild<QPushButton *>(QStringLiteral("appointmentsCreate"));
+        QCOMPARE(create->text(), QStringLiteral("Termin"));
+        QCOMPARE(create->property("lineIcon").toInt(), int(LineIcon::add));
+        QVERIFY(!create->icon().isNull());
+
+        TimetrackingWeekGrid *grid = weekGrid();
+        const auto iconsOf = [grid](const char *key) {
+            QTRY_VERIFY_WITH_TIMEOUT(grid->segmentOf(QString::fromLatin1(key)), 2000);
+            sendMouse(grid, QEvent::MouseMove, grid->blockRect(*grid->segmentOf(QString::fromLatin1(key))).center(),
+                      Qt::NoButton);
+        };
+        const auto shown = [grid](const char *name) -> QToolButton * {
+            auto *button = grid->actionBox()->findChild<QToolButton *>(QString::fromLatin1(name));
+            return button && button->isVisibleTo(grid) ? button : nullptr;
+        };
+        iconsOf("appt:a1");
+        QTRY_VERIFY(grid->actionBox()->isVisible() && shown("appointmentBookAction"));
+        const struct {
+            const char *name;
+            LineIcon icon;
+            const char *tip;
+        } planned[] = {{"appointmentBookAction", LineIcon::playlistAddCheck, "Einbuchen"},
+                       {"appointmentDeleteAction", LineIcon::deleteBin, "Löschen"},
+                       {"appointmentCancelAction", LineIcon::eventBusy, "Absagen"}};
+        for (const auto &expected : planned) {
+            QToolButton *button = shown(expected.name);
+            QVERIFY2(button, expected.name);
+            QCOMPARE(button->property("lineIcon").toInt(), int(expected.icon));
+            QVERIFY(button->text().isEmpty() && !button->icon().isNull());
+            QCOMPARE(button->toolTip(), QString::fromUtf8(expected.tip));
+        }
+        iconsOf("appt:a2");
+        QTRY_VERIFY(shown("appointmentBookAction")
+                    && shown("appointmentBookAction")->property("lineIcon").toInt() == int(LineIcon::checkCircle));
+        QCOMPARE(shown("appointmentBookAction")->toolTip(), QStringLiteral("Bereits gebucht"));
+
+        _tab->setHooks({[this] { ++_refreshes; }, {}});
+        _engine->backend.on("POST", "/api/timetracking/appointments/cancel", reply(409, Json{{"error", "Gebucht"}}));
+        auto cancelling = _tab->confirmAndCancelAppointment(QStringLiteral("a1"));
+        auto *dialog = waitForDialog<ConfirmDialog>();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        QVERIFY(QCoro::waitFor(finished(std::move(cancelling))));
+        auto *toast = _scope->window()->findChild<Toast *>();
+        QVERIFY(toast);
+        QCOMPARE(toast->text(), QStringLiteral("Absagen fehlgeschlagen: Exception: Gebucht"));
+        QCOMPARE(toast->tone(), ToastTone::error);
     }
 
     // The appointment of 10:00 to 11:00 local, dragged on the week grid by the pointer.
@@ -190,21 +385,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("roleValue");
         QTest::addColumn<double>("pressInBlock"); // from the block's top; negative: from its bottom
+        QTest::addColumn<double>("days"); // sideways, in day columns
         QTest::addColumn<double>("dy");
         QTest::addColumn<QByteArray>("times"); // the update's start and end; empty: no request
-        QTest::newRow("move down an hour") << int(CompanyRole::owner) << 30.0 << 64.0
+        const int owner = int(CompanyRole::owner);
+        const int admin = int(CompanyRole::admin);
+        QTest::newRow("move down an hour") << owner << 30.0 << 0.0 << 64.0
                                            << QByteArray(R"("start":"2026-03-05T10:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
-        QTest::newRow("resize the end") << int(CompanyRole::admin) << -4.0 << 64.0
+        QTest::newRow("move up an hour") << owner << 30.0 << 0.0 << -64.0
+                                         << QByteArray(R"("start":"2026-03-05T08:00:00.000Z","end":"2026-03-05T09:00:00.000Z")");
+        QTest::newRow("move to the day before") << admin << 30.0 << -1.0 << 0.0
+                                                << QByteArray(R"("start":"2026-03-04T09:00:00.000Z","end":"2026-03-04T10:00:00.000Z")");
+        QTest::newRow("move to the day after") << owner << 30.0 << 1.0 << 0.0
+                                               << QByteArray(R"("start":"2026-03-06T09:00:00.000Z","end":"2026-03-06T10:00:00.000Z")");
+        QTest::newRow("resize the end") << admin << -4.0 << 0.0 << 64.0
                                         << QByteArray(R"("start":"2026-03-05T09:00:00.000Z","end":"2026-03-05T11:00:00.000Z")");
-        QTest::newRow("resize the start") << int(CompanyRole::owner) << 4.0 << 32.0
+        QTest::newRow("resize the end shorter") << owner << -4.0 << 0.0 << -32.0
+                                                << QByteArray(R"("start":"2026-03-05T09:00:00.000Z","end":"2026-03-05T09:30:00.000Z")");
+        QTest::newRow("resize the start") << owner << 4.0 << 0.0 << 32.0
                                           << QByteArray(R"("start":"2026-03-05T09:30:00.000Z","end":"2026-03-05T10:00:00.000Z")");
-        QTest::newRow("a member moves nothing") << int(CompanyRole::user) << 30.0 << 64.0 << QByteArray();
+        QTest::newRow("resize the start earlier") << owner << 4.0 << 0.0 << -64.0
+                                                  << QByteArray(R"("start":"2026-03-05T08:00:00.000Z","end":"2026-03-05T10:00:00.000Z")");
+        QTest::newRow("a member moves nothing") << int(CompanyRole::user) << 30.0 << 0.0 << 64.0 << QByteArray();
     }
     void theWeekGridMovesAndResizesForAManagerOnly()
     {
         QFETCH(int, roleValue);
         const auto role = CompanyRole(roleValue);
         QFETCH(double, pressInBlock);
+        QFETCH(double, days);
         QFETCH(double, dy);
         QFETCH(QByteArray, times);
         open(role, Json::array({appointment("a1")}));
@@ -215,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(grid->inputs().canCreate, role != CompanyRole::user);
         const QRectF block = grid->blockRect(*grid->segmentOf(QStringLiteral("appt:a1")));
         const QPointF from(block.center().x(), pressInBlock >= 0 ? block.top() + pressInBlock : block.bottom() + pressInBlock);
-        dragOn(grid, from, from + QPointF(0, dy));
+        dragOn(grid, from, from + QPointF(days * grid->dayColumnWidth(), dy));
         if (times.isEmpty()) {
             QTest::qWait(20);
             QCOMPARE(requestCount("/api/timetracking/appointments/update"), 0);
