@@ -84,8 +84,10 @@ ShiftUserPickerDialog::ShiftUserPickerDialog(QList<User> offered, QSet<QString> 
     header->addWidget(_count, 1);
     auto *all = new QPushButton(QStringLiteral("Alle"), this);
     all->setObjectName(QStringLiteral("shiftPickerAll"));
+    all->setFlat(true);
     auto *every = new QPushButton(QStringLiteral("Alle selektieren"), this);
     every->setObjectName(QStringLiteral("shiftPickerSelectAll"));
+    every->setFlat(true);
     header->addWidget(all);
     header->addWidget(every);
     layout->addLayout(header);
@@ -97,6 +99,8 @@ ShiftUserPickerDialog::ShiftUserPickerDialog(QList<User> offered, QSet<QString> 
     _rows = new QVBoxLayout(body);
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
+    // Dense rows from the top; the room left stays below them.
+    _rows->addStretch(1);
     layout->addWidget(scrolling(body, this), 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -147,7 +151,7 @@ void ShiftUserPickerDialog::rebuildRows()
                 _selection.remove(id);
             syncHeader();
         });
-        _rows->addWidget(box);
+        _rows->insertWidget(_rows->count() - 1, box);
         _boxes << box;
     }
     syncHeader();
