@@ -2,6 +2,7 @@
 
 #include "toolkit/flow_layout.h"
 #include "toolkit/input_chip.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -420,9 +421,7 @@ void AppointmentDialogBase::addNotes(const QString &label, const QString &text)
     _notes = new QPlainTextEdit(text);
     _notes->setTabChangesFocus(true);
     _notes->setObjectName(QStringLiteral("appointmentNotes"));
-    const int line = _notes->fontMetrics().lineSpacing();
-    _notes->setMinimumHeight(2 * line + 12);
-    _notes->setMaximumHeight(4 * line + 12);
+    boundTextLines(_notes, 2, 4);
     _fields->addWidget(_notes);
 }
 

@@ -5,6 +5,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
@@ -386,7 +387,7 @@ void ShiftFormDialog::build()
     _notes = new QPlainTextEdit(_form.notes, this);
     _notes->setObjectName(QStringLiteral("shiftNotes"));
     _notes->setTabChangesFocus(true);
-    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 3 + 16);
+    boundTextLines(_notes, 1, 3);
     layout->addWidget(notesLabel);
     layout->addWidget(_notes);
     auto *departmentLabel = styled(QStringLiteral("Abteilung (optional)"), "inputLabel", this);

@@ -12,6 +12,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -229,6 +230,17 @@ private Q_SLOTS:
         ShiftFormDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<ShiftFormDialog *>()));
         QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("shiftCount"))->isVisibleTo(dialog));
+        // "Notizen (optional)" grows with its text from one line to three.
+        auto *notes = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shiftNotes"));
+        const int oneLine = notes->height();
+        const int line = notes->fontMetrics().lineSpacing();
+        QTest::keyClicks(notes, QStringLiteral("Kasse"));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTRY_COMPARE(notes->height(), oneLine + line);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(notes, Qt::Key_Return);
+        QTRY_COMPARE(notes->height(), oneLine + 2 * line);
+        QCOMPARE(dialog->form().notes, QStringLiteral("Kasse\n\n\n\n"));
         auto *repeat = dialog->findChild<QCheckBox *>(QStringLiteral("shiftRepeat"));
         QTest::mouseClick(repeat, Qt::LeftButton, {}, QPoint(8, repeat->height() / 2));
         auto *count = dialog->findChild<QLineEdit *>(QStringLiteral("shiftCount"));
