@@ -48,6 +48,11 @@ void CollapsibleSection::addHeaderWidget(QWidget *widget)
     _headerRow->addWidget(widget);
 }
 
+void CollapsibleSection::addLeadingHeaderWidget(QWidget *widget)
+{
+    _headerRow->insertWidget(0, widget);
+}
+
 QLabel *CollapsibleSection::subtitle()
 {
     if (!_subtitle) {

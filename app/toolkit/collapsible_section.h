@@ -26,6 +26,8 @@ public:
     QToolButton *header() const { return _header; }
     /// Puts `widget` at the right end of the header row, after the ones added before.
     void addHeaderWidget(QWidget *widget);
+    /// Puts `widget` in front of the title.
+    void addLeadingHeaderWidget(QWidget *widget);
     /// A line under the title, shown while not empty (also while folded).
     QLabel *subtitle();
 

@@ -1,6 +1,7 @@
 #include "toolkit/confirm_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/theme_colors_of.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtWidgets/QHBoxLayout>
@@ -51,11 +52,17 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &message, const
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void ConfirmDialog::setConfirmIcon(LineIcon icon)
+{
+    _confirm->setIcon(lineIcon(icon, themeColorsOf(this).onPrimary));
+}
+
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *anchor, QString title, QString message, QString confirmText,
-                                     QString cancelText, QIcon confirmIcon)
+                                     QString cancelText, std::optional<LineIcon> confirmIcon)
 {
     auto *dialog = new ConfirmDialog(title, message, confirmText, cancelText);
-    dialog->_confirm->setIcon(confirmIcon);
+    if (confirmIcon)
+        dialog->setConfirmIcon(*confirmIcon);
     auto answering = DialogHost::openAndWait(anchor, dialog, true);
     const int result = co_await answering;
     co_return result == QDialog::Accepted;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QCoro/QCoroTask>
-#include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +22,9 @@ public:
     /// Opens the question over the window of `anchor` (a click beside it cancels) and answers
     /// whether it was confirmed.
     static QCoro::Task<bool> ask(QWidget *anchor, QString title, QString message, QString confirmText,
-                                 QString cancelText, QIcon confirmIcon = {});
+                                 QString cancelText, std::optional<LineIcon> confirmIcon = std::nullopt);
+    /// Draws `icon` before the confirming button's text, in the button's ink.
+    void setConfirmIcon(LineIcon icon);
 
 private:
     QLabel *_title;

@@ -428,6 +428,51 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(circlePath({17, 17}, 4.5));
         d.lines.addPath(polyline({{17, 14.5}, {17, 17}, {18.8, 18.2}}));
         break;
+    case LineIcon::filterList:
+        d.lines.addPath(polyline({{4, 7}, {20, 7}}));
+        d.lines.addPath(polyline({{7, 12}, {17, 12}}));
+        d.lines.addPath(polyline({{10, 17}, {14, 17}}));
+        break;
+    case LineIcon::group: {
+        d.lines.addPath(circlePath({9, 8.5}, 3.2));
+        QPainterPath front;
+        front.moveTo(3, 19.5);
+        front.cubicTo(3.8, 14.5, 14.2, 14.5, 15, 19.5);
+        front.closeSubpath();
+        d.lines.addPath(front);
+        QPainterPath back;
+        back.arcMoveTo(QRectF(13, 5.3, 6.4, 6.4), 120);
+        back.arcTo(QRectF(13, 5.3, 6.4, 6.4), 120, -240);
+        d.lines.addPath(back);
+        d.lines.addPath(polyline({{17.5, 14.6}, {19.8, 15.6}, {21, 19.5}}));
+        break;
+    }
+    case LineIcon::repeat:
+        d.lines.addPath(polyline({{4, 11}, {4, 7.5}, {18.5, 7.5}}));
+        d.lines.addPath(polyline({{15.5, 4.5}, {18.5, 7.5}, {15.5, 10.5}}));
+        d.lines.addPath(polyline({{20, 13}, {20, 16.5}, {5.5, 16.5}}));
+        d.lines.addPath(polyline({{8.5, 13.5}, {5.5, 16.5}, {8.5, 19.5}}));
+        break;
+    case LineIcon::badge:
+        d.lines.addRoundedRect(QRectF(3, 7, 18, 13.5), 2, 2);
+        d.lines.addRoundedRect(QRectF(9.5, 3.5, 5, 5), 1, 1);
+        d.lines.addPath(circlePath({8.5, 13}, 2));
+        d.lines.addPath(polyline({{5.5, 18}, {6.5, 16.5}, {10.5, 16.5}, {11.5, 18}}));
+        d.lines.addPath(polyline({{14, 12.5}, {18, 12.5}}));
+        d.lines.addPath(polyline({{14, 16}, {17, 16}}));
+        break;
+    case LineIcon::eventRepeat: {
+        d.lines.addPath(polyline({{20.5, 10}, {20.5, 7}, {19, 5}, {5, 5}, {3.5, 7}, {3.5, 19}, {5, 20.5}, {11, 20.5}}));
+        d.lines.addPath(polyline({{3.5, 10}, {20.5, 10}}));
+        d.lines.addPath(polyline({{8, 3}, {8, 6.5}}));
+        d.lines.addPath(polyline({{16, 3}, {16, 6.5}}));
+        QPainterPath circling;
+        circling.arcMoveTo(QRectF(13, 13, 8, 8), 90);
+        circling.arcTo(QRectF(13, 13, 8, 8), 90, 270);
+        d.lines.addPath(circling);
+        d.lines.addPath(polyline({{15, 11.5}, {17, 13}, {15, 14.5}}));
+        break;
+    }
     }
     return d;
 }

@@ -70,6 +70,12 @@ enum class LineIcon {
     upload,
     swapHoriz,
     pendingActions,
+    // The shift planning's toolbar, boxes and form.
+    filterList,
+    group,
+    repeat,
+    badge,
+    eventRepeat,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

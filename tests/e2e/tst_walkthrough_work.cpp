@@ -538,11 +538,17 @@ private:
         // Whole minutes: the field shows no seconds.
         QDateTime start = QDateTime::currentDateTime().addSecs(600);
         start.setTime(QTime(start.time().hour(), start.time().minute()));
-        QVERIFY(clickWidget(hub, QStringLiteral("appointmentStart")));
-        // Typed over the whole field, as it shows it.
+        // The field picks a date, then a time: today stays, the time is typed over.
+        QVERIFY(clickWidget(hub, QStringLiteral("appointmentStartBox")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("datePickerDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("datePickerConfirm")));
+        QVERIFY2(waitForWidget(hub, QStringLiteral("timePickerDialog")), qPrintable(names(hub)));
+        QVERIFY(clickWidget(hub, QStringLiteral("timePickerEdit")));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-        QVERIFY(typeText(start.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
-        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("appointmentStart")),
+        QVERIFY(typeText(start.toString(QStringLiteral("HH:mm"))));
+        QVERIFY(clickWidget(hub, QStringLiteral("timePickerConfirm")));
+        QVERIFY(waitForWidgetGone(hub, QStringLiteral("timePickerDialog")));
+        QTRY_COMPARE_WITH_TIMEOUT(widgetText(hub, QStringLiteral("appointmentStartBox")),
                                   start.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 5000);
         QVERIFY(clickWidget(hub, QStringLiteral("appointmentCreate")));
         QVERIFY2(waitForWidgetGone(hub, QStringLiteral("appointmentCreateDialog")), qPrintable(names(hub)));

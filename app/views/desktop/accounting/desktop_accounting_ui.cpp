@@ -3,7 +3,6 @@
 #include "global/engine_context.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/date_picker_dialog.h"
-#include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/toast.h"
@@ -101,8 +100,7 @@ QCoro::Task<bool> DesktopAccountingUi::confirmRemoval(QString title, QString mes
 {
     if (!_anchor)
         co_return false;
-    const QIcon bin = lineIcon(LineIcon::deleteBin, _anchor->palette().color(QPalette::ButtonText));
-    auto asking = ConfirmDialog::ask(_anchor, title, message, confirmText, cancelText, bin);
+    auto asking = ConfirmDialog::ask(_anchor, title, message, confirmText, cancelText, LineIcon::deleteBin);
     co_return co_await asking;
 }
 

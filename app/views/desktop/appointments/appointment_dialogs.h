@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,9 +25,14 @@ namespace palvero {
 
 class Clock;
 class SessionLog;
+class Spinner;
+class TimetrackingDateTimeField;
 class ToggleSwitch;
 class TimetrackingAppointmentsViewModel;
 class TimetrackingGpsLocationsViewModel;
+
+/// A local date-time as the UTC instant the requests carry.
+mervane_shared::Timestamp appointmentUtc(const QDateTime &local);
 
 /// The project options and the task cache the appointment dialogs share with their tab.
 class AppointmentOptions final : public ChangeNotifier {
@@ -89,12 +93,23 @@ protected:
     /// Rebuilds the lists from the form and the view models; the dialogs add their own.
     virtual void sync();
     bool busyNow() const;
+    /// A small line of text, muted or (`error`) in the error colour, recoloured with the theme.
+    QLabel *smallText(const QString &text, bool error);
+    /// A spinner and its text in one row, hidden at first.
+    QWidget *progressRow(const QString &objectName, QLabel **text);
+    void changeEvent(QEvent *event) override;
+    /// After a change the server took: the reminders are refreshed (also when the dialog was
+    /// dismissed meanwhile, or they would ring at the old time), the dialog, while still there,
+    /// closes, and the appointments reload.
+    static void closeAfterChange(QPointer<AppointmentDialogBase> self, const AppointmentDialogEnv &env);
 
     AppointmentDialogEnv _env;
     appointments::AppointmentFormModel _form;
     QVBoxLayout *_fields = nullptr;
     QWidget *_actions = nullptr;
     bool _busy = false;
+    /// The booking dialog keeps its fields usable while it books.
+    bool _lockFieldsWhileBusy = true;
     bool _syncing = false;
 
     QComboBox *_memberPicker = nullptr;
@@ -102,18 +117,19 @@ protected:
     QLabel *_noInvitees = nullptr;
     QPushButton *_all = nullptr;
     QPushButton *_none = nullptr;
-    QDateTimeEdit *_start = nullptr;
-    QDateTimeEdit *_end = nullptr;
+    TimetrackingDateTimeField *_start = nullptr;
+    TimetrackingDateTimeField *_end = nullptr;
     QLineEdit *_title = nullptr;
     QComboBox *_project = nullptr;
     QComboBox *_task = nullptr;
-    QLabel *_taskSpinner = nullptr;
+    Spinner *_taskSpinner = nullptr;
     QPlainTextEdit *_notes = nullptr;
     QComboBox *_gpsBox = nullptr;
-    QLabel *_gpsSpinner = nullptr;
+    Spinner *_gpsSpinner = nullptr;
     QCheckBox *_locationRequired = nullptr;
 
 private:
+    void colourTexts();
     void syncInvitees();
     void syncTasks();
     void syncGps();
@@ -145,7 +161,7 @@ public:
                           QWidget *parent = nullptr);
     QCoro::Task<> save();
     QCoro::Task<> remove();
-    bool invitationsLoaded() const { return !_invitationsLoading && _invitationError.isEmpty(); }
+    bool invitationsLoading() const { return _invitationsLoading; }
 
 private:
     QCoro::Task<> loadGroup();
@@ -154,7 +170,9 @@ private:
     bool _invitationsLoading = true;
     QString _invitationError;
     QString _busyText = QStringLiteral("Speichern...");
-    QLabel *_invitationState = nullptr;
+    QWidget *_invitationsProgress = nullptr;
+    QLabel *_invitationErrorLine = nullptr;
+    QWidget *_busyRow = nullptr;
     QLabel *_busyLabel = nullptr;
     QPushButton *_delete = nullptr;
     QPushButton *_save = nullptr;
@@ -173,7 +191,7 @@ private:
     void sync() override;
     mervane_shared::TimeTrackingAppointment _appointment;
     QLabel *_futureWarning = nullptr;
-    QLabel *_busyLabel = nullptr;
+    QWidget *_busyRow = nullptr;
     ToggleSwitch *_billable = nullptr;
     QPushButton *_book = nullptr;
     QPushButton *_cancelButton = nullptr;

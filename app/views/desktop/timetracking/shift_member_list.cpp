@@ -1,5 +1,7 @@
 #include "views/desktop/timetracking/shift_member_list.h"
 
+#include "toolkit/line_icon.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -77,8 +79,8 @@ void ShiftMemberList::paintEvent(QPaintEvent *event)
             painter.setBrush(colours.color(QPalette::Midlight));
             painter.drawRoundedRect(control, 4, 4);
         }
-        painter.setPen(colours.color(removeEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(control, Qt::AlignCenter, QStringLiteral("\u2715"));
+        paintLineIcon(painter, LineIcon::deleteOutline, QRectF(control).adjusted(3, 3, -3, -3),
+                      colours.color(removeEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         if (hasFocus() && row == _current) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

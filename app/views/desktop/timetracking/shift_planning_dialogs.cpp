@@ -4,13 +4,17 @@
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/time_picker_dialog.h"
 #include "utils/appointments/timetracking_shift_marker.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
+#include "views/desktop/timetracking/shift_planning_icons.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -23,8 +27,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtGui/QIntValidator>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +39,9 @@ namespace palvero {
 using mervane_shared::TimetrackingDepartment;
 using mervane_shared::User;
 namespace sp = shift_planning;
+using shift_icons::giveIcon;
+using shift_icons::paintError;
+using shift_icons::paintIcons;
 
 namespace {
 
@@ -78,19 +85,23 @@ ShiftUserPickerDialog::ShiftUserPickerDialog(QList<User> offered, QSet<QString> 
     header->addWidget(_count, 1);
     auto *all = new QPushButton(QStringLiteral("Alle"), this);
     all->setObjectName(QStringLiteral("shiftPickerAll"));
+    all->setFlat(true);
     auto *every = new QPushButton(QStringLiteral("Alle selektieren"), this);
     every->setObjectName(QStringLiteral("shiftPickerSelectAll"));
+    every->setFlat(true);
     header->addWidget(all);
     header->addWidget(every);
     layout->addLayout(header);
     _search->setObjectName(QStringLiteral("shiftPickerSearch"));
     _search->setPlaceholderText(QStringLiteral("Suchen…"));
-    _search->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    _search->addAction(lineIcon(LineIcon::search, themeColorsOf(this).onSurfaceVariant), QLineEdit::LeadingPosition);
     layout->addWidget(_search);
     auto *body = new QWidget;
     _rows = new QVBoxLayout(body);
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
+    // Dense rows from the top; the room left stays below them.
+    _rows->addStretch(1);
     layout->addWidget(scrolling(body, this), 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -141,7 +152,7 @@ void ShiftUserPickerDialog::rebuildRows()
                 _selection.remove(id);
             syncHeader();
         });
-        _rows->addWidget(box);
+        _rows->insertWidget(_rows->count() - 1, box);
         _boxes << box;
     }
     syncHeader();
@@ -360,9 +371,10 @@ void ShiftFormDialog::build()
     setMinimumWidth(520 + 48);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dialogTitle(_edit ? QStringLiteral("Schicht bearbeiten") : QStringLiteral("Schicht anlegen"), this));
-    _error = styled(QString(), "error", this);
+    _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("shiftFormError"));
     _error->setWordWrap(true);
+    paintError(_error);
     layout->addWidget(_error);
 
     auto *titleLabel = styled(QStringLiteral("Titel"), "inputLabel", this);
@@ -375,7 +387,7 @@ void ShiftFormDialog::build()
     _notes = new QPlainTextEdit(_form.notes, this);
     _notes->setObjectName(QStringLiteral("shiftNotes"));
     _notes->setTabChangesFocus(true);
-    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 3 + 16);
+    boundTextLines(_notes, 1, 3);
     layout->addWidget(notesLabel);
     layout->addWidget(_notes);
     auto *departmentLabel = styled(QStringLiteral("Abteilung (optional)"), "inputLabel", this);
@@ -395,6 +407,13 @@ void ShiftFormDialog::build()
     _startTime->setObjectName(QStringLiteral("shiftStartTime"));
     _endTime = new QPushButton(this);
     _endTime->setObjectName(QStringLiteral("shiftEndTime"));
+    giveIcon(_day, LineIcon::calendarToday);
+    giveIcon(_startTime, LineIcon::schedule);
+    giveIcon(_endTime, LineIcon::schedule);
+    for (QPushButton *button : {_day, _startTime, _endTime}) {
+        button->setProperty("styleRole", QStringLiteral("outlined"));
+        button->setAutoDefault(false);
+    }
     times->addWidget(_day);
     times->addWidget(_startTime);
     times->addWidget(_endTime);
@@ -402,41 +421,67 @@ void ShiftFormDialog::build()
     auto *repeatRow = new QHBoxLayout;
     _endDay = new QPushButton(this);
     _endDay->setObjectName(QStringLiteral("shiftEndDay"));
-    _interval = new QComboBox(this);
+    _endDay->setProperty("styleRole", QStringLiteral("outlined"));
+    _endDay->setAutoDefault(false);
+    giveIcon(_endDay, LineIcon::eventRepeat);
+    auto *interval = new QWidget(this);
+    interval->setFixedWidth(170);
+    auto *intervalColumn = new QVBoxLayout(interval);
+    intervalColumn->setContentsMargins(0, 0, 0, 0);
+    intervalColumn->setSpacing(4);
+    auto *intervalLabel = styled(QStringLiteral("Intervall"), "inputLabel", interval);
+    intervalLabel->setObjectName(QStringLiteral("shiftIntervalLabel"));
+    _interval = new QComboBox(interval);
     _interval->setObjectName(QStringLiteral("shiftInterval"));
-    _interval->setFixedWidth(170);
-    _interval->setToolTip(QStringLiteral("Intervall"));
     _interval->addItem(QStringLiteral("täglich"), 1);
     _interval->addItem(QStringLiteral("wöchentlich"), 7);
     _interval->addItem(QStringLiteral("14 Tage"), 14);
-    repeatRow->addWidget(_endDay, 1);
-    repeatRow->addWidget(_interval);
+    intervalLabel->setBuddy(_interval);
+    intervalColumn->addWidget(intervalLabel);
+    intervalColumn->addWidget(_interval);
+    repeatRow->addWidget(_endDay, 1, Qt::AlignBottom);
+    repeatRow->addWidget(interval);
     layout->addLayout(repeatRow);
     _repeat = new QCheckBox(QStringLiteral("Wiederholen"), this);
     _repeat->setObjectName(QStringLiteral("shiftRepeat"));
     layout->addWidget(_repeat);
-    _count = new QSpinBox(this);
+    _countField = new QWidget(this);
+    auto *countColumn = new QVBoxLayout(_countField);
+    countColumn->setContentsMargins(0, 0, 0, 0);
+    countColumn->setSpacing(4);
+    auto *countLabel = styled(QStringLiteral("Anzahl"), "inputLabel", _countField);
+    _count = new QLineEdit(_countField);
     _count->setObjectName(QStringLiteral("shiftCount"));
-    _count->setPrefix(QStringLiteral("Anzahl: "));
-    _count->setRange(-1000000, 1000000);
-    layout->addWidget(_count);
-    _countLine = styled(QString(), "muted", this);
+    // Whole numbers only, of any sign: the save's checks judge them.
+    _count->setValidator(new QIntValidator(_count));
+    countLabel->setBuddy(_count);
+    countColumn->addWidget(countLabel);
+    countColumn->addWidget(_count);
+    layout->addWidget(_countField);
+    _countLine = new QLabel(this);
     _countLine->setObjectName(QStringLiteral("shiftCountLine"));
+    QFont small = _countLine->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    _countLine->setFont(small);
     layout->addWidget(_countLine);
     auto *users = new QHBoxLayout;
-    _usersSummary = new QLabel(this);
+    _usersSummary = new ElidedLabel(this);
     _usersSummary->setObjectName(QStringLiteral("shiftUsersSummary"));
-    _usersSummary->setMinimumWidth(1);
     _pick = new QPushButton(QStringLiteral("Auswählen"), this);
     _pick->setObjectName(QStringLiteral("shiftPickUsers"));
+    _pick->setFlat(true);
+    _pick->setAutoDefault(false);
+    giveIcon(_pick, LineIcon::group);
     users->addWidget(_usersSummary, 1);
     users->addWidget(_pick);
     layout->addLayout(users);
     _loadingSpinner = new Spinner(this, 20);
     _loadingSpinner->setObjectName(QStringLiteral("shiftSeriesLoading"));
     layout->addWidget(_loadingSpinner, 0, Qt::AlignHCenter);
-    _pastNote = styled(QStringLiteral("Schichten in der Vergangenheit können nicht bearbeitet werden."), "error", this);
+    _pastNote = new QLabel(QStringLiteral("Schichten in der Vergangenheit können nicht bearbeitet werden."), this);
     _pastNote->setObjectName(QStringLiteral("shiftPastNote"));
+    _pastNote->setWordWrap(true);
+    paintError(_pastNote);
     layout->addWidget(_pastNote);
     _savingSpinner = new Spinner(this, 20);
     _savingSpinner->setObjectName(QStringLiteral("shiftSaving"));
@@ -450,6 +495,7 @@ void ShiftFormDialog::build()
     _submit = new QPushButton(_edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), this);
     _submit->setObjectName(_edit ? QStringLiteral("shiftSave") : QStringLiteral("shiftCreateSubmit"));
     _submit->setDefault(true);
+    giveIcon(_submit, _edit ? LineIcon::save : LineIcon::add, true);
     actions->addWidget(_cancel);
     actions->addWidget(_submit);
     layout->addLayout(actions);
@@ -476,8 +522,10 @@ void ShiftFormDialog::build()
         _form.repeat = on;
         sync();
     });
-    connect(_count, &QSpinBox::valueChanged, this, [this](int value) {
-        if (_syncing)
+    connect(_count, &QLineEdit::textEdited, this, [this](const QString &text) {
+        bool whole = false;
+        const int value = text.trimmed().toInt(&whole);
+        if (!whole)
             return;
         _form.repeatCount = value;
         sync();
@@ -489,7 +537,26 @@ void ShiftFormDialog::build()
     connect(_pick, &QPushButton::clicked, this, [this] { start(pickUsers(), QStringLiteral("Pick shift users")); });
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_submit, &QPushButton::clicked, this, [this] { start(save(), QStringLiteral("Save shift")); });
+    paintIcons(this);
     sync();
+}
+
+void ShiftFormDialog::reject()
+{
+    // Nothing closes the dialog while it saves.
+    if (!_saving)
+        QDialog::reject();
+}
+
+void ShiftFormDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        for (QLabel *label : {_error, _pastNote})
+            if (label)
+                paintError(label);
+        paintIcons(this);
+    }
 }
 
 void ShiftFormDialog::sync()
@@ -504,18 +571,19 @@ void ShiftFormDialog::sync()
         _notes->setPlainText(_form.notes);
     const int department = _department->findData(_form.departmentId.value_or(QString()));
     _department->setCurrentIndex(department < 0 ? 0 : department);
-    _day->setText(QStringLiteral("\u25A6 ") + _form.day.toString(QStringLiteral("dd.MM.yyyy")));
+    _day->setText(_form.day.toString(QStringLiteral("dd.MM.yyyy")));
     const QLocale locale(QLocale::German, QLocale::Germany);
-    _startTime->setText(QStringLiteral("\u25F7 ") + locale.toString(_form.startTime, QLocale::ShortFormat));
-    _endTime->setText(QStringLiteral("\u25F7 ") + locale.toString(_form.endTime, QLocale::ShortFormat));
-    _endDay->setText(QStringLiteral("\u21BB ") + (_form.endDay ? _form.endDay->toString(QStringLiteral("dd.MM.yyyy"))
-                                                               : QStringLiteral("Enddatum (optional)")));
+    _startTime->setText(locale.toString(_form.startTime, QLocale::ShortFormat));
+    _endTime->setText(locale.toString(_form.endTime, QLocale::ShortFormat));
+    _endDay->setText(_form.endDay ? _form.endDay->toString(QStringLiteral("dd.MM.yyyy"))
+                                  : QStringLiteral("Enddatum (optional)"));
     const int interval = _interval->findData(_form.step());
     _interval->setCurrentIndex(interval);
     _repeat->setChecked(_form.repetitionOn());
-    _count->setVisible(_form.repetitionOn() && !_form.hasRange());
-    if (_count->value() != _form.repeatCount)
-        _count->setValue(_form.repeatCount);
+    _countField->setVisible(_form.repetitionOn() && !_form.hasRange());
+    bool whole = false;
+    if (const int shown = _count->text().trimmed().toInt(&whole); !whole || shown != _form.repeatCount)
+        _count->setText(QString::number(_form.repeatCount));
     _countLine->setVisible(_form.hasRange());
     if (_form.hasRange()) {
         const QString until = _form.endDay->toString(QStringLiteral("dd.MM.yyyy"));
@@ -526,10 +594,8 @@ void ShiftFormDialog::sync()
         else
             _countLine->setText(QStringLiteral("Erstellt %1 Schichten (bis %2)").arg(_form.count()).arg(until));
     }
-    const QString summary = QStringLiteral("Benutzer: ") + sp::userSummary(_form.selected, sp::nameByUserId(_env.members));
-    _usersSummary->setToolTip(summary);
-    _usersSummary->setText(_usersSummary->fontMetrics().elidedText(summary, Qt::ElideRight,
-                                                                   std::max(360, _usersSummary->width())));
+    _usersSummary->setFullText(QStringLiteral("Benutzer: ") +
+                               sp::userSummary(_form.selected, sp::nameByUserId(_env.members)));
     _loadingSpinner->setVisible(_loading);
     _pastNote->setVisible(isPast());
     _savingSpinner->setVisible(_saving);

@@ -20,12 +20,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QVBoxLayout;
 
 namespace palvero {
 
 class Clock;
+class ElidedLabel;
 class SessionLog;
 class Spinner;
 class TimetrackingShiftPlanningViewModel;
@@ -107,6 +107,12 @@ public:
     QCoro::Task<> loadSeries();
     QCoro::Task<> pickUsers();
 
+    /// Closes with false, except while saving.
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
     void start(QCoro::Task<> task, const QString &what);
@@ -133,9 +139,10 @@ private:
     QPushButton *_endDay = nullptr;
     QComboBox *_interval = nullptr;
     QCheckBox *_repeat = nullptr;
-    QSpinBox *_count = nullptr;
+    QWidget *_countField = nullptr;
+    QLineEdit *_count = nullptr;
     QLabel *_countLine = nullptr;
-    QLabel *_usersSummary = nullptr;
+    ElidedLabel *_usersSummary = nullptr;
     QPushButton *_pick = nullptr;
     Spinner *_loadingSpinner = nullptr;
     QLabel *_pastNote = nullptr;

@@ -11,8 +11,10 @@
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
 #include "views/desktop/timetracking/shift_member_list.h"
 #include "views/desktop/timetracking/shift_planning_dialogs.h"
+#include "views/desktop/timetracking/shift_planning_icons.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -30,25 +32,59 @@ namespace palvero {
 
 namespace sp = shift_planning;
 using mervane_shared::TimeTrackingAppointment;
+using shift_icons::giveIcon;
+using shift_icons::iconButton;
+using shift_icons::iconLabel;
+using shift_icons::paintError;
+using shift_icons::paintIcons;
 
 namespace {
 
-QToolButton *iconButton(const QString &objectName, const QString &glyph, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setText(glyph);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setFixedSize(32, 32);
-    return button;
-}
+/// Reports a left click (press and release inside) on the watched widget or on a child that left
+/// the click to it.
+class TapWatcher final : public QObject {
+public:
+    TapWatcher(QWidget *watched, std::function<void()> onTap) : QObject(watched), _onTap(std::move(onTap))
+    {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::PointingHandCursor);
+    }
 
-QLabel *label(const QString &text, const char *role, QWidget *parent)
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            _pressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+            // Taken, so that the release comes back here.
+            if (_pressed)
+                return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool tap = _pressed && mouse->button() == Qt::LeftButton &&
+                             widget->rect().contains(mouse->position().toPoint());
+            _pressed = false;
+            if (tap) {
+                _onTap();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _onTap;
+    bool _pressed = false;
+};
+
+/// A line in small type, in the muted colour of subtitles.
+QLabel *smallLabel(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
-    if (role)
-        l->setProperty("styleRole", QString::fromLatin1(role));
+    l->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
+    QFont small = l->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    l->setFont(small);
     return l;
 }
 
@@ -76,9 +112,9 @@ TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent) : QW
 
     auto *header = new QHBoxLayout;
     header->setSpacing(4);
-    auto *prev = iconButton(QStringLiteral("shiftWeekPrev"), QStringLiteral("\u2039"), QStringLiteral("Vorherige Woche"), this);
-    auto *today = iconButton(QStringLiteral("shiftWeekToday"), QStringLiteral("\u25A6"), QStringLiteral("Heute"), this);
-    auto *next = iconButton(QStringLiteral("shiftWeekNext"), QStringLiteral("\u203A"), QStringLiteral("Nächste Woche"), this);
+    auto *prev = iconButton(QStringLiteral("shiftWeekPrev"), LineIcon::chevronLeft, QStringLiteral("Vorherige Woche"), this);
+    auto *today = iconButton(QStringLiteral("shiftWeekToday"), LineIcon::calendarToday, QStringLiteral("Heute"), this);
+    auto *next = iconButton(QStringLiteral("shiftWeekNext"), LineIcon::chevronRight, QStringLiteral("Nächste Woche"), this);
     header->addWidget(prev);
     header->addWidget(today);
     header->addWidget(next);
@@ -92,22 +128,26 @@ TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent) : QW
     _filter->setObjectName(QStringLiteral("shiftDepartmentFilter"));
     _filter->setProperty("styleRole", QStringLiteral("outlined"));
     _filter->setFixedWidth(320);
+    giveIcon(_filter, LineIcon::filterList);
     header->addWidget(_filter);
-    _users = new QPushButton(QStringLiteral("\u263A Benutzer"), this);
+    _users = new QPushButton(QStringLiteral("Benutzer"), this);
     _users->setObjectName(QStringLiteral("shiftUsers"));
+    _users->setFlat(true);
+    giveIcon(_users, LineIcon::group);
     header->addWidget(_users);
     header->addStretch(1);
-    _create = new QPushButton(QStringLiteral("+ Schicht anlegen"), this);
+    _create = new QPushButton(QStringLiteral("Schicht anlegen"), this);
     _create->setObjectName(QStringLiteral("shiftCreate"));
-    _create->setDefault(true);
+    giveIcon(_create, LineIcon::add, true);
     header->addWidget(_create);
-    _reload = iconButton(QStringLiteral("shiftReload"), QStringLiteral("\u21BB"), QStringLiteral("Aktualisieren"), this);
+    _reload = iconButton(QStringLiteral("shiftReload"), LineIcon::refresh, QStringLiteral("Aktualisieren"), this);
     header->addWidget(_reload);
     layout->addLayout(header);
 
-    _error = label(QString(), "error", this);
+    _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("shiftError"));
     _error->setWordWrap(true);
+    paintError(_error);
     layout->addWidget(_error);
 
     _content = new QStackedWidget(this);
@@ -143,6 +183,16 @@ TimetrackingShiftPlanningTab::TimetrackingShiftPlanningTab(QWidget *parent) : QW
             [this] { start(openUserSelectionDialog(), QStringLiteral("Shift user selection")); });
     connect(_create, &QPushButton::clicked, this, [this] { start(openCreateShiftDialog(), QStringLiteral("Create shift")); });
     connect(_reload, &QToolButton::clicked, this, [this] { start(reload(), QStringLiteral("Shift planning reload")); });
+    paintIcons(this);
+}
+
+void TimetrackingShiftPlanningTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        paintError(_error);
+        paintIcons(this);
+    }
 }
 
 TimetrackingShiftPlanningTab::~TimetrackingShiftPlanningTab() = default;
@@ -206,10 +256,19 @@ QStringList TimetrackingShiftPlanningTab::effectiveSelectedUserIds() const
     return sp::effectiveSelectedUserIds(_inputs.manager, _inputs.ownUserId, _inputs.members, _selectedUserIds);
 }
 
+void TimetrackingShiftPlanningTab::showActionError(const std::exception &error)
+{
+    // The failure still goes on to the log and ends the operation before its reload; the line
+    // tells the user why the shift is still there.
+    _actionError = QString::fromUtf8(error.what());
+    sync();
+}
+
 QCoro::Task<> TimetrackingShiftPlanningTab::reload()
 {
     if (!hasInputs())
         co_return;
+    _actionError.reset();
     auto refreshing = _inputs.viewModel->refresh(_inputs.companyId, weekStartTime().toUTC(),
                                                  weekEndExclusive().toUTC(), effectiveSelectedUserIds());
     co_await std::move(refreshing);
@@ -231,7 +290,7 @@ void TimetrackingShiftPlanningTab::sync()
     const TimetrackingShiftPlanningViewModel *model = _inputs.viewModel;
     const bool busy = model && model->busy();
     _range->setText(sp::weekRangeLabel(weekStart()));
-    _filter->setText(QStringLiteral("\u25BD Abteilungen: ") +
+    _filter->setText(QStringLiteral("Abteilungen: ") +
                      (model ? sp::departmentFilterSummary(model->departmentFilterMode(), model->selectedDepartmentIds(),
                                                           model->departments())
                             : QStringLiteral("Alle")));
@@ -290,6 +349,7 @@ void TimetrackingShiftPlanningTab::rebuildList()
         _listLayout->addWidget(card);
     }
     _listLayout->addStretch(1);
+    paintIcons(_list);
     _list->setUpdatesEnabled(true);
     _content->setCurrentIndex(1);
 }
@@ -301,14 +361,17 @@ QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, 
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    auto *section = new CollapsibleSection(QStringLiteral("\u21BB ") + sp::groupHeadline(row.groups.first()), holder, false);
+    auto *section = new CollapsibleSection(sp::groupHeadline(row.groups.first()), holder, false);
     section->setObjectName(QStringLiteral("shiftSeriesSection"));
     section->header()->setFont(weighted(section->header()->font(), QFont::DemiBold));
+    QLabel *repeat = iconLabel(LineIcon::repeat, section);
+    repeat->setObjectName(QStringLiteral("shiftSeriesIcon"));
+    section->addLeadingHeaderWidget(repeat);
     top->addWidget(section, 1);
     // Shared by the row's buttons; copied only when one is used.
     const auto first = std::make_shared<const sp::ShiftGroup>(row.groups.first());
     if (_inputs.manager) {
-        auto *menuButton = iconButton(QStringLiteral("shiftSeriesMenu"), QStringLiteral("\u22EE"),
+        auto *menuButton = iconButton(QStringLiteral("shiftSeriesMenu"), LineIcon::moreVertical,
                                       QStringLiteral("Serie bearbeiten"), holder);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
@@ -324,25 +387,23 @@ QWidget *TimetrackingShiftPlanningTab::buildSeriesRow(const sp::SeriesRow &row, 
         top->addWidget(menuButton, 0, Qt::AlignTop);
     }
     holderLayout->addLayout(top);
-    auto *subtitle = label(sp::seriesSubtitle(row, names), "listTileSubtitle", section->body());
-    subtitle->setObjectName(QStringLiteral("shiftSeriesSubtitle"));
-    subtitle->setWordWrap(true);
     // The subtitle stays readable while the row is folded.
-    holderLayout->insertWidget(1, subtitle);
+    QLabel *subtitle = section->subtitle();
+    subtitle->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
+    subtitle->setText(sp::seriesSubtitle(row, names));
+    subtitle->setObjectName(QStringLiteral("shiftSeriesSubtitle"));
     // The row starts folded: its occurrences are built when it is first unfolded.
     const auto fill = [this, section, first, groups = row.groups, names] {
         for (const sp::ShiftGroup &group : groups) {
             QWidget *box = buildGroupBox(group, group.start.date(), names);
-            if (_inputs.manager) {
-                auto *open = new QPushButton(QStringLiteral("Öffnen"), box);
-                open->setObjectName(QStringLiteral("shiftSeriesOpen"));
-                open->setFlat(true);
-                connect(open, &QPushButton::clicked, this,
-                        [this, first] { start(openEditShiftGroupDialog(*first), QStringLiteral("Edit shift series")); });
-                box->layout()->addWidget(open);
-            }
+            // Any occurrence opens the series from its first one in the week.
+            if (_inputs.manager)
+                new TapWatcher(box, [this, first] {
+                    start(openEditShiftGroupDialog(*first), QStringLiteral("Edit shift series"));
+                });
             section->bodyLayout()->addWidget(box);
         }
+        paintIcons(section->body());
     };
     auto *once = new QObject(section);
     connect(section, &CollapsibleSection::expandedChanged, once, [once, fill](bool expanded) {
@@ -368,14 +429,16 @@ QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
     if (dayLabel)
-        layout->addWidget(label(german().toString(*dayLabel, QStringLiteral("ddd, dd.MM.yyyy")), "muted", box));
+        layout->addWidget(smallLabel(german().toString(*dayLabel, QStringLiteral("ddd, dd.MM.yyyy")), box));
     auto *row = new QHBoxLayout;
-    auto *headline = new QLabel(QStringLiteral("\u25C8 ") + sp::groupHeadline(group), box);
+    row->setSpacing(6);
+    row->addWidget(iconLabel(LineIcon::badge, box));
+    auto *headline = new QLabel(sp::groupHeadline(group), box);
     headline->setObjectName(QStringLiteral("shiftGroupHeadline"));
     headline->setFont(weighted(headline->font(), QFont::DemiBold));
     row->addWidget(headline, 1);
     if (_inputs.manager) {
-        auto *menuButton = iconButton(QStringLiteral("shiftGroupMenu"), QStringLiteral("\u22EE"),
+        auto *menuButton = iconButton(QStringLiteral("shiftGroupMenu"), LineIcon::moreVertical,
                                       past ? QStringLiteral("Vergangene Schichten sind gesperrt")
                                            : QStringLiteral("Schicht bearbeiten"),
                                       box);
@@ -395,7 +458,7 @@ QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group
     }
     layout->addLayout(row);
     if (const QString notes = stripTimetrackingShiftNotesPrefix(group.notes).trimmed(); !notes.isEmpty())
-        layout->addWidget(label(notes, "muted", box));
+        layout->addWidget(smallLabel(notes, box));
     QList<std::pair<QString, const TimeTrackingAppointment *>> members;
     for (const TimeTrackingAppointment &a : group.appointments)
         members.append({names.value(a.userId, a.userId), &a});
@@ -514,7 +577,7 @@ QCoro::Task<> TimetrackingShiftPlanningTab::confirmRemoveUserFromShift(TimeTrack
     const QString name = sp::nameByUserId(_inputs.members).value(appointment.userId, appointment.userId);
     auto asking = ConfirmDialog::ask(this, QStringLiteral("Benutzer aus Schicht entfernen?"),
                                      name + QStringLiteral(" wird aus dieser Schicht entfernt."),
-                                     QStringLiteral("Entfernen"), QStringLiteral("Abbrechen"));
+                                     QStringLiteral("Entfernen"), QStringLiteral("Abbrechen"), LineIcon::deleteOutline);
     const bool yes = co_await std::move(asking);
     if (!self || !yes)
         co_return;
@@ -523,13 +586,12 @@ QCoro::Task<> TimetrackingShiftPlanningTab::confirmRemoveUserFromShift(TimeTrack
         auto deleting = _inputs.viewModel->deleteShift(appointment.id, _inputs.companyId);
         co_await std::move(deleting);
     } catch (const std::exception &error) {
-        // Shown in the error line; the reload below still shows what the server kept.
         if (self)
-            _actionError = QString::fromUtf8(error.what());
+            showActionError(error);
+        throw;
     }
     if (!self)
         co_return;
-    sync();
     auto reloading = reload();
     co_await std::move(reloading);
 }
@@ -544,7 +606,7 @@ QCoro::Task<> TimetrackingShiftPlanningTab::confirmDeleteShiftGroup(sp::ShiftGro
                              ? QStringLiteral("Diese Serie wird gelöscht. Zukünftige geplante Schichten werden entfernt.")
                              : QStringLiteral("Diese Schicht wird für %1 Benutzer gelöscht.").arg(group.appointments.size());
     auto asking = ConfirmDialog::ask(this, QStringLiteral("Schicht löschen?"), text, QStringLiteral("Löschen"),
-                                     QStringLiteral("Abbrechen"));
+                                     QStringLiteral("Abbrechen"), LineIcon::deleteOutline);
     const bool yes = co_await std::move(asking);
     if (!self || !yes)
         co_return;
@@ -559,11 +621,11 @@ QCoro::Task<> TimetrackingShiftPlanningTab::confirmDeleteShiftGroup(sp::ShiftGro
         }
     } catch (const std::exception &error) {
         if (self)
-            _actionError = QString::fromUtf8(error.what());
+            showActionError(error);
+        throw;
     }
     if (!self)
         co_return;
-    sync();
     auto reloading = reload();
     co_await std::move(reloading);
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -71,10 +72,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QCoro::Task<> firstLoad();
     void start(QCoro::Task<> task, const QString &what);
+    void showActionError(const std::exception &error);
     QDateTime now() const;
     bool isPast(const QDateTime &localStart) const;
     QWidget *buildGroupBox(const shift_planning::ShiftGroup &group, std::optional<QDate> dayLabel,

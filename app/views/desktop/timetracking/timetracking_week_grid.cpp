@@ -3,6 +3,7 @@
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include "toolkit/theme_colors_of.h"
+#include "views/desktop/timetracking/timetracking_absence_painting.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QFrame>

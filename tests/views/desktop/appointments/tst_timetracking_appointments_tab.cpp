@@ -7,8 +7,13 @@
 #include "tests/support/task_helpers.h"
 #include "toolkit/clock.h"
 #include "toolkit/confirm_dialog.h"
+#include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/flow_layout.h"
+#include "toolkit/input_chip.h"
 #include "toolkit/line_icon.h"
+#include "toolkit/spinner.h"
+#include "toolkit/time_picker_dialog.h"
 #include "toolkit/toast.h"
 #include "viewmodels/appointments/timetracking_appointments_view_model.h"
 #include "views/desktop/appointments/appointment_dialogs.h"
@@ -16,13 +21,16 @@
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "viewmodels/timetracking/week_calendar_layout.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_booking_dialogs.h"
 #include "views/desktop/timetracking/timetracking_month_calendar.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include <QtTest/QtTest>
-#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -84,6 +92,7 @@ private Q_SLOTS:
         _engine->backend.setDefaultReply(reply(200, Json::object()));
         _refreshes = 0;
         _messages.clear();
+        _extraMembers.clear();
     }
     void cleanup()
     {
@@ -222,7 +231,9 @@ private Q_SLOTS:
         QVERIFY(!findDialog<AppointmentCreateDialog>());
     }
 
-    void editSavesOnlyOnceTheGroupIsKnown()
+    // While the group loads, saving would drop invitees nobody saw; after a failed load the
+    // dialog saves what it shows, the appointment's own user.
+    void editSavesOnceTheGroupAnsweredEvenWithAFailure()
     {
         open(CompanyRole::owner, Json::array({appointment("a1", {{"group_id", "g1"}})}));
         ReplyHandle held = _engine->backend.on("GET", "/api/timetracking/appointments/group",
@@ -233,21 +244,96 @@ private Q_SLOTS:
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("appointmentSave"));
         QVERIFY(!save->isEnabled());
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentGroupHint")));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("appointmentInvitationState"))->text(),
-                 QStringLiteral("Lade Einladungen..."));
+        auto *loading = dialog->findChild<QWidget *>(QStringLiteral("appointmentInvitationsLoading"));
+        QVERIFY(loading->isVisibleTo(dialog));
+        QVERIFY(loading->findChild<Spinner *>());
+        QCOMPARE(loading->findChild<QLabel *>()->text(), QStringLiteral("Lade Einladungen..."));
         held.release();
-        QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentInvitationState"))
-                        ->text()
-                        .startsWith(QStringLiteral("Einladungen konnten nicht geladen werden: Exception: [kaputt] (500)")));
-        QVERIFY(!save->isEnabled());
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("appointmentInvitationError"));
+        QTRY_VERIFY(error->isVisibleTo(dialog));
+        QVERIFY(error->text().startsWith(QStringLiteral("Einladungen konnten nicht geladen werden: Exception: [kaputt] (500)")));
+        QVERIFY(!loading->isVisibleTo(dialog));
         QCOMPARE(dialog->form().invited(), QStringList{"u1"});
+        QVERIFY(save->isEnabled());
+        _engine->backend.on("POST", "/api/timetracking/appointments/update_details",
+                            reply(200, Json{{"appointments", {appointment("a1")}}}));
+        QPointer<AppointmentEditDialog> guard(dialog);
         save->click();
-        QTest::qWait(20);
-        QCOMPARE(requestCount("/api/timetracking/appointments/update_details"), 0);
+        QTRY_VERIFY(!guard);
+        const QByteArray body = lastBody("/api/timetracking/appointments/update_details");
+        QVERIFY2(body.contains(R"("u1")") && !body.contains(R"("u2")"), body.constData());
+    }
+
+    // Many invitees wrap onto further rows, each chip as wide as its name; only a chip's delete
+    // mark, clicked, removes its user.
+    void inviteeChipsWrapAndOnlyTheirMarkRemoves()
+    {
+        for (int i = 0; i < 10; ++i)
+            _extraMembers << test::person(QStringLiteral("x%1").arg(i), QStringLiteral("Mitarbeiterin"),
+                                          QStringLiteral("Nummer %1").arg(i), std::nullopt, CompanyRole::user);
+        open(CompanyRole::owner);
+        startTask(_tab->openCreateAppointmentDialog());
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("inviteAll")), Qt::LeftButton);
+        QCOMPARE(dialog->form().invited().size(), 12);
+        auto *chipsBox = dialog->findChild<QWidget *>(QStringLiteral("inviteeChips"));
+        auto *flow = dynamic_cast<FlowLayout *>(chipsBox->layout());
+        QVERIFY(flow);
+        QTRY_COMPARE(chipsBox->findChildren<InputChip *>().size(), 12);
+        QList<InputChip *> chips;
+        for (int i = 0; i < flow->count(); ++i)
+            chips << qobject_cast<InputChip *>(flow->itemAt(i)->widget());
+        QTRY_VERIFY(chips.last()->geometry().top() > chips.first()->geometry().top());
+        QVERIFY(chipsBox->width() <= 520);
+        for (int i = 1; i < chips.size(); ++i) {
+            QCOMPARE(chips.at(i)->width(), chips.at(i)->sizeHint().width());
+            const QRect before = chips.at(i - 1)->geometry();
+            const QRect here = chips.at(i)->geometry();
+            if (here.top() == before.top())
+                QCOMPARE(here.left() - before.right() - 1, 8);
+            else
+                QCOMPARE(here.top() - before.bottom() - 1, 6);
+        }
+        InputChip *anna = dialog->findChild<InputChip *>(QStringLiteral("invitee:u2"));
+        QTest::mouseClick(anna, Qt::LeftButton, {}, QPoint(14, anna->height() / 2));
+        QVERIFY(dialog->form().invited().contains(QStringLiteral("u2")));
+        QTest::mouseClick(anna, Qt::LeftButton, {}, anna->deleteRect().center());
+        QVERIFY(!dialog->form().invited().contains(QStringLiteral("u2")));
+        QTRY_VERIFY(!dialog->findChild<InputChip *>(QStringLiteral("invitee:u2")));
+
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("inviteNone")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("noInvitees"))->isVisibleTo(dialog));
+        QVERIFY(!chipsBox->isVisibleTo(dialog));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("appointmentCreate")), Qt::LeftButton);
+        QTRY_COMPARE(_messages, QStringList{"Bitte mindestens einen Benutzer auswählen"});
         dialog->reject();
     }
 
-    void bookWarnsAboutAFutureEndAndStartsAShiftWithoutItsMarker()
+    // The message reaches the tab also when the dialog was dismissed while the request ran.
+    void aFailedCreateAfterADismissedDialogIsStillShown()
+    {
+        open(CompanyRole::owner);
+        startTask(_tab->openCreateAppointmentDialog());
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
+        QVERIFY(dialog);
+        ReplyHandle held = _engine->backend.on("POST", "/api/timetracking/appointments/create",
+                                               reply(500, Json{{"error", "voll"}}).held());
+        dialog->findChild<QPushButton *>(QStringLiteral("appointmentCreate"))->click();
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/create"), 1);
+        QPointer<AppointmentCreateDialog> guard(dialog);
+        dialog->reject();
+        QTRY_VERIFY(!guard);
+        held.release();
+        QTRY_COMPARE(_messages.size(), 1);
+        QVERIFY2(_messages.first().startsWith(QStringLiteral("Termin konnte nicht angelegt werden: Exception: voll")),
+                 qPrintable(_messages.first()));
+        QCOMPARE(_refreshes, 0);
+    }
+
+    // The end is picked as a user picks it: the date, then the time. While booking the fields
+    // stay usable; a booking does not touch the reminders.
+    void bookWarnsAboutAFutureEndAndKeepsAShiftsNotesAsStored()
     {
         open(CompanyRole::user, Json::array({appointment("s1", {{"created_by", "u2"},
                                                                  {"notes", "__vrk_shift__\nSpätschicht"},
@@ -257,21 +343,38 @@ private Q_SLOTS:
         auto *dialog = waitForDialog<AppointmentBookDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("appointmentNotes"))->toPlainText(),
-                 QStringLiteral("Spätschicht"));
+                 QStringLiteral("__vrk_shift__\nSpätschicht"));
         // Ends at 11:00 local, after 10:17:42.
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("appointmentFutureWarning"))->isVisibleTo(dialog));
         auto *book = dialog->findChild<QPushButton *>(QStringLiteral("appointmentBook"));
         QVERIFY(!book->isEnabled());
-        dialog->findChild<QDateTimeEdit *>(QStringLiteral("appointmentEnd"))
-            ->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("appointmentFutureWarning"))->isVisibleTo(dialog));
+        auto *end = dialog->findChild<TimetrackingDateTimeField *>(QStringLiteral("appointmentEnd"));
+        QCOMPARE(end->box()->text(), QStringLiteral("05.03.2026 11:00"));
+        QTest::mouseClick(end->box(), Qt::LeftButton);
+        DatePickerDialog *dates = nullptr;
+        QTRY_VERIFY((dates = findDialog<DatePickerDialog>()));
+        QTest::mouseClick(dates->findChild<QPushButton *>(QStringLiteral("datePickerConfirm")), Qt::LeftButton);
+        TimePickerDialog *times = nullptr;
+        QTRY_VERIFY((times = findDialog<TimePickerDialog>()));
+        times->editor()->setTime(QTime(10, 0));
+        QTest::mouseClick(times->findChild<QPushButton *>(QStringLiteral("timePickerConfirm")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->findChild<QLabel *>(QStringLiteral("appointmentFutureWarning"))->isVisibleTo(dialog));
+        QCOMPARE(dialog->form().end, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
         QVERIFY(book->isEnabled());
-        _engine->backend.on("POST", "/api/timetracking/appointments/book",
-                            reply(200, Json{{"appointment", appointment("s1", {{"status", "booked"}})}}));
+        ReplyHandle held = _engine->backend.on("POST", "/api/timetracking/appointments/book",
+                                               reply(200, Json{{"appointment", appointment("s1", {{"status", "booked"}})}}).held());
+        QPointer<AppointmentBookDialog> guard(dialog);
         book->click();
-        QTRY_COMPARE(_refreshes, 1);
+        QTRY_COMPARE(requestCount("/api/timetracking/appointments/book"), 1);
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("appointmentBusy"))->isVisibleTo(dialog));
+        QVERIFY(!book->isEnabled());
+        QVERIFY(dialog->findChild<QComboBox *>(QStringLiteral("appointmentProject"))->isEnabled());
+        held.release();
+        QTRY_VERIFY(!guard);
         const QByteArray body = lastBody("/api/timetracking/appointments/book");
-        QVERIFY2(body.contains(R"("description":"Spätschicht","billable":true)"), body.constData());
+        QVERIFY2(body.contains(R"("description":"__vrk_shift__\nSpätschicht","billable":true)"), body.constData());
+        QTest::qWait(20);
+        QCOMPARE(_refreshes, 0);
     }
 
     // Only deleting and creating ask the reminders to refresh; a moved or cancelled appointment
@@ -476,6 +579,7 @@ private:
         mervane_shared::Company company = test::company(QStringLiteral("c1"), QStringLiteral("Muster Bau"), true, role);
         company.member = QList{test::person("u1", "Max", "Muster", QStringLiteral("max@bau.example"), role),
                                test::person("u2", "Anna", "Chef", QStringLiteral("anna@bau.example"), CompanyRole::owner)};
+        company.member->append(_extraMembers);
         session.setCompanies(QList{company});
         session.setSelectedCompany(company);
         session.setUser(test::person("u1", "Max", "Muster", QStringLiteral("max@bau.example")));
@@ -546,6 +650,7 @@ private:
     TimetrackingAppointmentsTab *_tab = nullptr;
     int _refreshes = 0;
     QStringList _messages;
+    QList<mervane_shared::User> _extraMembers;
 };
 
 QTEST_MAIN(TestTimetrackingAppointmentsTab)

@@ -2,11 +2,17 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
+#include "toolkit/dialog_host.h"
+#include "utils/session_log.h"
 #include "views/desktop/timetracking/shift_member_list.h"
+#include "views/desktop/timetracking/shift_planning_dialogs.h"
 #include "views/desktop/timetracking/timetracking_shift_planning_tab.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -130,7 +136,8 @@ private Q_SLOTS:
         series->setExpanded(true);
         series->setExpanded(false);
         series->setExpanded(true);
-        QCOMPARE(series->findChildren<QPushButton *>(QStringLiteral("shiftSeriesOpen")).size(), 2);
+        QCOMPARE(series->findChildren<QWidget *>(QStringLiteral("shiftGroupBox")).size(), 2);
+        QVERIFY(series->findChild<QLabel *>(QStringLiteral("shiftSeriesIcon"))->pixmap().isNull() == false);
         auto *past = _tab->findChild<QWidget *>(QStringLiteral("shiftDateCard:2026-03-06"));
         auto *future = _tab->findChild<QWidget *>(QStringLiteral("shiftDateCard:2026-03-08"));
         QVERIFY(past && future);
@@ -155,12 +162,123 @@ private Q_SLOTS:
         QCOMPARE(_tab->effectiveSelectedUserIds(), QStringList{"u1"});
     }
 
-    void failedDeleteShowsItsTextAndReloads()
+    // The toolbar draws its icons, none of them a text glyph.
+    void theToolbarCarriesDrawnIcons()
+    {
+        setInputs(true);
+        for (const char *name : {"shiftWeekPrev", "shiftWeekToday", "shiftWeekNext", "shiftReload"}) {
+            auto *button = _tab->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(!button->icon().isNull() && button->text().isEmpty(), name);
+        }
+        for (const auto &[name, text] : {std::pair{"shiftDepartmentFilter", "Abteilungen: Alle"},
+                                         std::pair{"shiftUsers", "Benutzer"}, std::pair{"shiftCreate", "Schicht anlegen"}}) {
+            auto *button = _tab->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY2(!button->icon().isNull(), name);
+            QCOMPARE(button->text(), QString::fromUtf8(text));
+        }
+        QCOMPARE(_tab->findChild<QPushButton *>(QStringLiteral("shiftDepartmentFilter"))->width(), 320);
+    }
+
+    // A tap on any occurrence of a series, on the box or on a name in it, opens the series from
+    // its first occurrence in the week; a member's taps open nothing.
+    void tappingASeriesOccurrenceOpensItsFirstOne_data()
+    {
+        QTest::addColumn<bool>("manager");
+        QTest::addColumn<bool>("onTheNames");
+        QTest::newRow("manager on the box") << true << false;
+        QTest::newRow("manager on a name") << true << true;
+        QTest::newRow("member") << false << false;
+    }
+    void tappingASeriesOccurrenceOpensItsFirstOne()
+    {
+        QFETCH(bool, manager);
+        QFETCH(bool, onTheNames);
+        _window->show();
+        setInputs(manager);
+        settleFirstLoad();
+        loadShifts(Json::array({shift("s1", "u1", "2026-03-07T10:00:00Z", "2026-03-07T14:00:00Z", "ser"),
+                                shift("s2", "u1", "2026-03-08T10:00:00Z", "2026-03-08T14:00:00Z", "ser")}));
+        auto *series = _tab->findChild<CollapsibleSection *>(QStringLiteral("shiftSeriesSection"));
+        QVERIFY(series);
+        QTest::mouseClick(series->header(), Qt::LeftButton);
+        const QList<QWidget *> boxes = series->findChildren<QWidget *>(QStringLiteral("shiftGroupBox"));
+        QCOMPARE(boxes.size(), 2);
+        QWidget *second = boxes.last();
+        QTRY_VERIFY(second->isVisible());
+        QWidget *target = onTheNames ? static_cast<QWidget *>(second->findChild<ShiftMemberList *>()) : second;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() - 4));
+        if (!manager) {
+            QTest::qWait(20);
+            QVERIFY(!_window->findChild<ShiftFormDialog *>());
+            return;
+        }
+        ShiftFormDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<ShiftFormDialog *>()));
+        QVERIFY(dialog->isEdit());
+        QCOMPARE(dialog->form().day, QDate(2026, 3, 7));
+        dialog->QDialog::reject();
+    }
+
+    // "Anzahl" takes typed whole numbers of any size or sign and keeps the count for anything
+    // else; the dialog does not close while it saves.
+    void theCreateDialogsCountAndItsLockWhileSaving()
     {
         _window->show();
         setInputs(true);
-        QTRY_COMPARE(_engine->backend.requests().size(), 3);
-        QTRY_VERIFY(!_vm->busy());
+        settleFirstLoad();
+        QTest::mouseClick(_tab->findChild<QPushButton *>(QStringLiteral("shiftCreate")), Qt::LeftButton);
+        ShiftFormDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _window->findChild<ShiftFormDialog *>()));
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("shiftCount"))->isVisibleTo(dialog));
+        // "Notizen (optional)" grows with its text from one line to three.
+        auto *notes = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shiftNotes"));
+        const int oneLine = notes->height();
+        const int line = notes->fontMetrics().lineSpacing();
+        QTest::keyClicks(notes, QStringLiteral("Kasse"));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTRY_COMPARE(notes->height(), oneLine + line);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(notes, Qt::Key_Return);
+        QTRY_COMPARE(notes->height(), oneLine + 2 * line);
+        QCOMPARE(dialog->form().notes, QStringLiteral("Kasse\n\n\n\n"));
+        auto *repeat = dialog->findChild<QCheckBox *>(QStringLiteral("shiftRepeat"));
+        QTest::mouseClick(repeat, Qt::LeftButton, {}, QPoint(8, repeat->height() / 2));
+        auto *count = dialog->findChild<QLineEdit *>(QStringLiteral("shiftCount"));
+        QVERIFY(count->isVisibleTo(dialog));
+        QCOMPARE(count->text(), QStringLiteral("1"));
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("5000"));
+        QCOMPARE(dialog->form().repeatCount, 5000);
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("-"));
+        QCOMPARE(dialog->form().repeatCount, 5000);
+        QTest::keyClicks(count, QStringLiteral("3"));
+        QCOMPARE(dialog->form().repeatCount, -3);
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("4"));
+
+        ReplyHandle held = _engine->backend.on("POST", "/api/timetracking/appointment_series/create",
+                                               reply(200, Json{{"appointments", Json::array()}}).held());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shiftCreateSubmit")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->findChild<QWidget *>(QStringLiteral("shiftSaving"))->isVisibleTo(dialog));
+        QPointer<ShiftFormDialog> guard(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(guard && dialog->isVisible());
+        held.release();
+        QTRY_VERIFY(!guard);
+        QByteArray body;
+        for (const auto &request : _engine->backend.requests())
+            if (request.path() == "/api/timetracking/appointment_series/create")
+                body = request.body;
+        QVERIFY2(body.contains(R"("repeat_count":4,"repeat_every_days":7)"), body.constData());
+    }
+
+    // The failure goes to the error line and the log; the reload after it does not run.
+    void failedDeleteShowsItsTextAndLogsItWithoutReloading()
+    {
+        _window->show();
+        setInputs(true);
+        settleFirstLoad();
         loadShifts(Json::array({shift("f1", "u2", "2026-03-08T06:00:00Z", "2026-03-08T14:00:00Z")}));
         _engine->backend.on("POST", "/api/timetracking/appointments/delete",
                             reply(409, Json{{"error", "Appointment has a booking"}}));
@@ -172,8 +290,14 @@ private Q_SLOTS:
         QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
         confirm->accept();
         QTRY_COMPARE(label("shiftError"), QStringLiteral("Exception: [Appointment has a booking] (409)"));
-        QTRY_COMPARE(_engine->backend.requests().size(), 3);
-        QVERIFY(requestLines(_engine->backend.requests()).at(1).startsWith(QStringLiteral("GET ") + QLatin1String(kList)));
+        QTest::qWait(30);
+        const QStringList lines = requestLines(_engine->backend.requests());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith(QStringLiteral("POST /api/timetracking/appointments/delete")));
+        QFile log(_engine->context->log().filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("[ERROR] Remove shift user: Exception: [Appointment has a booking] (409)"));
+        QCOMPARE(_tab->findChild<ShiftMemberList *>()->names(), QStringList{"Anna Berger"});
     }
 
 private:
@@ -189,6 +313,18 @@ private:
         inputs.log = &_engine->context->log();
         inputs.onFocusedDayChanged = [this](const QDate &day) { _days << day; };
         _tab->setInputs(std::move(inputs));
+    }
+
+    /// The shown tab's own first load (departments, then the week) is over.
+    void settleFirstLoad()
+    {
+        const auto listed = [this] {
+            const QStringList lines = requestLines(_engine->backend.requests());
+            return std::any_of(lines.cbegin(), lines.cend(),
+                               [](const QString &line) { return line.startsWith(QStringLiteral("GET ") + QLatin1String(kList)); });
+        };
+        QTRY_VERIFY(listed());
+        QTRY_VERIFY(!_vm->busy());
     }
 
     void loadShifts(const Json &shifts)
