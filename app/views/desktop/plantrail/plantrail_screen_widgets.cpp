@@ -5,6 +5,7 @@
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -173,9 +174,9 @@ QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("plantrailActions"));
     button->setToolTip(text(context, "plantrail.screen.actions"));
-    button->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(button, LineIcon::moreVertical, plantrail_icons::Ink::muted, iconSize);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(iconSize, iconSize));
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     const std::pair<const char *, const char *> items[] = {{"open", "plantrail.screen.open"},

@@ -8,13 +8,13 @@
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -262,7 +262,8 @@ void PlantrailSpaceTile::sync(bool interactive)
     auto *fold = static_cast<QToolButton *>(_foldButton);
     fold->setVisible(!loading);
     _foldSpinner->setVisible(loading);
-    fold->setArrowType(_expanded ? Qt::UpArrow : Qt::DownArrow);
+    plantrail_icons::setIcon(fold, _expanded ? PlantrailScreenIcon::expandLess
+                                             : PlantrailScreenIcon::expandMore);
     fold->setToolTip(_expanded ? plantrail_ui::text(_context, "plantrail.screen.collapse")
                                : plantrail_ui::text(_context, "plantrail.screen.expand"));
     fold->setEnabled(interactive);
@@ -273,7 +274,9 @@ void PlantrailSpaceTile::sync(bool interactive)
     _error->setText(error.value_or(QString()));
     _error->setVisible(error.has_value());
     setErrorColor(_error);
-    _projectsChevron->setText(_projectListOpen ? QStringLiteral("▴") : QStringLiteral("▾"));
+    plantrail_icons::setPicture(_projectsChevron,
+                                _projectListOpen ? PlantrailScreenIcon::expandLess
+                                                 : PlantrailScreenIcon::expandMore);
     // A refresh drops the cached lists and loads them again: until the new list is there the
     // rows stay as they are, so a click on one while the sidebar reloads still opens it.
     const bool listed = _viewModel.projectsBySpace().entries.contains(_id);
@@ -319,9 +322,7 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
             clickable->setObjectName(QStringLiteral("plantrailTreeProject_") + id);
             auto *rowLayout = new QHBoxLayout(clickable);
             rowLayout->setContentsMargins(4, 2, 0, 2);
-            auto *icon = new QLabel(clickable);
-            icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
-            rowLayout->addWidget(icon);
+            rowLayout->addWidget(plantrail_icons::picture(clickable, PlantrailScreenIcon::viewKanban));
             auto *name = new ElidedLabel(clickable);
             rowLayout->addWidget(name, 1);
             QWidget *menu = actionMenuButton(

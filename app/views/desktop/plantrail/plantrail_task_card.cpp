@@ -7,6 +7,7 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
@@ -342,7 +343,7 @@ PlantrailTaskCard::PlantrailTaskCard(EngineContext &context, PlantrailViewModel 
     setSizePolicy(policy);
     _menu->setObjectName(QStringLiteral("plantrailCardMenu"));
     _menu->setToolTip(plantrail_ui::text(context, "plantrail.screen.kanban.actions"));
-    _menu->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(_menu, LineIcon::moreVertical);
     _menu->setAutoRaise(true);
     _menu->setFixedSize(kMenuSize, kMenuSize);
     _menu->setPopupMode(QToolButton::InstantPopup);

@@ -526,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(plantrail_tasks::asInt(value), whole);
     }
 
-    void datesParseAndFormatInLocalTime()
+    void datesParseAndFormatTheirOwnFields()
     {
         using namespace plantrail_tasks;
         const auto plain = parseDate(QStringLiteral("2026-06-03"));
@@ -538,8 +538,12 @@ private Q_SLOTS:
         QCOMPARE(zoned->time(), QTime(8, 0));
         QVERIFY(!parseDate(QStringLiteral("03.06.2026")));
         QVERIFY(parseDate(QStringLiteral("2026-06-03 10:15:30.250Z")));
-        // Shown in the user's zone (Berlin in the tests): the hour that was written.
-        QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 10:00"));
+        // The value's own fields, not Berlin's: midnight UTC stays on its day everywhere.
+        QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 08:00"));
+        QCOMPARE(formatDateTime(parseDate(QStringLiteral("2026-06-03T00:00:00.000Z"))),
+                 QStringLiteral("2026-06-03 00:00"));
+        QCOMPARE(formatDateTime(QDateTime(QDate(5, 1, 2), QTime(7, 5), Qt::LocalTime)),
+                 QStringLiteral("0005-01-02 07:05"));
         QCOMPARE(formatDateTime(std::nullopt), QString());
         QCOMPARE(columnName(*_engine->context, {}, QStringLiteral(" __unassigned__ ")),
                  QStringLiteral("Unassigned"));
@@ -550,7 +554,8 @@ private Q_SLOTS:
                  1);
     }
 
-    void aRepickRoundTripsTheLocalTime()
+    // The pickers start from the value's own fields and answer a local date-time.
+    void aPickStartsFromTheValuesOwnFields()
     {
         QWidget anchor;
         anchor.resize(800, 600);
@@ -563,12 +568,11 @@ private Q_SLOTS:
         date->accept();
         QTRY_VERIFY(findAnywhere<TimePickerDialog>());
         auto *time = findAnywhere<TimePickerDialog>();
-        QCOMPARE(time->selectedTime(), QTime(10, 0));
+        QCOMPARE(time->selectedTime(), QTime(8, 0));
         time->accept();
         const auto picked = QCoro::waitFor(std::move(picking));
         QVERIFY(picked);
-        QCOMPARE(plantrail_tasks::formatDateTime(picked), QStringLiteral("2026-06-03 10:00"));
-        QCOMPARE(picked->toUTC(), zoned->toUTC());
+        QCOMPARE(*picked, QDateTime(QDate(2026, 6, 3), QTime(8, 0), Qt::LocalTime));
     }
 
 private:
