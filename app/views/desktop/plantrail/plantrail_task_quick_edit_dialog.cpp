@@ -366,6 +366,8 @@ void PlantrailTaskQuickEditDialog::syncHistory()
         }
         auto *second = new ElidedLabel(card);
         second->setObjectName(QStringLiteral("plantrailHistoryEventMeta"));
+        second->setMaximumLines(2);
+        second->setFont(plantrail_ui::smallerFont(second->font()));
         second->setFullText(meta.join(QStringLiteral(" • ")));
         plantrail_ui::setMuted(second);
         layout->addWidget(second);

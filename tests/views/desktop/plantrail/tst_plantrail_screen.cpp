@@ -3,7 +3,10 @@
 #include "toolkit/elided_label.h"
 #include "toolkit/time_picker_dialog.h"
 #include "toolkit/toast.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
+#include "views/common/application_theme.h"
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
 #include "views/desktop/plantrail/plantrail_create_dialogs.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
@@ -199,6 +202,48 @@ private Q_SLOTS:
         QVERIFY(barrier->isVisible());
         // The tree in the sidebar is shown but inert.
         QVERIFY(!screen.sidebar()->tree()->isInteractive());
+    }
+
+    // The sidebar's, the overview's and the tabs' pictograms are drawn, none typed; the selected
+    // tile draws its icon in the primary colour with an extra bold title, and a theme switch
+    // draws the icons again in the new colours.
+    void iconsAreDrawnAndFollowTheTheme()
+    {
+        installThemeOnApplication(_engine->context->theme());
+        setHidden(Json::array());
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        QCoro::waitFor(screen.onSelectSpace(QStringLiteral("s1")));
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("plantrailTreeProject_p1")));
+        QCOMPARE(typedPictograms(&screen), QStringList());
+        screen.sidebar()->tapCustomize();
+        QVERIFY(screen.findChild<QToolButton *>(QStringLiteral("plantrailNavSpacesVisibility"))->isVisibleTo(&screen));
+        QCOMPARE(typedPictograms(&screen), QStringList());
+        screen.sidebar()->tapCustomize();
+        QTRY_VERIFY(!screen.isSidebarCustomizing());
+        QCoro::waitFor(screen.openProject(QStringLiteral("s1"), QStringLiteral("p1"), 0));
+        QTRY_VERIFY(qobject_cast<PlantrailProjectTabs *>(screen.contentWidget()));
+        auto *bar = screen.contentWidget()->findChild<QTabBar *>(QStringLiteral("plantrailProjectTabBar"));
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY(!bar->tabIcon(i).isNull());
+        QCOMPARE(typedPictograms(&screen), QStringList());
+
+        screen.onShowSpaces();
+        auto *spaces = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavSpaces"));
+        auto *dashboard = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavDashboard"));
+        const ThemeColors light = themeColorsOf(spaces);
+        QVERIFY(iconDrawnIn(spaces->icon(), light.primary));
+        QVERIFY(iconDrawnIn(dashboard->icon(), light.onSurfaceVariant));
+        QCOMPARE(spaces->font().weight(), QFont::ExtraBold);
+        QCOMPARE(dashboard->font().weight(), QFont::Normal);
+        _engine->context->settings().isDarkModeNotifier.setValue(true);
+        const ThemeColors dark = themeColorsOf(spaces);
+        QVERIFY(dark.primary != light.primary);
+        QTRY_VERIFY(iconDrawnIn(spaces->icon(), dark.primary));
+        QTRY_VERIFY(iconDrawnIn(dashboard->icon(), dark.onSurfaceVariant));
+        _engine->context->settings().isDarkModeNotifier.setValue(false);
+        qApp->setStyleSheet(QString());
     }
 
     void sidebarWidthFollowsTheScreen_data()

@@ -182,6 +182,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->form()->assigneeField()->count(), 2);
         QCOMPARE(dialog->form()->statusField()->currentData().toString(), QStringLiteral("a"));
         QCOMPARE(dialog->frame()->chip()->text(), QStringLiteral("Status: Backlog"));
+        QCOMPARE(typedPictograms(dialog), QStringList());
         dialog->form()->titleField()->setText(QStringLiteral("  Neu  "));
         dialog->form()->estimateField()->setText(estimate);
         dialog->form()->tagsField()->setText(tags);
@@ -400,6 +401,10 @@ private Q_SLOTS:
                  QStringLiteral("Anna Berger <anna@x.example> • 2026-12-15T10:00:00Z"));
         auto revert = dialog->findChildren<QPushButton *>(QStringLiteral("plantrailHistoryRevert"));
         QCOMPARE(revert.size(), 1);
+        // An outlined "Revert" with the history icon.
+        QCOMPARE(revert.first()->property("styleRole").toString(), QStringLiteral("outlined"));
+        QVERIFY(!revert.first()->icon().isNull());
+        QCOMPARE(typedPictograms(dialog), QStringList());
         QTest::mouseClick(revert.first(), Qt::LeftButton);
         QDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = findAnywhere<QDialog>(QStringLiteral("confirmDialog"))));
