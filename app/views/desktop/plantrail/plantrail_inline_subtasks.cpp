@@ -458,12 +458,13 @@ bool PlantrailInlineSubtasks::eventFilter(QObject *watched, QEvent *event)
         _dragRow = row;
         _dragFrom = _listLayout->indexOf(row);
         _dragPressY = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y();
+        _dragStartY = row->y();
         row->raise();
         return true;
     case QEvent::MouseMove:
         if (_dragRow == row && _dragFrom >= 0) {
             const int dy = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - _dragPressY;
-            row->move(row->x(), _listLayout->itemAt(_dragFrom)->geometry().y() + dy);
+            row->move(row->x(), _dragStartY + dy);
         }
         return true;
     case QEvent::MouseButtonRelease:

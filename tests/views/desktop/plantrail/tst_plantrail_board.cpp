@@ -512,6 +512,8 @@ private Q_SLOTS:
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         for (int step = 1; step <= 6; ++step)
             QTest::mouseMove(handle, handle->mapFromGlobal(from + (to - from) * step / 6));
+        // The row follows the pointer, however many moves it took to get there.
+        QCOMPARE(handle->mapToGlobal(grip).y(), to.y());
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
 
         QCOMPARE(inline_->shownIds(), order);
