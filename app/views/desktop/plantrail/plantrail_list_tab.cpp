@@ -170,9 +170,10 @@ PlantrailListTab::Group &PlantrailListTab::groupFor(const QString &columnId)
     header->addWidget(group->title);
     group->count = new QLabel(group->widget);
     group->count->setObjectName(QStringLiteral("plantrailListGroupCount"));
-    group->count->setStyleSheet(
-        QStringLiteral("padding: 1px 8px; border-radius: 9px; border: 1px solid palette(mid);"));
-    header->addWidget(group->count);
+    group->count->setFixedHeight(20);
+    group->count->setAlignment(Qt::AlignCenter);
+    header->setSpacing(8);
+    header->addWidget(group->count, 0, Qt::AlignVCenter);
     header->addStretch(1);
     layout->addLayout(header);
     group->body = new QWidget(group->widget);
@@ -324,6 +325,7 @@ void PlantrailListTab::sync()
         group.title->setText(plantrail_board::listColumnName(_viewModel.columns(), listGroup.columnId)
                                  .value_or(text(_context, "plantrail.unassigned")));
         group.count->setText(QString::number(listGroup.tasks.size()));
+        plantrail_ui::setPill(group.count);
         group.body->setVisible(expanded);
         QStringList order;
         for (const PlantrailMap &task : listGroup.tasks) {
