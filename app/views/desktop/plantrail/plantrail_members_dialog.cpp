@@ -132,6 +132,7 @@ PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
     auto *close =
         new QPushButton(plantrail_ui::text(_context, "plantrail.screen.members.close"), this);
     close->setObjectName(QStringLiteral("plantrailMembersClose"));
+    close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

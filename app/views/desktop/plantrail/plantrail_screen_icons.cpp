@@ -4,9 +4,7 @@
 #include "toolkit/theme_roles.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
@@ -14,34 +12,7 @@ namespace palvero {
 
 namespace screen_icon_parts {
 
-constexpr qreal kGrid = 24;
-constexpr qreal kStroke = 2;
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath circle(QPointF centre, qreal radius)
-{
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
-struct Drawing {
-    QPainterPath lines;
-    QPainterPath solid;
-};
+using Drawing = LineDrawing;
 
 Drawing drawingOf(PlantrailScreenIcon icon)
 {
@@ -54,8 +25,8 @@ Drawing drawingOf(PlantrailScreenIcon icon)
         break;
     case PlantrailScreenIcon::viewList:
         for (qreal y : {6.5, 12.0, 17.5}) {
-            d.solid.addPath(circle({5, y}, 1.5));
-            d.lines.addPath(polyline({{9, y}, {20.5, y}}));
+            d.solid.addPath(lineCircle({5, y}, 1.5));
+            d.lines.addPath(linePolyline({{9, y}, {20.5, y}}));
         }
         break;
     case PlantrailScreenIcon::timeline:
@@ -64,15 +35,15 @@ Drawing drawingOf(PlantrailScreenIcon icon)
         d.solid.addRoundedRect(QRectF(11.25, 15.75, 11.25, 4.5), 2.25, 2.25);
         break;
     case PlantrailScreenIcon::folder: {
-        QPainterPath path = polyline({{3, 6}, {9.5, 6}, {11.5, 8}, {21, 8}, {21, 19}, {3, 19}});
+        QPainterPath path = linePolyline({{3, 6}, {9.5, 6}, {11.5, 8}, {21, 8}, {21, 19}, {3, 19}});
         path.closeSubpath();
         d.lines.addPath(path);
         break;
     }
     case PlantrailScreenIcon::workspaces:
-        d.lines.addPath(circle({12, 7.5}, 3.5));
-        d.lines.addPath(circle({7, 16.5}, 3.5));
-        d.lines.addPath(circle({17, 16.5}, 3.5));
+        d.lines.addPath(lineCircle({12, 7.5}, 3.5));
+        d.lines.addPath(lineCircle({7, 16.5}, 3.5));
+        d.lines.addPath(lineCircle({17, 16.5}, 3.5));
         break;
     case PlantrailScreenIcon::dashboard:
         d.lines.addRoundedRect(QRectF(3.5, 3.5, 7, 9), 1, 1);
@@ -81,30 +52,30 @@ Drawing drawingOf(PlantrailScreenIcon icon)
         d.lines.addRoundedRect(QRectF(3.5, 15.5, 7, 5), 1, 1);
         break;
     case PlantrailScreenIcon::tune:
-        d.lines.addPath(polyline({{3, 6}, {12.5, 6}}));
-        d.lines.addPath(polyline({{17.5, 6}, {21, 6}}));
-        d.lines.addPath(polyline({{15, 3.5}, {15, 8.5}}));
-        d.lines.addPath(polyline({{3, 12}, {6.5, 12}}));
-        d.lines.addPath(polyline({{11.5, 12}, {21, 12}}));
-        d.lines.addPath(polyline({{9, 9.5}, {9, 14.5}}));
-        d.lines.addPath(polyline({{3, 18}, {14.5, 18}}));
-        d.lines.addPath(polyline({{19.5, 18}, {21, 18}}));
-        d.lines.addPath(polyline({{17, 15.5}, {17, 20.5}}));
+        d.lines.addPath(linePolyline({{3, 6}, {12.5, 6}}));
+        d.lines.addPath(linePolyline({{17.5, 6}, {21, 6}}));
+        d.lines.addPath(linePolyline({{15, 3.5}, {15, 8.5}}));
+        d.lines.addPath(linePolyline({{3, 12}, {6.5, 12}}));
+        d.lines.addPath(linePolyline({{11.5, 12}, {21, 12}}));
+        d.lines.addPath(linePolyline({{9, 9.5}, {9, 14.5}}));
+        d.lines.addPath(linePolyline({{3, 18}, {14.5, 18}}));
+        d.lines.addPath(linePolyline({{19.5, 18}, {21, 18}}));
+        d.lines.addPath(linePolyline({{17, 15.5}, {17, 20.5}}));
         break;
     case PlantrailScreenIcon::expandLess:
-        d.lines.addPath(polyline({{6, 15}, {12, 9}, {18, 15}}));
+        d.lines.addPath(linePolyline({{6, 15}, {12, 9}, {18, 15}}));
         break;
     case PlantrailScreenIcon::expandMore:
-        d.lines.addPath(polyline({{6, 9}, {12, 15}, {18, 9}}));
+        d.lines.addPath(linePolyline({{6, 9}, {12, 15}, {18, 9}}));
         break;
     case PlantrailScreenIcon::group: {
-        d.lines.addPath(circle({9, 8.5}, 3.2));
+        d.lines.addPath(lineCircle({9, 8.5}, 3.2));
         QPainterPath body;
         body.moveTo(2.5, 19.5);
         body.quadTo(2.5, 14, 9, 14);
         body.quadTo(15.5, 14, 15.5, 19.5);
         d.lines.addPath(body);
-        d.lines.addPath(circle({16.5, 9.5}, 2.5));
+        d.lines.addPath(lineCircle({16.5, 9.5}, 2.5));
         QPainterPath second;
         second.moveTo(17.5, 14.3);
         second.quadTo(21.5, 14.8, 21.5, 19.5);
@@ -117,28 +88,28 @@ Drawing drawingOf(PlantrailScreenIcon icon)
         arc.arcMoveTo(dial, 190);
         arc.arcTo(dial, 190, -300);
         d.lines.addPath(arc);
-        d.lines.addPath(polyline({{2.2, 11}, {4.6, 13.4}, {7, 11.1}}));
-        d.lines.addPath(polyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
+        d.lines.addPath(linePolyline({{2.2, 11}, {4.6, 13.4}, {7, 11.1}}));
+        d.lines.addPath(linePolyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
         break;
     }
     case PlantrailScreenIcon::addTask:
-        d.lines.addPath(polyline({{2.5, 13}, {7.5, 18}, {15.5, 10}}));
-        d.lines.addPath(polyline({{19, 3.5}, {19, 11.5}}));
-        d.lines.addPath(polyline({{15, 7.5}, {23, 7.5}}));
+        d.lines.addPath(linePolyline({{2.5, 13}, {7.5, 18}, {15.5, 10}}));
+        d.lines.addPath(linePolyline({{19, 3.5}, {19, 11.5}}));
+        d.lines.addPath(linePolyline({{15, 7.5}, {23, 7.5}}));
         break;
     case PlantrailScreenIcon::error:
-        d.lines.addPath(circle({12, 12}, 9));
-        d.lines.addPath(polyline({{12, 7.5}, {12, 13}}));
-        d.solid.addPath(circle({12, 16.5}, 1.3));
+        d.lines.addPath(lineCircle({12, 12}, 9));
+        d.lines.addPath(linePolyline({{12, 7.5}, {12, 13}}));
+        d.solid.addPath(lineCircle({12, 16.5}, 1.3));
         break;
     case PlantrailScreenIcon::dragIndicator:
         for (qreal x : {9.0, 15.0})
             for (qreal y : {6.0, 12.0, 18.0})
-                d.solid.addPath(circle({x, y}, 1.7));
+                d.solid.addPath(lineCircle({x, y}, 1.7));
         break;
     case PlantrailScreenIcon::checkBox:
         d.lines.addRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
-        d.lines.addPath(polyline({{8, 12.2}, {11, 15.2}, {16.5, 9}}));
+        d.lines.addPath(linePolyline({{8, 12.2}, {11, 15.2}, {16.5, 9}}));
         break;
     case PlantrailScreenIcon::checkBoxBlank:
         d.lines.addRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
@@ -238,26 +209,7 @@ void bind(QWidget *widget, const plantrail_icons::Shape &shape, plantrail_icons:
 
 QIcon plantrailScreenIcon(PlantrailScreenIcon icon, const QColor &color, int size)
 {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(pixmap.width() / screen_icon_parts::kGrid, pixmap.height() / screen_icon_parts::kGrid);
-    const screen_icon_parts::Drawing drawing = screen_icon_parts::drawingOf(icon);
-    if (!drawing.lines.isEmpty()) {
-        QPen pen(color, screen_icon_parts::kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(drawing.lines);
-    }
-    if (!drawing.solid.isEmpty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPath(drawing.solid);
-    }
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return lineIcon(screen_icon_parts::drawingOf(icon), color, size);
 }
 
 namespace plantrail_icons {

@@ -92,7 +92,6 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
         auto *row = new QHBoxLayout(tile.tile);
         row->setContentsMargins(0, 0, 0, 0);
         tile.button = tileButton(tile.tile, icon, title, name);
-        tile.button->setCheckable(true);
         row->addWidget(tile.button, 1);
         tile.visibility = new QToolButton(tile.tile);
         tile.visibility->setObjectName(name + QStringLiteral("Visibility"));
@@ -245,7 +244,6 @@ void PlantrailSidebar::syncTile(NavItem item)
     const bool hidden = shownHidden().contains(item);
     tile.tile->setVisible(_customizing || !hidden);
     const bool selected = _selected == item;
-    tile.button->setChecked(selected);
     QFont font = tile.button->font();
     const QFont::Weight weight = selected ? QFont::ExtraBold : QFont::Normal;
     if (font.weight() != weight) {

@@ -22,10 +22,11 @@
 
 namespace palvero::test {
 
-/// Whether `icon` is drawn in `color`: its pixels near the colour's own opacity are that colour.
-inline bool iconDrawnIn(const QIcon &icon, const QColor &color)
+/// Whether `picture` is drawn in `color`: its pixels near the colour's own opacity are that
+/// colour.
+inline bool imageDrawnIn(const QImage &picture, const QColor &color)
 {
-    const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     int opaque = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -38,6 +39,11 @@ inline bool iconDrawnIn(const QIcon &icon, const QColor &color)
                 return false;
         }
     return opaque > 0;
+}
+
+inline bool iconDrawnIn(const QIcon &icon, const QColor &color)
+{
+    return imageDrawnIn(icon.pixmap(QSize(18, 18), 2.0).toImage(), color);
 }
 
 /// The shown buttons and labels under `root` that type a pictogram as a character, and the shown

@@ -193,6 +193,7 @@ private Q_SLOTS:
         QVERIFY(moving);
         QVERIFY(moving->isBusy());
         QVERIFY(!moving->menuButton()->isVisibleTo(moving));
+        QTRY_COMPARE(moving->busyLevel(), 1.0);
         QTest::mousePress(moving, Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseMove(moving, QPoint(80, 60));
         QTest::mouseRelease(moving, Qt::LeftButton, {}, QPoint(80, 60));
@@ -202,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(column("a")), (QStringList{"t1", "t2"}));
         QVERIFY(!column("b")->card(QStringLiteral("t1")));
         QVERIFY(!column("a")->card(QStringLiteral("t1"))->isBusy());
+        QTRY_COMPARE(column("a")->card(QStringLiteral("t1"))->busyLevel(), 0.0);
         for (const char *id : {"a", "b"})
             QTRY_COMPARE(laidOut(column(id)), expectedLayout(column(id)));
     }
