@@ -244,12 +244,11 @@ void PlantrailSidebar::syncTile(NavItem item)
     const bool hidden = shownHidden().contains(item);
     tile.tile->setVisible(_customizing || !hidden);
     const bool selected = _selected == item;
-    QFont font = tile.button->font();
-    const QFont::Weight weight = selected ? QFont::ExtraBold : QFont::Normal;
-    if (font.weight() != weight) {
-        font.setWeight(weight);
-        tile.button->setFont(font);
-    }
+    // In the tile's own sheet, so that the application's sheet, polished again on a theme
+    // switch, keeps it.
+    const QString sheet = selected ? QStringLiteral("QToolButton { font-weight: 800; }") : QString();
+    if (tile.button->styleSheet() != sheet)
+        tile.button->setStyleSheet(sheet);
     plantrail_icons::setIcon(tile.button, tile.icon,
                              selected ? plantrail_icons::Ink::primary : plantrail_icons::Ink::muted, 20);
     tile.button->setEnabled(!_customizing);

@@ -13,6 +13,7 @@
 #include "views/desktop/plantrail/plantrail_members_dialog.h"
 #include "views/desktop/plantrail/plantrail_pie_chart.h"
 #include "views/desktop/plantrail/plantrail_project_tabs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_space_overview.h"
 #include "views/desktop/plantrail/plantrail_spaces_list.h"
@@ -230,6 +231,13 @@ private Q_SLOTS:
         QCOMPARE(typedPictograms(&screen), QStringList());
 
         screen.onShowSpaces();
+        // A muted text and a divider of the module take the new theme's colours too.
+        auto *muted = new QLabel(QStringLiteral("leise"), screen.sidebar());
+        plantrail_ui::setMuted(muted);
+        QFrame *line = plantrail_ui::divider(screen.sidebar());
+        line->resize(40, 1);
+        muted->show();
+        line->show();
         auto *spaces = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavSpaces"));
         auto *dashboard = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavDashboard"));
         const ThemeColors light = themeColorsOf(spaces);
@@ -242,6 +250,9 @@ private Q_SLOTS:
         QVERIFY(dark.primary != light.primary);
         QTRY_VERIFY(iconDrawnIn(spaces->icon(), dark.primary));
         QTRY_VERIFY(iconDrawnIn(dashboard->icon(), dark.onSurfaceVariant));
+        QCOMPARE(spaces->font().weight(), QFont::ExtraBold);
+        QTRY_VERIFY(muted->styleSheet().contains(dark.onSurfaceVariant.name(QColor::HexArgb)));
+        QCOMPARE(line->grab().toImage().pixelColor(20, 0), dark.outlineVariant);
         _engine->context->settings().isDarkModeNotifier.setValue(false);
         qApp->setStyleSheet(QString());
     }
