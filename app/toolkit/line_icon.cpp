@@ -13,12 +13,7 @@
 
 namespace palvero {
 
-namespace {
-
-constexpr qreal kGrid = 24;
-constexpr qreal kStroke = 2;
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
+QPainterPath linePolyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
@@ -32,11 +27,26 @@ QPainterPath polyline(std::initializer_list<QPointF> points)
     return path;
 }
 
-QPainterPath circlePath(QPointF centre, qreal radius)
+QPainterPath lineCircle(QPointF centre, qreal radius)
 {
     QPainterPath path;
     path.addEllipse(centre, radius, radius);
     return path;
+}
+
+namespace {
+
+constexpr qreal kGrid = 24;
+constexpr qreal kStroke = 2;
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    return linePolyline(points);
+}
+
+QPainterPath circlePath(QPointF centre, qreal radius)
+{
+    return lineCircle(centre, radius);
 }
 
 /// A calendar sheet with its two rings and the line under its header.
@@ -50,12 +60,7 @@ QPainterPath calendarSheet()
     return path;
 }
 
-struct Drawing {
-    /// Drawn with the stroke.
-    QPainterPath lines;
-    /// Filled.
-    QPainterPath solid;
-};
+using Drawing = LineDrawing;
 
 Drawing drawingOf(LineIcon icon)
 {
@@ -479,12 +484,12 @@ Drawing drawingOf(LineIcon icon)
 
 } // namespace
 
-void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
+void paintLineDrawing(QPainter &painter, const LineDrawing &drawing, const QRectF &box,
+                      const QColor &color)
 {
     const qreal side = qMin(box.width(), box.height());
     if (side <= 0)
         return;
-    const Drawing drawing = drawingOf(icon);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
@@ -505,15 +510,25 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     painter.restore();
 }
 
-QIcon lineIcon(LineIcon icon, const QColor &color, int size)
+QIcon lineIcon(const LineDrawing &drawing, const QColor &color, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintLineIcon(painter, icon, QRectF(pixmap.rect()), color);
+    paintLineDrawing(painter, drawing, QRectF(pixmap.rect()), color);
     painter.end();
     pixmap.setDevicePixelRatio(2);
     return QIcon(pixmap);
+}
+
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
+{
+    paintLineDrawing(painter, drawingOf(icon), box, color);
+}
+
+QIcon lineIcon(LineIcon icon, const QColor &color, int size)
+{
+    return lineIcon(drawingOf(icon), color, size);
 }
 
 } // namespace palvero

@@ -2,6 +2,9 @@
 
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
+#include <QtGui/QPainterPath>
+
+#include <initializer_list>
 
 class QPainter;
 class QRectF;
@@ -83,5 +86,21 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
 
 /// `icon` as an icon of `size` px square (drawn at twice the size for scaled screens).
 QIcon lineIcon(LineIcon icon, const QColor &color, int size = 18);
+
+/// A pictogram of a screen's own on the same grid: the paths drawn with the stroke and the
+/// ones filled.
+struct LineDrawing {
+    QPainterPath lines;
+    QPainterPath solid;
+};
+
+/// A polyline and a circle on the 24-unit grid, to make such drawings from.
+QPainterPath linePolyline(std::initializer_list<QPointF> points);
+QPainterPath lineCircle(QPointF centre, qreal radius);
+
+/// `drawing` painted and made an icon as the set above is.
+void paintLineDrawing(QPainter &painter, const LineDrawing &drawing, const QRectF &box,
+                      const QColor &color);
+QIcon lineIcon(const LineDrawing &drawing, const QColor &color, int size = 18);
 
 } // namespace palvero

@@ -87,9 +87,9 @@ Json ganttTasks()
     add("g1", "Aufmaß beim Kunden", "c3", day(-9), day(-9), miriam, "high", Json::array(), 0, 0);
     add("g2", "Zeichnung und Angebot", "c2", day(-6), day(-2), miriam, "high",
         Json::array({"Planung"}), 3, 2);
-    add("g3", "Fronten zuschneiden", "c2", day(-1), day(4), jonas, "medium",
+    add("g3", "Fronten zuschneiden", "c2", day(-1), day(4), jonas, "normal",
         Json::array({"Holz"}), 4, 1);
-    add("g4", "Arbeitsplatte bestellen", "c1", day(2), day(3), anna, "medium",
+    add("g4", "Arbeitsplatte bestellen", "c1", day(2), day(3), anna, "normal",
         Json::array({"Einkauf"}), 0, 0);
     add("g5", "Elektroanschluss prüfen", "c1", nullptr, day(10), anna, "urgent", Json::array(), 0,
         0);

@@ -479,19 +479,19 @@ void seed(Store &store, const DemoCompany &demo)
     const SeedTask tasks[] = {
         {0, 2, "Aufmaß beim Kunden", &demo.ownerId, "high", -10, 1, 2},
         {0, 1, "Zeichnung und Angebot", &demo.ownerId, "high", -8, 5, 6},
-        {0, 1, "Fronten zuschneiden", &demo.secondMemberId, "medium", -2, 4, 12},
-        {0, 0, "Arbeitsplatte bestellen", &demo.firstMemberId, "medium", 1, 2, 1},
+        {0, 1, "Fronten zuschneiden", &demo.secondMemberId, "normal", -2, 4, 12},
+        {0, 0, "Arbeitsplatte bestellen", &demo.firstMemberId, "normal", 1, 2, 1},
         {0, 0, "Montage vor Ort", &demo.secondMemberId, "high", 7, 2, 16},
         {1, 2, "Besichtigung Dachschräge", &demo.ownerId, "low", -6, 1, 2},
-        {1, 1, "Korpusse fertigen", &demo.secondMemberId, "medium", -1, 5, 20},
+        {1, 1, "Korpusse fertigen", &demo.secondMemberId, "normal", -1, 5, 20},
         {1, 0, "Beschläge bestellen", &demo.firstMemberId, "low", 2, 1, 1},
-        {1, 0, "Rechnung schreiben", &demo.firstMemberId, "medium", 12, 1, 1},
-        {2, 1, "Formatkreissäge warten", &demo.secondMemberId, "medium", 0, 1, 3},
+        {1, 0, "Rechnung schreiben", &demo.firstMemberId, "normal", 12, 1, 1},
+        {2, 1, "Formatkreissäge warten", &demo.secondMemberId, "normal", 0, 1, 3},
         {2, 0, "Absauganlage prüfen", &demo.ownerId, "low", 3, 1, 2},
         {2, 2, "Hobelmesser schärfen", &demo.secondMemberId, "low", -4, 1, 1},
         {3, 0, "Plattenlager neu ordnen", &demo.firstMemberId, "low", 5, 2, 4},
-        {3, 0, "Kantenmaterial nachbestellen", &demo.firstMemberId, "medium", 2, 1, 1},
-        {3, 1, "Inventur Beschläge", &demo.secondMemberId, "medium", -1, 3, 5},
+        {3, 0, "Kantenmaterial nachbestellen", &demo.firstMemberId, "normal", 2, 1, 1},
+        {3, 1, "Inventur Beschläge", &demo.secondMemberId, "normal", -1, 3, 5},
         {3, 2, "Restholz sortieren", &demo.ownerId, "low", -7, 1, 2},
     };
     QStringList ids;
@@ -576,14 +576,14 @@ void seed(Store &store, const DemoCompany &demo)
         {0, 0, "Spüle liefern lassen", &demo.ownerId, "normal", 20, 16,
          {QStringLiteral("Lieferung"), QStringLiteral("Einkauf")}},
         {0, 0, "Abnahme mit Kunde", &demo.ownerId, "low", 38, 40, {}},
-        {0, 2, "Material bestellt", &demo.firstMemberId, "medium", -9, -7,
+        {0, 2, "Material bestellt", &demo.firstMemberId, "normal", -9, -7,
          {QStringLiteral("Einkauf")}},
         {1, 0, "Dachfenster ausmessen", &demo.secondMemberId, "high", std::nullopt, 4, {}},
         {1, 0, "Lack nachbestellen", &demo.firstMemberId, "low", 9, 6,
          {QStringLiteral("Einkauf")}},
         {1, 0, "Montage Einbauschrank", &demo.secondMemberId, "urgent", 24, 28,
          {QStringLiteral("Montage")}},
-        {1, 2, "Angebot angenommen", &demo.ownerId, "medium", -12, -11, {}},
+        {1, 2, "Angebot angenommen", &demo.ownerId, "normal", -12, -11, {}},
     };
     QStringList chartIds;
     for (const ChartTask &chartTask : chartTasks) {

@@ -238,6 +238,13 @@ private Q_SLOTS:
         const PlantrailMap *old = named(model.tasks(), QStringLiteral("Altes Aufmaß archivieren"));
         QVERIFY(old && !old->text("completed_at").isEmpty());
 
+        // The seed speaks the clients' priority vocabulary.
+        const QStringList priorities{"low", "normal", "high", "urgent"};
+        for (const PlantrailMap &task : model.tasks()) {
+            const QString priority = task.text("priority");
+            QVERIFY2(priority.isEmpty() || priorities.contains(priority), qPrintable(priority));
+        }
+
         double lastLoose = 0;
         for (const PlantrailMap &task : model.tasks()) {
             if (task.value("column_id").is_null())

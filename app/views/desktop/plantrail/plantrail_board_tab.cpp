@@ -10,6 +10,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_card.h"
 
@@ -99,6 +100,7 @@ public:
         buttons->addStretch();
         auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
         cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+        cancel->setFlat(true);
         auto *save = new QPushButton(text(context, "plantrail.screen.save"), this);
         save->setObjectName(QStringLiteral("plantrailDialogConfirm"));
         save->setDefault(true);
@@ -154,8 +156,11 @@ public:
         buttons->addStretch();
         auto *cancel = new QPushButton(text(context, "plantrail.screen.cancel"), this);
         cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
+        cancel->setFlat(true);
         auto *remove = new QPushButton(text(context, "plantrail.screen.delete"), this);
         remove->setObjectName(QStringLiteral("plantrailDialogConfirm"));
+        // A text button in the error colour, as the filled one would read as the safe choice.
+        remove->setFlat(true);
         plantrail_ui::setErrorColor(remove);
         buttons->addWidget(cancel);
         buttons->addWidget(remove);
@@ -257,7 +262,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
                                        _glow = value;
                                        update();
                                    })),
-      _handle(new QLabel(QStringLiteral("⠿"), this)), _title(new ElidedLabel(this)),
+      _handle(new QLabel(this)), _title(new ElidedLabel(this)),
       _menu(new QToolButton(this)), _scroll(new QScrollArea(this)), _body(new QWidget),
       _bodyLayout(new QVBoxLayout(_body)),
       _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body)),
@@ -271,6 +276,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
     header->setSpacing(6);
     _handle->setObjectName(QStringLiteral("kanbanColumnHandle"));
     _handle->setCursor(Qt::OpenHandCursor);
+    plantrail_icons::setPicture(_handle, PlantrailScreenIcon::dragIndicator);
     _handle->installEventFilter(this);
     header->addWidget(_handle);
     _title->setObjectName(QStringLiteral("kanbanColumnTitle"));
@@ -278,7 +284,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
     header->addWidget(_title, 1);
     _menu->setObjectName(QStringLiteral("kanbanColumnMenu"));
     _menu->setToolTip(text(context, "plantrail.screen.kanban.editColumn"));
-    _menu->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(_menu, LineIcon::moreVertical);
     _menu->setAutoRaise(true);
     _menu->setPopupMode(QToolButton::InstantPopup);
     _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -533,6 +539,7 @@ bool PlantrailKanbanColumn::eventFilter(QObject *watched, QEvent *event)
         if (_handleDragging) {
             _handleDragging = false;
             _handle->setCursor(Qt::OpenHandCursor);
+    plantrail_icons::setPicture(_handle, PlantrailScreenIcon::dragIndicator);
             Q_EMIT reorderDropped(_index,
                                   static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         }
@@ -708,22 +715,21 @@ PlantrailBoardTab::PlantrailBoardTab(EngineContext &context, PlantrailViewModel 
     layout->setContentsMargins(0, 8, 0, 0);
     auto *toolbar = new QHBoxLayout;
     toolbar->addStretch(1);
-    const std::tuple<QToolButton *, const char *, const char *, QStyle::StandardPixmap,
+    const std::tuple<QToolButton *, const char *, const char *, plantrail_icons::Shape,
                      std::function<void()>>
         buttons[] = {
             {_newColumn, "plantrailBoardNewColumn", "plantrail.screen.kanban.newColumn",
-             QStyle::SP_FileDialogNewFolder, std::move(callbacks.onCreateColumn)},
+             LineIcon::viewWeek, std::move(callbacks.onCreateColumn)},
             {_newTask, "plantrailBoardNewTask", "plantrail.screen.kanban.newTask",
-             QStyle::SP_FileIcon, std::move(callbacks.onCreateTask)},
+             PlantrailScreenIcon::addTask, std::move(callbacks.onCreateTask)},
             {_refresh, "plantrailBoardRefresh", "plantrail.screen.kanban.refresh",
-             QStyle::SP_BrowserReload, std::move(callbacks.onRefresh)},
+             LineIcon::refresh, std::move(callbacks.onRefresh)},
         };
     for (const auto &[button, name, tip, icon, action] : buttons) {
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(text(context, tip));
-        button->setIcon(style()->standardIcon(icon));
+        plantrail_icons::setIcon(button, icon, plantrail_icons::Ink::muted, 20);
         button->setAutoRaise(true);
-        button->setIconSize(QSize(20, 20));
         connect(button, &QToolButton::clicked, this, [action] {
             if (action)
                 action();

@@ -23,11 +23,10 @@ namespace edit_dialog_parts {
 using Kind = PlantrailEditEntityDialog::Kind;
 using plantrail_ui::text;
 
-QPlainTextEdit *descriptionEdit(EngineContext &context, QWidget *parent)
+QPlainTextEdit *descriptionEdit(QWidget *parent)
 {
     auto *edit = new QPlainTextEdit(parent);
     edit->setObjectName(QStringLiteral("plantrailDescriptionField"));
-    edit->setPlaceholderText(text(context, "plantrail.screen.descriptionOptional"));
     plantrail_ui::setVisibleLines(edit, 2, 5);
     return edit;
 }
@@ -133,7 +132,7 @@ PlantrailEditEntityDialog::PlantrailEditEntityDialog(Kind kind, PlantrailViewMod
                           text(context, "plantrail.screen.save"),
                           text(context, "plantrail.screen.saveFailed"), false, parent),
       _kind(kind), _entityId(entity.trimmedId()), _spaceId(spaceId.trimmed()),
-      _name(new QLineEdit(entity.text("name"), this)), _description(descriptionEdit(context, this))
+      _name(new QLineEdit(entity.text("name"), this)), _description(descriptionEdit(this))
 {
     setObjectName(kind == Kind::space ? QStringLiteral("plantrailEditSpaceDialog")
                                       : QStringLiteral("plantrailEditProjectDialog"));

@@ -9,6 +9,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QTimer>
@@ -18,7 +19,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -146,9 +146,8 @@ PlantrailInlineSubtasks::PlantrailInlineSubtasks(EngineContext &context,
 
     auto *failureRow = new QHBoxLayout(_failure);
     failureRow->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new QLabel(_failure);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
-    failureRow->addWidget(icon);
+    failureRow->addWidget(plantrail_icons::picture(_failure, PlantrailScreenIcon::error,
+                                                   plantrail_icons::Ink::error));
     auto *failureText = new QLabel(text(context, "plantrail.screen.inlineSubtasks.loadFailed"), _failure);
     plantrail_ui::setErrorColor(failureText);
     failureRow->addWidget(failureText);
@@ -180,7 +179,7 @@ PlantrailInlineSubtasks::PlantrailInlineSubtasks(EngineContext &context,
     });
     addRow->addWidget(_name, 1);
     _add->setObjectName(QStringLiteral("plantrailInlineSubtaskAdd"));
-    _add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    plantrail_icons::setIcon(_add, LineIcon::add, plantrail_icons::Ink::onPrimary);
     _addSpinner->hide();
     connect(_add, &QPushButton::clicked, this, [this] {
         fireAndForget(createSubtask(), _context.log(), QStringLiteral("Plantrail subtask not created"));
@@ -227,7 +226,7 @@ PlantrailInlineSubtasks::Row &PlantrailInlineSubtasks::rowFor(const QString &id)
     auto *layout = new QHBoxLayout(row.widget);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
-    row.handle = new QLabel(QStringLiteral("⠿"), row.widget);
+    row.handle = plantrail_icons::picture(row.widget, PlantrailScreenIcon::dragIndicator);
     row.handle->setObjectName(QStringLiteral("plantrailInlineSubtaskHandle"));
     row.handle->setCursor(Qt::OpenHandCursor);
     row.handle->installEventFilter(this);
@@ -245,9 +244,8 @@ PlantrailInlineSubtasks::Row &PlantrailInlineSubtasks::rowFor(const QString &id)
     row.remove = new QToolButton(row.widget);
     row.remove->setObjectName(QStringLiteral("plantrailInlineSubtaskDelete"));
     row.remove->setAutoRaise(true);
-    row.remove->setText(QStringLiteral("✕"));
+    plantrail_icons::setIcon(row.remove, LineIcon::deleteOutline, plantrail_icons::Ink::error);
     row.remove->setToolTip(text(_context, "plantrail.screen.delete"));
-    plantrail_ui::setErrorColor(row.remove);
     layout->addWidget(row.remove);
     row.removeSpinner = new Spinner(row.widget, 16);
     row.removeSpinner->hide();
@@ -293,7 +291,11 @@ void PlantrailInlineSubtasks::sync()
         Row &row = rowFor(subtask.id);
         const bool toggling = _togglingIds.contains(subtask.id);
         const bool deleting = _deletingIds.contains(subtask.id);
-        row.check->setText(subtask.isDone ? QStringLiteral("☑") : QStringLiteral("☐"));
+        plantrail_icons::setIcon(row.check,
+                                 subtask.isDone ? PlantrailScreenIcon::checkBox
+                                                : PlantrailScreenIcon::checkBoxBlank,
+                                 subtask.isDone ? plantrail_icons::Ink::primary
+                                                : plantrail_icons::Ink::muted);
         row.check->setToolTip(text(_context, subtask.isDone ? "plantrail.screen.inlineSubtasks.markOpen"
                                                             : "plantrail.screen.inlineSubtasks.markDone"));
         row.check->setVisible(!toggling);
@@ -327,7 +329,10 @@ void PlantrailInlineSubtasks::sync()
             _listLayout->addWidget(_rows.value(id).widget);
     }
     _add->setEnabled(!_creating);
-    _add->setIcon(_creating ? QIcon() : style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    if (_creating)
+        _add->setIcon(QIcon());
+    else
+        plantrail_icons::setIcon(_add, LineIcon::add, plantrail_icons::Ink::onPrimary);
     _addSpinner->setVisible(_creating);
     _addSpinner->move(8, (_add->height() - 14) / 2);
 }
@@ -453,12 +458,13 @@ bool PlantrailInlineSubtasks::eventFilter(QObject *watched, QEvent *event)
         _dragRow = row;
         _dragFrom = _listLayout->indexOf(row);
         _dragPressY = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y();
+        _dragStartY = row->y();
         row->raise();
         return true;
     case QEvent::MouseMove:
         if (_dragRow == row && _dragFrom >= 0) {
             const int dy = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - _dragPressY;
-            row->move(row->x(), _listLayout->itemAt(_dragFrom)->geometry().y() + dy);
+            row->move(row->x(), _dragStartY + dy);
         }
         return true;
     case QEvent::MouseButtonRelease:

@@ -115,6 +115,8 @@ private:
     QPointer<QWidget> _dragRow;
     int _dragFrom = -1;
     int _dragPressY = 0;
+    /// Where the dragged row stood when pressed: it follows the pointer from there.
+    int _dragStartY = 0;
 };
 
 } // namespace palvero

@@ -7,6 +7,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
@@ -40,7 +41,8 @@ QToolButton *foldButton(QWidget *parent, const QString &name)
 
 void setFolded(QToolButton *button, bool expanded, const QString &foldTip, const QString &unfoldTip)
 {
-    button->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
+    plantrail_icons::setIcon(button, expanded ? PlantrailScreenIcon::expandLess
+                                              : PlantrailScreenIcon::expandMore);
     button->setToolTip(expanded ? foldTip : unfoldTip);
 }
 
@@ -90,17 +92,16 @@ PlantrailListTab::PlantrailListTab(EngineContext &context, PlantrailViewModel &v
     layout->setContentsMargins(0, 8, 0, 0);
     auto *toolbar = new QHBoxLayout;
     toolbar->addStretch(1);
-    const std::tuple<const char *, const char *, QStyle::StandardPixmap, std::function<void()> *>
-        buttons[] = {{"plantrailListNewTask", "plantrail.screen.kanban.newTask", QStyle::SP_FileIcon,
-                      &_callbacks.onCreateTask},
-                     {"plantrailListRefresh", "plantrail.screen.kanban.refresh",
-                      QStyle::SP_BrowserReload, &_callbacks.onRefresh}};
+    const std::tuple<const char *, const char *, plantrail_icons::Shape, std::function<void()> *>
+        buttons[] = {{"plantrailListNewTask", "plantrail.screen.kanban.newTask",
+                      PlantrailScreenIcon::addTask, &_callbacks.onCreateTask},
+                     {"plantrailListRefresh", "plantrail.screen.kanban.refresh", LineIcon::refresh,
+                      &_callbacks.onRefresh}};
     for (const auto &[name, tip, icon, action] : buttons) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(text(context, tip));
-        button->setIcon(style()->standardIcon(icon));
-        button->setIconSize(QSize(20, 20));
+        plantrail_icons::setIcon(button, icon, plantrail_icons::Ink::muted, 20);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [action] {
             if (*action)
@@ -169,9 +170,10 @@ PlantrailListTab::Group &PlantrailListTab::groupFor(const QString &columnId)
     header->addWidget(group->title);
     group->count = new QLabel(group->widget);
     group->count->setObjectName(QStringLiteral("plantrailListGroupCount"));
-    group->count->setStyleSheet(
-        QStringLiteral("padding: 1px 8px; border-radius: 9px; border: 1px solid palette(mid);"));
-    header->addWidget(group->count);
+    group->count->setFixedHeight(20);
+    group->count->setAlignment(Qt::AlignCenter);
+    header->setSpacing(8);
+    header->addWidget(group->count, 0, Qt::AlignVCenter);
     header->addStretch(1);
     layout->addLayout(header);
     group->body = new QWidget(group->widget);
@@ -226,7 +228,7 @@ PlantrailListTab::Row &PlantrailListTab::rowFor(const QString &taskId)
     row->menu = new QToolButton(row->proper);
     row->menu->setObjectName(QStringLiteral("plantrailListTaskMenu"));
     row->menu->setToolTip(text(_context, "plantrail.screen.kanban.actions"));
-    row->menu->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(row->menu, LineIcon::moreVertical);
     row->menu->setAutoRaise(true);
     row->menu->setPopupMode(QToolButton::InstantPopup);
     row->menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -323,6 +325,7 @@ void PlantrailListTab::sync()
         group.title->setText(plantrail_board::listColumnName(_viewModel.columns(), listGroup.columnId)
                                  .value_or(text(_context, "plantrail.unassigned")));
         group.count->setText(QString::number(listGroup.tasks.size()));
+        plantrail_ui::setPill(group.count);
         group.body->setVisible(expanded);
         QStringList order;
         for (const PlantrailMap &task : listGroup.tasks) {

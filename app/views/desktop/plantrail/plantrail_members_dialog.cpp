@@ -8,6 +8,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QStringListModel>
@@ -20,7 +21,6 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -70,7 +70,6 @@ PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
     _search = new QLineEdit(content);
     _search->setObjectName(QStringLiteral("plantrailMemberSearch"));
     _search->setPlaceholderText(plantrail_ui::text(_context, "plantrail.screen.members.search"));
-    _search->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.user"));
     _candidateModel = new QStringListModel(this);
     _completer = new QCompleter(_candidateModel, this);
     // The model holds exactly the offer; the completer must not filter it again.
@@ -79,29 +78,36 @@ PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
     connect(_search, &QLineEdit::textEdited, this, &PlantrailMembersDialog::searchEdited);
     connect(_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { chooseCandidate(index.row()); });
-    addRow->addWidget(_search, 1);
+    const auto labelled = [content](const QString &label, QWidget *field) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(plantrail_ui::fieldLabel(label, content));
+        column->addWidget(field);
+        return column;
+    };
+    addRow->setAlignment(Qt::AlignBottom);
+    addRow->addLayout(labelled(plantrail_ui::text(_context, "plantrail.screen.members.user"), _search), 1);
     _role = new QComboBox(content);
     _role->setObjectName(QStringLiteral("plantrailMemberRole"));
-    _role->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.role"));
     _role->addItems(plantrail_screen::kRoles);
     connect(_role, &QComboBox::activated, this,
             [this](int index) { _roleForAdding = plantrail_screen::kRoles.value(index); });
-    addRow->addWidget(_role);
-    _add = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
-                           plantrail_ui::text(_context, "plantrail.screen.members.add"), content);
+    addRow->addLayout(labelled(plantrail_ui::text(_context, "plantrail.screen.members.role"), _role));
+    _add = new QPushButton(plantrail_ui::text(_context, "plantrail.screen.members.add"), content);
+    plantrail_icons::setIcon(_add, LineIcon::personAdd, plantrail_icons::Ink::onPrimary);
     _add->setObjectName(QStringLiteral("plantrailMemberAdd"));
     connect(_add, &QPushButton::clicked, this, [this] {
         fireAndForget(add(), _context.log(), QStringLiteral("Plantrail member not added"));
     });
-    addRow->addWidget(_add);
+    addRow->addWidget(_add, 0, Qt::AlignBottom);
     _refresh = new QToolButton(content);
     _refresh->setObjectName(QStringLiteral("plantrailMembersRefresh"));
-    _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    plantrail_icons::setIcon(_refresh, LineIcon::refresh);
     _refresh->setToolTip(plantrail_ui::text(_context, "plantrail.screen.refresh"));
     connect(_refresh, &QToolButton::clicked, this, [this] {
         fireAndForget(load(), _context.log(), QStringLiteral("Plantrail members not loaded"));
     });
-    addRow->addWidget(_refresh);
+    addRow->addWidget(_refresh, 0, Qt::AlignBottom);
     body->addLayout(addRow);
 
     _spinner = new Spinner(content);
@@ -126,6 +132,7 @@ PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
     auto *close =
         new QPushButton(plantrail_ui::text(_context, "plantrail.screen.members.close"), this);
     close->setObjectName(QStringLiteral("plantrailMembersClose"));
+    close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -294,10 +301,9 @@ void PlantrailMembersDialog::rebuildMembers()
         rowLayout->addWidget(role);
         auto *removeButton = new QToolButton(row);
         removeButton->setObjectName(QStringLiteral("plantrailMemberRemove"));
-        removeButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        plantrail_icons::setIcon(removeButton, LineIcon::deleteOutline, plantrail_icons::Ink::error);
         removeButton->setToolTip(plantrail_ui::text(_context, "plantrail.screen.members.remove"));
         removeButton->setAutoRaise(true);
-        setErrorColor(removeButton);
         connect(removeButton, &QToolButton::clicked, this,
                 [this, userId, email] { removeMember(userId, email); });
         rowLayout->addWidget(removeButton);

@@ -8,38 +8,16 @@
 #include "views/desktop/plantrail/plantrail_gantt_tab.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_resources_view.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
 namespace palvero {
-
-namespace project_tabs_parts {
-
-// The style's stock icons are drawn dark and vanish on the dark theme: the timeline icon is
-// painted in the theme's primary colour instead.
-QIcon timelineIcon(const QColor &color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(2, 5, 16, 6), 3, 3);
-    painter.drawRoundedRect(QRectF(9, 13, 16, 6), 3, 3);
-    painter.drawRoundedRect(QRectF(15, 21, 15, 6), 3, 3);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace project_tabs_parts
 
 PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailViewModel &viewModel,
                                            QString projectId, int initialTab, Callbacks callbacks,
@@ -61,17 +39,12 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _tabs->setObjectName(QStringLiteral("plantrailProjectTabBar"));
     _tabs->setUsesScrollButtons(true);
     _tabs->setExpanding(false);
-    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                  plantrail_ui::text(_context, "plantrail.screen.board"));
-    _tabs->addTab(style()->standardIcon(QStyle::SP_FileDialogListView),
-                  plantrail_ui::text(_context, "plantrail.screen.list"));
-    _tabs->addTab(project_tabs_parts::timelineIcon(_context.theme().current().colors.primary),
-                  plantrail_ui::text(_context, "plantrail.screen.gantt"));
-    connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
-        _tabs->setTabIcon(2, project_tabs_parts::timelineIcon(_context.theme().current().colors.primary));
-    });
-    _tabs->addTab(style()->standardIcon(QStyle::SP_DirIcon),
-                  plantrail_ui::text(_context, "plantrail.tab.resources"));
+    _tabs->addTab(plantrail_ui::text(_context, "plantrail.screen.board"));
+    _tabs->addTab(plantrail_ui::text(_context, "plantrail.screen.list"));
+    _tabs->addTab(plantrail_ui::text(_context, "plantrail.screen.gantt"));
+    _tabs->addTab(plantrail_ui::text(_context, "plantrail.tab.resources"));
+    applyTabIcons();
+    connect(&_context.theme(), &ChangeNotifier::changed, this, &PlantrailProjectTabs::applyTabIcons);
     layout->addWidget(_tabs);
     _board = new PlantrailBoardTab(
         context, viewModel, {_callbacks.onCreateTask, _callbacks.onCreateColumn, _callbacks.onRefresh});
@@ -91,6 +64,15 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
     setCurrentTab(std::clamp(initialTab, 0, 3));
     sync();
+}
+
+void PlantrailProjectTabs::applyTabIcons()
+{
+    const QColor ink = _context.theme().current().colors.primary;
+    const PlantrailScreenIcon icons[] = {PlantrailScreenIcon::viewKanban, PlantrailScreenIcon::viewList,
+                                         PlantrailScreenIcon::timeline, PlantrailScreenIcon::folder};
+    for (int i = 0; i < 4; ++i)
+        _tabs->setTabIcon(i, plantrailScreenIcon(icons[i], ink, 18));
 }
 
 int PlantrailProjectTabs::currentTab() const

@@ -44,6 +44,8 @@ Q_SIGNALS:
     void taskOpened(const QString &taskId, const QString &taskName);
 
 private:
+    void applyTabIcons();
+
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
     QString _projectId;

@@ -5,7 +5,9 @@
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextDocument>
@@ -48,9 +50,72 @@ void setTextColor(QWidget *widget, const QColor &color)
         widget->setStyleSheet(sheet);
 }
 
+namespace {
+
+enum class TextRole { muted, error };
+
+QString textSheet(const QWidget *widget, TextRole role)
+{
+    // The widget's own palette carries the colour of its sheet: the theme is read beside it.
+    const QWidget *around = widget->parentWidget() ? widget->parentWidget() : widget;
+    const ThemeColors colors = themeColorsOf(around);
+    return QStringLiteral("color: %1;").arg(
+        (role == TextRole::muted ? colors.onSurfaceVariant : colors.error).name(QColor::HexArgb));
+}
+
+/// Gives its widget the text colour of a theme role again when the theme changes, for as long
+/// as nobody else has replaced the widget's sheet.
+class ThemedTextColor final : public QObject {
+public:
+    explicit ThemedTextColor(QWidget *widget) : QObject(widget), _widget(widget)
+    {
+        setObjectName(QStringLiteral("plantrailThemedText"));
+        widget->installEventFilter(this);
+    }
+
+    void apply(TextRole role)
+    {
+        _role = role;
+        _applied = textSheet(_widget, role);
+        if (_widget->styleSheet() != _applied) {
+            // Setting the sheet changes the palette, which comes back here.
+            _applying = true;
+            _widget->setStyleSheet(_applied);
+            _applying = false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _widget && !_applying &&
+            (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
+            _widget->styleSheet() == _applied && textSheet(_widget, _role) != _applied)
+            apply(_role);
+        return false;
+    }
+
+private:
+    QWidget *_widget;
+    TextRole _role = TextRole::muted;
+    QString _applied;
+    bool _applying = false;
+};
+
+void setThemedTextColor(QWidget *widget, TextRole role)
+{
+    auto *themed = widget->findChild<ThemedTextColor *>(QStringLiteral("plantrailThemedText"),
+                                                        Qt::FindDirectChildrenOnly);
+    if (!themed)
+        themed = new ThemedTextColor(widget);
+    themed->apply(role);
+}
+
+} // namespace
+
 void setMuted(QWidget *widget)
 {
-    setTextColor(widget, themeColorsOf(widget).onSurfaceVariant);
+    setThemedTextColor(widget, TextRole::muted);
 }
 
 void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines)
@@ -64,7 +129,7 @@ void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines)
 
 void setErrorColor(QWidget *widget)
 {
-    setTextColor(widget, themeColorsOf(widget).error);
+    setThemedTextColor(widget, TextRole::error);
 }
 
 void setPill(QLabel *label)
@@ -93,14 +158,30 @@ QFrame *card(QWidget *parent)
     return frame;
 }
 
+namespace {
+
+/// A line one pixel high in the theme's outline variant, read at every paint so that a theme
+/// switch recolours it.
+class PlantrailDivider final : public QFrame {
+public:
+    explicit PlantrailDivider(QWidget *parent) : QFrame(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), themeColorsOf(this).outlineVariant);
+    }
+};
+
+} // namespace
+
 QFrame *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(themeColorsOf(parent).outlineVariant.name()));
-    return line;
+    return new PlantrailDivider(parent);
 }
 
 QFont smallerFont(QFont font)
@@ -173,9 +254,9 @@ QToolButton *actionMenuButton(QWidget *parent, EngineContext &context,
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("plantrailActions"));
     button->setToolTip(text(context, "plantrail.screen.actions"));
-    button->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(button, LineIcon::moreVertical, plantrail_icons::Ink::muted, iconSize);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(iconSize, iconSize));
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     const std::pair<const char *, const char *> items[] = {{"open", "plantrail.screen.open"},

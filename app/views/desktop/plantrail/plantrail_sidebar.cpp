@@ -4,18 +4,16 @@
 #include "global/session_state.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
-#include "toolkit/theme_colors_of.h"
-#include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_spaces_tree.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -23,14 +21,13 @@ namespace palvero {
 
 namespace sidebar_parts {
 
-QToolButton *tileButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &title,
+QToolButton *tileButton(QWidget *parent, const plantrail_icons::Shape &icon, const QString &title,
                         const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setIconSize(QSize(20, 20));
+    plantrail_icons::setIcon(button, icon, plantrail_icons::Ink::muted, 20);
     button->setText(title);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,7 +63,7 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
     customizeLayout->setContentsMargins(0, 0, 0, 0);
     auto *customizeTexts = new QVBoxLayout;
     customizeTexts->setSpacing(0);
-    _customize = tileButton(customizeRow, QStyle::SP_FileDialogListView,
+    _customize = tileButton(customizeRow, PlantrailScreenIcon::tune,
                             plantrail_ui::text(_context, "plantrail.screen.customize"),
                             QStringLiteral("plantrailCustomize"));
     connect(_customize, &QToolButton::clicked, this, &PlantrailSidebar::tapCustomize);
@@ -86,15 +83,15 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(6, 6, 6, 6);
     cardLayout->setSpacing(2);
-    const auto makeTile = [&](NavItem item, QStyle::StandardPixmap icon, const QString &title,
+    const auto makeTile = [&](NavItem item, PlantrailScreenIcon icon, const QString &title,
                               const QString &name) {
         NavTile tile;
+        tile.icon = icon;
         tile.tile = new QWidget(card);
         tile.tile->setObjectName(name + QStringLiteral("Tile"));
         auto *row = new QHBoxLayout(tile.tile);
         row->setContentsMargins(0, 0, 0, 0);
         tile.button = tileButton(tile.tile, icon, title, name);
-        tile.button->setCheckable(true);
         row->addWidget(tile.button, 1);
         tile.visibility = new QToolButton(tile.tile);
         tile.visibility->setObjectName(name + QStringLiteral("Visibility"));
@@ -104,10 +101,10 @@ PlantrailSidebar::PlantrailSidebar(EngineContext &context, PlantrailViewModel &v
         cardLayout->addWidget(tile.tile);
         return tile;
     };
-    _dashboardTile = makeTile(NavItem::dashboard, QStyle::SP_ComputerIcon,
+    _dashboardTile = makeTile(NavItem::dashboard, PlantrailScreenIcon::dashboard,
                               plantrail_ui::text(context, "plantrail.screen.dashboard"),
                               QStringLiteral("plantrailNavDashboard"));
-    _spacesTile = makeTile(NavItem::spaces, QStyle::SP_DirIcon,
+    _spacesTile = makeTile(NavItem::spaces, PlantrailScreenIcon::workspaces,
                            plantrail_ui::text(context, "plantrail.spaces"),
                            QStringLiteral("plantrailNavSpaces"));
     connect(_dashboardTile.button, &QToolButton::clicked, this, [this] {
@@ -247,21 +244,16 @@ void PlantrailSidebar::syncTile(NavItem item)
     const bool hidden = shownHidden().contains(item);
     tile.tile->setVisible(_customizing || !hidden);
     const bool selected = _selected == item;
-    tile.button->setChecked(selected);
-    QFont font = tile.button->font();
-    const QFont::Weight weight = selected ? QFont::ExtraBold : QFont::Normal;
-    if (font.weight() != weight) {
-        font.setWeight(weight);
-        tile.button->setFont(font);
-    }
-    const ThemeColors colors = themeColorsOf(this);
-    const QString sheet = selected ? QStringLiteral("QToolButton { color: %1; }").arg(colors.primary.name())
-                                   : QString();
+    // In the tile's own sheet, so that the application's sheet, polished again on a theme
+    // switch, keeps it.
+    const QString sheet = selected ? QStringLiteral("QToolButton { font-weight: 800; }") : QString();
     if (tile.button->styleSheet() != sheet)
         tile.button->setStyleSheet(sheet);
+    plantrail_icons::setIcon(tile.button, tile.icon,
+                             selected ? plantrail_icons::Ink::primary : plantrail_icons::Ink::muted, 20);
     tile.button->setEnabled(!_customizing);
     tile.visibility->setVisible(_customizing);
-    tile.visibility->setText(hidden ? QStringLiteral("○") : QStringLiteral("◉"));
+    plantrail_icons::setIcon(tile.visibility, hidden ? LineIcon::visibilityOff : LineIcon::visibility);
     tile.visibility->setToolTip(hidden ? plantrail_ui::text(_context, "plantrail.screen.show")
                                        : plantrail_ui::text(_context, "plantrail.screen.hide"));
 }
@@ -271,8 +263,10 @@ void PlantrailSidebar::sync()
     _customize->setEnabled(hasUser());
     _customize->setText(_customizing ? plantrail_ui::text(_context, "plantrail.screen.saveSidebar")
                                      : plantrail_ui::text(_context, "plantrail.screen.customize"));
-    _customize->setIcon(style()->standardIcon(_customizing ? QStyle::SP_DialogSaveButton
-                                                           : QStyle::SP_FileDialogListView));
+    if (_customizing)
+        plantrail_icons::setIcon(_customize, LineIcon::save, plantrail_icons::Ink::muted, 20);
+    else
+        plantrail_icons::setIcon(_customize, PlantrailScreenIcon::tune, plantrail_icons::Ink::muted, 20);
     _customizeSubtitle->setVisible(_customizing);
     plantrail_ui::setMuted(_customizeSubtitle);
     _savingSpinner->setVisible(_customizing && _saving);

@@ -15,6 +15,7 @@ namespace palvero {
 
 class EngineContext;
 class PlantrailSpacesTree;
+enum class PlantrailScreenIcon;
 class PlantrailViewModel;
 class SessionState;
 class Spinner;
@@ -62,6 +63,7 @@ private:
     void syncTile(NavItem item);
 
     struct NavTile {
+        PlantrailScreenIcon icon{};
         QWidget *tile = nullptr;
         QToolButton *button = nullptr;
         QToolButton *visibility = nullptr;

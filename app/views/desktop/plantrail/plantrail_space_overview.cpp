@@ -7,6 +7,7 @@
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_workload_card.h"
 
@@ -16,7 +17,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -28,12 +28,12 @@ using namespace plantrail_ui;
 
 constexpr int kProjectIdRole = Qt::UserRole;
 
-QToolButton *iconButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip,
+QToolButton *iconButton(QWidget *parent, const plantrail_icons::Shape &icon, const QString &tip,
                         const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    plantrail_icons::setIcon(button, icon);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
@@ -81,9 +81,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(4, 4, 0, 4);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(20, 20));
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(plantrail_icons::picture(this, PlantrailScreenIcon::viewKanban,
+                                                   plantrail_icons::Ink::muted, 20),
+                          0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *name = new ElidedLabel(this);
@@ -97,13 +97,10 @@ public:
                 parts.append(part);
         }
         if (!parts.isEmpty()) {
-            auto *subtitle = new QLabel(this);
+            auto *subtitle = new ElidedLabel(this);
             subtitle->setObjectName(QStringLiteral("plantrailProjectSubtitle"));
-            subtitle->setTextFormat(Qt::PlainText);
-            subtitle->setWordWrap(true);
-            const QFontMetrics metrics = subtitle->fontMetrics();
-            subtitle->setMaximumHeight(2 * metrics.lineSpacing() + 2);
-            subtitle->setText(parts.join(u'\n'));
+            subtitle->setMaximumLines(2);
+            subtitle->setFullText(parts.join(u'\n'));
             setMuted(subtitle);
             texts->addWidget(subtitle);
         }
@@ -152,7 +149,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     _title->setObjectName(QStringLiteral("plantrailOverviewTitle"));
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
-    _members = iconButton(page, QStyle::SP_DirHomeIcon,
+    _members = iconButton(page, PlantrailScreenIcon::group,
                           plantrail_ui::text(_context, "plantrail.screen.members"),
                           QStringLiteral("plantrailOverviewMembers"));
     connect(_members, &QToolButton::clicked, this, [this] {
@@ -166,7 +163,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     Card projects = makeCard(page, plantrail_ui::text(_context, "plantrail.screen.projects"),
                              QStringLiteral("plantrailProjectsCard"));
     _projectsCard = projects.frame;
-    auto *newProject = iconButton(_projectsCard, QStyle::SP_FileDialogNewFolder,
+    auto *newProject = iconButton(_projectsCard, LineIcon::add,
                                   plantrail_ui::text(_context, "plantrail.screen.newProjectButton"),
                                   QStringLiteral("plantrailNewProject"));
     connect(newProject, &QToolButton::clicked, this, [this] {
@@ -174,7 +171,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
             _callbacks.onCreateProject();
     });
     auto *reloadProjects =
-        iconButton(_projectsCard, QStyle::SP_BrowserReload,
+        iconButton(_projectsCard, LineIcon::refresh,
                    plantrail_ui::text(_context, "plantrail.screen.reloadProjects"),
                    QStringLiteral("plantrailReloadProjects"));
     connect(reloadProjects, &QToolButton::clicked, this, [this] {
@@ -200,7 +197,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
                               QStringLiteral("plantrailResourcesCard"));
     _resourcesCard = resources.frame;
     auto *reloadResources =
-        iconButton(_resourcesCard, QStyle::SP_BrowserReload,
+        iconButton(_resourcesCard, LineIcon::refresh,
                    plantrail_ui::text(_context, "plantrail.screen.reloadResources"),
                    QStringLiteral("plantrailReloadResources"));
     connect(reloadResources, &QToolButton::clicked, this, [this] {
@@ -232,7 +229,7 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
                              QStringLiteral("plantrailWorkloadSection"));
     _workloadCard = workload.frame;
     auto *reloadWorkload =
-        iconButton(_workloadCard, QStyle::SP_BrowserReload,
+        iconButton(_workloadCard, LineIcon::refresh,
                    plantrail_ui::text(_context, "plantrail.screen.reloadWorkload"),
                    QStringLiteral("plantrailReloadWorkload"));
     connect(reloadWorkload, &QToolButton::clicked, this, [this] {
@@ -386,9 +383,7 @@ void PlantrailSpaceOverview::syncResources()
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(6, 0, 8, 0);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
-        rowLayout->addWidget(icon);
+        rowLayout->addWidget(plantrail_icons::picture(row, PlantrailScreenIcon::folder));
         auto *label = new ElidedLabel(row);
         label->setFullText(group.label);
         setBold(label);

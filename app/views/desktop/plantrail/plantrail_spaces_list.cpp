@@ -1,10 +1,13 @@
 #include "views/desktop/plantrail/plantrail_spaces_list.h"
 
 #include "global/engine_context.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtGui/QMouseEvent>
@@ -12,7 +15,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -32,9 +34,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 6, 0, 6);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(20, 20));
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addWidget(plantrail_icons::picture(this, PlantrailScreenIcon::workspaces,
+                                                   plantrail_icons::Ink::muted, 20),
+                          0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *name = new ElidedLabel(this);
@@ -43,11 +45,10 @@ public:
         texts->addWidget(name);
         const QString description = space.text("description").trimmed();
         if (!description.isEmpty()) {
-            auto *subtitle = new QLabel(description, this);
+            auto *subtitle = new ElidedLabel(this);
             subtitle->setObjectName(QStringLiteral("plantrailSpaceDescription"));
-            subtitle->setTextFormat(Qt::PlainText);
-            subtitle->setWordWrap(true);
-            subtitle->setMaximumHeight(2 * subtitle->fontMetrics().lineSpacing() + 2);
+            subtitle->setMaximumLines(2);
+            subtitle->setFullText(description);
             setMuted(subtitle);
             texts->addWidget(subtitle);
         }
@@ -67,12 +68,11 @@ private:
     std::function<void(const QString &)> _action;
 };
 
-QToolButton *headerButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip,
-                          const QString &name)
+QToolButton *headerButton(QWidget *parent, LineIcon icon, const QString &tip, const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(icon));
+    plantrail_icons::setIcon(button, icon);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
@@ -97,14 +97,14 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     auto *title = new QLabel(plantrail_ui::text(_context, "plantrail.spaces"), this);
     setBold(title);
     header->addWidget(title, 1);
-    _create = headerButton(this, QStyle::SP_FileDialogNewFolder,
+    _create = headerButton(this, LineIcon::add,
                            plantrail_ui::text(_context, "plantrail.screen.newSpaceButton"),
                            QStringLiteral("plantrailNewSpace"));
     connect(_create, &QToolButton::clicked, this, [this] {
         if (_onCreateSpace)
             _onCreateSpace();
     });
-    auto *refresh = headerButton(this, QStyle::SP_BrowserReload,
+    auto *refresh = headerButton(this, LineIcon::refresh,
                                  plantrail_ui::text(_context, "plantrail.screen.refresh"),
                                  QStringLiteral("plantrailSpacesRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] {
@@ -115,11 +115,11 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     layout->addLayout(header);
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("plantrailSpacesSearch"));
-    _search->setPlaceholderText(plantrail_ui::text(_context, "plantrail.screen.searchSpaces"));
-    _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+    _search->addAction(plantrail_icons::icon(LineIcon::search, themeColorsOf(this).onSurfaceVariant),
                        QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, &PlantrailSpacesList::sync);
+    layout->addWidget(fieldLabel(plantrail_ui::text(_context, "plantrail.screen.searchSpaces"), this));
     layout->addWidget(_search);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("plantrailSpacesError"));

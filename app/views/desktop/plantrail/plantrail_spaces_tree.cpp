@@ -8,13 +8,15 @@
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QPainter>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -44,6 +46,60 @@ protected:
 
 private:
     std::function<void()> _clicked;
+};
+
+/// The tile's header: a rounded primary tint at 8 % while its space is selected, faded in and
+/// out over 200 ms.
+class TintedHeader final : public QWidget {
+public:
+    explicit TintedHeader(QWidget *parent) : QWidget(parent)
+    {
+        _fade.setDuration(200);
+        QObject::connect(&_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            _level = value.toReal();
+            update();
+        });
+    }
+
+    void setSelected(bool selected)
+    {
+        const qreal target = selected ? 1.0 : 0.0;
+        if (!_started) {
+            // A tile built for the selected space shows its tint at once.
+            _started = true;
+            _target = _level = target;
+            update();
+            return;
+        }
+        if (qFuzzyCompare(_target, target))
+            return;
+        _target = target;
+        _fade.stop();
+        _fade.setStartValue(_level);
+        _fade.setEndValue(target);
+        _fade.start();
+    }
+    qreal level() const { return _level; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (_level <= 0)
+            return;
+        QColor tint = themeColorsOf(this).primary;
+        tint.setAlphaF(float(0.08 * _level));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QVariantAnimation _fade;
+    qreal _level = 0;
+    qreal _target = 0;
+    bool _started = false;
 };
 
 } // namespace spaces_tree_parts
@@ -119,9 +175,8 @@ PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    _header = new QWidget(this);
+    _header = new TintedHeader(this);
     _header->setObjectName(QStringLiteral("plantrailSpaceTileHeader"));
-    _header->setAttribute(Qt::WA_StyledBackground);
     auto *headerLayout = new QHBoxLayout(_header);
     headerLayout->setContentsMargins(0, 0, 6, 0);
     headerLayout->setSpacing(2);
@@ -248,21 +303,14 @@ void PlantrailSpaceTile::sync(bool interactive)
             ensureExpanded();
         });
     }
-    const ThemeColors colors = themeColorsOf(this);
-    QColor tint = colors.primary;
-    tint.setAlphaF(0.08f);
-    const QString sheet =
-        selected ? QStringLiteral("#plantrailSpaceTileHeader { background: %1; border-radius: 8px; }")
-                       .arg(tint.name(QColor::HexArgb))
-                 : QStringLiteral("#plantrailSpaceTileHeader { background: transparent; }");
-    if (_header->styleSheet() != sheet)
-        _header->setStyleSheet(sheet);
+    static_cast<TintedHeader *>(_header)->setSelected(selected);
     setBold(_name, selected);
     const bool loading = _viewModel.isProjectsForSpaceLoading(_id);
     auto *fold = static_cast<QToolButton *>(_foldButton);
     fold->setVisible(!loading);
     _foldSpinner->setVisible(loading);
-    fold->setArrowType(_expanded ? Qt::UpArrow : Qt::DownArrow);
+    plantrail_icons::setIcon(fold, _expanded ? PlantrailScreenIcon::expandLess
+                                             : PlantrailScreenIcon::expandMore);
     fold->setToolTip(_expanded ? plantrail_ui::text(_context, "plantrail.screen.collapse")
                                : plantrail_ui::text(_context, "plantrail.screen.expand"));
     fold->setEnabled(interactive);
@@ -273,7 +321,9 @@ void PlantrailSpaceTile::sync(bool interactive)
     _error->setText(error.value_or(QString()));
     _error->setVisible(error.has_value());
     setErrorColor(_error);
-    _projectsChevron->setText(_projectListOpen ? QStringLiteral("▴") : QStringLiteral("▾"));
+    plantrail_icons::setPicture(_projectsChevron,
+                                _projectListOpen ? PlantrailScreenIcon::expandLess
+                                                 : PlantrailScreenIcon::expandMore);
     // A refresh drops the cached lists and loads them again: until the new list is there the
     // rows stay as they are, so a click on one while the sidebar reloads still opens it.
     const bool listed = _viewModel.projectsBySpace().entries.contains(_id);
@@ -319,9 +369,7 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
             clickable->setObjectName(QStringLiteral("plantrailTreeProject_") + id);
             auto *rowLayout = new QHBoxLayout(clickable);
             rowLayout->setContentsMargins(4, 2, 0, 2);
-            auto *icon = new QLabel(clickable);
-            icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
-            rowLayout->addWidget(icon);
+            rowLayout->addWidget(plantrail_icons::picture(clickable, PlantrailScreenIcon::viewKanban));
             auto *name = new ElidedLabel(clickable);
             rowLayout->addWidget(name, 1);
             QWidget *menu = actionMenuButton(

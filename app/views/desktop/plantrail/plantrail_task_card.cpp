@@ -7,6 +7,7 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
@@ -191,6 +192,8 @@ struct PaintInputs {
     QString attachmentsText;
     bool busy = false;
     int busyPhase = 0;
+    /// The busy look's strength: 1 fully busy, 0 not at all, between while it fades.
+    qreal busyLevel = 0;
 };
 
 void paintCard(QPainter &painter, const QRect &rect, const PaintInputs &in)
@@ -198,26 +201,27 @@ void paintCard(QPainter &painter, const QRect &rect, const PaintInputs &in)
     const ThemeColors &c = in.colors;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (in.busy)
-        painter.setOpacity(painter.opacity() * 0.7);
+    const qreal level = in.busyLevel;
+    if (level > 0)
+        painter.setOpacity(painter.opacity() * (1 - 0.3 * level));
     QColor border = c.outlineVariant;
-    if (in.busy)
-        border.setAlphaF(0.5);
+    if (level > 0)
+        border.setAlphaF(float(border.alphaF() * (1 - 0.5 * level)));
     const QRectF body = QRectF(rect).adjusted(0.5, 0.5, -0.5, -1.5);
     // The raster engine hands antialiased fills taller than about a hundred rows to worker
     // threads and waits for them, which a scroll step pays for every card it exposes. An opaque
     // card draws its rounded ends as such and its straight middle as plain rectangles.
-    const bool plainMiddle = !in.busy && painter.opacity() >= 1.0 && c.surfaceContainerLow.alpha() == 255 &&
+    const bool plainMiddle = level <= 0 && painter.opacity() >= 1.0 && c.surfaceContainerLow.alpha() == 255 &&
                              border.alpha() == 255 && rect.height() > 2 * kRoundedEnd + 4;
     const QRect middle = rect.adjusted(0, kRoundedEnd, 0, -kRoundedEnd);
     if (plainMiddle) {
         painter.save();
         painter.setClipRegion(QRegion(rect) - middle, Qt::IntersectClip);
     }
-    if (!in.busy) {
-        // Elevation 1: a faint shadow under the card.
+    if (level < 1) {
+        // Elevation 1: a faint shadow under the card, gone when busy.
         QColor shadow = c.shadow;
-        shadow.setAlphaF(0.10);
+        shadow.setAlphaF(float(0.10 * (1 - level)));
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 1.5, -0.5, 0.5), 12, 12);
@@ -292,12 +296,14 @@ void paintCard(QPainter &painter, const QRect &rect, const PaintInputs &in)
     line(in.geometry.subtasksLine, Glyph::checklist, in.subtasksText);
     line(in.geometry.attachmentsLine, Glyph::clip, in.attachmentsText);
 
-    if (in.busy) {
+    if (level > 0) {
         QColor veil = c.surface;
-        veil.setAlphaF(0.35);
+        veil.setAlphaF(float(0.35 * level));
         painter.setPen(Qt::NoPen);
         painter.setBrush(veil);
         painter.drawRoundedRect(body, 12, 12);
+    }
+    if (in.busy) {
         // The indeterminate line along the top edge.
         QPainterPath clip;
         clip.addRoundedRect(body, 12, 12);
@@ -333,8 +339,14 @@ PlantrailCardContent PlantrailCardContent::of(const PlantrailMap &task, const QD
 
 PlantrailTaskCard::PlantrailTaskCard(EngineContext &context, PlantrailViewModel &viewModel,
                                      QWidget *parent)
-    : QWidget(parent), _context(context), _viewModel(viewModel), _menu(new QToolButton(this))
+    : QWidget(parent), _context(context), _viewModel(viewModel), _menu(new QToolButton(this)),
+      _busyFade(new QVariantAnimation(this))
 {
+    _busyFade->setDuration(120);
+    connect(_busyFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _busyLevel = value.toReal();
+        update();
+    });
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -342,7 +354,7 @@ PlantrailTaskCard::PlantrailTaskCard(EngineContext &context, PlantrailViewModel 
     setSizePolicy(policy);
     _menu->setObjectName(QStringLiteral("plantrailCardMenu"));
     _menu->setToolTip(plantrail_ui::text(context, "plantrail.screen.kanban.actions"));
-    _menu->setText(QStringLiteral("⋮"));
+    plantrail_icons::setIcon(_menu, LineIcon::moreVertical);
     _menu->setAutoRaise(true);
     _menu->setFixedSize(kMenuSize, kMenuSize);
     _menu->setPopupMode(QToolButton::InstantPopup);
@@ -381,6 +393,12 @@ void PlantrailTaskCard::setTask(const PlantrailMap &task, bool busy)
         return;
     const bool resized = !(content == _content);
     _content = content;
+    if (busy != _busy) {
+        _busyFade->stop();
+        _busyFade->setStartValue(_busyLevel);
+        _busyFade->setEndValue(busy ? 1.0 : 0.0);
+        _busyFade->start();
+    }
     _busy = busy;
     _menu->setVisible(!busy);
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -448,7 +466,7 @@ QPixmap PlantrailTaskCard::dragImage() const
     const QString attachments = QString::number(_content.attachments) +
                                 plantrail_ui::text(_context, "plantrail.screen.kanban.attachments");
     paintCard(painter, QRect(0, 0, kDragWidth, geometry.height),
-              {_content, geometry, font(), themeColorsOf(this), subtasks, attachments, true, 30});
+              {_content, geometry, font(), themeColorsOf(this), subtasks, attachments, true, 30, 1.0});
     return pixmap;
 }
 
@@ -465,7 +483,7 @@ void PlantrailTaskCard::paintEvent(QPaintEvent *)
                                 plantrail_ui::text(_context, "plantrail.screen.kanban.attachments");
     paintCard(painter, rect(),
               {_content, geometry, font(), themeColorsOf(this), subtasks, attachments,
-               _busy || _dragging, _busyPhase});
+               _busy || _dragging, _busyPhase, _dragging ? 1.0 : _busyLevel});
 }
 
 void PlantrailTaskCard::mousePressEvent(QMouseEvent *event)

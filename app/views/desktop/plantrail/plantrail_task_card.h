@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtCore/QVarLengthArray>
 #include <QtWidgets/QWidget>
 
@@ -52,6 +53,8 @@ public:
     void setTask(const PlantrailMap &task, bool busy);
     const PlantrailMap &task() const { return _task; }
     bool isBusy() const { return _busy; }
+    /// How far the busy look has faded in, 0 to 1.
+    qreal busyLevel() const { return _busyLevel; }
     bool isDragging() const { return _dragging; }
     QToolButton *menuButton() const { return _menu; }
     /// The look the drag shows: the busy card at 320 px.
@@ -95,6 +98,9 @@ private:
     QToolButton *_menu;
     QTimer _busyTick;
     int _busyPhase = 0;
+    /// How far the busy look is faded in (0 .. 1): it changes over 120 ms.
+    qreal _busyLevel = 0;
+    QVariantAnimation *_busyFade;
     // Layouts ask for the height at several widths (minimum, hint, actual) on every pass, and
     // shaping the text is the dear part: a few heights per width and the painted geometry stay.
     mutable std::unique_ptr<task_card_parts::CardGeometry> _geometry;

@@ -8,6 +8,7 @@
 #include "utils/session_log.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
@@ -20,7 +21,6 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -78,7 +78,7 @@ PlantrailTaskCreateDialog::PlantrailTaskCreateDialog(
     _cancel->setObjectName(QStringLiteral("plantrailDialogCancel"));
     _cancel->setFlat(true);
     _create->setObjectName(QStringLiteral("plantrailDialogConfirm"));
-    _create->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    plantrail_icons::setIcon(_create, PlantrailScreenIcon::addTask, plantrail_icons::Ink::onPrimary);
     _create->setDefault(true);
     _createSpinner->hide();
     _frame->actions()->addWidget(_cancel);
@@ -132,7 +132,12 @@ void PlantrailTaskCreateDialog::setBusy(bool busy)
     _progress->setVisible(busy);
     _cancel->setEnabled(!busy);
     _create->setEnabled(!busy);
-    _create->setIcon(busy ? QIcon() : style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    // The spinner takes the icon's place.
+    _create->setIconSize(busy ? QSize(16, 16) : QSize(18, 18));
+    if (busy)
+        _create->setIcon(QIcon());
+    else
+        plantrail_icons::setIcon(_create, PlantrailScreenIcon::addTask, plantrail_icons::Ink::onPrimary);
     _createSpinner->setVisible(busy);
     _createSpinner->move(10, (_create->height() - 16) / 2);
     _form->statusField()->setEnabled(!busy);
@@ -180,24 +185,24 @@ QCoro::Task<> PlantrailTaskCreateDialog::create()
     setBusy(true);
     setError({});
 
-    std::optional<PlantrailMap> task = _firstStep;
+    // Every press creates anew, with the column chosen now; a task whose second step failed
+    // stays on the board.
+    std::optional<PlantrailMap> task;
+    try {
+        auto creating = _viewModel.createTaskAndReturn(column, noneOrDescription, title);
+        task = co_await creating;
+    } catch (...) {
+        log.warn(QStringLiteral("Plantrail task not created: ") +
+                 exceptionReason(std::current_exception()));
+    }
+    if (!model)
+        co_return;
     if (!task) {
-        try {
-            auto creating = _viewModel.createTaskAndReturn(column, noneOrDescription, title);
-            task = co_await creating;
-        } catch (...) {
-            log.warn(QStringLiteral("Plantrail task not created: ") +
-                     exceptionReason(std::current_exception()));
+        if (mounted) {
+            setBusy(false);
+            setError(failedText);
         }
-        if (!model)
-            co_return;
-        if (!task) {
-            if (mounted) {
-                setBusy(false);
-                setError(failedText);
-            }
-            co_return;
-        }
+        co_return;
     }
     const QString taskId = task->trimmedId();
     if (taskId.isEmpty()) {
@@ -207,8 +212,6 @@ QCoro::Task<> PlantrailTaskCreateDialog::create()
         }
         co_return;
     }
-    if (mounted)
-        _firstStep = task;
     auto saving = model->saveTaskDetails(
         FieldUpdate<QString>::fromOptional(assignee), noneOrDescription,
         FieldUpdate<QDateTime>::fromOptional(due), FieldUpdate<double>::fromOptional(*estimate),

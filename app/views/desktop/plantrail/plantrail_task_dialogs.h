@@ -51,8 +51,6 @@ private:
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
     std::shared_ptr<std::optional<PlantrailMap>> _created;
-    /// The task of a first step whose second step failed.
-    std::optional<PlantrailMap> _firstStep;
     PlantrailTaskDialogFrame *_frame;
     PlantrailTaskForm *_form;
     QProgressBar *_progress;

@@ -2,8 +2,11 @@
 
 #include "global/engine_context.h"
 #include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
 
@@ -17,7 +20,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -96,7 +98,8 @@ PlantrailTaskForm::PlantrailTaskForm(EngineContext &context, PlantrailViewModel 
 
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    const QIcon calendar = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const QIcon calendar =
+        plantrail_icons::icon(LineIcon::calendarToday, themeColorsOf(this).onSurfaceVariant);
     for (auto [field, name, label] :
          {std::tuple{_startText, "plantrailTaskStart", "plantrail.screen.taskForm.start"},
           std::tuple{_dueText, "plantrailTaskDue", "plantrail.screen.taskForm.due"}}) {
@@ -109,12 +112,11 @@ PlantrailTaskForm::PlantrailTaskForm(EngineContext &context, PlantrailViewModel 
     }
     layout->addLayout(dates);
     auto *clears = new QHBoxLayout;
-    const QIcon clear = style()->standardIcon(QStyle::SP_DialogDiscardButton);
     _clearStart->setObjectName(QStringLiteral("plantrailTaskClearStart"));
     _clearDue->setObjectName(QStringLiteral("plantrailTaskClearDue"));
     for (QPushButton *button : {_clearStart, _clearDue}) {
         button->setFlat(true);
-        button->setIcon(clear);
+        plantrail_icons::setIcon(button, LineIcon::close, plantrail_icons::Ink::primary);
         clears->addWidget(button);
     }
     clears->addStretch(1);
@@ -266,7 +268,7 @@ PlantrailTaskDialogFrame::PlantrailTaskDialogFrame(EngineContext &context, const
     _toggle->setObjectName(QStringLiteral("plantrailHistoryToggle"));
     _toggle->setCheckable(true);
     _toggle->setAutoRaise(true);
-    _toggle->setText(QStringLiteral("↺"));
+    plantrail_icons::setIcon(_toggle, PlantrailScreenIcon::history, plantrail_icons::Ink::muted, 20);
     connect(_toggle, &QToolButton::toggled, this, [this](bool shown) {
         _history->setVisible(shown);
         syncToggle();

@@ -55,8 +55,9 @@ QString formatDateTime(const std::optional<QDateTime> &value)
 {
     if (!value || !value->isValid())
         return {};
-    // Local fields: a zoned value read from the server shows the hour the user lives in.
-    return value->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // The value's own fields: a date the chart stores as midnight UTC reads as that date in
+    // every zone.
+    return value->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString columnName(EngineContext &context, const PlantrailMaps &columns, const QString &columnId)
@@ -111,8 +112,7 @@ PlantrailMaps assigneeEntries(const PlantrailMaps &members)
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,
                                                    std::optional<QDateTime> current)
 {
-    const QDateTime base =
-        current && current->isValid() ? current->toLocalTime() : context.clock().now();
+    const QDateTime base = current && current->isValid() ? *current : context.clock().now();
     const QString ok = plantrail_ui::text(context, "plantrail.ok");
     const QString cancel = plantrail_ui::text(context, "plantrail.screen.cancel");
     QPointer<QWidget> shown(anchor);

@@ -28,7 +28,7 @@ qint64 asInt(const Json &value);
 /// An ISO-8601 date, or date and time ("T" or a blank between); a zone designator gives the
 /// instant in UTC, none a local date-time. Unreadable or blank: none.
 std::optional<QDateTime> parseDate(const QString &text);
-/// "yyyy-MM-dd HH:mm" in local time; none gives "".
+/// "yyyy-MM-dd HH:mm" of the value's own fields (a UTC value shows UTC); none gives "".
 QString formatDateTime(const std::optional<QDateTime> &value);
 /// The column's trimmed name, else its id; blank and the pseudo column read "Unassigned".
 QString columnName(EngineContext &context, const PlantrailMaps &columns, const QString &columnId);
@@ -38,7 +38,7 @@ QString userPrimaryLabel(const PlantrailMap &user);
 PlantrailMaps assigneeEntries(const PlantrailMaps &members);
 
 /// A date (2000-01-01 .. 2100-01-01), then a time; the local date-time of both, none when
-/// either picker is cancelled. Starts from `current` in local time, else now.
+/// either picker is cancelled. Starts from the fields of `current`, else now.
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,
                                                    std::optional<QDateTime> current);
 /// The name over a muted e-mail line (the e-mail alone when there is no name).

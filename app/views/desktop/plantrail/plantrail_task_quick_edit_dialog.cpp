@@ -11,6 +11,7 @@
 #include "utils/session_log.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
@@ -24,7 +25,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -114,9 +114,9 @@ PlantrailTaskQuickEditDialog::PlantrailTaskQuickEditDialog(EngineContext &contex
     _close->setFlat(true);
     _openPage->setObjectName(QStringLiteral("plantrailQuickEditOpenPage"));
     _openPage->setFlat(true);
-    _openPage->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    plantrail_icons::setIcon(_openPage, PlantrailGlyph::openInNew, plantrail_icons::Ink::primary);
     _save->setObjectName(QStringLiteral("plantrailDialogConfirm"));
-    _save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    plantrail_icons::setIcon(_save, LineIcon::save, plantrail_icons::Ink::onPrimary);
     _frame->actions()->addWidget(_close);
     _frame->actions()->addWidget(_openPage);
     _frame->actions()->addWidget(_save);
@@ -366,6 +366,8 @@ void PlantrailTaskQuickEditDialog::syncHistory()
         }
         auto *second = new ElidedLabel(card);
         second->setObjectName(QStringLiteral("plantrailHistoryEventMeta"));
+        second->setMaximumLines(2);
+        second->setFont(plantrail_ui::smallerFont(second->font()));
         second->setFullText(meta.join(QStringLiteral(" • ")));
         plantrail_ui::setMuted(second);
         layout->addWidget(second);
@@ -375,7 +377,9 @@ void PlantrailTaskQuickEditDialog::syncHistory()
             row->addStretch(1);
             auto *revertButton = new QPushButton(text(_context, "plantrail.screen.taskForm.revert"), card);
             revertButton->setObjectName(QStringLiteral("plantrailHistoryRevert"));
-            revertButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+            revertButton->setProperty("styleRole", QStringLiteral("outlined"));
+            plantrail_icons::setIcon(revertButton, PlantrailScreenIcon::history,
+                                     plantrail_icons::Ink::primary);
             revertButton->setEnabled(!_saving);
             connect(revertButton, &QPushButton::clicked, this, [this, event] {
                 if (!_saving)

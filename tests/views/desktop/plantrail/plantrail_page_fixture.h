@@ -9,10 +9,67 @@
 #include "global/app_settings.h"
 #include "views/desktop/plantrail/plantrail_module.h"
 
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace palvero::test {
+
+/// Whether `picture` is drawn in `color`: its pixels near the colour's own opacity are that
+/// colour.
+inline bool imageDrawnIn(const QImage &picture, const QColor &color)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < color.alpha() * 6 / 10)
+                continue;
+            ++opaque;
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                    std::abs(pixel.blue() - color.blue()) > 30)
+                return false;
+        }
+    return opaque > 0;
+}
+
+inline bool iconDrawnIn(const QIcon &icon, const QColor &color)
+{
+    return imageDrawnIn(icon.pixmap(QSize(18, 18), 2.0).toImage(), color);
+}
+
+/// The shown buttons and labels under `root` that type a pictogram as a character, and the shown
+/// text-less tool buttons that carry no icon: each by its object name and text.
+inline QStringList typedPictograms(const QWidget *root)
+{
+    static const QString glyphs = QStringLiteral("⋮○◉▴▾☑☐✕↺⠿▸◂");
+    QStringList found;
+    const auto typed = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return glyphs.contains(c); });
+    };
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(root))
+            continue;
+        const bool iconless = qobject_cast<const QToolButton *>(button) && button->text().isEmpty() &&
+                              button->icon().isNull() &&
+                              static_cast<const QToolButton *>(button)->arrowType() == Qt::NoArrow;
+        if (typed(button->text()) || iconless)
+            found << button->objectName() + u' ' + button->text();
+    }
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && typed(label->text()))
+            found << label->objectName() + u' ' + label->text();
+    }
+    return found;
+}
 
 inline Json member(const char *id, const char *first, const char *last, const char *email)
 {

@@ -8,6 +8,7 @@
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -118,6 +119,9 @@ private Q_SLOTS:
         // Toolbar: a selected space and project enable all three.
         for (const char *name : {"plantrailBoardNewColumn", "plantrailBoardNewTask", "plantrailBoardRefresh"})
             QVERIFY(tab.findChild<QToolButton *>(QString::fromLatin1(name))->isEnabled());
+        // Handles, menus and toolbar buttons are drawn pictograms.
+        QVERIFY(!qobject_cast<QLabel *>(column("a")->handle())->pixmap().isNull());
+        QCOMPARE(typedPictograms(&tab), QStringList());
     }
 
     void dropsSendTheMove_data()
@@ -189,6 +193,7 @@ private Q_SLOTS:
         QVERIFY(moving);
         QVERIFY(moving->isBusy());
         QVERIFY(!moving->menuButton()->isVisibleTo(moving));
+        QTRY_COMPARE(moving->busyLevel(), 1.0);
         QTest::mousePress(moving, Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseMove(moving, QPoint(80, 60));
         QTest::mouseRelease(moving, Qt::LeftButton, {}, QPoint(80, 60));
@@ -198,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(column("a")), (QStringList{"t1", "t2"}));
         QVERIFY(!column("b")->card(QStringLiteral("t1")));
         QVERIFY(!column("a")->card(QStringLiteral("t1"))->isBusy());
+        QTRY_COMPARE(column("a")->card(QStringLiteral("t1"))->busyLevel(), 0.0);
         for (const char *id : {"a", "b"})
             QTRY_COMPARE(laidOut(column(id)), expectedLayout(column(id)));
     }
@@ -468,6 +474,59 @@ private Q_SLOTS:
         QTRY_COMPARE(reloads, status == 200 ? 1 : 2);
     }
 
+    // The handle drags a subtask with real pointer events, down and up.
+    void subtaskHandleDragsReorder_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("first below the last") << "A" << "C" << 1 << QStringList{"B", "C", "A"};
+        QTest::newRow("first below the middle") << "A" << "B" << 1 << QStringList{"B", "A", "C"};
+        QTest::newRow("last above the first") << "C" << "A" << -1 << QStringList{"C", "A", "B"};
+        QTest::newRow("middle above the first") << "B" << "A" << -1 << QStringList{"B", "A", "C"};
+    }
+    void subtaskHandleDragsReorder()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(int, side);
+        QFETCH(QStringList, order);
+        openList(maps({boardTask("t1", "a", 1)}));
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/tasks/subtasks/list"),
+             reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1), subtask("C", 2)})}}));
+        Json stored = Json::array();
+        for (const QString &id : std::as_const(order))
+            stored.push_back(subtask(id.toLatin1().constData(), int(stored.size())));
+        b.on("POST", api("plantrail/tasks/subtasks/reorder"), reply(200, Json{{"subtasks", stored}}));
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        PlantrailInlineSubtasks *inline_ = _list->inlineSubtasks(QStringLiteral("t1"));
+        QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B", "C"}));
+        QWidget *row = inline_->findChild<QWidget *>(QStringLiteral("subtask-") + dragged);
+        QWidget *goal = inline_->findChild<QWidget *>(QStringLiteral("subtask-") + target);
+        auto *handle = row->findChild<QLabel *>(QStringLiteral("plantrailInlineSubtaskHandle"));
+        QVERIFY(!handle->pixmap().isNull());
+        const QPoint grip = handle->rect().center();
+        const QPoint from = handle->mapToGlobal(grip);
+        const QPoint to = goal->mapToGlobal(QPoint(goal->width() / 2, goal->height() / 2 + side * 6));
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(handle, handle->mapFromGlobal(from + (to - from) * step / 6));
+        // The row follows the pointer, however many moves it took to get there.
+        QCOMPARE(handle->mapToGlobal(grip).y(), to.y());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
+
+        QCOMPARE(inline_->shownIds(), order);
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/reorder").size(), 1);
+        Json ids = Json::array();
+        for (const QString &id : std::as_const(order))
+            ids.push_back(id.toStdString());
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/reorder").first()["ids"], ids);
+        QTRY_COMPARE(_fixture->model().subtasksForTask(QStringLiteral("t1")).size(), 3);
+    }
+
     void subtaskCreateTogglesAndDeletes()
     {
         openList(maps({boardTask("t1", "a", 1)}));
@@ -485,6 +544,7 @@ private Q_SLOTS:
         QTest::keyClick(inline_->nameField(), Qt::Key_Return);
         created.release();
         QTRY_COMPARE(inline_->shownIds(), QStringList{"N"});
+        QCOMPARE(typedPictograms(_list), QStringList());
         QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").size(), 1);
         QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").first()["name"], "Kanten");
         QVERIFY(inline_->nameField()->text().isEmpty());

@@ -3,13 +3,17 @@
 #include "toolkit/elided_label.h"
 #include "toolkit/time_picker_dialog.h"
 #include "toolkit/toast.h"
+#include "toolkit/theme_colors_of.h"
+#include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
+#include "views/common/application_theme.h"
 #include "views/desktop/plantrail/desktop_plantrail_screen.h"
 #include "views/desktop/plantrail/plantrail_create_dialogs.h"
 #include "views/desktop/plantrail/plantrail_edit_dialogs.h"
 #include "views/desktop/plantrail/plantrail_members_dialog.h"
 #include "views/desktop/plantrail/plantrail_pie_chart.h"
 #include "views/desktop/plantrail/plantrail_project_tabs.h"
+#include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_sidebar.h"
 #include "views/desktop/plantrail/plantrail_space_overview.h"
 #include "views/desktop/plantrail/plantrail_spaces_list.h"
@@ -199,6 +203,58 @@ private Q_SLOTS:
         QVERIFY(barrier->isVisible());
         // The tree in the sidebar is shown but inert.
         QVERIFY(!screen.sidebar()->tree()->isInteractive());
+    }
+
+    // The sidebar's, the overview's and the tabs' pictograms are drawn, none typed; the selected
+    // tile draws its icon in the primary colour with an extra bold title, and a theme switch
+    // draws the icons again in the new colours.
+    void iconsAreDrawnAndFollowTheTheme()
+    {
+        installThemeOnApplication(_engine->context->theme());
+        setHidden(Json::array());
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        QCoro::waitFor(screen.onSelectSpace(QStringLiteral("s1")));
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("plantrailTreeProject_p1")));
+        QCOMPARE(typedPictograms(&screen), QStringList());
+        screen.sidebar()->tapCustomize();
+        QVERIFY(screen.findChild<QToolButton *>(QStringLiteral("plantrailNavSpacesVisibility"))->isVisibleTo(&screen));
+        QCOMPARE(typedPictograms(&screen), QStringList());
+        screen.sidebar()->tapCustomize();
+        QTRY_VERIFY(!screen.isSidebarCustomizing());
+        QCoro::waitFor(screen.openProject(QStringLiteral("s1"), QStringLiteral("p1"), 0));
+        QTRY_VERIFY(qobject_cast<PlantrailProjectTabs *>(screen.contentWidget()));
+        auto *bar = screen.contentWidget()->findChild<QTabBar *>(QStringLiteral("plantrailProjectTabBar"));
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY(!bar->tabIcon(i).isNull());
+        QCOMPARE(typedPictograms(&screen), QStringList());
+
+        screen.onShowSpaces();
+        // A muted text and a divider of the module take the new theme's colours too.
+        auto *muted = new QLabel(QStringLiteral("leise"), screen.sidebar());
+        plantrail_ui::setMuted(muted);
+        QFrame *line = plantrail_ui::divider(screen.sidebar());
+        line->resize(40, 1);
+        muted->show();
+        line->show();
+        auto *spaces = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavSpaces"));
+        auto *dashboard = screen.findChild<QToolButton *>(QStringLiteral("plantrailNavDashboard"));
+        const ThemeColors light = themeColorsOf(spaces);
+        QVERIFY(iconDrawnIn(spaces->icon(), light.primary));
+        QVERIFY(iconDrawnIn(dashboard->icon(), light.onSurfaceVariant));
+        QCOMPARE(spaces->font().weight(), QFont::ExtraBold);
+        QCOMPARE(dashboard->font().weight(), QFont::Normal);
+        _engine->context->settings().isDarkModeNotifier.setValue(true);
+        const ThemeColors dark = themeColorsOf(spaces);
+        QVERIFY(dark.primary != light.primary);
+        QTRY_VERIFY(iconDrawnIn(spaces->icon(), dark.primary));
+        QTRY_VERIFY(iconDrawnIn(dashboard->icon(), dark.onSurfaceVariant));
+        QCOMPARE(spaces->font().weight(), QFont::ExtraBold);
+        QTRY_VERIFY(muted->styleSheet().contains(dark.onSurfaceVariant.name(QColor::HexArgb)));
+        QCOMPARE(line->grab().toImage().pixelColor(20, 0), dark.outlineVariant);
+        _engine->context->settings().isDarkModeNotifier.setValue(false);
+        qApp->setStyleSheet(QString());
     }
 
     void sidebarWidthFollowsTheScreen_data()
@@ -526,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(plantrail_tasks::asInt(value), whole);
     }
 
-    void datesParseAndFormatInLocalTime()
+    void datesParseAndFormatTheirOwnFields()
     {
         using namespace plantrail_tasks;
         const auto plain = parseDate(QStringLiteral("2026-06-03"));
@@ -538,8 +594,12 @@ private Q_SLOTS:
         QCOMPARE(zoned->time(), QTime(8, 0));
         QVERIFY(!parseDate(QStringLiteral("03.06.2026")));
         QVERIFY(parseDate(QStringLiteral("2026-06-03 10:15:30.250Z")));
-        // Shown in the user's zone (Berlin in the tests): the hour that was written.
-        QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 10:00"));
+        // The value's own fields, not Berlin's: midnight UTC stays on its day everywhere.
+        QCOMPARE(formatDateTime(zoned), QStringLiteral("2026-06-03 08:00"));
+        QCOMPARE(formatDateTime(parseDate(QStringLiteral("2026-06-03T00:00:00.000Z"))),
+                 QStringLiteral("2026-06-03 00:00"));
+        QCOMPARE(formatDateTime(QDateTime(QDate(5, 1, 2), QTime(7, 5), Qt::LocalTime)),
+                 QStringLiteral("0005-01-02 07:05"));
         QCOMPARE(formatDateTime(std::nullopt), QString());
         QCOMPARE(columnName(*_engine->context, {}, QStringLiteral(" __unassigned__ ")),
                  QStringLiteral("Unassigned"));
@@ -550,7 +610,8 @@ private Q_SLOTS:
                  1);
     }
 
-    void aRepickRoundTripsTheLocalTime()
+    // The pickers start from the value's own fields and answer a local date-time.
+    void aPickStartsFromTheValuesOwnFields()
     {
         QWidget anchor;
         anchor.resize(800, 600);
@@ -563,12 +624,11 @@ private Q_SLOTS:
         date->accept();
         QTRY_VERIFY(findAnywhere<TimePickerDialog>());
         auto *time = findAnywhere<TimePickerDialog>();
-        QCOMPARE(time->selectedTime(), QTime(10, 0));
+        QCOMPARE(time->selectedTime(), QTime(8, 0));
         time->accept();
         const auto picked = QCoro::waitFor(std::move(picking));
         QVERIFY(picked);
-        QCOMPARE(plantrail_tasks::formatDateTime(picked), QStringLiteral("2026-06-03 10:00"));
-        QCOMPARE(picked->toUTC(), zoned->toUTC());
+        QCOMPARE(*picked, QDateTime(QDate(2026, 6, 3), QTime(8, 0), Qt::LocalTime));
     }
 
 private:

@@ -1,5 +1,5 @@
 // The task creation and quick-edit dialogs over the fake backend: the bodies they send, the
-// retry after a failed second step, the fill from the opening's own load, and the revert.
+// fresh creation after a failed second step, the fill from the opening's own load, and the revert.
 #include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
 #include "global/app_theme.h"
 #include "global/engine_context.h"
@@ -182,6 +182,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->form()->assigneeField()->count(), 2);
         QCOMPARE(dialog->form()->statusField()->currentData().toString(), QStringLiteral("a"));
         QCOMPARE(dialog->frame()->chip()->text(), QStringLiteral("Status: Backlog"));
+        QCOMPARE(typedPictograms(dialog), QStringList());
         dialog->form()->titleField()->setText(QStringLiteral("  Neu  "));
         dialog->form()->estimateField()->setText(estimate);
         dialog->form()->tagsField()->setText(tags);
@@ -220,14 +221,17 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(running));
     }
 
-    void retryAfterAFailedSecondStepOnlySaves()
+    // A press after a failed second step creates a task anew, in the column chosen now; the
+    // first one stays on the server.
+    void retryAfterAFailedSecondStepCreatesAnewInTheChosenColumn()
     {
         open();
         serveDetails(details({}));
         auto &b = _fixture->engine.backend;
-        b.on("POST", api("plantrail/tasks/create"), reply(200, Json{{"task", {{"id", "n1"}}}}).repeated());
+        b.on("POST", api("plantrail/tasks/create"), reply(200, Json{{"task", {{"id", "n1"}}}}));
+        b.on("POST", api("plantrail/tasks/create"), reply(200, Json{{"task", {{"id", "n2"}}}}));
         b.on("POST", api("plantrail/tasks/update"), reply(404, Json{{"error", "weg"}}));
-        b.on("POST", api("plantrail/tasks/update"), reply(200, Json{{"task", {{"id", "n1"}}}}));
+        b.on("POST", api("plantrail/tasks/update"), reply(200, Json{{"task", {{"id", "n2"}}}}));
         auto running = plantrail_task_dialogs::createTask(_fixture->window.get(), *_fixture->engine.context,
                                                           _fixture->model());
         PlantrailTaskCreateDialog *dialog = nullptr;
@@ -236,13 +240,20 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->errorText(), QStringLiteral("Speichern fehlgeschlagen."));
         QVERIFY(!dialog->isBusy());
+        QComboBox *status = dialog->form()->statusField();
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_Down);
+        QCOMPARE(status->currentData().toString(), QStringLiteral("b"));
+        QCOMPARE(dialog->frame()->chip()->text(), QStringLiteral("Status: In Arbeit"));
         QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
         PlantrailTaskQuickEditDialog *quickEdit = nullptr;
         QTRY_VERIFY((quickEdit = findAnywhere<PlantrailTaskQuickEditDialog>()));
-        // One task on the server: the retry saved the first one's fields again.
-        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/create").size(), 1);
+        const QList<Json> creates = _fixture->bodiesTo("plantrail/tasks/create");
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates.first()["column_id"], "a");
+        QCOMPARE(creates.last()["column_id"], "b");
         QCOMPARE(updates().size(), 2);
-        QCOMPARE(updates().last()["task_id"], "n1");
+        QCOMPARE(updates().last()["task_id"], "n2");
         quickEdit->reject();
         QCoro::waitFor(std::move(running));
     }
@@ -351,7 +362,9 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isFilled());
         QTRY_VERIFY(dialog->saveButton()->isEnabled());
         QComboBox *status = dialog->form()->statusField();
-        status->setCurrentIndex(status->findData(QStringLiteral("b")));
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_Down);
+        QCOMPARE(status->currentData().toString(), QStringLiteral("b"));
         Q_EMIT status->activated(status->currentIndex());
         QCOMPARE(dialog->frame()->chip()->text(), QStringLiteral("Status: In Arbeit"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -388,6 +401,10 @@ private Q_SLOTS:
                  QStringLiteral("Anna Berger <anna@x.example> • 2026-12-15T10:00:00Z"));
         auto revert = dialog->findChildren<QPushButton *>(QStringLiteral("plantrailHistoryRevert"));
         QCOMPARE(revert.size(), 1);
+        // An outlined "Revert" with the history icon.
+        QCOMPARE(revert.first()->property("styleRole").toString(), QStringLiteral("outlined"));
+        QVERIFY(!revert.first()->icon().isNull());
+        QCOMPARE(typedPictograms(dialog), QStringList());
         QTest::mouseClick(revert.first(), Qt::LeftButton);
         QDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = findAnywhere<QDialog>(QStringLiteral("confirmDialog"))));

@@ -44,25 +44,10 @@ Json subtask(const char *id, const char *name, bool done, int position)
     return {{"id", id}, {"task_id", "t1"}, {"name", name}, {"is_done", done}, {"position", position}};
 }
 
-// Whether the label's picture is drawn in `color`: its pixels near the colour's own opacity
-// are that colour.
+// Whether the label's picture is drawn in `color`.
 bool drawnIn(const QLabel *label, const QColor &color)
 {
-    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    int opaque = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < color.alpha() * 6 / 10)
-                continue;
-            ++opaque;
-            const int distance = std::abs(pixel.red() - color.red()) +
-                                 std::abs(pixel.green() - color.green()) +
-                                 std::abs(pixel.blue() - color.blue());
-            if (distance > 30)
-                return false;
-        }
-    return opaque > 0;
+    return imageDrawnIn(label->pixmap().toImage(), color);
 }
 
 QByteArray pngBytes()
