@@ -50,16 +50,9 @@ QPainterPath calendarSheet()
     return path;
 }
 
-struct Drawing {
-    /// Drawn with the stroke.
-    QPainterPath lines;
-    /// Filled.
-    QPainterPath solid;
-};
-
-Drawing drawingOf(LineIcon icon)
+LineDrawing drawingOf(LineIcon icon)
 {
-    Drawing d;
+    LineDrawing d;
     switch (icon) {
     case LineIcon::add:
         d.lines.addPath(polyline({{12, 5}, {12, 19}}));
@@ -418,12 +411,11 @@ Drawing drawingOf(LineIcon icon)
 
 } // namespace
 
-void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
+void paintLineDrawing(QPainter &painter, const LineDrawing &drawing, const QRectF &box, const QColor &color)
 {
     const qreal side = qMin(box.width(), box.height());
     if (side <= 0)
         return;
-    const Drawing drawing = drawingOf(icon);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
@@ -444,15 +436,25 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     painter.restore();
 }
 
-QIcon lineIcon(LineIcon icon, const QColor &color, int size)
+QIcon lineDrawingIcon(const LineDrawing &drawing, const QColor &color, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintLineIcon(painter, icon, QRectF(pixmap.rect()), color);
+    paintLineDrawing(painter, drawing, QRectF(pixmap.rect()), color);
     painter.end();
     pixmap.setDevicePixelRatio(2);
     return QIcon(pixmap);
+}
+
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
+{
+    paintLineDrawing(painter, drawingOf(icon), box, color);
+}
+
+QIcon lineIcon(LineIcon icon, const QColor &color, int size)
+{
+    return lineDrawingIcon(drawingOf(icon), color, size);
 }
 
 } // namespace palvero

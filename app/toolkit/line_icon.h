@@ -2,6 +2,7 @@
 
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
+#include <QtGui/QPainterPath>
 
 class QPainter;
 class QRectF;
@@ -68,6 +69,17 @@ enum class LineIcon {
     swapHoriz,
     pendingActions,
 };
+
+/// A pictogram of a module's own on the same grid: `lines` are stroked, `solid` is filled.
+struct LineDrawing {
+    QPainterPath lines;
+    QPainterPath solid;
+};
+
+/// Paints `drawing` centred in the largest square inside `box`.
+void paintLineDrawing(QPainter &painter, const LineDrawing &drawing, const QRectF &box, const QColor &color);
+/// `drawing` as an icon of `size` px square (drawn at twice the size for scaled screens).
+QIcon lineDrawingIcon(const LineDrawing &drawing, const QColor &color, int size = 18);
 
 /// Paints `icon` centred in the largest square inside `box`.
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color);

@@ -1,5 +1,7 @@
 #include "views/common/chat/attachment_preview_dialog.h"
 
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 #include "views/common/chat/chat_message_rules.h"
 
 #include <QtCore/QBuffer>
@@ -73,7 +75,8 @@ AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &title, const QBy
     auto *bar = new QHBoxLayout;
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("chatPreviewClose"));
-    close->setText(QStringLiteral("\u2715"));
+    close->setIcon(lineIcon(LineIcon::close, themeColorsOf(parent ? parent : this).onSurface, 20));
+    close->setIconSize(QSize(20, 20));
     close->setToolTip(texts.close);
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

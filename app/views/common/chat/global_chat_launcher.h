@@ -72,6 +72,7 @@ private:
     QWidget *_panel = nullptr;
     QWidget *_resizeStrip = nullptr;
     QToolButton *_back = nullptr;
+    QToolButton *_close = nullptr;
     QLabel *_teamIcon = nullptr;
     QLabel *_title = nullptr;
     QWidget *_partnerDot = nullptr;
@@ -82,6 +83,7 @@ private:
     QLabel *_ownName = nullptr;
     QPushButton *_statusButton = nullptr;
     QWidget *_statusDot = nullptr;
+    QLabel *_statusExpand = nullptr;
     QLabel *_statusLabel = nullptr;
     QLabel *_loadFailed = nullptr;
     QStackedWidget *_body = nullptr;
