@@ -10,6 +10,7 @@
 #include "views/common/chat/chat_icons.h"
 #include "views/common/chat/chat_message_rules.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
 #include <QtWidgets/QGridLayout>
@@ -21,6 +22,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace palvero {
 
@@ -289,9 +291,11 @@ void ChatComposer::fitFieldHeight()
     // then, and a height measured before would change after the first message.
     _field->ensurePolished();
     const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
+    // The contents margins hold the frame: the sheet's border and padding. The field scrolls
+    // once its lines need more than the viewport less one pixel, hence the one pixel more.
     const QMargins margins = _field->contentsMargins();
-    const int height = lines * _field->fontMetrics().lineSpacing() + int(_field->document()->documentMargin() * 2)
-                       + margins.top() + margins.bottom() + 2 * _field->frameWidth();
+    const int text = int(std::ceil(lines * QFontMetricsF(_field->font()).lineSpacing()));
+    const int height = text + int(_field->document()->documentMargin() * 2) + margins.top() + margins.bottom() + 1;
     _field->setFixedHeight(height);
 }
 

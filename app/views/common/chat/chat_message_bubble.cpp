@@ -1,6 +1,7 @@
 #include "views/common/chat/chat_message_bubble.h"
 
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "views/common/chat/chat_icons.h"
@@ -200,17 +201,18 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts, c
     layout->addWidget(kind);
     auto *texts_ = new QVBoxLayout;
     texts_->setSpacing(0);
-    auto *name = new QLabel(tile);
+    // One line each, cut with an ellipsis at the width the tile leaves them.
+    auto *name = new ElidedLabel(tile);
     name->setObjectName(QStringLiteral("chatAttachmentName"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setText(name->fontMetrics().elidedText(attachmentFilename(attachment), Qt::ElideMiddle, kTileWidth - 190));
+    name->setFullText(attachmentFilename(attachment));
     texts_->addWidget(name);
     const QString mime = attachmentMimeType(attachment);
     if (!mime.isEmpty()) {
-        auto *type = new QLabel(tile);
-        type->setText(type->fontMetrics().elidedText(mime, Qt::ElideRight, kTileWidth - 190));
+        auto *type = new ElidedLabel(tile);
+        type->setFullText(mime);
         type->setObjectName(QStringLiteral("chatAttachmentType"));
         texts_->addWidget(type);
     }

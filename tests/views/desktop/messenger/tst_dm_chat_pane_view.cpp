@@ -1,5 +1,6 @@
 #include "app_modules.h"
 #include "engine/file_dialogs.h"
+#include "global/app_theme.h"
 #include "global/session_state.h"
 #include "services/messenger/messenger_service.h"
 #include "services/messenger/messenger_state.h"
@@ -464,6 +465,36 @@ private Q_SLOTS:
         f.view->composer().field()->setFocus();
         QTest::keyClick(f.view->composer().field(), Qt::Key_Escape);
         QVERIFY(!f.model().isEmojiPickerOpen());
+    }
+
+    // The message field shows one line while empty and grows with its text up to four lines,
+    // scrolling beyond them; the sheet's border and padding are counted once.
+    void theMessageFieldGrowsFromOneToFourLines()
+    {
+        Fixture f;
+        // The application's sheet gives the field its padding and border, as on screen.
+        qApp->setStyleSheet(f.engine.context->theme().lightTheme().styleSheet());
+        const auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        f.open();
+        QPlainTextEdit *field = f.view->composer().field();
+        const int line = field->fontMetrics().lineSpacing();
+        const int chrome = int(field->document()->documentMargin() * 2) + field->contentsMargins().top()
+                           + field->contentsMargins().bottom();
+        const auto scrolls = [field] { return field->verticalScrollBar()->maximum() > 0; };
+        const auto tall = [field, line, chrome](int lines) { return qAbs(field->height() - (lines * line + chrome)) <= 3; };
+        QVERIFY(tall(1));
+        QVERIFY(!scrolls());
+        field->setPlainText(QStringLiteral("eins\nzwei"));
+        QVERIFY(tall(2));
+        field->setPlainText(QStringLiteral("1\n2\n3\n4"));
+        QVERIFY(tall(4));
+        QVERIFY(!scrolls());
+        field->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QVERIFY(tall(4));
+        QVERIFY(scrolls());
+        field->clear();
+        QVERIFY(tall(1));
+        QVERIFY(!scrolls());
     }
 
     // The wheel zooms the picture in up to five times and out down to a fifth; a drag pans it,
