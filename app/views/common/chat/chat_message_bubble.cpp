@@ -155,14 +155,13 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts, const Bub
     layout->setSpacing(4);
     layout->addWidget(bubbleIcon(chat::chatIcon(ChatIcon::link, accent, kBubbleIconSize), frame));
     const QString compact = compactBreadcrumbLabel(card.label);
-    auto *label = new QLabel(frame);
+    auto *label = new ElidedLabel(frame);
     label->setObjectName(QStringLiteral("chatLinkLabel"));
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
-    label->setText(label->fontMetrics().elidedText(compact, Qt::ElideRight, kCardWidth - 130));
-    if (compact.trimmed() != card.label.trimmed())
-        label->setToolTip(card.label);
+    label->setFullText(compact);
+    label->setToolTip(compact.trimmed() != card.label.trimmed() ? card.label : QString());
     layout->addWidget(label, 1);
     auto *open = bubbleIconButton(chatIcon(ChatIcon::arrowForward, ink, kBubbleIconSize), texts.open,
                                   QStringLiteral("chatLinkOpen"), frame);

@@ -10,6 +10,7 @@
 #include "services/messenger/messenger_state.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
@@ -161,7 +162,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     auto *you = new QLabel(text("messenger.launcher.you"), _panel);
     you->setFont(bold);
     ownTexts->addWidget(you);
-    _ownName = new QLabel(_panel);
+    _ownName = new ElidedLabel(_panel);
     _ownName->setObjectName(QStringLiteral("chatLauncherOwnName"));
     ownTexts->addWidget(_ownName);
     own->addLayout(ownTexts, 1);
@@ -384,8 +385,7 @@ void GlobalChatLauncher::syncPanel()
     _participants->setVisible(group && !company.isEmpty() && !launcherTrimmedId(_model.groupConversationId()).isEmpty());
 
     _ownAvatar->setText(chat::userInitials(user));
-    _ownName->setText(_ownName->fontMetrics().elidedText(GlobalChatLauncherViewModel::displayName(user),
-                                                         Qt::ElideRight, 200));
+    _ownName->setFullText(GlobalChatLauncherViewModel::displayName(user));
     static_cast<LauncherStatusDot *>(_statusDot)->setStatus(_model.myStatus());
     _statusLabel->setText(text(statusKey(_model.myStatus())));
 
@@ -576,6 +576,8 @@ void GlobalChatLauncher::syncOverview()
         create->setFlat(true);
         create->setIcon(chat::chatIcon(chat::ChatIcon::groupAdd, colors.onSurfaceVariant, kRowIconSize));
         create->setIconSize(QSize(kRowIconSize, kRowIconSize));
+        // A list row like the entries below it, not a centred button.
+        create->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 10px; }"));
         create->setEnabled(section.memberCount > 0);
         connect(create, &QPushButton::clicked, this, [this, companyId] {
             _state.setActiveCompany(companyId);
@@ -593,7 +595,7 @@ void GlobalChatLauncher::syncOverview()
             rowLayout->setContentsMargins(6, 4, 4, 4);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto *title = new QLabel(row);
+            auto *title = new ElidedLabel(row);
             title->setObjectName(QStringLiteral("chatEntryTitle"));
             title->setAttribute(Qt::WA_TransparentForMouseEvents);
             auto *subtitle = new QLabel(row);
@@ -607,7 +609,7 @@ void GlobalChatLauncher::syncOverview()
                 row->setObjectName(QStringLiteral("chatGroupRow"));
                 row->setProperty("conversationId", entry.conversationId);
                 rowLayout->addWidget(launcherAvatar(chat::groupInitials(entry.title), row));
-                title->setText(title->fontMetrics().elidedText(shown, Qt::ElideRight, 220));
+                title->setFullText(shown);
                 subtitle->setText(text("messenger.launcher.groupChat"));
                 rowLayout->addLayout(texts, 1);
                 rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row), 0, Qt::AlignVCenter);
@@ -624,8 +626,7 @@ void GlobalChatLauncher::syncOverview()
                 row->setObjectName(QStringLiteral("chatMemberRow"));
                 row->setProperty("userId", id);
                 rowLayout->addWidget(launcherAvatar(chat::userInitials(member), row));
-                title->setText(title->fontMetrics().elidedText(GlobalChatLauncherViewModel::displayName(member),
-                                                               Qt::ElideRight, 220));
+                title->setFullText(GlobalChatLauncherViewModel::displayName(member));
                 const PresenceState presence = _model.presenceFor(member, companyId);
                 const UiStatus status = presence == PresenceState::online
                                             ? _model.effectiveUiStatusFor(member, companyId)

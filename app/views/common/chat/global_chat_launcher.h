@@ -14,6 +14,7 @@ class QToolButton;
 namespace palvero {
 
 class DmChatPaneScope;
+class ElidedLabel;
 class EngineContext;
 class GlobalChatLauncherViewModel;
 class MessengerService;
@@ -80,7 +81,7 @@ private:
     QLabel *_subtitle = nullptr;
     QPushButton *_participants = nullptr;
     QLabel *_ownAvatar = nullptr;
-    QLabel *_ownName = nullptr;
+    ElidedLabel *_ownName = nullptr;
     QPushButton *_statusButton = nullptr;
     QWidget *_statusDot = nullptr;
     QLabel *_statusExpand = nullptr;
