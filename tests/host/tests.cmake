@@ -21,4 +21,6 @@ if(X11_FOUND)
   # The plug-in and the service that registers with it, under a private X server.
   palvero_add_test(tst_x11_global_hotkeys SOURCES tst_x11_global_hotkeys.cpp ../support/x_display.cpp
     LIBS palvero_host_core X11::X11)
+  # The taskbar mark's clearing on activation, with the X server's part stood in for.
+  palvero_add_test(tst_x11_window_attention SOURCES tst_x11_window_attention.cpp LIBS palvero_host_core)
 endif()

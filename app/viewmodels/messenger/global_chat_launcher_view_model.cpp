@@ -380,7 +380,7 @@ QCoro::Task<> GlobalChatLauncherViewModel::loadPresenceOrFail(quint64 load)
     try {
         auto loading = loadPresence(load);
         co_await loading;
-    } catch (...) { // the panel stops waiting and says so; the failure goes on to the log
+    } catch (...) { // the panel stops waiting and says so, presence stays unknown; the failure goes on to the log
         if (mounted && !_disposed && _presenceLoad == load) {
             _isPresenceLoading = false;
             _presenceFailed = true;
@@ -468,7 +468,7 @@ bool GlobalChatLauncherViewModel::_isOnlineInCompany(const QString &companyId, c
 
 PresenceState GlobalChatLauncherViewModel::presenceFor(const User &user, const QString &companyId) const
 {
-    if (_isPresenceLoading)
+    if (_isPresenceLoading || _presenceFailed)
         return PresenceState::unknown;
     if (!user.id || user.id->isEmpty())
         return PresenceState::offline;
@@ -478,7 +478,7 @@ PresenceState GlobalChatLauncherViewModel::presenceFor(const User &user, const Q
 UiStatus GlobalChatLauncherViewModel::effectiveUiStatusFor(const User &user, const QString &companyId) const
 {
     const QString id = launcherIdOf(user);
-    if (id.isEmpty() || _isPresenceLoading || !_isOnlineInCompany(companyId, id))
+    if (id.isEmpty() || _isPresenceLoading || _presenceFailed || !_isOnlineInCompany(companyId, id))
         return UiStatus::offline;
     const UiStatus status = _uiStatusByUserId.value(id, UiStatus::online);
     if (status == UiStatus::online && _afkByUserId.value(id, false))
@@ -578,6 +578,7 @@ void GlobalChatLauncherViewModel::_handlePresenceUpdate(const Json &event)
     _visibilityScopeByUserId.insert(userId, scope);
     _selectedCompanyIdByUserId.insert(userId, selected);
     _isPresenceLoading = false;
+    _presenceFailed = false;
     notifyListeners();
 }
 

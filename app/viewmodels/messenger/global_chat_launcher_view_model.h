@@ -69,7 +69,8 @@ public:
     bool isOpen() const { return _isOpen; }
     double panelWidth() const { return _panelWidth; }
     bool isPresenceLoading() const { return _isPresenceLoading; }
-    /// Whether the last presence load failed; everybody then shows as offline.
+    /// Whether the last presence load failed: the panel no longer waits for it, but everybody's
+    /// presence stays unknown until a presence event or the next load.
     bool presenceFailed() const { return _presenceFailed; }
     /// Whether the company's last conversation load failed; its lists are what they were.
     bool conversationsFailed(const QString &companyId) const { return _conversationsFailed.contains(companyId); }

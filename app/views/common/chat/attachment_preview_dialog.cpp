@@ -1,5 +1,6 @@
 #include "views/common/chat/attachment_preview_dialog.h"
 
+#include "toolkit/line_icon.h"
 #include "views/common/chat/chat_message_rules.h"
 
 #include <QtCore/QBuffer>
@@ -22,6 +23,8 @@
 namespace palvero {
 
 namespace {
+
+constexpr int kCloseIconSize = 20;
 
 class PreviewImageView final : public QGraphicsView {
 public:
@@ -71,14 +74,15 @@ AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &title, const QBy
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto *bar = new QHBoxLayout;
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("chatPreviewClose"));
-    close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(texts.close);
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    bar->addWidget(close);
+    _close = new QToolButton(this);
+    _close->setObjectName(QStringLiteral("chatPreviewClose"));
+    _close->setIconSize(QSize(kCloseIconSize, kCloseIconSize));
+    _close->setToolTip(texts.close);
+    _close->setAutoRaise(true);
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
+    bar->addWidget(_close);
     auto *heading = new QLabel(this);
+    _heading = heading;
     heading->setObjectName(QStringLiteral("chatPreviewTitle"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -123,6 +127,26 @@ AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &title, const QBy
         break;
     }
     layout->addWidget(content, 1);
+}
+
+void AttachmentPreviewDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    paintCloseIcon();
+}
+
+void AttachmentPreviewDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (_close && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        paintCloseIcon();
+}
+
+void AttachmentPreviewDialog::paintCloseIcon()
+{
+    // In the colour of the title beside it, as the sheet gave it.
+    _heading->ensurePolished();
+    _close->setIcon(lineIcon(LineIcon::close, _heading->palette().color(_heading->foregroundRole()), kCloseIconSize));
 }
 
 } // namespace palvero

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QLabel;
+class QToolButton;
+
 namespace palvero {
 
 /// Texts of the preview; the pane fills them from its table.
@@ -22,6 +25,17 @@ public:
     AttachmentPreviewDialog(const QString &title, const QByteArray &bytes, const QString &contentType,
                             const AttachmentPreviewTexts &texts, std::function<void()> onDownload,
                             QWidget *parent = nullptr);
+
+protected:
+    /// The close icon takes the theme of the host it is shown in.
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void paintCloseIcon();
+
+    QToolButton *_close = nullptr;
+    QLabel *_heading = nullptr;
 };
 
 } // namespace palvero

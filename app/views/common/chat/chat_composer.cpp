@@ -2,11 +2,15 @@
 
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/messenger/dm_chat_pane_view_model.h"
+#include "views/common/chat/chat_icons.h"
 #include "views/common/chat/chat_message_rules.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
 #include <QtWidgets/QGridLayout>
@@ -18,6 +22,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace palvero {
 
@@ -26,12 +31,16 @@ namespace {
 constexpr int kLinkChipTextWidth = 260;
 constexpr int kAttachmentChipTextWidth = 180;
 constexpr int kPickerColumns = 8;
+constexpr int kChipIconSize = 16;
+constexpr int kInputIconSize = 22;
 
-QToolButton *composerToolButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent)
+using chat::ChatIcon;
+
+QToolButton *composerToolButton(const QString &tip, const QString &name, QWidget *parent, int iconSize = kChipIconSize)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(glyph);
+    button->setIconSize(QSize(iconSize, iconSize));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
@@ -76,12 +85,13 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
         QStringLiteral("#chatPendingLink { border: 1px solid palette(mid); border-radius: 12px; }"));
     auto *linkLayout = new QHBoxLayout(_linkChip);
     linkLayout->setContentsMargins(8, 2, 2, 2);
-    linkLayout->addWidget(new QLabel(QStringLiteral("\u26AD"), _linkChip));
+    _linkIcon = new QLabel(_linkChip);
+    _linkIcon->setFixedSize(kChipIconSize, kChipIconSize);
+    linkLayout->addWidget(_linkIcon);
     _linkLabel = new QLabel(_linkChip);
     _linkLabel->setObjectName(QStringLiteral("chatPendingLinkLabel"));
     linkLayout->addWidget(_linkLabel);
-    _linkRemove = composerToolButton(QStringLiteral("\u2715"), _text("messenger.pane.remove"),
-                             QStringLiteral("chatPendingLinkRemove"), _linkChip);
+    _linkRemove = composerToolButton(_text("messenger.pane.remove"), QStringLiteral("chatPendingLinkRemove"), _linkChip);
     connect(_linkRemove, &QToolButton::clicked, this, [this] { _model.clearPendingPalveroLink(); });
     linkLayout->addWidget(_linkRemove);
     auto *linkRow = new QHBoxLayout;
@@ -106,10 +116,9 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
     bold.setBold(true);
     pickerTitle->setFont(bold);
     pickerBar->addWidget(pickerTitle, 1);
-    auto *pickerClose = composerToolButton(QStringLiteral("\u2715"), _text("messenger.pane.close"),
-                                   QStringLiteral("chatEmojiClose"), _picker);
-    connect(pickerClose, &QToolButton::clicked, this, [this] { _model.closeEmojiPicker(); });
-    pickerBar->addWidget(pickerClose);
+    _pickerClose = composerToolButton(_text("messenger.pane.close"), QStringLiteral("chatEmojiClose"), _picker);
+    connect(_pickerClose, &QToolButton::clicked, this, [this] { _model.closeEmojiPicker(); });
+    pickerBar->addWidget(_pickerClose);
     pickerLayout->addLayout(pickerBar);
     auto *grid = new QGridLayout;
     grid->setSpacing(2);
@@ -141,11 +150,11 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
 
     auto *input = new QHBoxLayout;
     input->setSpacing(4);
-    _attach = composerToolButton(QStringLiteral("\u2295"), _text("messenger.pane.attach"), QStringLiteral("chatAttach"), this);
+    _attach = composerToolButton(_text("messenger.pane.attach"), QStringLiteral("chatAttach"), this, kInputIconSize);
     connect(_attach, &QToolButton::clicked, this, [this] {
         fireAndForget(_model.openAttachmentPicker(), _log, QStringLiteral("Picking an attachment failed"));
     });
-    _emoji = composerToolButton(QStringLiteral("\u263A"), _text("messenger.pane.emoji"), QStringLiteral("chatEmoji"), this);
+    _emoji = composerToolButton(_text("messenger.pane.emoji"), QStringLiteral("chatEmoji"), this, kInputIconSize);
     connect(_emoji, &QToolButton::clicked, this, [this] { _model.toggleEmojiPicker(); });
     _field = new QPlainTextEdit(this);
     _field->setObjectName(QStringLiteral("chatComposerField"));
@@ -183,7 +192,19 @@ ChatComposer::ChatComposer(DmChatPaneViewModel &model, std::function<QString(con
     connect(&_model, &DmChatPaneViewModel::composerFocusRequested, this, [this] { _field->setFocus(); });
     fitFieldHeight();
     applyComposerFromModel();
+    applyIcons();
     sync();
+}
+
+void ChatComposer::applyIcons()
+{
+    const QColor ink = themeColorsOf(this).onSurfaceVariant;
+    _linkIcon->setPixmap(chat::chatIcon(ChatIcon::link, ink, kChipIconSize).pixmap(kChipIconSize));
+    _linkRemove->setIcon(lineIcon(LineIcon::close, ink, kChipIconSize));
+    _pickerClose->setIcon(lineIcon(LineIcon::close, ink, kChipIconSize));
+    _attach->setIcon(chat::chatIcon(ChatIcon::attachFile, ink, kInputIconSize));
+    _emoji->setIcon(chat::chatIcon(ChatIcon::mood, ink, kInputIconSize));
+    rebuildChips();
 }
 
 void ChatComposer::sync()
@@ -227,19 +248,22 @@ void ChatComposer::rebuildChips()
     }
     _chipIds.clear();
     _chipsSending = _model.isSending();
+    const QColor ink = themeColorsOf(this).onSurfaceVariant;
     for (const PendingAttachment &pending : _model.pendingAttachments()) {
         QWidget *frame = composerChip(_chips);
         frame->setObjectName(QStringLiteral("chatPendingAttachment"));
         frame->setStyleSheet(frame->styleSheet().arg(frame->objectName()));
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(8, 2, 2, 2);
-        row->addWidget(new QLabel(QStringLiteral("\u25A4"), frame));
+        auto *clip = new QLabel(frame);
+        clip->setPixmap(chat::chatIcon(ChatIcon::attachFile, ink, kChipIconSize).pixmap(kChipIconSize));
+        row->addWidget(clip);
         auto *name = new QLabel(frame);
-        name->setText(name->fontMetrics().elidedText(pending.fileName, Qt::ElideMiddle, kAttachmentChipTextWidth));
+        name->setText(name->fontMetrics().elidedText(pending.fileName, Qt::ElideRight, kAttachmentChipTextWidth));
         name->setToolTip(pending.fileName);
         row->addWidget(name);
-        auto *remove = composerToolButton(QStringLiteral("\u2715"), _text("messenger.pane.remove"),
-                                  QStringLiteral("chatPendingAttachmentRemove"), frame);
+        auto *remove = composerToolButton(_text("messenger.pane.remove"), QStringLiteral("chatPendingAttachmentRemove"), frame);
+        remove->setIcon(lineIcon(LineIcon::close, ink, kChipIconSize));
         remove->setEnabled(!_chipsSending);
         const quint64 id = pending.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { _model.removePendingAttachment(id); });
@@ -267,9 +291,11 @@ void ChatComposer::fitFieldHeight()
     // then, and a height measured before would change after the first message.
     _field->ensurePolished();
     const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
+    // The contents margins hold the frame: the sheet's border and padding. The field scrolls
+    // once its lines need more than the viewport less one pixel, hence the one pixel more.
     const QMargins margins = _field->contentsMargins();
-    const int height = lines * _field->fontMetrics().lineSpacing() + int(_field->document()->documentMargin() * 2)
-                       + margins.top() + margins.bottom() + 2 * _field->frameWidth();
+    const int text = int(std::ceil(lines * QFontMetricsF(_field->font()).lineSpacing()));
+    const int height = text + int(_field->document()->documentMargin() * 2) + margins.top() + margins.bottom() + 1;
     _field->setFixedHeight(height);
 }
 

@@ -31,6 +31,8 @@ public:
 
     QPlainTextEdit *field() const { return _field; }
     void sync();
+    /// Draws the icons in the theme's colours; again after a theme change.
+    void applyIcons();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,10 +48,12 @@ private:
     std::function<QString(const char *)> _text;
     SessionLog &_log;
     QWidget *_linkChip = nullptr;
+    QLabel *_linkIcon = nullptr;
     QLabel *_linkLabel = nullptr;
     QToolButton *_linkRemove = nullptr;
     QWidget *_chips = nullptr;
     QWidget *_picker = nullptr;
+    QToolButton *_pickerClose = nullptr;
     QPropertyAnimation *_pickerAnimation = nullptr;
     bool _pickerShown = false;
     QToolButton *_attach = nullptr;

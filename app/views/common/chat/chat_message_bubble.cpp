@@ -1,7 +1,10 @@
 #include "views/common/chat/chat_message_bubble.h"
 
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
+#include "views/common/chat/chat_icons.h"
 #include "views/common/chat/chat_message_rules.h"
 
 #include <QtGui/QMouseEvent>
@@ -18,6 +21,8 @@ namespace palvero::chat {
 
 namespace {
 
+using chat::ChatIcon;
+
 constexpr int kMaxBubbleWidth = 520;
 constexpr int kRowMargin = 12;
 constexpr int kBubblePadding = 12;
@@ -25,6 +30,7 @@ constexpr int kCardWidth = 320;
 constexpr int kTileWidth = 380;
 /// The other side stays this far free, so the two sides read apart on a narrow pane.
 constexpr int kOppositeIndent = 48;
+constexpr int kBubbleIconSize = 18;
 
 QString bubbleRgba(const QColor &color)
 {
@@ -117,19 +123,28 @@ private:
     ChatBubbleFrame *_bubble = nullptr;
 };
 
-QToolButton *bubbleIconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent)
+QLabel *bubbleIcon(const QIcon &icon, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(icon.pixmap(kBubbleIconSize));
+    label->setFixedSize(kBubbleIconSize, kBubbleIconSize);
+    return label;
+}
+
+QToolButton *bubbleIconButton(const QIcon &icon, const QString &tip, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(glyph);
+    button->setIcon(icon);
+    button->setIconSize(QSize(kBubbleIconSize, kBubbleIconSize));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
-                       const BubbleActions &actions, QWidget *parent)
+QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts, const BubbleActions &actions,
+                       const QColor &accent, const QColor &ink, QWidget *parent)
 {
     const QUrl location = *card.location;
     const std::optional<QUrl> href = card.href;
@@ -138,21 +153,22 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(8, 4, 4, 4);
     layout->setSpacing(4);
-    auto *icon = new QLabel(QStringLiteral("\u26AD"), frame);
-    layout->addWidget(icon);
+    layout->addWidget(bubbleIcon(chat::chatIcon(ChatIcon::link, accent, kBubbleIconSize), frame));
     const QString compact = compactBreadcrumbLabel(card.label);
-    auto *label = new QLabel(frame);
+    auto *label = new ElidedLabel(frame);
     label->setObjectName(QStringLiteral("chatLinkLabel"));
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
-    label->setText(label->fontMetrics().elidedText(compact, Qt::ElideRight, kCardWidth - 130));
-    if (compact.trimmed() != card.label.trimmed())
-        label->setToolTip(card.label);
+    label->setFullText(compact);
+    label->setToolTip(compact.trimmed() != card.label.trimmed() ? card.label : QString());
     layout->addWidget(label, 1);
-    auto *open = bubbleIconButton(QStringLiteral("\u21AA"), texts.open, QStringLiteral("chatLinkOpen"), frame);
-    auto *copy = bubbleIconButton(QStringLiteral("\u2750"), texts.copyLink, QStringLiteral("chatLinkCopy"), frame);
-    auto *browser = bubbleIconButton(QStringLiteral("\u2197"), texts.openInBrowser, QStringLiteral("chatLinkBrowser"), frame);
+    auto *open = bubbleIconButton(chatIcon(ChatIcon::arrowForward, ink, kBubbleIconSize), texts.open,
+                                  QStringLiteral("chatLinkOpen"), frame);
+    auto *copy = bubbleIconButton(lineIcon(LineIcon::contentCopy, ink, kBubbleIconSize), texts.copyLink,
+                                  QStringLiteral("chatLinkCopy"), frame);
+    auto *browser = bubbleIconButton(chatIcon(ChatIcon::openInBrowser, ink, kBubbleIconSize), texts.openInBrowser,
+                                     QStringLiteral("chatLinkBrowser"), frame);
     QObject::connect(open, &QToolButton::clicked, frame, [actions, location] { actions.openLocation(location); });
     QObject::connect(copy, &QToolButton::clicked, frame, [actions, href, location] { actions.copyLink(href, location); });
     QObject::connect(browser, &QToolButton::clicked, frame,
@@ -163,8 +179,8 @@ QWidget *buildLinkCard(const LinkCard &card, const BubbleTexts &texts,
     return frame;
 }
 
-QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts,
-                             const BubbleActions &actions, QWidget *parent)
+QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts, const BubbleActions &actions,
+                             const QColor &ink, QWidget *parent)
 {
     const bool previewable = canPreviewAttachment(attachment);
     auto *tile = new BubbleTapFrame(
@@ -179,26 +195,29 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts,
     tile->setProperty("canPreview", previewable);
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(8, 6, 6, 6);
-    layout->addWidget(new QLabel(previewable ? QStringLiteral("\u25A4") : QStringLiteral("\u25EB"), tile));
+    auto *kind = bubbleIcon(chatIcon(previewable ? ChatIcon::insertDriveFile : ChatIcon::attachFile, ink, kBubbleIconSize), tile);
+    kind->setObjectName(previewable ? QStringLiteral("chatAttachmentFileIcon") : QStringLiteral("chatAttachmentClipIcon"));
+    layout->addWidget(kind);
     auto *texts_ = new QVBoxLayout;
     texts_->setSpacing(0);
-    auto *name = new QLabel(tile);
+    // One line each, cut with an ellipsis at the width the tile leaves them.
+    auto *name = new ElidedLabel(tile);
     name->setObjectName(QStringLiteral("chatAttachmentName"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setText(name->fontMetrics().elidedText(attachmentFilename(attachment), Qt::ElideMiddle, kTileWidth - 190));
+    name->setFullText(attachmentFilename(attachment));
     texts_->addWidget(name);
     const QString mime = attachmentMimeType(attachment);
     if (!mime.isEmpty()) {
-        auto *type = new QLabel(tile);
-        type->setText(type->fontMetrics().elidedText(mime, Qt::ElideRight, kTileWidth - 190));
+        auto *type = new ElidedLabel(tile);
+        type->setFullText(mime);
         type->setObjectName(QStringLiteral("chatAttachmentType"));
         texts_->addWidget(type);
     }
     layout->addLayout(texts_, 1);
     if (previewable) {
-        auto *preview = new QPushButton(texts.preview, tile);
+        auto *preview = new QPushButton(lineIcon(LineIcon::visibility, ink, kBubbleIconSize), texts.preview, tile);
         preview->setObjectName(QStringLiteral("chatAttachmentPreview"));
         preview->setFlat(true);
         QObject::connect(preview, &QPushButton::clicked, tile, [actions, attachment] { actions.preview(attachment); });
@@ -253,8 +272,9 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
     layout->setContentsMargins(kBubblePadding, 8, kBubblePadding, 8);
     layout->setSpacing(6);
     const Qt::Alignment side = own ? Qt::AlignRight : Qt::AlignLeft;
+    const QColor ink = own ? style.ownText : style.otherText;
     if (card.showsCard())
-        layout->addWidget(buildLinkCard(card, texts, actions, bubble));
+        layout->addWidget(buildLinkCard(card, texts, actions, own ? style.ownText : style.accent, ink, bubble));
     if (showBody) {
         auto *label = new QLabel(bubble);
         label->setObjectName(QStringLiteral("chatMessageBody"));
@@ -266,7 +286,7 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
         layout->addWidget(label);
     }
     for (const Json &attachment : std::as_const(attachments))
-        layout->addWidget(buildAttachmentTile(attachment, texts, actions, bubble));
+        layout->addWidget(buildAttachmentTile(attachment, texts, actions, ink, bubble));
     if (time) {
         auto *line = new QLabel(formatMessageTimestamp(*time), bubble);
         line->setObjectName(QStringLiteral("chatMessageTime"));

@@ -186,6 +186,7 @@ DmChatPaneView::DmChatPaneView(EngineContext &context, DmChatPaneViewModel &mode
     });
     connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
         applyListColours();
+        _composer->applyIcons();
         _list->resetRows(_list->rowCount());
     });
     applyListColours();

@@ -10,12 +10,15 @@
 #include "services/messenger/messenger_state.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/session_log.h"
 #include "viewmodels/messenger/dm_chat_pane_view_model.h"
 #include "viewmodels/messenger/global_chat_launcher_view_model.h"
+#include "views/common/chat/chat_icons.h"
 #include "views/common/chat/chat_launcher_rules.h"
 #include "views/common/chat/create_group_dialog.h"
 #include "views/common/chat/dm_chat_pane_view.h"
@@ -48,6 +51,9 @@ constexpr int kBodySpinner = 0;
 constexpr int kBodyPane = 1;
 constexpr int kBodyOverview = 2;
 constexpr int kBodyEmpty = 3;
+constexpr int kButtonIconSize = 26;
+constexpr int kHeaderIconSize = 22;
+constexpr int kRowIconSize = 18;
 
 } // namespace
 
@@ -69,12 +75,9 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
 
     _button = new QToolButton(this);
     _button->setObjectName(QStringLiteral("chatLauncherButton"));
-    _button->setText(QStringLiteral("\u2687"));
     _button->setToolTip(text("messenger.launcher.tooltip"));
     _button->setFixedSize(kButtonSize, kButtonSize);
-    QFont glyph = _button->font();
-    glyph.setPointSizeF(glyph.pointSizeF() * 1.8);
-    _button->setFont(glyph);
+    _button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_button, &QToolButton::clicked, this, [this] { _model.toggleOpen(); });
     _badge = new QLabel(this);
     _badge->setObjectName(QStringLiteral("chatLauncherBadge"));
@@ -103,10 +106,11 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     panelRow->addLayout(column, 1);
 
     auto *header = new QHBoxLayout;
-    _back = launcherIconButton(QStringLiteral("\u2190"), text("messenger.launcher.back"), QStringLiteral("chatLauncherBack"), _panel);
+    _back = launcherIconButton(text("messenger.launcher.back"), QStringLiteral("chatLauncherBack"), _panel);
     connect(_back, &QToolButton::clicked, this, [this] { _model.backToTeam(); });
     header->addWidget(_back);
-    _teamIcon = new QLabel(QStringLiteral("\u2687"), _panel);
+    _teamIcon = new QLabel(_panel);
+    _teamIcon->setFixedSize(kHeaderIconSize, kHeaderIconSize);
     _teamIcon->setObjectName(QStringLiteral("chatLauncherTeamIcon"));
     header->addWidget(_teamIcon);
     _title = new QLabel(_panel);
@@ -122,9 +126,9 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _partnerPresence->setObjectName(QStringLiteral("chatLauncherPartnerPresence"));
     header->addWidget(_partnerPresence);
     header->addStretch(1);
-    auto *close = launcherIconButton(QStringLiteral("\u2715"), text("messenger.launcher.close"), QStringLiteral("chatLauncherClose"), _panel);
-    connect(close, &QToolButton::clicked, this, [this] { _model.close(); });
-    header->addWidget(close);
+    _close = launcherIconButton(text("messenger.launcher.close"), QStringLiteral("chatLauncherClose"), _panel);
+    connect(_close, &QToolButton::clicked, this, [this] { _model.close(); });
+    header->addWidget(_close);
     column->addLayout(header);
 
     auto *second = new QHBoxLayout;
@@ -133,7 +137,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _subtitle->setProperty("styleRole", QStringLiteral("muted"));
     second->addWidget(_subtitle);
     second->addStretch(1);
-    _participants = new QPushButton(QStringLiteral("\u2687 ") + text("messenger.launcher.participants"), _panel);
+    _participants = new QPushButton(text("messenger.launcher.participants"), _panel);
     _participants->setObjectName(QStringLiteral("chatLauncherParticipants"));
     _participants->setFlat(true);
     connect(_participants, &QPushButton::clicked, this, [this] {
@@ -158,7 +162,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     auto *you = new QLabel(text("messenger.launcher.you"), _panel);
     you->setFont(bold);
     ownTexts->addWidget(you);
-    _ownName = new QLabel(_panel);
+    _ownName = new ElidedLabel(_panel);
     _ownName->setObjectName(QStringLiteral("chatLauncherOwnName"));
     ownTexts->addWidget(_ownName);
     own->addLayout(ownTexts, 1);
@@ -173,9 +177,10 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _statusLabel->setObjectName(QStringLiteral("chatStatusLabel"));
     _statusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     statusLayout->addWidget(_statusLabel);
-    auto *expand = new QLabel(QStringLiteral("\u25BE"), _statusButton);
-    expand->setAttribute(Qt::WA_TransparentForMouseEvents);
-    statusLayout->addWidget(expand);
+    _statusExpand = new QLabel(_statusButton);
+    _statusExpand->setObjectName(QStringLiteral("chatStatusExpand"));
+    _statusExpand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    statusLayout->addWidget(_statusExpand);
     _statusButton->setMinimumWidth(130);
     _statusButton->setMinimumHeight(30);
     connect(_statusButton, &QPushButton::clicked, this, [this] {
@@ -250,7 +255,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
         auto *label = new QLabel(text(statusKey(status)), row);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(label, 1);
-        auto *check = new QLabel(QStringLiteral("\u2713"), row);
+        auto *check = new QLabel(row);
         check->setObjectName(QStringLiteral("chatStatusCheck"));
         check->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(check);
@@ -353,7 +358,6 @@ void GlobalChatLauncher::syncPanel()
 
     _back->setVisible(dm || group);
     _teamIcon->setVisible(!dm && !group);
-    _teamIcon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(colors.primary.name()));
     if (dm)
         _title->setText(GlobalChatLauncherViewModel::displayName(*partner));
     else if (group)
@@ -381,8 +385,7 @@ void GlobalChatLauncher::syncPanel()
     _participants->setVisible(group && !company.isEmpty() && !launcherTrimmedId(_model.groupConversationId()).isEmpty());
 
     _ownAvatar->setText(chat::userInitials(user));
-    _ownName->setText(_ownName->fontMetrics().elidedText(GlobalChatLauncherViewModel::displayName(user),
-                                                         Qt::ElideRight, 200));
+    _ownName->setFullText(GlobalChatLauncherViewModel::displayName(user));
     static_cast<LauncherStatusDot *>(_statusDot)->setStatus(_model.myStatus());
     _statusLabel->setText(text(statusKey(_model.myStatus())));
 
@@ -427,6 +430,15 @@ void GlobalChatLauncher::applyColours(const ThemeColors &colors)
                               .arg(colors.surface.name(), colors.outlineVariant.name()));
     _menu->setStyleSheet(QStringLiteral("#chatStatusMenu { background: %1; border: 1px solid %2; border-radius: 12px; }")
                              .arg(colors.surfaceContainer.name(), colors.outlineVariant.name()));
+    using chat::ChatIcon;
+    _button->setIcon(chat::chatIcon(ChatIcon::groups, colors.onPrimary, kButtonIconSize));
+    _back->setIcon(chat::chatIcon(ChatIcon::arrowBack, colors.onSurfaceVariant, kHeaderIconSize));
+    _close->setIcon(lineIcon(LineIcon::close, colors.onSurfaceVariant, kHeaderIconSize));
+    _teamIcon->setPixmap(chat::chatIcon(ChatIcon::groups, colors.primary, kHeaderIconSize).pixmap(kHeaderIconSize));
+    _participants->setIcon(chat::chatIcon(ChatIcon::people, colors.primary, kRowIconSize));
+    _statusExpand->setPixmap(chat::chatIcon(ChatIcon::expandMore, colors.onSurfaceVariant, kRowIconSize).pixmap(kRowIconSize));
+    for (QLabel *check : _menu->findChildren<QLabel *>(QStringLiteral("chatStatusCheck")))
+        check->setPixmap(chat::chatIcon(ChatIcon::check, colors.primary, kRowIconSize).pixmap(kRowIconSize));
 }
 
 void GlobalChatLauncher::syncBody(const QString &mode, const QString &company)
@@ -559,9 +571,13 @@ void GlobalChatLauncher::syncOverview()
         const QString companyId = section.id;
         connect(block, &CollapsibleSection::expandedChanged, this,
                 [this, companyId](bool value) { _expanded.insert(companyId, value); });
-        auto *create = new QPushButton(QStringLiteral("+  ") + text("messenger.launcher.createGroup"), block->body());
+        auto *create = new QPushButton(text("messenger.launcher.createGroup"), block->body());
         create->setObjectName(QStringLiteral("chatCreateGroup"));
         create->setFlat(true);
+        create->setIcon(chat::chatIcon(chat::ChatIcon::groupAdd, colors.onSurfaceVariant, kRowIconSize));
+        create->setIconSize(QSize(kRowIconSize, kRowIconSize));
+        // A list row like the entries below it, not a centred button.
+        create->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 10px; }"));
         create->setEnabled(section.memberCount > 0);
         connect(create, &QPushButton::clicked, this, [this, companyId] {
             _state.setActiveCompany(companyId);
@@ -579,7 +595,7 @@ void GlobalChatLauncher::syncOverview()
             rowLayout->setContentsMargins(6, 4, 4, 4);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto *title = new QLabel(row);
+            auto *title = new ElidedLabel(row);
             title->setObjectName(QStringLiteral("chatEntryTitle"));
             title->setAttribute(Qt::WA_TransparentForMouseEvents);
             auto *subtitle = new QLabel(row);
@@ -593,7 +609,7 @@ void GlobalChatLauncher::syncOverview()
                 row->setObjectName(QStringLiteral("chatGroupRow"));
                 row->setProperty("conversationId", entry.conversationId);
                 rowLayout->addWidget(launcherAvatar(chat::groupInitials(entry.title), row));
-                title->setText(title->fontMetrics().elidedText(shown, Qt::ElideRight, 220));
+                title->setFullText(shown);
                 subtitle->setText(text("messenger.launcher.groupChat"));
                 rowLayout->addLayout(texts, 1);
                 rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row), 0, Qt::AlignVCenter);
@@ -610,8 +626,7 @@ void GlobalChatLauncher::syncOverview()
                 row->setObjectName(QStringLiteral("chatMemberRow"));
                 row->setProperty("userId", id);
                 rowLayout->addWidget(launcherAvatar(chat::userInitials(member), row));
-                title->setText(title->fontMetrics().elidedText(GlobalChatLauncherViewModel::displayName(member),
-                                                               Qt::ElideRight, 220));
+                title->setFullText(GlobalChatLauncherViewModel::displayName(member));
                 const PresenceState presence = _model.presenceFor(member, companyId);
                 const UiStatus status = presence == PresenceState::online
                                             ? _model.effectiveUiStatusFor(member, companyId)
@@ -637,7 +652,6 @@ void GlobalChatLauncher::syncOverview()
         layout->addWidget(block);
     }
     layout->addStretch(1);
-    Q_UNUSED(colors);
     auto *scroll = static_cast<QScrollArea *>(_overviewHost);
     if (QWidget *old = scroll->takeWidget()) {
         old->hide();
@@ -666,7 +680,6 @@ void GlobalChatLauncher::syncStatusMenu()
         const bool current = row->property("status").toInt() == int(_model.myStatus());
         if (auto *check = row->findChild<QLabel *>(QStringLiteral("chatStatusCheck"))) {
             check->setVisible(current);
-            check->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(themeColorsOf(this).primary.name()));
         }
     }
     _menuLayer->raise();

@@ -14,6 +14,7 @@ class QToolButton;
 namespace palvero {
 
 class DmChatPaneScope;
+class ElidedLabel;
 class EngineContext;
 class GlobalChatLauncherViewModel;
 class MessengerService;
@@ -72,6 +73,7 @@ private:
     QWidget *_panel = nullptr;
     QWidget *_resizeStrip = nullptr;
     QToolButton *_back = nullptr;
+    QToolButton *_close = nullptr;
     QLabel *_teamIcon = nullptr;
     QLabel *_title = nullptr;
     QWidget *_partnerDot = nullptr;
@@ -79,9 +81,10 @@ private:
     QLabel *_subtitle = nullptr;
     QPushButton *_participants = nullptr;
     QLabel *_ownAvatar = nullptr;
-    QLabel *_ownName = nullptr;
+    ElidedLabel *_ownName = nullptr;
     QPushButton *_statusButton = nullptr;
     QWidget *_statusDot = nullptr;
+    QLabel *_statusExpand = nullptr;
     QLabel *_statusLabel = nullptr;
     QLabel *_loadFailed = nullptr;
     QStackedWidget *_body = nullptr;

@@ -10,6 +10,12 @@
 
 namespace palvero::chat_launcher {
 
+namespace {
+
+constexpr int kPillHeight = 18;
+
+} // namespace
+
 QString launcherTrimmedId(const std::optional<QString> &id)
 {
     return id.value_or(QString()).trimmed();
@@ -127,17 +133,21 @@ QLabel *launcherPill(int count, const QWidget *themed, QWidget *parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setVisible(count > 0);
     const ThemeColors colors = themeColorsOf(themed);
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 7px; "
+    // Fully rounded: a style sheet drops a radius above half the height, so the height is fixed.
+    label->setFixedHeight(kPillHeight);
+    label->setMinimumWidth(kPillHeight + 8);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: 0 7px; "
                                         "font-weight: bold; font-size: 11px; margin-right: 8px;")
-                             .arg(colors.primary.name(), colors.onPrimary.name()));
+                             .arg(colors.primary.name(), colors.onPrimary.name())
+                             .arg(kPillHeight / 2));
     return label;
 }
 
-QToolButton *launcherIconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent)
+QToolButton *launcherIconButton(const QString &tip, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(glyph);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;

@@ -65,6 +65,7 @@ private:
 
 QLabel *launcherAvatar(const QString &initials, QWidget *parent, int size = 36);
 QLabel *launcherPill(int count, const QWidget *themed, QWidget *parent);
-QToolButton *launcherIconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent);
+/// A flat icon button; its icon follows the theme where the panel applies its colours.
+QToolButton *launcherIconButton(const QString &tip, const QString &name, QWidget *parent);
 
 } // namespace palvero::chat_launcher

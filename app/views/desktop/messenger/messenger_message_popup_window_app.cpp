@@ -9,8 +9,9 @@
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
+#include "toolkit/line_icon.h"
+#include "views/common/chat/chat_icons.h"
 #include "views/common/corner_popup_window.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
@@ -87,7 +88,7 @@ MessengerMessagePopupWindowApp::MessengerMessagePopupWindowApp(EngineContext &co
     _close = new QToolButton(_card);
     _close->setObjectName(QStringLiteral("messengerPopupClose"));
     _close->setAutoRaise(true);
-    _close->setText(QStringLiteral("\u2715"));
+    _close->setIconSize(QSize(16, 16));
     _close->setToolTip(_context.moduleText(QStringLiteral("messenger.popup.close")));
     row->addWidget(_close, 0, Qt::AlignTop);
     connect(_close, &QToolButton::clicked, this, [this] { hidePopup(); });
@@ -196,7 +197,8 @@ void MessengerMessagePopupWindowApp::sync()
     const QString sender = args.senderName.trimmed();
     const QString title = args.conversationTitle.trimmed();
     const QString groupChat = _context.moduleText(QStringLiteral("messenger.popup.groupChat"));
-    _icon->setPixmap(glyphIcon(group ? glyphs::group : QStringLiteral("\u2709"), c.primary, 24).pixmap(24, 24));
+    _icon->setPixmap(chat::chatIcon(group ? chat::ChatIcon::groups : chat::ChatIcon::chatBubble, c.primary, 24).pixmap(24, 24));
+    _close->setIcon(lineIcon(LineIcon::close, c.onSurfaceVariant, 16));
     const int textWidth = kWidth - 10 * 2 - 12 - 28 - 10 - 36;
     if (group) {
         _title->setText(elided(_title, title.isEmpty() ? groupChat : title, textWidth));

@@ -14,7 +14,9 @@
 #include "utils/palvero_link_label.h"
 #include "viewmodels/messenger/global_chat_launcher_view_model.h"
 #include "viewmodels/messenger/share_to_chat_view_model.h"
-#include "views/desktop/shell/shell_icons.h"
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
+#include "views/common/chat/chat_icons.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
@@ -54,7 +56,8 @@ public:
         _label = palveroLinkLabel(locale(), _model->inAppUri());
         auto *header = new QHBoxLayout;
         auto *icon = new QLabel(this);
-        icon->setText(QStringLiteral("\U0001F517"));
+        icon->setObjectName(QStringLiteral("shareToChatLinkIcon"));
+        icon->setPixmap(chat::chatIcon(chat::ChatIcon::link, colours().onSurfaceVariant, 20).pixmap(20));
         header->addWidget(icon);
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("shareToChatLabel"));
@@ -66,11 +69,20 @@ public:
         header->addWidget(label, 1);
         layout->addLayout(header);
 
-        _error = new QLabel(this);
+        _error = new QWidget(this);
         _error->setObjectName(QStringLiteral("shareToChatError"));
-        _error->setWordWrap(true);
-        _error->setProperty("styleRole", QStringLiteral("errorBox"));
-        _error->setStyleSheet(QStringLiteral("padding: 8px; border-radius: 8px;"));
+        _error->setAttribute(Qt::WA_StyledBackground);
+        _error->setStyleSheet(QStringLiteral("#shareToChatError { background: %1; border-radius: 8px; } QLabel { color: %2; }")
+                                  .arg(colours().errorContainer.name(), colours().onErrorContainer.name()));
+        auto *errorRow = new QHBoxLayout(_error);
+        errorRow->setContentsMargins(8, 8, 8, 8);
+        auto *errorIcon = new QLabel(_error);
+        errorIcon->setPixmap(chat::chatIcon(chat::ChatIcon::error, colours().onErrorContainer, 20).pixmap(20));
+        errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+        _errorText = new QLabel(_error);
+        _errorText->setObjectName(QStringLiteral("shareToChatErrorText"));
+        _errorText->setWordWrap(true);
+        errorRow->addWidget(_errorText, 1);
         layout->addWidget(_error);
 
         _stack = new QStackedWidget(this);
@@ -109,11 +121,12 @@ public:
 
 private:
     QString text(const char *key) const { return _engine.moduleText(QString::fromLatin1(key)); }
+    ThemeColors colours() const { return themeColorsOf(_anchor ? _anchor.data() : static_cast<const QWidget *>(this)); }
 
     void sync()
     {
         _error->setVisible(_model->error().has_value());
-        _error->setText(QStringLiteral("\u26A0  ") + _model->error().value_or(QString()));
+        _errorText->setText(_model->error().value_or(QString()));
         if (_model->loading())
             _stack->setCurrentIndex(0);
         else if (_model->targets().isEmpty())
@@ -156,7 +169,8 @@ private:
             auto *avatar = new QLabel(row);
             avatar->setFixedSize(36, 36);
             avatar->setAlignment(Qt::AlignCenter);
-            avatar->setText(group ? glyphs::group : glyphs::profile);
+            avatar->setPixmap(group ? chat::chatIcon(chat::ChatIcon::groups, colours().onSurfaceVariant, 20).pixmap(20)
+                                    : lineIcon(LineIcon::person, colours().onSurfaceVariant, 20).pixmap(20));
             avatar->setStyleSheet(QStringLiteral("border-radius: 18px; background: palette(midlight);"));
             rowLayout->addWidget(avatar);
             auto *texts = new QVBoxLayout;
@@ -211,7 +225,8 @@ private:
     QPointer<QWidget> _anchor;
     ShareToChatViewModel *_model;
     QString _label;
-    QLabel *_error = nullptr;
+    QWidget *_error = nullptr;
+    QLabel *_errorText = nullptr;
     QLabel *_empty = nullptr;
     QStackedWidget *_stack = nullptr;
     QScrollArea *_scroll = nullptr;

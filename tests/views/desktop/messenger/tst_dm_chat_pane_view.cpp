@@ -1,5 +1,6 @@
 #include "app_modules.h"
 #include "engine/file_dialogs.h"
+#include "global/app_theme.h"
 #include "global/session_state.h"
 #include "services/messenger/messenger_service.h"
 #include "services/messenger/messenger_state.h"
@@ -23,6 +24,8 @@
 #include <QtGui/QPdfWriter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -66,9 +69,9 @@ Json linkBody(const char *type = "palvero_link", const char *label = "Aktivität
             {"href", "https://share.example/activity/appointments"}};
 }
 
-QByteArray tinyPng()
+QByteArray tinyPng(QSize size = {4, 3})
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -456,6 +459,88 @@ private Q_SLOTS:
         f.model().toggleEmojiPicker();
         QTest::mousePress(f.view->messageList().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!f.model().isEmojiPickerOpen());
+
+        // Escape in the message field closes it too.
+        f.model().toggleEmojiPicker();
+        f.view->composer().field()->setFocus();
+        QTest::keyClick(f.view->composer().field(), Qt::Key_Escape);
+        QVERIFY(!f.model().isEmojiPickerOpen());
+    }
+
+    // The message field shows one line while empty and grows with its text up to four lines,
+    // scrolling beyond them; the sheet's border and padding are counted once.
+    void theMessageFieldGrowsFromOneToFourLines()
+    {
+        Fixture f;
+        // The application's sheet gives the field its padding and border, as on screen.
+        qApp->setStyleSheet(f.engine.context->theme().lightTheme().styleSheet());
+        const auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        f.open();
+        QPlainTextEdit *field = f.view->composer().field();
+        const int line = field->fontMetrics().lineSpacing();
+        const int chrome = int(field->document()->documentMargin() * 2) + field->contentsMargins().top()
+                           + field->contentsMargins().bottom();
+        const auto scrolls = [field] { return field->verticalScrollBar()->maximum() > 0; };
+        const auto tall = [field, line, chrome](int lines) { return qAbs(field->height() - (lines * line + chrome)) <= 3; };
+        QVERIFY(tall(1));
+        QVERIFY(!scrolls());
+        field->setPlainText(QStringLiteral("eins\nzwei"));
+        QVERIFY(tall(2));
+        field->setPlainText(QStringLiteral("1\n2\n3\n4"));
+        QVERIFY(tall(4));
+        QVERIFY(!scrolls());
+        field->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QVERIFY(tall(4));
+        QVERIFY(scrolls());
+        field->clear();
+        QVERIFY(tall(1));
+        QVERIFY(!scrolls());
+    }
+
+    // The wheel zooms the picture in up to five times and out down to a fifth; a drag pans it,
+    // either way.
+    void thePicturePreviewZoomsWithTheWheelAndPansByDragging()
+    {
+        AttachmentPreviewDialog dialog(QStringLiteral("x"), tinyPng({300, 300}), QStringLiteral("image/png"),
+                                       {QStringLiteral("Close"), QStringLiteral("Download"), QString(), QString()}, {});
+        dialog.resize(320, 320);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *view = dialog.findChild<QGraphicsView *>(QStringLiteral("chatPreviewImage"));
+        QWidget *viewport = view->viewport();
+        const QPointF centre = QRectF(viewport->rect()).center();
+        const auto wheel = [&](int steps, int delta) {
+            for (int i = 0; i < steps; ++i) {
+                QWheelEvent event(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &event);
+            }
+        };
+        QCOMPARE(view->transform().m11(), 1.0);
+        wheel(1, 120);
+        QVERIFY(view->transform().m11() > 1.0);
+        wheel(40, 120);
+        QCOMPARE(view->transform().m11(), AttachmentPreviewDialog::kMaxZoom);
+        wheel(80, -120);
+        QCOMPARE(view->transform().m11(), AttachmentPreviewDialog::kMinZoom);
+        wheel(12, 120);
+        QVERIFY(view->transform().m11() > 1.0);
+
+        QScrollBar *across = view->horizontalScrollBar();
+        QScrollBar *down = view->verticalScrollBar();
+        across->setValue((across->minimum() + across->maximum()) / 2);
+        down->setValue((down->minimum() + down->maximum()) / 2);
+        const int x = across->value();
+        const int y = down->value();
+        const QPoint grab = viewport->rect().center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(viewport, grab + QPoint(-40, -30));
+        QVERIFY(across->value() > x);
+        QVERIFY(down->value() > y);
+        QTest::mouseMove(viewport, grab + QPoint(40, 30));
+        QVERIFY(across->value() < x);
+        QVERIFY(down->value() < y);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 30));
     }
 };
 

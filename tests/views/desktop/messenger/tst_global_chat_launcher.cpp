@@ -44,6 +44,13 @@ Company company(const char *id, const char *name, QList<User> members)
     return c;
 }
 
+/// The conversations reply of a company with one group, "Bau Team".
+FakeReply oneGroupReply()
+{
+    return reply(200, Json{{"conversations", Json::array({Json{{"id", "g1"}, {"type", "group"}, {"title", "Bau Team"}}})}})
+        .repeated();
+}
+
 QStringList sectionTitles(QWidget *launcher)
 {
     QStringList titles;
@@ -110,7 +117,8 @@ class TestGlobalChatLauncher final : public QObject {
     };
 
 private Q_SLOTS:
-    // A presence load that breaks ends the waiting: the colleagues show, with a word on it.
+    // A presence load that breaks ends the waiting: the colleagues show as of unknown presence,
+    // with a word on it, until a presence event brings news.
     void brokenPresenceLoadStopsWaitingAndSaysSo()
     {
         Fixture f;
@@ -123,6 +131,16 @@ private Q_SLOTS:
         QTRY_VERIFY(f.child<QLabel>("chatLoadFailed")->isVisible());
         QCOMPARE(f.child<QLabel>("chatLoadFailed")->text(), QStringLiteral("Online status could not be loaded"));
         QTRY_COMPARE(f.launcher->findChildren<QPushButton *>(QStringLiteral("chatMemberRow")).size(), 1);
+        const auto presenceText = [&f] {
+            return f.launcher->findChild<QPushButton *>(QStringLiteral("chatMemberRow"))
+                ->findChild<QLabel *>(QStringLiteral("chatEntrySubtitle"))
+                ->text();
+        };
+        QCOMPARE(presenceText(), QStringLiteral("Unknown"));
+        f.engine.context->events().dispatchEvent(Json{
+            {"request_id", "chat.presence.update"}, {"payload", {{"user_id", "u2"}, {"online", true}, {"ui_status", "dnd"}}}});
+        QTRY_COMPARE(presenceText(), QStringLiteral("Do not disturb"));
+        QVERIFY(!f.child<QLabel>("chatLoadFailed")->isVisible());
     }
 
     void showsNothingWhileSignedOut()
@@ -179,6 +197,86 @@ private Q_SLOTS:
         QCOMPARE(f.child<QWidget>("chatLauncherPanel")->width(), 420);
     }
 
+    // The launcher's pictograms are drawn, not font glyphs that a desktop font may lack.
+    void buttonsAndMarksAreDrawnIcons()
+    {
+        Fixture f;
+        f.signIn({company("c1", "A", {member("u2", "Anna")})});
+        f.build();
+        const auto drawn = [&f](const char *name) {
+            auto *button = f.child<QAbstractButton>(name);
+            return button && button->text().isEmpty() && !button->icon().isNull();
+        };
+        QVERIFY(drawn("chatLauncherButton"));
+        f.child<QToolButton>("chatLauncherButton")->click();
+        QVERIFY(drawn("chatLauncherClose"));
+        QVERIFY(!f.child<QLabel>("chatLauncherTeamIcon")->pixmap().isNull());
+        QVERIFY(!f.child<QLabel>("chatStatusExpand")->pixmap().isNull());
+        QTRY_VERIFY(f.child<QPushButton>("chatCreateGroup"));
+        QCOMPARE(f.child<QPushButton>("chatCreateGroup")->text(), QStringLiteral("Gruppe erstellen"));
+        QVERIFY(!f.child<QPushButton>("chatCreateGroup")->icon().isNull());
+        f.child<QPushButton>("chatStatusButton")->click();
+        for (QLabel *check : f.launcher->findChildren<QLabel *>(QStringLiteral("chatStatusCheck")))
+            QVERIFY(!check->pixmap().isNull());
+        f.model->closeStatusMenu();
+        f.launcher->findChild<QPushButton *>(QStringLiteral("chatMemberRow"))->click();
+        QTRY_VERIFY(f.child<QToolButton>("chatLauncherBack")->isVisible());
+        QVERIFY(drawn("chatLauncherBack"));
+    }
+
+    // The strip on the panel's left edge follows the pointer: to the left it widens the panel up
+    // to 760 px, to the right it narrows it down to 320 px.
+    void draggingTheLeftEdgeResizesWithinItsBounds()
+    {
+        Fixture f;
+        f.signIn({company("c1", "A", {member("u2", "Anna")})});
+        f.build();
+        f.child<QToolButton>("chatLauncherButton")->click();
+        auto *panel = f.child<QWidget>("chatLauncherPanel");
+        auto *strip = f.child<QWidget>("chatLauncherResize");
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->width(), 10);
+        QCOMPARE(strip->height(), panel->height());
+        // The strip moves with the panel's edge: the pointer is followed in screen coordinates.
+        const QPoint grip = strip->rect().center();
+        QPoint pointer = strip->mapToGlobal(grip);
+        const auto dragBy = [&](int dx) {
+            pointer += QPoint(dx, 0);
+            QTest::mouseMove(strip, strip->mapFromGlobal(pointer));
+        };
+        QTest::mousePress(strip, Qt::LeftButton, {}, grip);
+        dragBy(-100);
+        QCOMPARE(panel->width(), 520);
+        QCOMPARE(panel->geometry().right(), f.launcher->width() - 1);
+        dragBy(-300);
+        QCOMPARE(panel->width(), 760);
+        dragBy(60);
+        QCOMPARE(panel->width(), 700);
+        dragBy(900);
+        QCOMPARE(panel->width(), 320);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(pointer));
+        QCOMPARE(f.model->panelWidth(), 320.0);
+    }
+
+    // A backend that went away leaves the conversations as last loaded, with a word on it.
+    void aStoppedBackendKeepsTheLoadedConversations()
+    {
+        Fixture f;
+        f.signIn({company("c1", "A", {member("u2", "Anna")})});
+        f.engine.backend.on("GET", "/api/messenger/conversations/list", oneGroupReply());
+        f.build();
+        f.child<QToolButton>("chatLauncherButton")->click();
+        QTRY_VERIFY(f.launcher->findChild<QPushButton *>(QStringLiteral("chatGroupRow")));
+        f.child<QToolButton>("chatLauncherClose")->click();
+        f.engine.backend.setRefusing(true);
+        f.child<QToolButton>("chatLauncherButton")->click();
+        QTRY_VERIFY(f.child<QLabel>("chatLoadFailed")->isVisible());
+        QCOMPARE(f.child<QLabel>("chatLoadFailed")->text(), QStringLiteral("Conversations could not be loaded"));
+        QVERIFY(f.launcher->findChild<QPushButton *>(QStringLiteral("chatGroupRow")));
+        QCOMPARE(f.launcher->findChildren<QPushButton *>(QStringLiteral("chatMemberRow")).size(), 1);
+        f.engine.backend.setRefusing(false);
+    }
+
     void sectionsPutTheSelectedCompanyFirstThenByNameEachOnce()
     {
         Fixture f;
@@ -210,10 +308,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.signIn({company("c1", "A", {member("u2", "Anna")})});
-        f.engine.backend.on("GET", "/api/messenger/conversations/list",
-                            reply(200, Json{{"conversations",
-                                             Json::array({Json{{"id", "g1"}, {"type", "group"}, {"title", "Bau Team"}}})}})
-                                .repeated());
+        f.engine.backend.on("GET", "/api/messenger/conversations/list", oneGroupReply());
         f.build();
         f.model->toggleOpen();
         QTRY_VERIFY(f.launcher->findChild<QPushButton *>(QStringLiteral("chatGroupRow")));

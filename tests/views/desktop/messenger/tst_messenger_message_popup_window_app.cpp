@@ -1,7 +1,9 @@
 #include "app_modules.h"
+#include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "tests/services/messenger/fake_windows.h"
 #include "tests/services/messenger/messenger_test_engine.h"
+#include "views/common/chat/chat_icons.h"
 #include "views/desktop/messenger/messenger_message_popup_window_app.h"
 
 #include <QtCore/QFile>
@@ -152,6 +154,12 @@ private Q_SLOTS:
         f.app->applyArgsText(QString::fromStdString(args.dump()));
         QCOMPARE(f.label("messengerPopupTitle"), title);
         QCOMPARE(f.label("messengerPopupSubtitle"), subtitle);
+        // A chat bubble for a direct conversation, the group pictogram for a group.
+        const bool group = subtitle != QLatin1String("Direktnachricht");
+        const QColor primary = f.engine.context->theme().lightTheme().colors.primary;
+        const QImage expected =
+            chat::chatIcon(group ? chat::ChatIcon::groups : chat::ChatIcon::chatBubble, primary, 24).pixmap(24).toImage();
+        QCOMPARE(f.app->findChild<QLabel *>(QStringLiteral("messengerPopupIcon"))->pixmap().toImage(), expected);
     }
 
     void aClickOpensTheChatThenHides_data()
@@ -187,6 +195,8 @@ private Q_SLOTS:
         f.app->applyArgsText(argsText("hi"));
         auto *close = f.app->findChild<QToolButton *>(QStringLiteral("messengerPopupClose"));
         QCOMPARE(close->toolTip(), QStringLiteral("Schließen"));
+        QVERIFY(close->text().isEmpty());
+        QVERIFY(!close->icon().isNull());
         f.windows.calls.clear();
         close->click();
         QCOMPARE(f.windows.calls, QStringList{QStringLiteral("hide:3")});
