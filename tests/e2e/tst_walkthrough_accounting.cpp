@@ -241,9 +241,9 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoiceEditor")), qPrintable(names(hub)));
         QVERIFY(pickCustomer(hub));
 
-        // 3 × 19.99 at 19 % and 1 × 0.05 at 7 %: the editor shows net 60.02, tax 11.3943 + 0.0035
-        // rounded once to 11.40, gross 71.42; the backend rounds each rate's tax (11.39 and 0.00) and
-        // stores their sum, 11.39, and 71.41 as the invoice states them.
+        // 3 × 19.99 at 19 % and 1 × 0.05 at 7 %: each rate's tax is rounded (11.39 and 0.00), the
+        // total tax is their sum and gross net plus tax, in the editor as in the stored invoice:
+        // net 60.02, tax 11.39, gross 71.41.
         const struct {
             const char *name;
             const char *quantity;
@@ -255,11 +255,11 @@ private:
                              QString::fromLatin1(lines[i].quantity), QString::fromLatin1(lines[i].price),
                              QString::fromLatin1(lines[i].vat)));
         QVERIFY(scrollUntilShown(hub, QStringLiteral("invoiceEditorScroll"), QStringLiteral("totalGross")));
-        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("totalGross")).contains(amount("71.42")),
+        QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("totalGross")).contains(amount("71.41")),
                                   qPrintable(widgetText(hub, QStringLiteral("totalGross"))), 10000);
         QVERIFY2(widgetText(hub, QStringLiteral("totalNet")).contains(amount("60.02")),
                  qPrintable(widgetText(hub, QStringLiteral("totalNet"))));
-        QVERIFY2(widgetText(hub, QStringLiteral("totalTax")).contains(amount("11.40")),
+        QVERIFY2(widgetText(hub, QStringLiteral("totalTax")).contains(amount("11.39")),
                  qPrintable(widgetText(hub, QStringLiteral("totalTax"))));
         saveStep(_display, QStringLiteral("acc-invoice-editor"));
 

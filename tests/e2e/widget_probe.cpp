@@ -7,6 +7,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QAbstractButton>
@@ -93,7 +94,8 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
     QJsonObject description{
         {QStringLiteral("name"), widget->objectName()},
         {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
-        {QStringLiteral("window"), QString::number(window->winId())},
+        // The native window as it is now: a window whose flags changed after it was shown has a new one.
+        {QStringLiteral("window"), QString::number(window->windowHandle() ? window->windowHandle()->winId() : window->winId())},
         {QStringLiteral("title"), window->windowTitle()},
         {QStringLiteral("x"), topLeft.x()},
         {QStringLiteral("y"), topLeft.y()},
