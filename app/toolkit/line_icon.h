@@ -35,6 +35,7 @@ enum class LineIcon {
     schedule,
     search,
     star,
+    starOutline,
     stop,
     undo,
     viewWeek,

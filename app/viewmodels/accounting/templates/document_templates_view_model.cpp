@@ -30,11 +30,16 @@ const QString kTemplateLogoContentType = QStringLiteral("image/png");
 
 bool templateTextBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
-// The form's switches load only a true boolean or "true" would drop a stored "yes" that the PDF
-// prints; they read what the PDF builder reads.
+// Narrower than the PDF builder on purpose: a stored "yes" prints, but loads as off, and a save
+// from the form then writes the switch as it is shown.
 bool templateStyleFlag(const Json &style, const char *key)
 {
-    return style.is_object() && style.contains(key) && _parseBool(style[key]);
+    if (!style.is_object() || !style.contains(key))
+        return false;
+    const Json &value = style[key];
+    if (value.is_boolean())
+        return value.get<bool>();
+    return value.is_string() && QString::fromStdString(value.get<std::string>()).compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
 double templateStyleScale(const Json &style)
@@ -301,19 +306,11 @@ QCoro::Task<> DocumentTemplatesViewModel::reload()
             }
         }
         _templates = loaded;
-        bool freshSelection = !_selected;
-        bool dropped = false;
+        // A selected template that is no longer listed stays in the form with its edits.
         if (_selected && !selectedIsNew()) {
-            if (const DocumentTemplate *same = findById(idOf(*_selected))) {
+            if (const DocumentTemplate *same = findById(idOf(*_selected)))
                 _selected = *same;
-            } else if (_showInactive || _selected->active) {
-                // It should be listed, so it is gone on the server: the form must not keep it.
-                freshSelection = true;
-                dropped = true;
-            }
-        }
-        if (freshSelection) {
-            _selected.reset();
+        } else if (!_selected) {
             const auto byDefault = std::find_if(_templates.cbegin(), _templates.cend(),
                                                 [](const DocumentTemplate &entry) { return entry.isDefault; });
             if (byDefault != _templates.cend())
@@ -322,8 +319,6 @@ QCoro::Task<> DocumentTemplatesViewModel::reload()
                 _selected = _templates.first();
             if (_selected)
                 loadFieldsFromTemplate(*_selected);
-            else if (dropped)
-                loadFieldsFromTemplate(DocumentTemplate{});
         }
         notifyListeners();
         auto logo = loadLogoBytes();
@@ -958,13 +953,9 @@ QCoro::Task<> DocumentTemplatesViewModel::uploadLogoFromFile()
     notifyListeners();
 }
 
-QCoro::Task<> DocumentTemplatesViewModel::newTemplate()
+void DocumentTemplatesViewModel::newTemplate()
 {
-    Mounted mounted(this);
-    auto asking = confirmExitIfDirty();
-    const bool mayLeave = co_await asking;
-    if (!mounted || !mayLeave)
-        co_return;
+    // Edits of the template in the form are dropped without a question; only another row asks.
     DocumentTemplate fresh;
     fresh.name = QStringLiteral("New template");
     _selected = fresh;
@@ -1003,7 +994,7 @@ QCoro::Task<bool> DocumentTemplatesViewModel::confirmExitIfDirty()
         message = QStringLiteral("You have unsaved changes. Save before leaving?");
     }
     const QStringList choices{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Save")};
-    auto asking = _ui->choose(QStringLiteral("Unsaved changes"), message, choices);
+    auto asking = _ui->chooseWithMainIcon(QStringLiteral("Unsaved changes"), message, choices, AccountingUi::ChoiceIcon::save);
     const std::optional<int> answer = co_await asking;
     if (!mounted)
         co_return false;

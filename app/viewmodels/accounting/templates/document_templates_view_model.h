@@ -123,8 +123,8 @@ public:
     QCoro::Task<> setLogoEnabled(bool on);
     /// The Upload button: a PNG or JPEG picked by the user goes to the selected template.
     QCoro::Task<> uploadLogoFromFile();
-    /// The New button: after the leave question, a new unsaved template in the form.
-    QCoro::Task<> newTemplate();
+    /// The New button: a new unsaved template in the form, dropping unsaved edits.
+    void newTemplate();
     /// Whether the form may be left: true when clean, false while busy, else the leave dialog.
     QCoro::Task<bool> confirmExitIfDirty();
     /// A list row's click: another template after the leave question.

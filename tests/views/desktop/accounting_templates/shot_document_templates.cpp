@@ -64,7 +64,8 @@ int main(int argc, char **argv)
         {"leave-dialog", 1280, false,
          [](DesktopDocumentTemplatesContent &page, SessionLog &log) {
              page.viewModel().setField(DocumentTemplatesViewModel::Field::title, QStringLiteral("Rechnung (neu)"));
-             fireAndForget(page.viewModel().newTemplate(), log, QStringLiteral("New template"));
+             fireAndForget(page.viewModel().openTemplate(page.viewModel().templates().at(1)), log,
+                           QStringLiteral("Open template"));
          }},
         {"error-card", 1280, true, {}},
     };

@@ -42,7 +42,12 @@ public:
     /// Opens the palette for the swatch of `field` and writes the picked colour into the field.
     QCoro::Task<> pickColour(Field field);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcons();
+    void showLogoPlaceholder();
     QWidget *buildForm();
     QWidget *buildLogoSection();
     void sync();
