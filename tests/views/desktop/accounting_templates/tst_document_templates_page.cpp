@@ -7,6 +7,7 @@
 #include "views/desktop/accounting/templates/template_editor_pane.h"
 #include "views/desktop/accounting/templates/template_list_pane.h"
 #include "views/desktop/accounting/templates/template_preview_pane.h"
+#include "views/desktop/accounting/templates/template_slider.h"
 #include "views/desktop/shared/pdf_preview_view.h"
 
 #include <QtCore/QBuffer>
@@ -386,6 +387,44 @@ private Q_SLOTS:
         wheelOnSlider(1, Qt::ControlModifier);
         QVERIFY(preview.zoom() > 2.0);
         QTest::keyRelease(content.get(), Qt::Key_Control);
+    }
+
+    void slidersFollowADragBothWaysWithTheirValueLabel_data()
+    {
+        QTest::addColumn<QString>("slider");
+        QTest::newRow("watermark size") << "templateWatermarkScaleSlider";
+        QTest::newRow("preview zoom") << "templatePreviewZoomSlider";
+    }
+    void slidersFollowADragBothWaysWithTheirValueLabel()
+    {
+        QFETCH(QString, slider);
+        auto content = page();
+        content->viewModel().setWatermarkEnabled(true);
+        content->viewModel().setWatermarkScale(1.0);
+        auto *found = content->findChild<TemplateSlider *>(slider);
+        QTRY_VERIFY(found->isVisible() && found->width() > 100);
+        const auto value = [&] {
+            return slider.startsWith(QLatin1String("templateWatermark")) ? content->viewModel().watermarkScale()
+                                                                         : content->previewPane().zoom();
+        };
+        const double start = value();
+        const auto move = [found](QPoint to) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(found->mapToGlobal(to)), Qt::NoButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(found, &event);
+        };
+        const QPoint grip = found->handleRect().center();
+        QTest::mousePress(found, Qt::LeftButton, Qt::NoModifier, grip);
+        QVERIFY(found->isSliderDown());
+        QCOMPARE(found->shownValueLabel(), percentText(start));
+        move(grip + QPoint(found->width() / 4, 0));
+        QVERIFY(value() > start);
+        QCOMPARE(found->shownValueLabel(), percentText(value()));
+        move(grip - QPoint(found->width() / 4, 0));
+        QVERIFY(value() < start);
+        QTest::mouseRelease(found, Qt::LeftButton, Qt::NoModifier, grip - QPoint(found->width() / 4, 0));
+        QVERIFY(found->shownValueLabel().isEmpty());
+        QVERIFY(value() < start);
     }
 
     void builderFailureIsShown()

@@ -42,6 +42,7 @@ constexpr int kTemplateLogoBoxWidth = 140;
 constexpr int kTemplateLogoBoxHeight = 72;
 constexpr double kTemplateInactiveLogoOpacity = 0.45;
 constexpr int kTemplateMultiLineMaxLines = 3;
+constexpr int kTemplateMultiLineSlack = 3;
 
 QLabel *templateCaption(const QString &text)
 {
@@ -93,6 +94,48 @@ void fillTemplateChoices(QComboBox *box, const QList<TemplateFieldChoice> &choic
         box->addItem(choice.label, choice.value);
     box->setCurrentIndex(qMax(0, box->findData(current.trimmed())));
 }
+
+// A multi-line field one line high when empty, growing with its text to three lines; beyond
+// that it scrolls.
+class TemplateTextArea final : public QPlainTextEdit {
+public:
+    TemplateTextArea()
+    {
+        setTabChangesFocus(true);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fit(); });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QPlainTextEdit::event(event);
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Show:
+        case QEvent::Resize:
+            fit();
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+
+private:
+    void fit()
+    {
+        const int lines = std::clamp(int(std::ceil(document()->documentLayout()->documentSize().height())), 1,
+                                     kTemplateMultiLineMaxLines);
+        // Border, padding and margins as the style lays them out around the text.
+        const int chrome = isVisible() ? height() - viewport()->height() : 2 * frameWidth();
+        // The field counts a line as shown only with a pixel to spare below it.
+        setFixedHeight(lines * fontMetrics().lineSpacing() + int(std::ceil(2 * document()->documentMargin())) + chrome +
+                       kTemplateMultiLineSlack);
+    }
+};
 
 QString templateWidgetText(QWidget *widget)
 {
@@ -201,19 +244,8 @@ QWidget *TemplateEditorPane::buildForm()
     };
     const auto multi = [this, layout](Field which, const QString &label, const char *name) {
         layout->addWidget(templateCaption(label));
-        auto *edit = new QPlainTextEdit;
+        auto *edit = new TemplateTextArea;
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setTabChangesFocus(true);
-        // One line when empty, growing with its text to three; beyond that it scrolls.
-        const auto fit = [edit] {
-            const int lines = std::clamp(int(std::ceil(edit->document()->documentLayout()->documentSize().height())), 1,
-                                         kTemplateMultiLineMaxLines);
-            const int margins = edit->contentsMargins().top() + edit->contentsMargins().bottom() +
-                                int(2 * edit->document()->documentMargin());
-            edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + margins + 2);
-        };
-        connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, edit, fit);
-        fit();
         connect(edit, &QPlainTextEdit::textChanged, this,
                 [this, which, edit] { _model.setField(which, edit->toPlainText()); });
         layout->addWidget(edit);
@@ -268,6 +300,7 @@ QWidget *TemplateEditorPane::buildForm()
     _scale->setObjectName(QStringLiteral("templateWatermarkScaleSlider"));
     _scale->setRange(6, 14);
     _scale->setPageStep(1);
+    _scale->setValueLabel([](int tenths) { return percentText(tenths / 10.0); });
     scaleLayout->addWidget(_scale, 1);
     _scaleText = new QLabel;
     _scaleText->setObjectName(QStringLiteral("templateWatermarkScaleText"));

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 class QToolButton;
 class QWidget;
 
@@ -21,6 +20,7 @@ namespace palvero {
 class AccountingUi;
 class ColorSwatch;
 class SessionLog;
+class TemplateSlider;
 class Spinner;
 class ToggleSwitch;
 
@@ -71,7 +71,7 @@ private:
     QComboBox *_language = nullptr;
     ToggleSwitch *_watermark = nullptr;
     QWidget *_scaleRow = nullptr;
-    QSlider *_scale = nullptr;
+    TemplateSlider *_scale = nullptr;
     QLabel *_scaleText = nullptr;
     ColorSwatch *_primarySwatch = nullptr;
     ColorSwatch *_secondarySwatch = nullptr;

@@ -66,6 +66,7 @@ TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, Sess
     _zoomSlider->setObjectName(QStringLiteral("templatePreviewZoomSlider"));
     _zoomSlider->setRange(6, 30);
     _zoomSlider->setPageStep(1);
+    _zoomSlider->setValueLabel([](int tenths) { return percentText(tenths / 10.0); });
     zoomRow->addWidget(_zoomSlider, 1);
     _zoomText->setObjectName(QStringLiteral("templatePreviewZoomText"));
     _zoomText->setMinimumWidth(_zoomText->fontMetrics().horizontalAdvance(QStringLiteral("300%")));
@@ -78,6 +79,7 @@ TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, Sess
     panRow->addWidget(new QLabel(QStringLiteral("Pan")));
     _panSlider->setObjectName(QStringLiteral("templatePreviewPanSlider"));
     _panSlider->setRange(0, kTemplatePanSteps);
+    _panSlider->setValueLabel([](int step) { return percentText(double(step) / kTemplatePanSteps); });
     panRow->addWidget(_panSlider, 1);
     _panText->setObjectName(QStringLiteral("templatePreviewPanText"));
     _panText->setMinimumWidth(_panText->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
