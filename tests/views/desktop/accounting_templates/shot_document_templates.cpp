@@ -15,6 +15,8 @@
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <cstdio>
 #include <functional>
@@ -66,6 +68,11 @@ int main(int argc, char **argv)
              page.viewModel().setField(DocumentTemplatesViewModel::Field::title, QStringLiteral("Rechnung (neu)"));
              fireAndForget(page.viewModel().openTemplate(page.viewModel().templates().at(1)), log,
                            QStringLiteral("Open template"));
+         }},
+        {"editor-end", 1280, false,
+         [](DesktopDocumentTemplatesContent &page, SessionLog &) {
+             auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("templateEditorScroll"));
+             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
          }},
         {"error-card", 1280, true, {}},
     };

@@ -20,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
@@ -176,6 +177,28 @@ private Q_SLOTS:
         QCOMPARE(dot->size(), QSize(10, 10));
     }
 
+    void leaveDialogSaveCarriesASaveIconAndCancelStays()
+    {
+        _f->answerList(seedList(), true);
+        DesktopDocumentTemplatesContent content(*_f->engine.context, true, *_controller); // its own dialogs
+        content.resize(1280, 900);
+        content.show();
+        QTRY_VERIFY(content.viewModel().selected() && !content.viewModel().busy());
+        content.viewModel().setField(Field::title, QStringLiteral("Geändert"));
+        std::optional<QCoro::Task<>> opening = content.viewModel().openTemplate(content.viewModel().templates().at(1));
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = content.window()->findChild<QPushButton *>(QStringLiteral("choiceButton_2"))));
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QVERIFY(!save->icon().isNull());
+        auto *cancel = content.window()->findChild<QPushButton *>(QStringLiteral("choiceButton_0"));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(cancel->icon().isNull());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCoro::waitFor(*std::move(opening));
+        QCOMPARE(*content.viewModel().selected()->id, QStringLiteral("std"));
+        QCOMPARE(content.viewModel().field(Field::title), QStringLiteral("Geändert"));
+    }
+
     void controlsCarryDrawnIcons_data()
     {
         QTest::addColumn<QString>("button");
@@ -195,6 +218,7 @@ private Q_SLOTS:
         QVERIFY(found);
         QVERIFY(!found->icon().isNull());
         QCOMPARE(found->text(), text);
+        QTRY_COMPARE(found->width(), found->sizeHint().width()); // never stretched across its row
     }
 
     void defaultStarAndLogoPlaceholderAreDrawn()

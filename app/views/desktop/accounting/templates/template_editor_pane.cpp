@@ -334,7 +334,9 @@ QWidget *TemplateEditorPane::buildForm()
     saveRow->addWidget(_save);
     _status = new QLabel(QStringLiteral("Unsaved changes"));
     _status->setObjectName(QStringLiteral("templateUnsavedText"));
-    saveRow->addWidget(_status, 1);
+    saveRow->setSpacing(12);
+    saveRow->addWidget(_status);
+    saveRow->addStretch(); // the button keeps its own width, dirty or not
     layout->addLayout(saveRow);
     connect(_save, &QPushButton::clicked, this,
             [this] { fireAndForget(_model.save(), _log, QStringLiteral("Save document template")); });
