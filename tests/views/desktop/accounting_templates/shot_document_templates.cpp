@@ -1,5 +1,6 @@
-// Renders the document template page (1280 and 1000 wide), its palette, the leave dialog and the
-// error card in both themes to PNG files, to be checked by eye:
+// Renders the document template page (1280 and 1000 wide), its editor scrolled to the logo row,
+// its palette, the leave dialog and the error card in both themes to PNG files, to be checked by
+// eye:
 //   shot_document_templates <output dir>
 
 #include "global/app_settings.h"
