@@ -114,7 +114,7 @@ QCoro::Task<bool> DocumentTemplatesViewModel::reloadAndReselect(QString company,
 
 QCoro::Task<> DocumentTemplatesViewModel::sendAndReload(QString company,
                                                         std::function<QCoro::Task<std::optional<ApiReply>>()> send,
-                                                        std::function<void()> afterSent)
+                                                        std::function<void()> afterSent, std::optional<QString> reselectId)
 {
     Mounted mounted(this);
     _busy = true;
@@ -127,8 +127,14 @@ QCoro::Task<> DocumentTemplatesViewModel::sendAndReload(QString company,
             co_return;
         if (afterSent)
             afterSent();
-        auto reloading = reload();
-        co_await reloading;
+        if (reselectId) {
+            auto again = reloadAndReselect(company, *reselectId);
+            if (!co_await again)
+                co_return;
+        } else {
+            auto reloading = reload();
+            co_await reloading;
+        }
     } catch (...) {
         if (!mounted)
             co_return;

@@ -131,27 +131,9 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
         notifyListeners();
         if (templateId.isEmpty() || textBlank(current.logoStorageKey))
             co_return;
-        _busy = true;
-        _error.reset();
-        notifyListeners();
-        try {
-            auto request = _api.deleteLogo(*company, templateId);
-            co_await expectStatus(std::move(request));
-            if (!mounted || !stillFor(*company))
-                co_return;
-            auto reloading = reloadAndReselect(*company, templateId);
-            if (!co_await reloading)
-                co_return;
-        } catch (...) {
-            if (!mounted)
-                co_return;
-            if (stillFor(*company))
-                failWith(std::current_exception());
-        }
-        if (!mounted)
-            co_return;
-        _busy = false;
-        notifyListeners();
+        auto deleting = sendAndReload(
+            *company, [this, company, templateId] { return _api.deleteLogo(*company, templateId); }, {}, templateId);
+        co_await deleting;
         co_return;
     }
 
@@ -171,32 +153,10 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
     }
     const QString sourceId = idOf(*source);
     if (!templateId.isEmpty()) {
-        _busy = true;
-        notifyListeners();
-        try {
-            auto fetching = getOrFetchCompanyLogoBytes(*company, sourceId);
-            const QByteArray bytes = co_await fetching;
-            if (!mounted || !stillFor(*company))
-                co_return;
-            if (bytes.isEmpty())
-                throw AccountingRequestError(QStringLiteral("Failed to load company logo bytes"));
-            auto request = _api.uploadLogo(*company, templateId, bytes, kLogoFileName, kLogoContentType);
-            co_await expectStatus(std::move(request));
-            if (!mounted || !stillFor(*company))
-                co_return;
-            auto reloading = reloadAndReselect(*company, templateId);
-            if (!co_await reloading)
-                co_return;
-        } catch (...) {
-            if (!mounted)
-                co_return;
-            if (stillFor(*company))
-                failWith(std::current_exception());
-        }
-        if (!mounted)
-            co_return;
-        _busy = false;
-        notifyListeners();
+        auto uploading = sendAndReload(
+            *company, [this, company, sourceId, templateId] { return uploadCompanyLogo(*company, sourceId, templateId); },
+            {}, templateId);
+        co_await uploading;
         co_return;
     }
     auto fetching = getOrFetchCompanyLogoBytes(*company, sourceId);
@@ -210,6 +170,20 @@ QCoro::Task<> DocumentTemplatesViewModel::setLogoEnabled(bool on)
         raisePreviewRevision();
     }
     notifyListeners();
+}
+
+QCoro::Task<std::optional<ApiReply>> DocumentTemplatesViewModel::uploadCompanyLogo(QString company, QString sourceId,
+                                                                                   QString templateId)
+{
+    Mounted mounted(this);
+    auto fetching = getOrFetchCompanyLogoBytes(company, sourceId);
+    const QByteArray bytes = co_await fetching;
+    if (!mounted || !stillFor(company))
+        co_return std::nullopt;
+    if (bytes.isEmpty())
+        throw AccountingRequestError(QStringLiteral("Failed to load company logo bytes"));
+    auto request = _api.uploadLogo(company, templateId, bytes, kLogoFileName, kLogoContentType);
+    co_return co_await request;
 }
 
 QCoro::Task<> DocumentTemplatesViewModel::uploadLogoFromFile()
