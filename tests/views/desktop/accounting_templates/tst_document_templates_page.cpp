@@ -199,6 +199,23 @@ private Q_SLOTS:
         QCOMPARE(content.viewModel().field(Field::title), QStringLiteral("Geändert"));
     }
 
+    void rowClicksAskOnlyWhenLeavingForAnotherRow()
+    {
+        auto content = page();
+        content->viewModel().setField(Field::title, QStringLiteral("Geändert"));
+        const auto row = [&](const char *id) {
+            return content->findChild<QWidget *>(QStringLiteral("templateRow_") + QLatin1String(id));
+        };
+        QTest::mouseClick(row("std"), Qt::LeftButton);
+        QVERIFY(_f->ui.choiceQuestions.isEmpty());
+        _f->ui.chooseAnswers = {1}; // Discard
+        QTest::mouseClick(row("q"), Qt::LeftButton);
+        QTRY_COMPARE(*content->viewModel().selected()->id, QStringLiteral("q"));
+        QCOMPARE(_f->ui.choiceQuestions.size(), 1);
+        QVERIFY(!content->viewModel().dirty());
+        QVERIFY(row("q")->property("selected").toBool());
+    }
+
     void controlsCarryDrawnIcons_data()
     {
         QTest::addColumn<QString>("button");
@@ -274,9 +291,9 @@ private Q_SLOTS:
         auto content = page();
         const QColor blue600 = templatePaletteColours().at(56);
         _f->ui.colourAnswer = blue600;
-        TemplatesFixture::run(content->editorPane().pickColour(Field::primaryColor));
+        QTest::mouseClick(content->editorPane().swatch(Field::primaryColor), Qt::LeftButton);
         auto *field = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::primaryColor));
-        QCOMPARE(field->text(), QStringLiteral("#1E88E5"));
+        QTRY_COMPARE(field->text(), QStringLiteral("#1E88E5"));
         QCOMPARE(field->cursorPosition(), 7);
         QCOMPARE(content->viewModel().field(Field::primaryColor), QStringLiteral("#1E88E5"));
         QVERIFY(content->viewModel().dirty());
