@@ -435,6 +435,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slider");
         QTest::newRow("watermark size") << "templateWatermarkScaleSlider";
         QTest::newRow("preview zoom") << "templatePreviewZoomSlider";
+        QTest::newRow("preview pan") << "templatePreviewPanSlider";
     }
     void slidersFollowADragBothWaysWithTheirValueLabel()
     {
@@ -442,30 +443,38 @@ private Q_SLOTS:
         auto content = page();
         content->viewModel().setWatermarkEnabled(true);
         content->viewModel().setWatermarkScale(1.0);
+        TemplatePreviewPane &preview = content->previewPane();
+        const bool pan = slider == QLatin1String("templatePreviewPanSlider");
+        if (pan)
+            preview.setZoom(3.0); // wider than the pane: the pan row shows
         auto *found = content->findChild<TemplateSlider *>(slider);
         QTRY_VERIFY(found->isVisible() && found->width() > 100);
         const auto value = [&] {
+            if (pan)
+                return preview.hOffset();
             return slider.startsWith(QLatin1String("templateWatermark")) ? content->viewModel().watermarkScale()
-                                                                         : content->previewPane().zoom();
+                                                                         : preview.zoom();
         };
-        const double start = value();
+        const auto label = [&] { return pan ? percentText(preview.hOffset() / preview.hMaxExtent()) : percentText(value()); };
         const auto move = [found](QPoint to) {
             QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(found->mapToGlobal(to)), Qt::NoButton,
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(found, &event);
         };
+        const double start = value();
         const QPoint grip = found->handleRect().center();
         QTest::mousePress(found, Qt::LeftButton, Qt::NoModifier, grip);
         QVERIFY(found->isSliderDown());
-        QCOMPARE(found->shownValueLabel(), percentText(start));
+        QCOMPARE(found->shownValueLabel(), label());
         move(grip + QPoint(found->width() / 4, 0));
-        QVERIFY(value() > start);
-        QCOMPARE(found->shownValueLabel(), percentText(value()));
-        move(grip - QPoint(found->width() / 4, 0));
-        QVERIFY(value() < start);
-        QTest::mouseRelease(found, Qt::LeftButton, Qt::NoModifier, grip - QPoint(found->width() / 4, 0));
+        const double right = value();
+        QVERIFY(right > start);
+        QCOMPARE(found->shownValueLabel(), label());
+        move(grip + QPoint(found->width() / 8, 0));
+        QVERIFY(value() < right);
+        QTest::mouseRelease(found, Qt::LeftButton, Qt::NoModifier, grip + QPoint(found->width() / 8, 0));
         QVERIFY(found->shownValueLabel().isEmpty());
-        QVERIFY(value() < start);
+        QVERIFY(value() < right && value() > start);
     }
 
     void builderFailureIsShown()
