@@ -17,15 +17,15 @@ class WheelGuard final : public QObject {
 public:
     /// Installs the guard on `app` unless it is there already.
     static void install(QApplication &app);
+    /// Hands the wheel to the widgets around `control`, nearest first, as the toolkit hands
+    /// on a wheel that a widget does not take.
+    static void passOn(QWidget *control, QWheelEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit WheelGuard(QObject *parent) : QObject(parent) {}
-    /// Hands the wheel to the widgets around `control`, nearest first, as the toolkit hands
-    /// on a wheel that a widget does not take.
-    static void passOn(QWidget *control, QWheelEvent *event);
 };
 
 } // namespace palvero

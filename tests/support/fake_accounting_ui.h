@@ -49,6 +49,12 @@ public:
         co_return pushAnswer;
     }
 
+    QCoro::Task<std::optional<int>> chooseWithMainIcon(QString title, QString message, QStringList choices,
+                                                       ChoiceIcon mainIcon) override
+    {
+        choiceIcons.append(mainIcon);
+        return choose(std::move(title), std::move(message), std::move(choices));
+    }
     QCoro::Task<std::optional<int>> choose(QString title, QString message, QStringList choices) override
     {
         choices.prepend(message);
@@ -78,6 +84,8 @@ public:
     std::optional<PickedFile> openFileAnswer;
     std::optional<QColor> colourAnswer;
     QStringList choiceQuestions;
+    /// The main-button icon of each question asked with one.
+    QList<ChoiceIcon> choiceIcons;
     QList<QList<engine::FileTypeGroup>> openFileTypes;
     QList<std::optional<QColor>> coloursAsked;
     std::optional<QDate> dateAnswer;

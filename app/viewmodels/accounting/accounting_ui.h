@@ -26,6 +26,8 @@ class AccountingUi {
 public:
     using ProgressHandle = quint64;
     using PageFactory = std::function<QWidget *()>;
+    /// An icon a question's main button may carry.
+    enum class ChoiceIcon { save };
     /// A file the user picked: its name (no folder) and its bytes.
     struct PickedFile {
         QString name;
@@ -61,6 +63,13 @@ public:
     {
         Q_UNUSED(title) Q_UNUSED(message) Q_UNUSED(choices)
         co_return std::nullopt;
+    }
+    /// As `choose`, with `mainIcon` on the main button.
+    virtual QCoro::Task<std::optional<int>> chooseWithMainIcon(QString title, QString message, QStringList choices,
+                                                               ChoiceIcon mainIcon)
+    {
+        Q_UNUSED(mainIcon)
+        return choose(std::move(title), std::move(message), std::move(choices));
     }
     /// The file picked in the open dialog, read whole; none when the user cancelled. A file that
     /// cannot be read is thrown.

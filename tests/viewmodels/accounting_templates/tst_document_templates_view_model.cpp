@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(*plain->selected()->id, QStringLiteral("a"));
     }
 
-    void reloadKeepsEditsButDropsADeletedTemplate()
+    void reloadKeepsTheFormAlsoWhenTheTemplateIsGone()
     {
         _f->answerList(templateList({templateJson("a", "A"), templateJson("b", "B", {{"is_default", true}})}));
         _f->answerList(templateList({templateJson("a", "A"), templateJson("b", "B", {{"is_default", true}})}));
@@ -145,11 +145,15 @@ private Q_SLOTS:
         QVERIFY(model->dirty());
         QCOMPARE(model->field(Field::title), QStringLiteral("Edited"));
 
-        // "b" is gone on the server: the form moves on and a save cannot update it.
+        // "b" is gone on the server: it stays in the form with its edits, and leaving still asks.
         TemplatesFixture::run(model->reload());
-        QCOMPARE(*model->selected()->id, QStringLiteral("a"));
-        QVERIFY(!model->dirty());
-        QCOMPARE(model->field(Field::title), QString());
+        QCOMPARE(model->templates().size(), 1);
+        QCOMPARE(*model->selected()->id, QStringLiteral("b"));
+        QVERIFY(model->dirty());
+        QCOMPARE(model->field(Field::title), QStringLiteral("Edited"));
+        _f->ui.chooseAnswers = {0};
+        QVERIFY(!QCoro::waitFor(model->confirmExitIfDirty()));
+        QCOMPARE(_f->ui.choiceQuestions.size(), 1);
     }
 
     void mappingOfTheFormToTheTemplate()
@@ -160,10 +164,12 @@ private Q_SLOTS:
              {"style_json",
               {{"primary_color", "#111111"}, {"font", "serif"}, {"watermark_enabled", "yes"}, {"watermark_scale", 3},
                {"minimal_table_borders", "TRUE"}}}})}));
-        // The PDF prints "yes", so the switch shows it on and a save keeps it.
-        QVERIFY(model->watermarkEnabled());
+        // Only true or "true" in any case load a switch on; the PDF would print the "yes".
+        QVERIFY(!model->watermarkEnabled());
         QVERIFY(model->minimalTableBorders());
         QCOMPARE(model->watermarkScale(), 1.4);
+        QVERIFY(!model->draftTemplateFromFields(true).styleJson.contains("watermark_enabled"));
+        model->setWatermarkEnabled(true);
         model->setField(Field::title, QStringLiteral("  "));
         model->setField(Field::primaryColor, QString());
         model->setField(Field::docType, QStringLiteral("  "));
@@ -195,7 +201,7 @@ private Q_SLOTS:
         auto model = _f->model();
         TemplatesFixture::run(model->reload());
         backend.on("GET", "/api/accounting/document-templates/logo", replyRaw(200, kPng));
-        TemplatesFixture::run(model->newTemplate());
+        model->newTemplate();
         model->setField(Field::name, QStringLiteral("Offer"));
         TemplatesFixture::run(model->setLogoEnabled(true)); // takes the company logo of "old"
         QCOMPARE(*model->logoBytes(), kPng);
@@ -222,7 +228,7 @@ private Q_SLOTS:
         auto model = _f->model();
         TemplatesFixture::run(model->reload());
         backend.on("GET", "/api/accounting/document-templates/logo", replyRaw(200, kPng));
-        TemplatesFixture::run(model->newTemplate());
+        model->newTemplate();
         TemplatesFixture::run(model->setLogoEnabled(true));
         model->setField(Field::name, QStringLiteral("Offer"));
         backend.on("POST", "/api/accounting/document-templates/create", reply(200, Json::object()));
@@ -347,9 +353,11 @@ private Q_SLOTS:
         QCOMPARE(controller.isDirty(), edit);
         QCOMPARE(QCoro::waitFor(controller.confirmExitIfDirty()), mayLeave);
         QCOMPARE(_f->ui.choiceQuestions.size(), dialogs);
-        if (dialogs)
+        if (dialogs) {
             QCOMPARE(_f->ui.choiceQuestions.first(),
                      QStringLiteral("Unsaved changes|Save changes to \"Offer\" before leaving?|Cancel|Discard|Save"));
+            QCOMPARE(_f->ui.choiceIcons, QList<AccountingUi::ChoiceIcon>{AccountingUi::ChoiceIcon::save});
+        }
         if (saveStatus == 500)
             QCOMPARE(*model->error(), QStringLiteral("Exception: HTTP 500: {\"error\":\"no\"}"));
         if (busy)
@@ -358,19 +366,17 @@ private Q_SLOTS:
         QVERIFY(!controller.isDirty());
     }
 
-    void newAsksBeforeDroppingEdits()
+    void newDropsEditsWithoutAsking()
     {
-        auto model = loaded(templateList({templateJson("a", "A")}));
+        auto model = loaded(templateList({templateJson("a", "A", {{"logo_storage_key", "k"}})}));
         model->setField(Field::title, QStringLiteral("Changed"));
-        _f->ui.chooseAnswers = {0};
-        TemplatesFixture::run(model->newTemplate());
-        QCOMPARE(*model->selected()->id, QStringLiteral("a"));
-        QCOMPARE(model->field(Field::title), QStringLiteral("Changed"));
-        _f->ui.chooseAnswers = {1};
-        TemplatesFixture::run(model->newTemplate());
+        model->newTemplate();
+        QVERIFY(_f->ui.choiceQuestions.isEmpty());
         QVERIFY(model->selectedIsNew());
         QCOMPARE(model->field(Field::name), QStringLiteral("New template"));
+        QCOMPARE(model->field(Field::title), QString());
         QVERIFY(!model->dirty());
+        QVERIFY(!model->logoEnabled() && !model->logoBytes());
     }
 
     void anotherCompanyReloadsAndDropsTheOldReply()

@@ -123,8 +123,8 @@ public:
     QCoro::Task<> setLogoEnabled(bool on);
     /// The Upload button: a PNG or JPEG picked by the user goes to the selected template.
     QCoro::Task<> uploadLogoFromFile();
-    /// The New button: after the leave question, a new unsaved template in the form.
-    QCoro::Task<> newTemplate();
+    /// The New button: a new unsaved template in the form, dropping unsaved edits.
+    void newTemplate();
     /// Whether the form may be left: true when clean, false while busy, else the leave dialog.
     QCoro::Task<bool> confirmExitIfDirty();
     /// A list row's click: another template after the leave question.
@@ -156,9 +156,12 @@ private:
     /// model is gone or another company is selected by then, and nothing was selected.
     QCoro::Task<bool> reloadAndReselect(QString companyId, QString templateId);
     /// One change of a template with the page busy: `send`, then `afterSent` once the server
-    /// took it, then a reload; a failure shows only while that company is still selected.
+    /// took it, then a reload that puts `reselectId` back in the form when given; a failure
+    /// shows only while that company is still selected.
     QCoro::Task<> sendAndReload(QString companyId, std::function<QCoro::Task<std::optional<ApiReply>>()> send,
-                                std::function<void()> afterSent = {});
+                                std::function<void()> afterSent = {}, std::optional<QString> reselectId = std::nullopt);
+    /// The company logo of `sourceId` uploaded to `templateId`; fails when there is none.
+    QCoro::Task<std::optional<ApiReply>> uploadCompanyLogo(QString companyId, QString sourceId, QString templateId);
 
     SessionState &_session;
     DocumentTemplatesApi _api;

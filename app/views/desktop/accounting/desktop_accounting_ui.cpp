@@ -3,8 +3,10 @@
 #include "global/engine_context.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_dialog.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/save_bytes_to_user_location.h"
 #include "engine/plugin_registrar.h"
@@ -29,7 +31,8 @@ namespace {
 // A question with one button per choice; the dialog's result is the chosen index + 1.
 class AccountingChoiceDialog final : public QDialog {
 public:
-    AccountingChoiceDialog(const QString &title, const QString &message, const QStringList &choices)
+    AccountingChoiceDialog(const QString &title, const QString &message, const QStringList &choices,
+                           std::optional<AccountingUi::ChoiceIcon> mainIcon)
     {
         setObjectName(QStringLiteral("choiceDialog"));
         setWindowTitle(title);
@@ -55,6 +58,10 @@ public:
             button->setDefault(main);
             button->setAutoDefault(main);
             button->setFlat(!main);
+            if (main && mainIcon) {
+                button->setIcon(lineIcon(LineIcon::save, themeColorsOf(button).onPrimary));
+                button->setIconSize(QSize(18, 18));
+            }
             connect(button, &QPushButton::clicked, this, [this, i] { done(i + 1); });
             buttons->addWidget(button);
         }
@@ -159,9 +166,21 @@ QCoro::Task<std::optional<QVariant>> DesktopAccountingUi::push(PageFactory page)
 
 QCoro::Task<std::optional<int>> DesktopAccountingUi::choose(QString title, QString message, QStringList choices)
 {
+    return askChoice(std::move(title), std::move(message), std::move(choices), std::nullopt);
+}
+
+QCoro::Task<std::optional<int>> DesktopAccountingUi::chooseWithMainIcon(QString title, QString message,
+                                                                        QStringList choices, ChoiceIcon mainIcon)
+{
+    return askChoice(std::move(title), std::move(message), std::move(choices), mainIcon);
+}
+
+QCoro::Task<std::optional<int>> DesktopAccountingUi::askChoice(QString title, QString message, QStringList choices,
+                                                               std::optional<ChoiceIcon> mainIcon)
+{
     if (!_anchor)
         co_return std::nullopt;
-    auto *dialog = new AccountingChoiceDialog(title, message, choices);
+    auto *dialog = new AccountingChoiceDialog(title, message, choices, mainIcon);
     auto answering = DialogHost::openAndWait(_anchor, dialog, true);
     const int result = co_await answering;
     if (result < 1 || result > choices.size())

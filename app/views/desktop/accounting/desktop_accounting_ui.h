@@ -28,10 +28,14 @@ public:
                                                  QList<engine::FileTypeGroup> typeGroups) override;
     QCoro::Task<std::optional<QVariant>> push(PageFactory page) override;
     QCoro::Task<std::optional<int>> choose(QString title, QString message, QStringList choices) override;
+    QCoro::Task<std::optional<int>> chooseWithMainIcon(QString title, QString message, QStringList choices,
+                                                       ChoiceIcon mainIcon) override;
     QCoro::Task<std::optional<PickedFile>> openFile(QList<engine::FileTypeGroup> typeGroups) override;
     QCoro::Task<std::optional<QColor>> pickColor(std::optional<QColor> current) override;
 
 private:
+    QCoro::Task<std::optional<int>> askChoice(QString title, QString message, QStringList choices,
+                                              std::optional<ChoiceIcon> mainIcon);
     EngineContext &_context;
     QPointer<QWidget> _anchor;
     ProgressHandle _nextHandle = 0;

@@ -1,5 +1,6 @@
-// Renders the document template page (1280 and 1000 wide), its palette, the leave dialog and the
-// error card in both themes to PNG files, to be checked by eye:
+// Renders the document template page (1280 and 1000 wide), its editor scrolled to the logo row,
+// its palette, the leave dialog and the error card in both themes to PNG files, to be checked by
+// eye:
 //   shot_document_templates <output dir>
 
 #include "global/app_settings.h"
@@ -15,6 +16,8 @@
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <cstdio>
 #include <functional>
@@ -64,7 +67,13 @@ int main(int argc, char **argv)
         {"leave-dialog", 1280, false,
          [](DesktopDocumentTemplatesContent &page, SessionLog &log) {
              page.viewModel().setField(DocumentTemplatesViewModel::Field::title, QStringLiteral("Rechnung (neu)"));
-             fireAndForget(page.viewModel().newTemplate(), log, QStringLiteral("New template"));
+             fireAndForget(page.viewModel().openTemplate(page.viewModel().templates().at(1)), log,
+                           QStringLiteral("Open template"));
+         }},
+        {"editor-end", 1280, false,
+         [](DesktopDocumentTemplatesContent &page, SessionLog &) {
+             auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("templateEditorScroll"));
+             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
          }},
         {"error-card", 1280, true, {}},
     };

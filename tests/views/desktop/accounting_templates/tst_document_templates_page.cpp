@@ -7,15 +7,24 @@
 #include "views/desktop/accounting/templates/template_editor_pane.h"
 #include "views/desktop/accounting/templates/template_list_pane.h"
 #include "views/desktop/accounting/templates/template_preview_pane.h"
+#include "views/desktop/accounting/templates/template_slider.h"
 #include "views/desktop/shared/pdf_preview_view.h"
 
 #include <QtCore/QBuffer>
 #include <QtPdf/QPdfDocument>
 #include <QtPdf/QPdfSelection>
 #include <QtTest/QSignalSpy>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QToolButton>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -124,7 +133,145 @@ private Q_SLOTS:
             TemplatesFixture::run(content->viewModel().setShowInactive(true));
         content->listPane().searchField()->setText(query);
         QCOMPARE(content->listPane().rowIds(), rows);
-        QCOMPARE(content->findChild<QWidget *>(QStringLiteral("templatesSearchClear"))->isVisible(), !query.isEmpty());
+        auto *clear = content->findChild<QAction *>(QStringLiteral("templatesSearchClear"));
+        QCOMPARE(clear->isVisible(), !query.isEmpty());
+        if (query.isEmpty())
+            return;
+        // The clear button sits inside the field's end and empties it.
+        QToolButton *button = nullptr;
+        for (QToolButton *candidate : content->listPane().searchField()->findChildren<QToolButton *>()) {
+            if (candidate->defaultAction() == clear)
+                button = candidate;
+        }
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("Clear"));
+        QVERIFY(button->x() > content->listPane().searchField()->width() / 2);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(content->listPane().searchField()->text(), QString());
+        QVERIFY(!clear->isVisible());
+    }
+
+    void newDropsEditsWithoutAskingAndShowsTheUnsavedRow()
+    {
+        auto content = page();
+        auto *title = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::title));
+        QTest::keyClicks(title, QStringLiteral("Entwurf"));
+        QVERIFY(content->viewModel().dirty());
+        QTest::mouseClick(content->findChild<QToolButton *>(QStringLiteral("templatesNewButton")), Qt::LeftButton);
+        QVERIFY(_f->ui.choiceQuestions.isEmpty());
+        QCOMPARE(content->listPane().rowIds().first(), QString());
+        auto *unsaved = content->findChild<QWidget *>(QStringLiteral("unsavedTemplateListRow"));
+        QCOMPARE(unsaved->findChild<QLabel *>(QStringLiteral("templateRowTitle"))->text(), QStringLiteral("New template"));
+        QVERIFY(!unsaved->findChild<QWidget *>(QStringLiteral("templateRowDirtyDot")));
+        QCOMPARE(title->text(), QString());
+
+        auto *name = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::name));
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        _f->clock->advanceMs(150); // the marks appear when the preview's wait ends
+        unsaved = content->findChild<QWidget *>(QStringLiteral("unsavedTemplateListRow"));
+        QCOMPARE(unsaved->findChild<QLabel *>(QStringLiteral("templateRowTitle"))->text(),
+                 QStringLiteral("New template (unsaved)"));
+        QWidget *dot = unsaved->findChild<QWidget *>(QStringLiteral("templateRowDirtyDot"));
+        QVERIFY(dot);
+        QCOMPARE(dot->size(), QSize(10, 10));
+    }
+
+    void leaveDialogSaveCarriesASaveIconAndCancelStays()
+    {
+        _f->answerList(seedList(), true);
+        DesktopDocumentTemplatesContent content(*_f->engine.context, true, *_controller); // its own dialogs
+        content.resize(1280, 900);
+        content.show();
+        QTRY_VERIFY(content.viewModel().selected() && !content.viewModel().busy());
+        content.viewModel().setField(Field::title, QStringLiteral("Geändert"));
+        std::optional<QCoro::Task<>> opening = content.viewModel().openTemplate(content.viewModel().templates().at(1));
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = content.window()->findChild<QPushButton *>(QStringLiteral("choiceButton_2"))));
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+        QVERIFY(!save->icon().isNull());
+        auto *cancel = content.window()->findChild<QPushButton *>(QStringLiteral("choiceButton_0"));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(cancel->icon().isNull());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCoro::waitFor(*std::move(opening));
+        QCOMPARE(*content.viewModel().selected()->id, QStringLiteral("std"));
+        QCOMPARE(content.viewModel().field(Field::title), QStringLiteral("Geändert"));
+    }
+
+    void rowClicksAskOnlyWhenLeavingForAnotherRow()
+    {
+        auto content = page();
+        content->viewModel().setField(Field::title, QStringLiteral("Geändert"));
+        const auto row = [&](const char *id) {
+            return content->findChild<QWidget *>(QStringLiteral("templateRow_") + QLatin1String(id));
+        };
+        QTest::mouseClick(row("std"), Qt::LeftButton);
+        QVERIFY(_f->ui.choiceQuestions.isEmpty());
+        _f->ui.chooseAnswers = {1}; // Discard
+        QTest::mouseClick(row("q"), Qt::LeftButton);
+        QTRY_COMPARE(*content->viewModel().selected()->id, QStringLiteral("q"));
+        QCOMPARE(_f->ui.choiceQuestions.size(), 1);
+        QVERIFY(!content->viewModel().dirty());
+        QVERIFY(row("q")->property("selected").toBool());
+    }
+
+    void controlsCarryDrawnIcons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        for (const char *name : {"templatesRefreshButton", "templatesNewButton", "templateDuplicateButton",
+                                 "templateDefaultButton", "templateDeleteButton"})
+            QTest::newRow(name) << name << QString();
+        QTest::newRow("save") << "templateSaveButton" << "Save";
+        QTest::newRow("upload") << "templateUploadButton" << "Upload";
+    }
+    void controlsCarryDrawnIcons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        auto content = page();
+        auto *found = content->findChild<QAbstractButton *>(button);
+        QVERIFY(found);
+        QVERIFY(!found->icon().isNull());
+        QCOMPARE(found->text(), text);
+        QTRY_COMPARE(found->width(), found->sizeHint().width()); // never stretched across its row
+    }
+
+    void defaultStarAndLogoPlaceholderAreDrawn()
+    {
+        auto content = page();
+        auto *star = content->findChild<QToolButton *>(QStringLiteral("templateDefaultButton"));
+        QCOMPARE(star->toolTip(), QStringLiteral("Default template"));
+        QVERIFY(!star->isEnabled());
+        const QImage filled = star->icon().pixmap(22, 22, QIcon::Normal).toImage();
+        TemplatesFixture::run(content->viewModel().openTemplate(content->viewModel().templates().at(1)));
+        QCOMPARE(star->toolTip(), QStringLiteral("Set as default"));
+        QVERIFY(star->isEnabled());
+        QVERIFY(star->icon().pixmap(22, 22, QIcon::Normal).toImage() != filled);
+
+        // No template has a logo: the box shows the image placeholder icon.
+        auto *box = content->findChild<QLabel *>(QStringLiteral("templateLogoBox"));
+        QVERIFY(box->property("logoPlaceholder").toBool());
+        QVERIFY(!box->pixmap().isNull());
+        QVERIFY(box->text().isEmpty());
+    }
+
+    void multiLineFieldsGrowToThreeLines()
+    {
+        auto content = page();
+        auto *header = qobject_cast<QPlainTextEdit *>(content->editorPane().fieldWidget(Field::headerText));
+        header->setPlainText(QString());
+        QTRY_VERIFY(header->height() > 0);
+        const int one = header->height();
+        header->setPlainText(QStringLiteral("a\nb\nc"));
+        QTRY_VERIFY(header->height() > one);
+        const int three = header->height();
+        header->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
+        QTest::qWait(20);
+        QCOMPARE(header->height(), three);
+        header->setPlainText(QStringLiteral("a"));
+        QTRY_COMPARE(header->height(), one);
     }
 
     void unknownDocTypeShowsACustomChoice()
@@ -144,9 +291,9 @@ private Q_SLOTS:
         auto content = page();
         const QColor blue600 = templatePaletteColours().at(56);
         _f->ui.colourAnswer = blue600;
-        TemplatesFixture::run(content->editorPane().pickColour(Field::primaryColor));
+        QTest::mouseClick(content->editorPane().swatch(Field::primaryColor), Qt::LeftButton);
         auto *field = qobject_cast<QLineEdit *>(content->editorPane().fieldWidget(Field::primaryColor));
-        QCOMPARE(field->text(), QStringLiteral("#1E88E5"));
+        QTRY_COMPARE(field->text(), QStringLiteral("#1E88E5"));
         QCOMPARE(field->cursorPosition(), 7);
         QCOMPARE(content->viewModel().field(Field::primaryColor), QStringLiteral("#1E88E5"));
         QVERIFY(content->viewModel().dirty());
@@ -161,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first()->objectName(), QStringLiteral("paletteDot_56"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("paletteCurrentText"))->text(), QStringLiteral("#1E88E5"));
-        selected.first()->click();
+        QTest::mouseClick(selected.first(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(argb32Of(*dialog.picked()), argb32Of(blue600));
 
@@ -211,23 +358,123 @@ private Q_SLOTS:
         preview.setParent(content.get());
     }
 
-    void zoomStopsAtItsLimitsWithoutARedraw()
+    void ctrlWheelZoomsBothWaysAndStopsAtItsLimits()
     {
         auto content = page();
         TemplatePreviewPane &preview = content->previewPane();
         QTRY_VERIFY(preview.view()->pageCount() > 0);
-        preview.setZoom(3.0);
-        const int renders = preview.view()->renderCount();
-        preview.applyZoomFromWheelDelta(-100);
+        QWidget *pages = preview.view()->pageList()->viewport();
+        const auto wheel = [pages](int notches, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(pages->width() / 2.0, pages->height() / 2.0);
+            QWheelEvent event(at, pages->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pages, &event);
+        };
+
+        QTest::keyPress(content.get(), Qt::Key_Control);
+        QVERIFY(preview.ctrlPressed());
+        // A repeating Ctrl arrives as release and press marked auto-repeat: still held.
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(content.get(), &repeat);
+        QVERIFY(preview.ctrlPressed());
+
+        wheel(1, Qt::ControlModifier); // up: 100 px upwards zooms in by e^(1/12)
+        QCOMPARE(qRound(preview.zoom() * 1000), qRound(std::exp(100.0 / 1200) * 1000));
+        wheel(-1, Qt::ControlModifier); // down: back
+        QCOMPARE(qRound(preview.zoom() * 1000), 1000);
+
+        for (int i = 0; i < 20; ++i)
+            wheel(1, Qt::ControlModifier);
         QCOMPARE(preview.zoom(), 3.0);
-        QCOMPARE(preview.view()->renderCount(), renders);
-        preview.setZoom(0.6);
+        const int atMax = preview.view()->renderCount();
+        wheel(1, Qt::ControlModifier);
+        QCOMPARE(preview.zoom(), 3.0);
+        QCOMPARE(preview.view()->renderCount(), atMax);
+        for (int i = 0; i < 40; ++i)
+            wheel(-1, Qt::ControlModifier);
+        QCOMPARE(preview.zoom(), 0.6);
         const int atMin = preview.view()->renderCount();
-        preview.applyZoomFromWheelDelta(100);
+        wheel(-1, Qt::ControlModifier);
         QCOMPARE(preview.view()->renderCount(), atMin);
-        preview.applyZoomFromWheelDelta(-100);
+        wheel(1, Qt::ControlModifier);
         QVERIFY(preview.zoom() > 0.6);
         QCOMPARE(preview.view()->renderCount(), atMin + 1);
+
+        // Without Ctrl the wheel scrolls the page list and never zooms.
+        QTest::keyRelease(content.get(), Qt::Key_Control);
+        QVERIFY(!preview.ctrlPressed());
+        preview.setZoom(2.0); // a page taller than the pane
+        QTRY_VERIFY(preview.view()->pageList()->verticalScrollBar()->maximum() > 0);
+        QScrollBar *vertical = preview.view()->pageList()->verticalScrollBar();
+        vertical->setValue(0);
+        wheel(-1, Qt::NoModifier);
+        QCOMPARE(preview.zoom(), 2.0);
+        QVERIFY(vertical->value() > 0);
+        const int scrolled = vertical->value();
+        wheel(1, Qt::NoModifier);
+        QVERIFY(vertical->value() < scrolled);
+
+        // Over the zoom slider the wheel zooms only with Ctrl, as anywhere on the panel.
+        auto *slider = content->findChild<QSlider *>(QStringLiteral("templatePreviewZoomSlider"));
+        const auto wheelOnSlider = [slider](int notches, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+            QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &event);
+        };
+        wheelOnSlider(1, Qt::NoModifier);
+        QCOMPARE(preview.zoom(), 2.0);
+        QTest::keyPress(content.get(), Qt::Key_Control);
+        wheelOnSlider(1, Qt::ControlModifier);
+        QVERIFY(preview.zoom() > 2.0);
+        QTest::keyRelease(content.get(), Qt::Key_Control);
+    }
+
+    void slidersFollowADragBothWaysWithTheirValueLabel_data()
+    {
+        QTest::addColumn<QString>("slider");
+        QTest::newRow("watermark size") << "templateWatermarkScaleSlider";
+        QTest::newRow("preview zoom") << "templatePreviewZoomSlider";
+        QTest::newRow("preview pan") << "templatePreviewPanSlider";
+    }
+    void slidersFollowADragBothWaysWithTheirValueLabel()
+    {
+        QFETCH(QString, slider);
+        auto content = page();
+        content->viewModel().setWatermarkEnabled(true);
+        content->viewModel().setWatermarkScale(1.0);
+        TemplatePreviewPane &preview = content->previewPane();
+        const bool pan = slider == QLatin1String("templatePreviewPanSlider");
+        if (pan)
+            preview.setZoom(3.0); // wider than the pane: the pan row shows
+        auto *found = content->findChild<TemplateSlider *>(slider);
+        QTRY_VERIFY(found->isVisible() && found->width() > 100);
+        const auto value = [&] {
+            if (pan)
+                return preview.hOffset();
+            return slider.startsWith(QLatin1String("templateWatermark")) ? content->viewModel().watermarkScale()
+                                                                         : preview.zoom();
+        };
+        const auto label = [&] { return pan ? percentText(preview.hOffset() / preview.hMaxExtent()) : percentText(value()); };
+        const auto move = [found](QPoint to) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(found->mapToGlobal(to)), Qt::NoButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(found, &event);
+        };
+        const double start = value();
+        const QPoint grip = found->handleRect().center();
+        QTest::mousePress(found, Qt::LeftButton, Qt::NoModifier, grip);
+        QVERIFY(found->isSliderDown());
+        QCOMPARE(found->shownValueLabel(), label());
+        move(grip + QPoint(found->width() / 4, 0));
+        const double right = value();
+        QVERIFY(right > start);
+        QCOMPARE(found->shownValueLabel(), label());
+        move(grip + QPoint(found->width() / 8, 0));
+        QVERIFY(value() < right);
+        QTest::mouseRelease(found, Qt::LeftButton, Qt::NoModifier, grip + QPoint(found->width() / 8, 0));
+        QVERIFY(found->shownValueLabel().isEmpty());
+        QVERIFY(value() < right && value() > start);
     }
 
     void builderFailureIsShown()

@@ -54,7 +54,6 @@ PaletteColorDot::PaletteColorDot(const QColor &colour, bool selected, QWidget *p
 {
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(_colorToHexRgb(colour));
 }
 
 void PaletteColorDot::paintEvent(QPaintEvent *)

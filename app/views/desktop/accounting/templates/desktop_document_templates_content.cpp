@@ -58,9 +58,9 @@ DesktopDocumentTemplatesContent::DesktopDocumentTemplatesContent(EngineContext &
     _errorCard->setAttribute(Qt::WA_StyledBackground);
     auto *errorRow = new QHBoxLayout(_errorCard);
     errorRow->setContentsMargins(12, 10, 12, 10);
-    auto *errorIcon = new QLabel(template_glyphs::error);
-    errorIcon->setObjectName(QStringLiteral("templatesErrorIcon"));
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    _errorIcon = new QLabel;
+    _errorIcon->setObjectName(QStringLiteral("templatesErrorIcon"));
+    errorRow->addWidget(_errorIcon, 0, Qt::AlignTop);
     _errorText = new QLabel;
     _errorText->setObjectName(QStringLiteral("templatesErrorText"));
     _errorText->setWordWrap(true);
@@ -116,9 +116,11 @@ void DesktopDocumentTemplatesContent::setUi(AccountingUi *ui)
 bool DesktopDocumentTemplatesContent::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        // A key may pass several receivers; setting the same value again changes nothing.
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
-            setCtrlPressed(event->type() == QEvent::KeyPress);
+        // A key may pass several receivers; setting the same value again changes nothing. A held
+        // key repeats as release and press pairs marked auto-repeat: it stays held.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Control)
+            setCtrlPressed(event->type() == QEvent::KeyPress || key->isAutoRepeat());
     } else if (event->type() == QEvent::Resize && _panesScroll && watched == _panesScroll->viewport()) {
         layoutPanes();
     }
@@ -150,6 +152,7 @@ void DesktopDocumentTemplatesContent::sync()
                                              "#templatesErrorCard QLabel { color: %2; background: transparent; }")
                                   .arg(colours.errorContainer.name(QColor::HexArgb),
                                        colours.onErrorContainer.name(QColor::HexArgb)));
+    _errorIcon->setPixmap(templateIconPixmap(TemplateIcon::error, colours.onErrorContainer, 20));
 }
 
 void DesktopDocumentTemplatesContent::resizeEvent(QResizeEvent *event)

@@ -65,6 +65,7 @@ private:
     bool _ctrlPressed = false;
 
     QWidget *_errorCard = nullptr;
+    QLabel *_errorIcon = nullptr;
     QLabel *_errorText = nullptr;
     QScrollArea *_panesScroll = nullptr;
     QWidget *_panes = nullptr;

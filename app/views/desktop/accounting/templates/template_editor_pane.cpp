@@ -9,8 +9,11 @@
 #include "viewmodels/accounting/templates/document_template_rules.h"
 #include "views/desktop/accounting/templates/color_palette_dialog.h"
 #include "views/desktop/accounting/templates/template_icons.h"
+#include "views/desktop/accounting/templates/template_slider.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -25,6 +28,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace palvero {
@@ -37,6 +41,8 @@ namespace {
 constexpr int kTemplateLogoBoxWidth = 140;
 constexpr int kTemplateLogoBoxHeight = 72;
 constexpr double kTemplateInactiveLogoOpacity = 0.45;
+constexpr int kTemplateMultiLineMaxLines = 3;
+constexpr int kTemplateMultiLineSlack = 3;
 
 QLabel *templateCaption(const QString &text)
 {
@@ -89,6 +95,48 @@ void fillTemplateChoices(QComboBox *box, const QList<TemplateFieldChoice> &choic
     box->setCurrentIndex(qMax(0, box->findData(current.trimmed())));
 }
 
+// A multi-line field one line high when empty, growing with its text to three lines; beyond
+// that it scrolls.
+class TemplateTextArea final : public QPlainTextEdit {
+public:
+    TemplateTextArea()
+    {
+        setTabChangesFocus(true);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fit(); });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QPlainTextEdit::event(event);
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Show:
+        case QEvent::Resize:
+            fit();
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+
+private:
+    void fit()
+    {
+        const int lines = std::clamp(int(std::ceil(document()->documentLayout()->documentSize().height())), 1,
+                                     kTemplateMultiLineMaxLines);
+        // Border, padding and margins as the style lays them out around the text.
+        const int chrome = isVisible() ? height() - viewport()->height() : 2 * frameWidth();
+        // The field counts a line as shown only with a pixel to spare below it.
+        setFixedHeight(lines * fontMetrics().lineSpacing() + int(std::ceil(2 * document()->documentMargin())) + chrome +
+                       kTemplateMultiLineSlack);
+    }
+};
+
 QString templateWidgetText(QWidget *widget)
 {
     if (auto *line = qobject_cast<QLineEdit *>(widget))
@@ -127,7 +175,6 @@ TemplateEditorPane::TemplateEditorPane(DocumentTemplatesViewModel &model, Sessio
     headerRow->addWidget(_header, 1);
     _duplicate = new QToolButton;
     _duplicate->setObjectName(QStringLiteral("templateDuplicateButton"));
-    _duplicate->setText(template_glyphs::copy);
     _duplicate->setToolTip(QStringLiteral("Duplicate"));
     headerRow->addWidget(_duplicate);
     layout->addLayout(headerRow);
@@ -145,7 +192,6 @@ TemplateEditorPane::TemplateEditorPane(DocumentTemplatesViewModel &model, Sessio
     actions->addStretch();
     _delete = new QToolButton;
     _delete->setObjectName(QStringLiteral("templateDeleteButton"));
-    _delete->setText(template_glyphs::remove);
     _delete->setToolTip(QStringLiteral("Delete"));
     actions->addWidget(_delete);
     layout->addWidget(_actionRow);
@@ -175,6 +221,7 @@ TemplateEditorPane::TemplateEditorPane(DocumentTemplatesViewModel &model, Sessio
     connect(&_model, &ChangeNotifier::changed, this, &TemplateEditorPane::sync);
     connect(&_model, &DocumentTemplatesViewModel::fieldsLoaded, this, &TemplateEditorPane::loadFields);
     connect(&_model, &DocumentTemplatesViewModel::companyLogoFetched, this, &TemplateEditorPane::syncLogoBox);
+    applyIcons();
     loadFields();
     sync();
 }
@@ -197,11 +244,8 @@ QWidget *TemplateEditorPane::buildForm()
     };
     const auto multi = [this, layout](Field which, const QString &label, const char *name) {
         layout->addWidget(templateCaption(label));
-        auto *edit = new QPlainTextEdit;
+        auto *edit = new TemplateTextArea;
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setTabChangesFocus(true);
-        const int lineHeight = edit->fontMetrics().lineSpacing();
-        edit->setFixedHeight(lineHeight * 3 + 16);
         connect(edit, &QPlainTextEdit::textChanged, this,
                 [this, which, edit] { _model.setField(which, edit->toPlainText()); });
         layout->addWidget(edit);
@@ -252,10 +296,11 @@ QWidget *TemplateEditorPane::buildForm()
     auto *scaleLayout = new QHBoxLayout(_scaleRow);
     scaleLayout->setContentsMargins(0, 0, 0, 0);
     scaleLayout->addWidget(new QLabel(QStringLiteral("Size")));
-    _scale = new QSlider(Qt::Horizontal);
+    _scale = new TemplateSlider;
     _scale->setObjectName(QStringLiteral("templateWatermarkScaleSlider"));
     _scale->setRange(6, 14);
     _scale->setPageStep(1);
+    _scale->setValueLabel([](int tenths) { return percentText(tenths / 10.0); });
     scaleLayout->addWidget(_scale, 1);
     _scaleText = new QLabel;
     _scaleText->setObjectName(QStringLiteral("templateWatermarkScaleText"));
@@ -289,7 +334,9 @@ QWidget *TemplateEditorPane::buildForm()
     saveRow->addWidget(_save);
     _status = new QLabel(QStringLiteral("Unsaved changes"));
     _status->setObjectName(QStringLiteral("templateUnsavedText"));
-    saveRow->addWidget(_status, 1);
+    saveRow->setSpacing(12);
+    saveRow->addWidget(_status);
+    saveRow->addStretch(); // the button keeps its own width, dirty or not
     layout->addLayout(saveRow);
     connect(_save, &QPushButton::clicked, this,
             [this] { fireAndForget(_model.save(), _log, QStringLiteral("Save document template")); });
@@ -335,7 +382,7 @@ QWidget *TemplateEditorPane::buildLogoSection()
     });
     layout->addWidget(_logoRow);
 
-    _upload = new QPushButton(template_glyphs::upload + QStringLiteral("  Upload"));
+    _upload = new QPushButton(QStringLiteral("Upload"));
     _upload->setObjectName(QStringLiteral("templateUploadButton"));
     _upload->setProperty("styleRole", QStringLiteral("outlined"));
     connect(_upload, &QPushButton::clicked, this,
@@ -428,7 +475,11 @@ void TemplateEditorPane::sync()
 
     _actionRow->setVisible(saved);
     if (saved) {
-        _default->setText(selected->isDefault ? template_glyphs::starFilled : template_glyphs::starOutline);
+        const ThemeColors colours = themeColorsOf(this);
+        if (selected->isDefault)
+            setTemplateButtonIcon(_default, TemplateIcon::starFilled, colours.primary, 22);
+        else
+            setTemplateButtonIcon(_default, TemplateIcon::starOutline, colours.onSurfaceVariant, 22);
         _default->setToolTip(selected->isDefault ? QStringLiteral("Default template") : QStringLiteral("Set as default"));
         _default->setEnabled(!busy && selected->active && !selected->isDefault);
         const QSignalBlocker blocker(_active);
@@ -457,7 +508,7 @@ void TemplateEditorPane::sync()
         _borders->setChecked(_model.minimalTableBorders());
     }
     _borders->setEnabled(!busy);
-    _save->setText(template_glyphs::save + QStringLiteral("  ") + (saved ? QStringLiteral("Save") : QStringLiteral("Create")));
+    _save->setText(saved ? QStringLiteral("Save") : QStringLiteral("Create"));
     _save->setEnabled(!busy);
     _status->setVisible(_model.dirty());
 
@@ -476,8 +527,7 @@ void TemplateEditorPane::showLogo(const QByteArray &bytes, double opacity)
 {
     QPixmap image;
     if (!image.loadFromData(bytes)) {
-        _logoBox->setPixmap({});
-        _logoBox->setText(template_glyphs::image);
+        showLogoPlaceholder();
         return;
     }
     const QSize box(kTemplateLogoBoxWidth - 12, kTemplateLogoBoxHeight - 12);
@@ -491,8 +541,32 @@ void TemplateEditorPane::showLogo(const QByteArray &bytes, double opacity)
         painter.drawPixmap(0, 0, scaled);
     }
     faded.setDevicePixelRatio(ratio);
-    _logoBox->setText(QString());
+    _logoBox->setProperty("logoPlaceholder", false);
     _logoBox->setPixmap(faded);
+}
+
+void TemplateEditorPane::showLogoPlaceholder()
+{
+    _logoBox->setProperty("logoPlaceholder", true);
+    _logoBox->setPixmap(templateIconPixmap(TemplateIcon::image, themeColorsOf(this).onSurfaceVariant, 28));
+}
+
+void TemplateEditorPane::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (_companyLine && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        applyIcons();
+        sync();
+    }
+}
+
+void TemplateEditorPane::applyIcons()
+{
+    const ThemeColors colours = themeColorsOf(this);
+    setTemplateButtonIcon(_duplicate, TemplateIcon::copy, colours.onSurfaceVariant, 20);
+    setTemplateButtonIcon(_delete, TemplateIcon::remove, colours.onSurfaceVariant, 20);
+    setTemplateButtonIcon(_save, TemplateIcon::save, colours.onPrimary);
+    setTemplateButtonIcon(_upload, TemplateIcon::upload, colours.primary);
 }
 
 void TemplateEditorPane::syncLogoBox()
@@ -522,8 +596,7 @@ void TemplateEditorPane::syncLogoBox()
     }
     if (!source) {
         _logoBox->setProperty("logoOpacity", QVariant());
-        _logoBox->setPixmap({});
-        _logoBox->setText(template_glyphs::image);
+        showLogoPlaceholder();
         return;
     }
     const QString sourceId = source->id.value_or(QString()).trimmed();
@@ -536,10 +609,9 @@ void TemplateEditorPane::syncLogoBox()
     _logoBox->setPixmap({});
     if (_model.companyLogoFetchDone(sourceId)) {
         _logoBox->setProperty("logoOpacity", QVariant());
-        _logoBox->setText(template_glyphs::image);
+        showLogoPlaceholder();
         return;
     }
-    _logoBox->setText(QString());
     _logoSpinner->show();
     fireAndForget(
         [](DocumentTemplatesViewModel &model, QString companyId, QString templateId) -> QCoro::Task<> {

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 class QToolButton;
 class QWidget;
 
@@ -21,6 +20,7 @@ namespace palvero {
 class AccountingUi;
 class ColorSwatch;
 class SessionLog;
+class TemplateSlider;
 class Spinner;
 class ToggleSwitch;
 
@@ -42,7 +42,12 @@ public:
     /// Opens the palette for the swatch of `field` and writes the picked colour into the field.
     QCoro::Task<> pickColour(Field field);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcons();
+    void showLogoPlaceholder();
     QWidget *buildForm();
     QWidget *buildLogoSection();
     void sync();
@@ -66,7 +71,7 @@ private:
     QComboBox *_language = nullptr;
     ToggleSwitch *_watermark = nullptr;
     QWidget *_scaleRow = nullptr;
-    QSlider *_scale = nullptr;
+    TemplateSlider *_scale = nullptr;
     QLabel *_scaleText = nullptr;
     ColorSwatch *_primarySwatch = nullptr;
     ColorSwatch *_secondarySwatch = nullptr;

@@ -8,6 +8,7 @@
 #include "views/desktop/accounting/templates/template_icons.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -21,11 +22,30 @@ using mervane_shared::DocumentTemplate;
 
 namespace {
 
-// One row of the list: icon, title, subtitle and the dirty dot.
+// The small filled dot of an unsaved form: a circle of 10.
+class TemplateDirtyDot final : public QWidget {
+public:
+    explicit TemplateDirtyDot(const QColor &colour) : _colour(colour) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor _colour;
+};
+
+// One row of the list: icon, title, subtitle and the dirty dot. Title and subtitle wrap.
 class TemplateListRow final : public QFrame {
 public:
-    TemplateListRow(const QString &icon, const QColor &iconColour, const QString &title, const QString &subtitle,
-                bool selected, bool dirtyDot, std::function<void()> onClick)
+    TemplateListRow(const QPixmap &icon, const QString &title, const QString &subtitle, bool selected,
+                    std::optional<QColor> dirtyDot, std::function<void()> onClick)
         : _onClick(std::move(onClick))
     {
         setProperty("selected", selected);
@@ -33,37 +53,41 @@ public:
         setCursor(_onClick ? Qt::PointingHandCursor : Qt::ArrowCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
-        row->setSpacing(10);
-        auto *leading = new QLabel(icon);
+        row->setSpacing(12);
+        auto *leading = new QLabel;
         leading->setObjectName(QStringLiteral("templateRowIcon"));
-        if (iconColour.isValid())
-            leading->setStyleSheet(QStringLiteral("color: %1;").arg(iconColour.name()));
-        row->addWidget(leading);
+        leading->setPixmap(icon);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *titleLabel = new QLabel(title);
         titleLabel->setObjectName(QStringLiteral("templateRowTitle"));
         titleLabel->setProperty("styleRole", QStringLiteral("listTileTitle"));
+        titleLabel->setWordWrap(true);
         texts->addWidget(titleLabel);
         auto *subtitleLabel = new QLabel(subtitle);
         subtitleLabel->setObjectName(QStringLiteral("templateRowSubtitle"));
         subtitleLabel->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
+        subtitleLabel->setWordWrap(true);
+        // Without a type or mark the subtitle is an empty line, so every row keeps two lines.
+        subtitleLabel->ensurePolished();
+        subtitleLabel->setMinimumHeight(subtitleLabel->fontMetrics().lineSpacing());
         texts->addWidget(subtitleLabel);
         row->addLayout(texts, 1);
         if (dirtyDot) {
-            auto *dot = new QLabel(template_glyphs::dirtyDot);
+            auto *dot = new TemplateDirtyDot(*dirtyDot);
             dot->setObjectName(QStringLiteral("templateRowDirtyDot"));
-            row->addWidget(dot);
+            row->addWidget(dot, 0, Qt::AlignVCenter);
         }
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
+        QFrame::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick &&
             isEnabled())
             _onClick();
-        QFrame::mouseReleaseEvent(event);
     }
 
 private:
@@ -91,7 +115,7 @@ QString templateRowSelectedStyle(const QString &objectName, const ThemeColors &c
 
 TemplateListPane::TemplateListPane(DocumentTemplatesViewModel &model, SessionLog &log, QWidget *parent)
     : QFrame(parent), _model(model), _log(log), _refresh(new QToolButton), _new(new QToolButton),
-      _showInactive(new ToggleSwitch), _search(new QLineEdit), _clear(new QToolButton), _rows(new QWidget),
+      _showInactive(new ToggleSwitch), _search(new QLineEdit), _rows(new QWidget),
       _rowsLayout(new QVBoxLayout(_rows))
 {
     setObjectName(QStringLiteral("templateListPane"));
@@ -105,11 +129,9 @@ TemplateListPane::TemplateListPane(DocumentTemplatesViewModel &model, SessionLog
     title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(title, 1);
     _refresh->setObjectName(QStringLiteral("templatesRefreshButton"));
-    _refresh->setText(template_glyphs::refresh);
     _refresh->setToolTip(QStringLiteral("Refresh"));
     header->addWidget(_refresh);
     _new->setObjectName(QStringLiteral("templatesNewButton"));
-    _new->setText(template_glyphs::add);
     _new->setToolTip(QStringLiteral("New"));
     header->addWidget(_new);
     layout->addLayout(header);
@@ -120,18 +142,14 @@ TemplateListPane::TemplateListPane(DocumentTemplatesViewModel &model, SessionLog
     inactiveRow->addWidget(_showInactive);
     layout->addLayout(inactiveRow);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(4);
-    auto *searchIcon = new QLabel(template_glyphs::search);
-    searchRow->addWidget(searchIcon);
     _search->setObjectName(QStringLiteral("templatesSearchField"));
     _search->setPlaceholderText(QStringLiteral("Search templates…"));
-    searchRow->addWidget(_search, 1);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _searchIcon->setObjectName(QStringLiteral("templatesSearchIcon"));
+    _clear = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
     _clear->setObjectName(QStringLiteral("templatesSearchClear"));
-    _clear->setText(template_glyphs::clear);
     _clear->setToolTip(QStringLiteral("Clear"));
-    searchRow->addWidget(_clear);
-    layout->addLayout(searchRow);
+    layout->addWidget(_search);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -151,7 +169,7 @@ TemplateListPane::TemplateListPane(DocumentTemplatesViewModel &model, SessionLog
     connect(_refresh, &QToolButton::clicked, this,
             [this] { fireAndForget(_model.reload(), _log, QStringLiteral("Document templates reload")); });
     connect(_new, &QToolButton::clicked, this,
-            [this] { fireAndForget(_model.newTemplate(), _log, QStringLiteral("New document template")); });
+            [this] { _model.newTemplate(); });
     connect(_showInactive, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != _model.showInactive())
             fireAndForget(_model.setShowInactive(on), _log, QStringLiteral("Document templates reload"));
@@ -160,10 +178,29 @@ TemplateListPane::TemplateListPane(DocumentTemplatesViewModel &model, SessionLog
         _clear->setVisible(!_search->text().trimmed().isEmpty());
         rebuildRows();
     });
-    connect(_clear, &QToolButton::clicked, _search, &QLineEdit::clear);
+    connect(_clear, &QAction::triggered, _search, &QLineEdit::clear);
     connect(&_model, &ChangeNotifier::changed, this, &TemplateListPane::sync);
     _clear->setVisible(false);
+    applyIcons();
     sync();
+}
+
+void TemplateListPane::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (_clear && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        applyIcons();
+        rebuildRows();
+    }
+}
+
+void TemplateListPane::applyIcons()
+{
+    const ThemeColors colours = themeColorsOf(this);
+    setTemplateButtonIcon(_refresh, TemplateIcon::refresh, colours.onSurfaceVariant, 20);
+    setTemplateButtonIcon(_new, TemplateIcon::add, colours.onSurfaceVariant, 20);
+    _searchIcon->setIcon(templateIcon(TemplateIcon::search, colours.onSurfaceVariant));
+    _clear->setIcon(templateIcon(TemplateIcon::clear, colours.onSurfaceVariant));
 }
 
 QStringList TemplateListPane::rowIds() const
@@ -193,18 +230,24 @@ void TemplateListPane::rebuildRows()
 {
     while (_rowsLayout->count() > 1) {
         QLayoutItem *item = _rowsLayout->takeAt(0);
-        delete item->widget();
+        // A row's own click may lead here: it goes once its event has returned.
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
         delete item;
     }
     const ThemeColors colours = themeColorsOf(this);
+    const auto dirtyDot = [&colours](bool shown) { return shown ? std::optional(colours.primary) : std::nullopt; };
     const auto &selected = _model.selected();
     const QString selectedId = selected ? selected->id.value_or(QString()).trimmed() : QString();
     int at = 0;
     if (_model.selectedIsNew()) {
         const QString name = _model.field(DocumentTemplatesViewModel::Field::name).trimmed();
-        auto *row = new TemplateListRow(template_glyphs::editNote, QColor(),
-                                    name.isEmpty() ? QStringLiteral("New template (unsaved)") : name,
-                                    QStringLiteral("Unsaved draft"), true, _model.dirty(), nullptr);
+        auto *row = new TemplateListRow(templateIconPixmap(TemplateIcon::editNote, colours.onSurfaceVariant, 22),
+                                        name.isEmpty() ? QStringLiteral("New template (unsaved)") : name,
+                                        QStringLiteral("Unsaved draft"), true, dirtyDot(_model.dirty()), nullptr);
         row->setObjectName(QStringLiteral("unsavedTemplateListRow"));
         row->setStyleSheet(templateRowSelectedStyle(row->objectName(), colours));
         row->setProperty("templateId", QString());
@@ -214,13 +257,14 @@ void TemplateListPane::rebuildRows()
     for (const DocumentTemplate &entry : filterTemplatesForSearch(_model.templates(), _search->text())) {
         const QString id = entry.id.value_or(QString()).trimmed();
         const bool isSelected = !selectedId.isEmpty() && id == selectedId;
-        auto *row = new TemplateListRow(entry.isDefault ? template_glyphs::starFilled : template_glyphs::document,
-                                    entry.isDefault ? colours.primary : QColor(),
-                                    entry.name.isEmpty() ? QStringLiteral("—") : entry.name, templateRowSubtitle(entry),
-                                    isSelected, isSelected && _model.dirty(), [this, entry] {
-                                        fireAndForget(_model.openTemplate(entry), _log,
-                                                      QStringLiteral("Select document template"));
-                                    });
+        const QPixmap icon = entry.isDefault ? templateIconPixmap(TemplateIcon::starFilled, colours.primary, 22)
+                                             : templateIconPixmap(TemplateIcon::document, colours.onSurfaceVariant, 22);
+        auto *row = new TemplateListRow(icon, entry.name.isEmpty() ? QStringLiteral("—") : entry.name,
+                                        templateRowSubtitle(entry), isSelected, dirtyDot(isSelected && _model.dirty()),
+                                        [this, entry] {
+                                            fireAndForget(_model.openTemplate(entry), _log,
+                                                          QStringLiteral("Select document template"));
+                                        });
         row->setObjectName(QStringLiteral("templateRow_") + id);
         row->setProperty("templateId", id);
         if (isSelected)

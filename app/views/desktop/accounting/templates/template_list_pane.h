@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QFrame>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -24,7 +25,11 @@ public:
     /// The ids of the rows shown, in order ("" for the unsaved template's row).
     QStringList rowIds() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcons();
     void sync();
     void rebuildRows();
 
@@ -34,9 +39,10 @@ private:
     QToolButton *_new;
     ToggleSwitch *_showInactive;
     QLineEdit *_search;
-    QToolButton *_clear;
-    QWidget *_rows;
-    QVBoxLayout *_rowsLayout;
+    QAction *_searchIcon = nullptr;
+    QAction *_clear = nullptr;
+    QWidget *_rows = nullptr;
+    QVBoxLayout *_rowsLayout = nullptr;
 };
 
 } // namespace palvero

@@ -1,5 +1,7 @@
 #include "views/desktop/accounting/templates/template_preview_pane.h"
 
+#include "views/desktop/accounting/templates/template_slider.h"
+
 #include "toolkit/clock.h"
 #include "toolkit/spinner.h"
 #include "utils/pdf/invoice_pdf.h"
@@ -32,8 +34,8 @@ constexpr double kTemplateWheelPixelsPerNotch = 100.0;
 TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, SessionLog &log, QWidget *parent)
     : QFrame(parent), _model(model), _log(log), _stack(new QStackedWidget), _spinner(new Spinner),
       _nothing(new QLabel(QStringLiteral("Select a company and template"))), _panelHost(new QWidget),
-      _panel(new QWidget(_panelHost)), _zoomSlider(new QSlider(Qt::Horizontal)), _zoomText(new QLabel),
-      _panRow(new QWidget), _panSlider(new QSlider(Qt::Horizontal)), _panText(new QLabel), _hScroll(new QScrollArea),
+      _panel(new QWidget(_panelHost)), _zoomSlider(new TemplateSlider), _zoomText(new QLabel),
+      _panRow(new QWidget), _panSlider(new TemplateSlider), _panText(new QLabel), _hScroll(new QScrollArea),
       _box(new QWidget), _view(new PdfPreviewView(log, _box))
 {
     setObjectName(QStringLiteral("templatePreviewPane"));
@@ -64,6 +66,7 @@ TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, Sess
     _zoomSlider->setObjectName(QStringLiteral("templatePreviewZoomSlider"));
     _zoomSlider->setRange(6, 30);
     _zoomSlider->setPageStep(1);
+    _zoomSlider->setValueLabel([](int tenths) { return percentText(tenths / 10.0); });
     zoomRow->addWidget(_zoomSlider, 1);
     _zoomText->setObjectName(QStringLiteral("templatePreviewZoomText"));
     _zoomText->setMinimumWidth(_zoomText->fontMetrics().horizontalAdvance(QStringLiteral("300%")));
@@ -76,6 +79,7 @@ TemplatePreviewPane::TemplatePreviewPane(DocumentTemplatesViewModel &model, Sess
     panRow->addWidget(new QLabel(QStringLiteral("Pan")));
     _panSlider->setObjectName(QStringLiteral("templatePreviewPanSlider"));
     _panSlider->setRange(0, kTemplatePanSteps);
+    _panSlider->setValueLabel([](int step) { return percentText(double(step) / kTemplatePanSteps); });
     panRow->addWidget(_panSlider, 1);
     _panText->setObjectName(QStringLiteral("templatePreviewPanText"));
     _panText->setMinimumWidth(_panText->fontMetrics().horizontalAdvance(QStringLiteral("100%")));

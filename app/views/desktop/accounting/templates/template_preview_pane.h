@@ -4,7 +4,6 @@
 
 class QLabel;
 class QScrollArea;
-class QSlider;
 class QStackedWidget;
 
 namespace palvero {
@@ -13,6 +12,7 @@ class DocumentTemplatesViewModel;
 class PdfPreviewView;
 class SessionLog;
 class Spinner;
+class TemplateSlider;
 
 /// The preview pane: a sample invoice rendered with the form's template, built once per preview
 /// revision, zoomed by its slider or Ctrl + wheel and panned sideways when wider than the pane.
@@ -63,10 +63,10 @@ private:
     QLabel *_nothing;
     QWidget *_panelHost;
     QWidget *_panel;
-    QSlider *_zoomSlider;
+    TemplateSlider *_zoomSlider;
     QLabel *_zoomText;
     QWidget *_panRow;
-    QSlider *_panSlider;
+    TemplateSlider *_panSlider;
     QLabel *_panText;
     QScrollArea *_hScroll;
     QWidget *_box;
