@@ -7,8 +7,6 @@
 #include <QtGui/QPolygonF>
 
 #include <cmath>
-
-#include <cmath>
 #include <numbers>
 
 namespace palvero {

@@ -469,10 +469,13 @@ bool PlantrailInlineSubtasks::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::MouseButtonRelease:
         if (_dragRow == row && _dragFrom >= 0) {
-            const int centre = row->geometry().center().y();
+            // From the pointer, not from where the row stands: a layout pass since the last move
+            // may have put it back into its slot.
+            const int dy = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().y() - _dragPressY;
+            const int centre = _dragStartY + dy + row->height() / 2;
             int gap = _listLayout->count();
             for (int i = 0; i < _listLayout->count(); ++i) {
-                if (centre < _listLayout->itemAt(i)->geometry().center().y()) {
+                if (i != _dragFrom && centre < _listLayout->itemAt(i)->geometry().center().y()) {
                     gap = i;
                     break;
                 }
