@@ -9,6 +9,7 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -516,6 +517,10 @@ private Q_SLOTS:
             QTest::mouseMove(handle, handle->mapFromGlobal(from + (to - from) * step / 6));
         // The row follows the pointer, however many moves it took to get there.
         QCOMPARE(handle->mapToGlobal(grip).y(), to.y());
+        // A layout pass before the release puts the row back into its slot; the drop still goes by the pointer.
+        QLayout *rows = row->parentWidget()->layout();
+        rows->invalidate();
+        rows->activate();
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
 
         QCOMPARE(inline_->shownIds(), order);
