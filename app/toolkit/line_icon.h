@@ -79,6 +79,8 @@ enum class LineIcon {
     repeat,
     badge,
     eventRepeat,
+    // The outlined form of `star`.
+    starBorder,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

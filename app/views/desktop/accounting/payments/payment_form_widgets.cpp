@@ -1,8 +1,8 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include "toolkit/theme_colors_of.h"
+#include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
@@ -195,7 +195,7 @@ QToolButton *starButton(const QString &name, bool filled, const QString &toolTip
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setText(filled ? record_glyphs::starFilled : record_glyphs::starOutlined);
+    setBankingButtonIcon(button, filled ? LineIcon::star : LineIcon::starBorder, false);
     button->setToolTip(toolTip);
     return button;
 }
