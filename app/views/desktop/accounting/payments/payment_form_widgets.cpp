@@ -157,6 +157,14 @@ namespace payment_scroll_local {
 
 constexpr int kFittedMaximumHeight = 560;
 
+/// `content` scrolled by `scroll`, on the dialog's own surface rather than a box of another shade.
+void holdOnSurface(QScrollArea *scroll, QWidget *content)
+{
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+}
+
 /// Grows the scrolled form, and the area with it, when the form asks for more room: a message
 /// shown under a field must not be drawn over the field below it.
 class ScrollFitter final : public QObject {
@@ -190,13 +198,11 @@ private:
 
 QWidget *fittedPaymentScroll(QWidget *content)
 {
+    using namespace payment_scroll_local;
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    // The form lies on the dialog's own surface, not on a box of another shade.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    holdOnSurface(scroll, content);
     scroll->setMinimumWidth(content->minimumWidth() + 4);
     new payment_scroll_local::ScrollFitter(scroll, content);
     return scroll;
@@ -208,7 +214,7 @@ QWidget *stretchedPaymentScroll(QWidget *content, int minimumHeight)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    payment_scroll_local::holdOnSurface(scroll, content);
     scroll->setMinimumWidth(content->minimumWidth() + 24);
     scroll->setMinimumHeight(minimumHeight);
     return scroll;
