@@ -101,7 +101,18 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     using namespace row_actions_local;
     if (index.column() != _actionsColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Rows are chosen whole by a click: a cell of its own with the focus would read as a
+        // second selection (and loses its text against a light selection colour).
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        if (index.data(Qt::CheckStateRole).isValid()) {
+            // The style outlines a check box in a shade of the window colour, which vanishes on
+            // a dark surface; the theme's outline colour stands out on both.
+            const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
+            if (colours.outline.isValid())
+                cell.palette.setColor(QPalette::Window, colours.outline.lighter(150));
+        }
+        QStyledItemDelegate::paint(painter, cell, index);
         return;
     }
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
