@@ -411,6 +411,14 @@ Json itemFields(const Json &sent)
     const auto amount = sent.find("amount");
     if (amount == sent.end() || !amount->is_number())
         badRequest("amount", "must be a number");
+    // A payment order carries 0.01 to 999,999,999.99 in whole cents; the bank takes nothing else.
+    const ExactAmount exact = ExactAmount::fromJson(*amount, "amount");
+    const ExactAmount cents = exact.cents();
+    if ((exact - cents).text() != "0")
+        badRequest("amount", "must be whole cents");
+    if (cents.text() == "0" || cents.text().front() == '-' ||
+        (ExactAmount(999999999) + ExactAmount::fromDouble(0.99) - cents).text().front() == '-')
+        badRequest("amount", "must be from 0.01 to 999999999.99");
     if (textOf(sent, "currency").trimmed().isEmpty())
         badRequest("currency", "is required");
     Json item = Json::object();

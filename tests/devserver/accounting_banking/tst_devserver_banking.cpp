@@ -182,6 +182,16 @@ private Q_SLOTS:
             return send("POST", QStringLiteral("accounting/sepa-batches/items/create"),
                         {{"company_id", company()}, {"item", {{"batch_id", batch["id"]}, {"amount", amount}, {"currency", currency}}}});
         };
+        // Only whole cents from 0.01 to 999,999,999.99 make a payment order.
+        for (const Json &amount : {Json(99999999999.99), Json(1000000000), Json(0), Json(-5), Json(12.345)})
+            QCOMPARE(addItem(amount, "EUR").status, 400);
+        QCOMPARE(addItem(999999999.99, "EUR").status, 200);
+        QCOMPARE(addItem(0.01, "EUR").status, 200);
+        for (const Json &item : list(QStringLiteral("accounting/sepa-batches/items/list?company_id=%1&batch_id=") + text(batch, "id"), "items"))
+            QCOMPARE(send("DELETE", QStringLiteral("accounting/sepa-batches/items/delete?company_id=%1&item_id=%2").arg(_companyId, text(item, "id")),
+                          Json::object())
+                         .status,
+                     200);
         QCOMPARE(addItem(150, "EUR").status, 200);
         const Json items = list(QStringLiteral("accounting/sepa-batches/items/list?company_id=%1&batch_id=") + text(batch, "id"), "items");
         QCOMPARE(items[0]["amount"].dump(), std::string("150"));

@@ -87,10 +87,6 @@ private Q_SLOTS:
         QCOMPARE(initialAccountMethod(std::nullopt, sepaAccount()), PaymentMethodType::sepaDd);
         QCOMPARE(initialAccountMethod(std::nullopt, std::nullopt), PaymentMethodType::bankTransfer);
         QCOMPARE(initialAccountMethod(PaymentMethodType::cash, sepaAccount()), PaymentMethodType::cash);
-        QVERIFY(sameMethods(bank, PaymentMethods{PaymentMethodType::sepaDd, PaymentMethodType::bankTransfer}));
-        QVERIFY(!sameMethods(bank, cash));
-        QVERIFY(!sameMethods(bank, std::nullopt));
-        QVERIFY(sameMethods(std::nullopt, std::nullopt));
     }
 
     void starShowsAndGuardsTheDefault_data()

@@ -38,23 +38,6 @@ QList<Json> keepAccountsOfMethods(QList<Json> accounts, const std::optional<Paym
     return kept;
 }
 
-bool sameMethods(const std::optional<PaymentMethods> &a, const std::optional<PaymentMethods> &b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    for (PaymentMethodType method : *a) {
-        if (!b->contains(method))
-            return false;
-    }
-    for (PaymentMethodType method : *b) {
-        if (!a->contains(method))
-            return false;
-    }
-    return true;
-}
-
 std::optional<PaymentMethodType> fixedMethodFor(bool methodSelectable, const std::optional<PaymentMethods> &allowed)
 {
     if (methodSelectable || !allowed)

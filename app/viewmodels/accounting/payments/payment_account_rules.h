@@ -27,9 +27,6 @@ RecordPageParams paymentAccountPageParams(RecordLanguage language, std::function
 /// Without a set every account stays.
 QList<Json> keepAccountsOfMethods(QList<Json> accounts, const std::optional<PaymentMethods> &allowed);
 
-/// Whether two method sets hold the same methods (order and repeats aside).
-bool sameMethods(const std::optional<PaymentMethods> &a, const std::optional<PaymentMethods> &b);
-
 /// The method the dialog forces: none with a free choice, else the only member of a one-method set.
 std::optional<mervane_shared::PaymentMethodType> fixedMethodFor(bool methodSelectable,
                                                                 const std::optional<PaymentMethods> &allowed);

@@ -256,6 +256,29 @@ private Q_SLOTS:
         QCOMPARE(errorOf(amount), QString());
     }
 
+    // A message shown under a field after Save takes room of its own: the form grows, and the
+    // message lies between its field and the next one.
+    void matchDialogMakesRoomForItsMessages()
+    {
+        MatchDialog match(language(), {Json{{"id", "t1"}, {"booking_date", "2026-02-10T00:00:00.000"}, {"amount", 5}}});
+        match.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&match));
+        auto *transaction = named<QComboBox>(&match, "matchTransaction");
+        auto *payment = named<QLineEdit>(&match, "matchPaymentId");
+        auto *amount = named<QLineEdit>(&match, "matchAmount");
+        const int formHeight = amount->parentWidget()->parentWidget()->height();
+        QTest::mouseClick(named<QPushButton>(&match, "matchDialogSave"), Qt::LeftButton);
+        QTRY_COMPARE(errorOf(amount), QStringLiteral("Required"));
+        const auto fieldOf = [](QWidget *input) { return qobject_cast<LabelledField *>(input->parentWidget()); };
+        QLabel *transactionError = fieldOf(transaction)->errorLabel();
+        QLabel *amountError = fieldOf(amount)->errorLabel();
+        QTRY_VERIFY(amount->parentWidget()->parentWidget()->height() > formHeight);
+        const auto top = [&match](QWidget *widget) { return widget->mapTo(&match, QPoint(0, 0)).y(); };
+        QVERIFY(top(transactionError) >= top(transaction) + transaction->height());
+        QVERIFY(top(transactionError) + transactionError->height() <= top(payment));
+        QVERIFY(top(amountError) >= top(amount) + amount->height());
+    }
+
     // The header box selects each row not yet selected, in order: one item load each, the last
     // stays selected with only its items.
     void headerCheckBoxSelectsEveryRowInTurn()

@@ -163,6 +163,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.controller().loading());
     }
 
+    // A method set handed again is a new set, so the bank and cash variants reload each time;
+    // the payment-methods variant, without a set, only on a new title.
     void newParametersReloadOnlyWhenTheyDiffer()
     {
         DesktopPaymentAccountsContent page(context(), true, QStringLiteral("Bank Accounts"),
@@ -170,14 +172,25 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(page.frame().table()->model()->rowCount(), 2);
         backend().takeRequests();
-        page.setParameters(QStringLiteral("Bank Accounts"), PaymentMethods{PaymentMethodType::sepaDd, PaymentMethodType::bankTransfer});
-        QTest::qWait(50);
-        QVERIFY(backend().requests().isEmpty());
-        page.setProperty("title", QStringLiteral("Bankkonten"));
+        page.setParameters(QStringLiteral("Bank Accounts"), PaymentMethods{PaymentMethodType::bankTransfer, PaymentMethodType::sepaDd});
         QTRY_COMPARE(backend().requests().size(), 1);
-        page.setParameters(QStringLiteral("Bankkonten"), PaymentMethods{PaymentMethodType::cash});
+        QTRY_VERIFY(!page.controller().loading());
+        page.setProperty("title", QStringLiteral("Bank Accounts"));
         QTRY_COMPARE(backend().requests().size(), 2);
+        QTRY_VERIFY(!page.controller().loading());
+        page.setParameters(QStringLiteral("Bankkonten"), PaymentMethods{PaymentMethodType::cash});
+        QTRY_COMPARE(backend().requests().size(), 3);
         QTRY_COMPARE(page.frame().table()->model()->rowCount(), 1);
+
+        DesktopPaymentAccountsContent methods(context(), true, QStringLiteral("Payment Methods"), std::nullopt, true);
+        methods.show();
+        QTRY_COMPARE(backend().requests().size(), 4);
+        QTRY_VERIFY(!methods.controller().loading());
+        methods.setProperty("title", QStringLiteral("Payment Methods"));
+        QTest::qWait(50);
+        QCOMPARE(backend().requests().size(), 4);
+        methods.setProperty("title", QStringLiteral("Zahlungsarten"));
+        QTRY_COMPARE(backend().requests().size(), 5);
     }
 
     // Cash fixes the method; bank keeps an edited account's method; a new bank account is a transfer account.

@@ -1,6 +1,10 @@
 #include "views/desktop/accounting/banking/banking_page_parts.h"
 
+#include "toolkit/theme_colors_of.h"
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QAbstractButton>
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
@@ -8,6 +12,52 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+namespace banking_parts_local {
+
+constexpr int kButtonIconSize = 18;
+
+/// Keeps a button's icon in the colours of the theme it is shown in.
+class ButtonIconKeeper final : public QObject {
+public:
+    ButtonIconKeeper(QAbstractButton *button, LineIcon icon, bool filled)
+        : QObject(button), _button(button), _icon(icon), _filled(filled)
+    {
+        button->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _button && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const ThemeColors colours = themeColorsOf(_button);
+        const QColor role = _filled ? colours.onPrimary : colours.primary;
+        QColor ink = role.isValid() ? role : _button->palette().color(QPalette::Active, QPalette::ButtonText);
+        QIcon drawn = lineIcon(_icon, ink, kButtonIconSize);
+        ink.setAlpha(97);
+        drawn.addPixmap(lineIcon(_icon, ink, kButtonIconSize).pixmap(kButtonIconSize, kButtonIconSize), QIcon::Disabled);
+        _button->setIcon(drawn);
+        _button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    }
+
+    QAbstractButton *_button;
+    LineIcon _icon;
+    bool _filled;
+};
+
+} // namespace banking_parts_local
+
+void setBankingButtonIcon(QAbstractButton *button, LineIcon icon, bool filled)
+{
+    new banking_parts_local::ButtonIconKeeper(button, icon, filled);
+}
 
 QTableView *bankingTable(const QString &name, QAbstractItemModel *model, QStyledItemDelegate *delegate, QHeaderView *header)
 {

@@ -2,10 +2,13 @@
 
 // Pieces both banking pages build the same way.
 
+#include "toolkit/line_icon.h"
+
 #include <QtCore/QString>
 
 #include <initializer_list>
 
+class QAbstractButton;
 class QAbstractItemModel;
 class QFrame;
 class QHeaderView;
@@ -24,6 +27,9 @@ QTableView *bankingTable(const QString &name, QAbstractItemModel *model, QStyled
 void bankingStretchColumns(QTableView *table, std::initializer_list<int> columns, int minimumWidth);
 /// The 1 px line between the two halves of a master-detail page.
 QFrame *bankingDivider();
+/// `icon` in front of a button's label, in the button's ink (on-primary on a filled button,
+/// primary on an outlined or icon-only one), drawn again when the theme changes.
+void setBankingButtonIcon(QAbstractButton *button, LineIcon icon, bool filled);
 /// `child` centred in a page of its own.
 QWidget *bankingCentred(QWidget *child);
 

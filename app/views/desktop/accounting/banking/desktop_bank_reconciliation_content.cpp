@@ -14,7 +14,6 @@
 #include "views/desktop/accounting/payments/account_filter_header.h"
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QComboBox>
@@ -80,6 +79,9 @@ DesktopBankReconciliationContent::DesktopBankReconciliationContent(EngineContext
 
     _refresh->setObjectName(QStringLiteral("bankReconciliationRefreshButton"));
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+    setBankingButtonIcon(_refresh, LineIcon::refresh, false);
+    setBankingButtonIcon(_add, LineIcon::add, true);
+    setBankingButtonIcon(_addMatch, LineIcon::add, true);
     _add->setObjectName(QStringLiteral("bankReconciliationAddButton"));
     _errorCard->setObjectName(QStringLiteral("bankReconciliationErrorCard"));
     _spinner->setObjectName(QStringLiteral("bankReconciliationLoading"));
@@ -190,11 +192,9 @@ void DesktopBankReconciliationContent::applyTexts()
     const RecordLanguage &language = _model->language();
     _header->title()->setText(_context.localizations().accountingItemTitle(QStringLiteral("bankReconciliation")));
     _header->filterCaption()->setText(language.pick(QStringLiteral("Konto filtern"), QStringLiteral("Filter account")));
-    _refresh->setText(record_glyphs::refresh + u' ' + language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _add->setText(record_glyphs::plus + u' ' +
-                  language.pick(QStringLiteral("Abstimmung hinzufügen"), QStringLiteral("Add reconciliation")));
-    _addMatch->setText(record_glyphs::plus + u' ' +
-                       language.pick(QStringLiteral("Zuordnung hinzufügen"), QStringLiteral("Add match")));
+    _refresh->setText(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    _add->setText(language.pick(QStringLiteral("Abstimmung hinzufügen"), QStringLiteral("Add reconciliation")));
+    _addMatch->setText(language.pick(QStringLiteral("Zuordnung hinzufügen"), QStringLiteral("Add match")));
     _matchesTitle->setText(language.pick(QStringLiteral("Zuordnungen"), QStringLiteral("Matches")));
     _selectHint->setText(language.pick(QStringLiteral("Wähle eine Abstimmung aus, um Zuordnungen zu sehen"),
                                        QStringLiteral("Select a reconciliation to see matches")));

@@ -14,7 +14,6 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QHBoxLayout>
@@ -68,8 +67,8 @@ DesktopSepaBatchesContent::DesktopSepaBatchesContent(EngineContext &context, boo
     : QWidget(parent),
       _context(context),
       _embedded(embedded),
-      _refresh(new QPushButton(record_glyphs::refresh + QStringLiteral(" Refresh"))),
-      _add(new QPushButton(record_glyphs::plus + QStringLiteral(" Add batch"))),
+      _refresh(new QPushButton(QStringLiteral("Refresh"))),
+      _add(new QPushButton(QStringLiteral("Add batch"))),
       _errorCard(new RecordErrorCard),
       _left(new QStackedWidget),
       _right(new QStackedWidget),
@@ -77,7 +76,7 @@ DesktopSepaBatchesContent::DesktopSepaBatchesContent(EngineContext &context, boo
       _checkHeader(new CheckHeaderView),
       _selectHint(new QLabel(QStringLiteral("Select a batch to see items"))),
       _itemsPanel(new QWidget),
-      _addItem(new QPushButton(record_glyphs::plus + QStringLiteral(" Add item"))),
+      _addItem(new QPushButton(QStringLiteral("Add item"))),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
@@ -94,6 +93,9 @@ DesktopSepaBatchesContent::DesktopSepaBatchesContent(EngineContext &context, boo
 
     _refresh->setObjectName(QStringLiteral("sepaBatchesRefreshButton"));
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+    setBankingButtonIcon(_refresh, LineIcon::refresh, false);
+    setBankingButtonIcon(_add, LineIcon::add, true);
+    setBankingButtonIcon(_addItem, LineIcon::add, true);
     _add->setObjectName(QStringLiteral("sepaBatchesAddButton"));
     _errorCard->setObjectName(QStringLiteral("sepaBatchesErrorCard"));
     _spinner->setObjectName(QStringLiteral("sepaBatchesLoading"));

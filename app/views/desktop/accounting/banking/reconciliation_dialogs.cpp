@@ -10,7 +10,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -32,16 +31,10 @@ QLabel *dialogTitle(const QString &name, const QString &text)
 }
 
 /// The form inside a vertical scroll, `width` wide.
-QScrollArea *scrolled(QWidget *content, int width)
+QWidget *scrolled(QWidget *content, int width)
 {
     content->setFixedWidth(width);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(width + 4);
-    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 4, 560));
-    return scroll;
+    return fittedPaymentScroll(content);
 }
 
 /// Cancel and Save at the foot; Save is the default button.

@@ -22,7 +22,7 @@ using mervane_shared::PaymentAccount;
 
 namespace sepa_dialog_local {
 
-/// The title, `content` `width` wide, and Cancel / Save at the foot.
+/// The title, `content` `width` wide in a vertical scroll, and Cancel / Save at the foot.
 QPushButton *frameDialog(QDialog *dialog, const QString &prefix, const QString &title, QWidget *content, int width)
 {
     auto *root = new QVBoxLayout(dialog);
@@ -33,7 +33,7 @@ QPushButton *frameDialog(QDialog *dialog, const QString &prefix, const QString &
     heading->setProperty("styleRole", QStringLiteral("titleLarge"));
     root->addWidget(heading);
     content->setFixedWidth(width);
-    root->addWidget(content);
+    root->addWidget(fittedPaymentScroll(content));
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/payments/account_filter_header.h"
 
 #include "toolkit/flow_layout.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QAbstractItemView>
@@ -17,7 +18,7 @@ AccountFilterHeader::AccountFilterHeader(const QString &name, QPushButton *refre
       _title(new QLabel),
       _filterField(new QWidget),
       _caption(new QLabel),
-      _filter(new QComboBox),
+      _filter(new ElidedComboBox),
       _refresh(refresh),
       _add(add),
       _root(new QVBoxLayout(this)),
@@ -32,9 +33,7 @@ AccountFilterHeader::AccountFilterHeader(const QString &name, QPushButton *refre
     _title->setFont(headline);
     _filter->setObjectName(name + QStringLiteral("AccountFilter"));
     _filterField->setObjectName(name + QStringLiteral("AccountFilterField"));
-    // Long account names are cut, never widen the box.
-    _filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _filter->setMinimumContentsLength(8);
+    // Long account names are cut with an ellipsis, in the box and in its list, never widen it.
     _filter->view()->setTextElideMode(Qt::ElideRight);
     QFont small = _caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -11,12 +11,12 @@
 #include "viewmodels/accounting/payments/bank_transaction_table_model.h"
 #include "viewmodels/accounting/records/record_list_decoding.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
+#include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/payments/account_filter_header.h"
 #include "views/desktop/accounting/payments/bank_transaction_dialog.h"
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -65,6 +65,8 @@ DesktopBankTransactionsContent::DesktopBankTransactionsContent(EngineContext &co
 
     _refresh->setObjectName(QStringLiteral("bankTransactionsRefreshButton"));
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+    setBankingButtonIcon(_refresh, LineIcon::refresh, false);
+    setBankingButtonIcon(_add, LineIcon::add, true);
     _add->setObjectName(QStringLiteral("bankTransactionsAddButton"));
     _errorCard->setObjectName(QStringLiteral("bankTransactionsErrorCard"));
     _empty->setObjectName(QStringLiteral("bankTransactionsEmpty"));
@@ -144,8 +146,8 @@ void DesktopBankTransactionsContent::applyTexts()
     const RecordLanguage &language = _controller->language();
     _header->title()->setText(_context.localizations().accountingItemTitle(QStringLiteral("bankTransactions")));
     _header->filterCaption()->setText(language.pick(QStringLiteral("Konto filtern"), QStringLiteral("Filter account")));
-    _refresh->setText(record_glyphs::refresh + u' ' + language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _add->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add")));
+    _refresh->setText(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    _add->setText(language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add")));
     _empty->setText(language.pick(QStringLiteral("Keine Banktransaktionen"), QStringLiteral("No bank transactions")));
     _actions->setToolTip(RowActionsDelegate::Action::remove, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     _model->retranslate();

@@ -8,9 +8,9 @@
 #include "viewmodels/accounting/records/record_cells.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_table_model.h"
+#include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/payments/payment_account_dialog.h"
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/records/record_table_page.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -152,7 +152,9 @@ void DesktopPaymentAccountsContent::setTitle(const QString &title)
 
 void DesktopPaymentAccountsContent::setParameters(const QString &title, std::optional<PaymentMethods> allowedMethods)
 {
-    const bool changed = title != _title || !sameMethods(allowedMethods, _allowed);
+    // A method set is handed as a new one each time, so it never counts as the one before:
+    // only a page without a set (every method) keeps its list when its title stays.
+    const bool changed = title != _title || allowedMethods || _allowed;
     _title = title;
     _allowed = std::move(allowedMethods);
     _frame->applyTexts();
@@ -197,7 +199,7 @@ void DesktopPaymentAccountsContent::placeRowControls()
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("paymentAccountsEdit_%1").arg(row));
         edit->setAutoRaise(true);
-        edit->setText(record_glyphs::pencil);
+        setBankingButtonIcon(edit, LineIcon::edit, false);
         edit->setToolTip(QStringLiteral("Edit"));
         connect(edit, &QToolButton::clicked, this,
                 [this, row] { fireAndForget(createOrUpdate(row), _context.log(), QStringLiteral("Edit payment account")); });

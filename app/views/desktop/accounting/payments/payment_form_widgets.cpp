@@ -1,9 +1,11 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
+#include "global/app_theme.h"
 #include "toolkit/theme_colors_of.h"
+#include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractItemView>
@@ -67,7 +69,9 @@ QPlainTextEdit *paymentNoteEdit(const QString &name, const QString &text)
 {
     auto *note = new QPlainTextEdit(text);
     note->setObjectName(name);
-    note->setFixedHeight(2 * note->fontMetrics().lineSpacing() + 16);
+    // Two whole lines inside the theme's padding and its widest (focused) border.
+    const int chrome = 2 * (ThemeData::kInputPadding + 2 + qRound(note->document()->documentMargin()));
+    note->setFixedHeight(2 * note->fontMetrics().lineSpacing() + chrome);
     return note;
 }
 
@@ -149,14 +153,58 @@ std::pair<QWidget *, QVBoxLayout *> paymentDialogContent(int width, int spacing,
     return {content, form};
 }
 
+namespace payment_scroll_local {
+
+constexpr int kFittedMaximumHeight = 560;
+
+/// `content` scrolled by `scroll`, on the dialog's own surface rather than a box of another shade.
+void holdOnSurface(QScrollArea *scroll, QWidget *content)
+{
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+}
+
+/// Grows the scrolled form, and the area with it, when the form asks for more room: a message
+/// shown under a field must not be drawn over the field below it.
+class ScrollFitter final : public QObject {
+public:
+    ScrollFitter(QScrollArea *scroll, QWidget *content) : QObject(scroll), _scroll(scroll), _content(content)
+    {
+        content->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _content && event->type() == QEvent::LayoutRequest)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int height = _content->sizeHint().height();
+        _content->resize(_content->width(), height);
+        _scroll->setMinimumHeight(qMin(height + 4, kFittedMaximumHeight));
+    }
+
+    QScrollArea *_scroll;
+    QWidget *_content;
+};
+
+} // namespace payment_scroll_local
+
 QWidget *fittedPaymentScroll(QWidget *content)
 {
+    using namespace payment_scroll_local;
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    holdOnSurface(scroll, content);
     scroll->setMinimumWidth(content->minimumWidth() + 4);
-    scroll->setMinimumHeight(qMin(content->sizeHint().height() + 4, 560));
+    new payment_scroll_local::ScrollFitter(scroll, content);
     return scroll;
 }
 
@@ -166,7 +214,7 @@ QWidget *stretchedPaymentScroll(QWidget *content, int minimumHeight)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    payment_scroll_local::holdOnSurface(scroll, content);
     scroll->setMinimumWidth(content->minimumWidth() + 24);
     scroll->setMinimumHeight(minimumHeight);
     return scroll;
@@ -195,7 +243,7 @@ QToolButton *starButton(const QString &name, bool filled, const QString &toolTip
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setText(filled ? record_glyphs::starFilled : record_glyphs::starOutlined);
+    setBankingButtonIcon(button, filled ? LineIcon::star : LineIcon::starOutline, false);
     button->setToolTip(toolTip);
     return button;
 }

@@ -1,11 +1,13 @@
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTransform>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolTip>
@@ -14,34 +16,43 @@ namespace palvero {
 
 namespace row_actions_local {
 
-const QString &glyphOf(RowActionsDelegate::Action action)
+constexpr int kIconSize = 18;
+
+/// Two rounded chain links, slanted: the payment tied to its documents.
+LineDrawing linkDrawing()
 {
-    // Two arrows between the payment and its documents: a glyph every desktop font has.
-    static const QString link = QStringLiteral("\u21C4");
-    switch (action) {
-    case RowActionsDelegate::Action::allocations:
-        return link;
-    case RowActionsDelegate::Action::edit:
-        return record_glyphs::pencil;
-    case RowActionsDelegate::Action::remove:
-    case RowActionsDelegate::Action::lock:
-        break;
-    }
-    return record_glyphs::bin;
+    LineDrawing drawing;
+    QPainterPath left;
+    left.addRoundedRect(QRectF(2.5, 8.5, 11, 7), 3.5, 3.5);
+    QPainterPath right;
+    right.addRoundedRect(QRectF(10.5, 8.5, 11, 7), 3.5, 3.5);
+    QTransform slant;
+    slant.translate(12, 12);
+    slant.rotate(-45);
+    slant.translate(-12, -12);
+    drawing.lines.addPath(slant.map(left));
+    drawing.lines.addPath(slant.map(right));
+    return drawing;
 }
 
-// Drawn rather than a glyph: few desktop fonts carry a padlock.
-void drawLock(QPainter *painter, const QRect &button, const QColor &colour)
+void paintAction(QPainter *painter, RowActionsDelegate::Action action, const QRect &button, const QColor &colour)
 {
-    const QRectF box(button.center().x() - 5.5, button.center().y() - 1.0, 11.0, 8.0);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(colour, 1.5));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(box, 1.5, 1.5);
-    const QRectF shackle(box.left() + 2.0, box.top() - 6.0, box.width() - 4.0, 10.0);
-    painter->drawArc(shackle, 0, 180 * 16);
-    painter->drawLine(QPointF(shackle.left(), box.top() - 1.0), QPointF(shackle.left(), box.top()));
-    painter->drawLine(QPointF(shackle.right(), box.top() - 1.0), QPointF(shackle.right(), box.top()));
+    const QRectF box(button.center().x() - kIconSize / 2.0 + 0.5, button.center().y() - kIconSize / 2.0 + 0.5, kIconSize,
+                     kIconSize);
+    switch (action) {
+    case RowActionsDelegate::Action::allocations:
+        paintLineDrawing(*painter, linkDrawing(), box, colour);
+        return;
+    case RowActionsDelegate::Action::edit:
+        paintLineIcon(*painter, LineIcon::edit, box, colour);
+        return;
+    case RowActionsDelegate::Action::remove:
+        paintLineIcon(*painter, LineIcon::deleteOutline, box, colour);
+        return;
+    case RowActionsDelegate::Action::lock:
+        paintLineIcon(*painter, LineIcon::lock, box, colour);
+        return;
+    }
 }
 
 } // namespace row_actions_local
@@ -90,15 +101,23 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     using namespace row_actions_local;
     if (index.column() != _actionsColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Rows are chosen whole by a click: a cell of its own with the focus would read as a
+        // second selection (and loses its text against a light selection colour).
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        if (index.data(Qt::CheckStateRole).isValid()) {
+            // The style outlines a check box in a shade of the window colour, which vanishes on
+            // a dark surface; the theme's outline colour stands out on both.
+            const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
+            if (colours.outline.isValid())
+                cell.palette.setColor(QPalette::Window, colours.outline.lighter(150));
+        }
+        QStyledItemDelegate::paint(painter, cell, index);
         return;
     }
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     const bool enabled = _enabled();
     painter->save();
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.25);
-    painter->setFont(glyphFont);
     const QList<Action> actions = _actions(index.row());
     for (int place = 0; place < actions.size(); ++place) {
         const Action action = actions.at(place);
@@ -107,11 +126,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                             : (colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
         if (!enabled || (_buttonEnabled && !_buttonEnabled(index.row(), action)))
             colour.setAlpha(90);
-        painter->setPen(colour);
-        if (action == Action::lock)
-            drawLock(painter, buttonRect(option.rect, place), colour);
-        else
-            painter->drawText(buttonRect(option.rect, place), Qt::AlignCenter, glyphOf(action));
+        paintAction(painter, action, buttonRect(option.rect, place), colour);
     }
     painter->restore();
 }
