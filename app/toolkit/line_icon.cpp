@@ -60,6 +60,23 @@ QPainterPath calendarSheet()
     return path;
 }
 
+/// A five-pointed star.
+QPainterPath starShape()
+{
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 ? 4.2 : 9.5;
+        const qreal angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    return star;
+}
+
 using Drawing = LineDrawing;
 
 Drawing drawingOf(LineIcon icon)
@@ -238,21 +255,12 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(circlePath({10, 10}, 6));
         d.lines.addPath(polyline({{14.5, 14.5}, {20, 20}}));
         break;
-    case LineIcon::star: {
-        QPainterPath star;
-        for (int i = 0; i < 10; ++i) {
-            const qreal radius = i % 2 ? 4.2 : 9.5;
-            const qreal angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-            const QPointF point(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
-            if (i == 0)
-                star.moveTo(point);
-            else
-                star.lineTo(point);
-        }
-        star.closeSubpath();
-        d.solid = star;
+    case LineIcon::star:
+        d.solid = starShape();
         break;
-    }
+    case LineIcon::starOutline:
+        d.lines = starShape();
+        break;
     case LineIcon::stop:
         d.solid.addRoundedRect(QRectF(6, 6, 12, 12), 1, 1);
         break;

@@ -41,6 +41,7 @@ enum class LineIcon {
     schedule,
     search,
     star,
+    starOutline,
     stop,
     undo,
     viewWeek,

@@ -24,6 +24,16 @@ QString customerName(const Json &customer)
     return person.isEmpty() ? QStringLiteral("(Private)") : person;
 }
 
+QString supplierName(const Json &supplier)
+{
+    const QString company = textOf(supplier, "company_name").trimmed();
+    if (!company.isEmpty())
+        return company;
+    const QString person =
+        (textOf(supplier, "first_name").trimmed() + QLatin1Char(' ') + textOf(supplier, "last_name").trimmed()).trimmed();
+    return person.isEmpty() ? QStringLiteral("(Supplier)") : person;
+}
+
 void computeTotals(Json &document)
 {
     Json items = document.value("items", Json::array());

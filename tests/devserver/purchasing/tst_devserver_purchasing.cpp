@@ -77,6 +77,15 @@ private Q_SLOTS:
         QVERIFY(named(active, "first_name", "Petra"));
         QVERIFY(!named(active, "company_name", "Altlieferant Schmitt"));
         QVERIFY(named(suppliers(true), "company_name", "Altlieferant Schmitt"));
+        // The other seeds name their suppliers the way this one does: once each, by company name
+        // or first and last name, so no list or picker shows a nameless one.
+        QStringList names;
+        for (const Json &supplier : suppliers(true)) {
+            const QString name = textOf(supplier, "company_name") + textOf(supplier, "first_name") + textOf(supplier, "last_name");
+            QVERIFY2(!name.trimmed().isEmpty(), supplier.dump().c_str());
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+        }
 
         const Json invoices = documents(QStringLiteral("doc_type=supplier_invoice"));
         const Json *invoice = named(invoices, "supplier_name", "Stahlhandel Nord GmbH");

@@ -1,5 +1,6 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_glyphs.h"
@@ -18,6 +19,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
 
 namespace palvero {
 
@@ -190,12 +192,20 @@ QPushButton *addPaymentDialogActions(QDialog *dialog, QVBoxLayout *column, const
     return confirm;
 }
 
+QIcon starIcon(bool filled, const QColor &color)
+{
+    return lineIcon(filled ? LineIcon::star : LineIcon::starOutline, color, 20);
+}
+
 QToolButton *starButton(const QString &name, bool filled, const QString &toolTip)
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setText(filled ? record_glyphs::starFilled : record_glyphs::starOutlined);
+    const ThemeColors colours = themeColorsOf(button);
+    const QColor ink = colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : button->palette().color(QPalette::ButtonText);
+    button->setIcon(starIcon(filled, ink));
+    button->setIconSize(QSize(20, 20));
     button->setToolTip(toolTip);
     return button;
 }

@@ -1,11 +1,12 @@
 #include "views/desktop/accounting/payments/supplier_payment_allocations_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/payments/supplier_allocations_view_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -49,7 +50,7 @@ SupplierPaymentAllocationsDialog::SupplierPaymentAllocationsDialog(Api &api, Ses
       _error(new QLabel),
       _content(new QStackedWidget),
       _spinner(new Spinner),
-      _document(new QComboBox),
+      _document(new ElidedComboBox),
       _amount(new QLineEdit),
       _save(new QPushButton),
       _list(new QStackedWidget),
@@ -210,7 +211,7 @@ void SupplierPaymentAllocationsDialog::rebuildTiles()
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("supplierAllocationDelete_%1").arg(i));
         remove->setAutoRaise(true);
-        remove->setText(record_glyphs::bin);
+        setSalesButtonIcon(remove, LineIcon::deleteOutline);
         remove->setToolTip(language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         const QString documentId = allocation.purchaseDocumentId;
         connect(remove, &QToolButton::clicked, this, [this, documentId] {

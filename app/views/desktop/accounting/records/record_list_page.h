@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -47,6 +48,7 @@ public:
     QLabel *errorLine() const { return _error; }
 
     void applyTexts();
+    void applyIcons();
 
 Q_SIGNALS:
     void newRequested();
@@ -68,6 +70,8 @@ private:
     QPushButton *_new;
     QToolButton *_refresh;
     QLineEdit *_search;
+    QLabel *_searchLabel = nullptr;
+    QAction *_searchIcon = nullptr;
     QToolButton *_clear;
     QLabel *_error;
     QStackedWidget *_content;
