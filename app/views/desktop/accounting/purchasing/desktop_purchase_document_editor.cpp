@@ -6,6 +6,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/purchasing/purchase_document_editor_view_model.h"
@@ -14,6 +15,7 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
+#include "views/desktop/accounting/records/record_list_page.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -245,10 +247,11 @@ void DesktopPurchaseDocumentEditor::applyIcons()
     arrow.lines.addPath(linePolyline({{20, 12}, {4, 12}}));
     arrow.lines.addPath(linePolyline({{11, 5}, {4, 12}, {11, 19}}));
     _back->setText(QString());
-    _back->setIcon(lineIcon(arrow, _back->palette().color(QPalette::ButtonText), 20));
+    const ThemeColors colours = themeColorsOf(this);
+    _back->setIcon(lineIcon(arrow, colours.onSurface.isValid() ? colours.onSurface : palette().color(QPalette::WindowText), 20));
     _back->setIconSize(QSize(20, 20));
-    setSalesButtonIcon(_issuedPick, LineIcon::calendarToday);
-    setSalesButtonIcon(_duePick, LineIcon::calendarToday);
+    setThemedIcon(_issuedPick, LineIcon::calendarToday, this);
+    setThemedIcon(_duePick, LineIcon::calendarToday, this);
     setSalesButtonIcon(_addItem, LineIcon::add);
 }
 
@@ -343,14 +346,14 @@ void DesktopPurchaseDocumentEditor::syncLines()
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("purchaseLineEdit_%1").arg(index));
         edit->setAutoRaise(true);
-        setSalesButtonIcon(edit, LineIcon::edit);
+        setThemedIcon(edit, LineIcon::edit, this);
         edit->setToolTip(text("Bearbeiten", "Edit"));
         edit->setEnabled(!locked);
         rowLayout->addWidget(edit);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("purchaseLineDelete_%1").arg(index));
         remove->setAutoRaise(true);
-        setSalesButtonIcon(remove, LineIcon::deleteOutline);
+        setThemedIcon(remove, LineIcon::deleteOutline, this);
         remove->setToolTip(text("Löschen", "Delete"));
         remove->setEnabled(!locked);
         rowLayout->addWidget(remove);

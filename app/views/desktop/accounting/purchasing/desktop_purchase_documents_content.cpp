@@ -15,6 +15,7 @@
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/records/record_list_delegate.h"
+#include "views/desktop/accounting/records/record_list_page.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
@@ -164,11 +165,10 @@ void DesktopPurchaseDocumentsContent::changeEvent(QEvent *event)
 
 void DesktopPurchaseDocumentsContent::applyColours()
 {
-    const ThemeColors colours = themeColorsOf(this);
-    const QColor ink = colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : palette().color(QPalette::Text);
-    _searchIcon->setIcon(lineIcon(LineIcon::search, ink));
-    setSalesButtonIcon(_refresh, LineIcon::refresh);
+    setSearchFieldIcon(_searchIcon, this);
+    setThemedIcon(_refresh, LineIcon::refresh, this);
     setSalesButtonIcon(_new, LineIcon::add);
+    const ThemeColors colours = themeColorsOf(this);
     const QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : palette().color(QPalette::Mid);
     _box->setStyleSheet(QStringLiteral("QFrame#purchaseListBox { border: 1px solid %1; border-radius: 8px; }")
                             .arg(divider.name(QColor::HexArgb)));

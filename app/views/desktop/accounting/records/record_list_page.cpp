@@ -115,14 +115,38 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     applyTexts();
 }
 
+namespace {
+
+QColor mutedInk(const QWidget *owner)
+{
+    const ThemeColors colours = themeColorsOf(owner);
+    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+void setSearchFieldIcon(QAction *icon, const QWidget *owner)
+{
+    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
+}
+
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
+{
+    const QColor ink = mutedInk(owner);
+    QColor faded = ink;
+    faded.setAlphaF(0.38);
+    QIcon drawn = lineIcon(icon, ink, 20);
+    drawn.addPixmap(lineIcon(icon, faded, 20).pixmap(20, 20), QIcon::Disabled);
+    button->setIcon(drawn);
+    button->setIconSize(QSize(20, 20));
+}
+
 void RecordListPage::applyIcons()
 {
-    const ThemeColors colours = themeColorsOf(this);
-    const QColor ink = colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : palette().color(QPalette::Text);
-    _searchIcon->setIcon(lineIcon(LineIcon::search, ink));
+    setSearchFieldIcon(_searchIcon, this);
     setSalesButtonIcon(_new, LineIcon::personAdd);
-    setSalesButtonIcon(_refresh, LineIcon::refresh);
-    setSalesButtonIcon(_clear, LineIcon::close);
+    setThemedIcon(_refresh, LineIcon::refresh, this);
+    setThemedIcon(_clear, LineIcon::close, this);
 }
 
 void RecordListPage::applyTexts()

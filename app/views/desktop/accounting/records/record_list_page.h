@@ -1,9 +1,12 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -34,6 +37,11 @@ struct RecordListTexts {
  * else the matching entries. Widgets are named after `name` ("<name>NewButton",
  * "<name>RefreshButton", "<name>SearchField", "<name>ErrorLine", "<name>List", "<name>Loading").
  */
+/// Draws the magnifier in front of a search field, in the theme colours of `owner`.
+void setSearchFieldIcon(QAction *icon, const QWidget *owner);
+/// Gives an icon button `icon` in the theme's muted ink of `owner`, faded while disabled.
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
+
 class RecordListPage final : public QWidget {
     Q_OBJECT
 public:
