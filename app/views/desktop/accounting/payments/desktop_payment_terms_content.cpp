@@ -15,6 +15,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -140,9 +141,10 @@ void DesktopPaymentTermsContent::hideEvent(QHideEvent *event)
 void DesktopPaymentTermsContent::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // The row's stars are drawn in the theme's colours.
+    // The row's stars are drawn in the theme's colours; they are replaced after the theme's
+    // repolish, which must not see them deleted.
     if (event->type() == QEvent::PaletteChange && _model)
-        placeRowControls();
+        QTimer::singleShot(0, this, &DesktopPaymentTermsContent::placeRowControls);
 }
 
 void DesktopPaymentTermsContent::setIncludeInactive(bool include)

@@ -236,8 +236,8 @@ void DesktopPurchaseDocumentEditor::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && _addItem) {
         applyIcons();
-        syncLines();
-        sync();
+        // The line rows are rebuilt after the theme's repolish, which must not see them deleted.
+        QTimer::singleShot(0, this, &DesktopPurchaseDocumentEditor::syncLines);
     }
 }
 
