@@ -10,6 +10,7 @@
 #include "views/desktop/accounting/purchasing/supplier_create_dialog.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -186,6 +187,11 @@ private Q_SLOTS:
             QVERIFY2(!button->icon().isNull(), name);
             QCOMPARE(button->text(), text);
         }
+        // A theme switch repolishes every widget; the line rows are drawn anew after it.
+        qApp->setStyleSheet(QStringLiteral("QWidget { color: #204060; }"));
+        QTRY_VERIFY(editor.findChild<QAbstractButton *>(QStringLiteral("purchaseLineEdit_0")));
+        qApp->setStyleSheet(QString());
+        QTRY_VERIFY(!editor.findChild<QAbstractButton *>(QStringLiteral("purchaseLineDelete_0"))->icon().isNull());
     }
 
     void lineDialogShowsWhyItStaysOpen()
