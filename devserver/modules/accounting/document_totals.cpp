@@ -14,14 +14,29 @@ QString textOf(const Json &document, const char *key)
     return it != document.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QString customerName(const Json &customer)
+namespace {
+
+/// The company name, else first and last name, else `nameless`.
+QString partyName(const Json &party, const QString &nameless)
 {
-    const QString company = textOf(customer, "company_name").trimmed();
+    const QString company = textOf(party, "company_name").trimmed();
     if (!company.isEmpty())
         return company;
     const QString person =
-        (textOf(customer, "first_name").trimmed() + QLatin1Char(' ') + textOf(customer, "last_name").trimmed()).trimmed();
-    return person.isEmpty() ? QStringLiteral("(Private)") : person;
+        (textOf(party, "first_name").trimmed() + QLatin1Char(' ') + textOf(party, "last_name").trimmed()).trimmed();
+    return person.isEmpty() ? nameless : person;
+}
+
+} // namespace
+
+QString customerName(const Json &customer)
+{
+    return partyName(customer, QStringLiteral("(Private)"));
+}
+
+QString supplierName(const Json &supplier)
+{
+    return partyName(supplier, QStringLiteral("(Supplier)"));
 }
 
 void computeTotals(Json &document)

@@ -19,6 +19,9 @@ void computeTotals(Json &document);
 /// The label of a customer document, as lists and documents show it.
 QString customerName(const Json &customer);
 
+/// The label of a supplier: its company name, else its first and last name, else "(Supplier)".
+QString supplierName(const Json &supplier);
+
 /// The text under `key`; empty when it is missing or no text.
 QString textOf(const Json &document, const char *key);
 

@@ -4,6 +4,7 @@
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
+#include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
@@ -17,6 +18,7 @@ namespace devserver::accounting_purchases {
 
 using accounting::requireAnyAccountingKey;
 using accounting_store::DocumentStore;
+using accounting_store::supplierName;
 
 namespace {
 
@@ -67,20 +69,6 @@ void requireRead(const ApiCall &call, const QString &companyId)
 void requireWrite(const ApiCall &call, const QString &companyId)
 {
     requireAnyAccountingKey(call.store, call.callerId, companyId, {"accounting.purchases.write"});
-}
-
-QString supplierName(const Json &supplier)
-{
-    const QString company = purchaseText(supplier, "company_name").trimmed();
-    if (!company.isEmpty())
-        return company;
-    QStringList names;
-    for (const char *key : {"first_name", "last_name"}) {
-        const QString part = purchaseText(supplier, key).trimmed();
-        if (!part.isEmpty())
-            names << part;
-    }
-    return names.isEmpty() ? QStringLiteral("(Supplier)") : names.join(u' ');
 }
 
 /// A named supplier must be one of the company's; five kinds must name one.

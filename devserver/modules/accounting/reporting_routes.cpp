@@ -235,7 +235,7 @@ Json agedPayables(const ApiCall &call)
                                       {accounting_postings::kSupplierPaymentSource});
     std::map<QString, QString> suppliers;
     for (const Json &supplier : collection(call.store, "suppliers").list(companyId))
-        suppliers[textOf(supplier, "id")] = textOf(supplier, "name");
+        suppliers[textOf(supplier, "id")] = accounting_store::supplierName(supplier);
     DocumentStore purchases = collection(call.store, "purchase-documents");
     DocumentStore payments = collection(call.store, "payments");
     QList<Json> rows;
@@ -483,11 +483,11 @@ void seedTaxPeriods(Store &store, const QString &companyId, const QDate &today)
 QString supplierNamed(Store &store, const QString &companyId, const char *name)
 {
     for (const Json &supplier : collection(store, "suppliers").list(companyId))
-        if (textOf(supplier, "name") == QString::fromUtf8(name))
+        if (textOf(supplier, "company_name") == QString::fromUtf8(name))
             return textOf(supplier, "id");
     const QString id = newId();
     putDocument(store, "suppliers", companyId,
-                {{"id", str(id)}, {"company_id", str(companyId)}, {"name", name}, {"active", true}});
+                {{"id", str(id)}, {"company_id", str(companyId)}, {"company_name", name}, {"active", true}});
     return id;
 }
 

@@ -88,7 +88,8 @@ private Q_SLOTS:
             QString &slot = type == QLatin1String("supplier_invoice") ? _steelInvoice
                             : type == QLatin1String("supplier_credit_note") ? _steelCredit
                                                                              : _steelOrder;
-            if (slot.isEmpty())
+            // The reporting seed's invoices of this supplier stand beside the one the payment is allocated to.
+            if (slot.isEmpty() && (&slot != &_steelInvoice || document["total_gross"] == Json(1428.0)))
                 slot = text(document, "id");
         }
         QVERIFY(!_house.isEmpty() && !_steel.isEmpty() && !_steelInvoice.isEmpty() && !_steelCredit.isEmpty());

@@ -77,11 +77,23 @@ private Q_SLOTS:
         QVERIFY(named(active, "first_name", "Petra"));
         QVERIFY(!named(active, "company_name", "Altlieferant Schmitt"));
         QVERIFY(named(suppliers(true), "company_name", "Altlieferant Schmitt"));
+        // The other seeds name their suppliers the way this one does: once each, by company name
+        // or first and last name, so no list or picker shows a nameless one.
+        QStringList names;
+        for (const Json &supplier : suppliers(true)) {
+            const QString name = textOf(supplier, "company_name") + textOf(supplier, "first_name") + textOf(supplier, "last_name");
+            QVERIFY2(!name.trimmed().isEmpty(), supplier.dump().c_str());
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+        }
 
         const Json invoices = documents(QStringLiteral("doc_type=supplier_invoice"));
-        const Json *invoice = named(invoices, "supplier_name", "Stahlhandel Nord GmbH");
-        QVERIFY(invoice);
-        QCOMPARE((*invoice)["total_gross"], Json(1428.0));
+        // The reporting seed's invoices name the same suppliers; this one is the purchasing seed's.
+        const auto steel = std::find_if(invoices.begin(), invoices.end(), [](const Json &d) {
+            return d["supplier_name"] == "Stahlhandel Nord GmbH" && d["total_gross"] == Json(1428.0);
+        });
+        QVERIFY(steel != invoices.end());
+        const Json *invoice = &*steel;
         QCOMPARE((*invoice)["status"], "final");
         QVERIFY(textOf(*invoice, "number").startsWith(QStringLiteral("ER-")));
         QCOMPARE(textOf(*invoice, "issued_date").size(), 10);
@@ -178,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(all[at(id)]["supplier_name"], "Schrauben Meier KG");
         QCOMPARE(all[at(id)]["issued_date"], olderText);
         QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&limit=1")).size(), 1u);
-        QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&supplier_id=") + supplierId("Schrauben Meier KG")).size(), 1u);
+        // This one and the reporting seed's invoice of that supplier.
+        QCOMPARE(documents(QStringLiteral("doc_type=supplier_invoice&supplier_id=") + supplierId("Schrauben Meier KG")).size(), 2u);
     }
 };
 

@@ -443,6 +443,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, body);
         backend().setDefaultReply(reply(200, Json::object()));
+        backend().on("GET", "/api/accounting/purchase-documents/list", reply(200, steelDocuments()));
         auto model = allocationsModel();
         model->choose(QStringLiteral(" d1 "));
         model->setAmountText(typed);
@@ -457,6 +458,28 @@ private Q_SLOTS:
         QVERIFY(model->amountText().isEmpty());
         QCOMPARE(model->chosenDocumentId(), std::optional<QString>(QStringLiteral(" d1 ")));
         QVERIFY(!model->busy());
+    }
+
+    // A chosen document that the reload no longer offers (now paid, say) is no longer chosen,
+    // so Save cannot send it while the drop-down reads "Kein Dokument".
+    void choiceNoLongerOfferedIsDropped()
+    {
+        backend().setDefaultReply(reply(200, Json::object()));
+        ReplyHandle documents = backend().on("GET", "/api/accounting/purchase-documents/list", reply(200, steelDocuments()));
+        auto model = allocationsModel();
+        QVERIFY(QCoro::waitFor(finished(model->reload())));
+        model->choose(QStringLiteral("d1"));
+        model->setAmountText(QStringLiteral("100"));
+        Json rest = steelDocuments();
+        rest["documents"].erase(0);
+        backend().on("GET", "/api/accounting/purchase-documents/list", reply(200, rest));
+        QVERIFY(QCoro::waitFor(finished(model->upsert())));
+        QVERIFY(!model->chosenDocumentId());
+        backend().takeRequests();
+        model->setAmountText(QStringLiteral("5"));
+        QVERIFY(QCoro::waitFor(finished(model->upsert())));
+        QCOMPARE(model->error(), std::optional<QString>(QStringLiteral("Pflichtfeld")));
+        QVERIFY(backend().requests().isEmpty());
     }
 
     void refusedSaveShowsTheBackendsText()

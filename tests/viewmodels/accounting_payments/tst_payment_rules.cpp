@@ -189,8 +189,13 @@ private Q_SLOTS:
                                         << R"({"name":"Skonto","days_net":14,"is_default":false,"active":true})" << "";
         QTest::newRow("negative days") << "-3" << "" << "" << ""
                                        << R"({"name":"Skonto","days_net":-3,"is_default":false,"active":true})" << "";
-        QTest::newRow("fractional days net") << "14.5" << "" << "" << "" << "" << "Invalid number";
-        QTest::newRow("letters in discount days") << "14" << "" << "x" << "" << "" << "Invalid number";
+        QTest::newRow("fractional days net") << "14.5" << "" << "" << ""
+                                             << R"({"name":"Skonto","days_net":14,"is_default":false,"active":true})" << "";
+        QTest::newRow("letters in days net") << "dreißig" << "" << "" << ""
+                                             << R"({"name":"Skonto","days_net":14,"is_default":false,"active":true})" << "";
+        QTest::newRow("letters in discount days") << "14" << "2" << "x" << ""
+                                                  << R"({"name":"Skonto","days_net":14,"discount_percent":2.0,"is_default":false,"active":true})"
+                                                  << "";
         QTest::newRow("unreadable percent") << "14" << "2,5%" << "" << "" << "" << "";
     }
     void termSubmit()

@@ -84,7 +84,6 @@ PaymentTermForm initialTermForm(const std::optional<PaymentTerm> &existing)
 
 PaymentTermSubmit submitTermForm(const std::optional<PaymentTerm> &existing, const PaymentTermForm &form)
 {
-    const QString invalidNumber = QStringLiteral("Invalid number");
     PaymentTerm term;
     if (existing) {
         term.id = existing->id;
@@ -94,15 +93,9 @@ PaymentTermSubmit submitTermForm(const std::optional<PaymentTerm> &existing, con
     if (term.name.isEmpty())
         return {std::nullopt, QStringLiteral("name is required")};
 
-    // A typed count that is not a whole number is refused rather than cut or dropped.
-    const QString daysNet = form.daysNet.trimmed();
-    if (daysNet.isEmpty()) {
-        term.daysNet = 14;
-    } else if (const std::optional<int> days = term_rules_local::wholeNumber(daysNet)) {
-        term.daysNet = *days;
-    } else {
-        return {std::nullopt, invalidNumber};
-    }
+    // Days net falls back to 14 and discount days are dropped when they are not whole numbers;
+    // only a discount percent that does not read stops the save, silently.
+    term.daysNet = term_rules_local::wholeNumber(form.daysNet.trimmed()).value_or(14);
 
     const QString percent = form.discountPercent.trimmed();
     if (!percent.isEmpty()) {
@@ -112,11 +105,8 @@ PaymentTermSubmit submitTermForm(const std::optional<PaymentTerm> &existing, con
     }
 
     const QString discountDays = form.discountDays.trimmed();
-    if (!discountDays.isEmpty()) {
+    if (!discountDays.isEmpty())
         term.discountDays = term_rules_local::wholeNumber(discountDays);
-        if (!term.discountDays)
-            return {std::nullopt, invalidNumber};
-    }
 
     if (!form.textTemplate.trimmed().isEmpty())
         term.textTemplate = form.textTemplate;

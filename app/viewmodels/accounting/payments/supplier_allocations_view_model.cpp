@@ -7,6 +7,8 @@
 #include "viewmodels/accounting/payments/transfer_rules.h"
 #include "viewmodels/accounting/records/record_list_decoding.h"
 
+#include <algorithm>
+
 namespace palvero {
 
 using mervane_shared::PurchaseDocumentListRow;
@@ -103,6 +105,12 @@ QCoro::Task<> SupplierAllocationsViewModel::load()
     }
     _allocations = std::move(allocations);
     _documents = std::move(documents);
+    // A choice no longer offered would show as "no document" yet still be sent by Save.
+    const QString chosen = _chosen.value_or(QString()).trimmed();
+    if (!chosen.isEmpty() && std::none_of(_documents.cbegin(), _documents.cend(), [&chosen](const PurchaseDocumentListRow &d) {
+            return d.id == chosen;
+        }))
+        _chosen.reset();
 }
 
 QCoro::Task<> SupplierAllocationsViewModel::reload()

@@ -44,17 +44,12 @@ void store(PurchaseDocumentItem &item, const ExactLine &line)
     item.lineGross = line.gross.toDouble();
 }
 
-/// A number field: none for text that does not read, `fallback` for a blank one.
-std::optional<double> numberOfField(const QString &text, double fallback)
+/// A number field: `fallback` for text that is blank or does not read (1,5 included).
+double numberOfField(const QString &text, double fallback)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return fallback;
     bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
 }
 
 } // namespace
@@ -165,12 +160,10 @@ std::variant<PurchaseDocumentItem, QString> purchaseLineFromForm(const PurchaseL
     const QString name = form.name.trimmed();
     if (name.isEmpty())
         return language.pick(QStringLiteral("Name ist erforderlich"), QStringLiteral("Name is required"));
-    const std::optional<double> quantity = numberOfField(form.quantity, 1);
-    const std::optional<double> price = numberOfField(form.unitPrice, 0);
-    const std::optional<double> discount = numberOfField(form.discount, 0);
-    const std::optional<double> vat = numberOfField(form.vatRate, 0);
-    if (!quantity || !price || !discount || !vat)
-        return language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
+    const double quantity = numberOfField(form.quantity, 1);
+    const double price = numberOfField(form.unitPrice, 0);
+    const double discount = numberOfField(form.discount, 0);
+    const double vat = numberOfField(form.vatRate, 0);
 
     // Starting from the edited line keeps its product, account, cost center and cost unit.
     PurchaseDocumentItem line = edited ? *edited : PurchaseDocumentItem{};
@@ -179,10 +172,10 @@ std::variant<PurchaseDocumentItem, QString> purchaseLineFromForm(const PurchaseL
     const QString description = form.description.trimmed();
     line.description = description.isEmpty() ? std::nullopt : std::optional(description);
     line.unit = form.unit;
-    line.quantity = *quantity;
-    line.unitPriceNet = *price;
-    line.discountPercent = *discount;
-    line.vatRate = *vat;
+    line.quantity = quantity;
+    line.unitPriceNet = price;
+    line.discountPercent = discount;
+    line.vatRate = vat;
     try {
         recomputePurchaseItem(line);
     } catch (const mervane_shared::DecimalError &) { // far beyond any amount: refused like a bad number

@@ -329,13 +329,18 @@ private Q_SLOTS:
         dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermName"))->setText(QStringLiteral(" "));
         dialog.submit();
         dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermName"))->setText(QStringLiteral("Net 20"));
-        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDaysNet"))->setText(QStringLiteral("14.5"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDiscountPercent"))->setText(QStringLiteral("zwei"));
         dialog.submit();
-        QCOMPARE(messages, (QStringList{"name is required", "Invalid number"}));
+        QCOMPARE(messages, QStringList{"name is required"});
         QVERIFY(!dialog.result() && dialog.isVisible());
-        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDaysNet"))->setText(QStringLiteral("20"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDiscountPercent"))->setText(QStringLiteral("2,5"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDaysNet"))->setText(QStringLiteral("14.5"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("paymentTermDiscountDays"))->setText(QStringLiteral("zehn"));
         dialog.submit();
-        QCOMPARE(dialog.result()->daysNet, 20);
+        QCOMPARE(messages, QStringList{"name is required"});
+        QCOMPARE(dialog.result()->daysNet, 14);
+        QCOMPARE(dialog.result()->discountPercent, std::optional<double>(2.5));
+        QVERIFY(!dialog.result()->discountDays);
     }
 
     void transfersNameTheirAccounts()

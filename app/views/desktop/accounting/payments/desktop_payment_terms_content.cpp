@@ -11,10 +11,11 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 #include "views/desktop/accounting/payments/payment_term_dialog.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/records/record_table_page.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -137,6 +138,15 @@ void DesktopPaymentTermsContent::hideEvent(QHideEvent *event)
     _controller->setShown(false);
 }
 
+void DesktopPaymentTermsContent::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The row's stars are drawn in the theme's colours; they are replaced after the theme's
+    // repolish, which must not see them deleted.
+    if (event->type() == QEvent::PaletteChange && _model)
+        QTimer::singleShot(0, this, &DesktopPaymentTermsContent::placeRowControls);
+}
+
 void DesktopPaymentTermsContent::setIncludeInactive(bool include)
 {
     _includeInactive = include;
@@ -160,9 +170,9 @@ void DesktopPaymentTermsContent::placeRowControls()
     for (int row = 0; row < _model->rowCount(); ++row) {
         const PaymentTerm term = termAt(row).value_or(PaymentTerm{});
         if (term.isDefault) {
-            auto *star = new QLabel(record_glyphs::starFilled);
+            auto *star = new QLabel;
             star->setObjectName(QStringLiteral("paymentTermsDefault_%1").arg(row));
-            star->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
+            star->setPixmap(starIcon(true, kAmber).pixmap(20, 20));
             table->setIndexWidget(_model->index(row, defaultColumn), termCellHolder(star));
         } else {
             QToolButton *star = starButton(QStringLiteral("paymentTermsStar_%1").arg(row), false, QStringLiteral("Set default"));

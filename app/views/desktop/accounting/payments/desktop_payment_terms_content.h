@@ -50,6 +50,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     std::optional<mervane_shared::PaymentTerm> termAt(int row) const;
@@ -61,7 +62,7 @@ private:
     bool _includeInactive = false;
     bool _started = false;
     RecordPageController *_controller;
-    RecordTableModel *_model;
+    RecordTableModel *_model = nullptr;
     RecordTablePage *_frame;
     ToggleSwitch *_showInactive;
     std::unique_ptr<AccountingUi> _ownUi;

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include "global/app_theme.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/records/record_error_card.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
 
 namespace palvero {
 
@@ -236,6 +238,11 @@ QPushButton *addPaymentDialogActions(QDialog *dialog, QVBoxLayout *column, const
     column->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return confirm;
+}
+
+QIcon starIcon(bool filled, const QColor &color)
+{
+    return lineIcon(filled ? LineIcon::star : LineIcon::starOutline, color, 20);
 }
 
 QToolButton *starButton(const QString &name, bool filled, const QString &toolTip)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtGui/QColor>
+#include <QtGui/QIcon>
+
 // Small pieces the payment pages' dialogs and tables share.
 
 #include "mervane_shared/models/payment_account.h"
@@ -94,6 +97,8 @@ QPushButton *addPaymentDialogActions(QDialog *dialog, QVBoxLayout *column, const
 
 /// A small star button of a table row: filled or outlined, with its tooltip.
 QToolButton *starButton(const QString &name, bool filled, const QString &toolTip);
+/// The star of those buttons, filled or outlined, in `color`.
+QIcon starIcon(bool filled, const QColor &color);
 
 /// Paints every cell of the rows `shaded` answers true for on `colour`, then as usual.
 class ShadedRowDelegate final : public QStyledItemDelegate {

@@ -1,11 +1,13 @@
 #include "views/desktop/accounting/payments/supplier_payment_allocations_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
-#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/payments/supplier_allocations_view_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/records/record_error_card.h"
+#include "views/desktop/accounting/records/record_list_page.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -49,7 +51,7 @@ SupplierPaymentAllocationsDialog::SupplierPaymentAllocationsDialog(Api &api, Ses
       _error(new QLabel),
       _content(new QStackedWidget),
       _spinner(new Spinner),
-      _document(new QComboBox),
+      _document(new ElidedComboBox),
       _amount(new QLineEdit),
       _save(new QPushButton),
       _list(new QStackedWidget),
@@ -85,11 +87,6 @@ SupplierPaymentAllocationsDialog::SupplierPaymentAllocationsDialog(Api &api, Ses
     mainLayout->setSpacing(12);
     _error->setObjectName(QStringLiteral("supplierAllocationsError"));
     _error->setWordWrap(true);
-    QPalette errorPalette = _error->palette();
-    const ThemeColors colours = themeColorsOf(this);
-    if (colours.error.isValid())
-        errorPalette.setColor(QPalette::WindowText, colours.error);
-    _error->setPalette(errorPalette);
     mainLayout->addWidget(_error);
 
     auto *row = new QHBoxLayout;
@@ -161,6 +158,7 @@ void SupplierPaymentAllocationsDialog::sync()
     _content->setCurrentIndex(busy ? 0 : 1);
     _error->setVisible(_model->error().has_value());
     _error->setText(_model->error().value_or(QString()));
+    paintAsError(_error);
     if (busy)
         return;
     {
@@ -210,7 +208,7 @@ void SupplierPaymentAllocationsDialog::rebuildTiles()
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("supplierAllocationDelete_%1").arg(i));
         remove->setAutoRaise(true);
-        remove->setText(record_glyphs::bin);
+        setThemedIcon(remove, LineIcon::deleteOutline, this);
         remove->setToolTip(language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         const QString documentId = allocation.purchaseDocumentId;
         connect(remove, &QToolButton::clicked, this, [this, documentId] {

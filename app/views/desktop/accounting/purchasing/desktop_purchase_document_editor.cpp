@@ -4,7 +4,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/purchasing/purchase_document_editor_view_model.h"
@@ -13,8 +15,9 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_list_page.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -44,7 +47,7 @@ QWidget *purchaseDateField(QLineEdit *field, QToolButton *pick)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(field, 1);
-    pick->setText(record_glyphs::calendar);
+    pick->setAutoRaise(true);
     layout->addWidget(pick);
     return box;
 }
@@ -101,6 +104,7 @@ DesktopPurchaseDocumentEditor::DesktopPurchaseDocumentEditor(EngineContext &cont
     connect(_model, &ChangeNotifier::changed, this, &DesktopPurchaseDocumentEditor::sync);
     connect(_model, &PurchaseDocumentEditorViewModel::notice, this, [this](const QString &message) { showSnack(this, message); });
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopPurchaseDocumentEditor::applyTexts);
+    applyIcons();
     applyTexts();
 }
 
@@ -227,6 +231,30 @@ void DesktopPurchaseDocumentEditor::resizeEvent(QResizeEvent *event)
     _linesCard->setFixedHeight(linesBoxHeight(_body->height()));
 }
 
+void DesktopPurchaseDocumentEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _addItem) {
+        applyIcons();
+        // The line rows are rebuilt after the theme's repolish, which must not see them deleted.
+        QTimer::singleShot(0, this, &DesktopPurchaseDocumentEditor::syncLines);
+    }
+}
+
+void DesktopPurchaseDocumentEditor::applyIcons()
+{
+    LineDrawing arrow;
+    arrow.lines.addPath(linePolyline({{20, 12}, {4, 12}}));
+    arrow.lines.addPath(linePolyline({{11, 5}, {4, 12}, {11, 19}}));
+    _back->setText(QString());
+    const ThemeColors colours = themeColorsOf(this);
+    _back->setIcon(lineIcon(arrow, colours.onSurface.isValid() ? colours.onSurface : palette().color(QPalette::WindowText), 20));
+    _back->setIconSize(QSize(20, 20));
+    setThemedIcon(_issuedPick, LineIcon::calendarToday, this);
+    setThemedIcon(_duePick, LineIcon::calendarToday, this);
+    setSalesButtonIcon(_addItem, LineIcon::add);
+}
+
 void DesktopPurchaseDocumentEditor::close()
 {
     Q_EMIT closed();
@@ -246,7 +274,7 @@ void DesktopPurchaseDocumentEditor::applyTexts()
     _issuedPick->setToolTip(text("Datum", "Date"));
     _duePick->setToolTip(text("Datum", "Date"));
     _itemsHeading->setText(text("Positionen", "Items"));
-    _addItem->setText(record_glyphs::plus + u' ' + text("Hinzufügen", "Add"));
+    _addItem->setText(text("Hinzufügen", "Add"));
     sync();
     syncLines();
 }
@@ -317,13 +345,15 @@ void DesktopPurchaseDocumentEditor::syncLines()
         rowLayout->addWidget(gross);
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("purchaseLineEdit_%1").arg(index));
-        edit->setText(record_glyphs::pencil);
+        edit->setAutoRaise(true);
+        setThemedIcon(edit, LineIcon::edit, this);
         edit->setToolTip(text("Bearbeiten", "Edit"));
         edit->setEnabled(!locked);
         rowLayout->addWidget(edit);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("purchaseLineDelete_%1").arg(index));
-        remove->setText(record_glyphs::bin);
+        remove->setAutoRaise(true);
+        setThemedIcon(remove, LineIcon::deleteOutline, this);
         remove->setToolTip(text("Löschen", "Delete"));
         remove->setEnabled(!locked);
         rowLayout->addWidget(remove);

@@ -44,12 +44,14 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void close();
     void sync();
     void syncLines();
     void applyTexts();
+    void applyIcons();
     QWidget *buildForm();
     QString text(const char *de, const char *en) const;
 

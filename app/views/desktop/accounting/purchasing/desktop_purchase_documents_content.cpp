@@ -3,18 +3,22 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/purchasing/purchase_document_list_model.h"
 #include "viewmodels/accounting/purchasing/purchase_document_list_view_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/purchasing/desktop_purchase_document_editor.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/records/record_list_delegate.h"
+#include "views/desktop/accounting/records/record_list_page.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -29,8 +33,6 @@
 namespace palvero {
 
 namespace {
-
-const QString kChevron = QStringLiteral("\u203A");
 
 RecordLanguage purchaseListLanguage(EngineContext &context)
 {
@@ -83,17 +85,23 @@ DesktopPurchaseDocumentsContent::DesktopPurchaseDocumentsContent(EngineContext &
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(8);
-    filters->addWidget(new QLabel(record_glyphs::search));
-    filters->addWidget(_search, 1);
+    _searchLabel = new QLabel;
+    _searchLabel->setObjectName(QStringLiteral("purchaseSearchLabel"));
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    auto *searchColumn = new QVBoxLayout;
+    searchColumn->setSpacing(2);
+    searchColumn->addWidget(_searchLabel);
+    searchColumn->addWidget(_search);
+    filters->addLayout(searchColumn, 1);
     _status->setMinimumWidth(160);
-    filters->addWidget(_status);
-    _refresh->setText(record_glyphs::refresh);
-    filters->addWidget(_refresh);
+    filters->addWidget(_status, 0, Qt::AlignBottom);
+    _refresh->setAutoRaise(true);
+    filters->addWidget(_refresh, 0, Qt::AlignBottom);
     root->addLayout(filters);
 
-    auto *box = new QFrame;
+    _box = new QFrame;
+    auto *box = _box;
     box->setObjectName(QStringLiteral("purchaseListBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#purchaseListBox { border: 1px solid palette(mid); border-radius: 8px; }"));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 4, 1, 4);
     auto *spinnerPage = new QWidget;
@@ -103,7 +111,7 @@ DesktopPurchaseDocumentsContent::DesktopPurchaseDocumentsContent(EngineContext &
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     _content->addWidget(spinnerPage);
     _view->setModel(_entries);
-    _delegate->setGlyph(kChevron);
+    _delegate->setIcon(LineIcon::chevronRight);
     _view->setItemDelegate(_delegate);
     _view->setUniformItemSizes(true);
     _view->setMouseTracking(true);
@@ -139,11 +147,32 @@ DesktopPurchaseDocumentsContent::DesktopPurchaseDocumentsContent(EngineContext &
 
     if (!_initialSearch.isEmpty())
         _search->setText(_initialSearch);
+    applyColours();
     applyTexts();
     startReload();
 }
 
 DesktopPurchaseDocumentsContent::~DesktopPurchaseDocumentsContent() = default;
+
+void DesktopPurchaseDocumentsContent::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _box) {
+        applyColours();
+        paintAsError(_error);
+    }
+}
+
+void DesktopPurchaseDocumentsContent::applyColours()
+{
+    setSearchFieldIcon(_searchIcon, this);
+    setThemedIcon(_refresh, LineIcon::refresh, this);
+    setSalesButtonIcon(_new, LineIcon::add);
+    const ThemeColors colours = themeColorsOf(this);
+    const QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : palette().color(QPalette::Mid);
+    _box->setStyleSheet(QStringLiteral("QFrame#purchaseListBox { border: 1px solid %1; border-radius: 8px; }")
+                            .arg(divider.name(QColor::HexArgb)));
+}
 
 QString DesktopPurchaseDocumentsContent::docType() const
 {
@@ -185,8 +214,8 @@ void DesktopPurchaseDocumentsContent::applyTexts()
     const RecordLanguage &language = _list->language();
     const AppLocalizations &texts = _context.localizations();
     _title->setText(_titleText);
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
-    _search->setPlaceholderText(language.pick(QStringLiteral("Suche"), QStringLiteral("Search")));
+    _new->setText(language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
+    _searchLabel->setText(language.pick(QStringLiteral("Suche"), QStringLiteral("Search")));
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _status->clear();
     _status->setPlaceholderText(QStringLiteral("Status"));

@@ -8,6 +8,8 @@
 #include <optional>
 
 class QComboBox;
+class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -55,9 +57,13 @@ public:
     /// Opens the editor (none: a new document) and loads the list again once it is closed.
     QCoro::Task<> openEditor(std::optional<QString> documentId);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void sync();
     void applyTexts();
+    void applyColours();
     void startReload();
 
     EngineContext &_context;
@@ -80,6 +86,9 @@ private:
     QListView *_view;
     RecordListDelegate *_delegate;
     QLabel *_error;
+    QLabel *_searchLabel = nullptr;
+    QAction *_searchIcon = nullptr;
+    QFrame *_box = nullptr;
 };
 
 } // namespace palvero

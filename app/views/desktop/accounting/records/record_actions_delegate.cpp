@@ -1,7 +1,7 @@
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -46,19 +46,19 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     painter->save();
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.25);
-    painter->setFont(glyphFont);
+    painter->setRenderHint(QPainter::Antialiasing);
     QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
     if (!_enabled) {
         edit.setAlpha(90);
         remove.setAlpha(90);
     }
-    painter->setPen(edit);
-    painter->drawText(buttonRect(option.rect, Button::edit), Qt::AlignCenter, record_glyphs::pencil);
-    painter->setPen(remove);
-    painter->drawText(buttonRect(option.rect, Button::remove), Qt::AlignCenter, record_glyphs::bin);
+    // Icons of the default 24 px size, centred in their buttons.
+    const auto iconBox = [](const QRect &button) {
+        return QRectF(button.center().x() - 11.5, button.center().y() - 11.5, 24, 24);
+    };
+    paintLineIcon(*painter, LineIcon::edit, iconBox(buttonRect(option.rect, Button::edit)), edit);
+    paintLineIcon(*painter, LineIcon::deleteOutline, iconBox(buttonRect(option.rect, Button::remove)), remove);
     painter->restore();
 }
 

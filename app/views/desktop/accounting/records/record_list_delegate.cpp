@@ -2,7 +2,6 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/records/record_list_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -26,7 +25,7 @@ QFont grown(QFont font, qreal factor)
 
 } // namespace record_list_delegate_local
 
-RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent), _glyph(record_glyphs::pencil) {}
+RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QRect RecordListDelegate::editButtonRect(const QRect &entry)
 {
@@ -61,12 +60,10 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(QRect(text.left(), y, text.width(), subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           subtitleMetrics.elidedText(subtitle, Qt::ElideRight, text.width()));
     }
-    QColor glyph = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
+    QColor ink = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     if (!_enabled)
-        glyph.setAlpha(90);
-    painter->setPen(glyph);
-    painter->setFont(record_list_delegate_local::grown(option.font, 1.3));
-    painter->drawText(button, Qt::AlignCenter, _glyph);
+        ink.setAlpha(90);
+    paintLineIcon(*painter, _icon, QRectF(button).adjusted(6, 6, -6, -6), ink);
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QStyledItemDelegate>
 
@@ -17,8 +19,8 @@ public:
 
     void setButtonsEnabled(bool enabled) { _enabled = enabled; }
     void setEditToolTip(const QString &text) { _toolTip = text; }
-    /// The glyph drawn at the entry's end (a pencil unless set).
-    void setGlyph(const QString &glyph) { _glyph = glyph; }
+    /// The icon drawn at the entry's end (a pencil unless set).
+    void setIcon(LineIcon icon) { _icon = icon; }
     /// Where the edit button of an entry lies.
     static QRect editButtonRect(const QRect &entry);
 
@@ -36,7 +38,7 @@ Q_SIGNALS:
 private:
     bool _enabled = true;
     QString _toolTip;
-    QString _glyph;
+    LineIcon _icon = LineIcon::edit;
 };
 
 } // namespace palvero

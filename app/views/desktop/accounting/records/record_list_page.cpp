@@ -1,15 +1,18 @@
 #include "views/desktop/accounting/records/record_list_page.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/records/record_list_model.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_search_proxy.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/records/record_list_delegate.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -55,18 +58,22 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
     header->addWidget(_new);
-    _refresh->setText(record_glyphs::refresh);
+    _refresh->setAutoRaise(true);
     header->addWidget(_refresh);
     root->addLayout(header);
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(4);
-    auto *glass = new QLabel(record_glyphs::search);
-    searchRow->addWidget(glass);
-    searchRow->addWidget(_search, 1);
-    _clear->setText(record_glyphs::clear);
+    _searchLabel = new QLabel;
+    _searchLabel->setObjectName(name + QStringLiteral("SearchLabel"));
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    auto *searchColumn = new QVBoxLayout;
+    searchColumn->setSpacing(2);
+    searchColumn->addWidget(_searchLabel);
+    searchColumn->addWidget(_search);
+    searchRow->addLayout(searchColumn, 1);
     _clear->setAutoRaise(true);
-    searchRow->addWidget(_clear);
+    searchRow->addWidget(_clear, 0, Qt::AlignBottom);
     root->addLayout(searchRow);
 
     _error->setWordWrap(true);
@@ -104,16 +111,51 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     connect(_delegate, &RecordListDelegate::editClicked, this,
             [this](const QModelIndex &index) { Q_EMIT editRequested(_proxy->mapToSource(index).row()); });
     connect(&_page, &ChangeNotifier::changed, this, &RecordListPage::sync);
+    applyIcons();
     applyTexts();
+}
+
+namespace {
+
+QColor mutedInk(const QWidget *owner)
+{
+    const ThemeColors colours = themeColorsOf(owner);
+    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+void setSearchFieldIcon(QAction *icon, const QWidget *owner)
+{
+    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
+}
+
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
+{
+    const QColor ink = mutedInk(owner);
+    QColor faded = ink;
+    faded.setAlphaF(0.38);
+    QIcon drawn = lineIcon(icon, ink, 20);
+    drawn.addPixmap(lineIcon(icon, faded, 20).pixmap(20, 20), QIcon::Disabled);
+    button->setIcon(drawn);
+    button->setIconSize(QSize(20, 20));
+}
+
+void RecordListPage::applyIcons()
+{
+    setSearchFieldIcon(_searchIcon, this);
+    setSalesButtonIcon(_new, LineIcon::personAdd);
+    setThemedIcon(_refresh, LineIcon::refresh, this);
+    setThemedIcon(_clear, LineIcon::close, this);
 }
 
 void RecordListPage::applyTexts()
 {
     const RecordLanguage &language = _page.language();
     _title->setText(_texts.title());
-    _new->setText(record_glyphs::personAdd + u' ' + _texts.newText());
+    _new->setText(_texts.newText());
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _search->setPlaceholderText(_texts.searchLabel());
+    _searchLabel->setText(_texts.searchLabel());
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));
     _delegate->setEditToolTip(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
     _model.retranslate();
@@ -123,8 +165,10 @@ void RecordListPage::applyTexts()
 void RecordListPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && _searchIcon) {
+        applyIcons();
         paintAsError(_error);
+    }
 }
 
 void RecordListPage::sync()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
 
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -33,6 +37,11 @@ struct RecordListTexts {
  * else the matching entries. Widgets are named after `name` ("<name>NewButton",
  * "<name>RefreshButton", "<name>SearchField", "<name>ErrorLine", "<name>List", "<name>Loading").
  */
+/// Draws the magnifier in front of a search field, in the theme colours of `owner`.
+void setSearchFieldIcon(QAction *icon, const QWidget *owner);
+/// Gives an icon button `icon` in the theme's muted ink of `owner`, faded while disabled.
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
+
 class RecordListPage final : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +56,7 @@ public:
     QLabel *errorLine() const { return _error; }
 
     void applyTexts();
+    void applyIcons();
 
 Q_SIGNALS:
     void newRequested();
@@ -68,6 +78,8 @@ private:
     QPushButton *_new;
     QToolButton *_refresh;
     QLineEdit *_search;
+    QLabel *_searchLabel = nullptr;
+    QAction *_searchIcon = nullptr;
     QToolButton *_clear;
     QLabel *_error;
     QStackedWidget *_content;
