@@ -1,7 +1,7 @@
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -46,19 +46,17 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     painter->save();
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.25);
-    painter->setFont(glyphFont);
+    painter->setRenderHint(QPainter::Antialiasing);
     QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
     if (!_enabled) {
         edit.setAlpha(90);
         remove.setAlpha(90);
     }
-    painter->setPen(edit);
-    painter->drawText(buttonRect(option.rect, Button::edit), Qt::AlignCenter, record_glyphs::pencil);
-    painter->setPen(remove);
-    painter->drawText(buttonRect(option.rect, Button::remove), Qt::AlignCenter, record_glyphs::bin);
+    // Small icon buttons: an 18 px pictogram centred in each button's square.
+    const auto iconBox = [&option](Button button) { return QRectF(buttonRect(option.rect, button)).adjusted(7, 7, -7, -7); };
+    paintRecordIcon(*painter, RecordIcon::edit, iconBox(Button::edit), edit);
+    paintRecordIcon(*painter, RecordIcon::deleteOutline, iconBox(Button::remove), remove);
     painter->restore();
 }
 

@@ -2,7 +2,7 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/records/record_list_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -26,7 +26,7 @@ QFont grown(QFont font, qreal factor)
 
 } // namespace record_list_delegate_local
 
-RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent), _glyph(record_glyphs::pencil) {}
+RecordListDelegate::RecordListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QRect RecordListDelegate::editButtonRect(const QRect &entry)
 {
@@ -64,9 +64,13 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QColor glyph = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     if (!_enabled)
         glyph.setAlpha(90);
-    painter->setPen(glyph);
-    painter->setFont(record_list_delegate_local::grown(option.font, 1.3));
-    painter->drawText(button, Qt::AlignCenter, _glyph);
+    if (_glyph.isEmpty()) {
+        paintRecordIcon(*painter, RecordIcon::edit, QRectF(button).adjusted(6, 6, -6, -6), glyph);
+    } else {
+        painter->setPen(glyph);
+        painter->setFont(record_list_delegate_local::grown(option.font, 1.3));
+        painter->drawText(button, Qt::AlignCenter, _glyph);
+    }
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

@@ -17,7 +17,7 @@ public:
 
     void setButtonsEnabled(bool enabled) { _enabled = enabled; }
     void setEditToolTip(const QString &text) { _toolTip = text; }
-    /// The glyph drawn at the entry's end (a pencil unless set).
+    /// A text glyph drawn at the entry's end in place of the edit icon.
     void setGlyph(const QString &glyph) { _glyph = glyph; }
     /// Where the edit button of an entry lies.
     static QRect editButtonRect(const QRect &entry);

@@ -6,7 +6,7 @@
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_search_proxy.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 #include "views/desktop/accounting/records/record_list_delegate.h"
 
 #include <QtCore/QEvent>
@@ -55,16 +55,20 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
     header->addWidget(_new);
-    _refresh->setText(record_glyphs::refresh);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    _refresh->setAutoRaise(true);
+    setRecordButtonIcon(_new, RecordIcon::personAdd);
     header->addWidget(_refresh);
     root->addLayout(header);
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setSpacing(4);
-    auto *glass = new QLabel(record_glyphs::search);
+    auto *glass = new QLabel;
+    glass->setObjectName(name + QStringLiteral("SearchIcon"));
+    setRecordLabelIcon(glass, RecordIcon::search);
     searchRow->addWidget(glass);
     searchRow->addWidget(_search, 1);
-    _clear->setText(record_glyphs::clear);
+    setRecordButtonIcon(_clear, RecordIcon::clear);
     _clear->setAutoRaise(true);
     searchRow->addWidget(_clear);
     root->addLayout(searchRow);
@@ -111,7 +115,7 @@ void RecordListPage::applyTexts()
 {
     const RecordLanguage &language = _page.language();
     _title->setText(_texts.title());
-    _new->setText(record_glyphs::personAdd + u' ' + _texts.newText());
+    _new->setText(_texts.newText());
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _search->setPlaceholderText(_texts.searchLabel());
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));

@@ -6,7 +6,7 @@
 #include "viewmodels/accounting/records/record_table_model.h"
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -56,6 +56,8 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     extras->setContentsMargins(0, 0, 0, 0);
     header->addWidget(_extras);
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_add, RecordIcon::add);
     header->addWidget(_refresh);
     header->addWidget(_add);
     root->addLayout(header);
@@ -100,9 +102,8 @@ void RecordTablePage::applyTexts()
 {
     const RecordLanguage &language = _page.language();
     _title->setText(_texts.title());
-    _refresh->setText(record_glyphs::refresh + u' ' + language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _add->setText(record_glyphs::plus + u' ' +
-                  (_texts.addText ? _texts.addText() : language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add"))));
+    _refresh->setText(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    _add->setText((_texts.addText ? _texts.addText() : language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add"))));
     _delegate->setToolTips(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")),
                            language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     _model.retranslate();
