@@ -61,17 +61,22 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     header->addWidget(_refresh);
     root->addLayout(header);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(4);
+    // The search icon stands in front of the text and the clear button behind it, both inside
+    // the field's outline.
     auto *glass = new QLabel;
     glass->setObjectName(name + QStringLiteral("SearchIcon"));
     setRecordLabelIcon(glass, RecordIcon::search);
-    searchRow->addWidget(glass);
-    searchRow->addWidget(_search, 1);
     setRecordButtonIcon(_clear, RecordIcon::clear);
     _clear->setAutoRaise(true);
-    searchRow->addWidget(_clear);
-    root->addLayout(searchRow);
+    _clear->setCursor(Qt::ArrowCursor);
+    auto *inside = new QHBoxLayout(_search);
+    inside->setContentsMargins(10, 0, 4, 0);
+    inside->setSpacing(0);
+    inside->addWidget(glass);
+    inside->addStretch();
+    inside->addWidget(_clear);
+    _search->setTextMargins(28, 0, 28, 0);
+    root->addWidget(_search);
 
     _error->setWordWrap(true);
     _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
