@@ -66,7 +66,14 @@ private Q_SLOTS:
         search->setText(QStringLiteral("  "));
         QVERIFY(clear->isHidden());
         QCOMPARE(list->model()->rowCount(), 2);
+        auto *label = page.findChild<QLabel *>(QStringLiteral("customersSearchLabel"));
+        search->clear();
+        QCOMPARE(search->placeholderText(), QStringLiteral("Search customers"));
+        QVERIFY(label->isHidden());
         search->setText(QStringLiteral(" schulze "));
+        QCOMPARE(search->placeholderText(), QString());
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(), QStringLiteral("Search customers"));
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Bäckerei Schulze GmbH"));
         QVERIFY(!clear->isHidden());

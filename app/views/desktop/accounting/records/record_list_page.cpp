@@ -33,6 +33,7 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
       _new(new QPushButton),
       _refresh(new QToolButton),
       _search(new QLineEdit),
+      _searchLabel(new QLabel(_search)),
       _clear(new QToolButton),
       _error(new QLabel),
       _content(new QStackedWidget),
@@ -75,7 +76,13 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     inside->addWidget(glass);
     inside->addStretch();
     inside->addWidget(_clear);
-    _search->setTextMargins(28, 0, 28, 0);
+    _search->setMinimumHeight(48);
+    _search->installEventFilter(this);
+    _searchLabel->setObjectName(name + QStringLiteral("SearchLabel"));
+    _searchLabel->setProperty("styleRole", QStringLiteral("inputLabel"));
+    QFont small = _searchLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    _searchLabel->setFont(small);
     root->addWidget(_search);
 
     _error->setWordWrap(true);
@@ -107,6 +114,7 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
             [this, &log] { fireAndForget(_page.reload(), log, QStringLiteral("Record list load")); });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _proxy->setQuery(text);
+        syncSearchLabel();
         sync();
     });
     connect(_clear, &QToolButton::clicked, _search, &QLineEdit::clear);
@@ -122,11 +130,32 @@ void RecordListPage::applyTexts()
     _title->setText(_texts.title());
     _new->setText(_texts.newText());
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _search->setPlaceholderText(_texts.searchLabel());
+    syncSearchLabel();
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));
     _delegate->setEditToolTip(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
     _model.retranslate();
     sync();
+}
+
+bool RecordListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        syncSearchLabel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordListPage::syncSearchLabel()
+{
+    // The label rests inside the empty field and floats to its top edge once the field is
+    // focused or holds text, so it stays readable while typing.
+    const bool floating = _search->hasFocus() || !_search->text().isEmpty();
+    const QString label = _texts.searchLabel();
+    _search->setPlaceholderText(floating ? QString() : label);
+    _searchLabel->setText(label);
+    _searchLabel->adjustSize();
+    _searchLabel->move(38, 4);
+    _searchLabel->setVisible(floating);
+    _search->setTextMargins(28, floating ? 12 : 0, 28, 0);
 }
 
 void RecordListPage::changeEvent(QEvent *event)

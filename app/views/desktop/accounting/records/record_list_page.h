@@ -55,8 +55,10 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void syncSearchLabel();
     void sync();
 
     RecordPageController &_page;
@@ -68,6 +70,8 @@ private:
     QPushButton *_new;
     QToolButton *_refresh;
     QLineEdit *_search;
+    /// The search field's label once it floats above the text (focused or filled).
+    QLabel *_searchLabel;
     QToolButton *_clear;
     QLabel *_error;
     QStackedWidget *_content;
