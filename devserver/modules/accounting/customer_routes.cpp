@@ -93,13 +93,17 @@ qint64 nextCustomerNo(Store &store, const QString &companyId)
     return highest + 1;
 }
 
+/// The client cannot read the stored address back and sends its empty field with every edit, so
+/// only a text with something in it replaces the stored one.
 void keepAddress(const Json &body, Json &customer)
 {
     const auto address = body.find("billing_address_extra");
-    if (address == body.end())
+    if (address == body.end() || address->is_null())
         return;
-    if (!address->is_string() && !address->is_null())
+    if (!address->is_string())
         badRequest("billing_address_extra", "must be a text");
+    if (QString::fromStdString(address->get<std::string>()).trimmed().isEmpty())
+        return;
     customer["billing_address_extra"] = *address;
 }
 

@@ -113,13 +113,21 @@ private Q_SLOTS:
                                       {{"company_id", _companyId.toStdString()},
                                        {"customer_id", id.toStdString()},
                                        {"customer", {{"id", id.toStdString()}, {"company_name", "Metallbau Brandt"},
-                                                     {"active", true}}}});
+                                                     {"active", true}}},
+                                       {"billing_address_extra", ""}});
         QCOMPARE(updated.status, 200);
         QCOMPARE(text(updated.body, "company_name"), QStringLiteral("Metallbau Brandt"));
         QCOMPARE(updated.body["customer_no"], created.body["customer_no"]);
         QCOMPARE(updated.body["created_at"], created.body["created_at"]);
         QCOMPARE(text(updated.body, "billing_address_extra"), QStringLiteral("Hafenstraße 3\n20457 Hamburg"));
         QCOMPARE(text(updated.body, "x_unknown"), QStringLiteral("kept"));
+
+        const DevReply moved = send("PUT", "accounting/customers/update",
+                                    {{"company_id", _companyId.toStdString()},
+                                     {"customer_id", id.toStdString()},
+                                     {"customer", {{"id", id.toStdString()}}},
+                                     {"billing_address_extra", "Kaistraße 1"}});
+        QCOMPARE(text(moved.body, "billing_address_extra"), QStringLiteral("Kaistraße 1"));
     }
 
     void refusals_data()

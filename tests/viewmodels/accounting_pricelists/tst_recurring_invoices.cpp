@@ -249,20 +249,32 @@ private Q_SLOTS:
         QVERIFY(_ui.snacks.isEmpty());
     }
 
-    // Nothing opens without a company, so nothing typed is lost; delete does not even ask.
-    void withoutCompanyNothingOpens()
+    // Without a company the dialog still opens and delete still asks; only sending is skipped.
+    // The switch and the runs check the company first.
+    void withoutCompanyDialogsOpenButNothingIsSent()
     {
         loadListed(listed("2026-04-01T06:00:00.000Z"));
         const Json schedule = model().page().records().first();
+        const AccountingRecurringInvoice saved = *AccountingRecurringInvoice::fromJson(schedule);
         _fixture->session().setSelectedCompany(std::nullopt);
         QList<RecurringDialogInput> inputs;
-        run(model().create(answering(std::nullopt, &inputs)));
-        run(model().edit(schedule, answering(std::nullopt, &inputs)));
+        run(model().create(answering(saved, &inputs)));
+        run(model().edit(schedule, answering(saved, &inputs)));
+        _ui.confirmAnswers = {true};
         run(model().remove(schedule));
         run(model().setActive(schedule, false));
-        QVERIFY(inputs.isEmpty());
-        QVERIFY(_ui.confirmations.isEmpty());
+        bool runsShown = false;
+        run(model().showRuns(schedule, [&runsShown](QList<mervane_shared::AccountingRecurringInvoiceRun>) -> QCoro::Task<> {
+            runsShown = true;
+            co_return;
+        }));
+        QCOMPARE(inputs.size(), 2);
+        QCOMPARE(inputs.at(0).title, QStringLiteral("Wiederkehrende Rechnung erstellen"));
+        QCOMPARE(inputs.at(1).title, QStringLiteral("Wiederkehrende Rechnung bearbeiten"));
+        QCOMPARE(_ui.confirmations, QStringList{"Wiederkehrende Rechnung löschen?|Zeitplan r1 löschen?|Löschen"});
+        QVERIFY(!runsShown);
         QVERIFY(backend().requests().isEmpty());
+        QVERIFY(_ui.snacks.isEmpty());
     }
 
     void deleteAsksWithTheId()
@@ -344,21 +356,21 @@ private Q_SLOTS:
             QCOMPARE(QByteArray::fromStdString(outcome.schedule->toJson().dump()), sent);
     }
 
-    // A pick keeps the held value's clock: unchanged fields of a UTC value are the same instant.
-    void pickKeepsTheClock_data()
+    // A pick is local: the fields of a UTC value confirmed as shown go back without a zone.
+    void pickIsLocal_data()
     {
         QTest::addColumn<QByteArray>("held");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("UTC unchanged") << QByteArray("2026-04-01T06:00:00Z") << QDate(2026, 4, 1) << QTime(6, 0)
-                                       << QByteArray("2026-04-01T06:00:00.000Z");
+                                       << QByteArray("2026-04-01T06:00:00.000");
         QTest::newRow("UTC moved") << QByteArray("2026-04-01T06:00:00Z") << QDate(2026, 4, 3) << QTime(7, 15)
-                                   << QByteArray("2026-04-03T07:15:00.000Z");
+                                   << QByteArray("2026-04-03T07:15:00.000");
         QTest::newRow("local") << QByteArray("2026-04-01T08:00:30.250") << QDate(2026, 4, 2) << QTime(8, 5, 40)
                                << QByteArray("2026-04-02T08:05:00.000");
     }
-    void pickKeepsTheClock()
+    void pickIsLocal()
     {
         QFETCH(QByteArray, held);
         QFETCH(QDate, date);

@@ -112,8 +112,7 @@ Json CustomerDialogViewModel::saveBody(const CustomerForm &form) const
     if (_isEdit)
         body["customer_id"] = _customerId.toStdString();
     body["customer"] = customer.toJson();
-    if (!_isEdit || form.billingAddress != _initial.billingAddress)
-        body["billing_address_extra"] = form.billingAddress.toStdString();
+    body["billing_address_extra"] = form.billingAddress.toStdString();
     return body;
 }
 

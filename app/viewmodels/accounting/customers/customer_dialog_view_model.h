@@ -32,9 +32,8 @@ struct CustomerForm {
  * The customer dialog's master data and its document template rows. It saves the customer by
  * its own request and answers the customer the backend returned.
  *
- * Editing means a non-empty customer id, whether or not a record is given. An edit sends
- * "billing_address_extra" only when the field was changed: the record carries no address, so
- * sending the empty field would wipe the stored one.
+ * Editing means a non-empty customer id, whether or not a record is given. The billing address
+ * is free text that the record does not carry back: it starts empty and is always sent as typed.
  */
 class CustomerDialogViewModel final : public RecordDialogViewModel {
     Q_OBJECT

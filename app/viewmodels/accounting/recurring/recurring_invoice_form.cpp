@@ -44,8 +44,8 @@ RecurringInvoiceForm RecurringInvoiceForm::of(const std::optional<AccountingRecu
 
 void RecurringInvoiceForm::setPicked(const QDate &date, const QTime &time)
 {
-    const QTime minute(time.hour(), time.minute());
-    nextRunAt = nextRunAt.isUtc() ? Timestamp::fromUtc(date, minute) : Timestamp::fromLocal(date, minute);
+    // A pick is local time, also when the held value was UTC and its fields were confirmed as shown.
+    nextRunAt = Timestamp::fromLocal(date, QTime(time.hour(), time.minute()));
 }
 
 RecurringInvoiceForm::Submitted RecurringInvoiceForm::submit(const std::optional<AccountingRecurringInvoice> &edited,

@@ -33,8 +33,7 @@ struct RecurringInvoiceForm {
     static RecurringInvoiceForm of(const std::optional<mervane_shared::AccountingRecurringInvoice> &schedule,
                                    const QList<mervane_shared::AccountingDocumentListRow> &drafts, const QDateTime &now);
 
-    /// The date and time the user picked, in the clock of the held value: a next run held in
-    /// UTC stays UTC, so confirming the pickers unchanged keeps the same instant.
+    /// The date and time the user picked, as local time (minutes only).
     void setPicked(const QDate &date, const QTime &time);
 
     struct Submitted {

@@ -19,11 +19,6 @@ using mervane_shared::AccountingRecurringInvoiceRun;
 using mervane_shared::Customer;
 using mervane_shared::PaymentAccount;
 
-namespace {
-
-
-} // namespace
-
 RecurringInvoicesViewModel::RecurringInvoicesViewModel(SessionState &session, Api &api, SessionLog &log,
                                                        RecordLanguage language, QObject *parent)
     : QObject(parent), _session(session), _api(api), _log(log), _language(language)
@@ -79,8 +74,8 @@ QCoro::Task<> RecurringInvoicesViewModel::edit(Json listed, ScheduleDialog dialo
 
 QCoro::Task<> RecurringInvoicesViewModel::openAndSend(std::optional<Json> listed, ScheduleDialog dialog)
 {
-    // A dialog without a company would only drop what the user typed.
-    if (!selectedCompanyIdOf(_session) || !dialog)
+    // The company is checked only once the dialog has answered.
+    if (!dialog)
         co_return;
     RecurringDialogInput input;
     if (listed) {
@@ -133,9 +128,10 @@ QCoro::Task<> RecurringInvoicesViewModel::setActive(Json listed, bool active)
 QCoro::Task<> RecurringInvoicesViewModel::remove(Json listed)
 {
     const QString id = RecordPageController::idOf(listed);
-    if (!selectedCompanyIdOf(_session) || id.isEmpty() || !_ui)
+    if (id.isEmpty() || !_ui)
         co_return;
     Mounted mounted(this);
+    // Asked also without a company, which is checked only after the answer.
     auto asking = _ui->confirm(
         _language.pick(QStringLiteral("Wiederkehrende Rechnung löschen?"), QStringLiteral("Delete recurring invoice?")),
         _language.pick(QStringLiteral("Zeitplan ") + id + QStringLiteral(" löschen?"),

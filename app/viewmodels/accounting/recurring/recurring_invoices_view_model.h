@@ -35,7 +35,8 @@ struct RecurringDialogInput {
  * The recurring invoice schedules of the selected company. The list and the three lookups run
  * through the record frame; the changes here leave its loading flag and error text alone:
  * each reports its failure as a transient message and reloads the list only on success.
- * Every operation checks the company before anything opens.
+ * Create, edit and delete open their dialog or question also without a company and check it
+ * only after the answer; the switch and the runs check it first.
  */
 class RecurringInvoicesViewModel final : public QObject {
     Q_OBJECT

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("edit, terms -3, address untouched")
             << true << false << QStringLiteral(" -3 ") << QString()
             << QByteArray(R"({"company_id":"c1","customer_id":"k7","customer":{"id":"k7","customer_type":"company","company_name":"Brandt","invoice_language":"de-DE","payment_terms_days":-3)") +
-                   tail + "}";
+                   tail + R"(,"billing_address_extra":""})";
         QTest::newRow("edit, address changed")
             << true << false << QStringLiteral("14") << QStringLiteral("Hof 2")
             << QByteArray(R"({"company_id":"c1","customer_id":"k7","customer":{"id":"k7","customer_type":"company","company_name":"Brandt","invoice_language":"de-DE","payment_terms_days":14)") +

@@ -1,6 +1,7 @@
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "toolkit/collapsible_section.h"
+#include "toolkit/spinner.h"
 #include "viewmodels/accounting/customers/customer_dialog_view_model.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "views/desktop/accounting/customers/customer_create_dialog.h"
@@ -10,6 +11,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -64,7 +66,14 @@ private Q_SLOTS:
         search->setText(QStringLiteral("  "));
         QVERIFY(clear->isHidden());
         QCOMPARE(list->model()->rowCount(), 2);
+        auto *label = page.findChild<QLabel *>(QStringLiteral("customersSearchLabel"));
+        search->clear();
+        QCOMPARE(search->placeholderText(), QStringLiteral("Search customers"));
+        QVERIFY(label->isHidden());
         search->setText(QStringLiteral(" schulze "));
+        QCOMPARE(search->placeholderText(), QString());
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(), QStringLiteral("Search customers"));
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Bäckerei Schulze GmbH"));
         QVERIFY(!clear->isHidden());
@@ -125,6 +134,42 @@ private Q_SLOTS:
         _fixture->session().setSelectedCompany(std::nullopt);
         QVERIFY(QCoro::waitFor(finished(page.newCustomer())));
         QCOMPARE(opened.size(), 3);
+    }
+
+    // The confirm button carries its person-add icon beside a plain label; while saving a
+    // spinner stands inside the button in its place. The free-text fields show two lines
+    // empty and grow to four.
+    void confirmIconSpinnerAndTextFields()
+    {
+        backend().setDefaultReply(reply(200, Json::object()));
+        ReplyHandle saving = backend().on("POST", "/api/accounting/customers/create", reply(200, Json::object()).held());
+        CustomerCreateDialog dialog(context(), QStringLiteral("c1"), std::nullopt, std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *confirm = dialog.findChild<QPushButton *>(QStringLiteral("customerDialogConfirm"));
+        QCOMPARE(confirm->text(), QStringLiteral("Create"));
+        QVERIFY(!confirm->icon().isNull());
+        auto *spinner = dialog.findChild<Spinner *>(QStringLiteral("customerDialogSaving"));
+        QCOMPARE(spinner->parentWidget(), confirm);
+        QVERIFY(!spinner->isVisible());
+
+        auto *note = dialog.findChild<QPlainTextEdit *>(QStringLiteral("customerNote"));
+        const int line = note->fontMetrics().lineSpacing();
+        const int empty = note->height();
+        QVERIFY(empty >= 2 * line && empty < 3 * line + 16);
+        note->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QTRY_VERIFY(note->height() >= 4 * line);
+        const int full = note->height();
+        QVERIFY(full < 5 * line + 16);
+        QCOMPARE(full - empty, 2 * line);
+
+        dialog.findChild<QLineEdit *>(QStringLiteral("customerCompanyName"))->setText(QStringLiteral("Brandt"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(saving.isWaiting());
+        QVERIFY(spinner->isVisible());
+        QVERIFY(confirm->rect().contains(spinner->geometry()));
+        saving.release();
+        QTRY_VERIFY(!dialog.isVisible());
     }
 
     void dialogFollowsTypeAndMode()

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(!editor.findChild<QToolButton *>(QStringLiteral("purchaseIssuedPick"))->isEnabled());
     }
 
-    // The search fields carry their label above them, not as a hint that typing removes; the
+    // The purchase list's search field carries its label above it, not as a hint that typing removes; the
     // buttons show drawn icons beside their texts, no characters standing in for icons.
     void labelsAndIconsAreDrawn()
     {
@@ -167,7 +167,14 @@ private Q_SLOTS:
             QCOMPARE(page.findChild<QLabel *>(QString::fromLatin1(label))->text(), QStringLiteral("Search"));
         };
         searchOf(list, "purchaseSearchField", "purchaseSearchLabel");
-        searchOf(suppliers, "suppliersSearchField", "suppliersSearchLabel");
+        // The supplier list is a record page: its outlined field holds the label while empty and
+        // floats it to the top edge once text is typed.
+        auto *supplierSearch = suppliers.findChild<QLineEdit *>(QStringLiteral("suppliersSearchField"));
+        QCOMPARE(supplierSearch->placeholderText(), QStringLiteral("Search"));
+        QTest::keyClicks(supplierSearch, QStringLiteral("me"));
+        QCOMPARE(supplierSearch->placeholderText(), QString());
+        QCOMPARE(suppliers.findChild<QLabel *>(QStringLiteral("suppliersSearchLabel"))->text(), QStringLiteral("Search"));
+        supplierSearch->clear();
         const QList<std::tuple<QWidget *, const char *, QString>> buttons = {
             {&list, "purchaseNewButton", QStringLiteral("New")},
             {&list, "purchaseRefreshButton", QString()},

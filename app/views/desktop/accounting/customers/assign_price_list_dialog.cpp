@@ -3,7 +3,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -36,11 +36,11 @@ InlineDateField::InlineDateField(const QString &name, const QString &label, cons
     row->addWidget(_text, 1);
     auto *pickButton = new QToolButton;
     pickButton->setObjectName(name + QStringLiteral("Pick"));
-    pickButton->setText(record_glyphs::calendar);
+    setRecordButtonIcon(pickButton, RecordIcon::dateRange);
     pickButton->setToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
     row->addWidget(pickButton);
     _clear->setObjectName(name + QStringLiteral("Clear"));
-    _clear->setText(record_glyphs::clear);
+    setRecordButtonIcon(_clear, RecordIcon::clear);
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));
     row->addWidget(_clear);
     column->addLayout(row);

@@ -12,7 +12,7 @@
 #include "views/desktop/accounting/customers/customer_template_section.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -128,12 +128,13 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     _cancel->setObjectName(QStringLiteral("customerDialogCancel"));
     _cancel->setFlat(true);
     actions->addWidget(_cancel);
-    _saving = new Spinner(nullptr, 18);
-    _saving->setObjectName(QStringLiteral("customerDialogSaving"));
-    actions->addWidget(_saving);
-    _confirm = new QPushButton(record_glyphs::personAdd + u' ' +
-                               (_model->isEdit() ? pick("Speichern", "Save") : pick("Erstellen", "Create")));
+    _confirm = new QPushButton(_model->isEdit() ? pick("Speichern", "Save") : pick("Erstellen", "Create"));
+    setRecordButtonIcon(_confirm, RecordIcon::personAdd);
     _confirm->setObjectName(QStringLiteral("customerDialogConfirm"));
+    // The spinner stands in the button, where its icon is while nothing is saved.
+    _saving = new Spinner(_confirm, 18);
+    _saving->setObjectName(QStringLiteral("customerDialogSaving"));
+    _saving->hide();
     _confirm->setDefault(true);
     actions->addWidget(_confirm);
     root->addLayout(actions);
@@ -186,7 +187,16 @@ void CustomerCreateDialog::sync()
                                                             _taxNumber, _vatId, _invoiceLanguage, _paymentTerms,
                                                             _billingAddress, _note, _cancel, _confirm})
         field->setEnabled(!saving);
-    _saving->setVisible(saving);
+    if (saving != _saving->isVisible()) {
+        if (saving) {
+            _confirm->setIcon(recordIcon(RecordIcon::personAdd, Qt::transparent));
+            const int content = _confirm->iconSize().width() + 4 + _confirm->fontMetrics().horizontalAdvance(_confirm->text());
+            _saving->move(std::max(4, (_confirm->width() - content) / 2), (_confirm->height() - 18) / 2);
+        } else {
+            setRecordButtonIcon(_confirm, RecordIcon::personAdd);
+        }
+        _saving->setVisible(saving);
+    }
     if (_priceListSection)
         _priceListSection->setSaving(saving);
 }

@@ -6,7 +6,7 @@
 #include "viewmodels/accounting/customers/customer_price_lists_model.h"
 #include "views/desktop/accounting/customers/assign_price_list_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -37,11 +37,12 @@ CustomerPriceListSection::CustomerPriceListSection(CustomerPriceListsModel &mode
     root->addWidget(_section);
     const RecordLanguage &language = _model.language();
     _refresh->setObjectName(QStringLiteral("customerPriceListsRefresh"));
-    _refresh->setText(record_glyphs::refresh);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
     _refresh->setToolTip(language.pick(QStringLiteral("Preislisten aktualisieren"), QStringLiteral("Refresh price lists")));
     _section->addHeaderWidget(_refresh);
     _assign->setObjectName(QStringLiteral("customerPriceListsAssign"));
-    _assign->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Zuweisen"), QStringLiteral("Assign")));
+    setRecordButtonIcon(_assign, RecordIcon::add);
+    _assign->setText(language.pick(QStringLiteral("Zuweisen"), QStringLiteral("Assign")));
     _section->addHeaderWidget(_assign);
     _section->subtitle()->setObjectName(QStringLiteral("customerPriceListsError"));
     _spinner->setObjectName(QStringLiteral("customerPriceListsLoading"));
@@ -99,7 +100,10 @@ void CustomerPriceListSection::sync()
         row->setObjectName(QStringLiteral("customerPriceListRow_%1").arg(i));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 2, 4, 2);
-        auto *star = new QLabel(assignment.isDefault ? record_glyphs::starFilled : record_glyphs::starOutlined);
+        auto *star = new QLabel;
+        star->setObjectName(QStringLiteral("customerPriceListStar_%1").arg(i));
+        star->setProperty("defaultStar", assignment.isDefault);
+        setRecordLabelIcon(star, assignment.isDefault ? RecordIcon::starFilled : RecordIcon::starOutlined);
         layout->addWidget(star);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -119,7 +123,7 @@ void CustomerPriceListSection::sync()
         layout->addWidget(setDefault);
         auto *unassign = new QToolButton;
         unassign->setObjectName(QStringLiteral("customerPriceListUnassign_%1").arg(i));
-        unassign->setText(record_glyphs::bin);
+        setRecordButtonIcon(unassign, RecordIcon::deleteOutline);
         unassign->setToolTip(language.pick(QStringLiteral("Zuweisung entfernen"), QStringLiteral("Unassign")));
         unassign->setEnabled(!busy);
         layout->addWidget(unassign);

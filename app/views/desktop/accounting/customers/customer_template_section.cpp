@@ -4,7 +4,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/customers/customer_dialog_view_model.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -57,11 +57,11 @@ CustomerTemplateSection::CustomerTemplateSection(CustomerDialogViewModel &model,
     title->setFont(bold);
     header->addWidget(title, 1);
     _refresh->setObjectName(QStringLiteral("customerTemplatesRefresh"));
-    _refresh->setText(record_glyphs::refresh);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
     _refresh->setToolTip(QStringLiteral("Refresh templates"));
     header->addWidget(_refresh);
     _add->setObjectName(QStringLiteral("customerTemplatesAdd"));
-    _add->setText(record_glyphs::plus);
+    setRecordButtonIcon(_add, RecordIcon::add);
     _add->setToolTip(QStringLiteral("Add"));
     header->addWidget(_add);
     root->addLayout(header);
@@ -112,7 +112,7 @@ CustomerTemplateSection::Row CustomerTemplateSection::makeRow(int index)
     row.remove->setObjectName(QStringLiteral("customerTemplateRemove_%1").arg(index));
     labelled(QStringLiteral("Doc type"), row.docType);
     labelled(QStringLiteral("Template"), row.templateChoice);
-    row.remove->setText(record_glyphs::bin);
+    setRecordButtonIcon(row.remove, RecordIcon::deleteOutline);
     row.remove->setToolTip(QStringLiteral("Remove"));
     layout->addWidget(row.remove, 0, Qt::AlignBottom);
     // Queued: the model's change rebuilds the entries of the box that is still emitting.

@@ -16,7 +16,7 @@
 #include "views/desktop/accounting/pricelists/price_list_item_dialog.h"
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -174,6 +174,7 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     header->addSpacing(12);
     _new->setObjectName(QStringLiteral("priceListsNewButton"));
     _new->setDefault(true);
+    setRecordButtonIcon(_new, RecordIcon::add);
     header->addWidget(_new);
     root->addLayout(header);
     _error->setObjectName(QStringLiteral("priceListsErrorLine"));
@@ -248,6 +249,7 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     detailHeader->addSpacing(12);
     _addItem->setObjectName(QStringLiteral("priceListAddItemButton"));
     _addItem->setDefault(true);
+    setRecordButtonIcon(_addItem, RecordIcon::add);
     detailHeader->addWidget(_addItem);
     selectedColumn->addLayout(detailHeader);
     selectedColumn->addWidget(priceListDivider());
@@ -338,13 +340,13 @@ void DesktopPriceListsContent::applyTexts()
     const RecordLanguage &language = _controller->language();
     _title->setText(_context.localizations().accountingItemTitle(QStringLiteral("priceLists")));
     _inactiveLabel->setText(language.pick(QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive")));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neue Preisliste"), QStringLiteral("New price list")));
+    _new->setText(language.pick(QStringLiteral("Neue Preisliste"), QStringLiteral("New price list")));
     _listsHeading->setText(language.pick(QStringLiteral("Listen"), QStringLiteral("Lists")));
     _listsHint->setText(language.pick(QStringLiteral("Wähle eine Preisliste, um ihre Positionen zu bearbeiten"),
                                       QStringLiteral("Select a price list to edit its items")));
     _detailHint->setText(language.pick(QStringLiteral("Wähle eine Preisliste, um ihre Positionen zu verwalten"),
                                        QStringLiteral("Select a price list to manage its items")));
-    _addItem->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Position hinzufügen"), QStringLiteral("Add item")));
+    _addItem->setText(language.pick(QStringLiteral("Position hinzufügen"), QStringLiteral("Add item")));
     _delegate->setToolTips(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")),
                            language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     _items->retranslate();

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/pricelists/price_list_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/toggle_switch.h"
 #include "viewmodels/accounting/pricelists/price_list_item_form.h"
 
@@ -66,9 +67,7 @@ PriceListDialog::PriceListDialog(std::optional<AccountingPriceList> existing, Re
     root->addLayout(row);
     root->addWidget(priceListFieldLabel(language.pick(QStringLiteral("Notiz"), QStringLiteral("Note"))));
     _note->setObjectName(QStringLiteral("priceListNote"));
-    const int line = _note->fontMetrics().lineSpacing();
-    _note->setMinimumHeight(line * 2 + 12);
-    _note->setMaximumHeight(line * 4 + 12);
+    boundTextLines(_note, 2, 4);
     root->addWidget(_note);
 
     auto *actions = new QHBoxLayout;

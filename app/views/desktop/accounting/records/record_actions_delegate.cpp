@@ -1,7 +1,7 @@
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 
-#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -53,12 +53,10 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         edit.setAlpha(90);
         remove.setAlpha(90);
     }
-    // Icons of the default 24 px size, centred in their buttons.
-    const auto iconBox = [](const QRect &button) {
-        return QRectF(button.center().x() - 11.5, button.center().y() - 11.5, 24, 24);
-    };
-    paintLineIcon(*painter, LineIcon::edit, iconBox(buttonRect(option.rect, Button::edit)), edit);
-    paintLineIcon(*painter, LineIcon::deleteOutline, iconBox(buttonRect(option.rect, Button::remove)), remove);
+    // Small icon buttons: an 18 px pictogram centred in each button's square.
+    const auto iconBox = [&option](Button button) { return QRectF(buttonRect(option.rect, button)).adjusted(7, 7, -7, -7); };
+    paintRecordIcon(*painter, RecordIcon::edit, iconBox(Button::edit), edit);
+    paintRecordIcon(*painter, RecordIcon::deleteOutline, iconBox(Button::remove), remove);
     painter->restore();
 }
 

@@ -1,5 +1,7 @@
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 
+#include "toolkit/line_bounded_text.h"
+
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -43,9 +45,7 @@ QPlainTextEdit *recordMultiLine(const char *name)
 {
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(2 * line + 16);
-    edit->setMaximumHeight(4 * line + 16);
+    boundTextLines(edit, 2, 4);
     return edit;
 }
 

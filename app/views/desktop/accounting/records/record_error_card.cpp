@@ -1,7 +1,7 @@
 #include "views/desktop/accounting/records/record_error_card.h"
 
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -15,10 +15,7 @@ RecordErrorCard::RecordErrorCard(QWidget *parent) : QFrame(parent), _icon(new QL
     _message->setObjectName(QStringLiteral("recordErrorCardText"));
     _message->setWordWrap(true);
     _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _icon->setText(record_glyphs::error);
-    QFont big = _icon->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    _icon->setFont(big);
+    _icon->setObjectName(QStringLiteral("recordErrorCardIcon"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -54,6 +51,7 @@ void RecordErrorCard::applyColours()
                               .arg(background.name(QColor::HexArgb), text.name(QColor::HexArgb));
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
+    _icon->setPixmap(recordIcon(RecordIcon::error, text, 22).pixmap(22, 22));
 }
 
 void paintAsError(QLabel *label)

@@ -2,6 +2,7 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/records/record_list_model.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -60,10 +61,13 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(QRect(text.left(), y, text.width(), subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           subtitleMetrics.elidedText(subtitle, Qt::ElideRight, text.width()));
     }
-    QColor ink = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
+    QColor glyph = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     if (!_enabled)
-        ink.setAlpha(90);
-    paintLineIcon(*painter, _icon, QRectF(button).adjusted(6, 6, -6, -6), ink);
+        glyph.setAlpha(90);
+    if (_icon)
+        paintLineIcon(*painter, *_icon, QRectF(button).adjusted(6, 6, -6, -6), glyph);
+    else
+        paintRecordIcon(*painter, RecordIcon::edit, QRectF(button).adjusted(6, 6, -6, -6), glyph);
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <optional>
+
 namespace palvero {
 
 /// An entry of a list-layout page: its title, its subtitle below and an edit button at its end
@@ -19,7 +21,7 @@ public:
 
     void setButtonsEnabled(bool enabled) { _enabled = enabled; }
     void setEditToolTip(const QString &text) { _toolTip = text; }
-    /// The icon drawn at the entry's end (a pencil unless set).
+    /// The icon drawn at the entry's end in place of the edit icon.
     void setIcon(LineIcon icon) { _icon = icon; }
     /// Where the edit button of an entry lies.
     static QRect editButtonRect(const QRect &entry);
@@ -38,7 +40,7 @@ Q_SIGNALS:
 private:
     bool _enabled = true;
     QString _toolTip;
-    LineIcon _icon = LineIcon::edit;
+    std::optional<LineIcon> _icon;
 };
 
 } // namespace palvero

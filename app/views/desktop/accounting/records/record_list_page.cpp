@@ -1,6 +1,5 @@
 #include "views/desktop/accounting/records/record_list_page.h"
 
-#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -8,11 +7,12 @@
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_search_proxy.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/records/record_icons.h"
 #include "views/desktop/accounting/records/record_list_delegate.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -23,6 +23,30 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+namespace {
+QColor mutedInk(const QWidget *owner)
+{
+    const ThemeColors colours = themeColorsOf(owner);
+    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
+}
+} // namespace
+
+void setSearchFieldIcon(QAction *icon, const QWidget *owner)
+{
+    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
+}
+
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
+{
+    const QColor ink = mutedInk(owner);
+    QColor faded = ink;
+    faded.setAlphaF(0.38);
+    QIcon drawn = lineIcon(icon, ink, 20);
+    drawn.addPixmap(lineIcon(icon, faded, 20).pixmap(20, 20), QIcon::Disabled);
+    button->setIcon(drawn);
+    button->setIconSize(QSize(20, 20));
+}
 
 RecordListPage::RecordListPage(const QString &name, RecordPageController &page, RecordListModel &model,
                                SessionLog &log, RecordListTexts texts, QWidget *parent)
@@ -36,6 +60,7 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
       _new(new QPushButton),
       _refresh(new QToolButton),
       _search(new QLineEdit),
+      _searchLabel(new QLabel(_search)),
       _clear(new QToolButton),
       _error(new QLabel),
       _content(new QStackedWidget),
@@ -58,23 +83,34 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
     header->addWidget(_new);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
     _refresh->setAutoRaise(true);
+    setRecordButtonIcon(_new, RecordIcon::personAdd);
     header->addWidget(_refresh);
     root->addLayout(header);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(4);
-    _searchLabel = new QLabel;
-    _searchLabel->setObjectName(name + QStringLiteral("SearchLabel"));
-    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
-    auto *searchColumn = new QVBoxLayout;
-    searchColumn->setSpacing(2);
-    searchColumn->addWidget(_searchLabel);
-    searchColumn->addWidget(_search);
-    searchRow->addLayout(searchColumn, 1);
+    // The search icon stands in front of the text and the clear button behind it, both inside
+    // the field's outline.
+    auto *glass = new QLabel;
+    glass->setObjectName(name + QStringLiteral("SearchIcon"));
+    setRecordLabelIcon(glass, RecordIcon::search);
+    setRecordButtonIcon(_clear, RecordIcon::clear);
     _clear->setAutoRaise(true);
-    searchRow->addWidget(_clear, 0, Qt::AlignBottom);
-    root->addLayout(searchRow);
+    _clear->setCursor(Qt::ArrowCursor);
+    auto *inside = new QHBoxLayout(_search);
+    inside->setContentsMargins(10, 0, 4, 0);
+    inside->setSpacing(0);
+    inside->addWidget(glass);
+    inside->addStretch();
+    inside->addWidget(_clear);
+    _search->setMinimumHeight(48);
+    _search->installEventFilter(this);
+    _searchLabel->setObjectName(name + QStringLiteral("SearchLabel"));
+    _searchLabel->setProperty("styleRole", QStringLiteral("inputLabel"));
+    QFont small = _searchLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    _searchLabel->setFont(small);
+    root->addWidget(_search);
 
     _error->setWordWrap(true);
     _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -105,48 +141,14 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
             [this, &log] { fireAndForget(_page.reload(), log, QStringLiteral("Record list load")); });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _proxy->setQuery(text);
+        syncSearchLabel();
         sync();
     });
     connect(_clear, &QToolButton::clicked, _search, &QLineEdit::clear);
     connect(_delegate, &RecordListDelegate::editClicked, this,
             [this](const QModelIndex &index) { Q_EMIT editRequested(_proxy->mapToSource(index).row()); });
     connect(&_page, &ChangeNotifier::changed, this, &RecordListPage::sync);
-    applyIcons();
     applyTexts();
-}
-
-namespace {
-
-QColor mutedInk(const QWidget *owner)
-{
-    const ThemeColors colours = themeColorsOf(owner);
-    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
-}
-
-} // namespace
-
-void setSearchFieldIcon(QAction *icon, const QWidget *owner)
-{
-    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
-}
-
-void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
-{
-    const QColor ink = mutedInk(owner);
-    QColor faded = ink;
-    faded.setAlphaF(0.38);
-    QIcon drawn = lineIcon(icon, ink, 20);
-    drawn.addPixmap(lineIcon(icon, faded, 20).pixmap(20, 20), QIcon::Disabled);
-    button->setIcon(drawn);
-    button->setIconSize(QSize(20, 20));
-}
-
-void RecordListPage::applyIcons()
-{
-    setSearchFieldIcon(_searchIcon, this);
-    setSalesButtonIcon(_new, LineIcon::personAdd);
-    setThemedIcon(_refresh, LineIcon::refresh, this);
-    setThemedIcon(_clear, LineIcon::close, this);
 }
 
 void RecordListPage::applyTexts()
@@ -155,20 +157,39 @@ void RecordListPage::applyTexts()
     _title->setText(_texts.title());
     _new->setText(_texts.newText());
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _searchLabel->setText(_texts.searchLabel());
+    syncSearchLabel();
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));
     _delegate->setEditToolTip(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
     _model.retranslate();
     sync();
 }
 
+bool RecordListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        syncSearchLabel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordListPage::syncSearchLabel()
+{
+    // The label rests inside the empty field and floats to its top edge once the field is
+    // focused or holds text, so it stays readable while typing.
+    const bool floating = _search->hasFocus() || !_search->text().isEmpty();
+    const QString label = _texts.searchLabel();
+    _search->setPlaceholderText(floating ? QString() : label);
+    _searchLabel->setText(label);
+    _searchLabel->adjustSize();
+    _searchLabel->move(38, 4);
+    _searchLabel->setVisible(floating);
+    _search->setTextMargins(28, floating ? 12 : 0, 28, 0);
+}
+
 void RecordListPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _searchIcon) {
-        applyIcons();
+    if (event->type() == QEvent::PaletteChange)
         paintAsError(_error);
-    }
 }
 
 void RecordListPage::sync()

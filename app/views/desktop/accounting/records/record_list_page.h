@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class QAbstractButton;
-class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -15,7 +13,15 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
+class QAbstractButton;
+class QAction;
+
 namespace palvero {
+
+/// Draws the magnifier in front of a search field, in the theme colours of `owner`.
+void setSearchFieldIcon(QAction *icon, const QWidget *owner);
+/// Gives an icon button `icon` in the theme's muted ink of `owner`, faded while disabled.
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
 
 class RecordListDelegate;
 class RecordListModel;
@@ -37,11 +43,6 @@ struct RecordListTexts {
  * else the matching entries. Widgets are named after `name` ("<name>NewButton",
  * "<name>RefreshButton", "<name>SearchField", "<name>ErrorLine", "<name>List", "<name>Loading").
  */
-/// Draws the magnifier in front of a search field, in the theme colours of `owner`.
-void setSearchFieldIcon(QAction *icon, const QWidget *owner);
-/// Gives an icon button `icon` in the theme's muted ink of `owner`, faded while disabled.
-void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
-
 class RecordListPage final : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +57,6 @@ public:
     QLabel *errorLine() const { return _error; }
 
     void applyTexts();
-    void applyIcons();
 
 Q_SIGNALS:
     void newRequested();
@@ -65,8 +65,10 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void syncSearchLabel();
     void sync();
 
     RecordPageController &_page;
@@ -78,8 +80,8 @@ private:
     QPushButton *_new;
     QToolButton *_refresh;
     QLineEdit *_search;
-    QLabel *_searchLabel = nullptr;
-    QAction *_searchIcon = nullptr;
+    /// The search field's label once it floats above the text (focused or filled).
+    QLabel *_searchLabel;
     QToolButton *_clear;
     QLabel *_error;
     QStackedWidget *_content;

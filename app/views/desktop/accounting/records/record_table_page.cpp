@@ -1,15 +1,13 @@
 #include "views/desktop/accounting/records/record_table_page.h"
 
-#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_table_model.h"
 #include "views/desktop/accounting/records/record_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -58,6 +56,8 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     extras->setContentsMargins(0, 0, 0, 0);
     header->addWidget(_extras);
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_add, RecordIcon::add);
     header->addWidget(_refresh);
     header->addWidget(_add);
     root->addLayout(header);
@@ -95,21 +95,7 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     connect(_delegate, &RecordActionsDelegate::deleteClicked, this,
             [this](const QModelIndex &index) { Q_EMIT deleteRequested(index.row()); });
     connect(&_page, &ChangeNotifier::changed, this, &RecordTablePage::sync);
-    applyIcons();
     applyTexts();
-}
-
-void RecordTablePage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _add)
-        applyIcons();
-}
-
-void RecordTablePage::applyIcons()
-{
-    setSalesButtonIcon(_refresh, LineIcon::refresh);
-    setSalesButtonIcon(_add, LineIcon::add);
 }
 
 void RecordTablePage::applyTexts()
@@ -117,7 +103,7 @@ void RecordTablePage::applyTexts()
     const RecordLanguage &language = _page.language();
     _title->setText(_texts.title());
     _refresh->setText(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
-    _add->setText(_texts.addText ? _texts.addText() : language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add")));
+    _add->setText((_texts.addText ? _texts.addText() : language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add"))));
     _delegate->setToolTips(language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")),
                            language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     _model.retranslate();

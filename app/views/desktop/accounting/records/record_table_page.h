@@ -60,12 +60,8 @@ Q_SIGNALS:
     void editRequested(int row);
     void deleteRequested(int row);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void sync();
-    void applyIcons();
 
     RecordPageController &_page;
     RecordTableModel &_model;

@@ -10,7 +10,7 @@
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/recurring/recurring_invoice_rules.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 #include "views/desktop/accounting/recurring/recurring_invoice_dialog.h"
 #include "views/desktop/accounting/recurring/recurring_runs_dialog.h"
 
@@ -27,12 +27,6 @@
 namespace palvero {
 
 using mervane_shared::AccountingRecurringInvoice;
-
-namespace {
-
-const QString kRecurringHistoryGlyph = QStringLiteral("\u25F7");
-
-} // namespace
 
 DesktopRecurringInvoicesContent::DesktopRecurringInvoicesContent(EngineContext &context, bool embedded, QWidget *parent)
     : QWidget(parent),
@@ -69,7 +63,8 @@ DesktopRecurringInvoicesContent::DesktopRecurringInvoicesContent(EngineContext &
     controls->addWidget(_includeInactive);
     controls->addStretch();
     _refresh->setObjectName(QStringLiteral("recurringRefreshButton"));
-    _refresh->setText(record_glyphs::refresh);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_new, RecordIcon::add);
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);
     root->addLayout(controls);
@@ -144,7 +139,7 @@ void DesktopRecurringInvoicesContent::applyTexts()
 {
     const RecordLanguage &language = _model->language();
     _title->setText(_context.localizations().accountingItemTitle(QStringLiteral("recurringInvoices")));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
+    _new->setText(language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
     _includeInactive->setText(language.pick(QStringLiteral("Inaktive anzeigen"), QStringLiteral("Include inactive")));
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     rebuildRows();
@@ -187,18 +182,18 @@ void DesktopRecurringInvoicesContent::rebuildRows()
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
-        const auto addButton = [&](const QString &action, const QString &glyph, const QString &tip) {
+        const auto addButton = [&](const QString &action, RecordIcon icon, const QString &tip) {
             auto *button = new QToolButton;
             button->setObjectName(QStringLiteral("recurring%1_%2").arg(action).arg(i));
-            button->setText(glyph);
+            setRecordButtonIcon(button, icon);
             button->setToolTip(tip);
             button->setAutoRaise(true);
             connect(button, &QToolButton::clicked, this, [this, i, action] { runRowAction(i, action); });
             layout->addWidget(button);
         };
-        addButton(QStringLiteral("Runs"), kRecurringHistoryGlyph, language.pick(QStringLiteral("Läufe"), QStringLiteral("Runs")));
-        addButton(QStringLiteral("Edit"), record_glyphs::pencil, language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
-        addButton(QStringLiteral("Delete"), record_glyphs::bin, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
+        addButton(QStringLiteral("Runs"), RecordIcon::history, language.pick(QStringLiteral("Läufe"), QStringLiteral("Runs")));
+        addButton(QStringLiteral("Edit"), RecordIcon::edit, language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
+        addButton(QStringLiteral("Delete"), RecordIcon::deleteBin, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         auto *active = new ToggleSwitch;
         active->setObjectName(QStringLiteral("recurringActive_%1").arg(i));
         active->setCheckable(true);
