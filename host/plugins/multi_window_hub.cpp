@@ -140,6 +140,9 @@ bool MultiWindowHub::showWindow(qint64 windowId)
     if (const auto found = _windows.find(windowId); found != _windows.end())
         found->second->GrowToContent();
     window->show();
+    // Showing an open window again means bringing it up: a pop-up whose content changed while
+    // another window covered it must not stay underneath.
+    window->raise();
     return true;
 }
 
