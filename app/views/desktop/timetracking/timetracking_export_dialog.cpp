@@ -1,5 +1,6 @@
 #include "views/desktop/timetracking/timetracking_export_dialog.h"
 
+#include "toolkit/content_scroll_area.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mnemonic_text.h"
@@ -65,18 +66,6 @@ QComboBox *exportChoice(QVBoxLayout *layout, QWidget *parent, const QString &obj
     return box;
 }
 
-/// A scroll area that asks for its whole content, so the dialog grows until the window stops it
-/// and scrolls only then.
-class ExportScrollArea final : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
-        return content + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
-    }
-};
-
 /// Asks for its size, but gives way when the window is smaller.
 class ExportSizedBox final : public QWidget {
 public:
@@ -89,7 +78,7 @@ private:
 
 QScrollArea *exportScroll(const QString &objectName, QWidget *parent, bool fitContent)
 {
-    QScrollArea *scroll = fitContent ? new ExportScrollArea(parent) : new QScrollArea(parent);
+    QScrollArea *scroll = fitContent ? new ContentScrollArea(parent) : new QScrollArea(parent);
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

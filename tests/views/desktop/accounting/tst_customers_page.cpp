@@ -1,6 +1,7 @@
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "toolkit/collapsible_section.h"
+#include "toolkit/dialog_host.h"
 #include "toolkit/spinner.h"
 #include "viewmodels/accounting/customers/customer_dialog_view_model.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
@@ -13,6 +14,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
@@ -170,6 +172,30 @@ private Q_SLOTS:
         QVERIFY(confirm->rect().contains(spinner->geometry()));
         saving.release();
         QTRY_VERIFY(!dialog.isVisible());
+    }
+
+    // On a low window the form scrolls; the actions stay below it instead of being drawn over it.
+    void dialogScrollsOnALowWindow()
+    {
+        backend().setDefaultReply(reply(200, Json::object()));
+        for (const int height : {520, 1000}) {
+            QWidget window;
+            window.resize(1000, height);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Customer existing = named("Brandt");
+            existing.id = QStringLiteral("k1");
+            auto *dialog = new CustomerCreateDialog(context(), QStringLiteral("c1"), QStringLiteral("k1"), existing);
+            DialogHost::open(&window, dialog);
+            QTRY_VERIFY(dialog->isVisible());
+            auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("customerDialogScroll"));
+            auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("customerDialogConfirm"));
+            QVERIFY(window.rect().contains(dialog->mapTo(&window, dialog->rect().bottomRight())));
+            QVERIFY2(confirm->mapTo(dialog, QPoint(0, 0)).y() >= scroll->geometry().bottom(), qPrintable(QString::number(height)));
+            QCOMPARE(scroll->widget()->width(), 560);
+            if (height == 520)
+                QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        }
     }
 
     void dialogFollowsTypeAndMode()

@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
+#include "toolkit/content_scroll_area.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
@@ -63,7 +64,7 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     title->setProperty("styleRole", QStringLiteral("titleLarge"));
     root->addWidget(title);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ContentScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,7 +119,6 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     form->addStretch();
     scroll->setWidget(content);
     scroll->setMinimumWidth(kContentWidth + 24);
-    scroll->setMinimumHeight(640);
     scroll->setObjectName(QStringLiteral("customerDialogScroll"));
     root->addWidget(scroll, 1);
 
