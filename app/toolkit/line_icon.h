@@ -80,6 +80,10 @@ enum class LineIcon {
     repeat,
     badge,
     eventRepeat,
+    // The vacation forms and request lists.
+    check,
+    send,
+    sick,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.
