@@ -9,6 +9,7 @@
 #include "viewmodels/vacation/vacation_day_rules.h"
 #include "viewmodels/vacation/vacation_list_rules.h"
 #include "views/desktop/vacation/hatched_box.h"
+#include "views/desktop/vacation/vacation_icons.h"
 #include "views/desktop/vacation/vacation_request_rows.h"
 
 #include <QtGui/QMouseEvent>
@@ -18,7 +19,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -216,7 +216,8 @@ TeamVacationCalendarDialog::TeamVacationCalendarDialog(const TimetrackingVacatio
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(20, 20));
+    icon->setObjectName(QStringLiteral("vacationCalendarIcon"));
+    icon->setPixmap(lineIcon(LineIcon::calendarToday, themeColorsOf(this).onSurface, 20).pixmap(20, 20));
     titleRow->addWidget(icon);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("vacationCalendarTitle"));
@@ -237,12 +238,12 @@ TeamVacationCalendarDialog::TeamVacationCalendarDialog(const TimetrackingVacatio
     auto *previous = new QToolButton(content);
     previous->setObjectName(QStringLiteral("vacationCalendarPrevious"));
     previous->setToolTip(QStringLiteral("Vorheriger Monat"));
-    previous->setArrowType(Qt::LeftArrow);
+    setVacationIcon(previous, LineIcon::chevronLeft, 22);
     previous->setAutoRaise(true);
     auto *next = new QToolButton(content);
     next->setObjectName(QStringLiteral("vacationCalendarNext"));
     next->setToolTip(QStringLiteral("Nächster Monat"));
-    next->setArrowType(Qt::RightArrow);
+    setVacationIcon(next, LineIcon::chevronRight, 22);
     next->setAutoRaise(true);
     _monthLabel->setObjectName(QStringLiteral("vacationCalendarMonth"));
     _monthLabel->setAlignment(Qt::AlignCenter);
