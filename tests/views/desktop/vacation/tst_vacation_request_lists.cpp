@@ -231,6 +231,25 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void drawnIconsFollowAThemeChange()
+    {
+        auto *reload = _tab->requestsList()->findChild<QToolButton *>("vacationListReload");
+        const auto inked = [reload](const QColor &colour) {
+            const QImage image = reload->icon().pixmap(18, 18).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).alpha() == 255)
+                        return image.pixelColor(x, y).rgb() == colour.rgb();
+            return false;
+        };
+        const QColor red(220, 0, 0);
+        QVERIFY(!inked(red));
+        QPalette palette = _window->palette();
+        palette.setColor(QPalette::PlaceholderText, red);
+        _window->setPalette(palette);
+        QTRY_VERIFY(inked(red));
+    }
+
     void sectionsSlideOpenAndClosed()
     {
         loadManage();
