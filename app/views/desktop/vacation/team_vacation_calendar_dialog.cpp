@@ -88,11 +88,34 @@ QWidget *legendSwatch(QWidget *sample, const QString &label, const QString &obje
     return entry;
 }
 
+/// The press feedback over a day: the cell's rounded shape, tinted while the button is down.
+class PressSplash final : public QWidget {
+public:
+    explicit PressSplash(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("vacationCalendarSplash"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor tint = themeColorsOf(this).primary;
+        tint.setAlphaF(0.12f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
 /// One day of the month; a click asks for the day's people.
 class DayCell final : public QWidget {
 public:
     DayCell(const QDate &day, std::function<void(QDate)> onClick, QWidget *parent)
-        : QWidget(parent), _day(day), _onClick(std::move(onClick))
+        : QWidget(parent), _day(day), _onClick(std::move(onClick)), _splash(new PressSplash(this))
     {
         setObjectName(QStringLiteral("vacationCalendarDay"));
         setProperty("day", day);
@@ -104,18 +127,31 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(box);
+        _splash->raise();
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            _splash->setGeometry(rect());
+            _splash->raise();
+            _splash->show();
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick)
+        if (event->button() != Qt::LeftButton)
+            return;
+        _splash->hide();
+        if (rect().contains(event->position().toPoint()) && _onClick)
             _onClick(_day);
     }
 
 private:
     QDate _day;
     std::function<void(QDate)> _onClick;
+    PressSplash *_splash;
 };
 
 QWidget *cellContent(const QDate &day, int count)

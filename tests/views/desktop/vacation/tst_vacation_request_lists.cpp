@@ -429,7 +429,13 @@ private Q_SLOTS:
         QVERIFY(day->findChild<HatchedBox *>());
         QCOMPARE(day->findChild<QLabel *>("vacationCalendarDayCount")->text(), QStringLiteral("2"));
         QVERIFY(day->findChild<HatchedBox *>()->property("inRange").toBool());
-        QTest::mouseClick(day, Qt::LeftButton);
+        // The press tints the cell's rounded shape; the release takes the tint away and opens the day.
+        QWidget *splash = day->findChild<QWidget *>("vacationCalendarSplash");
+        QTest::mousePress(day, Qt::LeftButton);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->geometry(), day->rect());
+        QTest::mouseRelease(day, Qt::LeftButton);
+        QVERIFY(!splash->isVisible());
         QDialog *details = openDialog("vacationDayDialog");
         QCOMPARE(details->windowTitle(), QStringLiteral("10.03.2026"));
         QStringList lines;
@@ -437,9 +443,14 @@ private Q_SLOTS:
             if (label->objectName() != u"vacationDayTitle")
                 lines << label->text();
         QCOMPARE(lines, (QStringList{"Genehmigt", "• anna", "Offen (schraffiert)", "• miriam"}));
-        dialog->nextMonth();
+        details->accept();
+        QTRY_VERIFY(!_window->findChild<QDialog *>("vacationDayDialog"));
+        QTest::mouseClick(dialog->findChild<QToolButton *>("vacationCalendarNext"), Qt::LeftButton);
         QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarMonth")->text(), QStringLiteral("April 2026"));
         QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarOthers")->text(), others);
+        for (int back = 0; back < 2; ++back)
+            QTest::mouseClick(dialog->findChild<QToolButton *>("vacationCalendarPrevious"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarMonth")->text(), QStringLiteral("Februar 2026"));
     }
 
     void stripesLieWhereTheFormulaPutsThem()
