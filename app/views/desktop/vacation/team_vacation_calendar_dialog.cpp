@@ -88,6 +88,23 @@ QWidget *legendSwatch(QWidget *sample, const QString &label, const QString &obje
     return entry;
 }
 
+/// The title's calendar, painted in the text colour of the theme shown.
+class TitleIcon final : public QWidget {
+public:
+    explicit TitleIcon(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("vacationCalendarIcon"));
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintLineIcon(painter, LineIcon::calendarToday, QRectF(rect()), themeColorsOf(this).onSurface);
+    }
+};
+
 /// The press feedback over a day: the cell's rounded shape, tinted while the button is down.
 class PressSplash final : public QWidget {
 public:
@@ -251,10 +268,7 @@ TeamVacationCalendarDialog::TeamVacationCalendarDialog(const TimetrackingVacatio
     layout->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("vacationCalendarIcon"));
-    icon->setPixmap(lineIcon(LineIcon::calendarToday, themeColorsOf(this).onSurface, 20).pixmap(20, 20));
-    titleRow->addWidget(icon);
+    titleRow->addWidget(new tcd::TitleIcon(this));
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("vacationCalendarTitle"));
     QFont big = heading->font();
