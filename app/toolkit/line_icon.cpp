@@ -499,6 +499,24 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
         break;
     }
+    case LineIcon::check:
+        d.lines = polyline({{5, 12.5}, {9.5, 17}, {19, 7.5}});
+        break;
+    case LineIcon::send: {
+        QPainterPath plane = polyline({{3.5, 4.5}, {21, 12}, {3.5, 19.5}, {5.5, 12}, {3.5, 4.5}});
+        d.lines.addPath(plane);
+        d.lines.addPath(polyline({{5.5, 12}, {12, 12}}));
+        break;
+    }
+    case LineIcon::sick:
+        // A face with closed eyes and a thermometer in the corner of its mouth.
+        d.lines.addPath(circlePath({11, 11}, 8));
+        d.lines.addPath(polyline({{7.5, 9.5}, {9.5, 9.5}}));
+        d.lines.addPath(polyline({{12.5, 9.5}, {14.5, 9.5}}));
+        d.lines.addPath(polyline({{8.5, 14.5}, {12.5, 14.5}}));
+        d.lines.addPath(polyline({{13.5, 15}, {20, 20.5}}));
+        d.solid.addPath(circlePath({20, 20.5}, 1.5));
+        break;
     }
     return d;
 }

@@ -83,6 +83,10 @@ enum class LineIcon {
     // The record pages' error card and run history.
     errorOutline,
     history,
+    // The vacation forms and request lists.
+    check,
+    send,
+    sick,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

@@ -149,15 +149,6 @@ QList<VacationRequest> replacedById(const QList<VacationRequest> &list, const QS
     return out;
 }
 
-/// Into a list kept newest start first, after the requests starting on the same day.
-QList<VacationRequest> insertedByStart(QList<VacationRequest> list, const VacationRequest &request)
-{
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](const VacationRequest &held) { return held.startDate < request.startDate; });
-    list.insert(at, request);
-    return list;
-}
-
 /// An integer as it is, another number cut towards zero, a text read as an integer; else 5.
 int workdaysFrom(const Json &value)
 {
@@ -493,10 +484,8 @@ QCoro::Task<mervane_shared::VacationRequest> TimetrackingVacationViewModel::deci
     VacationRequest decided = vvm::readRecord<VacationRequest>(answer, "vacation request");
     if (self) {
         _pending.items = vvm::withoutId(_pending.items, requestId);
+        // The approved list learns of an approval with its next load.
         _my.items = vvm::replacedById(_my.items, requestId, decided);
-        // At once, so that collision hints and the team calendar count the approved colleague.
-        if (approve && decided.status == VacationRequestStatus::approved)
-            _approved.items = vvm::insertedByStart(vvm::withoutId(_approved.items, requestId), decided);
         notifyListeners();
     }
     co_return decided;

@@ -267,13 +267,13 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(caught(_vm->create("c1", QDate(2026, 1, 2), QDate(2026, 1, 2), {}, VacationRequestType::vacation))));
         QCOMPARE(ids(_vm->myRequests()), (QStringList{"n", "r2", "r1"}));
 
-        // A decision leaves the pending list and updates the own list; an approval joins the
-        // approved list at once, newest start first.
+        // A decision leaves the pending list and updates the own list; the approved list waits
+        // for its next load.
         _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("r2", "2026-08-01", "2026-08-03", "approved")));
         QVERIFY(QCoro::waitFor(caught(_vm->decide(true, "c1", "r2", {}))));
         QCOMPARE(ids(_vm->pendingRequests()), QStringList{"r1"});
         QCOMPARE(_vm->myRequests().at(1).status, mervane_shared::VacationRequestStatus::approved);
-        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"r2", "r3"}));
+        QCOMPARE(ids(_vm->approvedRequests()), QStringList{"r3"});
 
         _engine->backend.on("POST", "/api/timetracking/vacation/update", reply(200, request("r1", "2026-06-01", "2026-06-09")));
         QVERIFY(QCoro::waitFor(caught(_vm->updateRequest("c1", "r1", QDate(2026, 6, 1), QDate(2026, 6, 9), {}, VacationRequestType::vacation))));
@@ -282,23 +282,26 @@ private Q_SLOTS:
 
         _engine->backend.on("POST", "/api/timetracking/vacation/cancel_manager", reply(200, request("r3", "2026-02-01", "2026-02-02", "cancelled")));
         QVERIFY(QCoro::waitFor(caught(_vm->cancelAsManager("c1", "r3", {}))));
-        QCOMPARE(ids(_vm->approvedRequests()), QStringList{"r2"});
+        QVERIFY(_vm->approvedRequests().isEmpty());
     }
 
-    void approvalsTakeTheirSortedPlaceAndRejectionsStayOut()
+    void approvalsReachTheApprovedListOnlyWithItsNextLoad()
     {
         const Json approved = Json::array({request("a9", "2026-09-01", "2026-09-02", "approved"),
-                                           request("a3", "2026-03-10", "2026-03-11", "approved"),
                                            request("a1", "2026-01-05", "2026-01-06", "approved")});
         _engine->backend.on("GET", "/api/timetracking/vacation/list_approved", reply(200, Json{{"requests", approved}}));
         QCoro::waitFor(_vm->refreshApproved("c1"));
-        _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("n", "2026-03-10", "2026-03-12", "approved")));
+        const Json approval = request("n", "2026-03-10", "2026-03-12", "approved");
+        _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, approval));
         QVERIFY(QCoro::waitFor(caught(_vm->decide(true, "c1", "n", {}))));
-        // After the request starting on the same day.
-        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"a9", "a3", "n", "a1"}));
-        _engine->backend.on("POST", "/api/timetracking/vacation/decide", reply(200, request("x", "2026-05-01", "2026-05-02", "rejected")));
-        QVERIFY(QCoro::waitFor(caught(_vm->decide(false, "c1", "x", {}))));
-        QCOMPARE(_vm->approvedRequests().size(), 4);
+        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"a9", "a1"}));
+        QCOMPARE(_engine->backend.requests().size(), 2);
+
+        Json reloaded = approved;
+        reloaded.push_back(approval);
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_approved", reply(200, Json{{"requests", reloaded}}));
+        QCoro::waitFor(_vm->refreshApproved("c1"));
+        QCOMPARE(ids(_vm->approvedRequests()), (QStringList{"a9", "n", "a1"}));
     }
 
     void departmentMapIsRebuiltWithEveryNewList()

@@ -9,6 +9,7 @@
 #include "viewmodels/vacation/vacation_day_rules.h"
 #include "viewmodels/vacation/vacation_list_rules.h"
 #include "views/desktop/vacation/hatched_box.h"
+#include "views/desktop/vacation/vacation_icons.h"
 #include "views/desktop/vacation/vacation_request_rows.h"
 
 #include <QtGui/QMouseEvent>
@@ -18,7 +19,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -88,11 +88,51 @@ QWidget *legendSwatch(QWidget *sample, const QString &label, const QString &obje
     return entry;
 }
 
+/// The title's calendar, painted in the text colour of the theme shown.
+class TitleIcon final : public QWidget {
+public:
+    explicit TitleIcon(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("vacationCalendarIcon"));
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintLineIcon(painter, LineIcon::calendarToday, QRectF(rect()), themeColorsOf(this).onSurface);
+    }
+};
+
+/// The press feedback over a day: the cell's rounded shape, tinted while the button is down.
+class PressSplash final : public QWidget {
+public:
+    explicit PressSplash(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("vacationCalendarSplash"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor tint = themeColorsOf(this).primary;
+        tint.setAlphaF(0.12f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
 /// One day of the month; a click asks for the day's people.
 class DayCell final : public QWidget {
 public:
     DayCell(const QDate &day, std::function<void(QDate)> onClick, QWidget *parent)
-        : QWidget(parent), _day(day), _onClick(std::move(onClick))
+        : QWidget(parent), _day(day), _onClick(std::move(onClick)), _splash(new PressSplash(this))
     {
         setObjectName(QStringLiteral("vacationCalendarDay"));
         setProperty("day", day);
@@ -104,18 +144,31 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(box);
+        _splash->raise();
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            _splash->setGeometry(rect());
+            _splash->raise();
+            _splash->show();
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick)
+        if (event->button() != Qt::LeftButton)
+            return;
+        _splash->hide();
+        if (rect().contains(event->position().toPoint()) && _onClick)
             _onClick(_day);
     }
 
 private:
     QDate _day;
     std::function<void(QDate)> _onClick;
+    PressSplash *_splash;
 };
 
 QWidget *cellContent(const QDate &day, int count)
@@ -215,9 +268,7 @@ TeamVacationCalendarDialog::TeamVacationCalendarDialog(const TimetrackingVacatio
     layout->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(20, 20));
-    titleRow->addWidget(icon);
+    titleRow->addWidget(new tcd::TitleIcon(this));
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("vacationCalendarTitle"));
     QFont big = heading->font();
@@ -237,12 +288,12 @@ TeamVacationCalendarDialog::TeamVacationCalendarDialog(const TimetrackingVacatio
     auto *previous = new QToolButton(content);
     previous->setObjectName(QStringLiteral("vacationCalendarPrevious"));
     previous->setToolTip(QStringLiteral("Vorheriger Monat"));
-    previous->setArrowType(Qt::LeftArrow);
+    setVacationIcon(previous, LineIcon::chevronLeft, 22);
     previous->setAutoRaise(true);
     auto *next = new QToolButton(content);
     next->setObjectName(QStringLiteral("vacationCalendarNext"));
     next->setToolTip(QStringLiteral("Nächster Monat"));
-    next->setArrowType(Qt::RightArrow);
+    setVacationIcon(next, LineIcon::chevronRight, 22);
     next->setAutoRaise(true);
     _monthLabel->setObjectName(QStringLiteral("vacationCalendarMonth"));
     _monthLabel->setAlignment(Qt::AlignCenter);

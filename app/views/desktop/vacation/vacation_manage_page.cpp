@@ -3,16 +3,18 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
+#include "views/desktop/vacation/vacation_icons.h"
 #include "views/desktop/vacation/vacation_request_actions.h"
 #include "views/desktop/vacation/vacation_request_rows.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QPropertyAnimation>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -24,6 +26,32 @@ namespace lists = vacation_lists;
 namespace vacation_manage_detail {
 
 constexpr int kButtonBlock = 360;
+constexpr int kFoldMs = 180;
+
+/// Slides the section's content open or closed instead of letting it jump.
+void animateFold(CollapsibleSection *section, bool open)
+{
+    QWidget *body = section->body();
+    if (auto *running = body->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly)) {
+        running->stop();
+        delete running;
+    }
+    body->setVisible(true);
+    const int full = body->sizeHint().height();
+    const int from = open ? 0 : std::min(body->height(), full);
+    auto *slide = new QPropertyAnimation(body, "maximumHeight", body);
+    slide->setDuration(kFoldMs);
+    slide->setEasingCurve(QEasingCurve::InOutCubic);
+    slide->setStartValue(from);
+    slide->setEndValue(open ? full : 0);
+    body->setMaximumHeight(from);
+    QObject::connect(slide, &QPropertyAnimation::finished, body, [body, section, slide] {
+        body->setMaximumHeight(QWIDGETSIZE_MAX);
+        body->setVisible(section->isExpanded());
+        slide->deleteLater();
+    });
+    slide->start();
+}
 
 QPushButton *blockButton(const char *name, const QString &text, const QIcon &icon, bool filled, QWidget *parent)
 {
@@ -31,8 +59,7 @@ QPushButton *blockButton(const char *name, const QString &text, const QIcon &ico
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(icon);
     button->setMinimumHeight(40);
-    if (filled)
-        button->setProperty("styleRole", QStringLiteral("filled"));
+    button->setProperty("styleRole", filled ? QStringLiteral("filled") : QStringLiteral("outlined"));
     return button;
 }
 
@@ -44,11 +71,6 @@ VacationManagePage::VacationManagePage(VacationRequestActions *actions, QWidget 
     : QWidget(parent), _actions(actions), _search(new QLineEdit(this)), _clear(nullptr), _veil(nullptr)
 {
     setObjectName(QStringLiteral("vacationManagePage"));
-    // Looked up once: a long list would otherwise ask the style for each row's icons.
-    _calendarIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-    _approveIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
-    _rejectIcon = style()->standardIcon(QStyle::SP_DialogCloseButton);
-    _cancelIcon = style()->standardIcon(QStyle::SP_ArrowBack);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -74,7 +96,7 @@ VacationManagePage::VacationManagePage(VacationRequestActions *actions, QWidget 
     reload->setObjectName(QStringLiteral("vacationManageReload"));
     reload->setToolTip(QStringLiteral("Aktualisieren"));
     reload->setAutoRaise(true);
-    reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    setVacationIcon(reload, LineIcon::refresh);
     header->addWidget(reload);
     layout->addLayout(header);
     connect(reload, &QToolButton::clicked, this, [this] {
@@ -84,8 +106,8 @@ VacationManagePage::VacationManagePage(VacationRequestActions *actions, QWidget 
 
     _search->setObjectName(QStringLiteral("vacationManageSearch"));
     _search->setPlaceholderText(QStringLiteral("Suchen (Name, E-Mail, Begründung)"));
-    _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
-    _clear = _search->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _clear = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
     _clear->setObjectName(QStringLiteral("vacationManageSearchClear"));
     _clear->setToolTip(QStringLiteral("Leeren"));
     _clear->setVisible(false);
@@ -110,6 +132,29 @@ VacationManagePage::VacationManagePage(VacationRequestActions *actions, QWidget 
     scroll->setWidget(content);
     outer->addWidget(scroll);
     _veil = new VacationListVeil(this);
+    paintIcons();
+}
+
+void VacationManagePage::paintIcons()
+{
+    // Drawn once per theme: a long list would otherwise draw each row's icons anew.
+    const ThemeColors colors = themeColorsOf(this);
+    _calendarIcon = vacationLineIcon(this, LineIcon::calendarToday, colors.primary);
+    _approveIcon = vacationLineIcon(this, LineIcon::check, colors.onPrimary);
+    _rejectIcon = vacationLineIcon(this, LineIcon::close, colors.primary);
+    _cancelIcon = vacationLineIcon(this, LineIcon::undo, colors.primary);
+    const QColor muted = colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : colors.onSurface;
+    _searchIcon->setIcon(lineIcon(LineIcon::search, muted));
+    _clear->setIcon(lineIcon(LineIcon::close, muted));
+}
+
+void VacationManagePage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        paintIcons();
+        sync();
+    }
 }
 
 VacationManagePage::Section VacationManagePage::makeSection(int index, const char *objectName, const QString &title,
@@ -138,6 +183,7 @@ VacationManagePage::Section VacationManagePage::makeSection(int index, const cha
     connect(section.frame, &CollapsibleSection::expandedChanged, this, [this, index](bool open) {
         if (open && _parts[index].dirty)
             fill(index);
+        vmd::animateFold(_parts[index].frame, open);
     });
     return section;
 }
@@ -274,6 +320,9 @@ QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, 
     calendar->setObjectName(QStringLiteral("vacationRowCalendar"));
     calendar->setToolTip(QStringLiteral("Urlaubskalender"));
     calendar->setIcon(_calendarIcon);
+    calendar->setProperty("styleRole", QStringLiteral("outlined"));
+    // The outlined button's padding would leave no room for the icon in 44 px.
+    calendar->setStyleSheet(QStringLiteral("padding: 0px;"));
     calendar->setFixedSize(44, 40);
     buttons->addWidget(calendar);
     VacationRequestActions *actions = _actions;

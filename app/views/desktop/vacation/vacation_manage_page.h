@@ -37,6 +37,9 @@ public:
     void sync();
     const vacation_lists::ManageSections &sections() const { return _sections; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Section {
         CollapsibleSection *frame = nullptr;
@@ -55,6 +58,8 @@ private:
     QWidget *managerRow(const vacation_lists::ManageRow &row, int index, QWidget *parent);
     /// A new holder for a section's rows, filled while hidden and then put in the old one's place.
     void replaceRows(Section &section, QWidget *rows);
+    /// Draws the rows' and the search's icons in the theme's colours.
+    void paintIcons();
 
     VacationRequestActions *_actions;
     TimetrackingVacationViewModel *_vm = nullptr;
@@ -66,6 +71,7 @@ private:
     vacation_lists::ManageSections _sections;
     QHash<QString, bool> _sickOpen;
     QIcon _calendarIcon, _approveIcon, _rejectIcon, _cancelIcon;
+    QAction *_searchIcon = nullptr;
     VacationListVeil *_veil;
 };
 

@@ -4,6 +4,7 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "viewmodels/vacation/vacation_list_rules.h"
+#include "views/desktop/vacation/vacation_icons.h"
 #include "views/desktop/vacation/vacation_request_actions.h"
 #include "views/desktop/vacation/vacation_request_rows.h"
 
@@ -13,7 +14,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -49,7 +49,7 @@ VacationOwnList::VacationOwnList(const QString &objectName, const QString &title
     _reloadButton->setObjectName(QStringLiteral("vacationListReload"));
     _reloadButton->setToolTip(QStringLiteral("Aktualisieren"));
     _reloadButton->setAutoRaise(true);
-    _reloadButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    setVacationIcon(_reloadButton, LineIcon::refresh);
     header->addWidget(_reloadButton);
     layout->addLayout(header);
     _error->setObjectName(QStringLiteral("vacationListError"));

@@ -11,13 +11,13 @@
 #include "viewmodels/vacation/vacation_day_rules.h"
 #include "viewmodels/vacation/vacation_list_rules.h"
 #include "views/desktop/vacation/team_vacation_calendar_dialog.h"
+#include "views/desktop/vacation/vacation_icons.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -83,11 +83,10 @@ QLabel *titleLabel(const QString &text, QWidget *parent)
     return title;
 }
 
-QPlainTextEdit *noteField(const QString &objectName, const QString &hint, int lines, QWidget *parent)
+QPlainTextEdit *noteField(const QString &objectName, int lines, QWidget *parent)
 {
     auto *field = new QPlainTextEdit(parent);
     field->setObjectName(objectName);
-    field->setPlaceholderText(hint);
     field->setTabChangesFocus(true);
     field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + 2 * int(field->document()->documentMargin()) + 28);
     return field;
@@ -123,7 +122,7 @@ namespace vad = vacation_actions_detail;
 VacationActionDialog::VacationActionDialog(VacationActionContext context, Operation operation, const QString &title,
                                            const QString &description, const QString &note, const QString &confirmText)
     : _context(std::move(context)), _operation(std::move(operation)),
-      _note(vad::noteField(QStringLiteral("vacationActionNote"), QStringLiteral("Notiz (optional)"), 3, this)),
+      _note(vad::noteField(QStringLiteral("vacationActionNote"), 3, this)),
       _cancel(new QPushButton(QStringLiteral("Abbrechen"), this)), _confirm(new QPushButton(confirmText, this)),
       _progress(new Spinner(this, 20))
 {
@@ -139,10 +138,9 @@ VacationActionDialog::VacationActionDialog(VacationActionContext context, Operat
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
     layout->addWidget(line);
-    auto *label = new QLabel(QStringLiteral("Notiz (optional)"), this);
-    layout->addWidget(label);
     _note->setPlainText(note);
-    layout->addWidget(_note);
+    layout->addWidget(
+        vacationLabelledField(QStringLiteral("Notiz (optional)"), QStringLiteral("vacationActionNoteLabel"), _note));
     _progress->setObjectName(QStringLiteral("vacationActionProgress"));
     _progress->hide();
     layout->addWidget(_progress, 0, Qt::AlignHCenter);
@@ -235,7 +233,7 @@ VacationEditDialog::VacationEditDialog(VacationActionContext context, const Vaca
       _overlap(vad::errorLine(QStringLiteral("vacationEditOverlap"),
                               QStringLiteral("Fehler: Der Zeitraum überschneidet sich mit einem offenen oder genehmigten Antrag."),
                               this)),
-      _reason(vad::noteField(QStringLiteral("vacationEditReason"), QStringLiteral("Begründung (optional)"), 2, this)),
+      _reason(vad::noteField(QStringLiteral("vacationEditReason"), 2, this)),
       _progress(new Spinner(this, 20)), _cancel(new QPushButton(QStringLiteral("Abbrechen"), this)),
       _save(new QPushButton(QStringLiteral("Speichern"), this))
 {
@@ -253,26 +251,28 @@ VacationEditDialog::VacationEditDialog(VacationActionContext context, const Vaca
     auto *dates = new QHBoxLayout;
     dates->setSpacing(8);
     for (QPushButton *button : {_startButton, _endButton}) {
-        button->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        dates->addWidget(button);
+        button->setProperty("styleRole", QStringLiteral("outlined"));
+        setVacationIcon(button, LineIcon::calendarToday);
+        dates->addWidget(button, 0, Qt::AlignBottom);
     }
     _startButton->setObjectName(QStringLiteral("vacationEditStart"));
     _endButton->setObjectName(QStringLiteral("vacationEditEnd"));
     _typeChoice->setObjectName(QStringLiteral("vacationEditType"));
-    _typeChoice->setToolTip(QStringLiteral("Typ"));
     _typeChoice->setFixedWidth(220);
     for (VacationRequestType type : {VacationRequestType::vacation, VacationRequestType::specialLeave,
                                      VacationRequestType::unpaid})
         _typeChoice->addItem(lists::typeLabel(type), int(type));
     _typeChoice->setCurrentIndex(_typeChoice->findData(int(_type)));
-    dates->addWidget(_typeChoice);
+    dates->addWidget(vacationLabelledField(QStringLiteral("Typ"), QStringLiteral("vacationEditTypeLabel"), _typeChoice),
+                     0, Qt::AlignBottom);
     dates->addStretch(1);
     inner->addLayout(dates);
     inner->addWidget(_acrossYears);
     inner->addWidget(_notSetUp);
     inner->addWidget(_overlap);
     _reason->setPlainText(request.reason.value_or(QString()));
-    inner->addWidget(_reason);
+    inner->addWidget(vacationLabelledField(QStringLiteral("Begründung (optional)"),
+                                           QStringLiteral("vacationEditReasonLabel"), _reason));
     _progress->setObjectName(QStringLiteral("vacationEditProgress"));
     _progress->hide();
     inner->addWidget(_progress, 0, Qt::AlignHCenter);
@@ -280,7 +280,7 @@ VacationEditDialog::VacationEditDialog(VacationActionContext context, const Vaca
     _cancel->setObjectName(QStringLiteral("vacationEditCancel"));
     _cancel->setFlat(true);
     _save->setObjectName(QStringLiteral("vacationEditSave"));
-    _save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    setVacationIcon(_save, LineIcon::save);
     _save->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -10,6 +10,7 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "viewmodels/vacation/vacation_day_rules.h"
+#include "views/desktop/vacation/vacation_icons.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QEvent>
@@ -22,7 +23,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
@@ -105,7 +105,7 @@ QPushButton *dateButton(const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setVacationIcon(button, LineIcon::calendarToday);
     return button;
 }
 
@@ -144,13 +144,12 @@ VacationFormCard::VacationFormCard(const QString &objectName, const QString &tit
     layout->addLayout(_lines);
 
     _reason->setObjectName(QStringLiteral("vacationReasonField"));
-    _reason->setPlaceholderText(QStringLiteral("Begründung (optional)"));
     _reason->setTabChangesFocus(true);
     const int lineHeight = _reason->fontMetrics().lineSpacing();
     // Two lines of text inside the style sheet's padding.
     _reason->setFixedHeight(2 * lineHeight + 2 * int(_reason->document()->documentMargin()) + 28);
     _send->setObjectName(QStringLiteral("vacationSendButton"));
-    _send->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    setVacationIcon(_send, LineIcon::send);
     connect(_startButton, &QPushButton::clicked, this, [this] {
         if (_context.log)
             fireAndForget(pickStart(), *_context.log, QStringLiteral("Vacation start pick"));
@@ -166,14 +165,16 @@ void VacationFormCard::placeControls(QWidget *typeChoice)
 {
     auto *dates = new QHBoxLayout;
     dates->setSpacing(8);
-    dates->addWidget(_startButton);
-    dates->addWidget(_endButton);
+    dates->addWidget(_startButton, 0, Qt::AlignBottom);
+    dates->addWidget(_endButton, 0, Qt::AlignBottom);
     if (typeChoice)
-        dates->addWidget(typeChoice);
+        dates->addWidget(vacationLabelledField(QStringLiteral("Typ"), QStringLiteral("vacationTypeLabel"), typeChoice), 0,
+                         Qt::AlignBottom);
     dates->addStretch(1);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->addLayout(dates);
-    layout->addWidget(_reason);
+    layout->addWidget(vacationLabelledField(QStringLiteral("Begründung (optional)"),
+                                            _reason->objectName() + QStringLiteral("Label"), _reason));
     auto *sendRow = new QHBoxLayout;
     sendRow->addStretch(1);
     sendRow->addWidget(_send);
@@ -355,7 +356,6 @@ VacationRequestForm::VacationRequestForm(QWidget *parent)
         QStringLiteral("Du möchtest mehr Tage buchen als übrig sind. Typ wird auf Sonderurlaub/Unbezahlt begrenzt."));
 
     _typeChoice->setObjectName(QStringLiteral("vacationTypeChoice"));
-    _typeChoice->setToolTip(QStringLiteral("Typ"));
     _typeChoice->setMinimumWidth(160);
     syncTypeChoices(true);
     connect(_typeChoice, &QComboBox::activated, this, [this](int index) {

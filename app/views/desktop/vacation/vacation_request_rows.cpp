@@ -1,13 +1,14 @@
 #include "views/desktop/vacation/vacation_request_rows.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
+#include "views/desktop/vacation/vacation_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -38,33 +39,8 @@ QColor statusColor(const ThemeColors &colors, lists::StatusTone tone)
 
 QPixmap typeIcon(VacationRequestType type, const QColor &colour, int size)
 {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    if (type == VacationRequestType::sick) {
-        // A rounded cross.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(s * 0.38, s * 0.12, s * 0.24, s * 0.76), s * 0.06, s * 0.06);
-        painter.drawRoundedRect(QRectF(s * 0.12, s * 0.38, s * 0.76, s * 0.24), s * 0.06, s * 0.06);
-    } else {
-        // A beach umbrella: canopy, pole and a strip of sand.
-        QPainterPath canopy;
-        canopy.moveTo(s * 0.08, s * 0.48);
-        canopy.arcTo(QRectF(s * 0.08, s * 0.1, s * 0.84, s * 0.76), 180, -180);
-        canopy.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawPath(canopy);
-        painter.setPen(QPen(colour, s * 0.09, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(s * 0.5, s * 0.48), QPointF(s * 0.5, s * 0.86));
-        painter.drawLine(QPointF(s * 0.22, s * 0.9), QPointF(s * 0.78, s * 0.9));
-    }
-    return pixmap;
+    return lineIcon(type == VacationRequestType::sick ? LineIcon::sick : LineIcon::beachAccess, colour, size)
+        .pixmap(size, size);
 }
 
 } // namespace vacation_rows
@@ -210,15 +186,14 @@ VacationWideRow::VacationWideRow(const VacationRequest &request, bool busy, Acti
     buttons->setSpacing(4);
     buttons->addStretch(1);
     const lists::OwnActions shown = lists::ownActions(request);
-    auto add = [&](bool visible, const char *name, const QString &tip, QStyle::StandardPixmap pixmap,
-                   std::function<void()> action) {
+    auto add = [&](bool visible, const char *name, const QString &tip, LineIcon drawn, std::function<void()> action) {
         if (!visible)
             return;
         auto *button = new QToolButton(box);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(tip);
         button->setAutoRaise(true);
-        button->setIcon(style()->standardIcon(pixmap));
+        setVacationIcon(button, drawn);
         button->setEnabled(!busy);
         connect(button, &QToolButton::clicked, this, [action = std::move(action)] {
             if (action)
@@ -227,10 +202,9 @@ VacationWideRow::VacationWideRow(const VacationRequest &request, bool busy, Acti
         buttons->addWidget(button);
     };
     add(shown.requestCancellation, "vacationRowRequestCancellation", QStringLiteral("Storno anfragen"),
-        QStyle::SP_ArrowBack, std::move(actions.requestCancellation));
-    add(shown.edit, "vacationRowEdit", QStringLiteral("Bearbeiten"), QStyle::SP_FileDialogDetailedView,
-        std::move(actions.edit));
-    add(shown.remove, "vacationRowDelete", QStringLiteral("Löschen"), QStyle::SP_TrashIcon, std::move(actions.remove));
+        LineIcon::undo, std::move(actions.requestCancellation));
+    add(shown.edit, "vacationRowEdit", QStringLiteral("Bearbeiten"), LineIcon::edit, std::move(actions.edit));
+    add(shown.remove, "vacationRowDelete", QStringLiteral("Löschen"), LineIcon::deleteOutline, std::move(actions.remove));
     buttons->addStretch(1);
     layout->addWidget(box);
 }
@@ -314,18 +288,7 @@ void VacationCompactRow::paintEvent(QPaintEvent *)
     if (!_collision.isEmpty()) {
         const int h = std::max(smallMetrics.height(), 16);
         const QColor amber = QColor::fromRgba(vr::kAmber);
-        // A warning triangle of 16 px.
-        QPainterPath triangle;
-        triangle.moveTo(left + 8, y + (h - 16) / 2.0 + 1);
-        triangle.lineTo(left + 15.5, y + (h + 16) / 2.0 - 1);
-        triangle.lineTo(left + 0.5, y + (h + 16) / 2.0 - 1);
-        triangle.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(amber);
-        painter.drawPath(triangle);
-        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(left + 8, y + h / 2.0 - 2.5), QPointF(left + 8, y + h / 2.0 + 2.5));
-        painter.drawPoint(QPointF(left + 8, y + h / 2.0 + 5));
+        paintLineIcon(painter, LineIcon::warning, QRectF(left, y + (h - 16) / 2.0, 16, 16), amber);
         painter.setPen(amber);
         const QRect box(left + 20, y, std::max(0, width - 20), h);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,5 +1,6 @@
 #include "tests/services/messenger/messenger_test_engine.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "views/desktop/vacation/timetracking_vacation_tab.h"
 #include "views/desktop/vacation/vacation_request_forms.h"
@@ -9,6 +10,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 
@@ -229,6 +231,46 @@ private Q_SLOTS:
         _tab->resize(1400, 800);
         QTRY_VERIFY(total->width() > 150);
         QVERIFY(total->text() == tile(form, "vacationTileTotal"));
+    }
+
+    // The forms draw their icons (no stock ones) and name their fields by labels that stay
+    // while the user types, not by placeholders.
+    void formsDrawTheirIconsAndLabelTheirFields()
+    {
+        setInputs(QStringLiteral("c1"), false, {});
+        showTab();
+        const struct {
+            QWidget *form;
+            const char *name;
+            LineIcon icon;
+        } buttons[] = {{_tab->requestForm(), "vacationStartButton", LineIcon::calendarToday},
+                       {_tab->requestForm(), "vacationEndButton", LineIcon::calendarToday},
+                       {_tab->requestForm(), "vacationSendButton", LineIcon::send},
+                       {_tab->sickForm(), "sickStartButton", LineIcon::calendarToday},
+                       {_tab->sickForm(), "sickEndButton", LineIcon::calendarToday},
+                       {_tab->sickForm(), "sickSendButton", LineIcon::send}};
+        for (const auto &expected : buttons) {
+            auto *button = expected.form->findChild<QPushButton *>(QString::fromLatin1(expected.name));
+            QCOMPARE(button->property("vacationLineIcon").toInt(), int(expected.icon));
+            QVERIFY(!button->icon().isNull());
+        }
+        const struct {
+            QWidget *form;
+            const char *label;
+            const char *text;
+        } labels[] = {{_tab->requestForm(), "vacationReasonFieldLabel", "Begründung (optional)"},
+                      {_tab->requestForm(), "vacationTypeLabel", "Typ"},
+                      {_tab->sickForm(), "sickReasonFieldLabel", "Begründung (optional)"}};
+        for (const auto &expected : labels) {
+            auto *label = expected.form->findChild<QLabel *>(QString::fromLatin1(expected.label));
+            QVERIFY2(label && label->isVisibleTo(expected.form), expected.label);
+            QCOMPARE(label->text(), QString::fromUtf8(expected.text));
+            QVERIFY(label->buddy());
+        }
+        auto *reason = _tab->requestForm()->findChild<QPlainTextEdit *>("vacationReasonField");
+        QTest::keyClicks(reason, QStringLiteral("Ostsee"));
+        QVERIFY(reason->placeholderText().isEmpty());
+        QVERIFY(_tab->requestForm()->findChild<QLabel *>("vacationReasonFieldLabel")->isVisible());
     }
 
     void checkDialogs_data()

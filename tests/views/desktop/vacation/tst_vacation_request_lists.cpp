@@ -1,6 +1,7 @@
 #include "tests/services/messenger/messenger_test_engine.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_icon.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "views/desktop/vacation/hatched_box.h"
 #include "views/desktop/vacation/team_vacation_calendar_dialog.h"
@@ -183,6 +184,90 @@ private Q_SLOTS:
         QCOMPARE(section("vacationSectionOpen")->title(), QStringLiteral("Offene Anträge (2)"));
     }
 
+    // Drawn icons throughout; the manager's secondary buttons are outlined, "Genehmigen" filled.
+    void buttonsDrawTheirIconsAndTakeTheirRoles()
+    {
+        loadMy(list({request("p", "me", "2026-05-04", "2026-05-08", "pending"),
+                     request("a", "me", "2026-04-06", "2026-04-10", "approved")}));
+        const QPair<const char *, LineIcon> own[] = {{"vacationRowEdit", LineIcon::edit},
+                                                      {"vacationRowDelete", LineIcon::deleteOutline},
+                                                      {"vacationRowRequestCancellation", LineIcon::undo},
+                                                      {"vacationListReload", LineIcon::refresh}};
+        for (const auto &[name, icon] : own) {
+            auto *button = _tab->requestsList()->findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->property("vacationLineIcon").toInt(), int(icon));
+        }
+
+        loadManage();
+        section("vacationSectionApproved")->setExpanded(true);
+        const QPair<const char *, const char *> roles[] = {{"vacationRowCalendar", "outlined"},
+                                                           {"vacationRowApprove", "filled"},
+                                                           {"vacationRowReject", "outlined"},
+                                                           {"vacationRowCancelManager", "outlined"}};
+        for (const auto &[name, role] : roles) {
+            auto *button = _tab->managePage()->findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->property("styleRole").toString(), QString::fromLatin1(role));
+            QVERIFY(!button->icon().isNull());
+        }
+        QCOMPARE(_tab->managePage()->findChild<QToolButton *>("vacationManageReload")->property("vacationLineIcon").toInt(),
+                 int(LineIcon::refresh));
+
+        _tab->subTabs()->setCurrentIndex(0);
+        _engine->backend.setDefaultReply(reply(200, Json{{"allowance_days", 30}}).repeated());
+        clickIn(_tab->requestsList(), "vacationRowEdit");
+        QDialog *dialog = openDialog("vacationEditDialog");
+        for (const char *name : {"vacationEditStart", "vacationEditEnd"}) {
+            auto *button = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+            QCOMPARE(button->property("styleRole").toString(), QStringLiteral("outlined"));
+            QCOMPARE(button->property("vacationLineIcon").toInt(), int(LineIcon::calendarToday));
+        }
+        QCOMPARE(dialog->findChild<QPushButton *>("vacationEditSave")->property("vacationLineIcon").toInt(),
+                 int(LineIcon::save));
+        QCOMPARE(dialog->findChild<QLabel *>("vacationEditTypeLabel")->text(), QStringLiteral("Typ"));
+        QCOMPARE(dialog->findChild<QLabel *>("vacationEditReasonLabel")->text(), QStringLiteral("Begründung (optional)"));
+        QVERIFY(dialog->findChild<QPlainTextEdit *>("vacationEditReason")->placeholderText().isEmpty());
+        dialog->reject();
+    }
+
+    void drawnIconsFollowAThemeChange()
+    {
+        auto *reload = _tab->requestsList()->findChild<QToolButton *>("vacationListReload");
+        const auto inked = [reload](const QColor &colour) {
+            const QImage image = reload->icon().pixmap(18, 18).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).alpha() == 255)
+                        return image.pixelColor(x, y).rgb() == colour.rgb();
+            return false;
+        };
+        const QColor red(220, 0, 0);
+        QVERIFY(!inked(red));
+        QPalette palette = _window->palette();
+        palette.setColor(QPalette::PlaceholderText, red);
+        _window->setPalette(palette);
+        QTRY_VERIFY(inked(red));
+    }
+
+    void sectionsSlideOpenAndClosed()
+    {
+        loadManage();
+        CollapsibleSection *approved = section("vacationSectionApproved");
+        QWidget *body = approved->body();
+        QTest::mouseClick(approved->header(), Qt::LeftButton);
+        QVERIFY(approved->isExpanded());
+        QVERIFY(body->isVisible());
+        QCOMPARE(body->maximumHeight(), 0);
+        QTRY_COMPARE(body->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(body->height() > 0);
+        QTest::mouseClick(approved->header(), Qt::LeftButton);
+        QVERIFY(!approved->isExpanded());
+        QVERIFY(body->isVisible()); // still sliding closed
+        QTRY_VERIFY(!body->isVisible());
+        QCOMPARE(body->maximumHeight(), QWIDGETSIZE_MAX);
+    }
+
     void sickGroupsKeepTheirOpenStateAcrossAReload()
     {
         loadManage();
@@ -201,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(groups[1]->property("userId").toString(), QStringLiteral("jonas"));
     }
 
-    void approvalLeavesNoteOutAndShowsInApprovedAtOnce()
+    void approvalLeavesNoteOutAndReachesApprovedWithTheNextReload()
     {
         loadManage();
         clickIn(section("vacationSectionOpen"), "vacationRowApprove");
@@ -209,6 +294,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Genehmigen?"));
         QCOMPARE(dialog->findChild<QLabel *>("vacationActionDescription")->text(),
                  QStringLiteral("jonas: 09.03.2026 – 13.03.2026 (Urlaub)"));
+        QCOMPARE(dialog->findChild<QLabel *>("vacationActionNoteLabel")->text(), QStringLiteral("Notiz (optional)"));
         dialog->findChild<QPlainTextEdit *>("vacationActionNote")->setPlainText(QStringLiteral("   "));
         _engine->backend.on("POST", kDecide, reply(200, request("jonas1", "jonas", "2026-03-09", "2026-03-13", "approved")));
         QTest::mouseClick(dialog->findChild<QPushButton *>("vacationActionConfirm"), Qt::LeftButton);
@@ -216,7 +302,7 @@ private Q_SLOTS:
         const Json body = _engine->backend.lastRequest().json();
         QCOMPARE(body, (Json{{"company_id", "c1"}, {"request_id", "jonas1"}, {"decision", "approved"}}));
         QCOMPARE(section("vacationSectionOpen")->title(), QStringLiteral("Offene Anträge (1)"));
-        QCOMPARE(section("vacationSectionApproved")->title(), QStringLiteral("Genehmigte Anträge (2)"));
+        QCOMPARE(section("vacationSectionApproved")->title(), QStringLiteral("Genehmigte Anträge (1)"));
     }
 
     void failureKeepsTheDialogAndASecondPressIsIgnored()
@@ -343,7 +429,13 @@ private Q_SLOTS:
         QVERIFY(day->findChild<HatchedBox *>());
         QCOMPARE(day->findChild<QLabel *>("vacationCalendarDayCount")->text(), QStringLiteral("2"));
         QVERIFY(day->findChild<HatchedBox *>()->property("inRange").toBool());
-        QTest::mouseClick(day, Qt::LeftButton);
+        // The press tints the cell's rounded shape; the release takes the tint away and opens the day.
+        QWidget *splash = day->findChild<QWidget *>("vacationCalendarSplash");
+        QTest::mousePress(day, Qt::LeftButton);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->geometry(), day->rect());
+        QTest::mouseRelease(day, Qt::LeftButton);
+        QVERIFY(!splash->isVisible());
         QDialog *details = openDialog("vacationDayDialog");
         QCOMPARE(details->windowTitle(), QStringLiteral("10.03.2026"));
         QStringList lines;
@@ -351,9 +443,14 @@ private Q_SLOTS:
             if (label->objectName() != u"vacationDayTitle")
                 lines << label->text();
         QCOMPARE(lines, (QStringList{"Genehmigt", "• anna", "Offen (schraffiert)", "• miriam"}));
-        dialog->nextMonth();
+        details->accept();
+        QTRY_VERIFY(!_window->findChild<QDialog *>("vacationDayDialog"));
+        QTest::mouseClick(dialog->findChild<QToolButton *>("vacationCalendarNext"), Qt::LeftButton);
         QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarMonth")->text(), QStringLiteral("April 2026"));
         QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarOthers")->text(), others);
+        for (int back = 0; back < 2; ++back)
+            QTest::mouseClick(dialog->findChild<QToolButton *>("vacationCalendarPrevious"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QLabel *>("vacationCalendarMonth")->text(), QStringLiteral("Februar 2026"));
     }
 
     void stripesLieWhereTheFormulaPutsThem()
