@@ -14,7 +14,11 @@ QtTray::QtTray(QObject *parent) : QObject(parent)
 {
 }
 
-QtTray::~QtTray() = default;
+QtTray::~QtTray()
+{
+    // The icon goes before the menu it shows.
+    delete std::exchange(_icon, nullptr);
+}
 
 bool QtTray::isAvailable() const
 {
@@ -63,13 +67,16 @@ void QtTray::setMenu(const QList<engine::TrayMenuItem> &items)
                 _menuListener(key);
         });
     }
-    // Not the icon's own context menu: the service pops it up when the icon reports the request.
+    // Handed to the icon so that the desktop gets it exported: a tray host that shows only
+    // exported menus shows it itself and never asks the program to pop one up.
+    icon().setContextMenu(menu.get());
     _menu = std::move(menu);
 }
 
 void QtTray::popUpMenu()
 {
-    if (_menu)
+    // A tray that shows the icon's menu itself has opened it before it reports the request.
+    if (_menu && !_menu->isVisible())
         _menu->popup(QCursor::pos());
 }
 

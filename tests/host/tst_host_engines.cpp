@@ -10,6 +10,7 @@
 #include "host/plugins/multi_window_hub.h"
 #include "host/plugins/pcm_wave.h"
 #include "host/plugins/qt_sound_backend.h"
+#include "host/plugins/qt_tray.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,6 +19,8 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -408,6 +411,49 @@ private Q_SLOTS:
         for (const QObject *child : owner.findChildren<QObject *>())
             QVERIFY2(qstrcmp(child->metaObject()->className(), "QMediaPlayer") != 0, "a media player was made");
         sounds->stopAll();
+    }
+
+    // A tray host that shows only exported menus shows the icon's own menu, so the menu the
+    // application sets must be the icon's; the pop-up on request must not open it twice.
+    void theTrayMenuIsTheIconsOwnAndReportsItsKeys()
+    {
+        QtTray tray;
+        QStringList clicked;
+        tray.setMenuListener([&clicked](const QString &key) { clicked.append(key); });
+        tray.setMenu({{QStringLiteral("show"), QStringLiteral("Öffnen"), false},
+                      {{}, {}, true},
+                      {QStringLiteral("quit"), QStringLiteral("Beenden"), false}});
+        auto *icon = tray.findChild<QSystemTrayIcon *>();
+        QVERIFY(icon);
+        QMenu *menu = icon->contextMenu();
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Öffnen"));
+        QVERIFY(actions.at(1)->isSeparator());
+        QCOMPARE(actions.at(2)->text(), QStringLiteral("Beenden"));
+        actions.at(2)->trigger();
+        actions.at(0)->trigger();
+        QCOMPARE(clicked, (QStringList{QStringLiteral("quit"), QStringLiteral("show")}));
+
+        // Replacing the menu hands the new one over.
+        tray.setMenu({{QStringLiteral("quit"), QStringLiteral("Beenden"), false}});
+        QVERIFY(icon->contextMenu());
+        QCOMPARE(icon->contextMenu()->actions().size(), 1);
+
+        menu = icon->contextMenu();
+        const QPoint shownAt(120, 140);
+        menu->popup(shownAt); // as the tray shows it on a right press
+        QTRY_VERIFY(menu->isVisible());
+        const QPoint where = menu->pos();
+        tray.popUpMenu();
+        QCOMPARE(menu->pos(), where);
+        menu->hide();
+        tray.popUpMenu();
+        QTRY_VERIFY(menu->isVisible());
+
+        tray.destroy();
+        QVERIFY(!tray.findChild<QSystemTrayIcon *>());
     }
 };
 

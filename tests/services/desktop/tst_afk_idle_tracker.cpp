@@ -97,6 +97,31 @@ private Q_SLOTS:
         QCOMPARE(f.tracker->lastActivityUs(), 600'000);
     }
 
+    // The tracker hears the application's own input: keys, pointer moves, presses and the wheel
+    // that reach a window, without anyone handing them over.
+    void realInputToAWindowIsCounted()
+    {
+        Fixture f;
+        f.window.resize(100, 100);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.engine.clock->advanceMs(600);
+        QTest::keyClick(&f.window, Qt::Key_A);
+        QCOMPARE(f.tracker->lastActivityUs(), 600'000);
+        f.engine.clock->advanceMs(600);
+        QTest::mouseMove(&f.window, QPoint(10, 10));
+        QCOMPARE(f.tracker->lastActivityUs(), 1'200'000);
+        f.engine.clock->advanceMs(600);
+        QTest::mousePress(&f.window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseRelease(&f.window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QCOMPARE(f.tracker->lastActivityUs(), 1'800'000);
+        f.engine.clock->advanceMs(600);
+        QWheelEvent wheel(QPointF(30, 30), QPointF(30, 30), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&f.window, &wheel);
+        QCOMPARE(f.tracker->lastActivityUs(), 2'400'000);
+    }
+
     void withoutATokenNothingIsSent()
     {
         Fixture f;
