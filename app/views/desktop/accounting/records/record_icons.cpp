@@ -82,6 +82,16 @@ LineIcon toolkitIcon(RecordIcon icon)
         return LineIcon::star;
     case RecordIcon::dateRange:
         return LineIcon::calendarToday;
+    case RecordIcon::play:
+        return LineIcon::play;
+    case RecordIcon::receipt:
+        return LineIcon::receipt;
+    case RecordIcon::checkCircle:
+        return LineIcon::checkCircle;
+    case RecordIcon::lockClosed:
+        return LineIcon::lock;
+    case RecordIcon::lockOpen:
+        return LineIcon::lockOpen;
     default:
         return LineIcon::circle;
     }

@@ -25,6 +25,11 @@ enum class RecordIcon {
     starOutlined,
     dateRange,
     history,
+    play,
+    receipt,
+    checkCircle,
+    lockClosed,
+    lockOpen,
 };
 
 void paintRecordIcon(QPainter &painter, RecordIcon icon, const QRectF &box, const QColor &color);

@@ -12,7 +12,6 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
@@ -77,12 +76,8 @@ public:
         addField(language.pick(QStringLiteral("Land-ID (optional)"), QStringLiteral("Country ID (optional)")), _country);
 
         auto *dates = new QHBoxLayout;
-        _from = new QPushButton;
-        _from->setObjectName(QStringLiteral("taxRateValidFrom"));
-        _from->setProperty("styleRole", QStringLiteral("outlined"));
-        _to = new QPushButton;
-        _to->setObjectName(QStringLiteral("taxRateValidTo"));
-        _to->setProperty("styleRole", QStringLiteral("outlined"));
+        _from = vatIconTextButton(QStringLiteral("taxRateValidFrom"), RecordIcon::dateRange, QStringLiteral("outlined"));
+        _to = vatIconTextButton(QStringLiteral("taxRateValidTo"), RecordIcon::dateRange, QStringLiteral("outlined"));
         _default = new QCheckBox(language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         _default->setObjectName(QStringLiteral("taxRateDefault"));
         _default->setChecked(_form.isDefault);
@@ -107,11 +102,9 @@ public:
 private:
     void showDates()
     {
-        _from->setText(record_glyphs::calendar + u' ' +
-                       (_form.validFrom ? mervane_shared::formatDate(*_form.validFrom)
+        _from->setText((_form.validFrom ? mervane_shared::formatDate(*_form.validFrom)
                                         : _language.pick(QStringLiteral("Gültig ab"), QStringLiteral("Valid From"))));
-        _to->setText(record_glyphs::calendar + u' ' +
-                     (_form.validTo ? mervane_shared::formatDate(*_form.validTo)
+        _to->setText((_form.validTo ? mervane_shared::formatDate(*_form.validTo)
                                     : _language.pick(QStringLiteral("Gültig bis"), QStringLiteral("Valid To"))));
     }
 
@@ -196,7 +189,7 @@ void TaxRatesView::rebuild()
             table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
 
         auto *star = vatIconButton(QStringLiteral("taxRateDefault"),
-                                   rate.isDefault ? record_glyphs::starFilled : record_glyphs::starOutlined,
+                                   rate.isDefault ? RecordIcon::starFilled : RecordIcon::starOutlined,
                                    language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         star->setEnabled(enabled() && !rate.isDefault);
         table->setCellWidget(row, 6, star);
