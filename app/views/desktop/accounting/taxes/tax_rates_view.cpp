@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/toggle_switch.h"
@@ -44,7 +45,8 @@ QString taxRateDateText(const std::optional<QDate> &date)
 
 class TaxRateDialog final : public VatDialog {
 public:
-    TaxRateDialog(const std::optional<AccountingTaxRate> &existing, const RecordLanguage &language, SessionLog &log)
+    TaxRateDialog(const std::optional<AccountingTaxRate> &existing, const RecordLanguage &language, QDate today,
+                  SessionLog &log)
         : VatDialog(QStringLiteral("taxRateDialog"),
                     existing ? language.pick(QStringLiteral("Steuersatz bearbeiten"), QStringLiteral("Edit tax rate"))
                              : language.pick(QStringLiteral("Neuer Steuersatz"), QStringLiteral("New tax rate")),
@@ -52,6 +54,7 @@ public:
                     language.pick(QStringLiteral("Speichern"), QStringLiteral("Save"))),
           _language(language),
           _form(vat_taxes::TaxRateForm::of(existing)),
+          _today(today),
           _log(log)
     {
         _code = recordLineEdit("taxRateCode", _form.code);
@@ -112,7 +115,7 @@ private:
     {
         Mounted mounted(this);
         const std::optional<QDate> current = from ? _form.validFrom : _form.validTo;
-        auto picking = pickVatDate(this, current.value_or(QDate::currentDate()), _language);
+        auto picking = pickVatDate(this, current.value_or(_today), _language);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!mounted || !picked)
             co_return;
@@ -138,6 +141,7 @@ private:
     RecordLanguage _language;
     vat_taxes::TaxRateForm _form;
     std::optional<vat_taxes::TaxRateDialogResult> _result;
+    QDate _today;
     SessionLog &_log;
     QLineEdit *_code;
     QLineEdit *_name;
@@ -206,7 +210,7 @@ QCoro::Task<std::optional<Json>> TaxRatesView::openDialog(std::optional<Json> ex
     std::optional<AccountingTaxRate> rate;
     if (existing)
         rate = taxRateOf(*existing);
-    auto *dialog = new TaxRateDialog(rate, state().language(), _context.log());
+    auto *dialog = new TaxRateDialog(rate, state().language(), _context.clock().today(), _context.log());
     const QPointer<TaxRateDialog> guard(dialog);
     auto waiting = DialogHost::openAndWait(this, dialog, true);
     const int code = co_await std::move(waiting);
