@@ -495,6 +495,20 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{15, 11.5}, {17, 13}, {15, 14.5}}));
         break;
     }
+    case LineIcon::errorOutline:
+        d.lines.addPath(circlePath({12, 12}, 9));
+        d.lines.addPath(polyline({{12, 7.5}, {12, 13}}));
+        d.solid.addPath(circlePath({12, 16.5}, 1.2));
+        break;
+    case LineIcon::history: {
+        d.lines.addPath(polyline({{4.2, 9}, {4.2, 13}, {8, 13}}));
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4, 3.5, 17, 17), 200);
+        arc.arcTo(QRectF(4, 3.5, 17, 17), 200, -330);
+        d.lines.addPath(arc);
+        d.lines.addPath(polyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
+        break;
+    }
     }
     return d;
 }

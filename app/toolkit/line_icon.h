@@ -81,6 +81,9 @@ enum class LineIcon {
     repeat,
     badge,
     eventRepeat,
+    // The record pages' error card and run history.
+    errorOutline,
+    history,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

@@ -36,11 +36,11 @@ InlineDateField::InlineDateField(const QString &name, const QString &label, cons
     row->addWidget(_text, 1);
     auto *pickButton = new QToolButton;
     pickButton->setObjectName(name + QStringLiteral("Pick"));
-    setRecordButtonIcon(pickButton, RecordIcon::dateRange);
+    setRecordButtonIcon(pickButton, LineIcon::calendarToday);
     pickButton->setToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
     row->addWidget(pickButton);
     _clear->setObjectName(name + QStringLiteral("Clear"));
-    setRecordButtonIcon(_clear, RecordIcon::clear);
+    setRecordButtonIcon(_clear, LineIcon::close);
     _clear->setToolTip(language.pick(QStringLiteral("Leeren"), QStringLiteral("Clear")));
     row->addWidget(_clear);
     column->addLayout(row);

@@ -129,7 +129,7 @@ CustomerCreateDialog::CustomerCreateDialog(EngineContext &context, QString compa
     _cancel->setFlat(true);
     actions->addWidget(_cancel);
     _confirm = new QPushButton(_model->isEdit() ? pick("Speichern", "Save") : pick("Erstellen", "Create"));
-    setRecordButtonIcon(_confirm, RecordIcon::personAdd);
+    setRecordButtonIcon(_confirm, LineIcon::personAdd);
     _confirm->setObjectName(QStringLiteral("customerDialogConfirm"));
     // The spinner stands in the button, where its icon is while nothing is saved.
     _saving = new Spinner(_confirm, 18);
@@ -189,11 +189,11 @@ void CustomerCreateDialog::sync()
         field->setEnabled(!saving);
     if (saving != _saving->isVisible()) {
         if (saving) {
-            _confirm->setIcon(recordIcon(RecordIcon::personAdd, Qt::transparent));
+            _confirm->setIcon(lineIcon(LineIcon::personAdd, Qt::transparent));
             const int content = _confirm->iconSize().width() + 4 + _confirm->fontMetrics().horizontalAdvance(_confirm->text());
             _saving->move(std::max(4, (_confirm->width() - content) / 2), (_confirm->height() - 18) / 2);
         } else {
-            setRecordButtonIcon(_confirm, RecordIcon::personAdd);
+            setRecordButtonIcon(_confirm, LineIcon::personAdd);
         }
         _saving->setVisible(saving);
     }

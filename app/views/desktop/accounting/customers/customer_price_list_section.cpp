@@ -37,11 +37,11 @@ CustomerPriceListSection::CustomerPriceListSection(CustomerPriceListsModel &mode
     root->addWidget(_section);
     const RecordLanguage &language = _model.language();
     _refresh->setObjectName(QStringLiteral("customerPriceListsRefresh"));
-    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     _refresh->setToolTip(language.pick(QStringLiteral("Preislisten aktualisieren"), QStringLiteral("Refresh price lists")));
     _section->addHeaderWidget(_refresh);
     _assign->setObjectName(QStringLiteral("customerPriceListsAssign"));
-    setRecordButtonIcon(_assign, RecordIcon::add);
+    setRecordButtonIcon(_assign, LineIcon::add);
     _assign->setText(language.pick(QStringLiteral("Zuweisen"), QStringLiteral("Assign")));
     _section->addHeaderWidget(_assign);
     _section->subtitle()->setObjectName(QStringLiteral("customerPriceListsError"));
@@ -103,7 +103,7 @@ void CustomerPriceListSection::sync()
         auto *star = new QLabel;
         star->setObjectName(QStringLiteral("customerPriceListStar_%1").arg(i));
         star->setProperty("defaultStar", assignment.isDefault);
-        setRecordLabelIcon(star, assignment.isDefault ? RecordIcon::starFilled : RecordIcon::starOutlined);
+        setRecordLabelIcon(star, assignment.isDefault ? LineIcon::star : LineIcon::starOutline);
         layout->addWidget(star);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -123,7 +123,7 @@ void CustomerPriceListSection::sync()
         layout->addWidget(setDefault);
         auto *unassign = new QToolButton;
         unassign->setObjectName(QStringLiteral("customerPriceListUnassign_%1").arg(i));
-        setRecordButtonIcon(unassign, RecordIcon::deleteOutline);
+        setRecordButtonIcon(unassign, LineIcon::deleteOutline);
         unassign->setToolTip(language.pick(QStringLiteral("Zuweisung entfernen"), QStringLiteral("Unassign")));
         unassign->setEnabled(!busy);
         layout->addWidget(unassign);

@@ -57,11 +57,11 @@ CustomerTemplateSection::CustomerTemplateSection(CustomerDialogViewModel &model,
     title->setFont(bold);
     header->addWidget(title, 1);
     _refresh->setObjectName(QStringLiteral("customerTemplatesRefresh"));
-    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     _refresh->setToolTip(QStringLiteral("Refresh templates"));
     header->addWidget(_refresh);
     _add->setObjectName(QStringLiteral("customerTemplatesAdd"));
-    setRecordButtonIcon(_add, RecordIcon::add);
+    setRecordButtonIcon(_add, LineIcon::add);
     _add->setToolTip(QStringLiteral("Add"));
     header->addWidget(_add);
     root->addLayout(header);
@@ -112,7 +112,7 @@ CustomerTemplateSection::Row CustomerTemplateSection::makeRow(int index)
     row.remove->setObjectName(QStringLiteral("customerTemplateRemove_%1").arg(index));
     labelled(QStringLiteral("Doc type"), row.docType);
     labelled(QStringLiteral("Template"), row.templateChoice);
-    setRecordButtonIcon(row.remove, RecordIcon::deleteOutline);
+    setRecordButtonIcon(row.remove, LineIcon::deleteOutline);
     row.remove->setToolTip(QStringLiteral("Remove"));
     layout->addWidget(row.remove, 0, Qt::AlignBottom);
     // Queued: the model's change rebuilds the entries of the box that is still emitting.

@@ -7,7 +7,7 @@
 #include "viewmodels/accounting/payments/supplier_allocations_view_model.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_list_page.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>

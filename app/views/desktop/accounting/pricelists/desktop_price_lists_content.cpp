@@ -174,7 +174,7 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     header->addSpacing(12);
     _new->setObjectName(QStringLiteral("priceListsNewButton"));
     _new->setDefault(true);
-    setRecordButtonIcon(_new, RecordIcon::add);
+    setRecordButtonIcon(_new, LineIcon::add);
     header->addWidget(_new);
     root->addLayout(header);
     _error->setObjectName(QStringLiteral("priceListsErrorLine"));
@@ -249,7 +249,7 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     detailHeader->addSpacing(12);
     _addItem->setObjectName(QStringLiteral("priceListAddItemButton"));
     _addItem->setDefault(true);
-    setRecordButtonIcon(_addItem, RecordIcon::add);
+    setRecordButtonIcon(_addItem, LineIcon::add);
     detailHeader->addWidget(_addItem);
     selectedColumn->addLayout(detailHeader);
     selectedColumn->addWidget(priceListDivider());

@@ -15,7 +15,7 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_list_page.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>

@@ -55,8 +55,8 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     // Small icon buttons: an 18 px pictogram centred in each button's square.
     const auto iconBox = [&option](Button button) { return QRectF(buttonRect(option.rect, button)).adjusted(7, 7, -7, -7); };
-    paintRecordIcon(*painter, RecordIcon::edit, iconBox(Button::edit), edit);
-    paintRecordIcon(*painter, RecordIcon::deleteOutline, iconBox(Button::remove), remove);
+    paintLineIcon(*painter, LineIcon::edit, iconBox(Button::edit), edit);
+    paintLineIcon(*painter, LineIcon::deleteOutline, iconBox(Button::remove), remove);
     painter->restore();
 }
 

@@ -51,7 +51,7 @@ void RecordErrorCard::applyColours()
                               .arg(background.name(QColor::HexArgb), text.name(QColor::HexArgb));
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
-    _icon->setPixmap(recordIcon(RecordIcon::error, text, 22).pixmap(22, 22));
+    _icon->setPixmap(lineIcon(LineIcon::errorOutline, text, 22).pixmap(22, 22));
 }
 
 void paintAsError(QLabel *label)

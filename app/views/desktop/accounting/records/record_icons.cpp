@@ -1,114 +1,38 @@
 #include "views/desktop/accounting/records/record_icons.h"
 
-#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
-
-#include <cmath>
-#include <optional>
-#include <numbers>
 
 namespace palvero {
 
 namespace {
 
-QPainterPath starOutline()
+QColor mutedInk(const QWidget *owner)
 {
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const qreal radius = i % 2 ? 4.2 : 9.5;
-        const qreal angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const QPointF point(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
-        if (i == 0)
-            star.moveTo(point);
-        else
-            star.lineTo(point);
-    }
-    star.closeSubpath();
-    return star;
+    const ThemeColors colours = themeColorsOf(owner);
+    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
 }
 
-/// The drawings the toolkit's set lacks; none for the ones it has.
-std::optional<LineDrawing> ownDrawing(RecordIcon icon)
-{
-    LineDrawing d;
-    switch (icon) {
-    case RecordIcon::error:
-        d.lines.addPath(lineCircle({12, 12}, 9));
-        d.lines.addPath(linePolyline({{12, 7.5}, {12, 13}}));
-        d.solid.addPath(lineCircle({12, 16.5}, 1.2));
-        return d;
-    case RecordIcon::starOutlined:
-        d.lines = starOutline();
-        return d;
-    case RecordIcon::history:
-        d.lines.addPath(linePolyline({{4.2, 9}, {4.2, 13}, {8, 13}}));
-        {
-            QPainterPath arc;
-            arc.arcMoveTo(QRectF(4, 3.5, 17, 17), 200);
-            arc.arcTo(QRectF(4, 3.5, 17, 17), 200, -330);
-            d.lines.addPath(arc);
-        }
-        d.lines.addPath(linePolyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
-        return d;
-    default:
-        return std::nullopt;
-    }
-}
-
-LineIcon toolkitIcon(RecordIcon icon)
-{
-    switch (icon) {
-    case RecordIcon::refresh:
-        return LineIcon::refresh;
-    case RecordIcon::add:
-        return LineIcon::add;
-    case RecordIcon::personAdd:
-        return LineIcon::personAdd;
-    case RecordIcon::search:
-        return LineIcon::search;
-    case RecordIcon::clear:
-        return LineIcon::close;
-    case RecordIcon::edit:
-        return LineIcon::edit;
-    case RecordIcon::deleteOutline:
-        return LineIcon::deleteOutline;
-    case RecordIcon::deleteBin:
-        return LineIcon::deleteBin;
-    case RecordIcon::starFilled:
-        return LineIcon::star;
-    case RecordIcon::dateRange:
-        return LineIcon::calendarToday;
-    case RecordIcon::play:
-        return LineIcon::play;
-    case RecordIcon::receipt:
-        return LineIcon::receipt;
-    case RecordIcon::checkCircle:
-        return LineIcon::checkCircle;
-    case RecordIcon::lockClosed:
-        return LineIcon::lock;
-    case RecordIcon::lockOpen:
-        return LineIcon::lockOpen;
-    default:
-        return LineIcon::circle;
-    }
-}
-
-/// Draws the icon again when the watched widget's palette changes.
+/// Draws the icon again when the watched widget's palette changes. Without an owner the ink is
+/// the widget's own text colour; with one it is the owner's muted theme ink.
 class IconKeeper final : public QObject {
 public:
-    IconKeeper(QWidget *widget, RecordIcon icon, int size) : QObject(widget), _widget(widget), _icon(icon), _size(size)
+    IconKeeper(QWidget *widget, LineIcon icon, int size, const QWidget *owner)
+        : QObject(widget), _widget(widget), _icon(icon), _size(size), _owner(owner)
     {
         widget->installEventFilter(this);
         apply();
     }
-    void set(RecordIcon icon, int size)
+    void set(LineIcon icon, int size, const QWidget *owner)
     {
         _icon = icon;
         _size = size;
+        _owner = owner;
         apply();
     }
 
@@ -128,54 +52,55 @@ private:
         if (auto *button = qobject_cast<QAbstractButton *>(_widget.data())) {
             // The disabled look drawn in its own colour: a derived one vanishes on dark buttons.
             const QPalette &palette = button->palette();
-            QIcon drawn = recordIcon(_icon, palette.color(QPalette::Active, QPalette::ButtonText), _size);
-            drawn.addPixmap(recordIcon(_icon, palette.color(QPalette::Disabled, QPalette::ButtonText), _size).pixmap(_size, _size),
-                            QIcon::Disabled);
+            QColor ink = palette.color(QPalette::Active, QPalette::ButtonText);
+            QColor faded = palette.color(QPalette::Disabled, QPalette::ButtonText);
+            if (_owner) {
+                ink = faded = mutedInk(_owner);
+                faded.setAlphaF(0.38);
+            }
+            QIcon drawn = lineIcon(_icon, ink, _size);
+            drawn.addPixmap(lineIcon(_icon, faded, _size).pixmap(_size, _size), QIcon::Disabled);
             button->setIcon(drawn);
             button->setIconSize(QSize(_size, _size));
         } else if (auto *label = qobject_cast<QLabel *>(_widget.data())) {
-            label->setPixmap(recordIcon(_icon, label->palette().color(QPalette::WindowText), _size).pixmap(_size, _size));
+            label->setPixmap(lineIcon(_icon, label->palette().color(QPalette::WindowText), _size).pixmap(_size, _size));
         }
     }
 
     QPointer<QWidget> _widget;
-    RecordIcon _icon;
+    LineIcon _icon;
     int _size;
+    QPointer<const QWidget> _owner;
 };
 
-void keepIcon(QWidget *widget, RecordIcon icon, int size)
+void keepIcon(QWidget *widget, LineIcon icon, int size, const QWidget *owner = nullptr)
 {
     if (auto *keeper = widget->findChild<IconKeeper *>(QString(), Qt::FindDirectChildrenOnly))
-        keeper->set(icon, size);
+        keeper->set(icon, size, owner);
     else
-        new IconKeeper(widget, icon, size);
+        new IconKeeper(widget, icon, size, owner);
 }
 
 } // namespace
 
-void paintRecordIcon(QPainter &painter, RecordIcon icon, const QRectF &box, const QColor &color)
-{
-    if (const std::optional<LineDrawing> drawing = ownDrawing(icon))
-        paintLineDrawing(painter, *drawing, box, color);
-    else
-        paintLineIcon(painter, toolkitIcon(icon), box, color);
-}
-
-QIcon recordIcon(RecordIcon icon, const QColor &color, int size)
-{
-    if (const std::optional<LineDrawing> drawing = ownDrawing(icon))
-        return lineIcon(*drawing, color, size);
-    return lineIcon(toolkitIcon(icon), color, size);
-}
-
-void setRecordButtonIcon(QAbstractButton *button, RecordIcon icon, int size)
+void setRecordButtonIcon(QAbstractButton *button, LineIcon icon, int size)
 {
     keepIcon(button, icon, size);
 }
 
-void setRecordLabelIcon(QLabel *label, RecordIcon icon, int size)
+void setRecordLabelIcon(QLabel *label, LineIcon icon, int size)
 {
     keepIcon(label, icon, size);
+}
+
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
+{
+    keepIcon(button, icon, 20, owner);
+}
+
+void setSearchFieldIcon(QAction *icon, const QWidget *owner)
+{
+    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
 }
 
 } // namespace palvero

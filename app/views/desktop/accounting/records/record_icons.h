@@ -1,45 +1,26 @@
 #pragma once
 
-#include <QtGui/QColor>
-#include <QtGui/QIcon>
+#include "toolkit/line_icon.h"
 
 class QAbstractButton;
+class QAction;
 class QLabel;
-class QPainter;
-class QRectF;
+class QWidget;
 
 namespace palvero {
 
-/// The pictograms of the record pages, drawn on the toolkit's line grid.
-enum class RecordIcon {
-    refresh,
-    add,
-    personAdd,
-    search,
-    clear,
-    edit,
-    deleteOutline,
-    deleteBin,
-    error,
-    starFilled,
-    starOutlined,
-    dateRange,
-    history,
-    play,
-    receipt,
-    checkCircle,
-    lockClosed,
-    lockOpen,
-};
-
-void paintRecordIcon(QPainter &painter, RecordIcon icon, const QRectF &box, const QColor &color);
-QIcon recordIcon(RecordIcon icon, const QColor &color, int size = 18);
-
 /// Puts `icon` on the button in its text colour, with its own disabled look, and draws it anew
 /// whenever the button's palette changes (a theme switch).
-void setRecordButtonIcon(QAbstractButton *button, RecordIcon icon, int size = 18);
+void setRecordButtonIcon(QAbstractButton *button, LineIcon icon, int size = 18);
 
 /// Shows `icon` in the label, in the label's text colour, kept in step with its palette.
-void setRecordLabelIcon(QLabel *label, RecordIcon icon, int size = 20);
+void setRecordLabelIcon(QLabel *label, LineIcon icon, int size = 20);
+
+/// Gives an icon button `icon` at 20 px in the theme's muted ink of `owner`, faded while
+/// disabled, kept in step with the button's palette.
+void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
+
+/// Draws the magnifier in front of a search field, in the theme's muted ink of `owner`.
+void setSearchFieldIcon(QAction *icon, const QWidget *owner);
 
 } // namespace palvero

@@ -67,7 +67,7 @@ void RecordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (_icon)
         paintLineIcon(*painter, *_icon, QRectF(button).adjusted(6, 6, -6, -6), glyph);
     else
-        paintRecordIcon(*painter, RecordIcon::edit, QRectF(button).adjusted(6, 6, -6, -6), glyph);
+        paintLineIcon(*painter, LineIcon::edit, QRectF(button).adjusted(6, 6, -6, -6), glyph);
     QColor divider = colours.outlineVariant.isValid() ? colours.outlineVariant : option.palette.mid().color();
     painter->setPen(divider);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

@@ -24,30 +24,6 @@
 
 namespace palvero {
 
-namespace {
-QColor mutedInk(const QWidget *owner)
-{
-    const ThemeColors colours = themeColorsOf(owner);
-    return colours.onSurfaceVariant.isValid() ? colours.onSurfaceVariant : owner->palette().color(QPalette::Text);
-}
-} // namespace
-
-void setSearchFieldIcon(QAction *icon, const QWidget *owner)
-{
-    icon->setIcon(lineIcon(LineIcon::search, mutedInk(owner)));
-}
-
-void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner)
-{
-    const QColor ink = mutedInk(owner);
-    QColor faded = ink;
-    faded.setAlphaF(0.38);
-    QIcon drawn = lineIcon(icon, ink, 20);
-    drawn.addPixmap(lineIcon(icon, faded, 20).pixmap(20, 20), QIcon::Disabled);
-    button->setIcon(drawn);
-    button->setIconSize(QSize(20, 20));
-}
-
 RecordListPage::RecordListPage(const QString &name, RecordPageController &page, RecordListModel &model,
                                SessionLog &log, RecordListTexts texts, QWidget *parent)
     : QWidget(parent),
@@ -83,9 +59,9 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     _title->setProperty("styleRole", QStringLiteral("titleLarge"));
     header->addWidget(_title, 1);
     header->addWidget(_new);
-    setRecordButtonIcon(_refresh, RecordIcon::refresh);
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     _refresh->setAutoRaise(true);
-    setRecordButtonIcon(_new, RecordIcon::personAdd);
+    setRecordButtonIcon(_new, LineIcon::personAdd);
     header->addWidget(_refresh);
     root->addLayout(header);
 
@@ -93,8 +69,8 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     // the field's outline.
     auto *glass = new QLabel;
     glass->setObjectName(name + QStringLiteral("SearchIcon"));
-    setRecordLabelIcon(glass, RecordIcon::search);
-    setRecordButtonIcon(_clear, RecordIcon::clear);
+    setRecordLabelIcon(glass, LineIcon::search);
+    setRecordButtonIcon(_clear, LineIcon::close);
     _clear->setAutoRaise(true);
     _clear->setCursor(Qt::ArrowCursor);
     auto *inside = new QHBoxLayout(_search);

@@ -13,15 +13,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-class QAbstractButton;
-class QAction;
-
 namespace palvero {
-
-/// Draws the magnifier in front of a search field, in the theme colours of `owner`.
-void setSearchFieldIcon(QAction *icon, const QWidget *owner);
-/// Gives an icon button `icon` in the theme's muted ink of `owner`, faded while disabled.
-void setThemedIcon(QAbstractButton *button, LineIcon icon, const QWidget *owner);
 
 class RecordListDelegate;
 class RecordListModel;

@@ -56,8 +56,8 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     extras->setContentsMargins(0, 0, 0, 0);
     header->addWidget(_extras);
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
-    setRecordButtonIcon(_refresh, RecordIcon::refresh);
-    setRecordButtonIcon(_add, RecordIcon::add);
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
+    setRecordButtonIcon(_add, LineIcon::add);
     header->addWidget(_refresh);
     header->addWidget(_add);
     root->addLayout(header);

@@ -63,8 +63,8 @@ DesktopRecurringInvoicesContent::DesktopRecurringInvoicesContent(EngineContext &
     controls->addWidget(_includeInactive);
     controls->addStretch();
     _refresh->setObjectName(QStringLiteral("recurringRefreshButton"));
-    setRecordButtonIcon(_refresh, RecordIcon::refresh);
-    setRecordButtonIcon(_new, RecordIcon::add);
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
+    setRecordButtonIcon(_new, LineIcon::add);
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);
     root->addLayout(controls);
@@ -182,7 +182,7 @@ void DesktopRecurringInvoicesContent::rebuildRows()
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
-        const auto addButton = [&](const QString &action, RecordIcon icon, const QString &tip) {
+        const auto addButton = [&](const QString &action, LineIcon icon, const QString &tip) {
             auto *button = new QToolButton;
             button->setObjectName(QStringLiteral("recurring%1_%2").arg(action).arg(i));
             setRecordButtonIcon(button, icon);
@@ -191,9 +191,9 @@ void DesktopRecurringInvoicesContent::rebuildRows()
             connect(button, &QToolButton::clicked, this, [this, i, action] { runRowAction(i, action); });
             layout->addWidget(button);
         };
-        addButton(QStringLiteral("Runs"), RecordIcon::history, language.pick(QStringLiteral("Läufe"), QStringLiteral("Runs")));
-        addButton(QStringLiteral("Edit"), RecordIcon::edit, language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
-        addButton(QStringLiteral("Delete"), RecordIcon::deleteBin, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
+        addButton(QStringLiteral("Runs"), LineIcon::history, language.pick(QStringLiteral("Läufe"), QStringLiteral("Runs")));
+        addButton(QStringLiteral("Edit"), LineIcon::edit, language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
+        addButton(QStringLiteral("Delete"), LineIcon::deleteBin, language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         auto *active = new ToggleSwitch;
         active->setObjectName(QStringLiteral("recurringActive_%1").arg(i));
         active->setCheckable(true);

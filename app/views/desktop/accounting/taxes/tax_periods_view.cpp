@@ -72,8 +72,8 @@ public:
         fields()->addWidget(recordPair(recordLabelled(language.pick(QStringLiteral("Jahr"), QStringLiteral("Year")), _year),
                                        recordLabelled(language.pick(QStringLiteral("Nr."), QStringLiteral("No")), _number)));
 
-        _from = vatIconTextButton(QStringLiteral("taxPeriodFrom"), RecordIcon::dateRange, QStringLiteral("outlined"));
-        _to = vatIconTextButton(QStringLiteral("taxPeriodTo"), RecordIcon::dateRange, QStringLiteral("outlined"));
+        _from = vatIconTextButton(QStringLiteral("taxPeriodFrom"), LineIcon::calendarToday, QStringLiteral("outlined"));
+        _to = vatIconTextButton(QStringLiteral("taxPeriodTo"), LineIcon::calendarToday, QStringLiteral("outlined"));
         fields()->addWidget(recordPair(_from, _to));
         showDays();
 
@@ -139,7 +139,7 @@ TaxPeriodsView::TaxPeriodsView(EngineContext &context, QWidget *parent)
                         {QStringLiteral("taxPeriods"), QStringLiteral("taxPeriod"), QStringLiteral("IncludeClosed"),
                          QStringLiteral("Geschlossene anzeigen"), QStringLiteral("Include closed"),
                          QStringLiteral("Steuerperiode löschen?"), QStringLiteral("Delete tax period?"),
-                         QStringLiteral("tax period"), QStringLiteral("tax periods"), RecordIcon::deleteBin},
+                         QStringLiteral("tax period"), QStringLiteral("tax periods"), LineIcon::deleteBin},
                         parent)
 {
     start();
@@ -170,7 +170,7 @@ void TaxPeriodsView::rebuild()
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
         auto *toggle = vatIconButton(QStringLiteral("taxPeriodToggle"),
-                                     period.status == QLatin1String("open") ? RecordIcon::lockClosed : RecordIcon::lockOpen,
+                                     period.status == QLatin1String("open") ? LineIcon::lock : LineIcon::lockOpen,
                                      language.pick(QStringLiteral("Offen/Geschlossen umschalten"),
                                                    QStringLiteral("Toggle open/closed")));
         table->setCellWidget(row, 6, actionCell(row, {toggle}));

@@ -79,8 +79,8 @@ public:
         addField(language.pick(QStringLiteral("Land-ID (optional)"), QStringLiteral("Country ID (optional)")), _country);
 
         auto *dates = new QHBoxLayout;
-        _from = vatIconTextButton(QStringLiteral("taxRateValidFrom"), RecordIcon::dateRange, QStringLiteral("outlined"));
-        _to = vatIconTextButton(QStringLiteral("taxRateValidTo"), RecordIcon::dateRange, QStringLiteral("outlined"));
+        _from = vatIconTextButton(QStringLiteral("taxRateValidFrom"), LineIcon::calendarToday, QStringLiteral("outlined"));
+        _to = vatIconTextButton(QStringLiteral("taxRateValidTo"), LineIcon::calendarToday, QStringLiteral("outlined"));
         _default = new QCheckBox(language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         _default->setObjectName(QStringLiteral("taxRateDefault"));
         _default->setChecked(_form.isDefault);
@@ -193,7 +193,7 @@ void TaxRatesView::rebuild()
             table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
 
         auto *star = vatIconButton(QStringLiteral("taxRateDefault"),
-                                   rate.isDefault ? RecordIcon::starFilled : RecordIcon::starOutlined,
+                                   rate.isDefault ? LineIcon::star : LineIcon::starOutline,
                                    language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         star->setEnabled(enabled() && !rate.isDefault);
         table->setCellWidget(row, 6, star);

@@ -23,7 +23,7 @@ VatRecordListView::VatRecordListView(EngineContext &context, LedgerListParams pa
       _state(new LedgerListState(context.session(), context.api(), context.log(), std::move(params), this)),
       _frame(new VatListFrame(_names.list)),
       _filter(new QCheckBox),
-      _new(vatIconTextButton(_names.list + QStringLiteral("New"), RecordIcon::add, QStringLiteral("outlined"))),
+      _new(vatIconTextButton(_names.list + QStringLiteral("New"), LineIcon::add, QStringLiteral("outlined"))),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
@@ -90,7 +90,7 @@ QWidget *VatRecordListView::actionCell(int row, const QList<QToolButton *> &extr
     auto *actions = new QWidget;
     auto *buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto *edit = vatIconButton(_names.record + QStringLiteral("Edit"), RecordIcon::edit,
+    auto *edit = vatIconButton(_names.record + QStringLiteral("Edit"), LineIcon::edit,
                                language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
     auto *remove = vatIconButton(_names.record + QStringLiteral("Delete"), _names.deleteIcon,
                                  language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));

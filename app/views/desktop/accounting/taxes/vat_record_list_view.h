@@ -33,7 +33,7 @@ struct VatRecordListNames {
     QString removeEnglish;
     QString logNoun;         ///< "tax rate", in the log's "New tax rate", "Edit tax rate"...
     QString logList;         ///< "tax rates", in the log's "Load tax rates"
-    RecordIcon deleteIcon = RecordIcon::deleteOutline;
+    LineIcon deleteIcon = LineIcon::deleteOutline;
 };
 
 /// A tax list page (rates, codes, periods): the list state, the toolbar's filter box and "New"

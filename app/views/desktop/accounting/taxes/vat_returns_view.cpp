@@ -216,7 +216,7 @@ VatReturnsView::VatReturnsView(EngineContext &context, QWidget *parent)
       _state(new LedgerListState(context.session(), context.api(), context.log(),
                                  vatReturnsParams(vatLanguage(context)), this)),
       _frame(new VatListFrame(QStringLiteral("vatReturns"))),
-      _generate(vatIconTextButton(QStringLiteral("vatReturnsGenerate"), RecordIcon::play, QStringLiteral("outlined"))),
+      _generate(vatIconTextButton(QStringLiteral("vatReturnsGenerate"), LineIcon::play, QStringLiteral("outlined"))),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
@@ -277,10 +277,10 @@ void VatReturnsView::rebuild()
         auto *actions = new QWidget;
         auto *buttons = new QHBoxLayout(actions);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto *details = vatIconButton(QStringLiteral("vatReturnDetails"), RecordIcon::receipt, QStringLiteral("Details"));
-        auto *submit = vatIconButton(QStringLiteral("vatReturnSubmit"), RecordIcon::checkCircle,
+        auto *details = vatIconButton(QStringLiteral("vatReturnDetails"), LineIcon::receipt, QStringLiteral("Details"));
+        auto *submit = vatIconButton(QStringLiteral("vatReturnSubmit"), LineIcon::checkCircle,
                                      language.pick(QStringLiteral("Einreichen"), QStringLiteral("Submit")));
-        auto *remove = vatIconButton(QStringLiteral("vatReturnDelete"), RecordIcon::deleteBin,
+        auto *remove = vatIconButton(QStringLiteral("vatReturnDelete"), LineIcon::deleteBin,
                                      language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         const bool open = enabled && !vat_taxes::isSubmitted(vatReturn);
         submit->setEnabled(open);

@@ -88,7 +88,7 @@ QLabel *vatHeading(const QString &name, const QString &text, int weight)
     return heading;
 }
 
-QToolButton *vatIconButton(const QString &name, RecordIcon icon, const QString &toolTip)
+QToolButton *vatIconButton(const QString &name, LineIcon icon, const QString &toolTip)
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
@@ -98,7 +98,7 @@ QToolButton *vatIconButton(const QString &name, RecordIcon icon, const QString &
     return button;
 }
 
-QPushButton *vatIconTextButton(const QString &name, RecordIcon icon, const QString &styleRole)
+QPushButton *vatIconTextButton(const QString &name, LineIcon icon, const QString &styleRole)
 {
     auto *button = new QPushButton;
     button->setObjectName(name);
@@ -110,7 +110,7 @@ QPushButton *vatIconTextButton(const QString &name, RecordIcon icon, const QStri
 VatListFrame::VatListFrame(const QString &name, QWidget *parent)
     : QWidget(parent),
       _toolbar(new QHBoxLayout),
-      _refresh(vatIconButton(name + QStringLiteral("Refresh"), RecordIcon::refresh, QString())),
+      _refresh(vatIconButton(name + QStringLiteral("Refresh"), LineIcon::refresh, QString())),
       _error(new QLabel),
       _content(new QStackedWidget),
       _table(new QTableWidget)

@@ -44,9 +44,9 @@ QTableWidget *vatBreakdownTable(const QString &name, const QList<vat_taxes::Brea
 QLabel *vatHeading(const QString &name, const QString &text, int weight = 600);
 
 /// An icon button drawing `icon`, with a tooltip.
-QToolButton *vatIconButton(const QString &name, RecordIcon icon, const QString &toolTip);
+QToolButton *vatIconButton(const QString &name, LineIcon icon, const QString &toolTip);
 /// A push button of `styleRole` ("outlined", "filled") drawing `icon` before its text.
-QPushButton *vatIconTextButton(const QString &name, RecordIcon icon, const QString &styleRole);
+QPushButton *vatIconTextButton(const QString &name, LineIcon icon, const QString &styleRole);
 
 /**
  * A list section: a toolbar pushed to the end edge (the section's controls, then a refresh
