@@ -61,6 +61,19 @@ QPainterPath calendarSheet()
 using Drawing = LineDrawing;
 
 /// A five-pointed star with its points `outer` from the centre.
+/// A padlock's body with its keyhole; its shackle ends at the body's top edge or, open, above it
+/// on the right.
+void padlock(Drawing &d, bool open)
+{
+    d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+    const qreal top = open ? 5.5 : 7.5;
+    QPainterPath shackle = polyline({{8, 10.5}, {8, top}});
+    shackle.arcTo(QRectF(8, top - 4, 8, 8), 180, -180);
+    shackle.lineTo(16, open ? 7 : 10.5);
+    d.lines.addPath(shackle);
+    d.solid.addEllipse(QPointF(12, 15.5), 1.5, 1.5);
+}
+
 QPainterPath starPath(qreal outer)
 {
     QPainterPath star;
@@ -194,15 +207,12 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{9.5, 13}, {14.5, 18}}));
         d.lines.addPath(polyline({{14.5, 13}, {9.5, 18}}));
         break;
-    case LineIcon::lock: {
-        d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
-        QPainterPath shackle = polyline({{8, 10.5}, {8, 7.5}});
-        shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
-        shackle.lineTo(16, 10.5);
-        d.lines.addPath(shackle);
-        d.solid.addEllipse(QPointF(12, 15.5), 1.5, 1.5);
+    case LineIcon::lock:
+        padlock(d, false);
         break;
-    }
+    case LineIcon::lockOpen:
+        padlock(d, true);
+        break;
     case LineIcon::mail:
         d.lines.addRoundedRect(QRectF(3, 5.5, 18, 13), 1.5, 1.5);
         d.lines.addPath(polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));

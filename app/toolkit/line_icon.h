@@ -32,6 +32,7 @@ enum class LineIcon {
     eventAvailable,
     eventBusy,
     lock,
+    lockOpen,
     mail,
     person,
     personAdd,

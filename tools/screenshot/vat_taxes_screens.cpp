@@ -1,7 +1,11 @@
 #include "tools/screenshot/vat_taxes_screens.h"
 
 #include "tools/screenshot/screen_reply_server.h"
+#include "global/engine_context.h"
+#include "utils/fire_and_forget.h"
 #include "views/desktop/accounting/taxes/desktop_vat_taxes_content.h"
+#include "views/desktop/accounting/taxes/tax_periods_view.h"
+#include "views/desktop/accounting/taxes/tax_rates_view.h"
 #include "views/desktop/accounting/taxes/vat_returns_view.h"
 
 #include <nlohmann/json.hpp>
@@ -112,6 +116,24 @@ void openVatDetails(EngineContext &, QWidget &window)
     QTimer::singleShot(300, view, [view] { view->showDetails(1); });
 }
 
+/// Opens the dialog of the view's row (none: a new record) once the list has loaded.
+template <typename View>
+void openRecordDialog(EngineContext &context, QWidget &window, std::optional<int> row)
+{
+    auto *view = window.findChild<View *>();
+    QTimer::singleShot(300, view, [&context, view, row] {
+        fireAndForget(view->createOrUpdate(row), context.log(), QStringLiteral("Screenshot dialog"));
+    });
+}
+
+void openGenerateDialog(EngineContext &context, QWidget &window)
+{
+    auto *view = window.findChild<VatReturnsView *>();
+    QTimer::singleShot(300, view, [&context, view] {
+        fireAndForget(view->generate(), context.log(), QStringLiteral("Screenshot dialog"));
+    });
+}
+
 void runOssReport(EngineContext &, QWidget &window)
 {
     auto *run = window.findChild<QPushButton *>(QStringLiteral("ossReportRun"));
@@ -138,6 +160,11 @@ QList<Screen> vatTaxesScreens()
         vatScreen("vat-tax-rates", 0, vatAllReplies()),
         vatScreen("vat-tax-rates-empty", 0, empty),
         vatScreen("vat-tax-rates-error", 0, failed),
+        vatScreen("vat-tax-rate-dialog", 0, vatAllReplies(),
+                  [](EngineContext &c, QWidget &w) { openRecordDialog<TaxRatesView>(c, w, 3); }, 900),
+        vatScreen("vat-tax-period-dialog", 2, vatAllReplies(),
+                  [](EngineContext &c, QWidget &w) { openRecordDialog<TaxPeriodsView>(c, w, std::nullopt); }, 900),
+        vatScreen("vat-return-generate-dialog", 3, vatAllReplies(), &openGenerateDialog, 900),
         vatScreen("vat-tax-codes", 1, vatAllReplies()),
         vatScreen("vat-tax-periods", 2, vatAllReplies()),
         vatScreen("vat-returns", 3, vatAllReplies()),

@@ -135,6 +135,35 @@ private Q_SLOTS:
         QCOMPARE(send("DELETE", "accounting/tax-periods/delete", {{"tax_period_id", id.toStdString()}}).status, 200);
     }
 
+    void domesticReturnLeavesOssSalesOutAndCarriesInputTax()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate from = today.addDays(-90);
+        const Json period = {{"period_type", "quarterly"}, {"period_year", today.year()}, {"period_no", 91},
+                             {"date_from", from.toString(Qt::ISODate).toStdString()},
+                             {"date_to", today.toString(Qt::ISODate).toStdString()}, {"status", "open"}};
+        const QString periodId = createdId(send("POST", "accounting/tax-periods/create", {{"tax_period", period}}), "tax_period");
+        const auto generated = [&](bool withOss) {
+            const Json body = {{"tax_period_id", periodId.toStdString()}, {"currency", "EUR"}, {"include_oss", withOss}};
+            return send("POST", "accounting/vat-returns/generate", body).body["vat_return"]["totals"];
+        };
+        const Json domestic = generated(false);
+        const Json withOss = generated(true);
+        // The seeded sales to private customers in Austria and France go through the OSS only.
+        QVERIFY(!domestic.contains("oss_breakdown"));
+        QVERIFY(!domestic["breakdown"].contains("20"));
+        QCOMPARE(domestic["total_net"], withOss["total_net"]);
+        QCOMPARE(domestic["document_count"], withOss["document_count"]);
+        QVERIFY(withOss["oss_breakdown"].contains("FR"));
+        // The seeded supplier invoices of the span give input tax, and the balance is output less input.
+        const auto cents = [](const Json &amount) { return qRound64(amount.get<double>() * 100); };
+        QVERIFY(cents(domestic["input_tax"]) > 0);
+        QCOMPARE(cents(domestic["net_tax"]), cents(domestic["total_tax"]) - cents(domestic["input_tax"]));
+        const Json vatReturn = *withText(listed("vat-returns", "vat_returns", "x=1"), "tax_period_id", periodId.toUtf8().constData());
+        QCOMPARE(send("DELETE", "accounting/vat-returns/delete", {{"vat_return_id", vatReturn["id"]}}).status, 200);
+        QCOMPARE(send("DELETE", "accounting/tax-periods/delete", {{"tax_period_id", periodId.toStdString()}}).status, 200);
+    }
+
     void returnsFollowTheInvoicesAndTheSnapshot()
     {
         const QDate today = QDate::currentDate();

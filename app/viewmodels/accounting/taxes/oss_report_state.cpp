@@ -60,13 +60,10 @@ QCoro::Task<> OssReportState::run()
     }
     if (!mounted)
         co_return;
-    if (failure) {
+    if (failure)
         _error = accountingFailureText(failure);
-        if (_report && (_report->periodStart != start || _report->periodEnd != end || _report->currency != currency))
-            _report.reset();
-    } else {
-        _report = Report{std::move(body), start, end, currency};
-    }
+    else
+        _report = Report{std::move(body)};
     _busy = false;
     notifyListeners();
 }

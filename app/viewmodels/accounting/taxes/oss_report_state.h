@@ -17,10 +17,10 @@ class SessionState;
 
 /**
  * The OSS report section without its widgets: the period and currency to ask for, and the
- * report of the last run with the period and currency it was run for.
+ * report of the last successful run.
  *
- * Nothing is sent before `run`. A failed run keeps the report of the same period and currency
- * and drops one of other parameters, so figures never stand under dates they were not run for.
+ * Nothing is sent before `run`. A failed run keeps the report shown; a run without a company
+ * drops it. The totals are labelled with the currency selected when they are drawn.
  */
 class OssReportState final : public ChangeNotifier {
     Q_OBJECT
@@ -28,9 +28,6 @@ public:
     struct Report {
         /// The reply body; an empty object when it was JSON but no object.
         Json body;
-        QDate periodStart;
-        QDate periodEnd;
-        QString currency;
     };
 
     /// Starts on the month of `today` in "EUR".

@@ -50,8 +50,9 @@ QString rateFieldText(double rate)
 
 std::optional<double> parseRate(const QString &typed)
 {
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return 0.0;
     // Digits with one optional point, an optional sign and exponent: no "inf", "nan" or hex.
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
     if (!number.match(text).hasMatch())

@@ -39,8 +39,9 @@ QString figureText(const Json &value);
 
 /// The rate as the dialog shows it: the shortest text with at least one decimal ("19.0").
 QString rateFieldText(double rate);
-/// A typed rate: trimmed, a comma read as the point, then a decimal number with an optional
-/// sign and exponent; none for an empty or unreadable text.
+/// A typed rate: trimmed, then a decimal number with a point and an optional sign and exponent;
+/// an empty field is 0. None for any other text ("19,5", "19%"): saving it as 0 % would store
+/// a rate the user did not type.
 std::optional<double> parseRate(const QString &typed);
 /// The trimmed text as a whole decimal number; none for an empty or other text.
 std::optional<int> parseCountryId(const QString &typed);

@@ -4,6 +4,7 @@
 #include "viewmodels/accounting/taxes/oss_report_state.h"
 #include "views/desktop/accounting/taxes/desktop_vat_taxes_content.h"
 #include "views/desktop/accounting/taxes/oss_report_view.h"
+#include "views/desktop/accounting/taxes/tax_periods_view.h"
 #include "views/desktop/accounting/taxes/tax_rates_view.h"
 #include "views/desktop/accounting/taxes/vat_returns_view.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
@@ -32,6 +33,19 @@ const QByteArray kReturns = "/api/accounting/vat-returns/";
 Json listOf(const char *key, const Json &records)
 {
     return {{key, records}};
+}
+
+QImage iconImage(const QAbstractButton *button)
+{
+    return button->icon().pixmap(18, 18).toImage();
+}
+
+/// A drawn icon, and a text without a typed symbol in front of it.
+void expectDrawn(const QAbstractButton *button, const QString &text)
+{
+    QVERIFY2(button, "button missing");
+    QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+    QCOMPARE(button->text(), text);
 }
 
 /// The row's control of that name inside the table's cell widgets.
@@ -126,10 +140,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rate");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<bool>("rateMessage");
-        QTest::newRow("comma") << "AT20" << "19,5" << true << false;
-        QTest::newRow("blank code") << "   " << "19" << false << false;
-        QTest::newRow("percent sign") << "AT20" << "19 %" << false << true;
-        QTest::newRow("empty rate") << "AT20" << "" << false << true;
+        QTest::addColumn<double>("sentRate");
+        QTest::newRow("point") << "AT20" << "19.5" << true << false << 19.5;
+        QTest::newRow("empty rate") << "AT20" << "" << true << false << 0.0;
+        QTest::newRow("blank code") << "   " << "19" << false << false << 0.0;
+        QTest::newRow("comma") << "AT20" << "19,5" << false << true << 0.0;
+        QTest::newRow("percent sign") << "AT20" << "19 %" << false << true << 0.0;
     }
     void rateDialogChecksItsFields()
     {
@@ -153,7 +169,8 @@ private Q_SLOTS:
         if (sent) {
             QTRY_COMPARE(_fixture->requestsTo("accounting/tax-rates/create").size(), 1);
             const Json body = _fixture->requestsTo("accounting/tax-rates/create").first().json();
-            QCOMPARE(body["tax_rate"]["rate"], Json(19.5));
+            QFETCH(double, sentRate);
+            QCOMPARE(body["tax_rate"]["rate"].get<double>(), sentRate);
             QCOMPARE(body["tax_rate"]["active"], Json(true));
             return;
         }
@@ -254,6 +271,63 @@ private Q_SLOTS:
             shown << label->text();
         QCOMPARE(shown, countries);
         dialog->findChild<QPushButton *>(QStringLiteral("vatReturnDetailsClose"))->click();
+    }
+
+    void controlsDrawTheirIcons()
+    {
+        useEnglish(true);
+        const Json periods = Json::array({{{"id", "p1"}, {"period_type", "monthly"}, {"status", "open"}},
+                                          {{"id", "p2"}, {"period_type", "monthly"}, {"status", "closed"}}});
+        backend().on("GET", kPeriods + "list", reply(200, listOf("tax_periods", periods)).repeated());
+        backend().on("GET", kReturns + "list",
+                     reply(200, listOf("vat_returns", Json::array({{{"id", "v1"}, {"tax_period_id", "p1"}}}))).repeated());
+        auto periodsView = shown<TaxPeriodsView>();
+        auto *table = periodsView->findChild<QTableWidget *>(QStringLiteral("taxPeriodsTable"));
+        expectDrawn(periodsView->findChild<QPushButton *>(QStringLiteral("taxPeriodsNew")), QStringLiteral("New"));
+        expectDrawn(periodsView->findChild<QToolButton *>(QStringLiteral("taxPeriodsRefresh")), QString());
+        for (const char *name : {"taxPeriodEdit", "taxPeriodToggle", "taxPeriodDelete"})
+            expectDrawn(rowControl(table, 0, name), QString());
+        // A closed padlock on the open period, an open one on the closed period.
+        QVERIFY(iconImage(rowControl(table, 0, "taxPeriodToggle")) != iconImage(rowControl(table, 1, "taxPeriodToggle")));
+        QCOMPARE(iconImage(rowControl(table, 0, "taxPeriodEdit")), iconImage(rowControl(table, 1, "taxPeriodEdit")));
+
+        auto returnsView = shown<VatReturnsView>();
+        table = returnsView->findChild<QTableWidget *>(QStringLiteral("vatReturnsTable"));
+        expectDrawn(returnsView->findChild<QPushButton *>(QStringLiteral("vatReturnsGenerate")),
+                    QStringLiteral("Generate from period"));
+        for (const char *name : {"vatReturnDetails", "vatReturnSubmit", "vatReturnDelete"})
+            expectDrawn(rowControl(table, 0, name), QString());
+
+        OssReportView oss(context(), QStringLiteral("MOSS / OSS"));
+        expectDrawn(oss.findChild<QPushButton *>(QStringLiteral("ossReportRun")), QStringLiteral("Generate"));
+        expectDrawn(oss.findChild<QPushButton *>(QStringLiteral("ossReportStart")), QStringLiteral("2026-03-01"));
+        expectDrawn(oss.findChild<QPushButton *>(QStringLiteral("ossReportEnd")), QStringLiteral("2026-03-31"));
+    }
+
+    void ossTotalsTakeTheCurrencyShownAndSurviveAFailedRun()
+    {
+        useEnglish(false);
+        OssReportView view(context(), QStringLiteral("MOSS / OSS"));
+        view.show();
+        backend().on("POST", "/api/accounting/oss/report", reply(200, {{"total_net", 100}}));
+        view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->click();
+        QTRY_VERIFY(view.state().report().has_value());
+        backend().on("POST", "/api/accounting/oss/report", replyRaw(500, "oops"));
+        view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->click();
+        QTRY_COMPARE(view.findChild<QLabel *>(QStringLiteral("ossReportError"))->text(),
+                     QStringLiteral("Exception: HTTP 500: oops"));
+        QTRY_VERIFY(!view.state().busy());
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("ossReportError"))->isVisible());
+        const auto figures = [&view] {
+            QStringList values;
+            for (const QLabel *label : view.findChild<QWidget *>(QStringLiteral("ossReportFigures"))->findChildren<QLabel *>())
+                values << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            return values;
+        };
+        QTRY_COMPARE(figures(), (QStringList{"Belege: 0", "Netto: 100 EUR", "Steuer: 0 EUR", "Brutto: 0 EUR"}));
+        // The code is the one selected when the totals are drawn, not the one of their run.
+        view.state().setCurrency(QStringLiteral("CHF"));
+        QTRY_COMPARE(figures().value(1), QStringLiteral("Netto: 100 CHF"));
     }
 
     void ossViewWaitsForGenerate()

@@ -10,7 +10,6 @@
 #include "viewmodels/accounting/taxes/oss_report_state.h"
 #include "viewmodels/accounting/taxes/vat_tax_rules.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtWidgets/QComboBox>
@@ -26,7 +25,6 @@ namespace palvero {
 
 namespace {
 
-const QString kOssPlayGlyph = QStringLiteral("\u25B6");
 
 enum OssPage { ossBusyPage, ossEmptyPage, ossReportPage };
 
@@ -49,9 +47,9 @@ OssReportView::OssReportView(EngineContext &context, const QString &title, QWidg
       _context(context),
       _state(new OssReportState(context.session(), context.api(), vatLanguage(context), context.clock().today(), this)),
       _currency(new QComboBox),
-      _start(new QPushButton),
-      _end(new QPushButton),
-      _run(new QPushButton),
+      _start(vatIconTextButton(QStringLiteral("ossReportStart"), LineIcon::calendarToday, QStringLiteral("outlined"))),
+      _end(vatIconTextButton(QStringLiteral("ossReportEnd"), LineIcon::calendarToday, QStringLiteral("outlined"))),
+      _run(vatIconTextButton(QStringLiteral("ossReportRun"), LineIcon::play, QStringLiteral("filled"))),
       _error(new QLabel),
       _content(new QStackedWidget),
       _report(new QWidget),
@@ -69,15 +67,9 @@ OssReportView::OssReportView(EngineContext &context, const QString &title, QWidg
     _currency->setObjectName(QStringLiteral("ossReportCurrency"));
     _currency->addItem(QStringLiteral("EUR"));
     header->addWidget(_currency);
-    _start->setObjectName(QStringLiteral("ossReportStart"));
-    _start->setProperty("styleRole", QStringLiteral("outlined"));
     header->addWidget(_start);
-    _end->setObjectName(QStringLiteral("ossReportEnd"));
-    _end->setProperty("styleRole", QStringLiteral("outlined"));
     header->addWidget(_end);
-    _run->setObjectName(QStringLiteral("ossReportRun"));
-    _run->setProperty("styleRole", QStringLiteral("filled"));
-    _run->setText(kOssPlayGlyph + u' ' + language.pick(QStringLiteral("Generieren"), QStringLiteral("Generate")));
+    _run->setText(language.pick(QStringLiteral("Generieren"), QStringLiteral("Generate")));
     header->addWidget(_run);
     root->addLayout(header);
 
@@ -138,8 +130,8 @@ QCoro::Task<> OssReportView::pickDay(bool start)
 void OssReportView::sync()
 {
     const bool busy = _state->busy();
-    _start->setText(record_glyphs::calendar + u' ' + mervane_shared::formatDate(_state->periodStart()));
-    _end->setText(record_glyphs::calendar + u' ' + mervane_shared::formatDate(_state->periodEnd()));
+    _start->setText(mervane_shared::formatDate(_state->periodStart()));
+    _end->setText(mervane_shared::formatDate(_state->periodEnd()));
     _start->setEnabled(!busy);
     _end->setEnabled(!busy);
     _run->setEnabled(!busy);
@@ -168,8 +160,7 @@ void OssReportView::showReport()
     const RecordLanguage &language = _state->language();
     const OssReportState::Report &report = *_state->report();
     const Json &body = report.body;
-    // The totals carry the currency of the run they came from.
-    const QString currency = u' ' + report.currency;
+    const QString currency = u' ' + _state->currency();
     auto *figures = new QWidget;
     figures->setObjectName(QStringLiteral("ossReportFigures"));
     auto *flow = new FlowLayout(figures, 24, 8);

@@ -10,7 +10,6 @@
 #include "viewmodels/accounting/taxes/vat_taxes_sections.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>

@@ -12,7 +12,6 @@
 #include "viewmodels/accounting/taxes/vat_taxes_sections.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
@@ -32,8 +31,6 @@ using mervane_shared::AccountingTaxPeriod;
 namespace {
 
 constexpr int kTaxPeriodDialogWidth = 560;
-const QString kPadlockClosed = QStringLiteral("\U0001F512");
-const QString kPadlockOpen = QStringLiteral("\U0001F513");
 
 AccountingTaxPeriod taxPeriodOf(const Json &record)
 {
@@ -75,12 +72,8 @@ public:
         fields()->addWidget(recordPair(recordLabelled(language.pick(QStringLiteral("Jahr"), QStringLiteral("Year")), _year),
                                        recordLabelled(language.pick(QStringLiteral("Nr."), QStringLiteral("No")), _number)));
 
-        _from = new QPushButton;
-        _from->setObjectName(QStringLiteral("taxPeriodFrom"));
-        _from->setProperty("styleRole", QStringLiteral("outlined"));
-        _to = new QPushButton;
-        _to->setObjectName(QStringLiteral("taxPeriodTo"));
-        _to->setProperty("styleRole", QStringLiteral("outlined"));
+        _from = vatIconTextButton(QStringLiteral("taxPeriodFrom"), LineIcon::calendarToday, QStringLiteral("outlined"));
+        _to = vatIconTextButton(QStringLiteral("taxPeriodTo"), LineIcon::calendarToday, QStringLiteral("outlined"));
         fields()->addWidget(recordPair(_from, _to));
         showDays();
 
@@ -111,8 +104,8 @@ public:
 private:
     void showDays()
     {
-        _from->setText(record_glyphs::calendar + u' ' + mervane_shared::formatDate(_form.dateFrom));
-        _to->setText(record_glyphs::calendar + u' ' + mervane_shared::formatDate(_form.dateTo));
+        _from->setText(mervane_shared::formatDate(_form.dateFrom));
+        _to->setText(mervane_shared::formatDate(_form.dateTo));
     }
 
     QCoro::Task<> pickDay(bool first)
@@ -146,7 +139,7 @@ TaxPeriodsView::TaxPeriodsView(EngineContext &context, QWidget *parent)
                         {QStringLiteral("taxPeriods"), QStringLiteral("taxPeriod"), QStringLiteral("IncludeClosed"),
                          QStringLiteral("Geschlossene anzeigen"), QStringLiteral("Include closed"),
                          QStringLiteral("Steuerperiode löschen?"), QStringLiteral("Delete tax period?"),
-                         QStringLiteral("tax period"), QStringLiteral("tax periods")},
+                         QStringLiteral("tax period"), QStringLiteral("tax periods"), LineIcon::deleteBin},
                         parent)
 {
     start();
@@ -177,7 +170,7 @@ void TaxPeriodsView::rebuild()
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
         auto *toggle = vatIconButton(QStringLiteral("taxPeriodToggle"),
-                                     period.status == QLatin1String("open") ? kPadlockClosed : kPadlockOpen,
+                                     period.status == QLatin1String("open") ? LineIcon::lock : LineIcon::lockOpen,
                                      language.pick(QStringLiteral("Offen/Geschlossen umschalten"),
                                                    QStringLiteral("Toggle open/closed")));
         table->setCellWidget(row, 6, actionCell(row, {toggle}));

@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/toggle_switch.h"
@@ -12,7 +13,6 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
@@ -45,7 +45,8 @@ QString taxRateDateText(const std::optional<QDate> &date)
 
 class TaxRateDialog final : public VatDialog {
 public:
-    TaxRateDialog(const std::optional<AccountingTaxRate> &existing, const RecordLanguage &language, SessionLog &log)
+    TaxRateDialog(const std::optional<AccountingTaxRate> &existing, const RecordLanguage &language, QDate today,
+                  SessionLog &log)
         : VatDialog(QStringLiteral("taxRateDialog"),
                     existing ? language.pick(QStringLiteral("Steuersatz bearbeiten"), QStringLiteral("Edit tax rate"))
                              : language.pick(QStringLiteral("Neuer Steuersatz"), QStringLiteral("New tax rate")),
@@ -53,6 +54,7 @@ public:
                     language.pick(QStringLiteral("Speichern"), QStringLiteral("Save"))),
           _language(language),
           _form(vat_taxes::TaxRateForm::of(existing)),
+          _today(today),
           _log(log)
     {
         _code = recordLineEdit("taxRateCode", _form.code);
@@ -77,12 +79,8 @@ public:
         addField(language.pick(QStringLiteral("Land-ID (optional)"), QStringLiteral("Country ID (optional)")), _country);
 
         auto *dates = new QHBoxLayout;
-        _from = new QPushButton;
-        _from->setObjectName(QStringLiteral("taxRateValidFrom"));
-        _from->setProperty("styleRole", QStringLiteral("outlined"));
-        _to = new QPushButton;
-        _to->setObjectName(QStringLiteral("taxRateValidTo"));
-        _to->setProperty("styleRole", QStringLiteral("outlined"));
+        _from = vatIconTextButton(QStringLiteral("taxRateValidFrom"), LineIcon::calendarToday, QStringLiteral("outlined"));
+        _to = vatIconTextButton(QStringLiteral("taxRateValidTo"), LineIcon::calendarToday, QStringLiteral("outlined"));
         _default = new QCheckBox(language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         _default->setObjectName(QStringLiteral("taxRateDefault"));
         _default->setChecked(_form.isDefault);
@@ -107,11 +105,9 @@ public:
 private:
     void showDates()
     {
-        _from->setText(record_glyphs::calendar + u' ' +
-                       (_form.validFrom ? mervane_shared::formatDate(*_form.validFrom)
+        _from->setText((_form.validFrom ? mervane_shared::formatDate(*_form.validFrom)
                                         : _language.pick(QStringLiteral("Gültig ab"), QStringLiteral("Valid From"))));
-        _to->setText(record_glyphs::calendar + u' ' +
-                     (_form.validTo ? mervane_shared::formatDate(*_form.validTo)
+        _to->setText((_form.validTo ? mervane_shared::formatDate(*_form.validTo)
                                     : _language.pick(QStringLiteral("Gültig bis"), QStringLiteral("Valid To"))));
     }
 
@@ -119,7 +115,7 @@ private:
     {
         Mounted mounted(this);
         const std::optional<QDate> current = from ? _form.validFrom : _form.validTo;
-        auto picking = pickVatDate(this, current.value_or(QDate::currentDate()), _language);
+        auto picking = pickVatDate(this, current.value_or(_today), _language);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!mounted || !picked)
             co_return;
@@ -145,6 +141,7 @@ private:
     RecordLanguage _language;
     vat_taxes::TaxRateForm _form;
     std::optional<vat_taxes::TaxRateDialogResult> _result;
+    QDate _today;
     SessionLog &_log;
     QLineEdit *_code;
     QLineEdit *_name;
@@ -196,7 +193,7 @@ void TaxRatesView::rebuild()
             table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
 
         auto *star = vatIconButton(QStringLiteral("taxRateDefault"),
-                                   rate.isDefault ? record_glyphs::starFilled : record_glyphs::starOutlined,
+                                   rate.isDefault ? LineIcon::star : LineIcon::starOutline,
                                    language.pick(QStringLiteral("Standard"), QStringLiteral("Default")));
         star->setEnabled(enabled() && !rate.isDefault);
         table->setCellWidget(row, 6, star);
@@ -213,7 +210,7 @@ QCoro::Task<std::optional<Json>> TaxRatesView::openDialog(std::optional<Json> ex
     std::optional<AccountingTaxRate> rate;
     if (existing)
         rate = taxRateOf(*existing);
-    auto *dialog = new TaxRateDialog(rate, state().language(), _context.log());
+    auto *dialog = new TaxRateDialog(rate, state().language(), _context.clock().today(), _context.log());
     const QPointer<TaxRateDialog> guard(dialog);
     auto waiting = DialogHost::openAndWait(this, dialog, true);
     const int code = co_await std::move(waiting);

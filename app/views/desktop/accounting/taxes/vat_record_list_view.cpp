@@ -4,7 +4,6 @@
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtWidgets/QCheckBox>
@@ -24,7 +23,7 @@ VatRecordListView::VatRecordListView(EngineContext &context, LedgerListParams pa
       _state(new LedgerListState(context.session(), context.api(), context.log(), std::move(params), this)),
       _frame(new VatListFrame(_names.list)),
       _filter(new QCheckBox),
-      _new(new QPushButton),
+      _new(vatIconTextButton(_names.list + QStringLiteral("New"), LineIcon::add, QStringLiteral("outlined"))),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
@@ -32,9 +31,7 @@ VatRecordListView::VatRecordListView(EngineContext &context, LedgerListParams pa
     const RecordLanguage &language = _state->language();
     _filter->setObjectName(_names.list + _names.filter);
     _filter->setText(language.pick(_names.filterGerman, _names.filterEnglish));
-    _new->setObjectName(_names.list + QStringLiteral("New"));
-    _new->setProperty("styleRole", QStringLiteral("outlined"));
-    _new->setText(record_glyphs::plus + u' ' + language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
+    _new->setText(language.pick(QStringLiteral("Neu"), QStringLiteral("New")));
     _frame->addToolbarControl(_filter);
     _frame->addToolbarControl(_new);
     _frame->refreshButton()->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
@@ -93,9 +90,9 @@ QWidget *VatRecordListView::actionCell(int row, const QList<QToolButton *> &extr
     auto *actions = new QWidget;
     auto *buttons = new QHBoxLayout(actions);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto *edit = vatIconButton(_names.record + QStringLiteral("Edit"), record_glyphs::pencil,
+    auto *edit = vatIconButton(_names.record + QStringLiteral("Edit"), LineIcon::edit,
                                language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")));
-    auto *remove = vatIconButton(_names.record + QStringLiteral("Delete"), record_glyphs::bin,
+    auto *remove = vatIconButton(_names.record + QStringLiteral("Delete"), _names.deleteIcon,
                                  language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
     QList<QToolButton *> all{edit};
     all += extra;

@@ -2,6 +2,7 @@
 
 #include "mervane_shared/json.h"
 #include "viewmodels/accounting/ledger/ledger_list_state.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -32,6 +33,7 @@ struct VatRecordListNames {
     QString removeEnglish;
     QString logNoun;         ///< "tax rate", in the log's "New tax rate", "Edit tax rate"...
     QString logList;         ///< "tax rates", in the log's "Load tax rates"
+    LineIcon deleteIcon = LineIcon::deleteOutline;
 };
 
 /// A tax list page (rates, codes, periods): the list state, the toolbar's filter box and "New"

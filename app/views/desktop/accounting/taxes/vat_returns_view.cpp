@@ -11,7 +11,6 @@
 #include "viewmodels/accounting/taxes/vat_taxes_sections.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
@@ -36,9 +35,6 @@ namespace {
 constexpr int kGenerateDialogWidth = 560;
 constexpr int kSubmitDialogWidth = 420;
 constexpr int kDetailsDialogWidth = 820;
-const QString kPlayGlyph = QStringLiteral("\u25B6");
-const QString kReceiptGlyph = QStringLiteral("\U0001F9FE");
-const QString kSubmitGlyph = QStringLiteral("\u2714");
 
 AccountingVatReturn vatReturnOf(const Json &record)
 {
@@ -220,16 +216,13 @@ VatReturnsView::VatReturnsView(EngineContext &context, QWidget *parent)
       _state(new LedgerListState(context.session(), context.api(), context.log(),
                                  vatReturnsParams(vatLanguage(context)), this)),
       _frame(new VatListFrame(QStringLiteral("vatReturns"))),
-      _generate(new QPushButton),
+      _generate(vatIconTextButton(QStringLiteral("vatReturnsGenerate"), LineIcon::play, QStringLiteral("outlined"))),
       _ownUi(std::make_unique<DesktopAccountingUi>(context, this)),
       _ui(_ownUi.get())
 {
     setObjectName(QStringLiteral("vatReturnsView"));
     const RecordLanguage &language = _state->language();
-    _generate->setObjectName(QStringLiteral("vatReturnsGenerate"));
-    _generate->setProperty("styleRole", QStringLiteral("outlined"));
-    _generate->setText(kPlayGlyph + u' ' +
-                       language.pick(QStringLiteral("Aus Periode generieren"), QStringLiteral("Generate from period")));
+    _generate->setText(language.pick(QStringLiteral("Aus Periode generieren"), QStringLiteral("Generate from period")));
     _frame->addToolbarControl(_generate);
     _frame->refreshButton()->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     auto *root = new QVBoxLayout(this);
@@ -284,10 +277,10 @@ void VatReturnsView::rebuild()
         auto *actions = new QWidget;
         auto *buttons = new QHBoxLayout(actions);
         buttons->setContentsMargins(0, 0, 0, 0);
-        auto *details = vatIconButton(QStringLiteral("vatReturnDetails"), kReceiptGlyph, QStringLiteral("Details"));
-        auto *submit = vatIconButton(QStringLiteral("vatReturnSubmit"), kSubmitGlyph,
+        auto *details = vatIconButton(QStringLiteral("vatReturnDetails"), LineIcon::receipt, QStringLiteral("Details"));
+        auto *submit = vatIconButton(QStringLiteral("vatReturnSubmit"), LineIcon::checkCircle,
                                      language.pick(QStringLiteral("Einreichen"), QStringLiteral("Submit")));
-        auto *remove = vatIconButton(QStringLiteral("vatReturnDelete"), record_glyphs::bin,
+        auto *remove = vatIconButton(QStringLiteral("vatReturnDelete"), LineIcon::deleteBin,
                                      language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")));
         const bool open = enabled && !vat_taxes::isSubmitted(vatReturn);
         submit->setEnabled(open);

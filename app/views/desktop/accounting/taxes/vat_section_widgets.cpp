@@ -6,7 +6,6 @@
 #include "viewmodels/accounting/ledger/ledger_list_state.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -89,20 +88,29 @@ QLabel *vatHeading(const QString &name, const QString &text, int weight)
     return heading;
 }
 
-QToolButton *vatIconButton(const QString &name, const QString &glyph, const QString &toolTip)
+QToolButton *vatIconButton(const QString &name, LineIcon icon, const QString &toolTip)
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
-    button->setText(glyph);
+    setRecordButtonIcon(button, icon);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton *vatIconTextButton(const QString &name, LineIcon icon, const QString &styleRole)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(name);
+    button->setProperty("styleRole", styleRole);
+    setRecordButtonIcon(button, icon);
     return button;
 }
 
 VatListFrame::VatListFrame(const QString &name, QWidget *parent)
     : QWidget(parent),
       _toolbar(new QHBoxLayout),
-      _refresh(vatIconButton(name + QStringLiteral("Refresh"), record_glyphs::refresh, QString())),
+      _refresh(vatIconButton(name + QStringLiteral("Refresh"), LineIcon::refresh, QString())),
       _error(new QLabel),
       _content(new QStackedWidget),
       _table(new QTableWidget)

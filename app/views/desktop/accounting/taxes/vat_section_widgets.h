@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include "viewmodels/accounting/records/record_texts.h"
+#include "views/desktop/accounting/records/record_icons.h"
 #include "viewmodels/accounting/taxes/vat_tax_rules.h"
 
 #include <optional>
@@ -42,8 +43,10 @@ QTableWidget *vatBreakdownTable(const QString &name, const QList<vat_taxes::Brea
 /// A heading at `weight` (600 semi-bold, 700 bold).
 QLabel *vatHeading(const QString &name, const QString &text, int weight = 600);
 
-/// An icon button showing `glyph`, with a tooltip.
-QToolButton *vatIconButton(const QString &name, const QString &glyph, const QString &toolTip);
+/// An icon button drawing `icon`, with a tooltip.
+QToolButton *vatIconButton(const QString &name, LineIcon icon, const QString &toolTip);
+/// A push button of `styleRole` ("outlined", "filled") drawing `icon` before its text.
+QPushButton *vatIconTextButton(const QString &name, LineIcon icon, const QString &styleRole);
 
 /**
  * A list section: a toolbar pushed to the end edge (the section's controls, then a refresh
