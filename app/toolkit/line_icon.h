@@ -80,6 +80,23 @@ enum class LineIcon {
     repeat,
     badge,
     eventRepeat,
+    // The settings, profile and company settings screens: bars, rails and section actions.
+    menu,
+    arrowBack,
+    palette,
+    language,
+    keyboard,
+    notifications,
+    shield,
+    privacyTip,
+    info,
+    logout,
+    apartment,
+    supportAgent,
+    addLocation,
+    addBusiness,
+    send,
+    calendarMonth,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.
