@@ -47,6 +47,20 @@ QPainterPath circlePath(QPointF centre, qreal radius)
     return lineCircle(centre, radius);
 }
 
+/// A shield, pointed at the bottom.
+QPainterPath shieldOutline()
+{
+    QPainterPath shield;
+    shield.moveTo(12, 3);
+    shield.lineTo(19.5, 6);
+    shield.lineTo(19.5, 11.5);
+    shield.cubicTo(19.5, 16, 16.4, 19.6, 12, 21);
+    shield.cubicTo(7.6, 19.6, 4.5, 16, 4.5, 11.5);
+    shield.lineTo(4.5, 6);
+    shield.closeSubpath();
+    return shield;
+}
+
 /// A calendar sheet with its two rings and the line under its header.
 QPainterPath calendarSheet()
 {
@@ -489,10 +503,6 @@ Drawing drawingOf(LineIcon icon)
         for (const qreal y : {6.5, 12.0, 17.5})
             d.lines.addPath(polyline({{4, y}, {20, y}}));
         break;
-    case LineIcon::arrowBack:
-        d.lines.addPath(polyline({{20, 12}, {4.5, 12}}));
-        d.lines.addPath(polyline({{11, 5.5}, {4.5, 12}, {11, 18.5}}));
-        break;
     case LineIcon::palette: {
         QPainterPath board;
         board.moveTo(12, 3.5);
@@ -546,32 +556,14 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(clapper);
         break;
     }
-    case LineIcon::shield: {
-        QPainterPath shield;
-        shield.moveTo(12, 3);
-        shield.lineTo(19.5, 6);
-        shield.lineTo(19.5, 11.5);
-        shield.cubicTo(19.5, 16, 16.4, 19.6, 12, 21);
-        shield.cubicTo(7.6, 19.6, 4.5, 16, 4.5, 11.5);
-        shield.lineTo(4.5, 6);
-        shield.closeSubpath();
-        d.lines.addPath(shield);
+    case LineIcon::shield:
+        d.lines.addPath(shieldOutline());
         break;
-    }
-    case LineIcon::privacyTip: {
-        QPainterPath shield;
-        shield.moveTo(12, 3);
-        shield.lineTo(19.5, 6);
-        shield.lineTo(19.5, 11.5);
-        shield.cubicTo(19.5, 16, 16.4, 19.6, 12, 21);
-        shield.cubicTo(7.6, 19.6, 4.5, 16, 4.5, 11.5);
-        shield.lineTo(4.5, 6);
-        shield.closeSubpath();
-        d.lines.addPath(shield);
+    case LineIcon::privacyTip:
+        d.lines.addPath(shieldOutline());
         d.lines.addPath(polyline({{12, 11}, {12, 16}}));
         d.solid.addPath(circlePath({12, 8}, 1.2));
         break;
-    }
     case LineIcon::info:
         d.lines.addPath(circlePath({12, 12}, 8.5));
         d.lines.addPath(polyline({{12, 11}, {12, 16.5}}));

@@ -82,7 +82,6 @@ enum class LineIcon {
     eventRepeat,
     // The settings, profile and company settings screens: bars, rails and section actions.
     menu,
-    arrowBack,
     palette,
     language,
     keyboard,
