@@ -144,15 +144,6 @@ private Q_SLOTS:
         QTRY_COMPARE(router().router().location(), QStringLiteral("/"));
     }
 
-    void plainUserIsTurnedAway()
-    {
-        signIn(CompanyRole::user);
-        router().go(QStringLiteral("/companySettings/company"));
-        QVERIFY(router().router().currentPage()->findChild<QWidget *>(QStringLiteral("companySettingsRefused")) ||
-                router().router().currentPage()->objectName() == u"companySettingsRefused");
-        QVERIFY(!screen());
-    }
-
     void ownerSavesUnderACoveringVeil()
     {
         signIn(CompanyRole::owner);
@@ -213,28 +204,38 @@ private Q_SLOTS:
         QFETCH(CompanyRole, role);
         QFETCH(bool, smtpEditable);
         signIn(role);
-        // A plain user reaches the screen only through a scope of its own.
-        auto *scope = new CompanySettingsScope(*_engine->context, QStringLiteral("c1"), role, QStringLiteral("company"));
-        std::unique_ptr<QWidget> owner(scope);
-        scope->resize(1200, 800);
-        scope->show();
-        QTRY_VERIFY(!scope->viewModel().emailSettingsLoading());
-        const auto find = [scope](const char *name) { return scope->findChild<QWidget *>(QString::fromLatin1(name)); };
+        // Every member reaches the screen through the router; the role decides what it may edit.
+        router().go(QStringLiteral("/companySettings/company"));
+        DesktopCompanySettingsScreen *shown = screen();
+        QVERIFY(shown);
+        QTRY_VERIFY(!viewModel().emailSettingsLoading());
+        const auto find = [shown](const char *name) { return shown->findChild<QWidget *>(QString::fromLatin1(name)); };
         QVERIFY(find("smtpClearPassword")->isVisible());
         for (const char *name : {"smtpEnabledSwitch", "smtpHost", "smtpPassword", "smtpSecurity", "smtpSaveButton"})
             QVERIFY2(find(name)->isEnabled() == smtpEditable, name);
         for (const char *name : {"smtpTestTo", "smtpSendTestButton", "smtpReloadButton"})
             QVERIFY2(find(name)->isEnabled(), name);
-        QCOMPARE(scope->findChild<QLabel *>(QStringLiteral("smtpPasswordHelp"))->text(),
+        QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("smtpPasswordHelp"))->text(),
                  QStringLiteral("Gespeichert (wird nicht angezeigt). Leer lassen = behalten."));
         // Only the owner enters the edit mode.
-        QTest::mouseClick(scope->findChild<QPushButton *>(QStringLiteral("companyEditSaveButton")), Qt::LeftButton);
-        QCOMPARE(scope->viewModel().isEditableCompanySection(), role == CompanyRole::owner);
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("companyEditSaveButton")), Qt::LeftButton);
+        QCOMPARE(viewModel().isEditableCompanySection(), role == CompanyRole::owner);
+        if (role == CompanyRole::user) {
+            _engine->backend.clear();
+            _engine->backend.on("GET", kSmtpPath, reply(200, storedSmtp()));
+            _engine->backend.on("POST", "/api/company/email-settings/test", reply(200, {{"ok", true}}));
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpReloadButton")), Qt::LeftButton);
+            QTRY_COMPARE(_engine->backend.lastRequest().method, QByteArray("GET"));
+            QTRY_VERIFY(!viewModel().emailSettingsLoading());
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpSendTestButton")), Qt::LeftButton);
+            QTRY_COMPARE(lastToast(), QStringLiteral("Test-Mail wurde gesendet an miriam@example.com."));
+            return;
+        }
         if (role != CompanyRole::admin)
             return;
         _engine->backend.clear();
         _engine->backend.on("PUT", kSmtpPath, reply(200, {{"enabled", true}, {"has_password", true}}));
-        QTest::mouseClick(scope->findChild<QPushButton *>(QStringLiteral("smtpSaveButton")), Qt::LeftButton);
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpSaveButton")), Qt::LeftButton);
         QTRY_COMPARE(lastToast(), QStringLiteral("SMTP Einstellungen gespeichert."));
         QCOMPARE(_engine->backend.lastRequest().method, QByteArray("PUT"));
     }
