@@ -141,7 +141,7 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
                                  "security.window", nullptr)});
     policy->addWidget(_lockoutArea);
     QPushButton *save =
-        company_widgets::filledButton(_policyArea, QStringLiteral("savePolicyButton"), QStringLiteral("\u2713"));
+        company_widgets::filledButton(_policyArea, QStringLiteral("savePolicyButton"), LineIcon::save);
     _texts.append({save, "security.save"});
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
@@ -197,7 +197,7 @@ void SecurityLogsSection::sync()
         chip->setChecked(_vm.*flag);
     _lockout->setChecked(_vm.lockoutEnabled);
     _lockoutArea->setVisible(_vm.lockoutEnabled);
-    company_widgets::paintGlyphIcons(this);
+    company_widgets::paintButtonIcons(this);
 }
 
 void SecurityLogsSection::savePasswordPolicy()
