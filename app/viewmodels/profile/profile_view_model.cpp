@@ -369,9 +369,11 @@ QString profileInitials(const QString &label)
     const QStringList parts = label.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QStringLiteral("?");
-    QString letters = parts[0].left(1);
+    // A character beyond the basic plane is two UTF-16 units; half of it is no character at all.
+    const auto first = [](const QString &part) { return part.left(part.at(0).isHighSurrogate() ? 2 : 1); };
+    QString letters = first(parts[0]);
     if (parts.size() > 1)
-        letters += parts[1].left(1);
+        letters += first(parts[1]);
     letters = letters.trimmed().toUpper();
     return letters.isEmpty() ? QStringLiteral("?") : letters;
 }

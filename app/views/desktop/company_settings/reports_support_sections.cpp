@@ -58,17 +58,17 @@ ReportsAnalyticsSection::ReportsAnalyticsSection(EngineContext &context, QWidget
     layout->addWidget(heading);
     QVBoxLayout *card = nullptr;
     layout->addWidget(company_widgets::card(content, &card));
-    // Nothing produces reports or exports yet: both switches stand off and cannot be switched.
-    const std::pair<const char *, const char *> switches[] = {{"monthlyReportSwitch", "reports.monthly"},
-                                                              {"autoExportSwitch", "reports.autoExport"}};
-    for (const auto &[name, key] : switches) {
+    // No backend operation exists for either: switching has no effect, each keeps its state.
+    const std::tuple<const char *, const char *, bool> switches[] = {
+        {"monthlyReportSwitch", "reports.monthly", true}, {"autoExportSwitch", "reports.autoExport", false}};
+    for (const auto &[name, key, shownOn] : switches) {
         auto *title = new QLabel(card->parentWidget());
         title->setProperty("styleRole", QStringLiteral("listTileTitle"));
         _texts.append({title, key});
         auto *toggle = new ToggleSwitch(card->parentWidget());
         toggle->setObjectName(QString::fromLatin1(name));
-        toggle->setChecked(false);
-        toggle->setEnabled(false);
+        toggle->setChecked(shownOn);
+        connect(toggle, &QAbstractButton::clicked, toggle, [toggle, on = shownOn] { toggle->setChecked(on); });
         auto *row = new QHBoxLayout;
         row->addWidget(title, 1);
         row->addWidget(toggle);

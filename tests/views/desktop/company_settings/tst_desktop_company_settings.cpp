@@ -290,15 +290,30 @@ private Q_SLOTS:
         router().go(QStringLiteral("/companySettings/security"));
         DesktopCompanySettingsScreen *shown = screen();
         QTRY_COMPARE(viewModel().selectedIndex(), 2);
-        for (const char *name : {"twoFactorSwitch", "monthlyReportSwitch", "autoExportSwitch"}) {
+        // Switches without a backend: a click leaves each as it is shown.
+        const std::pair<const char *, bool> inert[] = {
+            {"twoFactorSwitch", false}, {"monthlyReportSwitch", true}, {"autoExportSwitch", false}};
+        for (const auto &[name, on] : inert) {
             auto *toggle = shown->findChild<ToggleSwitch *>(QString::fromLatin1(name));
-            QVERIFY2(!toggle->isChecked() && !toggle->isEnabled(), name);
+            if (!toggle->isVisible())
+                QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("railDestination:reports")),
+                                  Qt::LeftButton);
+            QTRY_VERIFY2(toggle->isVisible() && toggle->isEnabled(), name);
+            QCOMPARE(toggle->isChecked(), on);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QVERIFY2(toggle->isChecked() == on, name);
         }
+        QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("railDestination:security")), Qt::LeftButton);
         QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("lastLoginsText"))->text(),
                  QStringLiteral("Keine Login-Historie verfügbar."));
         QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("passwordPolicyArea"))->isVisible());
         QTest::mouseClick(shown->findChild<ToggleSwitch *>(QStringLiteral("passwordPolicySwitch")), Qt::LeftButton);
         QVERIFY(shown->findChild<QWidget *>(QStringLiteral("passwordPolicyArea"))->isVisible());
+        // The five rule chips wrap onto further lines when the card is narrow.
+        _app->resize(760, 800);
+        QTRY_VERIFY(shown->findChild<QPushButton *>(QStringLiteral("disallowCommon"))->y() >
+                    shown->findChild<QPushButton *>(QStringLiteral("requireUppercase"))->y());
+        _app->resize(1200, 800);
         QTest::mouseClick(shown->findChild<ToggleSwitch *>(QStringLiteral("lockoutSwitch")), Qt::LeftButton);
         QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("lockoutArea"))->isVisible());
         click(QStringLiteral("savePolicyButton"));
