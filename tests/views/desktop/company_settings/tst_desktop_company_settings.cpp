@@ -1,5 +1,6 @@
 #include "app_modules.h"
 #include "global/engine_context.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
 #include "routes/app_router.h"
 #include "tests/shell/shell_test_engine.h"
@@ -142,6 +143,27 @@ private Q_SLOTS:
         QVERIFY(!router().canPop());
         QTest::mouseClick(screen()->findChild<QToolButton *>(QStringLiteral("companySettingsCloseButton")), Qt::LeftButton);
         QTRY_COMPARE(router().router().location(), QStringLiteral("/"));
+    }
+
+    void namedPageTakesTheRoleTheSessionHolds()
+    {
+        signIn(CompanyRole::user);
+        const PageBuilder *build = _engine->context->moduleRegistry().navigatorPage(QStringLiteral("/company-settings"));
+        QVERIFY(build);
+        const auto open = [&](const QString &companyId) {
+            PageRequest request;
+            request.arguments = QVariantMap{{QStringLiteral("companyId"), companyId},
+                                            {QStringLiteral("companyRole"), QVariant::fromValue(CompanyRole::owner)}};
+            return std::unique_ptr<QWidget>((*build)(*_engine->context, request));
+        };
+        // A role the caller claims does not count; the session's record does.
+        const std::unique_ptr<QWidget> page = open(QStringLiteral("c1"));
+        auto *scope = qobject_cast<CompanySettingsScope *>(page.get());
+        QVERIFY(scope);
+        QCOMPARE(scope->companyRole(), std::optional(CompanyRole::user));
+        // A company the session does not hold opens nothing of it.
+        const std::unique_ptr<QWidget> stranger = open(QStringLiteral("c9"));
+        QCOMPARE(stranger->objectName(), QStringLiteral("companySettingsNoCompany"));
     }
 
     void ownerSavesUnderACoveringVeil()
