@@ -202,6 +202,15 @@ QString ThemeData::styleSheet() const
     rule(QStringLiteral("QPushButton[styleRole=\"outlined\"]:disabled"),
          QStringLiteral("background: transparent; color: %1; border-color: %2;")
              .arg(css(disabledText), css(disabledFill)));
+    // A tonal button: filled with the secondary container.
+    rule(QStringLiteral("QPushButton[styleRole=\"tonal\"]"),
+         QStringLiteral("background: %1; color: %2;").arg(css(c.secondaryContainer), css(c.onSecondaryContainer)));
+    rule(QStringLiteral("QPushButton[styleRole=\"tonal\"]:hover"),
+         QStringLiteral("background: %1;").arg(css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.08))));
+    rule(QStringLiteral("QPushButton[styleRole=\"tonal\"]:focus"),
+         QStringLiteral("background: %1;").arg(css(blend(c.secondaryContainer, c.onSecondaryContainer, 0.16))));
+    rule(QStringLiteral("QPushButton[styleRole=\"tonal\"]:disabled"),
+         QStringLiteral("background: %1; color: %2;").arg(css(disabledFill), css(disabledText)));
     // A filter chip: outlined while off, filled with the secondary container while on.
     rule(QStringLiteral("QPushButton[styleRole=\"chip\"]"),
          QStringLiteral("background: transparent; color: %1; border: 1px solid %2; border-radius: 8px; "

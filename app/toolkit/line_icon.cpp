@@ -47,6 +47,20 @@ QPainterPath circlePath(QPointF centre, qreal radius)
     return lineCircle(centre, radius);
 }
 
+/// A shield, pointed at the bottom.
+QPainterPath shieldOutline()
+{
+    QPainterPath shield;
+    shield.moveTo(12, 3);
+    shield.lineTo(19.5, 6);
+    shield.lineTo(19.5, 11.5);
+    shield.cubicTo(19.5, 16, 16.4, 19.6, 12, 21);
+    shield.cubicTo(7.6, 19.6, 4.5, 16, 4.5, 11.5);
+    shield.lineTo(4.5, 6);
+    shield.closeSubpath();
+    return shield;
+}
+
 /// A calendar sheet with its two rings and the line under its header.
 QPainterPath calendarSheet()
 {
@@ -526,6 +540,135 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{8.5, 14.5}, {12.5, 14.5}}));
         d.lines.addPath(polyline({{13.5, 15}, {20, 20.5}}));
         d.solid.addPath(circlePath({20, 20.5}, 1.5));
+        break;
+    case LineIcon::menu:
+        for (const qreal y : {6.5, 12.0, 17.5})
+            d.lines.addPath(polyline({{4, y}, {20, y}}));
+        break;
+    case LineIcon::palette: {
+        QPainterPath board;
+        board.moveTo(12, 3.5);
+        board.cubicTo(6.8, 3.5, 3.5, 7.3, 3.5, 12);
+        board.cubicTo(3.5, 16.7, 7.3, 20.5, 12, 20.5);
+        board.cubicTo(13.4, 20.5, 14, 19.6, 13.4, 18.4);
+        board.cubicTo(12.6, 16.8, 13.6, 15.5, 15.3, 15.5);
+        board.lineTo(17, 15.5);
+        board.cubicTo(19, 15.5, 20.5, 14, 20.5, 11.8);
+        board.cubicTo(20.5, 7.2, 16.7, 3.5, 12, 3.5);
+        d.lines.addPath(board);
+        d.solid.addPath(circlePath({7.8, 11.5}, 1.4));
+        d.solid.addPath(circlePath({10.2, 7.6}, 1.4));
+        d.solid.addPath(circlePath({14.6, 7.6}, 1.4));
+        d.solid.addPath(circlePath({17, 11}, 1.4));
+        break;
+    }
+    case LineIcon::language: {
+        d.lines.addPath(circlePath({12, 12}, 8.5));
+        d.lines.addEllipse(QPointF(12, 12), 3.6, 8.5);
+        d.lines.addPath(polyline({{3.5, 12}, {20.5, 12}}));
+        d.lines.addPath(polyline({{5, 7.5}, {19, 7.5}}));
+        d.lines.addPath(polyline({{5, 16.5}, {19, 16.5}}));
+        break;
+    }
+    case LineIcon::keyboard:
+        d.lines.addRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+        for (const qreal x : {6.0, 9.33, 12.67, 16.0}) {
+            d.solid.addRect(QRectF(x - 0.9, 8.6, 1.8, 1.8));
+            d.solid.addRect(QRectF(x - 0.9, 11.6, 1.8, 1.8));
+        }
+        d.solid.addRect(QRectF(18.4, 8.6, 1.8, 1.8));
+        d.solid.addRect(QRectF(18.4, 11.6, 1.8, 1.8));
+        d.lines.addPath(polyline({{8, 15.5}, {16, 15.5}}));
+        break;
+    case LineIcon::notifications: {
+        QPainterPath bell;
+        bell.moveTo(5, 17.5);
+        bell.lineTo(6.5, 15.5);
+        bell.lineTo(6.5, 11);
+        bell.cubicTo(6.5, 7.6, 8.8, 5, 12, 5);
+        bell.cubicTo(15.2, 5, 17.5, 7.6, 17.5, 11);
+        bell.lineTo(17.5, 15.5);
+        bell.lineTo(19, 17.5);
+        bell.closeSubpath();
+        d.lines.addPath(bell);
+        d.lines.addPath(polyline({{12, 3}, {12, 5}}));
+        QPainterPath clapper;
+        clapper.moveTo(10, 19.5);
+        clapper.cubicTo(10.3, 21, 13.7, 21, 14, 19.5);
+        d.lines.addPath(clapper);
+        break;
+    }
+    case LineIcon::shield:
+        d.lines.addPath(shieldOutline());
+        break;
+    case LineIcon::privacyTip:
+        d.lines.addPath(shieldOutline());
+        d.lines.addPath(polyline({{12, 11}, {12, 16}}));
+        d.solid.addPath(circlePath({12, 8}, 1.2));
+        break;
+    case LineIcon::info:
+        d.lines.addPath(circlePath({12, 12}, 8.5));
+        d.lines.addPath(polyline({{12, 11}, {12, 16.5}}));
+        d.solid.addPath(circlePath({12, 7.8}, 1.2));
+        break;
+    case LineIcon::logout:
+        d.lines.addPath(polyline({{10, 4}, {5, 4}, {5, 20}, {10, 20}}));
+        d.lines.addPath(polyline({{9.5, 12}, {20, 12}}));
+        d.lines.addPath(polyline({{16, 8}, {20, 12}, {16, 16}}));
+        break;
+    case LineIcon::apartment:
+        d.lines.addPath(polyline({{3.5, 20.5}, {20.5, 20.5}}));
+        d.lines.addPath(polyline({{5, 20.5}, {5, 8}, {11, 8}, {11, 20.5}}));
+        d.lines.addPath(polyline({{11, 20.5}, {11, 3.5}, {19, 3.5}, {19, 20.5}}));
+        for (const qreal y : {7.5, 11.0, 14.5}) {
+            d.solid.addRect(QRectF(13.6, y - 0.9, 1.8, 1.8));
+            d.solid.addRect(QRectF(16.1, y - 0.9, 1.8, 1.8));
+        }
+        d.solid.addRect(QRectF(7.1, 11.1, 1.8, 1.8));
+        d.solid.addRect(QRectF(7.1, 14.6, 1.8, 1.8));
+        break;
+    case LineIcon::supportAgent: {
+        d.lines.addPath(circlePath({12, 11}, 4));
+        QPainterPath band;
+        band.arcMoveTo(QRectF(4.5, 3.5, 15, 15), 180);
+        band.arcTo(QRectF(4.5, 3.5, 15, 15), 180, -180);
+        d.lines.addPath(band);
+        d.lines.addRoundedRect(QRectF(3.5, 10, 2.5, 4.5), 1, 1);
+        d.lines.addRoundedRect(QRectF(18, 10, 2.5, 4.5), 1, 1);
+        d.lines.addPath(polyline({{19.2, 14.5}, {19.2, 16}, {16, 18.5}, {13, 18.5}}));
+        QPainterPath shoulders;
+        shoulders.moveTo(5, 21.5);
+        shoulders.cubicTo(5.8, 18.5, 8, 17, 10, 16.8);
+        d.lines.addPath(shoulders);
+        break;
+    }
+    case LineIcon::addLocation: {
+        QPainterPath pin;
+        pin.moveTo(12, 21);
+        pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
+        pin.cubicTo(5, 5.6, 8.1, 3, 12, 3);
+        pin.cubicTo(15.9, 3, 19, 5.6, 19, 9.5);
+        pin.cubicTo(19, 13, 16, 16.5, 12, 21);
+        pin.closeSubpath();
+        d.lines.addPath(pin);
+        d.lines.addPath(polyline({{12, 6.8}, {12, 12.2}}));
+        d.lines.addPath(polyline({{9.3, 9.5}, {14.7, 9.5}}));
+        break;
+    }
+    case LineIcon::addBusiness:
+        d.lines.addPath(polyline({{3.5, 9}, {4.5, 4}, {17.5, 4}, {18.5, 9}}));
+        d.lines.addPath(polyline({{3.5, 9}, {18.5, 9}}));
+        d.lines.addPath(polyline({{5, 9}, {5, 20}, {13, 20}}));
+        d.lines.addPath(polyline({{5, 14.5}, {12, 14.5}, {12, 9}}));
+        d.lines.addPath(polyline({{18, 13}, {18, 21}}));
+        d.lines.addPath(polyline({{14, 17}, {22, 17}}));
+        break;
+    case LineIcon::calendarMonth:
+        d.lines.addPath(calendarSheet());
+        for (const qreal x : {8.0, 12.0, 16.0}) {
+            d.solid.addRect(QRectF(x - 0.9, 12.6, 1.8, 1.8));
+            d.solid.addRect(QRectF(x - 0.9, 16.1, 1.8, 1.8));
+        }
         break;
     }
     return d;

@@ -88,6 +88,21 @@ enum class LineIcon {
     check,
     send,
     sick,
+    // The settings, profile and company settings screens: bars, rails and section actions.
+    menu,
+    palette,
+    language,
+    keyboard,
+    notifications,
+    shield,
+    privacyTip,
+    info,
+    logout,
+    apartment,
+    supportAgent,
+    addLocation,
+    addBusiness,
+    calendarMonth,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

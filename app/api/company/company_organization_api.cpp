@@ -2,8 +2,6 @@
 
 #include "api/api.h"
 
-#include <stdexcept>
-
 namespace palvero {
 
 using mervane_shared::CompanyDepartment;
@@ -36,18 +34,15 @@ void putLocationFields(Json &body, const CompanyLocationFields &fields, Json act
     body["active"] = std::move(active);
 }
 
-/// The entries of a list reply; raises when the reply is no 200 object holding that list.
-Json orgListOf(const std::optional<ApiReply> &reply, const char *key, const char *what)
+/// The entries of a list reply; empty unless the reply is a 200 object holding that list.
+Json orgListOf(const std::optional<ApiReply> &reply, const char *key)
 {
-    if (!reply)
-        throw std::runtime_error(std::string("No response loading ") + what);
-    if (reply->statusCode != 200)
-        throw std::runtime_error(std::string("Failed to load ") + what + " (" + std::to_string(reply->statusCode)
-                                 + ")");
+    if (!reply || reply->statusCode != 200)
+        return Json::array();
     const Json &json = reply->json();
     const auto it = json.is_object() ? json.find(key) : json.end();
     if (!json.is_object() || it == json.end() || !it->is_array())
-        throw std::runtime_error(std::string("Invalid ") + what + " response");
+        return Json::array();
     return *it;
 }
 
@@ -68,7 +63,7 @@ QCoro::Task<QList<CompanyDepartment>> fetchDepartments(Api &api, QString company
     Json body = {{"company_id", companyId.toStdString()}};
     const auto reply = co_await api.post(QStringLiteral("company/departments/list"), std::move(body));
     QList<CompanyDepartment> out;
-    for (const Json &entry : orgListOf(reply, "departments", "departments")) {
+    for (const Json &entry : orgListOf(reply, "departments")) {
         if (!entry.is_object())
             continue;
         if (auto department = CompanyDepartment::fromJson(entry))
@@ -82,7 +77,7 @@ QCoro::Task<QList<CompanyLocation>> fetchLocations(Api &api, QString companyId)
     Json body = {{"company_id", companyId.toStdString()}};
     const auto reply = co_await api.post(QStringLiteral("company/locations/list"), std::move(body));
     QList<CompanyLocation> out;
-    for (const Json &entry : orgListOf(reply, "locations", "locations")) {
+    for (const Json &entry : orgListOf(reply, "locations")) {
         if (!entry.is_object())
             continue;
         if (auto location = CompanyLocation::fromJson(entry))
@@ -134,14 +129,13 @@ CompanyOrganizationApi::createDepartment(QString companyId, std::optional<QStrin
 
 QCoro::Task<std::optional<CompanyDepartment>>
 CompanyOrganizationApi::updateDepartment(QString companyId, QString departmentId, std::optional<QString> locationId,
-                                         QString name, int version) const
+                                         QString name) const
 {
     Json body = Json::object();
     body["company_id"] = companyId.toStdString();
     body["department_id"] = departmentId.toStdString();
     body["name"] = name.toStdString();
     body["location_id"] = orgTextOrNull(locationId);
-    body["version"] = version;
     return sendForRecord<CompanyDepartment>(*_api, HttpVerb::Put, QStringLiteral("company/departments/update"),
                                             std::move(body));
 }
@@ -155,14 +149,12 @@ QCoro::Task<bool> CompanyOrganizationApi::deleteDepartment(QString companyId, QS
 }
 
 QCoro::Task<std::optional<CompanyDepartment>>
-CompanyOrganizationApi::setDepartmentMembers(QString companyId, QString departmentId, QStringList userIds,
-                                             int version) const
+CompanyOrganizationApi::setDepartmentMembers(QString companyId, QString departmentId, QStringList userIds) const
 {
     Json body = Json::object();
     body["company_id"] = companyId.toStdString();
     body["department_id"] = departmentId.toStdString();
     body["user_ids"] = orgIdList(userIds);
-    body["version"] = version;
     return sendForRecord<CompanyDepartment>(*_api, HttpVerb::Post,
                                             QStringLiteral("company/departments/members/set"), std::move(body));
 }

@@ -29,8 +29,8 @@ struct CompanyLocationFields {
 /// copy; an `ApiError` of a request reaches the caller.
 ///
 /// Only status 200 is success. A single-record reply is the decoded body itself: any JSON object
-/// is a record, anything else none. A list reply that is not 200 or lacks its list raises a
-/// `std::runtime_error`, so that a failed load is not mistaken for an empty company.
+/// is a record, anything else none. A list reply that is not 200 or lacks its list gives the
+/// empty list; only a transport failure raised by `Api` reaches the caller.
 class CompanyOrganizationApi final {
 public:
     explicit CompanyOrganizationApi(Api &api) : _api(&api) {}
@@ -44,15 +44,14 @@ public:
     QCoro::Task<std::optional<mervane_shared::CompanyDepartment>>
     createDepartment(QString companyId, std::optional<QString> locationId, QString name, QStringList userIds) const;
     /// PUT "company/departments/update" {"company_id", "department_id", "name", "location_id"
-    /// (null for none), "version"}; a stale version is refused by the backend.
+    /// (null for none)}.
     QCoro::Task<std::optional<mervane_shared::CompanyDepartment>>
-    updateDepartment(QString companyId, QString departmentId, std::optional<QString> locationId, QString name,
-                     int version) const;
+    updateDepartment(QString companyId, QString departmentId, std::optional<QString> locationId, QString name) const;
     /// DELETE "company/departments/delete" {"company_id", "department_id"}.
     QCoro::Task<bool> deleteDepartment(QString companyId, QString departmentId) const;
-    /// POST "company/departments/members/set" {"company_id", "department_id", "user_ids", "version"}.
+    /// POST "company/departments/members/set" {"company_id", "department_id", "user_ids"}.
     QCoro::Task<std::optional<mervane_shared::CompanyDepartment>>
-    setDepartmentMembers(QString companyId, QString departmentId, QStringList userIds, int version) const;
+    setDepartmentMembers(QString companyId, QString departmentId, QStringList userIds) const;
 
     /// POST "company/locations/create" {"company_id", fields..., "active": true}.
     QCoro::Task<std::optional<mervane_shared::CompanyLocation>> createLocation(QString companyId,

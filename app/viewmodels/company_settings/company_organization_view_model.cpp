@@ -81,15 +81,6 @@ QString CompanyOrganizationViewModel::currentCompanyId() const
     return orgCompanyId(_session.selectedCompany());
 }
 
-int CompanyOrganizationViewModel::versionOf(const QString &departmentId) const
-{
-    for (const CompanyDepartment &department : _departments) {
-        if (department.id.trimmed() == departmentId.trimmed())
-            return department.version;
-    }
-    return 1;
-}
-
 void CompanyOrganizationViewModel::onSessionChanged()
 {
     const QString id = currentCompanyId();
@@ -155,16 +146,12 @@ QCoro::Task<bool> CompanyOrganizationViewModel::sendChange(Change change, QStrin
     switch (change) {
     case Change::CreateDepartment:
         co_return (co_await api.createDepartment(companyId, args.locationId, args.name, args.userIds)).has_value();
-    case Change::UpdateDepartment: {
-        const int version = versionOf(args.id);
-        co_return (co_await api.updateDepartment(companyId, args.id, args.locationId, args.name, version)).has_value();
-    }
+    case Change::UpdateDepartment:
+        co_return (co_await api.updateDepartment(companyId, args.id, args.locationId, args.name)).has_value();
     case Change::DeleteDepartment:
         co_return co_await api.deleteDepartment(companyId, args.id);
-    case Change::SetMembers: {
-        const int version = versionOf(args.id);
-        co_return (co_await api.setDepartmentMembers(companyId, args.id, args.userIds, version)).has_value();
-    }
+    case Change::SetMembers:
+        co_return (co_await api.setDepartmentMembers(companyId, args.id, args.userIds)).has_value();
     case Change::CreateLocation:
         co_return (co_await api.createLocation(companyId, args.fields)).has_value();
     case Change::UpdateLocation:
@@ -290,7 +277,7 @@ QCoro::Task<bool> CompanyOrganizationViewModel::setUserDepartments(QSet<QString>
                 members.append(user);
             else
                 members.removeAll(user);
-            const auto answer = co_await api.setDepartmentMembers(companyId, id, members, department.version);
+            const auto answer = co_await api.setDepartmentMembers(companyId, id, members);
             if (!mounted)
                 co_return false;
             if (!answer) {

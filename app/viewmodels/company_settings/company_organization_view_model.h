@@ -22,8 +22,9 @@ class SessionState;
 /// The locations and departments of the session's selected company and their changes.
 ///
 /// Every operation works on the company selected when it starts. The lists follow the selected
-/// company: another company reloads them, the old ones stay shown meanwhile. A failed load keeps
-/// the lists and sets `error`. A reload asked for while one runs is run once more after it, so a
+/// company: another company reloads them, the old ones stay shown meanwhile. A list the backend
+/// refuses comes back empty; a load that raises (a transport failure) keeps the lists and sets
+/// `error`. A reload asked for while one runs is run once more after it, so a
 /// change never ends on lists from before it.
 ///
 /// Change operations answer true on success and never raise: a refusal answers false and leaves
@@ -49,10 +50,9 @@ public:
     QCoro::Task<> refresh();
 
     QCoro::Task<bool> createDepartment(std::optional<QString> locationId, QString name, QStringList userIds);
-    /// Name and location only; sends the listed department's version.
+    /// Name and location only.
     QCoro::Task<bool> updateDepartment(QString departmentId, std::optional<QString> locationId, QString name);
     QCoro::Task<bool> deleteDepartment(QString departmentId);
-    /// Sends the listed department's version.
     QCoro::Task<bool> setDepartmentMembers(QString departmentId, QStringList userIds);
     /// Adds the user to the chosen departments and removes them from the others, one request per
     /// department that changes, in list order; stops at the first refusal without a reload.
@@ -77,7 +77,6 @@ private:
     };
 
     QString currentCompanyId() const;
-    int versionOf(const QString &departmentId) const;
     void onSessionChanged();
     QCoro::Task<bool> runChange(Change change, ChangeArgs args);
     QCoro::Task<bool> sendChange(Change change, QString companyId, ChangeArgs args);

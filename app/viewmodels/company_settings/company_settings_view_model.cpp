@@ -97,14 +97,18 @@ std::optional<QString> optionalText(const Json &object, const char *key)
     return textOf(*it);
 }
 
-QList<User> membersOf(const Json &reply)
+/// The members of a list reply; none when the body is no JSON object or its "users" is no list,
+/// so that an unreadable reply fails the load instead of standing as an empty company.
+std::optional<QList<User>> membersOf(const Json &reply)
 {
-    QList<User> members;
     if (!reply.is_object())
-        return members;
+        return std::nullopt;
+    QList<User> members;
     const auto users = reply.find("users");
-    if (users == reply.end() || !users->is_array())
+    if (users == reply.end() || users->is_null())
         return members;
+    if (!users->is_array())
+        return std::nullopt;
     for (const Json &entry : *users) {
         if (!entry.is_object())
             continue;
@@ -556,8 +560,8 @@ QCoro::Task<> CompanySettingsViewModel::runMemberLoad(QString companyId, std::sh
             load->error = QStringLiteral("Fehler beim Laden der Benutzer (keine Antwort)");
         else if (reply->statusCode != 200)
             load->error = QStringLiteral("Fehler beim Laden der Benutzer (%1)").arg(reply->statusCode);
-        else
-            load->users = membersOf(reply->json());
+        else if (!(load->users = membersOf(reply->json())))
+            load->error = QStringLiteral("Fehler beim Laden der Benutzer (ungültige Antwort)");
     } catch (const std::exception &error) {
         load->error = errorText(error);
     }

@@ -369,9 +369,19 @@ QString profileInitials(const QString &label)
     const QStringList parts = label.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QStringLiteral("?");
-    QString letters = parts[0].left(1);
+    // The first letter or digit of a word ("„Mimi“" gives M), else its first character; a
+    // character beyond the basic plane is two UTF-16 units and is taken whole.
+    const auto first = [](const QString &part) {
+        const QList<uint> points = part.toUcs4();
+        qsizetype at = 0;
+        while (at < points.size() && !QChar::isLetterOrNumber(char32_t(points[at])))
+            ++at;
+        const char32_t point = char32_t(points[at < points.size() ? at : 0]);
+        return QString::fromUcs4(&point, 1);
+    };
+    QString letters = first(parts[0]);
     if (parts.size() > 1)
-        letters += parts[1].left(1);
+        letters += first(parts[1]);
     letters = letters.trimmed().toUpper();
     return letters.isEmpty() ? QStringLiteral("?") : letters;
 }

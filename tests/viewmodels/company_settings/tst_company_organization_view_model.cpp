@@ -76,14 +76,13 @@ private Q_SLOTS:
             << Json{{"company_id", "c1"}, {"name", "Werkstatt"}, {"user_ids", Json::array()}, {"location_id", "l1"}};
         QTest::newRow("update department without location")
             << 2 << QByteArray("PUT") << QByteArray("/api/company/departments/update")
-            << Json{{"company_id", "c1"}, {"department_id", "d1"}, {"name", "Neu"}, {"location_id", nullptr},
-                    {"version", 4}};
+            << Json{{"company_id", "c1"}, {"department_id", "d1"}, {"name", "Neu"}, {"location_id", nullptr}};
         QTest::newRow("delete department")
             << 3 << QByteArray("DELETE") << QByteArray("/api/company/departments/delete")
             << Json{{"company_id", "c1"}, {"department_id", "d1"}};
         QTest::newRow("members")
             << 4 << QByteArray("POST") << kMembers
-            << Json{{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u2", "u3"}}, {"version", 4}};
+            << Json{{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u2", "u3"}}};
         QTest::newRow("create location") << 5 << QByteArray("POST") << QByteArray("/api/company/locations/create")
                                          << createLocation;
         QTest::newRow("update location") << 6 << QByteArray("PUT") << QByteArray("/api/company/locations/update")
@@ -136,7 +135,7 @@ private Q_SLOTS:
         QTest::newRow("array") << 200 << QByteArray("[]") << false;
         QTest::newRow("not json") << 200 << QByteArray("ok") << false;
         QTest::newRow("201 object") << 201 << QByteArray("{}") << false;
-        QTest::newRow("stale version") << 409 << QByteArray("{\"error\":\"stale\"}") << false;
+        QTest::newRow("conflict") << 409 << QByteArray("{\"error\":\"stale\"}") << false;
     }
     void recordReplyDecidesSuccess()
     {
@@ -154,29 +153,43 @@ private Q_SLOTS:
         QVERIFY(!_vm->error());
     }
 
-    void failedListKeepsTheListsAndSetsTheError_data()
+    void refusedListShowsEmptyWithoutAnError_data()
     {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<Json>("body");
-        QTest::newRow("departments 500") << kDepartments << 500 << Json{{"error", "boom"}};
-        QTest::newRow("locations not a list") << kLocations << 200 << Json{{"locations", "x"}};
-        QTest::newRow("locations array body") << kLocations << 200 << Json::array();
+        QTest::addColumn<test::FakeReply>("answer");
+        QTest::newRow("departments 500") << kDepartments << reply(500, Json{{"error", "boom"}});
+        QTest::newRow("locations not a list") << kLocations << reply(200, Json{{"locations", "x"}});
+        QTest::newRow("locations array body") << kLocations << reply(200, Json::array());
+        QTest::newRow("departments not json") << kDepartments << replyRaw(200, "<html></html>");
     }
-    void failedListKeepsTheListsAndSetsTheError()
+    void refusedListShowsEmptyWithoutAnError()
     {
         QFETCH(QByteArray, path);
-        QFETCH(int, status);
-        QFETCH(Json, body);
+        QFETCH(test::FakeReply, answer);
         scriptLists(Json::array({department("d1", {"u1"}), "junk", 3}));
         makeVm();
         QCOMPARE(_vm->departments().size(), 1); // non-object entries skipped
         QCOMPARE(_vm->locations().size(), 1);
         _engine->backend.clear();
-        const Json goodDepartments = {{"departments", Json::array()}};
-        const Json goodLocations = {{"locations", Json::array()}};
-        _engine->backend.on("POST", kDepartments, path == kDepartments ? reply(status, body) : reply(200, goodDepartments));
-        _engine->backend.on("POST", kLocations, path == kLocations ? reply(status, body) : reply(200, goodLocations));
+        _engine->context->session().setSelectedCompany(_engine->context->session().companies()->at(1));
+        const Json goodDepartments = {{"departments", Json::array({department("d2", {})})}};
+        const Json goodLocations = {{"locations", Json::array({{{"id", "l2"}, {"name", "Lager"}}})}};
+        _engine->backend.on("POST", kDepartments, path == kDepartments ? answer : reply(200, goodDepartments));
+        _engine->backend.on("POST", kLocations, path == kLocations ? answer : reply(200, goodLocations));
+        QTRY_COMPARE(_vm->loadedCompanyId().value_or(QString()), QStringLiteral("c2"));
+        QCOMPARE(_vm->departments().size(), path == kDepartments ? 0 : 1);
+        QCOMPARE(_vm->locations().size(), path == kLocations ? 0 : 1);
+        QVERIFY(!_vm->error());
+        QVERIFY(!_vm->loading());
+    }
+
+    void droppedListKeepsTheListsAndSetsTheError()
+    {
+        scriptLists(Json::array({department("d1", {"u1"})}));
+        makeVm();
+        _engine->backend.clear();
+        _engine->backend.on("POST", kDepartments, reply(200, {{"departments", Json::array()}}).dropped());
+        _engine->backend.on("POST", kLocations, reply(200, {{"locations", Json::array()}}));
         run(_vm->refresh());
         QCOMPARE(_vm->departments().size(), 1);
         QCOMPARE(_vm->locations().size(), 1);
@@ -196,10 +209,9 @@ private Q_SLOTS:
         const QList<test::RecordedRequest> sent = _engine->backend.requests();
         QCOMPARE(sent.size(), 4); // A, C, then the two lists
         QCOMPARE(sent.at(0).json().dump(),
-                 Json({{"company_id", "c1"}, {"department_id", "A"}, {"user_ids", {"u2"}}, {"version", 3}}).dump());
+                 Json({{"company_id", "c1"}, {"department_id", "A"}, {"user_ids", {"u2"}}}).dump());
         QCOMPARE(sent.at(1).json().dump(),
-                 Json({{"company_id", "c1"}, {"department_id", "C"}, {"user_ids", {"u2", "u1"}}, {"version", 7}})
-                     .dump());
+                 Json({{"company_id", "c1"}, {"department_id", "C"}, {"user_ids", {"u2", "u1"}}}).dump());
     }
 
     void userDepartmentsStopAtTheFirstRefusal()

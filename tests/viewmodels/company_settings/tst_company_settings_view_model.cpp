@@ -320,14 +320,24 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(vm->loadMembersFor(QStringLiteral("c1"))).size(), 2);
         QCOMPARE(_engine->backend.requests().size(), 1);
 
-        _engine->backend.on("GET", "/api/company/users", reply(500, {{"error", "x"}}));
-        QString error;
-        QVERIFY(!QCoro::waitFor(test::caught(vm->loadMembersFor(QStringLiteral("c2")), &error)));
-        QCOMPARE(error, QStringLiteral("Fehler beim Laden der Benutzer (500)"));
-        QVERIFY(!vm->membersByCompany().contains(QStringLiteral("c2")));
+        // Refused or unreadable replies fail the load and leave nothing cached.
+        const QList<std::pair<test::FakeReply, QString>> failures = {
+            {reply(500, {{"error", "x"}}), QStringLiteral("Fehler beim Laden der Benutzer (500)")},
+            {test::replyRaw(200, "<html>proxy</html>"),
+             QStringLiteral("Fehler beim Laden der Benutzer (ungültige Antwort)")},
+            {reply(200, Json::array()), QStringLiteral("Fehler beim Laden der Benutzer (ungültige Antwort)")},
+            {reply(200, {{"users", "u1"}}), QStringLiteral("Fehler beim Laden der Benutzer (ungültige Antwort)")},
+        };
+        for (const auto &[failure, text] : failures) {
+            _engine->backend.on("GET", "/api/company/users", failure);
+            QString error;
+            QVERIFY(!QCoro::waitFor(test::caught(vm->loadMembersFor(QStringLiteral("c2")), &error)));
+            QCOMPARE(error, text);
+            QVERIFY(!vm->membersByCompany().contains(QStringLiteral("c2")));
+        }
         _engine->backend.on("GET", "/api/company/users", reply(200, {{"users", Json::array()}}));
         QCOMPARE(QCoro::waitFor(vm->loadMembersFor(QStringLiteral("c2"))).size(), 0);
-        QCOMPARE(_engine->backend.requests().size(), 3);
+        QCOMPARE(_engine->backend.requests().size(), 2 + failures.size());
     }
 
     void roleChanges()

@@ -139,6 +139,9 @@ private Q_SLOTS:
         QTest::newRow("one word") << "jonas" << "J";
         QTest::newRow("empty") << "   " << "?";
         QTest::newRow("e-mail") << "miriam@example.com" << "M";
+        QTest::newRow("quoted nickname") << QStringLiteral("Miriam „Mimi“ Hoffmann") << "MM";
+        QTest::newRow("punctuation only") << "Anna -" << "A-";
+        QTest::newRow("beyond the basic plane") << QStringLiteral("\U0001D4D0nna Berger") << QStringLiteral("\U0001D4D0B");
     }
     void initials()
     {

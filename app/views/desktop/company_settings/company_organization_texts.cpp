@@ -50,7 +50,8 @@ constexpr l10n::TextRow kOrganization[] = {
     // Users section: the texts that stay German in both languages.
     {u"companySettings.users.role", u"Rang"},
     {u"companySettings.users.roleInfo",
-     u"Owner: darf alles\nAdmin: verwaltet Benutzer, Rollen und Firmendaten; den Owner nicht\n"
+     u"Owner: darf alles\n"
+     u"Admin: verwaltet Benutzer, Rollen und den E-Mail-Versand; nicht den Owner und nicht die Firmendaten\n"
      u"User: arbeitet mit den freigegebenen Plugins"},
     {u"companySettings.users.note", u"Notiz"},
     {u"companySettings.users.noteHint", u"Notiz für diesen Benutzer"},

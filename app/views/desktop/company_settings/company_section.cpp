@@ -140,7 +140,7 @@ CompanySection::CompanySection(EngineContext &context, CompanySettingsViewModel 
 
     _testTo = new LabeledField(smtpCard, QStringLiteral("smtpTestTo"), vm.smtpTestToEmailCtrl);
     _testTo->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    _sendTest = company_widgets::outlinedButton(smtpCard, QStringLiteral("smtpSendTestButton"), QStringLiteral("\u2709"));
+    _sendTest = company_widgets::outlinedButton(smtpCard, QStringLiteral("smtpSendTestButton"), LineIcon::mail);
     auto *testRow = new QHBoxLayout;
     testRow->setSpacing(12);
     testRow->addWidget(_testTo, 1);
@@ -160,8 +160,8 @@ CompanySection::CompanySection(EngineContext &context, CompanySettingsViewModel 
     smtp->addWidget(_security);
     smtp->addWidget(_securityHelp);
 
-    _reload = company_widgets::outlinedButton(smtpCard, QStringLiteral("smtpReloadButton"), QStringLiteral("\u27F3"));
-    _save = company_widgets::filledButton(smtpCard, QStringLiteral("smtpSaveButton"), QStringLiteral("\u2713"));
+    _reload = company_widgets::outlinedButton(smtpCard, QStringLiteral("smtpReloadButton"), LineIcon::refresh);
+    _save = company_widgets::filledButton(smtpCard, QStringLiteral("smtpSaveButton"), LineIcon::save);
     auto *smtpButtons = new QHBoxLayout;
     smtpButtons->addStretch();
     smtpButtons->addWidget(_reload);
@@ -274,14 +274,14 @@ void CompanySection::sync()
                                                       : "smtp.security.starttls"));
     _progress->setVisible(_vm.emailSettingsLoading());
     _organizationCard->sync();
-    company_widgets::paintGlyphIcons(this);
+    company_widgets::paintButtonIcons(this);
 }
 
 void CompanySection::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        company_widgets::paintGlyphIcons(this);
+        company_widgets::paintButtonIcons(this);
 }
 
 void CompanySection::companyButtonPressed()

@@ -28,24 +28,24 @@ QWidget *centredTextPage(const QString &objectName, const QString &text)
     return page;
 }
 
-/// Whether the session's user may open the company settings of the company: its role there is
-/// owner or admin. The role is taken from the session's own company list, never from the caller.
-bool mayOpenCompanySettings(const SessionState &session, const QString &companyId)
+/// The session's own record of the company (matched by trimmed id); the role in it decides what
+/// the screen lets the user edit, never a role a caller claims.
+std::optional<Company> sessionCompany(const SessionState &session, const QString &companyId)
 {
     const QString wanted = companyId.trimmed();
     if (wanted.isEmpty())
-        return false;
+        return std::nullopt;
     for (const Company &company : session.companies().value_or(QList<Company>{})) {
         if (company.companyId.value_or(QString()).trimmed() == wanted)
-            return company.companyRole == CompanyRole::owner || company.companyRole == CompanyRole::admin;
+            return company;
     }
-    return false;
+    return std::nullopt;
 }
 
-QWidget *refusedPage(EngineContext &context)
+QWidget *noCompanyPage(EngineContext &context)
 {
-    return centredTextPage(QStringLiteral("companySettingsRefused"),
-                           context.moduleText(QStringLiteral("companySettings.refused")));
+    return centredTextPage(QStringLiteral("companySettingsNoCompany"),
+                           context.moduleText(QStringLiteral("companySettings.noCompany")));
 }
 
 /// The router's page for the selected company; a change of category keeps the page on screen.
@@ -54,10 +54,7 @@ QWidget *selectedCompanySettingsPage(EngineContext &context, const PageRequest &
     const std::optional<Company> company = context.session().selectedCompany();
     const QString companyId = company ? company->companyId.value_or(QString()).trimmed() : QString();
     if (companyId.isEmpty())
-        return centredTextPage(QStringLiteral("companySettingsNoCompany"),
-                               context.moduleText(QStringLiteral("companySettings.noCompany")));
-    if (!mayOpenCompanySettings(context.session(), companyId))
-        return refusedPage(context);
+        return noCompanyPage(context);
     auto *shell = qobject_cast<AppShell *>(request.reuse);
     auto *scope = shell ? qobject_cast<CompanySettingsScope *>(shell->child()) : nullptr;
     if (scope && scope->companyId() == companyId && scope->companyRole() == company->companyRole) {
@@ -68,21 +65,17 @@ QWidget *selectedCompanySettingsPage(EngineContext &context, const PageRequest &
         context, new CompanySettingsScope(context, companyId, company->companyRole, request.category));
 }
 
-/// The navigator's page for the company its arguments name ("companyId", "companyRole").
+/// The navigator's page for the company its arguments name ("companyId"); the role is the one the
+/// session holds for that company.
 QWidget *namedCompanySettingsPage(EngineContext &context, const PageRequest &request)
 {
     QString companyId;
-    std::optional<CompanyRole> role;
-    if (request.arguments.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap arguments = request.arguments.toMap();
-        companyId = arguments.value(QStringLiteral("companyId")).toString();
-        const QVariant roleValue = arguments.value(QStringLiteral("companyRole"));
-        if (roleValue.metaType() == QMetaType::fromType<CompanyRole>())
-            role = roleValue.value<CompanyRole>();
-    }
-    if (!mayOpenCompanySettings(context.session(), companyId))
-        return refusedPage(context);
-    return new CompanySettingsScope(context, companyId, role, QStringLiteral("company"));
+    if (request.arguments.typeId() == QMetaType::QVariantMap)
+        companyId = request.arguments.toMap().value(QStringLiteral("companyId")).toString();
+    const std::optional<Company> company = sessionCompany(context.session(), companyId);
+    if (!company)
+        return noCompanyPage(context);
+    return new CompanySettingsScope(context, companyId.trimmed(), company->companyRole, QStringLiteral("company"));
 }
 
 } // namespace

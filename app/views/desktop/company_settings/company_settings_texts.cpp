@@ -7,7 +7,6 @@ namespace {
 // The data card and its buttons speak the active language; everything else has one text.
 constexpr l10n::TextRow kGerman[] = {
     {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
-    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
     {u"companySettings.title", u"Settings"},
     {u"companySettings.close", u"Schließen"},
     {u"companySettings.category.company", u"Company"},
@@ -93,7 +92,6 @@ constexpr l10n::TextRow kGerman[] = {
 
 constexpr l10n::TextRow kEnglish[] = {
     {u"companySettings.noCompany", u"Keine Firma ausgewählt."},
-    {u"companySettings.refused", u"Keine Berechtigung für die Firmeneinstellungen."},
     {u"companySettings.title", u"Settings"},
     {u"companySettings.close", u"Schließen"},
     {u"companySettings.category.company", u"Company"},

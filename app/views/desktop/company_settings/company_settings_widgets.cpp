@@ -3,7 +3,6 @@
 #include "global/engine_context.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -60,38 +59,41 @@ QFrame *thinLine(QWidget *parent)
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &objectName, const QString &glyph)
+const char *const kIconProperty = "lineIcon";
+
+QPushButton *button(QWidget *parent, const QString &objectName, std::optional<LineIcon> icon)
 {
     auto *pushButton = new QPushButton(parent);
     pushButton->setObjectName(objectName);
-    pushButton->setProperty("glyph", glyph);
+    if (icon)
+        pushButton->setProperty(kIconProperty, static_cast<int>(*icon));
     pushButton->setAutoDefault(false);
     return pushButton;
 }
 
 } // namespace
 
-QPushButton *outlinedButton(QWidget *parent, const QString &objectName, const QString &glyph)
+QPushButton *outlinedButton(QWidget *parent, const QString &objectName, std::optional<LineIcon> icon)
 {
-    QPushButton *pushButton = button(parent, objectName, glyph);
+    QPushButton *pushButton = button(parent, objectName, icon);
     pushButton->setProperty("styleRole", QStringLiteral("outlined"));
     return pushButton;
 }
 
-QPushButton *filledButton(QWidget *parent, const QString &objectName, const QString &glyph)
+QPushButton *filledButton(QWidget *parent, const QString &objectName, std::optional<LineIcon> icon)
 {
-    return button(parent, objectName, glyph);
+    return button(parent, objectName, icon);
 }
 
-void paintGlyphIcons(QWidget *root)
+void paintButtonIcons(QWidget *root)
 {
     const ThemeColors colors = themeColorsOf(root);
     for (QPushButton *pushButton : root->findChildren<QPushButton *>()) {
-        const QString glyph = pushButton->property("glyph").toString();
-        if (glyph.isEmpty())
+        const QVariant icon = pushButton->property(kIconProperty);
+        if (!icon.isValid())
             continue;
         const bool outlined = pushButton->property("styleRole").toString() == QLatin1String("outlined");
-        pushButton->setIcon(glyphIcon(glyph, outlined ? colors.primary : colors.onPrimary));
+        pushButton->setIcon(lineIcon(static_cast<LineIcon>(icon.toInt()), outlined ? colors.primary : colors.onPrimary));
     }
 }
 

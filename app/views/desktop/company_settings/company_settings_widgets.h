@@ -1,9 +1,12 @@
 #pragma once
 
 #include "toolkit/input_barrier.h"
+#include "toolkit/line_icon.h"
 #include "viewmodels/company_settings/company_settings_view_model.h"
 
 #include <QtCore/QString>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -30,12 +33,12 @@ QLabel *subheading(QWidget *parent);
 /// A thin horizontal line between rows.
 QFrame *thinLine(QWidget *parent);
 /// A button with an outline instead of a fill.
-QPushButton *outlinedButton(QWidget *parent, const QString &objectName, const QString &glyph = {});
+QPushButton *outlinedButton(QWidget *parent, const QString &objectName, std::optional<LineIcon> icon = {});
 /// A filled button.
-QPushButton *filledButton(QWidget *parent, const QString &objectName, const QString &glyph = {});
+QPushButton *filledButton(QWidget *parent, const QString &objectName, std::optional<LineIcon> icon = {});
 
-/// Gives every button below `root` with a "glyph" property its icon in the theme's colours.
-void paintGlyphIcons(QWidget *root);
+/// Gives every button below `root` made with an icon that icon in the theme's colours.
+void paintButtonIcons(QWidget *root);
 
 /// Keeps the input and the field in step both ways; the input only takes a changed text, so
 /// its cursor stays where it is while the user types.

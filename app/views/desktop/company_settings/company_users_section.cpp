@@ -6,6 +6,7 @@
 #include "toolkit/mounted.h"
 #include "toolkit/search_picker.h"
 #include "toolkit/spinner.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
@@ -79,7 +80,7 @@ CompanyUsersSection::CompanyUsersSection(EngineContext &context, CompanySettings
     _inviteEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     _inviteLabel->setBuddy(_inviteEmail);
     company_widgets::bindText(_inviteEmail, vm.inviteEmailController);
-    _inviteButton = company_widgets::filledButton(inviteCard, QStringLiteral("inviteButton"), QStringLiteral("\u2709"));
+    _inviteButton = company_widgets::filledButton(inviteCard, QStringLiteral("inviteButton"));
     auto *inviteRow = new QHBoxLayout;
     inviteRow->addWidget(_inviteEmail, 1);
     inviteRow->addWidget(_inviteButton);
@@ -110,8 +111,9 @@ CompanyUsersSection::CompanyUsersSection(EngineContext &context, CompanySettings
     QFrame *roleCard = company_widgets::card(_memberCards, &roleLayout);
     roleCard->setObjectName(QStringLiteral("roleCard"));
     auto *roleHeader = new QHBoxLayout;
-    _roleInfo = new QLabel(QStringLiteral("(i)"), roleCard);
+    _roleInfo = new QLabel(roleCard);
     _roleInfo->setObjectName(QStringLiteral("roleInfo"));
+    _roleInfo->setFixedSize(18, 18);
     QLabel *roleTitle = company_widgets::subheading(roleCard);
     roleTitle->setText(usrT(context, "users.role"));
     roleHeader->addWidget(_roleInfo);
@@ -165,7 +167,7 @@ CompanyUsersSection::CompanyUsersSection(EngineContext &context, CompanySettings
     QLabel *departmentsTitle = company_widgets::subheading(departmentsCard);
     departmentsTitle->setText(usrT(context, "users.departments"));
     _departmentsEdit = company_widgets::outlinedButton(departmentsCard, QStringLiteral("departmentsEdit"),
-                                                       QStringLiteral("\u270E"));
+                                                       LineIcon::edit);
     _departmentsEdit->setText(usrT(context, "users.departmentsEdit"));
     departmentsHeader->addWidget(departmentsTitle, 1);
     departmentsHeader->addWidget(_departmentsEdit);
@@ -300,7 +302,7 @@ void CompanyUsersSection::sync()
     syncPlugins();
     _remove->setVisible(!owner);
     _remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(themeColorsOf(this).error.name()));
-    company_widgets::paintGlyphIcons(this);
+    paintIcons();
 }
 
 void CompanyUsersSection::syncDepartments(const QString &userId)
@@ -354,7 +356,7 @@ void CompanyUsersSection::syncPlugins()
         auto *name = new QLabel(plugin.name, entry);
         name->setProperty("styleRole", QStringLiteral("listTileTitle"));
         QPushButton *button = company_widgets::outlinedButton(entry, QStringLiteral("permissions:") + plugin.id,
-                                                             QStringLiteral("\u26E8"));
+                                                             LineIcon::shield);
         button->setText(usrT(_context, "users.permissions"));
         auto *line = new QFrame(entry);
         line->setFrameShape(QFrame::HLine);
@@ -517,7 +519,13 @@ void CompanyUsersSection::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        company_widgets::paintGlyphIcons(this);
+        paintIcons();
+}
+
+void CompanyUsersSection::paintIcons()
+{
+    company_widgets::paintButtonIcons(this);
+    _roleInfo->setPixmap(lineIcon(LineIcon::info, themeColorsOf(this).onSurfaceVariant).pixmap(18, 18));
 }
 
 } // namespace palvero

@@ -43,6 +43,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintIcons();
 
 private:
     QString companyId() const;

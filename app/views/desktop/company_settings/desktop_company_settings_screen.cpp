@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/input_barrier.h"
 #include "toolkit/mnemonic_text.h"
 #include "utils/session_log.h"
@@ -15,7 +16,6 @@
 #include "views/desktop/company_settings/company_users_section.h"
 #include "views/desktop/company_settings/reports_support_sections.h"
 #include "views/desktop/company_settings/security_logs_section.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -34,13 +34,8 @@ namespace categories = company_categories;
 
 namespace {
 
-const QString kCategoryGlyphs[categories::kCount] = {
-    QStringLiteral("\u25A6"), // an apartment building
-    QStringLiteral("\u2687"), // a group of people
-    QStringLiteral("\u25C8"), // a shield
-    QStringLiteral("\u25A5"), // an analytics chart
-    QStringLiteral("\u260E"), // a support agent
-};
+const LineIcon kCategoryIcons[categories::kCount] = {LineIcon::apartment, LineIcon::group, LineIcon::shield,
+                                                     LineIcon::assessment, LineIcon::supportAgent};
 
 constexpr int kDrawerWidth = 280;
 constexpr int kRailCompactWidth = 80;
@@ -313,12 +308,12 @@ void DesktopCompanySettingsScreen::paintIcons()
 {
     const ThemeColors colors = themeColorsOf(this);
     for (int position = 0; position < categories::kCount; ++position) {
-        const QIcon icon = glyphIcon(kCategoryGlyphs[position], colors.onSurfaceVariant, 22);
+        const QIcon icon = lineIcon(kCategoryIcons[position], colors.onSurfaceVariant, 22);
         _railButtons[position]->setIcon(icon);
         _drawer->entries()[position]->setIcon(icon);
     }
-    _drawerButton->setIcon(glyphIcon(QStringLiteral("\u2630"), colors.onSurface));
-    _closeButton->setIcon(glyphIcon(QStringLiteral("\u2715"), colors.onSurface));
+    _drawerButton->setIcon(lineIcon(LineIcon::menu, colors.onSurface));
+    _closeButton->setIcon(lineIcon(LineIcon::close, colors.onSurface));
 }
 
 void DesktopCompanySettingsScreen::resizeEvent(QResizeEvent *event)

@@ -11,7 +11,7 @@
 #include "viewmodels/company_settings/company_settings_view_model.h"
 #include "views/desktop/company_settings/company_settings_widgets.h"
 #include "views/desktop/company_settings/organization_dialogs.h"
-#include "views/desktop/shell/shell_icons.h"
+#include "toolkit/line_icon.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -35,13 +35,12 @@ QString cardT(EngineContext &context, const char *key)
     return company_widgets::text(context, key);
 }
 
-QToolButton *cardIconButton(QWidget *parent, const QString &objectName, const QString &glyph, const QString &tip)
+QToolButton *cardIconButton(QWidget *parent, const QString &objectName, const QString &tip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setToolTip(tip);
-    button->setProperty("iconGlyph", glyph);
     return button;
 }
 
@@ -76,13 +75,13 @@ OrganizationCard::OrganizationCard(EngineContext &context, CompanyOrganizationVi
     auto *header = new QHBoxLayout;
     QLabel *title = company_widgets::subheading(_content);
     title->setText(cardT(context, "org.title"));
-    _reload = cardIconButton(_content, QStringLiteral("organizationReload"), QStringLiteral("\u27F3"),
+    _reload = cardIconButton(_content, QStringLiteral("organizationReload"),
                          cardT(context, "org.tip.reload"));
     _addLocation = company_widgets::outlinedButton(_content, QStringLiteral("organizationAddLocation"),
-                                                   QStringLiteral("\u271A"));
+                                                   LineIcon::addLocation);
     _addLocation->setText(cardT(context, "org.addLocation"));
     _addDepartment = company_widgets::outlinedButton(_content, QStringLiteral("organizationAddDepartment"),
-                                                     QStringLiteral("\u271A"));
+                                                     LineIcon::addBusiness);
     _addDepartment->setText(cardT(context, "org.addDepartment"));
     header->addWidget(title, 1);
     header->addWidget(_reload);
@@ -161,16 +160,16 @@ QWidget *OrganizationCard::row(QWidget *parent, const QString &kind, const QStri
         texts->addWidget(subtitleLabel);
     }
     layout->addLayout(texts, 1);
-    QToolButton *edit = cardIconButton(line, QStringLiteral("edit"), QStringLiteral("\u270E"), cardT(_context, "org.tip.edit"));
+    QToolButton *edit = cardIconButton(line, QStringLiteral("edit"), cardT(_context, "org.tip.edit"));
     QToolButton *remove =
-        cardIconButton(line, QStringLiteral("delete"), QStringLiteral("\u2716"), cardT(_context, "org.tip.delete"));
+        cardIconButton(line, QStringLiteral("delete"), cardT(_context, "org.tip.delete"));
     edit->setEnabled(mayEdit());
     remove->setEnabled(mayEdit());
     layout->addWidget(edit);
     layout->addWidget(remove);
     const ThemeColors colors = themeColorsOf(this);
-    edit->setIcon(glyphIcon(QStringLiteral("\u270E"), colors.onSurfaceVariant));
-    remove->setIcon(glyphIcon(QStringLiteral("\u2716"), colors.error));
+    edit->setIcon(lineIcon(LineIcon::edit, colors.onSurfaceVariant));
+    remove->setIcon(lineIcon(LineIcon::deleteOutline, colors.error));
     return line;
 }
 
@@ -190,7 +189,7 @@ void OrganizationCard::sync()
     _error->setText(cardT(_context, "org.errorPrefix") + _vm.error().value_or(QString()));
     const ThemeColors colors = themeColorsOf(this);
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));
-    _reload->setIcon(glyphIcon(QStringLiteral("\u27F3"), colors.onSurfaceVariant));
+    _reload->setIcon(lineIcon(LineIcon::refresh, colors.onSurfaceVariant));
 
     const QList<CompanyLocation> &locations = _vm.locations();
     const QList<CompanyDepartment> &departments = _vm.departments();
@@ -229,7 +228,7 @@ void OrganizationCard::sync()
                 [this, department] { open(confirmDeleteDepartment(department), "Delete department"); });
         _departmentLayout->addWidget(line);
     }
-    company_widgets::paintGlyphIcons(this);
+    company_widgets::paintButtonIcons(this);
 }
 
 QCoro::Task<> OrganizationCard::openLocationDialog(std::optional<CompanyLocation> existing)

@@ -58,17 +58,17 @@ ReportsAnalyticsSection::ReportsAnalyticsSection(EngineContext &context, QWidget
     layout->addWidget(heading);
     QVBoxLayout *card = nullptr;
     layout->addWidget(company_widgets::card(content, &card));
-    // Nothing produces reports or exports yet: both switches stand off and cannot be switched.
-    const std::pair<const char *, const char *> switches[] = {{"monthlyReportSwitch", "reports.monthly"},
-                                                              {"autoExportSwitch", "reports.autoExport"}};
-    for (const auto &[name, key] : switches) {
+    // No backend operation exists for either: switching has no effect, each keeps its state.
+    const std::tuple<const char *, const char *, bool> switches[] = {
+        {"monthlyReportSwitch", "reports.monthly", true}, {"autoExportSwitch", "reports.autoExport", false}};
+    for (const auto &[name, key, shownOn] : switches) {
         auto *title = new QLabel(card->parentWidget());
         title->setProperty("styleRole", QStringLiteral("listTileTitle"));
         _texts.append({title, key});
         auto *toggle = new ToggleSwitch(card->parentWidget());
         toggle->setObjectName(QString::fromLatin1(name));
-        toggle->setChecked(false);
-        toggle->setEnabled(false);
+        toggle->setChecked(shownOn);
+        connect(toggle, &QAbstractButton::clicked, toggle, [toggle, on = shownOn] { toggle->setChecked(on); });
         auto *row = new QHBoxLayout;
         row->addWidget(title, 1);
         row->addWidget(toggle);
@@ -102,7 +102,7 @@ SupportExternalAccessSection::SupportExternalAccessSection(EngineContext &contex
     QLabel *supportTitle = company_widgets::subheading(supportCard);
     _texts.append({supportTitle, "support.contact"});
     support->addWidget(supportTitle);
-    _supportToggle = company_widgets::filledButton(supportCard, QStringLiteral("supportFormToggle"), QStringLiteral("\u260E"));
+    _supportToggle = company_widgets::filledButton(supportCard, QStringLiteral("supportFormToggle"), LineIcon::supportAgent);
     support->addWidget(_supportToggle, 0, Qt::AlignLeft);
     _supportForm = new QWidget(supportCard);
     _supportForm->setObjectName(QStringLiteral("supportForm"));
@@ -123,7 +123,7 @@ SupportExternalAccessSection::SupportExternalAccessSection(EngineContext &contex
     company_widgets::bindText(description, vm.supportDescCtrl);
     form->addWidget(descriptionLabel);
     form->addWidget(description);
-    QPushButton *send = company_widgets::filledButton(_supportForm, QStringLiteral("supportSendButton"), QStringLiteral("\u27A4"));
+    QPushButton *send = company_widgets::filledButton(_supportForm, QStringLiteral("supportSendButton"), LineIcon::send);
     _texts.append({send, "support.send"});
     auto *sendRow = new QHBoxLayout;
     sendRow->addStretch();
@@ -138,20 +138,20 @@ SupportExternalAccessSection::SupportExternalAccessSection(EngineContext &contex
     QLabel *exportTitle = company_widgets::subheading(exportCard);
     _texts.append({exportTitle, "export.title"});
     exporting->addWidget(exportTitle);
-    _exportToggle = company_widgets::filledButton(exportCard, QStringLiteral("exportAreaToggle"), QStringLiteral("\u2B07"));
+    _exportToggle = company_widgets::filledButton(exportCard, QStringLiteral("exportAreaToggle"), LineIcon::download);
     exporting->addWidget(_exportToggle, 0, Qt::AlignLeft);
     _exportArea = new QWidget(exportCard);
     _exportArea->setObjectName(QStringLiteral("exportArea"));
     auto *area = new QVBoxLayout(_exportArea);
     area->setContentsMargins(0, 0, 0, 0);
-    _from = company_widgets::outlinedButton(_exportArea, QStringLiteral("exportFromButton"), QStringLiteral("\u25A6"));
-    _to = company_widgets::outlinedButton(_exportArea, QStringLiteral("exportToButton"), QStringLiteral("\u25A4"));
+    _from = company_widgets::outlinedButton(_exportArea, QStringLiteral("exportFromButton"), LineIcon::calendarToday);
+    _to = company_widgets::outlinedButton(_exportArea, QStringLiteral("exportToButton"), LineIcon::calendarMonth);
     auto *range = new QHBoxLayout;
     range->setSpacing(12);
     range->addWidget(_from, 1);
     range->addWidget(_to, 1);
     area->addLayout(range);
-    QPushButton *request = company_widgets::filledButton(_exportArea, QStringLiteral("exportRequestButton"), QStringLiteral("\u2B73"));
+    QPushButton *request = company_widgets::filledButton(_exportArea, QStringLiteral("exportRequestButton"), LineIcon::download);
     _texts.append({request, "export.request"});
     auto *requestRow = new QHBoxLayout;
     requestRow->addStretch();
@@ -194,7 +194,7 @@ void SupportExternalAccessSection::sync()
     _exportArea->setVisible(_vm.exportFormOpen);
     _from->setText(company_widgets::text(_context, "export.from") + company_forms::formatDate(_vm.exportFrom));
     _to->setText(company_widgets::text(_context, "export.to") + company_forms::formatDate(_vm.exportTo));
-    company_widgets::paintGlyphIcons(this);
+    company_widgets::paintButtonIcons(this);
 }
 
 QCoro::Task<> SupportExternalAccessSection::pickExportDate(RangeEnd end)

@@ -1,6 +1,7 @@
 #include "views/desktop/company_settings/security_logs_section.h"
 
 #include "global/engine_context.h"
+#include "toolkit/flow_layout.h"
 #include "toolkit/toast.h"
 #include "toolkit/toggle_switch.h"
 #include "viewmodels/company_settings/company_settings_forms.h"
@@ -58,9 +59,9 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
         into->addLayout(row);
         return toggle;
     };
-    // No backend can enforce two-factor sign-in yet: the switch stays off.
+    // No backend can enforce two-factor sign-in yet: a switch has no effect, it stays off.
     _twoFactor = switchRow(card, QStringLiteral("twoFactorSwitch"), "security.twoFactor");
-    _twoFactor->setEnabled(false);
+    connect(_twoFactor, &QAbstractButton::clicked, _twoFactor, [toggle = _twoFactor] { toggle->setChecked(false); });
     _policy = switchRow(card, QStringLiteral("passwordPolicySwitch"), "security.policy");
 
     _policyArea = new QWidget(cardWidget);
@@ -97,8 +98,10 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
                                 "security.minLengthHint"),
                      numberTile(_policyArea, QStringLiteral("preventReuseCount"), vm.preventReuseCountCtrl,
                                 "security.reuse", "security.reuseHint")});
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto *chipRow = new QWidget(_policyArea);
+    chipRow->setObjectName(QStringLiteral("passwordRuleChips"));
+    auto *chips = new FlowLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
     const std::tuple<const char *, const char *, bool CompanySettingsViewModel::*> chipRows[] = {
         {"requireUppercase", "security.uppercase", &CompanySettingsViewModel::requireUppercase},
         {"requireLowercase", "security.lowercase", &CompanySettingsViewModel::requireLowercase},
@@ -107,7 +110,7 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
         {"disallowCommon", "security.common", &CompanySettingsViewModel::disallowCommon},
     };
     for (const auto &[name, key, flag] : chipRows) {
-        auto *chip = new QPushButton(_policyArea);
+        auto *chip = new QPushButton(chipRow);
         chip->setObjectName(QString::fromLatin1(name));
         chip->setProperty("styleRole", QStringLiteral("chip"));
         chip->setCheckable(true);
@@ -120,8 +123,7 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
             sync();
         });
     }
-    chips->addStretch();
-    policy->addLayout(chips);
+    policy->addWidget(chipRow);
     subheading(policy, "security.expiry");
     tileRow(policy, {numberTile(_policyArea, QStringLiteral("maxAgeDays"), vm.maxAgeDaysCtrl, "security.maxAge",
                                 "security.maxAgeHint"),
@@ -141,7 +143,7 @@ SecurityLogsSection::SecurityLogsSection(EngineContext &context, CompanySettings
                                  "security.window", nullptr)});
     policy->addWidget(_lockoutArea);
     QPushButton *save =
-        company_widgets::filledButton(_policyArea, QStringLiteral("savePolicyButton"), QStringLiteral("\u2713"));
+        company_widgets::filledButton(_policyArea, QStringLiteral("savePolicyButton"), LineIcon::save);
     _texts.append({save, "security.save"});
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
@@ -197,7 +199,7 @@ void SecurityLogsSection::sync()
         chip->setChecked(_vm.*flag);
     _lockout->setChecked(_vm.lockoutEnabled);
     _lockoutArea->setVisible(_vm.lockoutEnabled);
-    company_widgets::paintGlyphIcons(this);
+    company_widgets::paintButtonIcons(this);
 }
 
 void SecurityLogsSection::savePasswordPolicy()

@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "routes/app_router.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/input_barrier.h"
 #include "toolkit/mounted.h"
@@ -12,7 +13,6 @@
 #include "utils/session_log.h"
 #include "viewmodels/profile/profile_view_model.h"
 #include "views/desktop/profile/profile_sections.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -37,8 +37,8 @@ constexpr int profScreenKSectionCount = 5;
 const char *const profScreenKRouteNames[profScreenKSectionCount] = {"account", "notifications", "security", "privacy", "about"};
 const char *const profScreenKNavKeys[profScreenKSectionCount] = {"nav.account", "nav.notifications", "nav.security", "nav.privacy",
                                             "nav.about"};
-const QString profScreenKGlyphs[profScreenKSectionCount] = {QStringLiteral("\u2687"), QStringLiteral("\u266A"), QStringLiteral("\u25C8"),
-                                        QStringLiteral("\u25D0"), QStringLiteral("i")};
+const LineIcon profScreenKIcons[profScreenKSectionCount] = {LineIcon::badge, LineIcon::notifications, LineIcon::shield,
+                                                            LineIcon::privacyTip, LineIcon::info};
 constexpr int profScreenKDrawerWidth = 280;
 
 QToolButton *profScreenNavButton(QWidget *parent, const QString &objectName)
@@ -234,7 +234,7 @@ DesktopProfileScreen::DesktopProfileScreen(EngineContext &context, ProfileViewMo
     texts->addWidget(_headerCompany);
     _headerLogout = new QPushButton(text("logout"), header);
     _headerLogout->setObjectName(QStringLiteral("profileHeaderLogout"));
-    _headerLogout->setProperty("styleRole", QStringLiteral("outlined"));
+    _headerLogout->setProperty("styleRole", QStringLiteral("tonal"));
     _headerLogout->setAutoDefault(false);
     headerLayout->addWidget(_avatar);
     headerLayout->addLayout(texts, 1);
@@ -447,12 +447,13 @@ void DesktopProfileScreen::paintIcons()
 {
     const ThemeColors colors = themeColorsOf(this);
     for (int index = 0; index < profScreenKSectionCount; ++index) {
-        const QIcon icon = glyphIcon(profScreenKGlyphs[index], colors.onSurfaceVariant, 22);
+        const QIcon icon = lineIcon(profScreenKIcons[index], colors.onSurfaceVariant, 22);
         _railButtons[index]->setIcon(icon);
         _drawer->entries[index]->setIcon(icon);
     }
-    _drawerButton->setIcon(glyphIcon(QStringLiteral("\u2630"), colors.onSurface));
-    _closeButton->setIcon(glyphIcon(QStringLiteral("\u2715"), colors.onSurface));
+    _drawerButton->setIcon(lineIcon(LineIcon::menu, colors.onSurface));
+    _closeButton->setIcon(lineIcon(LineIcon::close, colors.onSurface));
+    _headerLogout->setIcon(lineIcon(LineIcon::logout, colors.onSecondaryContainer));
     _avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 24px; }")
                                .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
     _bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));

@@ -240,14 +240,14 @@ QWidget *ProfileSections::security()
     _autoLogin->setObjectName(QStringLiteral("switch:autoLogin"));
     auto *clear = new QPushButton(text("security.clearButton"), box);
     clear->setObjectName(QStringLiteral("clearCredentials"));
-    clear->setProperty("styleRole", QStringLiteral("outlined"));
+    clear->setProperty("styleRole", QStringLiteral("tonal"));
     clear->setAutoDefault(false);
     _logout = new QPushButton(QStringLiteral("Logout"), box);
     _logout->setObjectName(QStringLiteral("securityLogout"));
     _logout->setAutoDefault(false);
     auto *password = new QPushButton(text("security.passwordButton"), box);
     password->setObjectName(QStringLiteral("changePassword"));
-    password->setProperty("styleRole", QStringLiteral("outlined"));
+    password->setProperty("styleRole", QStringLiteral("tonal"));
     password->setEnabled(false);
     inner->addWidget(profTile(box, text("security.saveCredentials"), text("security.saveCredentialsHint"), _saveCredentials));
     inner->addWidget(profDivider(box));

@@ -3,6 +3,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "routes/app_router.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/input_barrier.h"
 #include "toolkit/mnemonic_text.h"
@@ -13,7 +14,6 @@
 #include "utils/session_log.h"
 #include "viewmodels/settings/settings_view_model.h"
 #include "views/desktop/settings/controls_section.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -41,11 +41,8 @@ constexpr int kRowGap = 12;
 
 const char *const kSectionKeys[DesktopSettingsScreen::kSectionCount] = {
     "settings.section.appearance", "settings.section.language", "settings.section.controls"};
-const QString kSectionGlyphs[DesktopSettingsScreen::kSectionCount] = {
-    QStringLiteral("\u25D1"), // a palette
-    QStringLiteral("\u2691"), // a flag, for the language
-    QStringLiteral("\u2328"), // a keyboard
-};
+const LineIcon kSectionIcons[DesktopSettingsScreen::kSectionCount] = {LineIcon::palette, LineIcon::language,
+                                                                     LineIcon::keyboard};
 
 QToolButton *sectionButton(QWidget *parent, const QString &objectName)
 {
@@ -210,10 +207,6 @@ DesktopSettingsScreen::DesktopSettingsScreen(EngineContext &context, SettingsVie
     _drawerButton->setObjectName(QStringLiteral("settingsDrawerButton"));
     _drawerButton->setAutoRaise(true);
     _drawerButton->setToolTip(text("settings.menu"));
-    _backButton = new QToolButton(appBar);
-    _backButton->setObjectName(QStringLiteral("settingsBackButton"));
-    _backButton->setAutoRaise(true);
-    _backButton->setToolTip(text("settings.back"));
     auto *title = new QLabel(text("settings.title"), appBar);
     title->setObjectName(QStringLiteral("settingsTitle"));
     title->setProperty("styleRole", QStringLiteral("appBarTitle"));
@@ -222,7 +215,6 @@ DesktopSettingsScreen::DesktopSettingsScreen(EngineContext &context, SettingsVie
     _closeButton->setAutoRaise(true);
     _closeButton->setToolTip(text("settings.close"));
     bar->addWidget(_drawerButton);
-    bar->addWidget(_backButton);
     bar->addWidget(title, 1);
     bar->addWidget(_closeButton);
     layout->addWidget(appBar);
@@ -278,7 +270,6 @@ DesktopSettingsScreen::DesktopSettingsScreen(EngineContext &context, SettingsVie
 
     connect(_drawerButton, &QToolButton::clicked, this, &DesktopSettingsScreen::openDrawer);
     connect(_closeButton, &QToolButton::clicked, this, &DesktopSettingsScreen::closeScreen);
-    connect(_backButton, &QToolButton::clicked, this, &DesktopSettingsScreen::closeScreen);
     connect(&_vm, &ChangeNotifier::changed, this, &DesktopSettingsScreen::sync);
 
     sync();
@@ -518,8 +509,6 @@ void DesktopSettingsScreen::syncLayout()
     for (QToolButton *button : std::as_const(_railButtons))
         button->setToolButtonStyle(extended ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     _drawerButton->setVisible(!wide);
-    AppRouter *router = _context.router();
-    _backButton->setVisible(wide && router && router->canPop());
     if (wide)
         _drawer->hide();
     paintIcons();
@@ -529,13 +518,12 @@ void DesktopSettingsScreen::paintIcons()
 {
     const ThemeColors colors = themeColorsOf(this);
     for (int index = 0; index < kSectionCount; ++index) {
-        const QIcon icon = glyphIcon(kSectionGlyphs[index], colors.onSurfaceVariant, 22);
+        const QIcon icon = lineIcon(kSectionIcons[index], colors.onSurfaceVariant, 22);
         _railButtons[index]->setIcon(icon);
         _drawer->entries()[index]->setIcon(icon);
     }
-    _drawerButton->setIcon(glyphIcon(QStringLiteral("\u2630"), colors.onSurface));
-    _backButton->setIcon(glyphIcon(QStringLiteral("\u2190"), colors.onSurface));
-    _closeButton->setIcon(glyphIcon(QStringLiteral("\u2715"), colors.onSurface));
+    _drawerButton->setIcon(lineIcon(LineIcon::menu, colors.onSurface));
+    _closeButton->setIcon(lineIcon(LineIcon::close, colors.onSurface));
 }
 
 void DesktopSettingsScreen::resizeEvent(QResizeEvent *event)

@@ -72,7 +72,6 @@ private:
     bool _syncing = false;
 
     QToolButton *_drawerButton;
-    QToolButton *_backButton;
     QToolButton *_closeButton;
     QWidget *_rail;
     QList<QToolButton *> _railButtons;

@@ -1,7 +1,10 @@
 #include "views/desktop/settings/palvero_hotkey_recorder.h"
 
+#include "toolkit/line_icon.h"
+#include "toolkit/theme_colors_of.h"
 #include "viewmodels/settings/hotkey_labels.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -63,12 +66,13 @@ PalveroHotKeyRecorder::PalveroHotKeyRecorder(engine::HotKey initial, OnRecorded 
     label->setObjectName(QStringLiteral("hotKeyRecorderLabel"));
     label->setProperty("styleRole", QStringLiteral("inputLabel"));
     auto *row = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("\u2328"), this);
-    icon->setObjectName(QStringLiteral("hotKeyRecorderIcon"));
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("hotKeyRecorderIcon"));
+    _icon->setFixedSize(20, 20);
     _text->setObjectName(QStringLiteral("hotKeyRecorderText"));
     _text->setTextFormat(Qt::PlainText);
     _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(icon);
+    row->addWidget(_icon);
     row->addWidget(_text, 1);
     layout->addWidget(label);
     layout->addLayout(row);
@@ -85,6 +89,9 @@ QString PalveroHotKeyRecorder::text() const
 
 void PalveroHotKeyRecorder::sync()
 {
+    if (!_icon)
+        return;
+    _icon->setPixmap(lineIcon(LineIcon::keyboard, themeColorsOf(this).onSurfaceVariant, 20).pixmap(20, 20));
     const QString full = text();
     _text->setToolTip(full);
     const int room = qMax(0, _text->width());
@@ -111,6 +118,13 @@ void PalveroHotKeyRecorder::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     sync();
+}
+
+void PalveroHotKeyRecorder::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        sync();
 }
 
 void PalveroHotKeyRecorder::keyReleaseEvent(QKeyEvent *event)

@@ -29,6 +29,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _updatePreviewLabel(Qt::KeyboardModifiers held, std::optional<quint64> committedLogicalKey);
@@ -38,6 +39,7 @@ private:
     OnRecorded _onRecorded;
     std::optional<QString> _preview;
     QLabel *_text;
+    QLabel *_icon = nullptr;
     bool _focusRequested = false;
 };
 

@@ -7,7 +7,6 @@ namespace {
 constexpr l10n::TextRow kTexts[] = {
     {u"settings.title", u"Settings"},
     {u"settings.close", u"Schließen"},
-    {u"settings.back", u"Zurück"},
     {u"settings.menu", u"Menü"},
     {u"settings.section.appearance", u"Darstellung"},
     {u"settings.section.language", u"Sprache & Verhalten"},

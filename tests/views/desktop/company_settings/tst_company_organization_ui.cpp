@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(_engine->backend.requests().isEmpty());
 
-        // The members stay untouched and are still sent after the update, with the version.
+        // The members stay untouched and are still sent after the update.
         name->setText(QStringLiteral("Werkstatt Nord"));
         _engine->backend.on("PUT", "/api/company/departments/update", reply(200, department("d1", "Werkstatt Nord", "l1", {"u3"})));
         _engine->backend.on("POST", "/api/company/departments/members/set", reply(200, Json::object()));
@@ -159,20 +159,19 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(0).path(), QByteArray("/api/company/departments/update"));
         QCOMPARE(sent.at(0).json().dump(), Json({{"company_id", "c1"}, {"department_id", "d1"}, {"name", "Werkstatt Nord"},
-                                                 {"location_id", "l1"}, {"version", 3}}).dump());
+                                                 {"location_id", "l1"}}).dump());
         QCOMPARE(sent.at(1).path(), QByteArray("/api/company/departments/members/set"));
-        QCOMPARE(sent.at(1).json().dump(), Json({{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u3"}},
-                                                 {"version", 3}}).dump());
+        QCOMPARE(sent.at(1).json().dump(), Json({{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u3"}}}).dump());
     }
 
-    void aStaleVersionKeepsTheDialogOpenWithItsFailure()
+    void aRefusedSaveKeepsTheDialogOpenWithItsFailure()
     {
         open(CompanyRole::admin, Json::array(), Json::array({department("d1", "Werkstatt", nullptr, {})}));
         QTest::mouseClick(screen()->findChild<QWidget *>(QStringLiteral("departmentRow:d1"))->findChild<QToolButton *>(QStringLiteral("edit")),
                           Qt::LeftButton);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _app->findChild<QDialog *>(QStringLiteral("departmentDialog"))));
-        _engine->backend.on("PUT", "/api/company/departments/update", reply(409, Json{{"error", "Stale version"}}));
+        _engine->backend.on("PUT", "/api/company/departments/update", reply(409, Json{{"error", "conflict"}}));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
         QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogError"))->text(), QStringLiteral("Speichern fehlgeschlagen."));
         QVERIFY(dialog->isVisible());

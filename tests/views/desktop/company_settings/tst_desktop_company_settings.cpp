@@ -1,5 +1,6 @@
 #include "app_modules.h"
 #include "global/engine_context.h"
+#include "global/module_registry.h"
 #include "global/session_state.h"
 #include "routes/app_router.h"
 #include "tests/shell/shell_test_engine.h"
@@ -144,13 +145,25 @@ private Q_SLOTS:
         QTRY_COMPARE(router().router().location(), QStringLiteral("/"));
     }
 
-    void plainUserIsTurnedAway()
+    void namedPageTakesTheRoleTheSessionHolds()
     {
         signIn(CompanyRole::user);
-        router().go(QStringLiteral("/companySettings/company"));
-        QVERIFY(router().router().currentPage()->findChild<QWidget *>(QStringLiteral("companySettingsRefused")) ||
-                router().router().currentPage()->objectName() == u"companySettingsRefused");
-        QVERIFY(!screen());
+        const PageBuilder *build = _engine->context->moduleRegistry().navigatorPage(QStringLiteral("/company-settings"));
+        QVERIFY(build);
+        const auto open = [&](const QString &companyId) {
+            PageRequest request;
+            request.arguments = QVariantMap{{QStringLiteral("companyId"), companyId},
+                                            {QStringLiteral("companyRole"), QVariant::fromValue(CompanyRole::owner)}};
+            return std::unique_ptr<QWidget>((*build)(*_engine->context, request));
+        };
+        // A role the caller claims does not count; the session's record does.
+        const std::unique_ptr<QWidget> page = open(QStringLiteral("c1"));
+        auto *scope = qobject_cast<CompanySettingsScope *>(page.get());
+        QVERIFY(scope);
+        QCOMPARE(scope->companyRole(), std::optional(CompanyRole::user));
+        // A company the session does not hold opens nothing of it.
+        const std::unique_ptr<QWidget> stranger = open(QStringLiteral("c9"));
+        QCOMPARE(stranger->objectName(), QStringLiteral("companySettingsNoCompany"));
     }
 
     void ownerSavesUnderACoveringVeil()
@@ -213,28 +226,38 @@ private Q_SLOTS:
         QFETCH(CompanyRole, role);
         QFETCH(bool, smtpEditable);
         signIn(role);
-        // A plain user reaches the screen only through a scope of its own.
-        auto *scope = new CompanySettingsScope(*_engine->context, QStringLiteral("c1"), role, QStringLiteral("company"));
-        std::unique_ptr<QWidget> owner(scope);
-        scope->resize(1200, 800);
-        scope->show();
-        QTRY_VERIFY(!scope->viewModel().emailSettingsLoading());
-        const auto find = [scope](const char *name) { return scope->findChild<QWidget *>(QString::fromLatin1(name)); };
+        // Every member reaches the screen through the router; the role decides what it may edit.
+        router().go(QStringLiteral("/companySettings/company"));
+        DesktopCompanySettingsScreen *shown = screen();
+        QVERIFY(shown);
+        QTRY_VERIFY(!viewModel().emailSettingsLoading());
+        const auto find = [shown](const char *name) { return shown->findChild<QWidget *>(QString::fromLatin1(name)); };
         QVERIFY(find("smtpClearPassword")->isVisible());
         for (const char *name : {"smtpEnabledSwitch", "smtpHost", "smtpPassword", "smtpSecurity", "smtpSaveButton"})
             QVERIFY2(find(name)->isEnabled() == smtpEditable, name);
         for (const char *name : {"smtpTestTo", "smtpSendTestButton", "smtpReloadButton"})
             QVERIFY2(find(name)->isEnabled(), name);
-        QCOMPARE(scope->findChild<QLabel *>(QStringLiteral("smtpPasswordHelp"))->text(),
+        QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("smtpPasswordHelp"))->text(),
                  QStringLiteral("Gespeichert (wird nicht angezeigt). Leer lassen = behalten."));
         // Only the owner enters the edit mode.
-        QTest::mouseClick(scope->findChild<QPushButton *>(QStringLiteral("companyEditSaveButton")), Qt::LeftButton);
-        QCOMPARE(scope->viewModel().isEditableCompanySection(), role == CompanyRole::owner);
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("companyEditSaveButton")), Qt::LeftButton);
+        QCOMPARE(viewModel().isEditableCompanySection(), role == CompanyRole::owner);
+        if (role == CompanyRole::user) {
+            _engine->backend.clear();
+            _engine->backend.on("GET", kSmtpPath, reply(200, storedSmtp()));
+            _engine->backend.on("POST", "/api/company/email-settings/test", reply(200, {{"ok", true}}));
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpReloadButton")), Qt::LeftButton);
+            QTRY_COMPARE(_engine->backend.lastRequest().method, QByteArray("GET"));
+            QTRY_VERIFY(!viewModel().emailSettingsLoading());
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpSendTestButton")), Qt::LeftButton);
+            QTRY_COMPARE(lastToast(), QStringLiteral("Test-Mail wurde gesendet an miriam@example.com."));
+            return;
+        }
         if (role != CompanyRole::admin)
             return;
         _engine->backend.clear();
         _engine->backend.on("PUT", kSmtpPath, reply(200, {{"enabled", true}, {"has_password", true}}));
-        QTest::mouseClick(scope->findChild<QPushButton *>(QStringLiteral("smtpSaveButton")), Qt::LeftButton);
+        QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("smtpSaveButton")), Qt::LeftButton);
         QTRY_COMPARE(lastToast(), QStringLiteral("SMTP Einstellungen gespeichert."));
         QCOMPARE(_engine->backend.lastRequest().method, QByteArray("PUT"));
     }
@@ -289,15 +312,30 @@ private Q_SLOTS:
         router().go(QStringLiteral("/companySettings/security"));
         DesktopCompanySettingsScreen *shown = screen();
         QTRY_COMPARE(viewModel().selectedIndex(), 2);
-        for (const char *name : {"twoFactorSwitch", "monthlyReportSwitch", "autoExportSwitch"}) {
+        // Switches without a backend: a click leaves each as it is shown.
+        const std::pair<const char *, bool> inert[] = {
+            {"twoFactorSwitch", false}, {"monthlyReportSwitch", true}, {"autoExportSwitch", false}};
+        for (const auto &[name, on] : inert) {
             auto *toggle = shown->findChild<ToggleSwitch *>(QString::fromLatin1(name));
-            QVERIFY2(!toggle->isChecked() && !toggle->isEnabled(), name);
+            if (!toggle->isVisible())
+                QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("railDestination:reports")),
+                                  Qt::LeftButton);
+            QTRY_VERIFY2(toggle->isVisible() && toggle->isEnabled(), name);
+            QCOMPARE(toggle->isChecked(), on);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QVERIFY2(toggle->isChecked() == on, name);
         }
+        QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("railDestination:security")), Qt::LeftButton);
         QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("lastLoginsText"))->text(),
                  QStringLiteral("Keine Login-Historie verfügbar."));
         QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("passwordPolicyArea"))->isVisible());
         QTest::mouseClick(shown->findChild<ToggleSwitch *>(QStringLiteral("passwordPolicySwitch")), Qt::LeftButton);
         QVERIFY(shown->findChild<QWidget *>(QStringLiteral("passwordPolicyArea"))->isVisible());
+        // The five rule chips wrap onto further lines when the card is narrow.
+        _app->resize(760, 800);
+        QTRY_VERIFY(shown->findChild<QPushButton *>(QStringLiteral("disallowCommon"))->y() >
+                    shown->findChild<QPushButton *>(QStringLiteral("requireUppercase"))->y());
+        _app->resize(1200, 800);
         QTest::mouseClick(shown->findChild<ToggleSwitch *>(QStringLiteral("lockoutSwitch")), Qt::LeftButton);
         QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("lockoutArea"))->isVisible());
         click(QStringLiteral("savePolicyButton"));

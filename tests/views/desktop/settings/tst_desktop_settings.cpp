@@ -4,6 +4,7 @@
 
 #include "app_modules.h"
 #include "global/app_settings.h"
+#include "global/app_theme.h"
 #include "global/engine_context.h"
 #include "global/main_app_providers.h"
 #include "global/session_state.h"
@@ -145,6 +146,26 @@ private Q_SLOTS:
         QCOMPARE(screen()->findChild<QWidget *>(QStringLiteral("settingsDrawerButton"))->isVisible(), !rail);
         auto *destination = screen()->findChild<QToolButton *>(QStringLiteral("settingsRailDestination:language"));
         QCOMPARE(destination->toolButtonStyle(), labels ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+
+    void darkModeRestylesTheOpenScreenUnderOneBackArrow()
+    {
+        router().go(QStringLiteral("/"));
+        router().push(QStringLiteral("/settings/appearance"));
+        QTRY_VERIFY(screen());
+        DesktopSettingsScreen *shown = screen();
+        const QColor light = shown->palette().color(QPalette::Window);
+        QTest::mouseClick(shown->findChild<ToggleSwitch *>(QStringLiteral("darkModeSwitch")), Qt::LeftButton);
+        QTRY_VERIFY(_engine->context->theme().isDark());
+        // Still on the settings, already in the dark theme.
+        QCOMPARE(screen(), shown);
+        QTRY_VERIFY(shown->palette().color(QPalette::Window) != light);
+        QVERIFY(shown->findChild<ToggleSwitch *>(QStringLiteral("darkModeSwitch"))->isChecked());
+        QStringList arrows;
+        for (QToolButton *button : _app->findChildren<QToolButton *>())
+            if (button->isVisible() && button->objectName().contains(QLatin1String("Back"), Qt::CaseInsensitive))
+                arrows << button->objectName();
+        QCOMPARE(arrows, QStringList{QStringLiteral("shellBackArrow")});
     }
 
     void dropDownsWriteOnlyAChange()
