@@ -54,6 +54,11 @@ std::optional<LineDrawing> ownDrawing(RecordIcon icon)
         }
         d.lines.addPath(linePolyline({{12.5, 8}, {12.5, 12}, {15.5, 14}}));
         return d;
+    case RecordIcon::openInNew:
+        d.lines.addPath(linePolyline({{10.5, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13.5}}));
+        d.lines.addPath(linePolyline({{11, 13}, {19, 5}}));
+        d.lines.addPath(linePolyline({{13.5, 5}, {19, 5}, {19, 10.5}}));
+        return d;
     default:
         return std::nullopt;
     }
@@ -149,6 +154,11 @@ void paintRecordIcon(QPainter &painter, RecordIcon icon, const QRectF &box, cons
         paintLineDrawing(painter, *drawing, box, color);
     else
         paintLineIcon(painter, toolkitIcon(icon), box, color);
+}
+
+QRectF recordIconBox(const QRect &button)
+{
+    return {button.center().x() - 11.5, button.center().y() - 11.5, 24, 24};
 }
 
 QIcon recordIcon(RecordIcon icon, const QColor &color, int size)

@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QLabel;
 class QPainter;
+class QRect;
 class QRectF;
 
 namespace palvero {
@@ -25,9 +26,12 @@ enum class RecordIcon {
     starOutlined,
     dateRange,
     history,
+    openInNew,
 };
 
 void paintRecordIcon(QPainter &painter, RecordIcon icon, const QRectF &box, const QColor &color);
+/// The 24 px box that centres an icon in a painted button.
+QRectF recordIconBox(const QRect &button);
 QIcon recordIcon(RecordIcon icon, const QColor &color, int size = 18);
 
 /// Puts `icon` on the button in its text colour, with its own disabled look, and draws it anew
