@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void linesDialogsDrawTheirButtonsAsIcons()
     {
-        OpeningBalanceDialog dialog(balanceInput({}));
+        OpeningBalanceDialog dialog(balanceInput({OpeningBalanceEditableLine()}));
         auto *pick = dialog.findChild<QToolButton *>(QStringLiteral("openingBalancePickDate"));
         auto *remove = inCard<QToolButton>(dialog, 0, "lineRemove");
         auto *add = dialog.findChild<QPushButton *>(QStringLiteral("openingBalanceAddLine"));
