@@ -76,7 +76,8 @@ QLineEdit *filterField(const QString &name, const QString &label)
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setFixedWidth(150);
-    edit->setMinimumHeight(44);
+    // Fixed: the floated label's text margin would otherwise make a filled field taller.
+    edit->setFixedHeight(46);
     new FloatingFieldLabel(edit, label);
     return edit;
 }
