@@ -670,6 +670,11 @@ Drawing drawingOf(LineIcon icon)
             d.solid.addRect(QRectF(x - 0.9, 16.1, 1.8, 1.8));
         }
         break;
+    case LineIcon::openInNew:
+        d.lines.addPath(polyline({{10.5, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13.5}}));
+        d.lines.addPath(polyline({{11, 13}, {19, 5}}));
+        d.lines.addPath(polyline({{13.5, 5}, {19, 5}, {19, 10.5}}));
+        break;
     }
     return d;
 }

@@ -103,6 +103,8 @@ enum class LineIcon {
     addLocation,
     addBusiness,
     calendarMonth,
+    // The journal lines' jump to an entry.
+    openInNew,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

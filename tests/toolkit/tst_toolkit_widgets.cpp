@@ -191,7 +191,7 @@ private Q_SLOTS:
     void lineIconsDrawInsideTheirSquare_data()
     {
         QTest::addColumn<int>("icon");
-        for (int icon = int(LineIcon::add); icon <= int(LineIcon::calendarMonth); ++icon)
+        for (int icon = int(LineIcon::add); icon <= int(LineIcon::openInNew); ++icon)
             QTest::newRow(QByteArray::number(icon).constData()) << icon;
     }
     void lineIconsDrawInsideTheirSquare()

@@ -130,10 +130,16 @@ private Q_SLOTS:
             << QStringLiteral("Each line must have either debit or credit (> 0), not both");
         QTest::newRow("unbalanced") << formOf("2025", {typed("1200", "100", "0"), typed("0800", "0", "99.99")})
                                     << QStringLiteral("Opening balance must be balanced");
-        // Rounded per line, as saved: 0.00 + 0.00 against 0.01.
-        QTest::newRow("sub-cent debits do not balance a cent")
+        // The sides are checked on the cents that are saved: 0.004 would go out as 0 and 0.
+        QTest::newRow("sub-cent debits are no side")
             << formOf("2025", {typed("1200", "0.004", "0"), typed("1200", "0.004", "0"), typed("0800", "0", "0.01")})
-            << QStringLiteral("Opening balance must be balanced");
+            << QStringLiteral("Each line must have either debit or credit (> 0), not both");
+        QTest::newRow("sub-cent line beside a balanced pair")
+            << formOf("2025", {typed("1200", "100", "0"), typed("1300", "0.004", "0"), typed("0800", "0", "100")})
+            << QStringLiteral("Each line must have either debit or credit (> 0), not both");
+        QTest::newRow("sub-cent negative rounds to no side")
+            << formOf("2025", {typed("1200", "-0.004", "0"), typed("0800", "0", "1")})
+            << QStringLiteral("Each line must have either debit or credit (> 0), not both");
         QTest::newRow("half cents round up per line")
             << formOf("2025", {typed("1200", "0.005", "0"), typed("1200", "0.005", "0"), typed("0800", "0", "0.02")})
             << QString();

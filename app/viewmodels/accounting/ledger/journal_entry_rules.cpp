@@ -59,13 +59,19 @@ AccountingJournalLine EditableLine::toModel() const
 
 EntryTotals entryTotals(const QList<EditableLine> &lines)
 {
-    // Summed per line after rounding, so the totals are what the saved lines post.
-    EntryTotals totals;
-    for (const EditableLine &line : lines) {
-        totals.debit += toCents(parseMoney(line.debit));
-        totals.credit += toCents(parseMoney(line.credit));
-    }
-    return totals;
+    return centTotals(lines);
+}
+
+std::optional<QString> lineSidesProblem(const QString &debitText, const QString &creditText)
+{
+    // On the cents, as saved: a side that rounds to 0 would go out as a line of 0 and 0.
+    const Decimal debit = toCents(parseMoney(debitText));
+    const Decimal credit = toCents(parseMoney(creditText));
+    if (ledgerIsNegative(debit) || ledgerIsNegative(credit))
+        return QStringLiteral("Debit/Credit must be non-negative");
+    if (debit.isZero() == credit.isZero())
+        return QStringLiteral("Each line must have either debit or credit (> 0), not both");
+    return std::nullopt;
 }
 
 QString entryTotalsText(const EntryTotals &totals)
@@ -81,12 +87,8 @@ std::optional<QString> entryLinesProblem(const QList<EditableLine> &lines)
     for (const EditableLine &line : lines) {
         if (line.accountNo.trimmed().isEmpty())
             return QStringLiteral("Each line needs an account number");
-        const Decimal debit = toCents(parseMoney(line.debit));
-        const Decimal credit = toCents(parseMoney(line.credit));
-        if (ledgerIsNegative(debit) || ledgerIsNegative(credit))
-            return QStringLiteral("Debit/Credit must be non-negative");
-        if (debit.isZero() == credit.isZero())
-            return QStringLiteral("Each line must have either debit or credit (> 0), not both");
+        if (std::optional<QString> problem = lineSidesProblem(line.debit, line.credit))
+            return problem;
     }
     if (!entryTotals(lines).balanced())
         return QStringLiteral("Entry must be balanced (total debit == total credit)");

@@ -8,6 +8,7 @@
 #include "mervane_shared/models/accounting_journal_entry.h"
 #include "mervane_shared/models/accounting_ledger_account.h"
 #include "mervane_shared/models/decimal.h"
+#include "viewmodels/accounting/ledger/ledger_money.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -38,6 +39,22 @@ struct EntryTotals {
     bool balanced() const { return debit == credit; }
 };
 EntryTotals entryTotals(const QList<EditableLine> &lines);
+
+/// What breaks a line's typed debit and credit, checked on the cents that are saved: a side
+/// below zero, or not exactly one side above zero. None when the sides are sound.
+std::optional<QString> lineSidesProblem(const QString &debit, const QString &credit);
+
+/// The debit and credit sums of any typed lines' cent amounts: what the saved lines post.
+template <typename Line>
+EntryTotals centTotals(const QList<Line> &lines)
+{
+    EntryTotals totals;
+    for (const Line &line : lines) {
+        totals.debit += toCents(parseMoney(line.debit));
+        totals.credit += toCents(parseMoney(line.credit));
+    }
+    return totals;
+}
 
 /// "Total debit: 10.50   Total credit: 10.50".
 QString entryTotalsText(const EntryTotals &totals);

@@ -6,7 +6,6 @@ namespace palvero {
 
 using mervane_shared::AccountingOpeningBalance;
 using mervane_shared::AccountingOpeningBalanceLine;
-using mervane_shared::Decimal;
 
 namespace opening_balance_rules_local {
 
@@ -16,11 +15,6 @@ std::optional<QString> trimmedOrNone(const QString &text)
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;
-}
-
-bool isNegative(const Decimal &amount)
-{
-    return !amount.isZero() && amount.toDouble() < 0;
 }
 
 } // namespace opening_balance_rules_local
@@ -79,13 +73,7 @@ int fiscalYearOf(const QString &typed)
 
 EntryTotals openingBalanceTotals(const QList<OpeningBalanceEditableLine> &lines)
 {
-    // Summed after each line is rounded, so the totals are what the saved lines post.
-    EntryTotals totals;
-    for (const OpeningBalanceEditableLine &line : lines) {
-        totals.debit += toCents(parseMoney(line.debit));
-        totals.credit += toCents(parseMoney(line.credit));
-    }
-    return totals;
+    return centTotals(lines);
 }
 
 std::optional<QString> openingBalanceProblem(const OpeningBalanceForm &form)
@@ -97,13 +85,8 @@ std::optional<QString> openingBalanceProblem(const OpeningBalanceForm &form)
     for (const OpeningBalanceEditableLine &line : form.lines) {
         if (line.accountNo.trimmed().isEmpty())
             return QStringLiteral("Each line needs an account");
-        // The sides are checked as typed; the balance below on the cents that are saved.
-        const Decimal debit = parseMoney(line.debit);
-        const Decimal credit = parseMoney(line.credit);
-        if (opening_balance_rules_local::isNegative(debit) || opening_balance_rules_local::isNegative(credit))
-            return QStringLiteral("Debit/Credit must be non-negative");
-        if (debit.isZero() == credit.isZero())
-            return QStringLiteral("Each line must have either debit or credit (> 0), not both");
+        if (std::optional<QString> problem = lineSidesProblem(line.debit, line.credit))
+            return problem;
     }
     if (!openingBalanceTotals(form.lines).balanced())
         return QStringLiteral("Opening balance must be balanced");

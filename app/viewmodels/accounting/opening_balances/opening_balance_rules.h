@@ -50,8 +50,8 @@ int fiscalYearOf(const QString &typed);
 /// The debit and credit sums of the lines' cent amounts: what the saved lines post.
 EntryTotals openingBalanceTotals(const QList<OpeningBalanceEditableLine> &lines);
 
-/// The first broken rule of the form, or none. Each line's sides are checked as typed; the
-/// balance on the sum of the lines' cent amounts, which is what is saved.
+/// The first broken rule of the form, or none. Each line's sides and the balance are checked on
+/// the lines' cent amounts, which is what is saved.
 std::optional<QString> openingBalanceProblem(const OpeningBalanceForm &form);
 
 struct OpeningBalanceToSave {

@@ -124,6 +124,49 @@ private Q_SLOTS:
         QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("journalLinesFromDate"))->text(), QStringLiteral("From date"));
     }
 
+    void linesFiltersKeepTheirLabelsAndButtonsDrawTheirIcons()
+    {
+        backend().on("GET", kJournals, reply(200, {{"journals", Json::array()}}));
+        backend().on("GET", kLines, reply(200, linesReply()));
+        DesktopJournalLinesContent page(context(), true);
+        page.resize(1200, 600);
+        page.show();
+        QTRY_VERIFY(!page.state().busy());
+        auto *refresh = page.findChild<QPushButton *>(QStringLiteral("journalLinesRefresh"));
+        QCOMPARE(refresh->text(), QStringLiteral("Refresh"));
+        QVERIFY(!refresh->icon().isNull());
+        // The label stands inside the empty field and stays above what is typed.
+        auto *costCenter = page.findChild<QLineEdit *>(QStringLiteral("journalLinesCostCenter"));
+        auto *label = costCenter->findChild<QLabel *>(QStringLiteral("journalLinesCostCenterLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Cost Center"));
+        QCOMPARE(costCenter->placeholderText(), QStringLiteral("Cost Center"));
+        QVERIFY(!label->isVisible());
+        QTest::mouseClick(costCenter, Qt::LeftButton);
+        QTest::keyClicks(costCenter, QStringLiteral("KST 1"));
+        QVERIFY(label->isVisible());
+        QVERIFY(costCenter->placeholderText().isEmpty());
+        page.findChild<QLineEdit *>(QStringLiteral("journalLinesAccountNo"))->setFocus();
+        QVERIFY(label->isVisible());
+        costCenter->clear();
+        QVERIFY(!label->isVisible());
+        QCOMPARE(costCenter->placeholderText(), QStringLiteral("Cost Center"));
+    }
+
+    void linesDialogsDrawTheirButtonsAsIcons()
+    {
+        OpeningBalanceDialog dialog(balanceInput({OpeningBalanceEditableLine()}));
+        auto *pick = dialog.findChild<QToolButton *>(QStringLiteral("openingBalancePickDate"));
+        auto *remove = inCard<QToolButton>(dialog, 0, "lineRemove");
+        auto *add = dialog.findChild<QPushButton *>(QStringLiteral("openingBalanceAddLine"));
+        for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{pick, remove})
+            QVERIFY(button->text().isEmpty() && !button->icon().isNull());
+        QCOMPARE(pick->toolTip(), QStringLiteral("Pick date"));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Remove line"));
+        QCOMPARE(add->text(), QStringLiteral("Add line"));
+        QVERIFY(!add->icon().isNull());
+    }
+
     void viewEntryIsOnlyForLinesWithAnEntry()
     {
         backend().on("GET", kJournals, reply(200, {{"journals", Json::array()}}));
@@ -223,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(page.model().index(0, 2).data().toString(), QStringLiteral("Vortrag"));
         QCOMPARE(page.model().index(1, 2).data().toString(), QString());
         auto *button = page.findChild<QPushButton *>(QStringLiteral("openingBalancesNewButton"));
-        QVERIFY(button->text().endsWith(QStringLiteral("New / Update by year")));
+        QCOMPARE(button->text(), QStringLiteral("New / Update by year"));
+        QVERIFY(!button->icon().isNull());
         button->click();
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first().form.fiscalYear, QStringLiteral("2026"));

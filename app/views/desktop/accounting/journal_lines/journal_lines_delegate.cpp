@@ -2,6 +2,7 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/journal_lines/journal_lines_table_model.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -13,7 +14,6 @@ namespace palvero {
 
 namespace journal_lines_delegate_local {
 
-const QString kOpenInNew = QStringLiteral("\u2197");
 constexpr double kDimmed = 0.38;
 
 bool hasEntry(const QModelIndex &index)
@@ -43,11 +43,9 @@ void JournalLinesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     if (!journal_lines_delegate_local::hasEntry(index) || !(option.state & QStyle::State_Enabled))
         painter->setOpacity(journal_lines_delegate_local::kDimmed);
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.35);
-    painter->setFont(glyphFont);
-    painter->setPen(colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
-    painter->drawText(buttonRect(option.rect), Qt::AlignCenter, journal_lines_delegate_local::kOpenInNew);
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintLineIcon(*painter, LineIcon::openInNew, recordIconBox(buttonRect(option.rect)),
+                    colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
     painter->restore();
 }
 

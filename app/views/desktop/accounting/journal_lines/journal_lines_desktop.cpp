@@ -11,8 +11,9 @@
 #include "views/desktop/accounting/journal_lines/journal_lines_delegate.h"
 #include "views/desktop/accounting/ledger/ledger_lines_dialog.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -30,13 +31,54 @@ using mervane_shared::AccountingJournal;
 
 namespace journal_lines_page_local {
 
+/// Keeps a field's label readable: inside the empty field, floated to its top edge once the
+/// field is focused or holds text, so a filled-in filter still says what it filters.
+class FloatingFieldLabel final : public QObject {
+public:
+    FloatingFieldLabel(QLineEdit *edit, const QString &text) : QObject(edit), _edit(edit), _label(new QLabel(text, edit))
+    {
+        _label->setObjectName(edit->objectName() + QStringLiteral("Label"));
+        _label->setProperty("styleRole", QStringLiteral("inputLabel"));
+        QFont small = _label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        _label->setFont(small);
+        _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, &FloatingFieldLabel::sync);
+        sync();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            sync();
+        return false;
+    }
+
+private:
+    void sync()
+    {
+        const bool floating = _edit->hasFocus() || !_edit->text().isEmpty();
+        _edit->setPlaceholderText(floating ? QString() : _label->text());
+        _label->adjustSize();
+        _label->move(8, 3);
+        _label->setVisible(floating);
+        _edit->setTextMargins(0, floating ? 12 : 0, 0, 0);
+    }
+
+    QLineEdit *_edit;
+    QLabel *_label;
+};
+
 QLineEdit *filterField(const QString &name, const QString &label)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    edit->setPlaceholderText(label);
-    edit->setToolTip(label);
     edit->setFixedWidth(150);
+    // Fixed: the floated label's text margin would otherwise make a filled field taller.
+    edit->setFixedHeight(46);
+    new FloatingFieldLabel(edit, label);
     return edit;
 }
 
@@ -86,7 +128,8 @@ DesktopJournalLinesContent::DesktopJournalLinesContent(EngineContext &context, b
     _journal->setObjectName(QStringLiteral("journalLinesJournal"));
     _journal->setMinimumWidth(220);
     _refresh = filterButton(QStringLiteral("journalLinesRefresh"), false);
-    _refresh->setText(record_glyphs::refresh + QStringLiteral(" Refresh"));
+    _refresh->setText(QStringLiteral("Refresh"));
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     header->addWidget(journalLabel);
     header->addWidget(_journal);
     header->addWidget(_refresh);

@@ -4,12 +4,10 @@
 #include "toolkit/dialog_host.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -55,10 +53,7 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
     dateLayout->setContentsMargins(0, 0, 0, 0);
     _date = ledgerLineEdit(QStringLiteral("entryDate"), QString());
     _date->setReadOnly(true);
-    auto *pick = new QToolButton;
-    pick->setObjectName(QStringLiteral("entryPickDate"));
-    pick->setText(record_glyphs::calendar);
-    pick->setToolTip(QStringLiteral("Pick date"));
+    QToolButton *pick = ledgerPickDateButton(QStringLiteral("entryPickDate"));
     dateLayout->addWidget(_date, 1);
     dateLayout->addWidget(pick);
     form->addWidget(ledgerLabelled(QStringLiteral("Entry date"), dateRow));
@@ -197,14 +192,6 @@ void EntryDialog::rebuildLines()
 QWidget *EntryDialog::lineEditor(int index)
 {
     const EditableLine &line = _state.form.lines.at(index);
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("entryLine%1").arg(index));
-    card->setProperty("styleRole", QStringLiteral("card"));
-    auto *grid = new QGridLayout(card);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-
     auto *account = new QComboBox;
     account->setObjectName(QStringLiteral("lineAccount"));
     account->addItem(QStringLiteral("Select account"), QString());
@@ -220,17 +207,10 @@ QWidget *EntryDialog::lineEditor(int index)
     auto *costCenter = ledgerLineEdit(QStringLiteral("lineCostCenter"), line.costCenter);
     auto *costUnit = ledgerLineEdit(QStringLiteral("lineCostUnit"), line.costUnit);
 
-    // Twelve grid columns: account 3 : debit 2 : credit 2 in the first row (and the remove
-    // button), booking text 4 : cost center 1 : cost unit 1 in the second.
-    grid->addWidget(ledgerLabelled(QStringLiteral("Account"), account), 0, 0, 1, 5);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Debit"), debit), 0, 5, 1, 3);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Credit"), credit), 0, 8, 1, 3);
-    grid->addWidget(remove, 0, 11, Qt::AlignBottom);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Booking text"), bookingText), 1, 0, 1, 8);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Cost center"), costCenter), 1, 8, 1, 2);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Cost unit"), costUnit), 1, 10, 1, 2);
-    for (int column = 0; column < 12; ++column)
-        grid->setColumnStretch(column, column == 11 ? 0 : 1);
+    QWidget *card = ledgerLineCard(QStringLiteral("entryLine%1").arg(index), account, debit, credit, remove,
+                                   {{QStringLiteral("Booking text"), bookingText, 4},
+                                    {QStringLiteral("Cost center"), costCenter, 1},
+                                    {QStringLiteral("Cost unit"), costUnit, 1}});
 
     connect(account, &QComboBox::activated, this, [this, index, account](int choice) {
         _state.form.lines[index].accountNo = account->itemData(choice).toString();

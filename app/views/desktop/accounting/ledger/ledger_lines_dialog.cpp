@@ -4,8 +4,9 @@
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/ledger/journal_entry_rules.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -51,9 +52,10 @@ void LedgerLinesDialogFrame::finish()
     _totals = new QLabel;
     _totals->setObjectName(_name + QStringLiteral("Totals"));
     linesHeader->addWidget(_totals);
-    _add = new QPushButton(record_glyphs::plus + QStringLiteral("  Add line"));
+    _add = new QPushButton(QStringLiteral("Add line"));
     _add->setObjectName(_name + QStringLiteral("AddLine"));
     _add->setProperty("styleRole", QStringLiteral("filled"));
+    setRecordButtonIcon(_add, LineIcon::add);
     linesHeader->addWidget(_add);
     _head->addLayout(linesHeader);
 
@@ -126,9 +128,42 @@ QToolButton *ledgerLineRemoveButton()
 {
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("lineRemove"));
-    remove->setText(record_glyphs::bin);
+    setRecordButtonIcon(remove, LineIcon::deleteOutline, 20);
     remove->setToolTip(QStringLiteral("Remove line"));
     return remove;
+}
+
+QWidget *ledgerLineCard(const QString &name, QWidget *account, QWidget *debit, QWidget *credit, QToolButton *remove,
+                        std::initializer_list<LedgerCardField> second)
+{
+    auto *card = new QWidget;
+    card->setObjectName(name);
+    card->setProperty("styleRole", QStringLiteral("card"));
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Account"), account), 0, 0, 1, 3);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Debit"), debit), 0, 3, 1, 2);
+    grid->addWidget(ledgerLabelled(QStringLiteral("Credit"), credit), 0, 5, 1, 2);
+    grid->addWidget(remove, 0, 7, Qt::AlignBottom);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const LedgerCardField &field : second)
+        row->addWidget(ledgerLabelled(field.caption, field.field), field.parts);
+    grid->addLayout(row, 1, 0, 1, 8);
+    for (int column = 0; column < 8; ++column)
+        grid->setColumnStretch(column, column == 7 ? 0 : 1);
+    return card;
+}
+
+QToolButton *ledgerPickDateButton(const QString &name)
+{
+    auto *pick = new QToolButton;
+    pick->setObjectName(name);
+    setRecordButtonIcon(pick, LineIcon::calendarToday, 20);
+    pick->setToolTip(QStringLiteral("Pick date"));
+    return pick;
 }
 
 QCoro::Task<std::optional<QDate>> pickLedgerDialogDate(QWidget *anchor, QDate initial)

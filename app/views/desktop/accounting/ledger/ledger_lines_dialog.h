@@ -6,6 +6,7 @@
 #include <QtCore/QDate>
 #include <QtWidgets/QDialog>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,17 @@ QWidget *ledgerLabelled(const QString &label, QWidget *field);
 QLineEdit *ledgerLineEdit(const QString &name, const QString &text);
 /// The line card's remove button ("lineRemove").
 QToolButton *ledgerLineRemoveButton();
+/// A line's card "<name>": "Account" (3 parts), "Debit", "Credit" (2 parts each) and the remove
+/// button in the first row, the `second` fields (caption, field, parts) in the second.
+struct LedgerCardField {
+    QString caption;
+    QWidget *field;
+    int parts;
+};
+QWidget *ledgerLineCard(const QString &name, QWidget *account, QWidget *debit, QWidget *credit, QToolButton *remove,
+                        std::initializer_list<LedgerCardField> second);
+/// The "Pick date" icon button beside a date field.
+QToolButton *ledgerPickDateButton(const QString &name);
 /// The toolkit's date picker for 2000 to 2100.
 QCoro::Task<std::optional<QDate>> pickLedgerDialogDate(QWidget *anchor, QDate initial);
 

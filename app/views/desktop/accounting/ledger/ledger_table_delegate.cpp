@@ -2,7 +2,7 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -87,21 +87,16 @@ void LedgerTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool flag = index.data(LedgerTableModel::FlagRole).toBool();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.35);
-    painter->setFont(glyphFont);
+    const LineIcon star = flag ? LineIcon::star : LineIcon::starOutline;
     switch (kind) {
     case Kind::star:
-        painter->setPen(iconColour);
-        painter->drawText(controlRect(option.rect, Hit::setDefault), Qt::AlignCenter,
-                          flag ? record_glyphs::starFilled : record_glyphs::starOutlined);
+        paintLineIcon(*painter, star, recordIconBox(controlRect(option.rect, Hit::setDefault)), iconColour);
         break;
     case Kind::defaultButton:
         if (!_enabled && !flag)
             painter->setOpacity(kLedgerDimmed);
-        painter->setPen(flag ? kLedgerAmber : iconColour);
-        painter->drawText(controlRect(option.rect, Hit::setDefault), Qt::AlignCenter,
-                          flag ? record_glyphs::starFilled : record_glyphs::starOutlined);
+        paintLineIcon(*painter, star, recordIconBox(controlRect(option.rect, Hit::setDefault)),
+                        flag ? kLedgerAmber : iconColour);
         break;
     case Kind::activeSwitch: {
         if (!_enabled)
@@ -122,10 +117,8 @@ void LedgerTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setOpacity(kLedgerDimmed);
         const QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
         const QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
-        painter->setPen(edit);
-        painter->drawText(controlRect(option.rect, Hit::edit), Qt::AlignCenter, record_glyphs::pencil);
-        painter->setPen(remove);
-        painter->drawText(controlRect(option.rect, Hit::remove), Qt::AlignCenter, record_glyphs::bin);
+        paintLineIcon(*painter, LineIcon::edit, recordIconBox(controlRect(option.rect, Hit::edit)), edit);
+        paintLineIcon(*painter, _deleteIcon, recordIconBox(controlRect(option.rect, Hit::remove)), remove);
         break;
     }
     case Kind::text:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/desktop/accounting/records/record_icons.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -20,6 +22,8 @@ public:
     /// Off while the page is busy: every cell control is drawn dimmed and ignores clicks.
     void setControlsEnabled(bool enabled) { _enabled = enabled; }
     void setToolTips(const QString &edit, const QString &remove, const QString &setDefault);
+    /// The bin of "Delete" (filled unless a page draws it outlined).
+    void setDeleteIcon(LineIcon icon) { _deleteIcon = icon; }
 
     /// What a click at `pos` in `cell` of `index` would hit.
     static Hit hitAt(const QModelIndex &index, const QRect &cell, const QPoint &pos);
@@ -40,6 +44,7 @@ Q_SIGNALS:
 
 private:
     bool _enabled = true;
+    LineIcon _deleteIcon = LineIcon::deleteBin;
     QString _editTip;
     QString _deleteTip;
     QString _defaultTip;

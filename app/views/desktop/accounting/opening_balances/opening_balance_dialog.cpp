@@ -5,10 +5,8 @@
 #include "toolkit/flow_layout.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -50,10 +48,7 @@ OpeningBalanceDialog::OpeningBalanceDialog(OpeningBalanceDialogInput input, QWid
     _asOf = ledgerLineEdit(QStringLiteral("openingBalanceAsOf"), QString());
     _asOf->setReadOnly(true);
     _asOf->setFixedWidth(160);
-    auto *pick = new QToolButton;
-    pick->setObjectName(QStringLiteral("openingBalancePickDate"));
-    pick->setText(record_glyphs::calendar);
-    pick->setToolTip(QStringLiteral("Pick date"));
+    QToolButton *pick = ledgerPickDateButton(QStringLiteral("openingBalancePickDate"));
     dateLayout->addWidget(_asOf);
     dateLayout->addWidget(pick);
     headFlow->addWidget(ledgerLabelled(QStringLiteral("As of"), dateRow));
@@ -125,14 +120,6 @@ void OpeningBalanceDialog::rebuildLines()
 QWidget *OpeningBalanceDialog::lineEditor(int index)
 {
     const OpeningBalanceEditableLine &line = _form.lines.at(index);
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("openingBalanceLine%1").arg(index));
-    card->setProperty("styleRole", QStringLiteral("card"));
-    auto *grid = new QGridLayout(card);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-
     // "Select account" is a placeholder, not a choice: a line keeps an account number that no
     // entry has until another account is chosen.
     auto *account = new QComboBox;
@@ -147,19 +134,9 @@ QWidget *OpeningBalanceDialog::lineEditor(int index)
     auto *costCenter = ledgerLineEdit(QStringLiteral("lineCostCenter"), line.costCenter);
     auto *costUnit = ledgerLineEdit(QStringLiteral("lineCostUnit"), line.costUnit);
 
-    // Account 3 : debit 2 : credit 2 and the remove button in the first row, cost center and
-    // cost unit at equal widths in the second.
-    grid->addWidget(ledgerLabelled(QStringLiteral("Account"), account), 0, 0, 1, 3);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Debit"), debit), 0, 3, 1, 2);
-    grid->addWidget(ledgerLabelled(QStringLiteral("Credit"), credit), 0, 5, 1, 2);
-    grid->addWidget(remove, 0, 7, Qt::AlignBottom);
-    auto *second = new QHBoxLayout;
-    second->setSpacing(8);
-    second->addWidget(ledgerLabelled(QStringLiteral("Cost center"), costCenter), 1);
-    second->addWidget(ledgerLabelled(QStringLiteral("Cost unit"), costUnit), 1);
-    grid->addLayout(second, 1, 0, 1, 8);
-    for (int column = 0; column < 8; ++column)
-        grid->setColumnStretch(column, column == 7 ? 0 : 1);
+    QWidget *card = ledgerLineCard(QStringLiteral("openingBalanceLine%1").arg(index), account, debit, credit, remove,
+                                   {{QStringLiteral("Cost center"), costCenter, 1},
+                                    {QStringLiteral("Cost unit"), costUnit, 1}});
 
     connect(account, &QComboBox::activated, this, [this, index, account](int choice) {
         _form.lines[index].accountNo = account->itemData(choice).toString();

@@ -6,6 +6,7 @@
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/ledger/ledger_list_layout.h"
+#include "views/desktop/accounting/ledger/ledger_table_delegate.h"
 #include "views/desktop/accounting/opening_balances/opening_balance_dialog.h"
 
 #include <QtWidgets/QHeaderView>
@@ -69,6 +70,7 @@ DesktopOpeningBalancesContent::DesktopOpeningBalancesContent(EngineContext &cont
                           [] { return QStringLiteral("New / Update by year"); }};
     _layout = new LedgerListLayout(QStringLiteral("openingBalances"), balancesLayoutParams(context), std::move(texts));
     _layout->setModel(_model);
+    _layout->delegate()->setDeleteIcon(LineIcon::deleteOutline);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(_layout);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -82,6 +83,11 @@ void keepIcon(QWidget *widget, LineIcon icon, int size, const QWidget *owner = n
 }
 
 } // namespace
+
+QRectF recordIconBox(const QRect &button)
+{
+    return {button.center().x() - 11.5, button.center().y() - 11.5, 24, 24};
+}
 
 void setRecordButtonIcon(QAbstractButton *button, LineIcon icon, int size)
 {

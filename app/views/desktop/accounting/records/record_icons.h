@@ -5,9 +5,14 @@
 class QAbstractButton;
 class QAction;
 class QLabel;
+class QRect;
+class QRectF;
 class QWidget;
 
 namespace palvero {
+
+/// The 24 px box that centres an icon in a painted button.
+QRectF recordIconBox(const QRect &button);
 
 /// Puts `icon` on the button in its text colour, with its own disabled look, and draws it anew
 /// whenever the button's palette changes (a theme switch).

@@ -111,7 +111,9 @@ private Q_SLOTS:
         QVERIFY(flagAt(model, 1, 3));
         QCOMPARE(model.index(0, 2).data(LedgerTableModel::KindRole).toInt(), int(LedgerColumn::Kind::star));
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("journalsHeading"))->text(), QStringLiteral("Journals"));
-        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("journalsNewButton"))->text().endsWith(QStringLiteral("New journal")));
+        auto *newJournal = page->findChild<QPushButton *>(QStringLiteral("journalsNewButton"));
+        QCOMPARE(newJournal->text(), QStringLiteral("New journal"));
+        QVERIFY(!newJournal->icon().isNull());
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("journalsRefreshButton")));
         QCOMPARE(backend().requests().first().query(), QByteArray("company_id=c1&include_inactive=false"));
     }
