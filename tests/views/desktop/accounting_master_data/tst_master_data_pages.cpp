@@ -73,11 +73,11 @@ private Q_SLOTS:
         // Narrower than its table: the card keeps its width and scrolls.
         QCOMPARE(child<QWidget>(&page, "currenciesTableArea")->property("widgetResizable").toBool(), true);
 
-        // The edited currency without symbol opens with an empty field.
+        // The edited currency without symbol opens with "€" and sends it untouched.
         page.listLayout().editRequested(0);
         LedgerRecordDialog *dialog = dialogOver(page, "currencyDialog");
         QVERIFY(dialog);
-        QCOMPARE(child<QLineEdit>(dialog, "currencyDialogSymbol")->text(), QString());
+        QCOMPARE(child<QLineEdit>(dialog, "currencyDialogSymbol")->text(), QStringLiteral("€"));
         child<QLineEdit>(dialog, "currencyDialogCode")->setText(QStringLiteral("EURO"));
         child<QPushButton>(dialog, "currencyDialogSave")->click();
         QCOMPARE(_ui.snacks, QStringList{QStringLiteral("code must be exactly 3 chars")});
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_COMPARE(_fixture->requestsTo("accounting/currencies/update").size(), 1);
         QCOMPARE(_fixture->requestsTo("accounting/currencies/update").first().json().dump(),
                  std::string(R"({"company_id":"c1","currency_id":"c9","currency":{"id":"c9","code":"CHF",)"
-                             R"("decimals":2,"active":true,"is_default":false}})"));
+                             R"("symbol":"€","decimals":2,"active":true,"is_default":false}})"));
         QTRY_VERIFY(!page.state().busy());
     }
 

@@ -7,7 +7,7 @@
 #include "viewmodels/accounting/accounting_ui.h"
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -92,7 +92,8 @@ FixedAssetDialog::FixedAssetDialog(std::optional<AccountingFixedAsset> existing,
 
     _usefulLifeMonths = assetNumberEdit("fixedAssetLife", form.usefulLifeMonths);
     _startButton = assetDateButton("fixedAssetStartDate");
-    _clearStart = new QPushButton(record_glyphs::clear);
+    _clearStart = new QPushButton;
+    setRecordButtonIcon(_clearStart, RecordIcon::clear);
     _clearStart->setObjectName(QStringLiteral("fixedAssetClearStart"));
     _clearStart->setToolTip(QStringLiteral("Clear"));
     _clearStart->setFlat(true);

@@ -5,7 +5,7 @@
 #include "utils/fire_and_forget.h"
 #include "views/desktop/accounting/ledger/ledger_table_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -38,6 +38,7 @@ LedgerListLayout::LedgerListLayout(const QString &name, const LedgerListParams &
     _showInactive->setObjectName(name + QStringLiteral("ShowInactiveSwitch"));
     _new->setObjectName(name + QStringLiteral("NewButton"));
     _new->setProperty("styleRole", QStringLiteral("filled"));
+    setRecordButtonIcon(_new, RecordIcon::add);
     _table->setObjectName(name + QStringLiteral("Table"));
 
     auto *root = new QVBoxLayout(this);
@@ -60,6 +61,7 @@ LedgerListLayout::LedgerListLayout(const QString &name, const LedgerListParams &
         _refresh = new QPushButton;
         _refresh->setObjectName(name + QStringLiteral("RefreshButton"));
         _refresh->setProperty("styleRole", QStringLiteral("outlined"));
+        setRecordButtonIcon(_refresh, RecordIcon::refresh);
         header->addWidget(_refresh);
         connect(_refresh, &QPushButton::clicked, this, &LedgerListLayout::refreshRequested);
     }
@@ -146,11 +148,9 @@ void LedgerListLayout::applyTexts()
     _showInactiveLabel->setVisible(!showInactive.isEmpty());
     _showInactive->setVisible(!showInactive.isEmpty());
     const QString newText = _texts.newText ? _texts.newText() : QString();
-    _new->setText(record_glyphs::plus + u' ' +
-                  (newText.isEmpty() ? _language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add")) : newText));
+    _new->setText(newText.isEmpty() ? _language.pick(QStringLiteral("Hinzufügen"), QStringLiteral("Add")) : newText);
     if (_refresh)
-        _refresh->setText(record_glyphs::refresh + u' ' +
-                          _language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+        _refresh->setText(_language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _delegate->setToolTips(_language.pick(QStringLiteral("Bearbeiten"), QStringLiteral("Edit")),
                            _language.pick(QStringLiteral("Löschen"), QStringLiteral("Delete")),
                            _language.pick(QStringLiteral("Als Standard setzen"), QStringLiteral("Set default")));

@@ -9,9 +9,26 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+namespace {
+
+/// As tall as its column while the window has room, scrolling it only in a shorter window.
+class LedgerFieldScroll final : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize column = widget() ? widget()->sizeHint() : QSize();
+        return {width(), column.height() + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {width(), 0}; }
+};
+
+} // namespace
 
 LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title, int contentWidth,
                                        const RecordLanguage &language, QWidget *parent)
@@ -39,7 +56,17 @@ LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title
     _fields->setContentsMargins(0, 0, 0, 0);
     _fields->setSpacing(10);
     column->addLayout(_fields);
-    root->addWidget(content);
+    auto *scroll = new LedgerFieldScroll;
+    scroll->setObjectName(name + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for the bar beside the column, so it never covers a field.
+    scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setWidget(content);
+    // The dialog's own surface shows through, in either theme.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    root->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();

@@ -2,7 +2,7 @@
 
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -17,6 +17,7 @@ namespace {
 using Kind = LedgerColumn::Kind;
 
 constexpr double kLedgerDimmed = 0.38;
+constexpr int kLedgerIconInset = 5;
 const QColor kLedgerAmber(0xFF, 0xB3, 0x00);
 
 Kind ledgerKindOf(const QModelIndex &index)
@@ -85,23 +86,22 @@ void LedgerTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     const QColor iconColour = option.palette.color(QPalette::WindowText);
     const bool flag = index.data(LedgerTableModel::FlagRole).toBool();
+    const auto iconBox = [&option](Hit hit) {
+        return QRectF(controlRect(option.rect, hit))
+            .adjusted(kLedgerIconInset, kLedgerIconInset, -kLedgerIconInset, -kLedgerIconInset);
+    };
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.35);
-    painter->setFont(glyphFont);
     switch (kind) {
     case Kind::star:
-        painter->setPen(iconColour);
-        painter->drawText(controlRect(option.rect, Hit::setDefault), Qt::AlignCenter,
-                          flag ? record_glyphs::starFilled : record_glyphs::starOutlined);
+        paintRecordIcon(*painter, flag ? RecordIcon::starFilled : RecordIcon::starOutlined, iconBox(Hit::setDefault),
+                        iconColour);
         break;
     case Kind::defaultButton:
         if (!_enabled && !flag)
             painter->setOpacity(kLedgerDimmed);
-        painter->setPen(flag ? kLedgerAmber : iconColour);
-        painter->drawText(controlRect(option.rect, Hit::setDefault), Qt::AlignCenter,
-                          flag ? record_glyphs::starFilled : record_glyphs::starOutlined);
+        paintRecordIcon(*painter, flag ? RecordIcon::starFilled : RecordIcon::starOutlined, iconBox(Hit::setDefault),
+                        flag ? kLedgerAmber : iconColour);
         break;
     case Kind::activeSwitch: {
         if (!_enabled)
@@ -122,10 +122,8 @@ void LedgerTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setOpacity(kLedgerDimmed);
         const QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
         const QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
-        painter->setPen(edit);
-        painter->drawText(controlRect(option.rect, Hit::edit), Qt::AlignCenter, record_glyphs::pencil);
-        painter->setPen(remove);
-        painter->drawText(controlRect(option.rect, Hit::remove), Qt::AlignCenter, record_glyphs::bin);
+        paintRecordIcon(*painter, RecordIcon::edit, iconBox(Hit::edit), edit);
+        paintRecordIcon(*painter, RecordIcon::deleteOutline, iconBox(Hit::remove), remove);
         break;
     }
     case Kind::text:
