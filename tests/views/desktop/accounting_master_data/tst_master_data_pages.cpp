@@ -72,6 +72,13 @@ private Q_SLOTS:
         QCOMPARE(page.model().index(0, 2).data().toString(), QStringLiteral("CHF"));
         // Narrower than its table: the card keeps its width and scrolls.
         QCOMPARE(child<QWidget>(&page, "currenciesTableArea")->property("widgetResizable").toBool(), true);
+        for (const auto &[name, text] :
+             {std::pair{"currenciesNewButton", "Add"},
+              std::pair{"currenciesRefreshButton", "Refresh"}}) {
+            auto *button = child<QPushButton>(&page, name);
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
 
         // The edited currency without symbol opens with "€" and sends it untouched.
         page.listLayout().editRequested(0);

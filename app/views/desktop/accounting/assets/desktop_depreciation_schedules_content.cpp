@@ -92,7 +92,10 @@ DesktopDepreciationSchedulesContent::DesktopDepreciationSchedulesContent(EngineC
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
+    // Each row on one line, the period whole: the columns take their texts' width, the name the rest.
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     _body->addWidget(table);
     _body->addWidget(loading);
     root->addWidget(_body, 1);

@@ -60,6 +60,7 @@ LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title
     scroll->setObjectName(name + QStringLiteral("Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
     // Room for the bar beside the column, so it never covers a field.
     scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setWidget(content);

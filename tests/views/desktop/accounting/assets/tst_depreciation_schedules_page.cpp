@@ -63,6 +63,13 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("4830"));
         QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("1970-01-01 – 1970-01-01"));
         QCOMPARE(model.index(1, 5).data().toString(), QStringLiteral("—"));
+        for (const auto &[name, text] :
+             {std::pair{"depreciationSchedulesPickButton", "Pick"},
+              std::pair{"depreciationSchedulesRefreshButton", "Refresh"}}) {
+            auto *button = named<QPushButton>(page, name);
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
 
         // The check box stays usable while a load runs; a failure shows in red and keeps the rows.
         fixture.backend().on("GET", kScheduleList, replyRaw(500, "down"));

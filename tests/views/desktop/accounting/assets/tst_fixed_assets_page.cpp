@@ -149,6 +149,24 @@ private Q_SLOTS:
         QVERIFY(changesSent().isEmpty());
     }
 
+    void headerButtonsAndHugeAmountsAreDrawn()
+    {
+        const Json dam = {{"id", "fa-9"}, {"asset_no", "AV-9"}, {"name", "Dam"}, {"acquisition_cost", 4e40},
+                          {"useful_life_months", 4}};
+        auto page = shownPage(assetList({dam}));
+        const QAbstractItemModel &model = *page->table()->model();
+        QCOMPARE(rowTexts(model, 0).mid(3, 3), (QStringList{"4e+40", "4", "1e+40"}));
+        QVERIFY(!page->state().busy());
+        // Drawn icons beside plain labels, no glyphs in the text.
+        for (const auto &[name, text] :
+             {std::pair{"fixedAssetsNewButton", "New"},
+              std::pair{"fixedAssetsRefreshButton", "Refresh"}}) {
+            auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
+    }
+
     void newAssetIsCheckedThenSentWithPickedDays()
     {
         auto page = shownPage(assetList({kVan}));
