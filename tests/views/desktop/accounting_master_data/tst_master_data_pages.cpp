@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 
 using namespace palvero;
@@ -132,12 +134,19 @@ private Q_SLOTS:
         backend().on("GET", "/api/accounting/number-ranges/list", reply(200, listReply("number_ranges", Json::array())));
         DesktopNumberRangesContent page(context(), true);
         page.setUi(&_ui);
+        page.resize(900, 900);
         page.show();
         QTRY_VERIFY(!page.state().busy());
         backend().on("POST", "/api/accounting/number-ranges/create", reply(200, Json::object()));
         page.listLayout().newRequested();
         LedgerRecordDialog *dialog = dialogOver(page, "numberRangeDialog");
         QVERIFY(dialog);
+        // The fields stand whole in a tall window and scroll in a short one, inside the window.
+        auto *scroll = child<QScrollArea>(dialog, "numberRangeDialogScroll");
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        page.resize(900, 380);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->geometry().bottom() < page.height());
         QCOMPARE(child<QLabel>(dialog, "numberRangeDialogNote")->text(),
                  QStringLiteral("Placeholders: {SERIES}, {YYYY}, {YY}, {NNNNNN}"));
         child<QLineEdit>(dialog, "numberRangeDialogPadding")->setText(QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/assets/fixed_asset_dialog.h"
 
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
@@ -78,9 +79,7 @@ FixedAssetDialog::FixedAssetDialog(std::optional<AccountingFixedAsset> existing,
 
     _description = new QPlainTextEdit(form.description);
     _description->setObjectName(QStringLiteral("fixedAssetDescription"));
-    const int line = _description->fontMetrics().lineSpacing();
-    _description->setMinimumHeight(line + 16);
-    _description->setMaximumHeight(3 * line + 16);
+    boundTextLines(_description, 1, 3);
     addField(QStringLiteral("Description"), _description);
 
     _acquisitionButton = assetDateButton("fixedAssetAcquisitionDate");

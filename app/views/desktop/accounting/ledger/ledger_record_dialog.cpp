@@ -20,12 +20,26 @@ namespace {
 /// As tall as its column while the window has room, scrolling it only in a shorter window.
 class LedgerFieldScroll final : public QScrollArea {
 public:
+    void setColumn(QWidget *column)
+    {
+        setWidget(column);
+        column->installEventFilter(this);
+    }
     QSize sizeHint() const override
     {
         const QSize column = widget() ? widget()->sizeHint() : QSize();
         return {width(), column.height() + 2 * frameWidth()};
     }
     QSize minimumSizeHint() const override { return {width(), 0}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A field that grows (a text of more lines) resizes the dialog, not only the column.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 } // namespace
@@ -63,7 +77,7 @@ LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title
     scroll->setWidgetResizable(true);
     // Room for the bar beside the column, so it never covers a field.
     scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setWidget(content);
+    scroll->setColumn(content);
     // The dialog's own surface shows through, in either theme.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

@@ -14,6 +14,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -177,6 +178,16 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetAcquisitionDate"))->text(),
                  QStringLiteral("2026-03-01"));
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetStartDate"))->text(), QStringLiteral("—"));
+        // The description grows from one line to three, then scrolls.
+        auto *description = dialog->findChild<QPlainTextEdit *>(QStringLiteral("fixedAssetDescription"));
+        const int oneLine = description->height();
+        description->setPlainText(QStringLiteral("1\n2\n3"));
+        QTRY_VERIFY(description->height() > oneLine);
+        const int threeLines = description->height();
+        description->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
+        QTest::qWait(20);
+        QCOMPARE(description->height(), threeLines);
+        description->clear();
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetDialogSave"));
         save->click();
         QCOMPARE(_ui.snacks, QStringList{fixedAssetFillMessage()});
