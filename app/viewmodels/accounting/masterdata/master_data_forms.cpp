@@ -52,8 +52,8 @@ CurrencyForm currencyFormFor(const std::optional<AccountingCurrency> &existing)
 {
     if (!existing)
         return {QStringLiteral("EUR"), QStringLiteral("€"), QStringLiteral("2"), false, true};
-    return {existing->code.trimmed(), existing->symbol.value_or(QStringLiteral("€")), QString::number(existing->decimals),
-            existing->isDefault, existing->active};
+    return {existing->code.trimmed(), existing->symbol.value_or(QStringLiteral("€")),
+            QString::number(existing->decimals), existing->isDefault, existing->active};
 }
 
 qint64 currencyDecimalsOf(const QString &typed)
