@@ -78,7 +78,7 @@ DesktopFixedAssetsContent::DesktopFixedAssetsContent(EngineContext &context, boo
     _new = new QPushButton(QStringLiteral("New"));
     setRecordButtonIcon(_new, RecordIcon::add);
     _new->setObjectName(kAssetsPrefix + QStringLiteral("NewButton"));
-    _new->setProperty("styleRole", QStringLiteral("filled"));
+    // A plain button is the theme's raised one.
     header->addWidget(_new);
     _refresh = new QPushButton(QStringLiteral("Refresh"));
     setRecordButtonIcon(_refresh, RecordIcon::refresh);
