@@ -89,16 +89,22 @@ QByteArray empty(const char *key)
     return body(key, OJson::array());
 }
 
-/// Presses the page's new button, or its first row's Edit.
-void openDialog(QWidget &window, bool edit)
+/// Presses the page's new button, or its first row's Edit once the rows are in.
+void openDialog(QWidget &window, bool edit, int attempts = 40)
 {
-    auto *layout = window.findChild<LedgerListLayout *>();
-    if (!layout)
+    auto *page = window.findChild<MasterDataListPage *>();
+    if (!page)
         return;
-    if (edit)
-        Q_EMIT layout->editRequested(0);
-    else
-        Q_EMIT layout->newRequested();
+    if (!edit) {
+        Q_EMIT page->listLayout().newRequested();
+        return;
+    }
+    if (!page->state().records().isEmpty()) {
+        Q_EMIT page->listLayout().editRequested(0);
+        return;
+    }
+    if (attempts > 0)
+        QTimer::singleShot(50, &window, [&window, attempts] { openDialog(window, true, attempts - 1); });
 }
 
 } // namespace master_data_shots

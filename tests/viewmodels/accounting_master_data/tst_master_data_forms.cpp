@@ -92,13 +92,16 @@ private Q_SLOTS:
         const auto fresh = submitCurrency(currencyFormFor(std::nullopt), std::nullopt);
         QCOMPARE(std::get<AccountingCurrency>(fresh).toJson().dump(),
                  std::string(R"({"code":"EUR","symbol":"€","decimals":2,"active":true,"is_default":false})"));
-        // An edited currency without symbol stays without one.
+        // An edited currency without symbol opens with "€" and keeps it when saved untouched;
+        // clearing the field leaves the symbol out.
         const auto chf = AccountingCurrency::fromJson({{"id", "c1"}, {"company_id", "k"}, {"code", "CHF"}});
-        const CurrencyForm form = currencyFormFor(chf);
-        QCOMPARE(form.symbol, QString());
+        CurrencyForm form = currencyFormFor(chf);
+        QCOMPARE(form.symbol, QStringLiteral("€"));
         const Json saved = std::get<AccountingCurrency>(submitCurrency(form, chf)).toJson();
-        QVERIFY(!saved.contains("symbol"));
+        QCOMPARE(saved["symbol"], Json("€"));
         QCOMPARE(saved["id"], Json("c1"));
+        form.symbol = QStringLiteral("  ");
+        QVERIFY(!std::get<AccountingCurrency>(submitCurrency(form, chf)).toJson().contains("symbol"));
     }
 
     void codeNameChecksCodeFirst_data()
@@ -244,6 +247,10 @@ private Q_SLOTS:
             cells.append(column.text ? column.text(product) : QString());
         QCOMPARE(cells, (QStringList{QString::fromUtf8("—"), "Buch", QString::fromUtf8("—"), "12.50", "19.000", "", ""}));
         QCOMPARE(columns.at(3).header(), QStringLiteral("Nettopreis"));
+        // A figure far beyond any price is drawn, not failed.
+        const Json huge = {{"name", "Groß"}, {"unit_price_net", 1e40}, {"vat_rate", 1e39}};
+        QCOMPARE(columns.at(3).text(huge), QStringLiteral("1e+40"));
+        QCOMPARE(columns.at(4).text(huge), QStringLiteral("1e+39"));
     }
 };
 

@@ -52,7 +52,6 @@ QCoro::Task<> DepreciationScheduleState::reload()
     const std::optional<QString> company = selectedCompanyIdOf(_session);
     if (!company) {
         setRows({});
-        _rowsFor.reset();
         _error = QStringLiteral("No company selected");
         notifyListeners();
         co_return;
@@ -81,16 +80,11 @@ QCoro::Task<> DepreciationScheduleState::reload()
     // A newer load owns the rows, the flag and the error text now.
     if (!mounted || generation != _loadGeneration)
         co_return;
-    if (failure) {
+    // A failure keeps the rows and total of the last load, even of another month.
+    if (failure)
         _error = accountingFailureText(failure);
-        if (_rowsFor != target) {
-            setRows({});
-            _rowsFor.reset();
-        }
-    } else {
+    else
         setRows(std::move(rows));
-        _rowsFor = target;
-    }
     _busy = false;
     notifyListeners();
 }

@@ -21,8 +21,7 @@ class SessionState;
  * include-inactive flag, busy flag and error text.
  *
  * Of overlapping loads only the newest applies and clears the busy flag. A failed load keeps
- * the rows only when they belong to the same month and flag; otherwise they are emptied so no
- * old month's rows stand under the new label.
+ * the rows of the last load, also when the label already names a newly picked month.
  */
 class DepreciationScheduleState final : public ChangeNotifier {
     Q_OBJECT
@@ -61,8 +60,6 @@ private:
     bool _includeInactive = false;
     QDate _month;
     QList<mervane_shared::AccountingDepreciationScheduleRow> _rows;
-    /// The month and flag the rows belong to (none while they belong to nothing).
-    std::optional<std::pair<QDate, bool>> _rowsFor;
     int _loadGeneration = 0;
 };
 

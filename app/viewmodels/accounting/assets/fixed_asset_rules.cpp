@@ -2,8 +2,10 @@
 
 #include "utils/query_encoder.h"
 #include "viewmodels/accounting/ledger/ledger_money.h"
+#include "viewmodels/accounting/reports/report_values.h"
 
 #include <cmath>
+#include <limits>
 
 namespace palvero {
 
@@ -51,11 +53,6 @@ std::optional<QString> assetOptionalText(const QString &typed)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QString assetAmountText(double value)
-{
-    return moneyText(Decimal::fromDouble(value));
-}
-
 } // namespace
 
 LedgerListEndpoints fixedAssetsEndpoints()
@@ -74,19 +71,31 @@ Decimal monthlyDepreciation(double cost, double salvage, int months)
 {
     if (months <= 0)
         return Decimal();
+    const __int128 units =
+        assetScaledUnits(Decimal::fromDouble(cost) - Decimal::fromDouble(salvage), kAssetQuotientDigits);
+    __int128 divisor = months;
+    for (int i = 2; i < kAssetQuotientDigits; ++i)
+        divisor *= 10;
+    const __int128 magnitude = units < 0 ? -units : units;
+    const __int128 cents = (2 * magnitude + divisor) / (2 * divisor);
+    if (cents > std::numeric_limits<qint64>::max())
+        throw mervane_shared::DecimalError("monthly amount out of range");
+    const Decimal result = Decimal(static_cast<qint64>(cents)).shiftedRight(2);
+    return units < 0 ? Decimal() - result : result;
+}
+
+QString monthlyDepreciationText(double cost, double salvage, int months)
+{
     try {
-        const __int128 units = assetScaledUnits(Decimal::fromDouble(cost) - Decimal::fromDouble(salvage),
-                                                kAssetQuotientDigits);
-        __int128 divisor = months;
-        for (int i = 2; i < kAssetQuotientDigits; ++i)
-            divisor *= 10;
-        const __int128 magnitude = units < 0 ? -units : units;
-        const __int128 cents = (2 * magnitude + divisor) / (2 * divisor);
-        const Decimal result = Decimal(static_cast<qint64>(cents)).shiftedRight(2);
-        return units < 0 ? Decimal() - result : result;
-    } catch (const mervane_shared::DecimalError &) { // an amount beyond money shows as 0
-        return Decimal();
+        return moneyText(monthlyDepreciation(cost, salvage, months));
+    } catch (const mervane_shared::DecimalError &) { // beyond exact money: the plain quotient
+        return reports::numberText((cost - salvage) / months);
     }
+}
+
+QString assetAmountText(double value)
+{
+    return reports::numberText(value);
 }
 
 QString assetDateOnly(const Timestamp &value)
@@ -125,11 +134,6 @@ QString fixedAssetFillMessage()
     return QStringLiteral("Please fill Asset No, Name, Acquisition cost, Life (months).");
 }
 
-QString salvageNotNumberMessage()
-{
-    return QStringLiteral("Salvage value must be a number.");
-}
-
 std::variant<AccountingFixedAsset, QString> buildFixedAsset(const FixedAssetForm &form,
                                                             const std::optional<AccountingFixedAsset> &existing)
 {
@@ -147,15 +151,12 @@ std::variant<AccountingFixedAsset, QString> buildFixedAsset(const FixedAssetForm
     if (assetNo.isEmpty() || name.isEmpty() || !lifeOk || months <= 0 || !cost)
         return fixedAssetFillMessage();
 
-    std::optional<double> salvage;
+    // A salvage value that is not a number (empty text included) is saved as 0.
+    double salvage = 0.0;
     if (existing && form.salvageValue == assetAmountText(existing->salvageValue))
         salvage = existing->salvageValue;
-    else if (form.salvageValue.trimmed().isEmpty())
-        salvage = 0.0;
     else
-        salvage = assetTypedNumber(form.salvageValue);
-    if (!salvage)
-        return salvageNotNumberMessage();
+        salvage = assetTypedNumber(form.salvageValue).value_or(0.0);
 
     AccountingFixedAsset asset;
     if (existing) {
@@ -168,7 +169,7 @@ std::variant<AccountingFixedAsset, QString> buildFixedAsset(const FixedAssetForm
     asset.description = assetOptionalText(form.description);
     asset.acquisitionDate = Timestamp::fromLocal(form.acquisitionDate);
     asset.acquisitionCost = *cost;
-    asset.salvageValue = *salvage;
+    asset.salvageValue = salvage;
     asset.usefulLifeMonths = months;
     asset.depreciationMethod = QString::fromLatin1(AccountingFixedAsset::kStraightLine);
     if (form.depreciationStartDate)
@@ -211,6 +212,18 @@ Decimal scheduleTotal(const QList<AccountingDepreciationScheduleRow> &rows)
     for (const AccountingDepreciationScheduleRow &row : rows)
         total += Decimal::fromDouble(row.amount);
     return total;
+}
+
+QString scheduleTotalText(const QList<AccountingDepreciationScheduleRow> &rows)
+{
+    try {
+        return moneyText(scheduleTotal(rows));
+    } catch (const mervane_shared::DecimalError &) { // beyond exact money: the plain sum
+        double total = 0;
+        for (const AccountingDepreciationScheduleRow &row : rows)
+            total += row.amount;
+        return reports::numberText(total);
+    }
 }
 
 } // namespace palvero

@@ -24,7 +24,14 @@ LedgerListEndpoints fixedAssetsEndpoints();
 Json fixedAssetDisposal(const QDate &day);
 
 /// (cost − salvage) ÷ months rounded to cents, halves away from zero; 0 for a life of 0 or less.
+/// Throws `DecimalError` for amounts beyond exact money.
 mervane_shared::Decimal monthlyDepreciation(double cost, double salvage, int months);
+/// `monthlyDepreciation` with two decimals; beyond exact money the plain quotient as the report
+/// pages write such a figure ("1e+40"), never a failure.
+QString monthlyDepreciationText(double cost, double salvage, int months);
+/// An amount from the backend with two decimals, written as the report pages write it, so a
+/// figure far beyond money ("1e+40", "NaN") shows instead of failing.
+QString assetAmountText(double value);
 
 /// "yyyy-MM-dd" of the value as it stands: a value read with a zone by its UTC date, one
 /// without by its local date.
@@ -53,8 +60,6 @@ FixedAssetForm fixedAssetFormFor(const std::optional<mervane_shared::AccountingF
 
 /// The message of a form that misses a required value.
 QString fixedAssetFillMessage();
-/// The message of a salvage value that is not a number.
-QString salvageNotNumberMessage();
 
 /// The record the dialog closes with, or the message to show. A cost or salvage text that still
 /// equals its starting text (from `fixedAssetFormFor`) keeps the stored value unchanged.
@@ -70,7 +75,10 @@ QString scheduleMonthLabel(const QDate &month);
 /// "accounting/depreciation-schedules/list?company_id=…&from_date=…&to_date=…&include_inactive=…".
 QString scheduleListPath(const QString &companyId, const QDate &month, bool includeInactive);
 
-/// The rows' amounts added exactly, each taken as the shortest text of its double.
+/// The rows' amounts added exactly, each taken as the shortest text of its double. Throws
+/// `DecimalError` beyond exact money.
 mervane_shared::Decimal scheduleTotal(const QList<mervane_shared::AccountingDepreciationScheduleRow> &rows);
+/// `scheduleTotal` with two decimals; beyond exact money the plain sum as `assetAmountText` writes it.
+QString scheduleTotalText(const QList<mervane_shared::AccountingDepreciationScheduleRow> &rows);
 
 } // namespace palvero

@@ -2,12 +2,10 @@
 
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
 #include "viewmodels/accounting/ledger/ledger_list_state.h"
-#include "viewmodels/accounting/ledger/ledger_money.h"
 
 namespace palvero {
 
 using mervane_shared::AccountingFixedAsset;
-using mervane_shared::Decimal;
 
 FixedAssetsTableModel::FixedAssetsTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -26,9 +24,9 @@ FixedAssetsTableModel::Row FixedAssetsTableModel::rowOf(const Json &record)
     row.texts = {asset.assetNo,
                  asset.name,
                  assetDateOnly(asset.acquisitionDate),
-                 moneyText(Decimal::fromDouble(asset.acquisitionCost)),
+                 assetAmountText(asset.acquisitionCost),
                  QString::number(asset.usefulLifeMonths),
-                 moneyText(monthlyDepreciation(asset.acquisitionCost, asset.salvageValue, asset.usefulLifeMonths)),
+                 monthlyDepreciationText(asset.acquisitionCost, asset.salvageValue, asset.usefulLifeMonths),
                  QString(),
                  assetDateOnlyOrDash(asset.disposedAt),
                  QString()};

@@ -1,6 +1,6 @@
 #include "viewmodels/accounting/masterdata/master_data_forms.h"
 
-#include "mervane_shared/models/decimal.h"
+#include "viewmodels/accounting/reports/report_values.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -12,7 +12,6 @@ namespace palvero {
 using mervane_shared::AccountingCurrency;
 using mervane_shared::AccountingProduct;
 using mervane_shared::AccountingUnit;
-using mervane_shared::Decimal;
 using mervane_shared::NumberRange;
 
 namespace master_data_local {
@@ -53,8 +52,8 @@ CurrencyForm currencyFormFor(const std::optional<AccountingCurrency> &existing)
 {
     if (!existing)
         return {QStringLiteral("EUR"), QStringLiteral("€"), QStringLiteral("2"), false, true};
-    return {existing->code.trimmed(), existing->symbol.value_or(QString()), QString::number(existing->decimals),
-            existing->isDefault, existing->active};
+    return {existing->code.trimmed(), existing->symbol.value_or(QStringLiteral("€")),
+            QString::number(existing->decimals), existing->isDefault, existing->active};
 }
 
 qint64 currencyDecimalsOf(const QString &typed)
@@ -173,14 +172,15 @@ MasterDataSubmit<AccountingUnit> submitUnit(const QString &code, const QString &
 
 // ---- products
 
+// Far beyond any price the figure is written as the report pages write it ("1e+40"), not failed.
 QString productPriceText(double price)
 {
-    return std::isfinite(price) ? Decimal::fromDouble(price).toFixed(2) : QStringLiteral("0.00");
+    return std::isfinite(price) ? reports::numberText(price, 2) : QStringLiteral("0.00");
 }
 
 QString productRateText(double rate)
 {
-    return std::isfinite(rate) ? Decimal::fromDouble(rate).toFixed(3) : QStringLiteral("0.000");
+    return std::isfinite(rate) ? reports::numberText(rate, 3) : QStringLiteral("0.000");
 }
 
 ProductForm productFormFor(const std::optional<AccountingProduct> &existing)

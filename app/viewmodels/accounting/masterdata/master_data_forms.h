@@ -32,8 +32,8 @@ struct CurrencyForm {
     bool active = true;
 };
 
-/// A new currency starts as "EUR", "€", 2; an edited one with its values, and an empty symbol
-/// when it has none (so a currency without symbol is not saved with "€").
+/// A new currency starts as "EUR", "€", 2; an edited one with its values, and "€" for the
+/// symbol when it has none.
 CurrencyForm currencyFormFor(const std::optional<mervane_shared::AccountingCurrency> &existing);
 /// Trimmed, fully upper-cased, exactly three UTF-16 units, else "code must be exactly 3 chars".
 MasterDataSubmit<mervane_shared::AccountingCurrency>

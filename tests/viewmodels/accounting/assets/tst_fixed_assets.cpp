@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("half cent away from zero") << 0.05 << 0.0 << 2 << "0.03";
         QTest::newRow("negative half cent away from zero") << 0.0 << 0.05 << 2 << "-0.03";
         QTest::newRow("tenths exact") << 0.3 << 0.1 << 1 << "0.20";
+        // Beyond exact money the figure still shows, as the report pages write it.
+        QTest::newRow("beyond money") << 4e40 << 0.0 << 4 << "1e+40";
+        QTest::newRow("beyond money, no life") << 1e40 << 0.0 << 0 << "0.00";
     }
     void monthlyAmount()
     {
@@ -102,7 +105,7 @@ private Q_SLOTS:
         QFETCH(double, salvage);
         QFETCH(int, months);
         QFETCH(QString, shown);
-        QCOMPARE(moneyText(monthlyDepreciation(cost, salvage, months)), shown);
+        QCOMPARE(monthlyDepreciationText(cost, salvage, months), shown);
     }
 
     void dateOnlyCountsTheZoneAsSent()
@@ -122,7 +125,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("life");
         QTest::addColumn<QString>("result"); // the message, or "cost/salvage" saved
         const QString fill = fixedAssetFillMessage();
-        const QString salvage = salvageNotNumberMessage();
         QTest::newRow("comma decimal") << "A1" << "12,5" << "" << "12" << "12.5/0";
         QTest::newRow("salvage typed") << "A1" << " 100 " << "2,5" << "12" << "100/2.5";
         QTest::newRow("negative cost accepted") << "A1" << "-10" << "" << "12" << "-10/0";
@@ -134,8 +136,8 @@ private Q_SLOTS:
         QTest::newRow("life negative") << "A1" << "100" << "" << "-3" << fill;
         QTest::newRow("life fraction") << "A1" << "100" << "" << "12.5" << fill;
         QTest::newRow("life empty") << "A1" << "100" << "" << "" << fill;
-        QTest::newRow("salvage letters") << "A1" << "100" << "abc" << "12" << salvage;
-        QTest::newRow("salvage nan") << "A1" << "100" << "nan" << "12" << salvage;
+        QTest::newRow("salvage letters") << "A1" << "100" << "abc" << "12" << "100/0";
+        QTest::newRow("salvage nan") << "A1" << "100" << "nan" << "12" << "100/0";
     }
     void formChecks()
     {
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!state->busy());
     }
 
-    void failedLoadEmptiesAnotherMonthsRows()
+    void failedLoadKeepsTheLastRowsAlsoForAnotherMonth()
     {
         auto state = schedule();
         const QByteArray path = "/api/accounting/depreciation-schedules/list";
@@ -298,12 +300,12 @@ private Q_SLOTS:
         run(state->reload());
         QCOMPARE(assetNosOf(*state), QStringList{QStringLiteral("FA-1")});
         QCOMPARE(*state->error(), QStringLiteral("Exception: HTTP 500: down"));
-        // Another month failing empties them: no March rows under the April label.
+        // Another month failing keeps them too: the label names April, the rows are March's.
         backend().on("GET", path, replyRaw(500, "down"));
         run(state->pickMonth(QDate(2026, 4, 9)));
         QCOMPARE(state->month(), QDate(2026, 4, 1));
-        QVERIFY(state->rows().isEmpty());
-        QCOMPARE(moneyText(scheduleTotal(state->rows())), QStringLiteral("0.00"));
+        QCOMPARE(assetNosOf(*state), QStringList{QStringLiteral("FA-1")});
+        QCOMPARE(scheduleTotalText(state->rows()), QStringLiteral("100.00"));
         QVERIFY(state->error());
     }
 };

@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 
 using namespace palvero;
@@ -72,12 +74,19 @@ private Q_SLOTS:
         QCOMPARE(page.model().index(0, 2).data().toString(), QStringLiteral("CHF"));
         // Narrower than its table: the card keeps its width and scrolls.
         QCOMPARE(child<QWidget>(&page, "currenciesTableArea")->property("widgetResizable").toBool(), true);
+        for (const auto &[name, text] :
+             {std::pair{"currenciesNewButton", "Add"},
+              std::pair{"currenciesRefreshButton", "Refresh"}}) {
+            auto *button = child<QPushButton>(&page, name);
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
 
-        // The edited currency without symbol opens with an empty field.
+        // The edited currency without symbol opens with "€" and sends it untouched.
         page.listLayout().editRequested(0);
         LedgerRecordDialog *dialog = dialogOver(page, "currencyDialog");
         QVERIFY(dialog);
-        QCOMPARE(child<QLineEdit>(dialog, "currencyDialogSymbol")->text(), QString());
+        QCOMPARE(child<QLineEdit>(dialog, "currencyDialogSymbol")->text(), QStringLiteral("€"));
         child<QLineEdit>(dialog, "currencyDialogCode")->setText(QStringLiteral("EURO"));
         child<QPushButton>(dialog, "currencyDialogSave")->click();
         QCOMPARE(_ui.snacks, QStringList{QStringLiteral("code must be exactly 3 chars")});
@@ -88,7 +97,7 @@ private Q_SLOTS:
         QTRY_COMPARE(_fixture->requestsTo("accounting/currencies/update").size(), 1);
         QCOMPARE(_fixture->requestsTo("accounting/currencies/update").first().json().dump(),
                  std::string(R"({"company_id":"c1","currency_id":"c9","currency":{"id":"c9","code":"CHF",)"
-                             R"("decimals":2,"active":true,"is_default":false}})"));
+                             R"("symbol":"€","decimals":2,"active":true,"is_default":false}})"));
         QTRY_VERIFY(!page.state().busy());
     }
 
@@ -125,12 +134,19 @@ private Q_SLOTS:
         backend().on("GET", "/api/accounting/number-ranges/list", reply(200, listReply("number_ranges", Json::array())));
         DesktopNumberRangesContent page(context(), true);
         page.setUi(&_ui);
+        page.resize(900, 900);
         page.show();
         QTRY_VERIFY(!page.state().busy());
         backend().on("POST", "/api/accounting/number-ranges/create", reply(200, Json::object()));
         page.listLayout().newRequested();
         LedgerRecordDialog *dialog = dialogOver(page, "numberRangeDialog");
         QVERIFY(dialog);
+        // The fields stand whole in a tall window and scroll in a short one, inside the window.
+        auto *scroll = child<QScrollArea>(dialog, "numberRangeDialogScroll");
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        page.resize(900, 380);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->geometry().bottom() < page.height());
         QCOMPARE(child<QLabel>(dialog, "numberRangeDialogNote")->text(),
                  QStringLiteral("Placeholders: {SERIES}, {YYYY}, {YY}, {NNNNNN}"));
         child<QLineEdit>(dialog, "numberRangeDialogPadding")->setText(QStringLiteral("0"));

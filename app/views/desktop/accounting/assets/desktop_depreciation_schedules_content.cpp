@@ -7,9 +7,8 @@
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/assets/depreciation_schedule_state.h"
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
-#include "viewmodels/accounting/ledger/ledger_money.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QStandardItemModel>
@@ -55,14 +54,16 @@ DesktopDepreciationSchedulesContent::DesktopDepreciationSchedulesContent(EngineC
     _month = new QLabel;
     _month->setObjectName(kSchedulePrefix + QStringLiteral("Month"));
     header->addWidget(_month);
-    _pick = new QPushButton(record_glyphs::calendar + QStringLiteral(" Pick"));
+    _pick = new QPushButton(QStringLiteral("Pick"));
+    setRecordButtonIcon(_pick, LineIcon::calendarToday);
     _pick->setProperty("styleRole", QStringLiteral("outlined"));
     _pick->setObjectName(kSchedulePrefix + QStringLiteral("PickButton"));
     header->addWidget(_pick);
     _includeInactive = new QCheckBox(QStringLiteral("Include inactive"));
     _includeInactive->setObjectName(kSchedulePrefix + QStringLiteral("IncludeInactive"));
     header->addWidget(_includeInactive);
-    _refresh = new QPushButton(record_glyphs::refresh + QStringLiteral(" Refresh"));
+    _refresh = new QPushButton(QStringLiteral("Refresh"));
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
     _refresh->setObjectName(kSchedulePrefix + QStringLiteral("RefreshButton"));
     header->addWidget(_refresh);
@@ -91,7 +92,10 @@ DesktopDepreciationSchedulesContent::DesktopDepreciationSchedulesContent(EngineC
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
+    // Each row on one line, the period whole: the columns take their texts' width, the name the rest.
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     _body->addWidget(table);
     _body->addWidget(loading);
     root->addWidget(_body, 1);
@@ -130,7 +134,7 @@ void DesktopDepreciationSchedulesContent::refresh()
         const QSignalBlocker blocker(_includeInactive);
         _includeInactive->setChecked(_state->includeInactive());
     }
-    _total->setText(QStringLiteral("Total: ") + moneyText(scheduleTotal(_state->rows())));
+    _total->setText(QStringLiteral("Total: ") + scheduleTotalText(_state->rows()));
     _error->setVisible(_state->error().has_value());
     _error->setText(_state->error().value_or(QString()));
     _body->setCurrentIndex(busy ? 1 : 0);
@@ -144,7 +148,7 @@ void DesktopDepreciationSchedulesContent::fillRows()
             new QStandardItem(row.assetNo),
             new QStandardItem(row.assetName),
             new QStandardItem(assetDateOnly(row.periodStart) + QStringLiteral(" – ") + assetDateOnly(row.periodEnd)),
-            new QStandardItem(moneyText(mervane_shared::Decimal::fromDouble(row.amount))),
+            new QStandardItem(assetAmountText(row.amount)),
             new QStandardItem(scheduleAccountText(row.expenseAccountNo)),
             new QStandardItem(scheduleAccountText(row.accumulatedDepreciationAccountNo))};
         cells[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

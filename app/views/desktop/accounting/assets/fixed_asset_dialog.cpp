@@ -1,13 +1,14 @@
 #include "views/desktop/accounting/assets/fixed_asset_dialog.h"
 
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/line_bounded_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/accounting_ui.h"
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -78,9 +79,7 @@ FixedAssetDialog::FixedAssetDialog(std::optional<AccountingFixedAsset> existing,
 
     _description = new QPlainTextEdit(form.description);
     _description->setObjectName(QStringLiteral("fixedAssetDescription"));
-    const int line = _description->fontMetrics().lineSpacing();
-    _description->setMinimumHeight(line + 16);
-    _description->setMaximumHeight(3 * line + 16);
+    boundTextLines(_description, 1, 3);
     addField(QStringLiteral("Description"), _description);
 
     _acquisitionButton = assetDateButton("fixedAssetAcquisitionDate");
@@ -92,7 +91,8 @@ FixedAssetDialog::FixedAssetDialog(std::optional<AccountingFixedAsset> existing,
 
     _usefulLifeMonths = assetNumberEdit("fixedAssetLife", form.usefulLifeMonths);
     _startButton = assetDateButton("fixedAssetStartDate");
-    _clearStart = new QPushButton(record_glyphs::clear);
+    _clearStart = new QPushButton;
+    setRecordButtonIcon(_clearStart, LineIcon::close);
     _clearStart->setObjectName(QStringLiteral("fixedAssetClearStart"));
     _clearStart->setToolTip(QStringLiteral("Clear"));
     _clearStart->setFlat(true);

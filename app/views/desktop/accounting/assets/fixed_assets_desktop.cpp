@@ -13,7 +13,7 @@
 #include "views/desktop/accounting/assets/fixed_assets_table_delegate.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_error_card.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
@@ -75,11 +75,13 @@ DesktopFixedAssetsContent::DesktopFixedAssetsContent(EngineContext &context, boo
     _includeInactive = new QCheckBox(QStringLiteral("Include inactive"));
     _includeInactive->setObjectName(kAssetsPrefix + QStringLiteral("IncludeInactive"));
     header->addWidget(_includeInactive);
-    _new = new QPushButton(record_glyphs::plus + QStringLiteral(" New"));
+    _new = new QPushButton(QStringLiteral("New"));
+    setRecordButtonIcon(_new, LineIcon::add);
     _new->setObjectName(kAssetsPrefix + QStringLiteral("NewButton"));
-    _new->setProperty("styleRole", QStringLiteral("filled"));
+    // A plain button is the theme's raised one.
     header->addWidget(_new);
-    _refresh = new QPushButton(record_glyphs::refresh + QStringLiteral(" Refresh"));
+    _refresh = new QPushButton(QStringLiteral("Refresh"));
+    setRecordButtonIcon(_refresh, LineIcon::refresh);
     _refresh->setObjectName(kAssetsPrefix + QStringLiteral("RefreshButton"));
     _refresh->setProperty("styleRole", QStringLiteral("outlined"));
     header->addWidget(_refresh);

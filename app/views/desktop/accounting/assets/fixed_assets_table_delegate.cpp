@@ -1,8 +1,9 @@
 #include "views/desktop/accounting/assets/fixed_assets_table_delegate.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/assets/fixed_assets_table_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -15,6 +16,7 @@ namespace palvero {
 namespace {
 
 constexpr double kAssetActionDimmed = 0.38;
+constexpr int kAssetIconSize = 20;
 const QColor kAssetActiveGreen(0x2E, 0x7D, 0x32);
 
 using AssetHit = FixedAssetsTableDelegate::Hit;
@@ -22,6 +24,13 @@ using AssetHit = FixedAssetsTableDelegate::Hit;
 bool assetActionNeedsId(AssetHit hit)
 {
     return hit == AssetHit::dispose || hit == AssetHit::remove;
+}
+
+LineDrawing assetCheckMark()
+{
+    LineDrawing mark;
+    mark.lines = linePolyline({{5, 12.5}, {9.5, 17}, {19, 7.5}});
+    return mark;
 }
 
 } // namespace
@@ -71,15 +80,16 @@ void FixedAssetsTableDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QFont glyphFont = option.font;
-    glyphFont.setPointSizeF(glyphFont.pointSizeF() * 1.35);
-    painter->setFont(glyphFont);
     if (column == FixedAssetsTableModel::active) {
         const bool active = index.data(FixedAssetsTableModel::ActiveRole).toBool();
         const QColor off = colours.error.isValid() ? colours.error : option.palette.text().color();
-        painter->setPen(active ? (colours.dark ? kAssetActiveGreen.lighter(160) : kAssetActiveGreen) : off);
-        painter->drawText(option.rect.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          active ? QStringLiteral("\u2713") : record_glyphs::clear);
+        const QColor on = colours.dark ? kAssetActiveGreen.lighter(160) : kAssetActiveGreen;
+        const QRect box(option.rect.left() + 6, option.rect.center().y() - kAssetIconSize / 2, kAssetIconSize,
+                        kAssetIconSize);
+        if (active)
+            paintLineDrawing(*painter, assetCheckMark(), box, on);
+        else
+            paintLineIcon(*painter, LineIcon::close, box, off);
         painter->restore();
         return;
     }
@@ -89,20 +99,20 @@ void FixedAssetsTableDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     for (Hit hit : {Hit::edit, Hit::dispose, Hit::remove}) {
         const bool enabled = _enabled && (hasId || !assetActionNeedsId(hit));
         painter->setOpacity(enabled ? 1.0 : kAssetActionDimmed);
-        const QRect box = actionRect(option.rect, hit);
-        painter->setPen(hit == Hit::remove ? danger : primary);
-        if (hit == Hit::dispose) {
-            // A calendar with a small cross over its corner.
-            painter->drawText(box, Qt::AlignCenter, record_glyphs::calendar);
-            QFont small = glyphFont;
-            small.setPointSizeF(glyphFont.pointSizeF() * 0.6);
-            painter->setFont(small);
-            painter->setPen(danger);
-            painter->drawText(box.adjusted(box.width() / 2, box.height() / 2, 0, 0), Qt::AlignCenter,
-                              record_glyphs::clear);
-            painter->setFont(glyphFont);
-        } else {
-            painter->drawText(box, Qt::AlignCenter, hit == Hit::edit ? record_glyphs::pencil : record_glyphs::bin);
+        const int inset = (kButtonSize - kAssetIconSize) / 2;
+        const QRect box = actionRect(option.rect, hit).adjusted(inset, inset, -inset, -inset);
+        switch (hit) {
+        case Hit::edit:
+            paintLineIcon(*painter, LineIcon::edit, box, primary);
+            break;
+        case Hit::dispose:
+            paintLineIcon(*painter, LineIcon::eventBusy, box, primary);
+            break;
+        case Hit::remove:
+            paintLineIcon(*painter, LineIcon::deleteBin, box, danger);
+            break;
+        case Hit::none:
+            break;
         }
     }
     painter->restore();

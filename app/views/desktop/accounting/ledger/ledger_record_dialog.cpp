@@ -9,9 +9,40 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+namespace {
+
+/// As tall as its column while the window has room, scrolling it only in a shorter window.
+class LedgerFieldScroll final : public QScrollArea {
+public:
+    void setColumn(QWidget *column)
+    {
+        setWidget(column);
+        column->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize column = widget() ? widget()->sizeHint() : QSize();
+        return {width(), column.height() + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {width(), 0}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A field that grows (a text of more lines) resizes the dialog, not only the column.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title, int contentWidth,
                                        const RecordLanguage &language, QWidget *parent)
@@ -39,7 +70,18 @@ LedgerRecordDialog::LedgerRecordDialog(const QString &name, const QString &title
     _fields->setContentsMargins(0, 0, 0, 0);
     _fields->setSpacing(10);
     column->addLayout(_fields);
-    root->addWidget(content);
+    auto *scroll = new LedgerFieldScroll;
+    scroll->setObjectName(name + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // Room for the bar beside the column, so it never covers a field.
+    scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setColumn(content);
+    // The dialog's own surface shows through, in either theme.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    root->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();

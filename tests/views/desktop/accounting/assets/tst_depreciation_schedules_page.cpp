@@ -63,6 +63,13 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("4830"));
         QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("1970-01-01 – 1970-01-01"));
         QCOMPARE(model.index(1, 5).data().toString(), QStringLiteral("—"));
+        for (const auto &[name, text] :
+             {std::pair{"depreciationSchedulesPickButton", "Pick"},
+              std::pair{"depreciationSchedulesRefreshButton", "Refresh"}}) {
+            auto *button = named<QPushButton>(page, name);
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
 
         // The check box stays usable while a load runs; a failure shows in red and keeps the rows.
         fixture.backend().on("GET", kScheduleList, replyRaw(500, "down"));
@@ -99,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());
     }
 
-    void failedLoadOfAPickedMonthEmptiesTheOldMonth()
+    void failedLoadOfAPickedMonthKeepsTheOldRows()
     {
         InvoiceFixture fixture;
         fixture.backend().on("GET", kScheduleList, reply(200, oneRow("FA-1", 166.67)));
@@ -120,8 +127,30 @@ private Q_SLOTS:
         QCOMPARE(named<QLabel>(page, "depreciationSchedulesMonth")->text(), QStringLiteral("Month: 2026-05"));
         QCOMPARE(fixture.requestsTo("accounting/depreciation-schedules/list").last().query(),
                  QByteArray("company_id=c1&from_date=2026-05-01&to_date=2026-05-31&include_inactive=false"));
-        QCOMPARE(table->model()->rowCount(), 0);
-        QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 0.00"));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("FA-1"));
+        QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 166.67"));
+    }
+
+    void amountsBeyondMoneyAreDrawnAndTheLoadEnds()
+    {
+        InvoiceFixture fixture;
+        fixture.backend().on("GET", kScheduleList,
+                             reply(200, {{"rows",
+                                          {{{"asset_no", "BIG"}, {"amount", 1e38}},
+                                           {{"asset_no", "HUGE"}, {"amount", 3e300}},
+                                           {{"asset_no", "SMALL"}, {"amount", 12.5}}}}}));
+        DesktopDepreciationSchedulesContent page(*fixture.engine.context, true);
+        page.show();
+        auto *table = named<QTableView>(page, "depreciationSchedulesTable");
+        QTRY_COMPARE(table->model()->rowCount(), 3);
+        QTRY_VERIFY(!page.state().busy());
+        QVERIFY(named<QPushButton>(page, "depreciationSchedulesPickButton")->isEnabled());
+        QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("1e+38"));
+        QCOMPARE(table->model()->index(1, 3).data().toString(), QStringLiteral("3e+300"));
+        QCOMPARE(table->model()->index(2, 3).data().toString(), QStringLiteral("12.50"));
+        QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 3e+300"));
     }
 };
 

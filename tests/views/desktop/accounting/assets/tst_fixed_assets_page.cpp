@@ -14,6 +14,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -149,6 +150,24 @@ private Q_SLOTS:
         QVERIFY(changesSent().isEmpty());
     }
 
+    void headerButtonsAndHugeAmountsAreDrawn()
+    {
+        const Json dam = {{"id", "fa-9"}, {"asset_no", "AV-9"}, {"name", "Dam"}, {"acquisition_cost", 4e40},
+                          {"useful_life_months", 4}};
+        auto page = shownPage(assetList({dam}));
+        const QAbstractItemModel &model = *page->table()->model();
+        QCOMPARE(rowTexts(model, 0).mid(3, 3), (QStringList{"4e+40", "4", "1e+40"}));
+        QVERIFY(!page->state().busy());
+        // Drawn icons beside plain labels, no glyphs in the text.
+        for (const auto &[name, text] :
+             {std::pair{"fixedAssetsNewButton", "New"},
+              std::pair{"fixedAssetsRefreshButton", "Refresh"}}) {
+            auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+        }
+    }
+
     void newAssetIsCheckedThenSentWithPickedDays()
     {
         auto page = shownPage(assetList({kVan}));
@@ -159,6 +178,16 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetAcquisitionDate"))->text(),
                  QStringLiteral("2026-03-01"));
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetStartDate"))->text(), QStringLiteral("—"));
+        // The description grows from one line to three, then scrolls.
+        auto *description = dialog->findChild<QPlainTextEdit *>(QStringLiteral("fixedAssetDescription"));
+        const int oneLine = description->height();
+        description->setPlainText(QStringLiteral("1\n2\n3"));
+        QTRY_VERIFY(description->height() > oneLine);
+        const int threeLines = description->height();
+        description->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
+        QTest::qWait(20);
+        QCOMPARE(description->height(), threeLines);
+        description->clear();
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetDialogSave"));
         save->click();
         QCOMPARE(_ui.snacks, QStringList{fixedAssetFillMessage()});
@@ -167,10 +196,8 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetName"))->setText(QStringLiteral("Press"));
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetCost"))->setText(QStringLiteral("12,5"));
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetSalvage"))->setText(QStringLiteral("abc"));
+        // Letters as salvage value are no refusal: they are saved as 0.
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetLife"))->setText(QStringLiteral("12"));
-        save->click();
-        QCOMPARE(_ui.snacks.last(), salvageNotNumberMessage());
-        dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetSalvage"))->clear();
 
         dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetAcquisitionDate"))->click();
         pickDay(*page, QDate(2026, 3, 29));
