@@ -2,6 +2,7 @@
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/reports/report_pages.h"
 
@@ -12,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -151,9 +153,21 @@ private Q_SLOTS:
             QCOMPARE(qobject_cast<QToolButton *>(date->trigger()) != nullptr, fieldForm);
             QCOMPARE(date->trigger()->toolTip(), QStringLiteral("Datum wählen"));
             QVERIFY(date->trigger()->isEnabled());
+            // The calendar is drawn: on the field form's button, in the chip form's box.
+            if (fieldForm) {
+                QVERIFY(!date->trigger()->icon().isNull());
+                QVERIFY(date->trigger()->text().isEmpty());
+            } else {
+                auto *icon = child<QLabel>(*page, name + parts.first() + QStringLiteral("Icon"));
+                QVERIFY(icon && date->trigger()->isAncestorOf(icon));
+                QVERIFY(!icon->pixmap().isNull());
+            }
         }
         QCOMPARE(page->findChildren<QPushButton *>(QRegularExpression(name + QStringLiteral("Metric_.*"))).size(), metrics);
-        QCOMPARE(child<QToolButton>(*page, name + QStringLiteral("Refresh"))->toolTip(), QStringLiteral("Aktualisieren"));
+        auto *refresh = child<QToolButton>(*page, name + QStringLiteral("Refresh"));
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Aktualisieren"));
+        QVERIFY(!refresh->icon().isNull());
+        QVERIFY(refresh->text().isEmpty());
         QCOMPARE(child<QLineEdit>(*page, name + QStringLiteral("AccountFilter")) != nullptr,
                  kind == ReportKind::generalLedger);
         QTableView *table = page->table();
@@ -199,6 +213,53 @@ private Q_SLOTS:
         QVERIFY(from->trigger()->isEnabled());
         QVERIFY(refresh->isEnabled());
         QVERIFY(page.table()->isVisible());
+    }
+
+    void theAccountFilterIsLabelledAndItsLabelFloatsWhenFocusedOrFilled()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        backend().on("GET", pathOf(kind), reply(200, {{"lines", Json::array()}}));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit;
+        layout->addWidget(other);
+        auto *page = new DesktopGeneralLedgerContent(context(), true);
+        layout->addWidget(page);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page->state().busy());
+        auto *filter = child<ReportAccountField>(*page, QStringLiteral("generalLedgerAccountFilter"));
+        auto *label = child<QLabel>(*page, QStringLiteral("generalLedgerAccountFilterLabel"));
+        auto *icon = child<QLabel>(*page, QStringLiteral("generalLedgerAccountFilterIcon"));
+        QVERIFY(filter && label && icon);
+        QVERIFY(!icon->pixmap().isNull());
+        QVERIFY(icon->geometry().right() < filter->width() / 2);
+        QCOMPARE(filter->label(), QStringLiteral("Konto"));
+        // Resting inside the empty field.
+        QVERIFY(!filter->labelFloats());
+        QCOMPARE(filter->placeholderText(), QStringLiteral("Konto"));
+        QVERIFY(!label->isVisible());
+        // Clicked into: it floats to the top edge.
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QTRY_VERIFY(filter->hasFocus());
+        QVERIFY(filter->labelFloats());
+        QVERIFY(label->isVisible());
+        QVERIFY(filter->placeholderText().isEmpty());
+        QTest::keyClicks(filter, QStringLiteral("1200"));
+        // Leaving a filled field keeps it up; leaving an empty one lets it rest again.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_VERIFY(!filter->hasFocus());
+        QVERIFY(label->isVisible());
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QTRY_VERIFY(filter->hasFocus());
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_VERIFY(!filter->hasFocus());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(filter->placeholderText(), QStringLiteral("Konto"));
+        QCOMPARE(queriesOf(kind).size(), 1);
     }
 
     void anErrorStandsCentredInTheBoxAndAnEmptyReportShowsTheHeaderAlone()
@@ -248,7 +309,7 @@ private Q_SLOTS:
         from->trigger()->click();
         QTRY_VERIFY(held.isWaiting());
         QCOMPARE(from->value(), QStringLiteral("2026-02-01"));
-        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: —"));
+        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: 15000.00"));
         QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&from=2026-02-01"));
         held.release();
         QTRY_COMPARE(revenue->text(), QStringLiteral("Erlöse: 0.00"));

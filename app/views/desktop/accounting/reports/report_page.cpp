@@ -7,10 +7,10 @@
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
+#include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -75,11 +75,8 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
     if (p.accountFilter) {
-        _filter = new QLineEdit;
-        _filter->setObjectName(name + QStringLiteral("AccountFilter"));
-        _filter->setPlaceholderText(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
-        _filter->addAction(glyphIcon(record_glyphs::search, palette().color(QPalette::PlaceholderText)),
-                           QLineEdit::LeadingPosition);
+        _filter = new ReportAccountField(name + QStringLiteral("AccountFilter"));
+        _filter->setLabel(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
         controls->addWidget(_filter, 1);
     }
     QList<std::pair<Slot, ReportText>> dateSlots;
@@ -100,7 +97,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
         _chips.append({slot, chip});
     }
     _refresh->setObjectName(name + QStringLiteral("Refresh"));
-    _refresh->setText(record_glyphs::refresh);
+    setRecordButtonIcon(_refresh, RecordIcon::refresh, 20);
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);

@@ -5,7 +5,6 @@
 #include <QtWidgets/QWidget>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -15,6 +14,7 @@ namespace palvero {
 
 class EngineContext;
 class LedgerTableModel;
+class ReportAccountField;
 class ReportDateChip;
 
 /**
@@ -57,7 +57,7 @@ private:
     LedgerTableModel *_model;
     ReportDatePicker _picker;
     QList<std::pair<ReportPageState::DateSlot, ReportDateChip *>> _chips;
-    QLineEdit *_filter = nullptr;
+    ReportAccountField *_filter = nullptr;
     QToolButton *_refresh;
     QList<QPushButton *> _metrics;
     QStackedWidget *_content;
