@@ -331,6 +331,28 @@ private Q_SLOTS:
                  QStringLiteral("Liabilities + Equity: 0.00"));
         QCOMPARE(page.model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Account"));
     }
+
+    void aLanguageSwitchRenamesAnOpenPage()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
+        DesktopGeneralLedgerContent page(context(), true);
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        const int nameWidth = page.table()->horizontalHeader()->sectionSize(2);
+        context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
+        page.setLocale(QLocale(QStringLiteral("en")));
+        QCOMPARE(child<QLabel>(page, QStringLiteral("generalLedgerTitle"))->text(), QStringLiteral("General Ledger"));
+        QCOMPARE(child<ReportAccountField>(page, QStringLiteral("generalLedgerAccountFilter"))->label(),
+                 QStringLiteral("Account"));
+        auto *from = child<ReportDateChip>(page, QStringLiteral("generalLedgerFrom"));
+        QCOMPARE(from->trigger()->toolTip(), QStringLiteral("Pick date"));
+        QCOMPARE(child<QToolButton>(page, QStringLiteral("generalLedgerRefresh"))->toolTip(), QStringLiteral("Refresh"));
+        QCOMPARE(page.model().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
+        QCOMPARE(page.model().rowCount(), 1);
+        QCOMPARE(page.table()->horizontalHeader()->sectionSize(2), nameWidth);
+    }
 };
 
 QTEST_MAIN(TestReportPages)

@@ -40,6 +40,20 @@ QPushButton *metricChip(const QString &name)
     return chip;
 }
 
+ReportText dateLabel(ReportPageState::DateSlot slot)
+{
+    using Slot = ReportPageState::DateSlot;
+    switch (slot) {
+    case Slot::from:
+        return {QStringLiteral("Von"), QStringLiteral("From")};
+    case Slot::to:
+        return {QStringLiteral("Bis"), QStringLiteral("To")};
+    case Slot::asOf:
+        break;
+    }
+    return {QStringLiteral("Stichtag"), QStringLiteral("As of")};
+}
+
 } // namespace report_page_local
 
 ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams params, const QString &className,
@@ -49,6 +63,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
       _embedded(embedded),
       _state(new ReportPageState(context.session(), context.api(), context.clock(), vatLanguage(context),
                                  std::move(params), this)),
+      _title(new QLabel),
       _refresh(new QToolButton),
       _content(new QStackedWidget),
       _error(new QLabel),
@@ -58,47 +73,37 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     using Slot = ReportPageState::DateSlot;
     setObjectName(className);
     const ReportParams &p = _state->params();
-    const RecordLanguage &language = _state->language();
     const QString &name = p.name;
-    _model = new LedgerTableModel(reportTableColumns(p, language), this);
+    _model = new LedgerTableModel(reportTableColumns(p, _state->language()), this);
     _picker = [this](QDate initial) { return pickVatDate(this, initial, _state->language()); };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);
     root->setSpacing(12);
 
-    auto *title = new QLabel(context.localizations().accountingItemTitle(name));
-    title->setObjectName(name + QStringLiteral("Title"));
-    title->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(title, 0, Qt::AlignLeft);
+    _title->setObjectName(name + QStringLiteral("Title"));
+    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    root->addWidget(_title, 0, Qt::AlignLeft);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
     if (p.accountFilter) {
         _filter = new ReportAccountField(name + QStringLiteral("AccountFilter"));
-        _filter->setLabel(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
         controls->addWidget(_filter, 1);
     }
-    QList<std::pair<Slot, ReportText>> dateSlots;
-    if (p.dates == ReportParams::Dates::range)
-        dateSlots = {{Slot::from, {QStringLiteral("Von"), QStringLiteral("From")}},
-                 {Slot::to, {QStringLiteral("Bis"), QStringLiteral("To")}}};
-    else
-        dateSlots = {{Slot::asOf, {QStringLiteral("Stichtag"), QStringLiteral("As of")}}};
-    for (const auto &[slot, label] : dateSlots) {
+    const QList<Slot> dateSlots = p.dates == ReportParams::Dates::range ? QList<Slot>{Slot::from, Slot::to}
+                                                                       : QList<Slot>{Slot::asOf};
+    for (const Slot slot : dateSlots) {
         const QString suffix = slot == Slot::from ? QStringLiteral("From")
                                : slot == Slot::to ? QStringLiteral("To")
                                                   : QStringLiteral("AsOf");
         auto *chip = new ReportDateChip(p.chipForm, name + suffix);
-        chip->setLabel(language.pick(label.german, label.english));
-        chip->setPickToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
         connect(chip, &ReportDateChip::pickRequested, this, [this, slot] { startPick(slot); });
         controls->addWidget(chip, 1);
         _chips.append({slot, chip});
     }
     _refresh->setObjectName(name + QStringLiteral("Refresh"));
     setRecordButtonIcon(_refresh, RecordIcon::refresh, 20);
-    _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);
     root->addLayout(controls);
@@ -165,7 +170,31 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
         connect(_filter, &QLineEdit::textChanged, _state, &ReportPageState::setAccountFilter);
         connect(_filter, &QLineEdit::returnPressed, this, &ReportPage::startLoad);
     }
+    applyTexts();
+}
+
+void ReportPage::applyTexts()
+{
+    const RecordLanguage &language = _state->language();
+    _title->setText(_context.localizations().accountingItemTitle(_state->params().name));
+    if (_filter)
+        _filter->setLabel(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
+    for (const auto &[slot, chip] : std::as_const(_chips)) {
+        const ReportText label = report_page_local::dateLabel(slot);
+        chip->setLabel(language.pick(label.german, label.english));
+        chip->setPickToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
+    }
+    _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    _model->retranslate();
     sync();
+}
+
+void ReportPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The language setting reaches the window as its locale.
+    if (event->type() == QEvent::LocaleChange)
+        applyTexts();
 }
 
 ReportPage::~ReportPage() = default;

@@ -44,8 +44,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyTexts();
     void sync();
     void startLoad();
     void startPick(ReportPageState::DateSlot slot);
@@ -57,6 +59,7 @@ private:
     LedgerTableModel *_model;
     ReportDatePicker _picker;
     QList<std::pair<ReportPageState::DateSlot, ReportDateChip *>> _chips;
+    QLabel *_title;
     ReportAccountField *_filter = nullptr;
     QToolButton *_refresh;
     QList<QPushButton *> _metrics;
