@@ -10,6 +10,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
@@ -260,6 +261,26 @@ private Q_SLOTS:
         QVERIFY(!label->isVisible());
         QCOMPARE(filter->placeholderText(), QStringLiteral("Konto"));
         QCOMPARE(queriesOf(kind).size(), 1);
+    }
+
+    void longCellsWidenTheirColumnAndTheTableScrollsSideways()
+    {
+        const ReportKind kind = ReportKind::trialBalance;
+        const QString longName = QStringLiteral("Verbindlichkeiten aus Lieferungen und Leistungen gegenüber verbundenen Unternehmen");
+        backend().on("GET", pathOf(kind),
+                     reply(200, {{"trial_balance", Json::array({{{"account_no", "1600"}, {"account_name", longName.toStdString()},
+                                                                  {"debit_sum", 12345678901.5}}})}}));
+        DesktopTrialBalanceContent page(context(), true);
+        page.resize(700, 500);
+        page.show();
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        QHeaderView *header = page.table()->horizontalHeader();
+        const QFontMetrics metrics = page.table()->fontMetrics();
+        QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance(longName));
+        QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance(QStringLiteral("12345678901.50")));
+        // Short cells keep the column's usual width.
+        QCOMPARE(header->sectionSize(0), page.state().params().columns.at(0).width);
+        QTRY_VERIFY(page.table()->horizontalScrollBar()->maximum() > 0);
     }
 
     void anErrorStandsCentredInTheBoxAndAnEmptyReportShowsTheHeaderAlone()

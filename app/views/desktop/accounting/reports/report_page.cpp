@@ -12,6 +12,7 @@
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -22,6 +23,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace palvero {
 
@@ -52,6 +55,17 @@ ReportText dateLabel(ReportPageState::DateSlot slot)
         break;
     }
     return {QStringLiteral("Stichtag"), QStringLiteral("As of")};
+}
+
+/// The text with every digit a zero: the interface fonts draw all digits equally wide, so the
+/// thousands of amounts and dates of a long report are measured as a few shapes.
+QString widthShape(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = u'0';
+    }
+    return text;
 }
 
 } // namespace report_page_local
@@ -155,15 +169,13 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    // Fixed widths: measuring the contents would read every row of a long report.
-    for (int column = 0; column < p.columns.size(); ++column)
-        header->resizeSection(column, p.columns.at(column).width);
     _content->addWidget(_table);
     _content->setCurrentIndex(tablePage);
     boxLayout->addWidget(_content);
     root->addWidget(box, 1);
 
     connect(_state, &ReportPageState::rowsReset, _model, [this] { _model->setRecords(_state->rows()); });
+    connect(_model, &QAbstractItemModel::modelReset, this, &ReportPage::fitColumns);
     connect(_state, &ChangeNotifier::changed, this, &ReportPage::sync);
     connect(_refresh, &QToolButton::clicked, this, &ReportPage::startLoad);
     if (_filter) {
@@ -187,6 +199,32 @@ void ReportPage::applyTexts()
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _model->retranslate();
     sync();
+}
+
+void ReportPage::fitColumns()
+{
+    // Cells are not cut: a column is as wide as its widest text (never narrower than its usual
+    // width) and the table scrolls sideways instead.
+    const QFontMetrics cells = _table->fontMetrics();
+    const QFontMetrics headers = _table->horizontalHeader()->fontMetrics();
+    const QList<ReportColumn> &columns = _state->params().columns;
+    const int widestGlyph = cells.maxWidth();
+    QHash<QString, int> measured;
+    for (int column = 0; column < _model->columnCount(); ++column) {
+        int widest = headers.horizontalAdvance(_model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            const QString text = _model->index(row, column).data().toString();
+            // A text that even in its widest glyphs would not reach needs no measuring.
+            if (text.size() * widestGlyph <= widest)
+                continue;
+            const QString shape = report_page_local::widthShape(text);
+            auto known = measured.constFind(shape);
+            if (known == measured.cend())
+                known = measured.insert(shape, cells.horizontalAdvance(shape));
+            widest = std::max(widest, *known);
+        }
+        _table->horizontalHeader()->resizeSection(column, std::max(columns.at(column).width, widest + 24));
+    }
 }
 
 void ReportPage::changeEvent(QEvent *event)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void applyTexts();
+    void fitColumns();
     void sync();
     void startLoad();
     void startPick(ReportPageState::DateSlot slot);
