@@ -327,13 +327,42 @@ private Q_SLOTS:
 
         ReplyHandle held = backend().on("GET", pathOf(kind), reply(200, {{"profit_loss", Json::object()}}).held());
         answer = QDate(2026, 2, 1);
-        from->trigger()->click();
+        // The chip form opens wherever the box is clicked: here on its calendar icon.
+        auto *icon = child<QLabel>(page, QStringLiteral("profitLossFromIcon"));
+        QTest::mouseClick(from->trigger(), Qt::LeftButton, {},
+                          icon->mapTo(from->trigger(), icon->rect().center()));
         QTRY_VERIFY(held.isWaiting());
         QCOMPARE(from->value(), QStringLiteral("2026-02-01"));
         QCOMPARE(revenue->text(), QStringLiteral("Erlöse: 15000.00"));
         QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&from=2026-02-01"));
         held.release();
         QTRY_COMPARE(revenue->text(), QStringLiteral("Erlöse: 0.00"));
+    }
+
+    void theFieldFormOpensThePickerFromItsCalendarButtonOnly()
+    {
+        const ReportKind kind = ReportKind::trialBalance;
+        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
+        DesktopTrialBalanceContent page(context(), true);
+        int asked = 0;
+        page.setDatePicker([&asked](QDate initial) {
+            ++asked;
+            return answerDate(std::nullopt, initial);
+        });
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        auto *to = child<ReportDateChip>(page, QStringLiteral("trialBalanceTo"));
+        auto *value = child<QLabel>(page, QStringLiteral("trialBalanceToValue"));
+        QTest::mouseClick(value, Qt::LeftButton, {}, value->rect().center());
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(asked, 0);
+        QTest::mouseClick(to->trigger(), Qt::LeftButton, {}, to->trigger()->rect().center());
+        QCOMPARE(asked, 1);
+        // Cancelled: nothing sent, the day stays unset.
+        QTest::qWait(20);
+        QCOMPARE(queriesOf(kind).size(), 1);
+        QCOMPARE(to->value(), QStringLiteral("—"));
     }
 
     void englishPagesSpeakEnglish()
