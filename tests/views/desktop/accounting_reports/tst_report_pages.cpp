@@ -91,6 +91,18 @@ class TestReportPages final : public QObject {
         return queries;
     }
 
+    /// The page of `kind`, shown with `body` as its reply and loaded; none when it did not load.
+    std::unique_ptr<ReportPage> loadedPage(ReportKind kind, const Json &body, QSize size = {1000, 600})
+    {
+        backend().on("GET", pathOf(kind), reply(200, body));
+        std::unique_ptr<ReportPage> page = makePage(kind, context());
+        page->resize(size);
+        page->show();
+        if (!QTest::qWaitFor([&] { return queriesOf(kind).size() == 1 && !page->state().busy(); }))
+            return nullptr;
+        return page;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -267,13 +279,12 @@ private Q_SLOTS:
     {
         const ReportKind kind = ReportKind::trialBalance;
         const QString longName = QStringLiteral("Verbindlichkeiten aus Lieferungen und Leistungen gegenüber verbundenen Unternehmen");
-        backend().on("GET", pathOf(kind),
-                     reply(200, {{"trial_balance", Json::array({{{"account_no", "1600"}, {"account_name", longName.toStdString()},
-                                                                  {"debit_sum", 12345678901.5}}})}}));
-        DesktopTrialBalanceContent page(context(), true);
-        page.resize(700, 500);
-        page.show();
-        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        const std::unique_ptr<ReportPage> opened = loadedPage(
+            kind, {{"trial_balance", Json::array({{{"account_no", "1600"}, {"account_name", longName.toStdString()},
+                                                    {"debit_sum", 12345678901.5}}})}},
+            {700, 500});
+        QVERIFY(opened);
+        ReportPage &page = *opened;
         QHeaderView *header = page.table()->horizontalHeader();
         const QFontMetrics metrics = page.table()->fontMetrics();
         QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance(longName));
@@ -342,16 +353,14 @@ private Q_SLOTS:
     void theFieldFormOpensThePickerFromItsCalendarButtonOnly()
     {
         const ReportKind kind = ReportKind::trialBalance;
-        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
-        DesktopTrialBalanceContent page(context(), true);
+        const std::unique_ptr<ReportPage> opened = loadedPage(kind, oneRow(kind));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
         int asked = 0;
         page.setDatePicker([&asked](QDate initial) {
             ++asked;
             return answerDate(std::nullopt, initial);
         });
-        page.resize(1000, 600);
-        page.show();
-        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
         auto *to = child<ReportDateChip>(page, QStringLiteral("trialBalanceTo"));
         auto *value = child<QLabel>(page, QStringLiteral("trialBalanceToValue"));
         QTest::mouseClick(value, Qt::LeftButton, {}, value->rect().center());
@@ -368,12 +377,9 @@ private Q_SLOTS:
     void englishPagesSpeakEnglish()
     {
         context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
-        const ReportKind kind = ReportKind::balanceSheet;
-        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
-        DesktopBalanceSheetContent page(context(), true);
-        page.resize(1000, 600);
-        page.show();
-        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        const std::unique_ptr<ReportPage> opened = loadedPage(ReportKind::balanceSheet, oneRow(ReportKind::balanceSheet));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
         QCOMPARE(child<QLabel>(page, QStringLiteral("balanceSheetTitle"))->text(), QStringLiteral("Balance Sheet"));
         QCOMPARE(child<ReportDateChip>(page, QStringLiteral("balanceSheetAsOf"))->trigger()->toolTip(),
                  QStringLiteral("Pick date"));
@@ -384,12 +390,9 @@ private Q_SLOTS:
 
     void aLanguageSwitchRenamesAnOpenPage()
     {
-        const ReportKind kind = ReportKind::generalLedger;
-        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
-        DesktopGeneralLedgerContent page(context(), true);
-        page.resize(1000, 600);
-        page.show();
-        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        const std::unique_ptr<ReportPage> opened = loadedPage(ReportKind::generalLedger, oneRow(ReportKind::generalLedger));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
         const int nameWidth = page.table()->horizontalHeader()->sectionSize(2);
         context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
         page.setLocale(QLocale(QStringLiteral("en")));
