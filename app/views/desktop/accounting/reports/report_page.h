@@ -23,7 +23,8 @@ class ReportDateChip;
  * the error text or the table. Loads right after it is first shown.
  *
  * Children are named after the params' name: "<name>Title", "<name>From", "<name>To",
- * "<name>AsOf" (each with "…Value" and "…Pick"), "<name>AccountFilter", "<name>Refresh",
+ * "<name>AsOf" (each with "…Value" and "…Pick", the chip form also "…Icon"), "<name>AccountFilter"
+ * (with "…Label" and "…Icon"), "<name>Refresh",
  * "<name>Metrics", "<name>Metric_<total key>", "<name>Box", "<name>Loading", "<name>Error",
  * "<name>Table".
  */
