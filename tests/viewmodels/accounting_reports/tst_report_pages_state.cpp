@@ -212,14 +212,17 @@ private Q_SLOTS:
         QCOMPARE(reports::asInt(value), read);
     }
 
-    void numbersRoundTheirShortestDecimalText_data()
+    void numbersRoundTheStoredDouble_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("text");
-        QTest::newRow("half cent up") << 1.005 << 2 << "1.01";
-        QTest::newRow("binary trap") << 2.675 << 2 << "2.68";
-        QTest::newRow("negative half") << -1.005 << 2 << "-1.01";
+        // 1.005 and 2.675 are stored a little below the half.
+        QTest::newRow("stored below the half") << 1.005 << 2 << "1.00";
+        QTest::newRow("binary trap") << 2.675 << 2 << "2.67";
+        QTest::newRow("negative below the half") << -1.005 << 2 << "-1.00";
+        QTest::newRow("exact half") << 0.125 << 2 << "0.13";
+        QTest::newRow("stored above the half") << 2.345 << 2 << "2.35";
         QTest::newRow("whole") << 15000.0 << 2 << "15000.00";
         QTest::newRow("three decimals") << 1234.5678 << 3 << "1234.568";
         QTest::newRow("three decimals whole") << 12.0 << 3 << "12.000";
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QTest::newRow("Infinity") << std::numeric_limits<double>::infinity() << 2 << "Infinity";
         QTest::newRow("minus Infinity") << -std::numeric_limits<double>::infinity() << 2 << "-Infinity";
     }
-    void numbersRoundTheirShortestDecimalText()
+    void numbersRoundTheStoredDouble()
     {
         QFETCH(double, value);
         QFETCH(int, places);
@@ -383,8 +386,8 @@ private Q_SLOTS:
             << QStringList{"0.00", "0.00", "0.00"};
         QTest::newRow("texts read as numbers")
             << ReportKind::profitLoss
-            << Json{{"profit_loss", {{"rows", rows}, {"totals", {{"revenue", "15000"}, {"expense", "12,5"}, {"net_profit", " 2.675 "}}}}}}
-            << QStringList{"15000.00", "0.00", "2.68"};
+            << Json{{"profit_loss", {{"rows", rows}, {"totals", {{"revenue", "15000"}, {"expense", "12,5"}, {"net_profit", " 2.345 "}}}}}}
+            << QStringList{"15000.00", "0.00", "2.35"};
         QTest::newRow("balance sheet as sent, unchecked")
             << ReportKind::balanceSheet
             << Json{{"balance_sheet",
@@ -433,7 +436,7 @@ private Q_SLOTS:
         QTest::newRow("trial balance") << ReportKind::trialBalance
                                        << Json{{"account_no", "1200"}, {"account_name", "Bank"}, {"account_type", "asset"},
                                                {"debit_sum", 1.005}, {"credit_sum", "12.5"}, {"balance", -3}}
-                                       << QStringList{"1200", "Bank", "asset", "1.01", "12.50", "-3.00"};
+                                       << QStringList{"1200", "Bank", "asset", "1.00", "12.50", "-3.00"};
         QTest::newRow("trial balance, sparse") << ReportKind::trialBalance << Json{{"account_no", ""}, {"credit_sum", "12,5"}}
                                                << QStringList{"", "—", "—", "0.00", "0.00", "0.00"};
         const Json line = {{"entry_date", "2026-02-03T00:00:00Z"}, {"entry_id", "e1"}, {"entry_description", "Miete Februar"},
@@ -577,14 +580,14 @@ private Q_SLOTS:
         QVERIFY(!page.busy());
     }
 
-    void chipsShowADashUntilTheShownDatesLoaded_data()
+    void chipsKeepTheLastTotalsThroughOtherDatesAndFailures_data()
     {
         QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<Slot>("slot");
         QTest::newRow("balance sheet") << ReportKind::balanceSheet << Slot::asOf;
         QTest::newRow("profit and loss") << ReportKind::profitLoss << Slot::to;
     }
-    void chipsShowADashUntilTheShownDatesLoaded()
+    void chipsKeepTheLastTotalsThroughOtherDatesAndFailures()
     {
         QFETCH(ReportKind, kind);
         QFETCH(Slot, slot);
@@ -595,17 +598,18 @@ private Q_SLOTS:
         run(page.reload());
         QCOMPARE(totalTexts(page), repeated(chips, QStringLiteral("100.00")));
 
-        // Other dates: the old totals are not shown beside them, neither while loading nor after a failure.
+        // Other dates: the last totals stay while they load and after their load failed.
         ReplyHandle held = backend().on("GET", path, reply(500, {{"error", "down"}}).held());
         QList<QDate> asked;
         auto picking = page.pick(slot, picker(&asked, QDate(2025, 12, 31)));
         QTRY_VERIFY(held.isWaiting());
-        QCOMPARE(totalTexts(page), repeated(chips, QStringLiteral("—")));
+        QCOMPARE(page.dateText(slot), QStringLiteral("2025-12-31"));
+        QCOMPARE(totalTexts(page), repeated(chips, QStringLiteral("100.00")));
         held.release();
         run(std::move(picking));
         QVERIFY(page.error().has_value());
-        QCOMPARE(totalTexts(page), repeated(chips, QStringLiteral("—")));
-        QVERIFY(page.metricText(0).endsWith(QStringLiteral(": —")));
+        QCOMPARE(totalTexts(page), repeated(chips, QStringLiteral("100.00")));
+        QVERIFY(page.metricText(0).endsWith(QStringLiteral(": 100.00")));
 
         backend().on("GET", path, reply(200, wrapped(kind, Json::array(), totalsOf(kind, 7))));
         run(page.reload());

@@ -53,8 +53,6 @@ ReportPageState::ReportPageState(SessionState &session, Api &api, const Clock &c
       _totals(_params.totals.size(), 0.0),
       _asOf(clock.today())
 {
-    // The zeros at start stand for the dates the page opens with.
-    _totalsDates = shownDates();
 }
 
 ReportPageState::~ReportPageState() = default;
@@ -87,8 +85,8 @@ QString ReportPageState::dateText(DateSlot slot) const
 
 QString ReportPageState::totalText(int index) const
 {
-    if (index < 0 || index >= _totals.size() || !(_totalsDates == shownDates()))
-        return QStringLiteral("—");
+    if (index < 0 || index >= _totals.size())
+        return {};
     return reports::numberText(_totals.at(index));
 }
 
@@ -137,13 +135,12 @@ ReportPageState::Loaded ReportPageState::decode(const ApiReply &reply) const
     return loaded;
 }
 
-void ReportPageState::replace(Loaded loaded, const Dates &dates)
+void ReportPageState::replace(Loaded loaded)
 {
     Q_EMIT rowsAboutToReset();
     _rows = std::move(loaded.rows);
     Q_EMIT rowsReset();
     _totals = std::move(loaded.totals);
-    _totalsDates = dates;
 }
 
 QCoro::Task<> ReportPageState::reload()
@@ -156,7 +153,7 @@ QCoro::Task<> ReportPageState::reload()
         if (_loading)
             _busy = false;
         _loading = false;
-        replace({{}, QList<double>(_params.totals.size(), 0.0)}, shownDates());
+        replace({{}, QList<double>(_params.totals.size(), 0.0)});
         _error = _language.noCompany();
         notifyListeners();
         co_return;
@@ -191,7 +188,7 @@ QCoro::Task<> ReportPageState::reload()
     if (failure)
         _error = accountingFailureText(failure);
     else
-        replace(std::move(loaded), dates);
+        replace(std::move(loaded));
     _busy = false;
     notifyListeners();
 }

@@ -33,9 +33,8 @@ QList<LedgerColumn> reportTableColumns(const ReportParams &params, const RecordL
  * account filter, the busy flag, the error text, the rows as the reply's objects in its order,
  * and the totals in the order of the params' chips.
  *
- * A failure keeps the rows and totals of the last success. The totals stand only beside the
- * dates they were loaded for: once other dates are shown, `totalText` gives "—" until a load for
- * them succeeds. Of overlapping loads (the account filter submitted during a load) only the
+ * A failure keeps the rows and totals of the last success, also beside other dates. Of
+ * overlapping loads (the account filter submitted during a load) only the
  * newest applies its reply and clears the busy flag; nothing applies once the state is gone.
  */
 class ReportPageState final : public ChangeNotifier {
@@ -58,8 +57,7 @@ public:
 
     /// A date chip's value: the day as the reports write it, "—" for none.
     QString dateText(DateSlot slot) const;
-    /// A metric chip's value: the total with two decimals, "—" while other dates are shown than
-    /// the totals were loaded for.
+    /// A metric chip's value: the total of the last successful load with two decimals.
     QString totalText(int index) const;
     /// The chip's label, ": " and `totalText`.
     QString metricText(int index) const;
@@ -82,7 +80,6 @@ private:
         std::optional<QDate> from;
         std::optional<QDate> to;
         QDate asOf;
-        bool operator==(const Dates &other) const = default;
     };
     struct Loaded {
         QList<Json> rows;
@@ -91,7 +88,7 @@ private:
 
     Dates shownDates() const;
     Loaded decode(const ApiReply &reply) const;
-    void replace(Loaded loaded, const Dates &dates);
+    void replace(Loaded loaded);
 
     SessionState &_session;
     Api &_api;
@@ -106,8 +103,6 @@ private:
     std::optional<QDate> _from;
     std::optional<QDate> _to;
     QDate _asOf;
-    /// The dates the totals belong to.
-    Dates _totalsDates;
     QString _accountFilter;
     LoadGeneration _generation;
     /// Whether the newest load is still on its way.

@@ -1,7 +1,5 @@
 #include "viewmodels/accounting/reports/report_values.h"
 
-#include "mervane_shared/models/decimal.h"
-
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 
@@ -80,7 +78,8 @@ QString numberText(double value, int places)
         return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
     if (std::fabs(value) >= 1e21)
         return QString::number(value, 'g', QLocale::FloatingPointShortest);
-    return mervane_shared::Decimal::fromDouble(value).toFixed(places);
+    // Rounded from the double's exact binary value, as stored: 1.005 is 1.00499… and gives 1.00.
+    return QString::number(value, 'f', places);
 }
 
 } // namespace palvero::reports

@@ -19,8 +19,8 @@ std::optional<double> asDouble(const Json &value);
 /// anything else, "3.0" included, and for numbers beyond 64 bits.
 std::optional<qint64> asInt(const Json &value);
 
-/// Fixed-point with `places` decimals from the value's shortest decimal text, halves away from
-/// zero (1.005 gives 1.01); "NaN", "Infinity", "-Infinity"; from 1e21 on the shortest exponent
+/// Fixed-point with `places` decimals rounded from the exact value of the double (1.005 gives
+/// 1.00); "NaN", "Infinity", "-Infinity"; from 1e21 on the shortest exponent
 /// form ("1e+21").
 QString numberText(double value, int places = 2);
 

@@ -2,6 +2,7 @@
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/reports/report_pages.h"
 
@@ -9,9 +10,11 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -88,6 +91,18 @@ class TestReportPages final : public QObject {
         return queries;
     }
 
+    /// The page of `kind`, shown with `body` as its reply and loaded; none when it did not load.
+    std::unique_ptr<ReportPage> loadedPage(ReportKind kind, const Json &body, QSize size = {1000, 600})
+    {
+        backend().on("GET", pathOf(kind), reply(200, body));
+        std::unique_ptr<ReportPage> page = makePage(kind, context());
+        page->resize(size);
+        page->show();
+        if (!QTest::qWaitFor([&] { return queriesOf(kind).size() == 1 && !page->state().busy(); }))
+            return nullptr;
+        return page;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -151,9 +166,21 @@ private Q_SLOTS:
             QCOMPARE(qobject_cast<QToolButton *>(date->trigger()) != nullptr, fieldForm);
             QCOMPARE(date->trigger()->toolTip(), QStringLiteral("Datum wählen"));
             QVERIFY(date->trigger()->isEnabled());
+            // The calendar is drawn: on the field form's button, in the chip form's box.
+            if (fieldForm) {
+                QVERIFY(!date->trigger()->icon().isNull());
+                QVERIFY(date->trigger()->text().isEmpty());
+            } else {
+                auto *icon = child<QLabel>(*page, name + parts.first() + QStringLiteral("Icon"));
+                QVERIFY(icon && date->trigger()->isAncestorOf(icon));
+                QVERIFY(!icon->pixmap().isNull());
+            }
         }
         QCOMPARE(page->findChildren<QPushButton *>(QRegularExpression(name + QStringLiteral("Metric_.*"))).size(), metrics);
-        QCOMPARE(child<QToolButton>(*page, name + QStringLiteral("Refresh"))->toolTip(), QStringLiteral("Aktualisieren"));
+        auto *refresh = child<QToolButton>(*page, name + QStringLiteral("Refresh"));
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Aktualisieren"));
+        QVERIFY(!refresh->icon().isNull());
+        QVERIFY(refresh->text().isEmpty());
         QCOMPARE(child<QLineEdit>(*page, name + QStringLiteral("AccountFilter")) != nullptr,
                  kind == ReportKind::generalLedger);
         QTableView *table = page->table();
@@ -201,6 +228,72 @@ private Q_SLOTS:
         QVERIFY(page.table()->isVisible());
     }
 
+    void theAccountFilterIsLabelledAndItsLabelFloatsWhenFocusedOrFilled()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        backend().on("GET", pathOf(kind), reply(200, {{"lines", Json::array()}}));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit;
+        layout->addWidget(other);
+        auto *page = new DesktopGeneralLedgerContent(context(), true);
+        layout->addWidget(page);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page->state().busy());
+        auto *filter = child<ReportAccountField>(*page, QStringLiteral("generalLedgerAccountFilter"));
+        auto *label = child<QLabel>(*page, QStringLiteral("generalLedgerAccountFilterLabel"));
+        auto *icon = child<QLabel>(*page, QStringLiteral("generalLedgerAccountFilterIcon"));
+        QVERIFY(filter && label && icon);
+        QVERIFY(!icon->pixmap().isNull());
+        QVERIFY(icon->geometry().right() < filter->width() / 2);
+        QCOMPARE(filter->label(), QStringLiteral("Konto"));
+        // Resting inside the empty field.
+        QVERIFY(!filter->labelFloats());
+        QCOMPARE(filter->placeholderText(), QStringLiteral("Konto"));
+        QVERIFY(!label->isVisible());
+        // Clicked into: it floats to the top edge.
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QTRY_VERIFY(filter->hasFocus());
+        QVERIFY(filter->labelFloats());
+        QVERIFY(label->isVisible());
+        QVERIFY(filter->placeholderText().isEmpty());
+        QTest::keyClicks(filter, QStringLiteral("1200"));
+        // Leaving a filled field keeps it up; leaving an empty one lets it rest again.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_VERIFY(!filter->hasFocus());
+        QVERIFY(label->isVisible());
+        QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+        QTRY_VERIFY(filter->hasFocus());
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_VERIFY(!filter->hasFocus());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(filter->placeholderText(), QStringLiteral("Konto"));
+        QCOMPARE(queriesOf(kind).size(), 1);
+    }
+
+    void longCellsWidenTheirColumnAndTheTableScrollsSideways()
+    {
+        const ReportKind kind = ReportKind::trialBalance;
+        const QString longName = QStringLiteral("Verbindlichkeiten aus Lieferungen und Leistungen gegenüber verbundenen Unternehmen");
+        const std::unique_ptr<ReportPage> opened = loadedPage(
+            kind, {{"trial_balance", Json::array({{{"account_no", "1600"}, {"account_name", longName.toStdString()},
+                                                    {"debit_sum", 12345678901.5}}})}},
+            {700, 500});
+        QVERIFY(opened);
+        ReportPage &page = *opened;
+        QHeaderView *header = page.table()->horizontalHeader();
+        const QFontMetrics metrics = page.table()->fontMetrics();
+        QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance(longName));
+        QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance(QStringLiteral("12345678901.50")));
+        // Short cells keep the column's usual width.
+        QCOMPARE(header->sectionSize(0), page.state().params().columns.at(0).width);
+        QTRY_VERIFY(page.table()->horizontalScrollBar()->maximum() > 0);
+    }
+
     void anErrorStandsCentredInTheBoxAndAnEmptyReportShowsTheHeaderAlone()
     {
         const ReportKind kind = ReportKind::trialBalance;
@@ -245,30 +338,73 @@ private Q_SLOTS:
 
         ReplyHandle held = backend().on("GET", pathOf(kind), reply(200, {{"profit_loss", Json::object()}}).held());
         answer = QDate(2026, 2, 1);
-        from->trigger()->click();
+        // The chip form opens wherever the box is clicked: here on its calendar icon.
+        auto *icon = child<QLabel>(page, QStringLiteral("profitLossFromIcon"));
+        QTest::mouseClick(from->trigger(), Qt::LeftButton, {},
+                          icon->mapTo(from->trigger(), icon->rect().center()));
         QTRY_VERIFY(held.isWaiting());
         QCOMPARE(from->value(), QStringLiteral("2026-02-01"));
-        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: —"));
+        QCOMPARE(revenue->text(), QStringLiteral("Erlöse: 15000.00"));
         QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&from=2026-02-01"));
         held.release();
         QTRY_COMPARE(revenue->text(), QStringLiteral("Erlöse: 0.00"));
     }
 
+    void theFieldFormOpensThePickerFromItsCalendarButtonOnly()
+    {
+        const ReportKind kind = ReportKind::trialBalance;
+        const std::unique_ptr<ReportPage> opened = loadedPage(kind, oneRow(kind));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
+        int asked = 0;
+        page.setDatePicker([&asked](QDate initial) {
+            ++asked;
+            return answerDate(std::nullopt, initial);
+        });
+        auto *to = child<ReportDateChip>(page, QStringLiteral("trialBalanceTo"));
+        auto *value = child<QLabel>(page, QStringLiteral("trialBalanceToValue"));
+        QTest::mouseClick(value, Qt::LeftButton, {}, value->rect().center());
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(asked, 0);
+        QTest::mouseClick(to->trigger(), Qt::LeftButton, {}, to->trigger()->rect().center());
+        QCOMPARE(asked, 1);
+        // Cancelled: nothing sent, the day stays unset.
+        QTest::qWait(20);
+        QCOMPARE(queriesOf(kind).size(), 1);
+        QCOMPARE(to->value(), QStringLiteral("—"));
+    }
+
     void englishPagesSpeakEnglish()
     {
         context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
-        const ReportKind kind = ReportKind::balanceSheet;
-        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
-        DesktopBalanceSheetContent page(context(), true);
-        page.resize(1000, 600);
-        page.show();
-        QTRY_VERIFY(queriesOf(kind).size() == 1 && !page.state().busy());
+        const std::unique_ptr<ReportPage> opened = loadedPage(ReportKind::balanceSheet, oneRow(ReportKind::balanceSheet));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
         QCOMPARE(child<QLabel>(page, QStringLiteral("balanceSheetTitle"))->text(), QStringLiteral("Balance Sheet"));
         QCOMPARE(child<ReportDateChip>(page, QStringLiteral("balanceSheetAsOf"))->trigger()->toolTip(),
                  QStringLiteral("Pick date"));
         QCOMPARE(child<QPushButton>(page, QStringLiteral("balanceSheetMetric_liabilities_plus_equity"))->text(),
                  QStringLiteral("Liabilities + Equity: 0.00"));
         QCOMPARE(page.model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Account"));
+    }
+
+    void aLanguageSwitchRenamesAnOpenPage()
+    {
+        const std::unique_ptr<ReportPage> opened = loadedPage(ReportKind::generalLedger, oneRow(ReportKind::generalLedger));
+        QVERIFY(opened);
+        ReportPage &page = *opened;
+        const int nameWidth = page.table()->horizontalHeader()->sectionSize(2);
+        context().settings().localeNotifier.setValue(QLocale(QStringLiteral("en")));
+        page.setLocale(QLocale(QStringLiteral("en")));
+        QCOMPARE(child<QLabel>(page, QStringLiteral("generalLedgerTitle"))->text(), QStringLiteral("General Ledger"));
+        QCOMPARE(child<ReportAccountField>(page, QStringLiteral("generalLedgerAccountFilter"))->label(),
+                 QStringLiteral("Account"));
+        auto *from = child<ReportDateChip>(page, QStringLiteral("generalLedgerFrom"));
+        QCOMPARE(from->trigger()->toolTip(), QStringLiteral("Pick date"));
+        QCOMPARE(child<QToolButton>(page, QStringLiteral("generalLedgerRefresh"))->toolTip(), QStringLiteral("Refresh"));
+        QCOMPARE(page.model().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
+        QCOMPARE(page.model().rowCount(), 1);
+        QCOMPARE(page.table()->horizontalHeader()->sectionSize(2), nameWidth);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "views/desktop/accounting/reports/report_date_chip.h"
 
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -63,7 +63,7 @@ ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name,
         row->addWidget(_valueLabel, 1);
         auto *button = new QToolButton;
         button->setObjectName(name + QStringLiteral("Pick"));
-        button->setText(record_glyphs::calendar);
+        setRecordButtonIcon(button, RecordIcon::dateRange, 20);
         button->setAutoRaise(true);
         row->addWidget(button);
         column->addLayout(row);
@@ -79,7 +79,9 @@ ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name,
         QFont semiBold = _label->font();
         semiBold.setWeight(QFont::DemiBold);
         _label->setFont(semiBold);
-        auto *icon = new QLabel(record_glyphs::calendar);
+        auto *icon = new QLabel;
+        icon->setObjectName(name + QStringLiteral("Icon"));
+        setRecordLabelIcon(icon, RecordIcon::dateRange, 16);
         for (QLabel *part : {_label, static_cast<QLabel *>(_valueLabel), icon}) {
             // The box takes every click.
             part->setAttribute(Qt::WA_TransparentForMouseEvents);

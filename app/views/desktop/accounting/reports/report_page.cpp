@@ -7,11 +7,12 @@
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/ledger/ledger_table_model.h"
-#include "views/desktop/accounting/records/record_glyphs.h"
+#include "views/desktop/accounting/records/record_icons.h"
+#include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
-#include "views/desktop/shell/shell_icons.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -22,6 +23,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace palvero {
 
@@ -40,6 +43,31 @@ QPushButton *metricChip(const QString &name)
     return chip;
 }
 
+ReportText dateLabel(ReportPageState::DateSlot slot)
+{
+    using Slot = ReportPageState::DateSlot;
+    switch (slot) {
+    case Slot::from:
+        return {QStringLiteral("Von"), QStringLiteral("From")};
+    case Slot::to:
+        return {QStringLiteral("Bis"), QStringLiteral("To")};
+    case Slot::asOf:
+        break;
+    }
+    return {QStringLiteral("Stichtag"), QStringLiteral("As of")};
+}
+
+/// The text with every digit a zero: the interface fonts draw all digits equally wide, so the
+/// thousands of amounts and dates of a long report are measured as a few shapes.
+QString widthShape(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = u'0';
+    }
+    return text;
+}
+
 } // namespace report_page_local
 
 ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams params, const QString &className,
@@ -49,6 +77,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
       _embedded(embedded),
       _state(new ReportPageState(context.session(), context.api(), context.clock(), vatLanguage(context),
                                  std::move(params), this)),
+      _title(new QLabel),
       _refresh(new QToolButton),
       _content(new QStackedWidget),
       _error(new QLabel),
@@ -58,50 +87,37 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     using Slot = ReportPageState::DateSlot;
     setObjectName(className);
     const ReportParams &p = _state->params();
-    const RecordLanguage &language = _state->language();
     const QString &name = p.name;
-    _model = new LedgerTableModel(reportTableColumns(p, language), this);
+    _model = new LedgerTableModel(reportTableColumns(p, _state->language()), this);
     _picker = [this](QDate initial) { return pickVatDate(this, initial, _state->language()); };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);
     root->setSpacing(12);
 
-    auto *title = new QLabel(context.localizations().accountingItemTitle(name));
-    title->setObjectName(name + QStringLiteral("Title"));
-    title->setProperty("styleRole", QStringLiteral("titleLarge"));
-    root->addWidget(title, 0, Qt::AlignLeft);
+    _title->setObjectName(name + QStringLiteral("Title"));
+    _title->setProperty("styleRole", QStringLiteral("titleLarge"));
+    root->addWidget(_title, 0, Qt::AlignLeft);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
     if (p.accountFilter) {
-        _filter = new QLineEdit;
-        _filter->setObjectName(name + QStringLiteral("AccountFilter"));
-        _filter->setPlaceholderText(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
-        _filter->addAction(glyphIcon(record_glyphs::search, palette().color(QPalette::PlaceholderText)),
-                           QLineEdit::LeadingPosition);
+        _filter = new ReportAccountField(name + QStringLiteral("AccountFilter"));
         controls->addWidget(_filter, 1);
     }
-    QList<std::pair<Slot, ReportText>> dateSlots;
-    if (p.dates == ReportParams::Dates::range)
-        dateSlots = {{Slot::from, {QStringLiteral("Von"), QStringLiteral("From")}},
-                 {Slot::to, {QStringLiteral("Bis"), QStringLiteral("To")}}};
-    else
-        dateSlots = {{Slot::asOf, {QStringLiteral("Stichtag"), QStringLiteral("As of")}}};
-    for (const auto &[slot, label] : dateSlots) {
+    const QList<Slot> dateSlots = p.dates == ReportParams::Dates::range ? QList<Slot>{Slot::from, Slot::to}
+                                                                       : QList<Slot>{Slot::asOf};
+    for (const Slot slot : dateSlots) {
         const QString suffix = slot == Slot::from ? QStringLiteral("From")
                                : slot == Slot::to ? QStringLiteral("To")
                                                   : QStringLiteral("AsOf");
         auto *chip = new ReportDateChip(p.chipForm, name + suffix);
-        chip->setLabel(language.pick(label.german, label.english));
-        chip->setPickToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
         connect(chip, &ReportDateChip::pickRequested, this, [this, slot] { startPick(slot); });
         controls->addWidget(chip, 1);
         _chips.append({slot, chip});
     }
     _refresh->setObjectName(name + QStringLiteral("Refresh"));
-    _refresh->setText(record_glyphs::refresh);
-    _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    setRecordButtonIcon(_refresh, RecordIcon::refresh, 20);
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);
     root->addLayout(controls);
@@ -153,22 +169,70 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    // Fixed widths: measuring the contents would read every row of a long report.
-    for (int column = 0; column < p.columns.size(); ++column)
-        header->resizeSection(column, p.columns.at(column).width);
     _content->addWidget(_table);
     _content->setCurrentIndex(tablePage);
     boxLayout->addWidget(_content);
     root->addWidget(box, 1);
 
     connect(_state, &ReportPageState::rowsReset, _model, [this] { _model->setRecords(_state->rows()); });
+    connect(_model, &QAbstractItemModel::modelReset, this, &ReportPage::fitColumns);
     connect(_state, &ChangeNotifier::changed, this, &ReportPage::sync);
     connect(_refresh, &QToolButton::clicked, this, &ReportPage::startLoad);
     if (_filter) {
         connect(_filter, &QLineEdit::textChanged, _state, &ReportPageState::setAccountFilter);
         connect(_filter, &QLineEdit::returnPressed, this, &ReportPage::startLoad);
     }
+    applyTexts();
+}
+
+void ReportPage::applyTexts()
+{
+    const RecordLanguage &language = _state->language();
+    _title->setText(_context.localizations().accountingItemTitle(_state->params().name));
+    if (_filter)
+        _filter->setLabel(language.pick(QStringLiteral("Konto"), QStringLiteral("Account")));
+    for (const auto &[slot, chip] : std::as_const(_chips)) {
+        const ReportText label = report_page_local::dateLabel(slot);
+        chip->setLabel(language.pick(label.german, label.english));
+        chip->setPickToolTip(language.pick(QStringLiteral("Datum wählen"), QStringLiteral("Pick date")));
+    }
+    _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
+    _model->retranslate();
     sync();
+}
+
+void ReportPage::fitColumns()
+{
+    // Cells are not cut: a column is as wide as its widest text (never narrower than its usual
+    // width) and the table scrolls sideways instead.
+    const QFontMetrics cells = _table->fontMetrics();
+    const QFontMetrics headers = _table->horizontalHeader()->fontMetrics();
+    const QList<ReportColumn> &columns = _state->params().columns;
+    const int widestGlyph = cells.maxWidth();
+    QHash<QString, int> measured;
+    for (int column = 0; column < _model->columnCount(); ++column) {
+        int widest = headers.horizontalAdvance(_model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            const QString text = _model->index(row, column).data().toString();
+            // A text that even in its widest glyphs would not reach needs no measuring.
+            if (text.size() * widestGlyph <= widest)
+                continue;
+            const QString shape = report_page_local::widthShape(text);
+            auto known = measured.constFind(shape);
+            if (known == measured.cend())
+                known = measured.insert(shape, cells.horizontalAdvance(shape));
+            widest = std::max(widest, *known);
+        }
+        _table->horizontalHeader()->resizeSection(column, std::max(columns.at(column).width, widest + 24));
+    }
+}
+
+void ReportPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The language setting reaches the window as its locale.
+    if (event->type() == QEvent::LocaleChange)
+        applyTexts();
 }
 
 ReportPage::~ReportPage() = default;

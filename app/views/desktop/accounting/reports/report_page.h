@@ -5,7 +5,6 @@
 #include <QtWidgets/QWidget>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -15,6 +14,7 @@ namespace palvero {
 
 class EngineContext;
 class LedgerTableModel;
+class ReportAccountField;
 class ReportDateChip;
 
 /**
@@ -23,7 +23,8 @@ class ReportDateChip;
  * the error text or the table. Loads right after it is first shown.
  *
  * Children are named after the params' name: "<name>Title", "<name>From", "<name>To",
- * "<name>AsOf" (each with "…Value" and "…Pick"), "<name>AccountFilter", "<name>Refresh",
+ * "<name>AsOf" (each with "…Value" and "…Pick", the chip form also "…Icon"), "<name>AccountFilter"
+ * (with "…Label" and "…Icon"), "<name>Refresh",
  * "<name>Metrics", "<name>Metric_<total key>", "<name>Box", "<name>Loading", "<name>Error",
  * "<name>Table".
  */
@@ -44,8 +45,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyTexts();
+    void fitColumns();
     void sync();
     void startLoad();
     void startPick(ReportPageState::DateSlot slot);
@@ -57,7 +61,8 @@ private:
     LedgerTableModel *_model;
     ReportDatePicker _picker;
     QList<std::pair<ReportPageState::DateSlot, ReportDateChip *>> _chips;
-    QLineEdit *_filter = nullptr;
+    QLabel *_title;
+    ReportAccountField *_filter = nullptr;
     QToolButton *_refresh;
     QList<QPushButton *> _metrics;
     QStackedWidget *_content;
