@@ -20,7 +20,7 @@ ReportAccountField::ReportAccountField(const QString &name, QWidget *parent)
     auto *icon = new QLabel;
     icon->setObjectName(name + QStringLiteral("Icon"));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setRecordLabelIcon(icon, RecordIcon::search);
+    setRecordLabelIcon(icon, LineIcon::search);
     auto *inside = new QHBoxLayout(this);
     inside->setContentsMargins(10, 0, 4, 0);
     inside->addWidget(icon);

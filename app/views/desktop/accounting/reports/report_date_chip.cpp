@@ -63,7 +63,7 @@ ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name,
         row->addWidget(_valueLabel, 1);
         auto *button = new QToolButton;
         button->setObjectName(name + QStringLiteral("Pick"));
-        setRecordButtonIcon(button, RecordIcon::dateRange, 20);
+        setRecordButtonIcon(button, LineIcon::calendarToday, 20);
         button->setAutoRaise(true);
         row->addWidget(button);
         column->addLayout(row);
@@ -81,7 +81,7 @@ ReportDateChip::ReportDateChip(ReportParams::ChipForm form, const QString &name,
         _label->setFont(semiBold);
         auto *icon = new QLabel;
         icon->setObjectName(name + QStringLiteral("Icon"));
-        setRecordLabelIcon(icon, RecordIcon::dateRange, 16);
+        setRecordLabelIcon(icon, LineIcon::calendarToday, 16);
         for (QLabel *part : {_label, static_cast<QLabel *>(_valueLabel), icon}) {
             // The box takes every click.
             part->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -117,7 +117,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
         _chips.append({slot, chip});
     }
     _refresh->setObjectName(name + QStringLiteral("Refresh"));
-    setRecordButtonIcon(_refresh, RecordIcon::refresh, 20);
+    setRecordButtonIcon(_refresh, LineIcon::refresh, 20);
     _refresh->setAutoRaise(true);
     controls->addWidget(_refresh);
     root->addLayout(controls);
