@@ -88,31 +88,22 @@ private Q_SLOTS:
         QCOMPARE(workdaysChip(m), QStringLiteral("Tage/Woche: 6"));
     }
 
-    // The dialog shows what is stored and reads it back unchanged, so saving it writes nothing.
-    void allowanceRoundTripsUnrounded_data()
+    // An overlong radius is refused instead of wrapping to a small one (2^32 + 100 is not 100 m).
+    void radiusReadsOnlyWhatFits_data()
     {
-        QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("27.5") << 27.5 << "27,5";
-        QTest::newRow("28") << 28.0 << "28";
-        QTest::newRow("0.1") << 0.1 << "0,1";
+        QTest::addColumn<std::optional<int>>("radius");
+        QTest::newRow("typed") << " 250 " << std::optional(250);
+        QTest::newRow("largest") << "2147483647" << std::optional(2147483647);
+        QTest::newRow("one beyond") << "2147483648" << std::optional<int>();
+        QTest::newRow("wraps to 100 as 32 bits") << "4294967396" << std::optional<int>();
+        QTest::newRow("empty") << "" << std::optional<int>();
     }
-    void allowanceRoundTripsUnrounded()
+    void radiusReadsOnlyWhatFits()
     {
-        QFETCH(double, stored);
         QFETCH(QString, text);
-        QCOMPARE(allowanceFieldText(stored), text);
-        QCOMPARE(parseAllowance(text), std::optional(stored));
-    }
-
-    void allowanceReadsCommaOrPoint()
-    {
-        QCOMPARE(parseAllowance(QStringLiteral(" 27.5 ")), std::optional(27.5));
-        QCOMPARE(parseAllowance(QStringLiteral("30")), std::optional(30.0));
-        QCOMPARE(parseAllowance(QString()), std::nullopt);
-        QCOMPARE(parseAllowance(QStringLiteral("2,5,1")), std::nullopt);
-        QCOMPARE(parseAllowance(QStringLiteral("-3")), std::nullopt);
-        QCOMPARE(allowanceFieldText(std::nullopt), QString());
+        QFETCH(std::optional<int>, radius);
+        QCOMPARE(parseRadius(text), radius);
     }
 
     void hoursAreSentWhenTypedOrCleared_data()

@@ -3,6 +3,7 @@
 #include "toolkit/theme_colors_of.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QPainterPath>
 #include <QtGui/QAction>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
@@ -12,6 +13,140 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero::admin_widgets {
+
+namespace {
+
+constexpr int kIconSize = 18;
+
+QPixmap iconPixmap(const IconFace &face, const QColor &color, int size)
+{
+    const QIcon icon = std::holds_alternative<LineIcon>(face) ? lineIcon(std::get<LineIcon>(face), color, size)
+                                                              : lineIcon(std::get<LineDrawing>(face), color, size);
+    return icon.pixmap(size, size);
+}
+
+/// Keeps the icon (and a tonal button's fill) of its parent widget in the theme's colours.
+class IconKeeper final : public QObject {
+public:
+    IconKeeper(QWidget *owner, IconFace face, Ink ink, int size, bool tonal)
+        : QObject(owner), _face(std::move(face)), _ink(ink), _size(size), _tonal(tonal)
+    {
+        owner->installEventFilter(this);
+        paint(owner);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+            paint(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void paint(QWidget *owner)
+    {
+        const QColor ink = inkColor(owner, _ink);
+        if (auto *label = qobject_cast<QLabel *>(owner)) {
+            label->setPixmap(iconPixmap(_face, ink, _size));
+            return;
+        }
+        auto *button = static_cast<QAbstractButton *>(owner);
+        QColor faded = themeColorsOf(owner).onSurface;
+        faded.setAlphaF(0.38f);
+        QIcon icon(iconPixmap(_face, ink, _size));
+        icon.addPixmap(iconPixmap(_face, faded, _size), QIcon::Disabled);
+        button->setIcon(icon);
+        button->setIconSize(QSize(_size, _size));
+        if (_tonal) {
+            const ThemeColors c = themeColorsOf(owner);
+            const QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                      .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name());
+            if (button->styleSheet() != sheet)
+                button->setStyleSheet(sheet);
+        }
+    }
+
+    IconFace _face;
+    Ink _ink;
+    int _size;
+    bool _tonal;
+};
+
+} // namespace
+
+LineDrawing pinDrawing()
+{
+    LineDrawing d;
+    QPainterPath drop;
+    drop.moveTo(12, 21.5);
+    drop.cubicTo(8, 17, 5, 13, 5, 9.5);
+    drop.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+    drop.cubicTo(19, 13, 16, 17, 12, 21.5);
+    d.lines.addPath(drop);
+    d.lines.addPath(lineCircle({12, 9.5}, 2.5));
+    return d;
+}
+
+LineDrawing pinOffDrawing()
+{
+    LineDrawing d = pinDrawing();
+    d.lines.addPath(linePolyline({{3.5, 3.5}, {20.5, 20.5}}));
+    return d;
+}
+
+LineDrawing locateDrawing()
+{
+    LineDrawing d;
+    d.lines.addPath(lineCircle({12, 12}, 7));
+    for (const auto &[from, to] : {std::pair{QPointF(12, 1.5), QPointF(12, 5)}, {QPointF(12, 19), QPointF(12, 22.5)},
+                                   {QPointF(1.5, 12), QPointF(5, 12)}, {QPointF(19, 12), QPointF(22.5, 12)}})
+        d.lines.addPath(linePolyline({from, to}));
+    d.solid.addEllipse(QPointF(12, 12), 3, 3);
+    return d;
+}
+
+LineDrawing lockOpenDrawing()
+{
+    LineDrawing d;
+    d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+    // The shackle swung open: its right leg ends above the body.
+    QPainterPath shackle = linePolyline({{8, 10.5}, {8, 6.5}});
+    shackle.arcTo(QRectF(8, 2.5, 8, 8), 180, -180);
+    shackle.lineTo(16, 7.5);
+    d.lines.addPath(shackle);
+    d.solid.addEllipse(QPointF(12, 15.5), 1.5, 1.5);
+    return d;
+}
+
+QColor inkColor(const QWidget *widget, Ink ink)
+{
+    const ThemeColors c = themeColorsOf(widget);
+    switch (ink) {
+    case Ink::onPrimary:
+        return c.onPrimary;
+    case Ink::primary:
+        return c.primary;
+    case Ink::onSecondaryContainer:
+        return c.onSecondaryContainer;
+    case Ink::onSurfaceVariant:
+        break;
+    }
+    return c.onSurfaceVariant;
+}
+
+void giveIcon(QAbstractButton *button, IconFace face, Ink ink)
+{
+    new IconKeeper(button, std::move(face), ink, kIconSize, false);
+}
+
+QLabel *iconLabel(const QString &objectName, IconFace face, Ink ink, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setFixedSize(size, size);
+    new IconKeeper(label, std::move(face), ink, size, false);
+    return label;
+}
 
 ErrorLine::ErrorLine(const QString &objectName, QWidget *parent) : QLabel(parent)
 {
@@ -69,11 +204,11 @@ QProgressBar *thinProgress(const QString &objectName, QWidget *parent)
     return bar;
 }
 
-QToolButton *iconButton(const QString &objectName, const QString &glyph, const QString &tooltip, QWidget *parent)
+QToolButton *iconButton(const QString &objectName, IconFace face, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setText(glyph);
+    new IconKeeper(button, std::move(face), Ink::onSurfaceVariant, 20, false);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
@@ -89,23 +224,37 @@ QPushButton *textButton(const QString &objectName, const QString &text, bool fil
     return button;
 }
 
+QPushButton *filledIconButton(const QString &objectName, IconFace face, const QString &text, QWidget *parent)
+{
+    QPushButton *button = textButton(objectName, text, true, parent);
+    new IconKeeper(button, std::move(face), Ink::onPrimary, kIconSize, false);
+    return button;
+}
+
+QPushButton *tonalButton(const QString &objectName, IconFace face, const QString &text, QWidget *parent)
+{
+    QPushButton *button = textButton(objectName, text, true, parent);
+    button->setProperty("styleRole", QStringLiteral("tonal"));
+    new IconKeeper(button, std::move(face), Ink::onSecondaryContainer, kIconSize, true);
+    return button;
+}
+
 QLineEdit *searchField(const QString &objectName, const QString &placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
-    auto *mark = new QLabel(QStringLiteral("\u2315"), field);
-    mark->setContentsMargins(8, 0, 0, 0);
-    field->setTextMargins(22, 0, 0, 0);
+    QLabel *mark = iconLabel(objectName + QStringLiteral("Icon"), LineIcon::search, Ink::onSurfaceVariant, kIconSize, field);
+    field->setTextMargins(30, 0, 0, 0);
     auto *clear = new QToolButton(field);
     clear->setObjectName(objectName + QStringLiteral("Clear"));
-    clear->setText(QStringLiteral("\u2715"));
+    new IconKeeper(clear, LineIcon::close, Ink::onSurfaceVariant, 16, false);
     clear->setToolTip(QStringLiteral("Leeren"));
     clear->setAutoRaise(true);
     clear->setCursor(Qt::ArrowCursor);
     clear->hide();
     auto *layout = new QHBoxLayout(field);
-    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setContentsMargins(8, 0, 4, 0);
     layout->addWidget(mark);
     layout->addStretch(1);
     layout->addWidget(clear);

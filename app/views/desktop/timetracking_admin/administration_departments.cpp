@@ -34,6 +34,8 @@ using mervane_shared::VacationMember;
 
 namespace administration_departments_detail {
 
+constexpr int kMemberListMaxHeight = 320;
+
 /// Creates a department or renames it and sets its members.
 class DepartmentDialog final : public QDialog {
 public:
@@ -56,7 +58,7 @@ public:
         layout->addWidget(_name);
         auto *searchRow = new QHBoxLayout;
         _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QStringLiteral("Mitglieder suchen"), this);
-        _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), QStringLiteral("\u21BB"),
+        _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), LineIcon::refresh,
                                   QStringLiteral("Mitglieder aktualisieren"), this);
         searchRow->addWidget(_search, 1);
         searchRow->addWidget(_refresh);
@@ -81,7 +83,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("departmentCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("departmentSave"), QStringLiteral("Speichern"), true, this);
+        _save = aw::filledIconButton(QStringLiteral("departmentSave"), LineIcon::save, QStringLiteral("Speichern"), this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);
@@ -115,6 +117,7 @@ private:
         const QList<VacationMember> &all = _vm.members();
         _noMembers->setVisible(all.isEmpty());
         _scroll->setVisible(!all.isEmpty());
+        int contentHeight = 0;
         for (const VacationMember &member : admin_rules::filterDialogMembers(all, _searchText)) {
             auto *box = new QCheckBox(member.displayName() + QStringLiteral("\n") + member.email);
             box->setObjectName(QStringLiteral("departmentMember:") + member.userId);
@@ -128,10 +131,12 @@ private:
                     _selected.remove(id);
             });
             _rows->addWidget(box);
+            // The rows' own hints: the layout leaves out rows not yet shown, which a list rebuilt
+            // while the dialog is open always has.
+            contentHeight += box->sizeHint().height();
         }
         _rows->addStretch(1);
-        const int height = _rows->parentWidget()->sizeHint().height();
-        _scroll->setFixedHeight(std::min(320, height + 2));
+        _scroll->setFixedHeight(std::min(kMemberListMaxHeight, contentHeight + 2));
     }
 
     void setSaving(bool saving)
@@ -296,9 +301,9 @@ void TimetrackingAdministrationTab::buildDepartmentsPage()
     auto *header = new QHBoxLayout;
     header->addWidget(aw::titleLabel(QStringLiteral("Abteilungen"), page));
     header->addStretch(1);
-    _departmentsRefresh = aw::iconButton(QStringLiteral("departmentsRefresh"), QStringLiteral("\u21BB"),
+    _departmentsRefresh = aw::iconButton(QStringLiteral("departmentsRefresh"), LineIcon::refresh,
                                          QStringLiteral("Aktualisieren"), page);
-    _departmentsNew = aw::textButton(QStringLiteral("departmentsNew"), QStringLiteral("+ Neu"), true, page);
+    _departmentsNew = aw::filledIconButton(QStringLiteral("departmentsNew"), LineIcon::add, QStringLiteral("Neu"), page);
     header->addWidget(_departmentsRefresh);
     header->addWidget(_departmentsNew);
     layout->addLayout(header);
@@ -373,8 +378,8 @@ void TimetrackingAdministrationTab::syncDepartments()
         texts->addWidget(title);
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
-        auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
-        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
+        auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), LineIcon::edit, QStringLiteral("Bearbeiten"), row);
+        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), LineIcon::deleteBin, QStringLiteral("Löschen"), row);
         edit->setEnabled(!loading);
         remove->setEnabled(!loading);
         rowLayout->addWidget(edit);
@@ -404,7 +409,7 @@ QCoro::Task<> TimetrackingAdministrationTab::deleteDepartment(TimetrackingDepart
     Mounted self(this);
     const QString question = u'"' + department.name + QStringLiteral("\" wirklich löschen? (Zuweisungen werden entfernt)");
     QCoro::Task<bool> asked = ConfirmDialog::ask(this, QStringLiteral("Abteilung löschen"), question,
-                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
+                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"), LineIcon::deleteBin);
     const bool confirmed = co_await std::move(asked);
     if (!confirmed || !self || !isVisible())
         co_return;

@@ -78,18 +78,19 @@ public:
         layout->addWidget(title);
         layout->addWidget(aw::mutedLabel(QStringLiteral("Jahr: %1").arg(_year), QStringLiteral("memberYear"), this));
         layout->addWidget(new QLabel(QStringLiteral("Urlaubstage (für das Jahr)"), this));
-        _allowance = new QLineEdit(admin_rules::allowanceFieldText(_member.allowanceDays), this);
+        _allowance = new QLineEdit(
+            _member.allowanceDays ? admin_rules::roundedWhole(*_member.allowanceDays) : QString(), this);
         _allowance->setObjectName(QStringLiteral("memberAllowance"));
         _allowance->setPlaceholderText(QStringLiteral("z.B. 28"));
-        // Whole days or one decimal ("27,5"): the stored value must survive an unchanged save.
-        _allowance->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^\\d*([.,]\\d?)?$")), _allowance));
+        _allowance->setInputMethodHints(Qt::ImhDigitsOnly);
+        _allowance->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _allowance));
         layout->addWidget(_allowance);
         layout->addWidget(new QLabel(QStringLiteral("Soll-Stunden pro Monat"), this));
         _hours = new QLineEdit(
             _member.monthlyWorkHours ? admin_rules::roundedWhole(*_member.monthlyWorkHours) : QString(), this);
         _hours->setObjectName(QStringLiteral("memberHours"));
         _hours->setPlaceholderText(QStringLiteral("z.B. 160"));
+        _hours->setInputMethodHints(Qt::ImhDigitsOnly);
         _hours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _hours));
         layout->addWidget(_hours);
         layout->addWidget(new QLabel(QStringLiteral("Arbeitstage pro Woche"), this));
@@ -107,7 +108,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("memberCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("memberSave"), QStringLiteral("Speichern"), true, this);
+        _save = aw::filledIconButton(QStringLiteral("memberSave"), LineIcon::save, QStringLiteral("Speichern"), this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);
@@ -149,7 +150,7 @@ QCoro::Task<> MemberSettingsDialog::runSave()
     Mounted self(this);
     setSaving(true);
     _error->setError(std::nullopt);
-    const std::optional<double> allowance = admin_rules::parseAllowance(_allowance->text());
+    const std::optional<qint64> allowance = admin_rules::parseWhole(_allowance->text());
     const std::optional<qint64> hours = admin_rules::parseWhole(_hours->text());
     const bool sendHours = admin_rules::hoursSent(_hours->text(), _member.monthlyWorkHours);
     const int workdays = _workdays->currentData().toInt();
@@ -160,10 +161,9 @@ QCoro::Task<> MemberSettingsDialog::runSave()
             _vm.setMemberSettings(_companyId, _member.userId, sendHours,
                                   hours ? std::optional<double>(double(*hours)) : std::nullopt, workdays);
         co_await std::move(settings);
-        // An unchanged allowance is not written back, so a stored 27.5 stays 27.5.
-        if (allowance && allowance != _member.allowanceDays) {
+        if (allowance) {
             QCoro::Task<mervane_shared::VacationAllowance> stored =
-                _vm.setAllowance(_companyId, _member.userId, _year, *allowance);
+                _vm.setAllowance(_companyId, _member.userId, _year, double(*allowance));
             co_await std::move(stored);
         }
     } catch (const std::exception &failure) { // shown in the dialog, which stays open
@@ -196,7 +196,7 @@ void TimetrackingAdministrationTab::buildMembersPage()
     _yearChoice->setObjectName(QStringLiteral("membersYear"));
     _yearChoice->setFixedWidth(140);
     header->addWidget(_yearChoice);
-    _membersRefresh = aw::iconButton(QStringLiteral("membersRefresh"), QStringLiteral("\u21BB"),
+    _membersRefresh = aw::iconButton(QStringLiteral("membersRefresh"), LineIcon::refresh,
                                      QStringLiteral("Aktualisieren"), page);
     header->addWidget(_membersRefresh);
     layout->addLayout(header);
@@ -275,7 +275,7 @@ void TimetrackingAdministrationTab::syncMembers()
         const VacationMember &member = shown[i];
         if (i > 0)
             _membersList->addWidget(aw::divider());
-        auto *edit = aw::iconButton(QStringLiteral("memberEdit:") + member.userId, QStringLiteral("\u270E"),
+        auto *edit = aw::iconButton(QStringLiteral("memberEdit:") + member.userId, LineIcon::edit,
                                     QStringLiteral("Bearbeiten"));
         edit->setEnabled(!loading);
         connect(edit, &QToolButton::clicked, this,

@@ -2,6 +2,7 @@
 
 #include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -199,7 +200,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     attributionLayout->setContentsMargins(12, 0, 0, 12);
     attributionLayout->addWidget(attribution);
     mapLayout->addWidget(attributionBox, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    auto *centre = aw::textButton(QStringLiteral("gpsPickerCenter"), QStringLiteral("\u25C9 Zentrieren"), true, mapHolder);
+    auto *centre = aw::tonalButton(QStringLiteral("gpsPickerCenter"), aw::locateDrawing(), QStringLiteral("Zentrieren"), mapHolder);
     auto *centreBox = new QWidget(mapHolder);
     auto *centreLayout = new QHBoxLayout(centreBox);
     centreLayout->setContentsMargins(0, 12, 12, 0);
@@ -281,9 +282,23 @@ void GpsLocationPickerDialog::sync()
         clear->setVisible(!_model->searching() && !_search->text().isEmpty());
     _results->clear();
     for (const GeocoderResult &hit : _model->results()) {
-        auto *item = new QListWidgetItem(hit.displayName + u'\n'
-                                         + admin_rules::coordinatesText(hit.latitude, hit.longitude));
+        // A dense row: the name in at most two lines, cut with an ellipsis; the point muted below.
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("gpsPickerResult"));
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(8, 4, 8, 4);
+        rowLayout->setSpacing(0);
+        auto *title = new ElidedLabel(row);
+        title->setObjectName(QStringLiteral("gpsPickerResultName"));
+        title->setMaximumLines(2);
+        title->setFullText(hit.displayName);
+        rowLayout->addWidget(title);
+        rowLayout->addWidget(aw::mutedLabel(admin_rules::coordinatesText(hit.latitude, hit.longitude),
+                                            QStringLiteral("gpsPickerResultPoint"), row));
+        auto *item = new QListWidgetItem;
+        item->setSizeHint(QSize(0, 2 * title->fontMetrics().lineSpacing() + title->fontMetrics().height() + 12));
         _results->addItem(item);
+        _results->setItemWidget(item, row);
     }
     _resultsEmpty->setText(_model->searchText().trimmed().isEmpty() ? QStringLiteral("Suche starten oder auf die Karte klicken")
                                                                     : QStringLiteral("Keine Treffer"));

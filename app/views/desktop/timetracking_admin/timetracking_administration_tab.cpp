@@ -259,9 +259,9 @@ void TimetrackingAdministrationTab::buildLocationsPage()
     _locationsCount->setFont(bold);
     _locationsSpinner = new Spinner(header, 14);
     _locationsSpinner->hide();
-    _locationsRefresh = aw::iconButton(QStringLiteral("locationsRefresh"), QStringLiteral("\u21BB"),
+    _locationsRefresh = aw::iconButton(QStringLiteral("locationsRefresh"), LineIcon::refresh,
                                        QStringLiteral("Aktualisieren"), header);
-    _locationsCreate = aw::textButton(QStringLiteral("locationsCreate"), QStringLiteral("+ GPS-Standort"), true, header);
+    _locationsCreate = aw::filledIconButton(QStringLiteral("locationsCreate"), LineIcon::add, QStringLiteral("GPS-Standort"), header);
     row->addWidget(_locationsCount);
     row->addWidget(_locationsSpinner);
     row->addStretch(1);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +21,7 @@ namespace palvero {
 
 class Clock;
 class SessionLog;
+class ToggleSwitch;
 class TimetrackingGpsLocationsViewModel;
 
 namespace admin_widgets {
@@ -70,7 +70,7 @@ private:
     QLabel *_nameCheck;
     QLineEdit *_radius;
     QLabel *_radiusCheck;
-    QCheckBox *_active;
+    ToggleSwitch *_active;
     QPushButton *_pick;
     QLabel *_position;
     admin_widgets::ErrorLine *_error;

@@ -6,6 +6,7 @@
 #include "views/desktop/vacation/vacation_request_actions.h"
 #include "views/desktop/vacation/vacation_request_rows.h"
 
+#include <QtCore/QPropertyAnimation>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -24,6 +25,37 @@ namespace lists = vacation_lists;
 namespace vacation_manage_detail {
 
 constexpr int kButtonBlock = 360;
+constexpr int kSectionSlideMs = 180;
+
+/// Slides the body of `frame` open or closed; a closing body stays shown until the slide ends.
+void slideSection(CollapsibleSection *frame, bool open)
+{
+    QWidget *body = frame->body();
+    const QString name = QStringLiteral("sectionSlide");
+    int from = open ? 0 : body->height();
+    if (auto *running = body->findChild<QPropertyAnimation *>(name, Qt::FindDirectChildrenOnly)) {
+        from = body->maximumHeight() == QWIDGETSIZE_MAX ? from : body->maximumHeight();
+        running->stop();
+        delete running;
+    }
+    body->show();
+    // Rows just filled into the shown body wait for a queued show and would not count yet.
+    for (QWidget *child : body->findChildren<QWidget *>())
+        if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    body->setMaximumHeight(from);
+    auto *slide = new QPropertyAnimation(body, "maximumHeight", body);
+    slide->setObjectName(name);
+    slide->setDuration(kSectionSlideMs);
+    slide->setEasingCurve(QEasingCurve::InOutCubic);
+    slide->setStartValue(from);
+    slide->setEndValue(open ? body->sizeHint().height() : 0);
+    QObject::connect(slide, &QPropertyAnimation::finished, body, [frame, body] {
+        body->setMaximumHeight(QWIDGETSIZE_MAX);
+        body->setVisible(frame->isExpanded());
+    });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 QPushButton *blockButton(const char *name, const QString &text, const QIcon &icon, bool filled, QWidget *parent)
 {
@@ -135,9 +167,11 @@ VacationManagePage::Section VacationManagePage::makeSection(int index, const cha
     section.frame->bodyLayout()->addWidget(section.rows);
     section.frame->bodyLayout()->addWidget(section.empty);
     into->addWidget(section.frame);
-    connect(section.frame, &CollapsibleSection::expandedChanged, this, [this, index](bool open) {
+    CollapsibleSection *frame = section.frame;
+    connect(section.frame, &CollapsibleSection::expandedChanged, this, [this, index, frame](bool open) {
         if (open && _parts[index].dirty)
             fill(index);
+        vacation_manage_detail::slideSection(frame, open);
     });
     return section;
 }

@@ -9,6 +9,7 @@
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/toggle_switch.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -17,6 +18,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c2&year=2025");
     }
 
-    void memberDialogKeepsHalfDaysAndSendsOnlyChanges()
+    void memberDialogRoundsHalfDaysAndStoresThemWhole()
     {
         _engine->backend.on("GET", kMembers,
                             reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x", 27.5, 160)}}}).repeated());
@@ -166,15 +169,20 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))));
         auto *allowance = dialog->findChild<QLineEdit *>(QStringLiteral("memberAllowance"));
-        QCOMPARE(allowance->text(), QStringLiteral("27,5"));
+        QCOMPARE(allowance->text(), QStringLiteral("28"));
+        // Digits only: a decimal comma does not get in.
+        QTest::keyClicks(allowance, QStringLiteral(","));
+        QCOMPARE(allowance->text(), QStringLiteral("28"));
         dialog->findChild<QLineEdit *>(QStringLiteral("memberHours"))->clear();
         dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
         QTRY_VERIFY(_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog")) == nullptr
                     || !_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))->isVisible());
         const QList<RecordedRequest> sent = _engine->backend.requests();
-        QCOMPARE(targets(sent), (QStringList{"POST /api/timetracking/vacation/members/settings/set", "GET " + kMembers}));
+        QCOMPARE(targets(sent), (QStringList{"POST /api/timetracking/vacation/members/settings/set",
+                                             "POST /api/timetracking/vacation/allowance/set", "GET " + kMembers}));
         QCOMPARE(sent.first().body,
                  QByteArray(R"({"company_id":"c1","user_id":"u1","monthly_work_hours":null,"workdays_per_week":5})"));
+        QVERIFY(sent[1].body.contains(R"("allowance_days":28)"));
     }
 
     void memberDialogShowsTheHoursCheck()
@@ -223,6 +231,44 @@ private Q_SLOTS:
         const QList<RecordedRequest> requests = _engine->backend.requests();
         if (!sent.isEmpty())
             QCOMPARE(requests[sent.size() - 2].json()["user_ids"], Json({"u1", "u9"}));
+    }
+
+    // A failed save rebuilds the rows while the dialog is open; the list keeps the rows' height.
+    void memberListKeepsItsHeightAfterAFailedSave()
+    {
+        QDialog *dialog = openDepartment();
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("departmentMemberList"));
+        const int before = list->height();
+        QVERIFY(before > 40);
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(QStringLiteral("  "));
+        dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("departmentError"))->text(),
+                     QStringLiteral("Exception: Name darf nicht leer sein."));
+        QCOMPARE(list->maximumHeight(), before);
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentMemberSearch"))->setText(QStringLiteral("anna"));
+        QVERIFY(list->maximumHeight() > 20);
+        QVERIFY(list->maximumHeight() < before);
+    }
+
+    // Refresh, "Neu", edit and delete draw their pictograms; no text glyph stands in for them.
+    void headerAndRowButtonsDrawIcons()
+    {
+        _engine->backend.on("GET", kMembers, reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x")}}}).repeated());
+        _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
+        show(true, QStringLiteral("departments"));
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("departmentEdit")));
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1")));
+        const QList<std::pair<const char *, QString>> buttons{
+            {"membersRefresh", {}},      {"memberEdit:u1", {}},    {"departmentsRefresh", {}},
+            {"departmentsNew", "Neu"},   {"departmentEdit", {}},   {"departmentDelete", {}},
+            {"locationsRefresh", {}},    {"locationsCreate", "GPS-Standort"}};
+        for (const auto &[name, text] : buttons) {
+            auto *button = _tab->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QVERIFY2(!button->icon().isNull(), name);
+            QCOMPARE(button->text(), text);
+        }
     }
 
     void hiddenTicksStayTicked()
@@ -346,7 +392,7 @@ private Q_SLOTS:
         auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt, _window.get());
         dialog->show();
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->text(), QStringLiteral("100"));
-        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("gpsActive"))->isChecked());
+        QVERIFY(dialog->findChild<ToggleSwitch *>(QStringLiteral("gpsActive"))->isChecked());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsPosition"))->text(), QStringLiteral("Kein Standort gewählt"));
         dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("   "));
         dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->clear();
@@ -369,6 +415,52 @@ private Q_SLOTS:
                  QStringLiteral("Speichern fehlgeschlagen: Exception: voll"));
         QCOMPARE(_engine->backend.lastRequest().json()["location"]["radius_m"], Json(150));
         QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))->isEnabled());
+    }
+
+    // 2^32 + 100 does not fit a radius: it is refused, not cut to 100 m.
+    void upsertDialogRefusesARadiusBeyondRange()
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        std::optional<int> pickerRadius;
+        env.openPicker = [&pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
+                                         int radius) -> QCoro::Task<std::optional<GpsPickResult>> {
+            pickerRadius = radius;
+            return answer(GpsPickResult{52.5, 13.4, std::nullopt});
+        };
+        _window->show();
+        auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt, _window.get());
+        dialog->show();
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("Lager"));
+        QVERIFY(QCoro::waitFor(finished(dialog->pickLocation())));
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->setText(QStringLiteral("4294967396"));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsRadiusCheck"))->text(), QStringLiteral("Ungültiger Radius"));
+        QVERIFY(_engine->backend.requests().isEmpty());
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->setText(QStringLiteral("999999999"));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QTRY_VERIFY(!_engine->backend.requests().isEmpty());
+        QCOMPARE(_engine->backend.lastRequest().json()["location"]["radius_m"], Json(999999999));
+    }
+
+    // In a window lower than the form, the form scrolls between the title and the actions.
+    void upsertDialogContentScrolls()
+    {
+        QWidget window;
+        window.resize(700, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt);
+        DialogHost::open(&window, dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("gpsFormScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->isAncestorOf(dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))));
+        QVERIFY(scroll->isAncestorOf(dialog->findChild<QPushButton *>(QStringLiteral("gpsPick"))));
+        QVERIFY(!scroll->isAncestorOf(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))->isVisible());
+        dialog->reject();
     }
 
     void pickerOpensAtTheGermanCentreAndReturnsIt()

@@ -183,6 +183,25 @@ private Q_SLOTS:
         QCOMPARE(section("vacationSectionOpen")->title(), QStringLiteral("Offene Anträge (2)"));
     }
 
+    // A tap on the title slides the section open and closed; closed, nothing shows below the title.
+    void manageSectionsSlideOpenAndClosed()
+    {
+        loadManage();
+        CollapsibleSection *approved = section("vacationSectionApproved");
+        QWidget *body = approved->body();
+        QVERIFY(!body->isVisible());
+        QTest::mouseClick(approved->header(), Qt::LeftButton);
+        QVERIFY(body->isVisible());
+        QVERIFY(body->maximumHeight() < body->sizeHint().height());
+        QTRY_COMPARE(body->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(body->height() > 0);
+        QTest::mouseClick(approved->header(), Qt::LeftButton);
+        QVERIFY(!approved->isExpanded());
+        QVERIFY(body->isVisible()); // still sliding closed
+        QTRY_VERIFY(!body->isVisible());
+        QCOMPARE(body->maximumHeight(), QWIDGETSIZE_MAX);
+    }
+
     void sickGroupsKeepTheirOpenStateAcrossAReload()
     {
         loadManage();
