@@ -16,7 +16,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
@@ -33,6 +33,51 @@ namespace picker_detail {
 
 constexpr double kClickSlop = 4;
 constexpr int kPinSize = 42;
+
+/// A dense hit: the name in at most two lines, cut with an ellipsis; the point muted below.
+class ResultRow final : public QAbstractButton {
+public:
+    explicit ResultRow(const GeocoderResult &hit)
+    {
+        setObjectName(QStringLiteral("gpsPickerResult"));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 6, 12, 6);
+        layout->setSpacing(2);
+        auto *title = new ElidedLabel(this);
+        title->setObjectName(QStringLiteral("gpsPickerResultName"));
+        title->setMaximumLines(2);
+        title->setFullText(hit.displayName);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QLabel *point = aw::mutedLabel(admin_rules::coordinatesText(hit.latitude, hit.longitude),
+                                       QStringLiteral("gpsPickerResultPoint"), this);
+        point->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(title);
+        layout->addWidget(point);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse() && !isDown())
+            return;
+        QPainter painter(this);
+        QColor tint = themeColorsOf(this).onSurface;
+        tint.setAlphaF(isDown() ? 0.12f : 0.06f);
+        painter.fillRect(rect(), tint);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+};
 
 } // namespace picker_detail
 
@@ -224,16 +269,22 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     side->addWidget(_error);
     _resultsBox = new QStackedWidget(this);
     _resultsBox->setObjectName(QStringLiteral("gpsPickerResultsBox"));
-    _resultsBox->setProperty("styleRole", QStringLiteral("outlined"));
+    _resultsBox->setProperty("styleRole", QStringLiteral("outlinedField"));
     _resultsEmpty = aw::mutedLabel(QString(), QStringLiteral("gpsPickerResultsEmpty"), this);
     _resultsEmpty->setAlignment(Qt::AlignCenter);
     _resultsBox->addWidget(_resultsEmpty);
-    _results = new QListWidget(this);
-    _results->setObjectName(QStringLiteral("gpsPickerResults"));
-    _results->setWordWrap(true);
-    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _results->setResizeMode(QListView::Adjust);
-    _resultsBox->addWidget(_results);
+    auto *resultsScroll = new QScrollArea(this);
+    resultsScroll->setObjectName(QStringLiteral("gpsPickerResults"));
+    resultsScroll->setFrameShape(QFrame::NoFrame);
+    resultsScroll->setWidgetResizable(true);
+    resultsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultsScroll->viewport()->setAutoFillBackground(false);
+    auto *resultsContent = new QWidget;
+    _results = new QVBoxLayout(resultsContent);
+    _results->setContentsMargins(0, 0, 0, 0);
+    _results->setSpacing(0);
+    resultsScroll->setWidget(resultsContent);
+    _resultsBox->addWidget(resultsScroll);
     side->addWidget(_resultsBox, 1);
     columns->addLayout(side, 2);
     layout->addLayout(columns, 1);
@@ -252,10 +303,6 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     connect(_map, &MercatorPreview::pointClicked, this, [this](GeoPoint point) { _model->setSelected(point); });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _model->setSearchText(text); });
     connect(_search, &QLineEdit::returnPressed, this, [this] { _model->searchNow(); });
-    connect(_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (const auto point = _model->pickResult(_results->row(item)))
-            _map->setView(*point, GpsLocationPickerModel::kResultZoom);
-    });
     connect(_model.get(), &ChangeNotifier::changed, this, &GpsLocationPickerDialog::sync);
     sync();
 }
@@ -280,26 +327,19 @@ void GpsLocationPickerDialog::sync()
     _searching->setVisible(_model->searching());
     if (QToolButton *clear = aw::clearButtonOf(_search))
         clear->setVisible(!_model->searching() && !_search->text().isEmpty());
-    _results->clear();
-    for (const GeocoderResult &hit : _model->results()) {
-        // A dense row: the name in at most two lines, cut with an ellipsis; the point muted below.
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("gpsPickerResult"));
-        auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(8, 4, 8, 4);
-        rowLayout->setSpacing(0);
-        auto *title = new ElidedLabel(row);
-        title->setObjectName(QStringLiteral("gpsPickerResultName"));
-        title->setMaximumLines(2);
-        title->setFullText(hit.displayName);
-        rowLayout->addWidget(title);
-        rowLayout->addWidget(aw::mutedLabel(admin_rules::coordinatesText(hit.latitude, hit.longitude),
-                                            QStringLiteral("gpsPickerResultPoint"), row));
-        auto *item = new QListWidgetItem;
-        item->setSizeHint(QSize(0, 2 * title->fontMetrics().lineSpacing() + title->fontMetrics().height() + 12));
-        _results->addItem(item);
-        _results->setItemWidget(item, row);
+    aw::clearLayout(_results);
+    const QList<GeocoderResult> &hits = _model->results();
+    for (int i = 0; i < hits.size(); ++i) {
+        if (i > 0)
+            _results->addWidget(aw::divider());
+        auto *row = new picker_detail::ResultRow(hits[i]);
+        connect(row, &QAbstractButton::clicked, this, [this, i] {
+            if (const auto point = _model->pickResult(i))
+                _map->setView(*point, GpsLocationPickerModel::kResultZoom);
+        });
+        _results->addWidget(row);
     }
+    _results->addStretch(1);
     _resultsEmpty->setText(_model->searchText().trimmed().isEmpty() ? QStringLiteral("Suche starten oder auf die Karte klicken")
                                                                     : QStringLiteral("Keine Treffer"));
     _resultsBox->setCurrentIndex(_model->results().isEmpty() ? 0 : 1);

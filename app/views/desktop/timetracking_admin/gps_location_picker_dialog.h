@@ -12,7 +12,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QVBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -97,7 +97,7 @@ private:
     admin_widgets::ErrorLine *_error;
     QStackedWidget *_resultsBox;
     QLabel *_resultsEmpty;
-    QListWidget *_results;
+    QVBoxLayout *_results;
 };
 
 } // namespace palvero

@@ -485,6 +485,38 @@ private Q_SLOTS:
         QCOMPARE(map->view().center.longitude, centre.longitude);
     }
 
+    // A click on the third hit chooses it and moves the map there; a long name is cut after two lines.
+    void pickerHitsAreDenseRowsThatChooseTheirPoint()
+    {
+        const QString longName = QStringLiteral("Sehr lange Straße mit vielen Namen, ").repeated(8) + QStringLiteral("Ende");
+        _engine->backend.on("GET", "/geocoder/search",
+                            reply(200, Json::array({{{"display_name", longName.toStdString()}, {"lat", "52.1"}, {"lon", "13.1"}},
+                                                    {{"display_name", "Zwei"}, {"lat", "52.2"}, {"lon", "13.2"}},
+                                                    {{"display_name", "Drei"}, {"lat", "52.3"}, {"lon", "13.3"}}})));
+        QUrl base = _engine->backend.httpBase();
+        base.setPath(QStringLiteral("/geocoder"));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), base, {}};
+        GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("gpsPickerSearch"));
+        QTest::keyClicks(search, QStringLiteral("Str"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(dialog.findChildren<QAbstractButton *>(QStringLiteral("gpsPickerResult")).size(), 3);
+        const QList<QAbstractButton *> rows = dialog.findChildren<QAbstractButton *>(QStringLiteral("gpsPickerResult"));
+        QTRY_VERIFY(rows[0]->isVisible());
+        auto *name = rows[0]->findChild<QLabel *>(QStringLiteral("gpsPickerResultName"));
+        QCOMPARE(name->text().count(u'\n'), 1);
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(rows[2]->findChild<QLabel *>(QStringLiteral("gpsPickerResultPoint"))->text(),
+                 QStringLiteral("52.300000, 13.300000"));
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(dialog.model().selected().latitude, 52.3);
+        QCOMPARE(dialog.preview()->view().zoom, 16.0);
+        QCOMPARE(dialog.result().label, std::optional(longName));
+    }
+
     // Over a 1280 x 720 window the picker opens at its full 980 x 620, not at its layout's hint.
     void pickerOpensAtItsFullSize()
     {
