@@ -56,8 +56,9 @@ public:
         _name->setObjectName(QStringLiteral("departmentName"));
         _name->setPlaceholderText(QStringLiteral("z.B. Produktion"));
         layout->addWidget(_name);
+        layout->addWidget(new QLabel(QStringLiteral("Mitglieder suchen"), this));
         auto *searchRow = new QHBoxLayout;
-        _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QStringLiteral("Mitglieder suchen"), this);
+        _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QString(), this);
         _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), LineIcon::refresh,
                                   QStringLiteral("Mitglieder aktualisieren"), this);
         searchRow->addWidget(_search, 1);

@@ -195,21 +195,49 @@ void MercatorPreview::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT pointClicked(_view.fromScreen(event->position()));
 }
 
-void MercatorPreview::wheelEvent(QWheelEvent *event)
+void MercatorPreview::zoomAbout(QPointF at, double zoom)
 {
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0)
-        return;
-    // Zoom about the pointer: the place under it stays under it.
-    const QPointF at = event->position();
+    // The place under `at` stays under it.
     const GeoPoint anchor = _view.fromScreen(at);
-    const double zoom = std::clamp(_view.zoom + steps * 0.5, kMinZoom, kMaxZoom);
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     const QPointF anchorWorld = WebMercatorView::worldPixel(anchor, zoom);
     const QPointF centreWorld = anchorWorld - (at - QPointF(width() / 2.0, height() / 2.0));
     _view.zoom = zoom;
     _view.center = WebMercatorView::fromWorldPixel(centreWorld, zoom);
     update();
+}
+
+void MercatorPreview::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    zoomAbout(event->position(), _view.zoom + steps * 0.5);
     event->accept();
+}
+
+void MercatorPreview::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    // The first click of the pair chose the point already; the second only zooms.
+    _pressedAt.reset();
+    _dragging = false;
+    zoomAbout(event->position(), _view.zoom + 1);
+    event->accept();
+}
+
+bool MercatorPreview::event(QEvent *event)
+{
+    // A touchpad pinch zooms about the fingers.
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomAbout(gesture->position(), _view.zoom + std::log2(1 + gesture->value()));
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env, std::optional<double> latitude,
@@ -255,7 +283,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
 
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Adresse / Ort suchen"), this));
-    _search = aw::searchField(QStringLiteral("gpsPickerSearch"), QStringLiteral("Adresse / Ort suchen"), this);
+    _search = aw::searchField(QStringLiteral("gpsPickerSearch"), QString(), this);
     _searching = new Spinner(_search, 16);
     _searching->setObjectName(QStringLiteral("gpsPickerSearching"));
     _searching->hide();

@@ -27,7 +27,8 @@ class ErrorLine;
 }
 
 /// A tile-less map in Web Mercator: a light grid, the radius circle at the map's scale and the
-/// pin on the chosen point. A click chooses a point; the wheel zooms; a drag moves the map.
+/// pin on the chosen point. A click chooses a point; the wheel, a double click and a pinch zoom;
+/// a drag moves the map.
 class MercatorPreview final : public QWidget {
     Q_OBJECT
 public:
@@ -53,8 +54,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void zoomAbout(QPointF at, double zoom);
+
     WebMercatorView _view;
     GeoPoint _selected;
     int _radius = 100;

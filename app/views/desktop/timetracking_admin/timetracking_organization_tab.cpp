@@ -231,7 +231,8 @@ TimetrackingOrganizationTab::TimetrackingOrganizationTab(QWidget *parent)
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    _search = aw::searchField(QStringLiteral("gpsSearch"), QStringLiteral("Suche"), content);
+    contentLayout->addWidget(new QLabel(QStringLiteral("Suche"), content));
+    _search = aw::searchField(QStringLiteral("gpsSearch"), QString(), content);
     contentLayout->addWidget(_search);
     contentLayout->addWidget(aw::divider(content));
     _listOrNone = new QStackedWidget(content);

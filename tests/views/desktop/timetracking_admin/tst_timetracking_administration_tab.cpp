@@ -485,6 +485,67 @@ private Q_SLOTS:
         QCOMPARE(map->view().center.longitude, centre.longitude);
     }
 
+    // Dragging moves the map with the pointer in every direction and chooses nothing.
+    void pickerMapFollowsADragEveryWay_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::newRow("right") << QPoint(80, 0);
+        QTest::newRow("left") << QPoint(-80, 0);
+        QTest::newRow("down") << QPoint(0, 60);
+        QTest::newRow("up") << QPoint(0, -60);
+    }
+    void pickerMapFollowsADragEveryWay()
+    {
+        QFETCH(QPoint, delta);
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsLocationPickerDialog dialog(env, 52.5, 13.4, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MercatorPreview *map = dialog.preview();
+        const QPoint from(map->width() / 2, map->height() / 2);
+        const GeoPoint under = map->view().fromScreen(from);
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(map, from + delta * step / 4);
+        QTest::mouseRelease(map, Qt::LeftButton, {}, from + delta);
+        const GeoPoint now = map->view().fromScreen(from + delta);
+        QVERIFY(std::abs(now.latitude - under.latitude) < 1e-6);
+        QVERIFY(std::abs(now.longitude - under.longitude) < 1e-6);
+        QCOMPARE(dialog.model().selected().latitude, 52.5);
+        QCOMPARE(dialog.model().selected().longitude, 13.4);
+    }
+
+    // The wheel zooms in and out, a double click zooms in, each about the pointer.
+    void pickerMapZoomsAboutThePointer()
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsLocationPickerDialog dialog(env, 52.5, 13.4, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MercatorPreview *map = dialog.preview();
+        QCOMPARE(map->view().zoom, 15.0);
+        const QPointF at(map->width() / 4.0, map->height() / 3.0);
+        const auto wheel = [&](int delta) {
+            const GeoPoint before = map->view().fromScreen(at);
+            QWheelEvent event(at, map->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(map, &event);
+            const GeoPoint after = map->view().fromScreen(at);
+            QVERIFY(std::abs(after.longitude - before.longitude) < 1e-6);
+        };
+        wheel(120);
+        QCOMPARE(map->view().zoom, 15.5);
+        wheel(-240);
+        QCOMPARE(map->view().zoom, 14.5);
+        const GeoPoint before = map->view().fromScreen(at);
+        QTest::mouseDClick(map, Qt::LeftButton, {}, at.toPoint());
+        QCOMPARE(map->view().zoom, 15.5);
+        const GeoPoint after = map->view().fromScreen(at.toPoint());
+        QVERIFY(std::abs(after.longitude - before.longitude) < 1e-4);
+    }
+
     // A click on the third hit chooses it and moves the map there; a long name is cut after two lines.
     void pickerHitsAreDenseRowsThatChooseTheirPoint()
     {
