@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -267,6 +268,22 @@ QLineEdit *searchField(const QString &objectName, const QString &placeholder, QW
 QToolButton *clearButtonOf(QLineEdit *field)
 {
     return field->findChild<QToolButton *>(field->objectName() + QStringLiteral("Clear"));
+}
+
+QScrollArea *rowsScroll(const QString &objectName, QVBoxLayout *&rows, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 void clearLayout(QVBoxLayout *layout)

@@ -12,6 +12,7 @@ class QAbstractButton;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -63,6 +64,9 @@ QPushButton *tonalButton(const QString &objectName, IconFace face, const QString
 QLineEdit *searchField(const QString &objectName, const QString &placeholder, QWidget *parent = nullptr);
 /// The clear button of a search field.
 QToolButton *clearButtonOf(QLineEdit *field);
+/// A frameless scroll area over a column of rows (no margins, no spacing) put in `rows`; its
+/// viewport lets the page or dialog behind show through.
+QScrollArea *rowsScroll(const QString &objectName, QVBoxLayout *&rows, QWidget *parent = nullptr);
 /// Removes and deletes every item of the layout.
 void clearLayout(QVBoxLayout *layout);
 QWidget *divider(QWidget *parent = nullptr);

@@ -67,15 +67,7 @@ public:
         _noMembers = aw::mutedLabel(QStringLiteral("Keine Mitglieder geladen."), QStringLiteral("departmentNoMembers"), this);
         _noMembers->setAlignment(Qt::AlignCenter);
         layout->addWidget(_noMembers);
-        _scroll = new QScrollArea(this);
-        _scroll->setObjectName(QStringLiteral("departmentMemberList"));
-        _scroll->setFrameShape(QFrame::NoFrame);
-        _scroll->setWidgetResizable(true);
-        auto *content = new QWidget;
-        _rows = new QVBoxLayout(content);
-        _rows->setContentsMargins(0, 0, 0, 0);
-        _rows->setSpacing(0);
-        _scroll->setWidget(content);
+        _scroll = aw::rowsScroll(QStringLiteral("departmentMemberList"), _rows, this);
         layout->addWidget(_scroll);
         _error = new aw::ErrorLine(QStringLiteral("departmentError"), this);
         layout->addWidget(_error);
@@ -318,16 +310,7 @@ void TimetrackingAdministrationTab::buildDepartmentsPage()
         label->setAlignment(Qt::AlignCenter);
         _departmentsBody->addWidget(label);
     }
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("departmentsList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    _departmentsList = new QVBoxLayout(content);
-    _departmentsList->setContentsMargins(0, 0, 0, 0);
-    _departmentsList->setSpacing(0);
-    scroll->setWidget(content);
-    _departmentsBody->addWidget(scroll);
+    _departmentsBody->addWidget(aw::rowsScroll(QStringLiteral("departmentsList"), _departmentsList, page));
     layout->addWidget(_departmentsBody, 1);
     _departmentsProgress = aw::thinProgress(QStringLiteral("departmentsLoading"), page);
     layout->addWidget(_departmentsProgress);

@@ -209,16 +209,7 @@ void TimetrackingAdministrationTab::buildMembersPage()
     _membersBody->addWidget(aw::mutedLabel(QStringLiteral("Keine Treffer"), QStringLiteral("membersNoHits"), page));
     for (int i = 0; i < 2; ++i)
         static_cast<QLabel *>(_membersBody->widget(i))->setAlignment(Qt::AlignCenter);
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("membersList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    _membersList = new QVBoxLayout(content);
-    _membersList->setContentsMargins(0, 0, 0, 0);
-    _membersList->setSpacing(0);
-    scroll->setWidget(content);
-    _membersBody->addWidget(scroll);
+    _membersBody->addWidget(aw::rowsScroll(QStringLiteral("membersList"), _membersList, page));
     layout->addWidget(_membersBody, 1);
     _membersProgress = aw::thinProgress(QStringLiteral("membersLoading"), page);
     layout->addWidget(_membersProgress);

@@ -55,15 +55,10 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(aw::titleLabel(_initial ? QStringLiteral("GPS-Standort bearbeiten") : QStringLiteral("GPS-Standort anlegen"), this));
     // The form scrolls when the window is lower than the dialog; the title and actions stay.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("gpsFormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false); // the dialog's panel shows through
-    auto *form = new QWidget;
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *formLayout = nullptr;
+    QScrollArea *scroll = aw::rowsScroll(QStringLiteral("gpsFormScroll"), formLayout, this);
+    formLayout->setSpacing(6);
+    QWidget *form = formLayout->parentWidget();
     formLayout->addWidget(new QLabel(QStringLiteral("Name"), form));
     _name = new QLineEdit(_initial ? _initial->name : QString(), form);
     _name->setObjectName(QStringLiteral("gpsName"));
@@ -99,7 +94,6 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
     _error->setAlignment(Qt::AlignLeft);
     formLayout->addWidget(_error);
     formLayout->addStretch(1);
-    scroll->setWidget(form);
     layout->addWidget(scroll, 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -239,16 +233,7 @@ TimetrackingOrganizationTab::TimetrackingOrganizationTab(QWidget *parent)
     QLabel *noHits = aw::mutedLabel(QStringLiteral("Keine Treffer"), QStringLiteral("gpsNoHits"));
     noHits->setAlignment(Qt::AlignCenter);
     _listOrNone->addWidget(noHits);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("gpsList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *rows = new QWidget;
-    _list = new QVBoxLayout(rows);
-    _list->setContentsMargins(0, 0, 0, 0);
-    _list->setSpacing(0);
-    scroll->setWidget(rows);
-    _listOrNone->addWidget(scroll);
+    _listOrNone->addWidget(aw::rowsScroll(QStringLiteral("gpsList"), _list));
     contentLayout->addWidget(_listOrNone, 1);
     _body->addWidget(content);
     layout->addWidget(_body);

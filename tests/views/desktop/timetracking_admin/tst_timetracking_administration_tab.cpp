@@ -497,11 +497,9 @@ private Q_SLOTS:
     void pickerMapFollowsADragEveryWay()
     {
         QFETCH(QPoint, delta);
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
-        GpsLocationPickerDialog dialog(env, 52.5, 13.4, 100);
-        dialog.resize(980, 620);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const std::unique_ptr<GpsLocationPickerDialog> picker = shownPicker(52.5, 13.4);
+        QVERIFY(picker);
+        GpsLocationPickerDialog &dialog = *picker;
         MercatorPreview *map = dialog.preview();
         const QPoint from(map->width() / 2, map->height() / 2);
         const GeoPoint under = map->view().fromScreen(from);
@@ -519,11 +517,9 @@ private Q_SLOTS:
     // The wheel zooms in and out, a double click zooms in, each about the pointer.
     void pickerMapZoomsAboutThePointer()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
-        GpsLocationPickerDialog dialog(env, 52.5, 13.4, 100);
-        dialog.resize(980, 620);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const std::unique_ptr<GpsLocationPickerDialog> picker = shownPicker(52.5, 13.4);
+        QVERIFY(picker);
+        GpsLocationPickerDialog &dialog = *picker;
         MercatorPreview *map = dialog.preview();
         QCOMPARE(map->view().zoom, 15.0);
         const QPointF at(map->width() / 4.0, map->height() / 3.0);
@@ -595,6 +591,17 @@ private Q_SLOTS:
 
 private:
     static QCoro::Task<std::optional<GpsPickResult>> answer(std::optional<GpsPickResult> result) { co_return result; }
+
+    std::unique_ptr<GpsLocationPickerDialog> shownPicker(double latitude, double longitude)
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        auto dialog = std::make_unique<GpsLocationPickerDialog>(env, latitude, longitude, 100);
+        dialog->resize(980, 620);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        return dialog;
+    }
 
     static Json department()
     {
