@@ -76,6 +76,29 @@ private Q_SLOTS:
         QCOMPARE(filterMembers(members, QStringLiteral("  ")).size(), 5);
     }
 
+    // The tiles cover the view at the nearest whole zoom; columns wrap round the world.
+    void visibleTilesCoverTheView()
+    {
+        WebMercatorView view{{0, 0}, 1, QSizeF(500, 500)};
+        QList<TileSpot> tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(tiles.last().z, 1);
+        QCOMPARE(tiles.last().x, 1);
+        QCOMPARE(tiles.last().y, 1);
+        QCOMPARE(tiles.last().screen, QRectF(250, 250, 256, 256));
+        view.center.longitude = 180;
+        tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(tiles[0].x, 1);
+        QCOMPARE(tiles[1].x, 0); // past the date line, the world's first column again
+        view.zoom = 1.6;
+        tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.first().z, 2);
+        QVERIFY(std::abs(tiles.first().screen.width() - 256 * std::exp2(-0.4)) < 1e-9);
+        view.zoom = 21;
+        QCOMPARE(view.visibleTiles(19).first().z, 19);
+    }
+
     void chipsRoundHalvesAwayFromZero()
     {
         VacationMember m = member("1", "A", "B", "a@b");

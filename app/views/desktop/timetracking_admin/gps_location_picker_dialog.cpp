@@ -11,6 +11,8 @@
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -89,6 +91,44 @@ MercatorPreview::MercatorPreview(QWidget *parent) : QWidget(parent)
     _view.size = size();
 }
 
+MercatorPreview::~MercatorPreview() = default;
+
+void MercatorPreview::setTileSource(const QUrl &root)
+{
+    _tileRoot = root;
+    if (!_network && root.isValid())
+        _network = new QNetworkAccessManager(this);
+    update();
+}
+
+const QPixmap *MercatorPreview::tile(const TileSpot &spot)
+{
+    const QString key = QStringLiteral("%1/%2/%3").arg(spot.z).arg(spot.x).arg(spot.y);
+    if (const auto found = _tiles.constFind(key); found != _tiles.constEnd())
+        return &*found;
+    if (!_network || _requested.contains(key))
+        return nullptr;
+    _requested.insert(key);
+    QUrl url = _tileRoot;
+    QString path = url.path();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + key + QStringLiteral(".png"));
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", kUserAgent);
+    QNetworkReply *reply = _network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+        reply->deleteLater();
+        QPixmap pixmap;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200 && pixmap.loadFromData(reply->readAll())) {
+            _tiles.insert(key, pixmap);
+            update();
+        }
+    });
+    return nullptr;
+}
+
 void MercatorPreview::setView(GeoPoint center, double zoom)
 {
     _view.center = center;
@@ -140,6 +180,10 @@ void MercatorPreview::paintEvent(QPaintEvent *)
         for (double y = std::ceil(origin.y() / step) * step; y < origin.y() + height(); y += step)
             painter.drawLine(QPointF(0, y - origin.y()), QPointF(width(), y - origin.y()));
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TileSpot &spot : _view.visibleTiles(kMaxTileZoom))
+        if (const QPixmap *image = tile(spot))
+            painter.drawPixmap(spot.screen, *image, QRectF(image->rect()));
     const QPointF pin = _view.toScreen(_selected);
     const double radius = radiusPixels();
     QColor fill = colours.primary;
@@ -257,6 +301,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     auto *mapLayout = new QGridLayout(mapHolder);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     _map = new MercatorPreview(mapHolder);
+    _map->setTileSource(env.tileBase);
     _map->setView(_model->selected(), _model->startZoom());
     _map->setSelected(_model->selected());
     _map->setRadiusMetres(radiusM);

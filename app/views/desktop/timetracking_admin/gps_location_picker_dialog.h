@@ -4,6 +4,10 @@
 #include "viewmodels/timetracking_admin/web_mercator.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
@@ -11,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QNetworkAccessManager;
 class QLineEdit;
 class QVBoxLayout;
 class QPushButton;
@@ -26,8 +31,8 @@ namespace admin_widgets {
 class ErrorLine;
 }
 
-/// A tile-less map in Web Mercator: a light grid, the radius circle at the map's scale and the
-/// pin on the chosen point. A click chooses a point; the wheel, a double click and a pinch zoom;
+/// A map in Web Mercator: the raster tiles of its tile source (a light grid where none has come),
+/// the radius circle at the map's scale and the pin on the chosen point. A click chooses a point; the wheel, a double click and a pinch zoom;
 /// a drag moves the map.
 class MercatorPreview final : public QWidget {
     Q_OBJECT
@@ -35,7 +40,14 @@ public:
     static constexpr double kMinZoom = 2;
     static constexpr double kMaxZoom = 19;
 
+    static constexpr int kMaxTileZoom = 19;
+    static constexpr const char *kUserAgent = "works.palvero.hub";
+
     explicit MercatorPreview(QWidget *parent = nullptr);
+    ~MercatorPreview() override;
+
+    /// The tiles' root; "{z}/{x}/{y}.png" goes below it. None: the grid alone.
+    void setTileSource(const QUrl &root);
 
     const WebMercatorView &view() const { return _view; }
     void setView(GeoPoint center, double zoom);
@@ -59,8 +71,15 @@ protected:
 
 private:
     void zoomAbout(QPointF at, double zoom);
+    /// The tile painted, or fetched once when it is not there yet.
+    const QPixmap *tile(const TileSpot &spot);
 
     WebMercatorView _view;
+    QUrl _tileRoot;
+    QNetworkAccessManager *_network = nullptr;
+    QHash<QString, QPixmap> _tiles;
+    /// Tiles asked for, and those that failed (not asked again while the picker is open).
+    QSet<QString> _requested;
     GeoPoint _selected;
     int _radius = 100;
     std::optional<QPointF> _pressedAt;

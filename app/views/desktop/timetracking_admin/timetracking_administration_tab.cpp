@@ -150,7 +150,7 @@ void TimetrackingAdministrationTab::setInputs(Inputs inputs)
     organization.manage = _inputs.manager;
     organization.vm = _inputs.gpsLocations;
     organization.onSearchChanged = _inputs.onLocationsSearchChanged;
-    organization.env = {_inputs.clock, _inputs.log, _inputs.geocoderBase, {}};
+    organization.env = {_inputs.clock, _inputs.log, _inputs.geocoderBase, {}, _inputs.tileBase};
     _organization->setInputs(std::move(organization));
 
     if (first) {

@@ -37,6 +37,8 @@ struct GpsDialogEnvironment {
     std::function<QCoro::Task<std::optional<GpsPickResult>>(QWidget *anchor, std::optional<double> latitude,
                                                              std::optional<double> longitude, int radiusM)>
         openPicker;
+    /// Root of the picker's map tiles; none: the map shows its grid alone.
+    QUrl tileBase;
 };
 
 /// Creates a GPS location or edits `initial`.

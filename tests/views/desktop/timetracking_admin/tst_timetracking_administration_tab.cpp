@@ -380,7 +380,7 @@ private Q_SLOTS:
 
     void upsertDialogChecksAndTakesThePickersLabel()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
         std::optional<GpsPickResult> next = GpsPickResult{52.5, 13.4, QStringLiteral("  Berlin, Deutschland ")};
         int pickerRadius = 0;
         env.openPicker = [&next, &pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
@@ -420,7 +420,7 @@ private Q_SLOTS:
     // 2^32 + 100 does not fit a radius: it is refused, not cut to 100 m.
     void upsertDialogRefusesARadiusBeyondRange()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
         std::optional<int> pickerRadius;
         env.openPicker = [&pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
                                          int radius) -> QCoro::Task<std::optional<GpsPickResult>> {
@@ -449,7 +449,7 @@ private Q_SLOTS:
         window.resize(700, 160);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
         auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt);
         DialogHost::open(&window, dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -465,7 +465,7 @@ private Q_SLOTS:
 
     void pickerOpensAtTheGermanCentreAndReturnsIt()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
         GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
         dialog.resize(980, 620);
         dialog.show();
@@ -552,7 +552,7 @@ private Q_SLOTS:
                                                     {{"display_name", "Drei"}, {"lat", "52.3"}, {"lon", "13.3"}}})));
         QUrl base = _engine->backend.httpBase();
         base.setPath(QStringLiteral("/geocoder"));
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), base, {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), base, {}, {}};
         GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
         dialog.resize(980, 620);
         dialog.show();
@@ -574,6 +574,30 @@ private Q_SLOTS:
         QCOMPARE(dialog.result().label, std::optional(longName));
     }
 
+    // The map asks its tile source for the tiles around the point, once each, naming the app.
+    void pickerMapFetchesItsTiles()
+    {
+        QUrl tiles = _engine->backend.httpBase();
+        tiles.setPath(QStringLiteral("/tiles"));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, tiles};
+        GpsLocationPickerDialog dialog(env, 52.520008, 13.404954, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Zoom 15 around Berlin's centre: tile column 17604, row 10746 lies under the pin.
+        QTRY_VERIFY(targets(_engine->backend.requests()).contains("GET /tiles/15/17604/10746.png"));
+        QTest::qWait(50);
+        dialog.preview()->repaint();
+        const QList<RecordedRequest> sent = _engine->backend.requests();
+        QStringList paths = targets(sent);
+        QCOMPARE(paths.removeDuplicates(), 0);
+        for (const RecordedRequest &request : sent) {
+            QVERIFY(request.path().startsWith("/tiles/15/"));
+            QCOMPARE(request.header("User-Agent"), QByteArray("works.palvero.hub"));
+            QVERIFY(!request.hasHeader("Authorization"));
+        }
+    }
+
     // Over a 1280 x 720 window the picker opens at its full 980 x 620, not at its layout's hint.
     void pickerOpensAtItsFullSize()
     {
@@ -581,7 +605,7 @@ private Q_SLOTS:
         window.resize(1280, 720);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
         auto *dialog = new GpsLocationPickerDialog(env, std::nullopt, std::nullopt, 100);
         DialogHost::open(&window, dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -594,7 +618,7 @@ private:
 
     std::unique_ptr<GpsLocationPickerDialog> shownPicker(double latitude, double longitude)
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
         auto dialog = std::make_unique<GpsLocationPickerDialog>(env, latitude, longitude, 100);
         dialog->resize(980, 620);
         dialog->show();
