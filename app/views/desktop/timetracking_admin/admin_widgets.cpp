@@ -283,6 +283,7 @@ QScrollArea *rowsScroll(const QString &objectName, QVBoxLayout *&rows, QWidget *
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
     return scroll;
 }
 

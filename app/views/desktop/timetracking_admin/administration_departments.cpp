@@ -12,6 +12,7 @@
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -35,6 +36,39 @@ using mervane_shared::VacationMember;
 namespace administration_departments_detail {
 
 constexpr int kMemberListMaxHeight = 320;
+
+/// A dense check row: the box, the name as title and the e-mail muted below; a click anywhere on
+/// the row ticks or unticks it.
+class CheckRow final : public QWidget {
+public:
+    CheckRow(const QString &title, const QString &subtitle) : _box(new QCheckBox(this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(_box, 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *name = new QLabel(title, this);
+        name->setProperty("styleRole", QStringLiteral("listTileTitle"));
+        QLabel *mail = aw::mutedLabel(subtitle, QStringLiteral("departmentMemberMail"), this);
+        for (QLabel *label : {name, mail}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(label);
+        }
+        layout->addLayout(texts, 1);
+    }
+    QCheckBox *box() const { return _box; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && _box->isEnabled() && rect().contains(event->position().toPoint()))
+            _box->toggle();
+    }
+
+private:
+    QCheckBox *_box;
+};
 
 /// Creates a department or renames it and sets its members.
 class DepartmentDialog final : public QDialog {
@@ -112,7 +146,8 @@ private:
         _scroll->setVisible(!all.isEmpty());
         int contentHeight = 0;
         for (const VacationMember &member : admin_rules::filterDialogMembers(all, _searchText)) {
-            auto *box = new QCheckBox(member.displayName() + QStringLiteral("\n") + member.email);
+            auto *row = new CheckRow(member.displayName(), member.email);
+            QCheckBox *box = row->box();
             box->setObjectName(QStringLiteral("departmentMember:") + member.userId);
             box->setChecked(_selected.contains(member.userId));
             box->setEnabled(!_saving);
@@ -123,10 +158,10 @@ private:
                 else
                     _selected.remove(id);
             });
-            _rows->addWidget(box);
+            _rows->addWidget(row);
             // The rows' own hints: the layout leaves out rows not yet shown, which a list rebuilt
             // while the dialog is open always has.
-            contentHeight += box->sizeHint().height();
+            contentHeight += row->sizeHint().height();
         }
         _rows->addStretch(1);
         _scroll->setFixedHeight(std::min(kMemberListMaxHeight, contentHeight + 2));

@@ -278,7 +278,18 @@ private Q_SLOTS:
         auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("departmentMemberSearch"));
         search->setText(QStringLiteral("anna"));
         QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1")));
-        dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u2"))->setChecked(true);
+        // A click on the row's e-mail ticks it as well as one on the box.
+        auto *anna = dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u2"));
+        QWidget *row = anna->parentWidget();
+        QLabel *mail = row->findChild<QLabel *>(QStringLiteral("departmentMemberMail"));
+        QCOMPARE(mail->text(), QStringLiteral("anna@x"));
+        QTRY_VERIFY(mail->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton, {}, mail->geometry().center());
+        QVERIFY(anna->isChecked());
+        QTest::mouseClick(row, Qt::LeftButton, {}, mail->geometry().center());
+        QVERIFY(!anna->isChecked());
+        QTest::mouseClick(anna, Qt::LeftButton);
+        QVERIFY(anna->isChecked());
         search->clear();
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1"))->isChecked());
         dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
