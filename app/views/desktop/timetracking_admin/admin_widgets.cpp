@@ -178,6 +178,28 @@ void ErrorLine::colour()
         setStyleSheet(sheet);
 }
 
+ChipLabel::ChipLabel(const QString &text, const QString &objectName, QWidget *parent) : QLabel(text, parent)
+{
+    setObjectName(objectName);
+    outline();
+}
+
+void ChipLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        outline();
+}
+
+void ChipLabel::outline()
+{
+    const ThemeColors c = themeColorsOf(this);
+    const QString sheet = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %2;")
+                              .arg(c.outlineVariant.name(), c.onSurfaceVariant.name());
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
 QLabel *mutedLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

@@ -32,6 +32,19 @@ private:
     void colour();
 };
 
+/// A chip: the text in a rounded outline of the theme's outline colour.
+class ChipLabel final : public QLabel {
+    Q_OBJECT
+public:
+    ChipLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void outline();
+};
+
 /// What an icon shows: a toolkit pictogram or one of the administration's own.
 using IconFace = std::variant<LineIcon, LineDrawing>;
 /// The colour role an icon is drawn in; it follows every theme switch.

@@ -29,15 +29,6 @@ using mervane_shared::VacationMember;
 
 namespace administration_members_detail {
 
-QLabel *chip(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setProperty("styleRole", QStringLiteral("chip"));
-    label->setContentsMargins(8, 2, 8, 2);
-    return label;
-}
-
 /// Title, subtitle and the widgets behind them, in one row.
 QWidget *listRow(const QString &title, const QString &subtitle, const QList<QWidget *> &trailing)
 {
@@ -273,9 +264,9 @@ void TimetrackingAdministrationTab::syncMembers()
                 [this, member] { start(editMemberSettings(member), QStringLiteral("Member settings")); });
         QWidget *row = amd::listRow(member.displayName(),
                                     member.email + QStringLiteral(" • ") + mervane_shared::valueName(member.companyRole),
-                                    {amd::chip(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
-                                     amd::chip(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
-                                     amd::chip(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
+                                    {new aw::ChipLabel(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
+                                     new aw::ChipLabel(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
+                                     new aw::ChipLabel(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
                                      edit});
         row->setObjectName(QStringLiteral("memberRow:") + member.userId);
         _membersList->addWidget(row);
