@@ -26,52 +26,45 @@ QPixmap iconPixmap(const IconFace &face, const QColor &color, int size)
     return icon.pixmap(size, size);
 }
 
-/// Keeps the icon (and a tonal button's fill) of its parent widget in the theme's colours.
-class IconKeeper final : public QObject {
+/// Runs `apply` on its parent widget now and after each palette change, so what it draws from
+/// the theme's colours follows a theme switch.
+class ThemeKeeper final : public QObject {
 public:
-    IconKeeper(QWidget *owner, IconFace face, Ink ink, int size, bool tonal)
-        : QObject(owner), _face(std::move(face)), _ink(ink), _size(size), _tonal(tonal)
+    ThemeKeeper(QWidget *owner, std::function<void(QWidget *)> apply) : QObject(owner), _apply(std::move(apply))
     {
         owner->installEventFilter(this);
-        paint(owner);
+        _apply(owner);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-            paint(static_cast<QWidget *>(watched));
+            _apply(static_cast<QWidget *>(watched));
         return false;
     }
 
 private:
-    void paint(QWidget *owner)
-    {
-        const QColor ink = inkColor(owner, _ink);
-        if (auto *label = qobject_cast<QLabel *>(owner)) {
-            label->setPixmap(iconPixmap(_face, ink, _size));
+    std::function<void(QWidget *)> _apply;
+};
+
+/// Draws `face` on a label, or on a button with a faded copy for its disabled state.
+void keepIcon(QWidget *owner, IconFace face, Ink ink, int size)
+{
+    new ThemeKeeper(owner, [face = std::move(face), ink, size](QWidget *widget) {
+        const QColor color = inkColor(widget, ink);
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            label->setPixmap(iconPixmap(face, color, size));
             return;
         }
-        auto *button = static_cast<QAbstractButton *>(owner);
-        QColor faded = themeColorsOf(owner).onSurface;
+        auto *button = static_cast<QAbstractButton *>(widget);
+        QColor faded = themeColorsOf(widget).onSurface;
         faded.setAlphaF(0.38f);
-        QIcon icon(iconPixmap(_face, ink, _size));
-        icon.addPixmap(iconPixmap(_face, faded, _size), QIcon::Disabled);
+        QIcon icon(iconPixmap(face, color, size));
+        icon.addPixmap(iconPixmap(face, faded, size), QIcon::Disabled);
         button->setIcon(icon);
-        button->setIconSize(QSize(_size, _size));
-        if (_tonal) {
-            const ThemeColors c = themeColorsOf(owner);
-            const QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                      .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name());
-            if (button->styleSheet() != sheet)
-                button->setStyleSheet(sheet);
-        }
-    }
-
-    IconFace _face;
-    Ink _ink;
-    int _size;
-    bool _tonal;
-};
+        button->setIconSize(QSize(size, size));
+    });
+}
 
 } // namespace
 
@@ -119,6 +112,15 @@ LineDrawing lockOpenDrawing()
     return d;
 }
 
+void keepThemedSheet(QWidget *widget, std::function<QString(const ThemeColors &)> sheet)
+{
+    new ThemeKeeper(widget, [sheet = std::move(sheet)](QWidget *owner) {
+        const QString text = sheet(themeColorsOf(owner));
+        if (owner->styleSheet() != text)
+            owner->setStyleSheet(text);
+    });
+}
+
 QColor inkColor(const QWidget *widget, Ink ink)
 {
     const ThemeColors c = themeColorsOf(widget);
@@ -137,7 +139,7 @@ QColor inkColor(const QWidget *widget, Ink ink)
 
 void giveIcon(QAbstractButton *button, IconFace face, Ink ink)
 {
-    new IconKeeper(button, std::move(face), ink, kIconSize, false);
+    keepIcon(button, std::move(face), ink, kIconSize);
 }
 
 QLabel *iconLabel(const QString &objectName, IconFace face, Ink ink, int size, QWidget *parent)
@@ -145,7 +147,7 @@ QLabel *iconLabel(const QString &objectName, IconFace face, Ink ink, int size, Q
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setFixedSize(size, size);
-    new IconKeeper(label, std::move(face), ink, size, false);
+    keepIcon(label, std::move(face), ink, size);
     return label;
 }
 
@@ -155,7 +157,7 @@ ErrorLine::ErrorLine(const QString &objectName, QWidget *parent) : QLabel(parent
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     hide();
-    colour();
+    keepThemedSheet(this, [](const ThemeColors &c) { return QStringLiteral("color: %1;").arg(c.error.name()); });
 }
 
 void ErrorLine::setError(const std::optional<QString> &text)
@@ -164,40 +166,15 @@ void ErrorLine::setError(const std::optional<QString> &text)
     setVisible(text && !text->isEmpty());
 }
 
-void ErrorLine::changeEvent(QEvent *event)
+QLabel *chipLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-        colour();
-}
-
-void ErrorLine::colour()
-{
-    const QString sheet = QStringLiteral("color: %1;").arg(themeColorsOf(this).error.name());
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
-}
-
-ChipLabel::ChipLabel(const QString &text, const QString &objectName, QWidget *parent) : QLabel(text, parent)
-{
-    setObjectName(objectName);
-    outline();
-}
-
-void ChipLabel::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-        outline();
-}
-
-void ChipLabel::outline()
-{
-    const ThemeColors c = themeColorsOf(this);
-    const QString sheet = QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %2;")
-                              .arg(c.outlineVariant.name(), c.onSurfaceVariant.name());
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    keepThemedSheet(label, [](const ThemeColors &c) {
+        return QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %2;")
+            .arg(c.outlineVariant.name(), c.onSurfaceVariant.name());
+    });
+    return label;
 }
 
 QLabel *mutedLabel(const QString &text, const QString &objectName, QWidget *parent)
@@ -231,7 +208,7 @@ QToolButton *iconButton(const QString &objectName, IconFace face, const QString 
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    new IconKeeper(button, std::move(face), Ink::onSurfaceVariant, 20, false);
+    keepIcon(button, std::move(face), Ink::onSurfaceVariant, 20);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
@@ -250,7 +227,7 @@ QPushButton *textButton(const QString &objectName, const QString &text, bool fil
 QPushButton *filledIconButton(const QString &objectName, IconFace face, const QString &text, QWidget *parent)
 {
     QPushButton *button = textButton(objectName, text, true, parent);
-    new IconKeeper(button, std::move(face), Ink::onPrimary, kIconSize, false);
+    keepIcon(button, std::move(face), Ink::onPrimary, kIconSize);
     return button;
 }
 
@@ -258,7 +235,11 @@ QPushButton *tonalButton(const QString &objectName, IconFace face, const QString
 {
     QPushButton *button = textButton(objectName, text, true, parent);
     button->setProperty("styleRole", QStringLiteral("tonal"));
-    new IconKeeper(button, std::move(face), Ink::onSecondaryContainer, kIconSize, true);
+    keepIcon(button, std::move(face), Ink::onSecondaryContainer, kIconSize);
+    keepThemedSheet(button, [](const ThemeColors &c) {
+        return QStringLiteral("QPushButton { background: %1; color: %2; }")
+            .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name());
+    });
     return button;
 }
 
@@ -271,7 +252,7 @@ QLineEdit *searchField(const QString &objectName, const QString &placeholder, QW
     field->setTextMargins(30, 0, 0, 0);
     auto *clear = new QToolButton(field);
     clear->setObjectName(objectName + QStringLiteral("Clear"));
-    new IconKeeper(clear, LineIcon::close, Ink::onSurfaceVariant, 16, false);
+    keepIcon(clear, LineIcon::close, Ink::onSurfaceVariant, 16);
     clear->setToolTip(QStringLiteral("Leeren"));
     clear->setAutoRaise(true);
     clear->setCursor(Qt::ArrowCursor);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "toolkit/line_icon.h"
+#include "toolkit/theme_roles.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QLabel>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -24,26 +26,13 @@ class ErrorLine final : public QLabel {
 public:
     explicit ErrorLine(const QString &objectName, QWidget *parent = nullptr);
     void setError(const std::optional<QString> &text);
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void colour();
 };
+
+/// Gives `widget` the style sheet `sheet` makes of the theme's colours, again after each palette change.
+void keepThemedSheet(QWidget *widget, std::function<QString(const ThemeColors &)> sheet);
 
 /// A chip: the text in a rounded outline of the theme's outline colour.
-class ChipLabel final : public QLabel {
-    Q_OBJECT
-public:
-    ChipLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void outline();
-};
+QLabel *chipLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
 
 /// What an icon shows: a toolkit pictogram or one of the administration's own.
 using IconFace = std::variant<LineIcon, LineDrawing>;

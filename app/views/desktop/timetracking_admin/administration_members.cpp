@@ -264,9 +264,9 @@ void TimetrackingAdministrationTab::syncMembers()
                 [this, member] { start(editMemberSettings(member), QStringLiteral("Member settings")); });
         QWidget *row = amd::listRow(member.displayName(),
                                     member.email + QStringLiteral(" • ") + mervane_shared::valueName(member.companyRole),
-                                    {new aw::ChipLabel(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
-                                     new aw::ChipLabel(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
-                                     new aw::ChipLabel(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
+                                    {aw::chipLabel(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
+                                     aw::chipLabel(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
+                                     aw::chipLabel(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
                                      edit});
         row->setObjectName(QStringLiteral("memberRow:") + member.userId);
         _membersList->addWidget(row);
