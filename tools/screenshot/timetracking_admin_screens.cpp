@@ -191,7 +191,7 @@ QList<Screen> timetrackingAdminScreens()
     list.append({QStringLiteral("admin-gps-picker"),
                  [](EngineContext &context, QWidget &window) {
                      const Built built = buildTab(context, window, QStringLiteral("locations"), true);
-                     auto *env = new GpsDialogEnvironment{&context.clock(), &context.log(), built.base, {}};
+                     auto *env = new GpsDialogEnvironment{&context.clock(), &context.log(), built.base, {}, {}};
                      QObject::connect(&window, &QObject::destroyed, [env] { delete env; });
                      window.setProperty("pickerEnv", QVariant::fromValue(static_cast<void *>(env)));
                  },

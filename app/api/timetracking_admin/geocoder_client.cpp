@@ -68,6 +68,13 @@ QUrl GeocoderClient::baseFor(bool isProd, const BackendEndpoints &endpoints)
     return origin;
 }
 
+QUrl GeocoderClient::tileBaseFor(bool isProd, const BackendEndpoints &endpoints)
+{
+    QUrl root = baseFor(isProd, endpoints);
+    root.setPath(QStringLiteral("/tiles"));
+    return root;
+}
+
 QUrl GeocoderClient::searchUrl(const QString &trimmedQuery) const
 {
     QUrl url = _base;

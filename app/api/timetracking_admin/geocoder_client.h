@@ -34,6 +34,8 @@ public:
 
     /// "<backend origin>/geocoder" of the environment.
     static QUrl baseFor(bool isProd, const BackendEndpoints &endpoints);
+    /// "<backend origin>/tiles": the map tiles of the picker, beside the geocoder.
+    static QUrl tileBaseFor(bool isProd, const BackendEndpoints &endpoints);
     /// The request's URL: "format", "q", "limit" and "addressdetails", in this order.
     QUrl searchUrl(const QString &trimmedQuery) const;
 

@@ -1,7 +1,6 @@
 #include "viewmodels/timetracking_admin/administration_rules.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -65,25 +64,6 @@ QString hoursChip(const VacationMember &member)
 QString workdaysChip(const VacationMember &member)
 {
     return QStringLiteral("Tage/Woche: ") + QString::number(member.workdaysPerWeek);
-}
-
-QString allowanceFieldText(const std::optional<double> &days)
-{
-    if (!days)
-        return {};
-    // Shortest text that reads back as the same number, so an untouched field is no change.
-    return QString::number(*days, 'g', 15).replace(u'.', u',');
-}
-
-std::optional<double> parseAllowance(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d+([.,]\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
 }
 
 std::optional<qint64> parseWhole(const QString &text)
@@ -219,6 +199,13 @@ QString closedMonthSubtitle(const TimetrackingClosedMonthDto &month)
 QString coordinatesText(double latitude, double longitude)
 {
     return QString::number(latitude, 'f', 6) + QStringLiteral(", ") + QString::number(longitude, 'f', 6);
+}
+
+std::optional<int> parseRadius(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
 QString locationSubtitle(const TimeTrackingGpsLocation &location)

@@ -35,10 +35,6 @@ QList<VacationMember> filterMembers(const QList<VacationMember> &members, const 
 QString allowanceChip(const VacationMember &member);
 QString hoursChip(const VacationMember &member);
 QString workdaysChip(const VacationMember &member);
-/// The allowance field's start text: the stored days unrounded with a decimal comma ("27,5").
-QString allowanceFieldText(const std::optional<double> &days);
-/// Digits with at most one decimal, comma or point; none when empty or unreadable.
-std::optional<double> parseAllowance(const QString &text);
 /// The trimmed text as a whole number; none when empty or unreadable.
 std::optional<qint64> parseWhole(const QString &text);
 /// Hours go out when the field holds text or the member had hours (an emptied field clears them).
@@ -91,6 +87,9 @@ QString closingTimeText(const mervane_shared::Timestamp &time);
 // GPS locations.
 /// Latitude and longitude with six decimals, joined by ", ".
 QString coordinatesText(double latitude, double longitude);
+/// The trimmed radius text in metres; none when empty, unreadable or beyond what a radius holds,
+/// so an overlong number is refused rather than cut to a small one.
+std::optional<int> parseRadius(const QString &text);
 /// "<coordinates> · <radius> m".
 QString locationSubtitle(const TimeTrackingGpsLocation &location);
 /// The trimmed, lower-cased query in the lower-cased name or in the coordinates text.

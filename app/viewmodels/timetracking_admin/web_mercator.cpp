@@ -50,6 +50,24 @@ double WebMercatorView::metresPerPixel(double latitude) const
     return std::cos(latitude * std::numbers::pi / 180) * 2 * std::numbers::pi * kEarthRadiusM / worldSize(zoom);
 }
 
+QList<TileSpot> WebMercatorView::visibleTiles(int maxTileZoom) const
+{
+    const int z = std::clamp(int(std::lround(zoom)), 0, maxTileZoom);
+    const double side = kTileSize * std::exp2(zoom - z);
+    const int count = 1 << z;
+    const QPointF origin = worldPixel(center, zoom) - QPointF(size.width() / 2, size.height() / 2);
+    QList<TileSpot> tiles;
+    const int firstColumn = int(std::floor(origin.x() / side));
+    const int lastColumn = int(std::floor((origin.x() + size.width()) / side));
+    const int firstRow = std::max(0, int(std::floor(origin.y() / side)));
+    const int lastRow = std::min(count - 1, int(std::floor((origin.y() + size.height()) / side)));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            tiles.append({z, ((column % count) + count) % count, row,
+                          QRectF(column * side - origin.x(), row * side - origin.y(), side, side)});
+    return tiles;
+}
+
 WebMercatorView WebMercatorView::dragged(const QPointF &delta) const
 {
     WebMercatorView moved = *this;

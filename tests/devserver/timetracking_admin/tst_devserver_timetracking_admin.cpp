@@ -118,6 +118,33 @@ private Q_SLOTS:
         QVERIFY(text(hits[0], "display_name").contains(QStringLiteral("Berlin")));
     }
 
+    // Tiles of the picker's map: a PNG for a tile of the world, 404 for one outside it.
+    void mapTilesAreServedWithinTheWorld_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("Berlin at 15") << "/tiles/15/17604/10746.png" << 200;
+        QTest::newRow("world at 0") << "/tiles/0/0/0.png" << 200;
+        QTest::newRow("column beyond the world") << "/tiles/2/4/0.png" << 404;
+        QTest::newRow("too deep") << "/tiles/20/0/0.png" << 404;
+        QTest::newRow("no png") << "/tiles/1/0/0" << 404;
+    }
+    void mapTilesAreServedWithinTheWorld()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QNetworkAccessManager network;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(_server->port()) + path);
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        if (status == 200) {
+            QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+            QVERIFY(reply->readAll().startsWith("\x89PNG\r\n\x1a\n"));
+        }
+    }
+
 private:
     QTemporaryDir _data;
     std::unique_ptr<DevServerProcess> _server;

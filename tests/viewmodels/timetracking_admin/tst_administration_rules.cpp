@@ -76,6 +76,29 @@ private Q_SLOTS:
         QCOMPARE(filterMembers(members, QStringLiteral("  ")).size(), 5);
     }
 
+    // The tiles cover the view at the nearest whole zoom; columns wrap round the world.
+    void visibleTilesCoverTheView()
+    {
+        WebMercatorView view{{0, 0}, 1, QSizeF(500, 500)};
+        QList<TileSpot> tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(tiles.last().z, 1);
+        QCOMPARE(tiles.last().x, 1);
+        QCOMPARE(tiles.last().y, 1);
+        QCOMPARE(tiles.last().screen, QRectF(250, 250, 256, 256));
+        view.center.longitude = 180;
+        tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(tiles[0].x, 1);
+        QCOMPARE(tiles[1].x, 0); // past the date line, the world's first column again
+        view.zoom = 1.6;
+        tiles = view.visibleTiles(19);
+        QCOMPARE(tiles.first().z, 2);
+        QVERIFY(std::abs(tiles.first().screen.width() - 256 * std::exp2(-0.4)) < 1e-9);
+        view.zoom = 21;
+        QCOMPARE(view.visibleTiles(19).first().z, 19);
+    }
+
     void chipsRoundHalvesAwayFromZero()
     {
         VacationMember m = member("1", "A", "B", "a@b");
@@ -88,31 +111,22 @@ private Q_SLOTS:
         QCOMPARE(workdaysChip(m), QStringLiteral("Tage/Woche: 6"));
     }
 
-    // The dialog shows what is stored and reads it back unchanged, so saving it writes nothing.
-    void allowanceRoundTripsUnrounded_data()
+    // An overlong radius is refused instead of wrapping to a small one (2^32 + 100 is not 100 m).
+    void radiusReadsOnlyWhatFits_data()
     {
-        QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("27.5") << 27.5 << "27,5";
-        QTest::newRow("28") << 28.0 << "28";
-        QTest::newRow("0.1") << 0.1 << "0,1";
+        QTest::addColumn<std::optional<int>>("radius");
+        QTest::newRow("typed") << " 250 " << std::optional(250);
+        QTest::newRow("largest") << "2147483647" << std::optional(2147483647);
+        QTest::newRow("one beyond") << "2147483648" << std::optional<int>();
+        QTest::newRow("wraps to 100 as 32 bits") << "4294967396" << std::optional<int>();
+        QTest::newRow("empty") << "" << std::optional<int>();
     }
-    void allowanceRoundTripsUnrounded()
+    void radiusReadsOnlyWhatFits()
     {
-        QFETCH(double, stored);
         QFETCH(QString, text);
-        QCOMPARE(allowanceFieldText(stored), text);
-        QCOMPARE(parseAllowance(text), std::optional(stored));
-    }
-
-    void allowanceReadsCommaOrPoint()
-    {
-        QCOMPARE(parseAllowance(QStringLiteral(" 27.5 ")), std::optional(27.5));
-        QCOMPARE(parseAllowance(QStringLiteral("30")), std::optional(30.0));
-        QCOMPARE(parseAllowance(QString()), std::nullopt);
-        QCOMPARE(parseAllowance(QStringLiteral("2,5,1")), std::nullopt);
-        QCOMPARE(parseAllowance(QStringLiteral("-3")), std::nullopt);
-        QCOMPARE(allowanceFieldText(std::nullopt), QString());
+        QFETCH(std::optional<int>, radius);
+        QCOMPARE(parseRadius(text), radius);
     }
 
     void hoursAreSentWhenTypedOrCleared_data()

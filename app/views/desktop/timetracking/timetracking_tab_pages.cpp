@@ -253,6 +253,7 @@ TimetrackingTabPage *makeAdministrationPage(QWidget *parent)
             inputs.clock = &engine.clock();
             inputs.log = &engine.log();
             inputs.geocoderBase = GeocoderClient::baseFor(engine.settings().isProd(), engine.backendEndpoints());
+            inputs.tileBase = GeocoderClient::tileBaseFor(engine.settings().isProd(), engine.backendEndpoints());
             static_cast<TimetrackingAdministrationTab *>(tab)->setInputs(std::move(inputs));
         },
         parent);

@@ -12,6 +12,7 @@
 
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -34,6 +35,41 @@ using mervane_shared::VacationMember;
 
 namespace administration_departments_detail {
 
+constexpr int kMemberListMaxHeight = 320;
+
+/// A dense check row: the box, the name as title and the e-mail muted below; a click anywhere on
+/// the row ticks or unticks it.
+class CheckRow final : public QWidget {
+public:
+    CheckRow(const QString &title, const QString &subtitle) : _box(new QCheckBox(this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(_box, 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *name = new QLabel(title, this);
+        name->setProperty("styleRole", QStringLiteral("listTileTitle"));
+        QLabel *mail = aw::mutedLabel(subtitle, QStringLiteral("departmentMemberMail"), this);
+        for (QLabel *label : {name, mail}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(label);
+        }
+        layout->addLayout(texts, 1);
+    }
+    QCheckBox *box() const { return _box; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && _box->isEnabled() && rect().contains(event->position().toPoint()))
+            _box->toggle();
+    }
+
+private:
+    QCheckBox *_box;
+};
+
 /// Creates a department or renames it and sets its members.
 class DepartmentDialog final : public QDialog {
 public:
@@ -54,9 +90,10 @@ public:
         _name->setObjectName(QStringLiteral("departmentName"));
         _name->setPlaceholderText(QStringLiteral("z.B. Produktion"));
         layout->addWidget(_name);
+        layout->addWidget(new QLabel(QStringLiteral("Mitglieder suchen"), this));
         auto *searchRow = new QHBoxLayout;
-        _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QStringLiteral("Mitglieder suchen"), this);
-        _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), QStringLiteral("\u21BB"),
+        _search = aw::searchField(QStringLiteral("departmentMemberSearch"), QString(), this);
+        _refresh = aw::iconButton(QStringLiteral("departmentMembersRefresh"), LineIcon::refresh,
                                   QStringLiteral("Mitglieder aktualisieren"), this);
         searchRow->addWidget(_search, 1);
         searchRow->addWidget(_refresh);
@@ -64,15 +101,7 @@ public:
         _noMembers = aw::mutedLabel(QStringLiteral("Keine Mitglieder geladen."), QStringLiteral("departmentNoMembers"), this);
         _noMembers->setAlignment(Qt::AlignCenter);
         layout->addWidget(_noMembers);
-        _scroll = new QScrollArea(this);
-        _scroll->setObjectName(QStringLiteral("departmentMemberList"));
-        _scroll->setFrameShape(QFrame::NoFrame);
-        _scroll->setWidgetResizable(true);
-        auto *content = new QWidget;
-        _rows = new QVBoxLayout(content);
-        _rows->setContentsMargins(0, 0, 0, 0);
-        _rows->setSpacing(0);
-        _scroll->setWidget(content);
+        _scroll = aw::rowsScroll(QStringLiteral("departmentMemberList"), _rows, this);
         layout->addWidget(_scroll);
         _error = new aw::ErrorLine(QStringLiteral("departmentError"), this);
         layout->addWidget(_error);
@@ -81,7 +110,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("departmentCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("departmentSave"), QStringLiteral("Speichern"), true, this);
+        _save = aw::filledIconButton(QStringLiteral("departmentSave"), LineIcon::save, QStringLiteral("Speichern"), this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);
@@ -115,8 +144,10 @@ private:
         const QList<VacationMember> &all = _vm.members();
         _noMembers->setVisible(all.isEmpty());
         _scroll->setVisible(!all.isEmpty());
+        int contentHeight = 0;
         for (const VacationMember &member : admin_rules::filterDialogMembers(all, _searchText)) {
-            auto *box = new QCheckBox(member.displayName() + QStringLiteral("\n") + member.email);
+            auto *row = new CheckRow(member.displayName(), member.email);
+            QCheckBox *box = row->box();
             box->setObjectName(QStringLiteral("departmentMember:") + member.userId);
             box->setChecked(_selected.contains(member.userId));
             box->setEnabled(!_saving);
@@ -127,11 +158,13 @@ private:
                 else
                     _selected.remove(id);
             });
-            _rows->addWidget(box);
+            _rows->addWidget(row);
+            // The rows' own hints: the layout leaves out rows not yet shown, which a list rebuilt
+            // while the dialog is open always has.
+            contentHeight += row->sizeHint().height();
         }
         _rows->addStretch(1);
-        const int height = _rows->parentWidget()->sizeHint().height();
-        _scroll->setFixedHeight(std::min(320, height + 2));
+        _scroll->setFixedHeight(std::min(kMemberListMaxHeight, contentHeight + 2));
     }
 
     void setSaving(bool saving)
@@ -296,9 +329,9 @@ void TimetrackingAdministrationTab::buildDepartmentsPage()
     auto *header = new QHBoxLayout;
     header->addWidget(aw::titleLabel(QStringLiteral("Abteilungen"), page));
     header->addStretch(1);
-    _departmentsRefresh = aw::iconButton(QStringLiteral("departmentsRefresh"), QStringLiteral("\u21BB"),
+    _departmentsRefresh = aw::iconButton(QStringLiteral("departmentsRefresh"), LineIcon::refresh,
                                          QStringLiteral("Aktualisieren"), page);
-    _departmentsNew = aw::textButton(QStringLiteral("departmentsNew"), QStringLiteral("+ Neu"), true, page);
+    _departmentsNew = aw::filledIconButton(QStringLiteral("departmentsNew"), LineIcon::add, QStringLiteral("Neu"), page);
     header->addWidget(_departmentsRefresh);
     header->addWidget(_departmentsNew);
     layout->addLayout(header);
@@ -312,16 +345,7 @@ void TimetrackingAdministrationTab::buildDepartmentsPage()
         label->setAlignment(Qt::AlignCenter);
         _departmentsBody->addWidget(label);
     }
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("departmentsList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    _departmentsList = new QVBoxLayout(content);
-    _departmentsList->setContentsMargins(0, 0, 0, 0);
-    _departmentsList->setSpacing(0);
-    scroll->setWidget(content);
-    _departmentsBody->addWidget(scroll);
+    _departmentsBody->addWidget(aw::rowsScroll(QStringLiteral("departmentsList"), _departmentsList, page));
     layout->addWidget(_departmentsBody, 1);
     _departmentsProgress = aw::thinProgress(QStringLiteral("departmentsLoading"), page);
     layout->addWidget(_departmentsProgress);
@@ -373,8 +397,8 @@ void TimetrackingAdministrationTab::syncDepartments()
         texts->addWidget(title);
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
-        auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
-        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
+        auto *edit = aw::iconButton(QStringLiteral("departmentEdit"), LineIcon::edit, QStringLiteral("Bearbeiten"), row);
+        auto *remove = aw::iconButton(QStringLiteral("departmentDelete"), LineIcon::deleteBin, QStringLiteral("Löschen"), row);
         edit->setEnabled(!loading);
         remove->setEnabled(!loading);
         rowLayout->addWidget(edit);
@@ -404,7 +428,7 @@ QCoro::Task<> TimetrackingAdministrationTab::deleteDepartment(TimetrackingDepart
     Mounted self(this);
     const QString question = u'"' + department.name + QStringLiteral("\" wirklich löschen? (Zuweisungen werden entfernt)");
     QCoro::Task<bool> asked = ConfirmDialog::ask(this, QStringLiteral("Abteilung löschen"), question,
-                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
+                                                 QStringLiteral("Löschen"), QStringLiteral("Abbrechen"), LineIcon::deleteBin);
     const bool confirmed = co_await std::move(asked);
     if (!confirmed || !self || !isVisible())
         co_return;

@@ -29,15 +29,6 @@ using mervane_shared::VacationMember;
 
 namespace administration_members_detail {
 
-QLabel *chip(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setProperty("styleRole", QStringLiteral("chip"));
-    label->setContentsMargins(8, 2, 8, 2);
-    return label;
-}
-
 /// Title, subtitle and the widgets behind them, in one row.
 QWidget *listRow(const QString &title, const QString &subtitle, const QList<QWidget *> &trailing)
 {
@@ -78,18 +69,19 @@ public:
         layout->addWidget(title);
         layout->addWidget(aw::mutedLabel(QStringLiteral("Jahr: %1").arg(_year), QStringLiteral("memberYear"), this));
         layout->addWidget(new QLabel(QStringLiteral("Urlaubstage (für das Jahr)"), this));
-        _allowance = new QLineEdit(admin_rules::allowanceFieldText(_member.allowanceDays), this);
+        _allowance = new QLineEdit(
+            _member.allowanceDays ? admin_rules::roundedWhole(*_member.allowanceDays) : QString(), this);
         _allowance->setObjectName(QStringLiteral("memberAllowance"));
         _allowance->setPlaceholderText(QStringLiteral("z.B. 28"));
-        // Whole days or one decimal ("27,5"): the stored value must survive an unchanged save.
-        _allowance->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^\\d*([.,]\\d?)?$")), _allowance));
+        _allowance->setInputMethodHints(Qt::ImhDigitsOnly);
+        _allowance->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _allowance));
         layout->addWidget(_allowance);
         layout->addWidget(new QLabel(QStringLiteral("Soll-Stunden pro Monat"), this));
         _hours = new QLineEdit(
             _member.monthlyWorkHours ? admin_rules::roundedWhole(*_member.monthlyWorkHours) : QString(), this);
         _hours->setObjectName(QStringLiteral("memberHours"));
         _hours->setPlaceholderText(QStringLiteral("z.B. 160"));
+        _hours->setInputMethodHints(Qt::ImhDigitsOnly);
         _hours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _hours));
         layout->addWidget(_hours);
         layout->addWidget(new QLabel(QStringLiteral("Arbeitstage pro Woche"), this));
@@ -107,7 +99,7 @@ public:
         auto *actions = new QHBoxLayout;
         actions->addStretch(1);
         _cancel = aw::textButton(QStringLiteral("memberCancel"), QStringLiteral("Abbrechen"), false, this);
-        _save = aw::textButton(QStringLiteral("memberSave"), QStringLiteral("Speichern"), true, this);
+        _save = aw::filledIconButton(QStringLiteral("memberSave"), LineIcon::save, QStringLiteral("Speichern"), this);
         actions->addWidget(_cancel);
         actions->addWidget(_save);
         layout->addLayout(actions);
@@ -149,7 +141,7 @@ QCoro::Task<> MemberSettingsDialog::runSave()
     Mounted self(this);
     setSaving(true);
     _error->setError(std::nullopt);
-    const std::optional<double> allowance = admin_rules::parseAllowance(_allowance->text());
+    const std::optional<qint64> allowance = admin_rules::parseWhole(_allowance->text());
     const std::optional<qint64> hours = admin_rules::parseWhole(_hours->text());
     const bool sendHours = admin_rules::hoursSent(_hours->text(), _member.monthlyWorkHours);
     const int workdays = _workdays->currentData().toInt();
@@ -160,10 +152,9 @@ QCoro::Task<> MemberSettingsDialog::runSave()
             _vm.setMemberSettings(_companyId, _member.userId, sendHours,
                                   hours ? std::optional<double>(double(*hours)) : std::nullopt, workdays);
         co_await std::move(settings);
-        // An unchanged allowance is not written back, so a stored 27.5 stays 27.5.
-        if (allowance && allowance != _member.allowanceDays) {
+        if (allowance) {
             QCoro::Task<mervane_shared::VacationAllowance> stored =
-                _vm.setAllowance(_companyId, _member.userId, _year, *allowance);
+                _vm.setAllowance(_companyId, _member.userId, _year, double(*allowance));
             co_await std::move(stored);
         }
     } catch (const std::exception &failure) { // shown in the dialog, which stays open
@@ -196,7 +187,7 @@ void TimetrackingAdministrationTab::buildMembersPage()
     _yearChoice->setObjectName(QStringLiteral("membersYear"));
     _yearChoice->setFixedWidth(140);
     header->addWidget(_yearChoice);
-    _membersRefresh = aw::iconButton(QStringLiteral("membersRefresh"), QStringLiteral("\u21BB"),
+    _membersRefresh = aw::iconButton(QStringLiteral("membersRefresh"), LineIcon::refresh,
                                      QStringLiteral("Aktualisieren"), page);
     header->addWidget(_membersRefresh);
     layout->addLayout(header);
@@ -209,16 +200,7 @@ void TimetrackingAdministrationTab::buildMembersPage()
     _membersBody->addWidget(aw::mutedLabel(QStringLiteral("Keine Treffer"), QStringLiteral("membersNoHits"), page));
     for (int i = 0; i < 2; ++i)
         static_cast<QLabel *>(_membersBody->widget(i))->setAlignment(Qt::AlignCenter);
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("membersList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    _membersList = new QVBoxLayout(content);
-    _membersList->setContentsMargins(0, 0, 0, 0);
-    _membersList->setSpacing(0);
-    scroll->setWidget(content);
-    _membersBody->addWidget(scroll);
+    _membersBody->addWidget(aw::rowsScroll(QStringLiteral("membersList"), _membersList, page));
     layout->addWidget(_membersBody, 1);
     _membersProgress = aw::thinProgress(QStringLiteral("membersLoading"), page);
     layout->addWidget(_membersProgress);
@@ -275,16 +257,16 @@ void TimetrackingAdministrationTab::syncMembers()
         const VacationMember &member = shown[i];
         if (i > 0)
             _membersList->addWidget(aw::divider());
-        auto *edit = aw::iconButton(QStringLiteral("memberEdit:") + member.userId, QStringLiteral("\u270E"),
+        auto *edit = aw::iconButton(QStringLiteral("memberEdit:") + member.userId, LineIcon::edit,
                                     QStringLiteral("Bearbeiten"));
         edit->setEnabled(!loading);
         connect(edit, &QToolButton::clicked, this,
                 [this, member] { start(editMemberSettings(member), QStringLiteral("Member settings")); });
         QWidget *row = amd::listRow(member.displayName(),
                                     member.email + QStringLiteral(" • ") + mervane_shared::valueName(member.companyRole),
-                                    {amd::chip(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
-                                     amd::chip(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
-                                     amd::chip(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
+                                    {aw::chipLabel(admin_rules::allowanceChip(member), QStringLiteral("chipAllowance"), nullptr),
+                                     aw::chipLabel(admin_rules::hoursChip(member), QStringLiteral("chipHours"), nullptr),
+                                     aw::chipLabel(admin_rules::workdaysChip(member), QStringLiteral("chipWorkdays"), nullptr),
                                      edit});
         row->setObjectName(QStringLiteral("memberRow:") + member.userId);
         _membersList->addWidget(row);

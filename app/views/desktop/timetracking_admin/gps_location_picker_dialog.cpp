@@ -2,6 +2,7 @@
 
 #include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -10,12 +11,14 @@
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
@@ -33,6 +36,51 @@ namespace picker_detail {
 constexpr double kClickSlop = 4;
 constexpr int kPinSize = 42;
 
+/// A dense hit: the name in at most two lines, cut with an ellipsis; the point muted below.
+class ResultRow final : public QAbstractButton {
+public:
+    explicit ResultRow(const GeocoderResult &hit)
+    {
+        setObjectName(QStringLiteral("gpsPickerResult"));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 6, 12, 6);
+        layout->setSpacing(2);
+        auto *title = new ElidedLabel(this);
+        title->setObjectName(QStringLiteral("gpsPickerResultName"));
+        title->setMaximumLines(2);
+        title->setFullText(hit.displayName);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QLabel *point = aw::mutedLabel(admin_rules::coordinatesText(hit.latitude, hit.longitude),
+                                       QStringLiteral("gpsPickerResultPoint"), this);
+        point->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(title);
+        layout->addWidget(point);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse() && !isDown())
+            return;
+        QPainter painter(this);
+        QColor tint = themeColorsOf(this).onSurface;
+        tint.setAlphaF(isDown() ? 0.12f : 0.06f);
+        painter.fillRect(rect(), tint);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+};
+
 } // namespace picker_detail
 
 MercatorPreview::MercatorPreview(QWidget *parent) : QWidget(parent)
@@ -41,6 +89,44 @@ MercatorPreview::MercatorPreview(QWidget *parent) : QWidget(parent)
     setMinimumSize(200, 200);
     setMouseTracking(false);
     _view.size = size();
+}
+
+MercatorPreview::~MercatorPreview() = default;
+
+void MercatorPreview::setTileSource(const QUrl &root)
+{
+    _tileRoot = root;
+    if (!_network && root.isValid())
+        _network = new QNetworkAccessManager(this);
+    update();
+}
+
+const QPixmap *MercatorPreview::tile(const TileSpot &spot)
+{
+    const QString key = QStringLiteral("%1/%2/%3").arg(spot.z).arg(spot.x).arg(spot.y);
+    if (const auto found = _tiles.constFind(key); found != _tiles.constEnd())
+        return &*found;
+    if (!_network || _requested.contains(key))
+        return nullptr;
+    _requested.insert(key);
+    QUrl url = _tileRoot;
+    QString path = url.path();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + key + QStringLiteral(".png"));
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", kUserAgent);
+    QNetworkReply *reply = _network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+        reply->deleteLater();
+        QPixmap pixmap;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200 && pixmap.loadFromData(reply->readAll())) {
+            _tiles.insert(key, pixmap);
+            update();
+        }
+    });
+    return nullptr;
 }
 
 void MercatorPreview::setView(GeoPoint center, double zoom)
@@ -94,6 +180,10 @@ void MercatorPreview::paintEvent(QPaintEvent *)
         for (double y = std::ceil(origin.y() / step) * step; y < origin.y() + height(); y += step)
             painter.drawLine(QPointF(0, y - origin.y()), QPointF(width(), y - origin.y()));
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TileSpot &spot : _view.visibleTiles(kMaxTileZoom))
+        if (const QPixmap *image = tile(spot))
+            painter.drawPixmap(spot.screen, *image, QRectF(image->rect()));
     const QPointF pin = _view.toScreen(_selected);
     const double radius = radiusPixels();
     QColor fill = colours.primary;
@@ -149,21 +239,49 @@ void MercatorPreview::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT pointClicked(_view.fromScreen(event->position()));
 }
 
-void MercatorPreview::wheelEvent(QWheelEvent *event)
+void MercatorPreview::zoomAbout(QPointF at, double zoom)
 {
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0)
-        return;
-    // Zoom about the pointer: the place under it stays under it.
-    const QPointF at = event->position();
+    // The place under `at` stays under it.
     const GeoPoint anchor = _view.fromScreen(at);
-    const double zoom = std::clamp(_view.zoom + steps * 0.5, kMinZoom, kMaxZoom);
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     const QPointF anchorWorld = WebMercatorView::worldPixel(anchor, zoom);
     const QPointF centreWorld = anchorWorld - (at - QPointF(width() / 2.0, height() / 2.0));
     _view.zoom = zoom;
     _view.center = WebMercatorView::fromWorldPixel(centreWorld, zoom);
     update();
+}
+
+void MercatorPreview::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    zoomAbout(event->position(), _view.zoom + steps * 0.5);
     event->accept();
+}
+
+void MercatorPreview::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    // The first click of the pair chose the point already; the second only zooms.
+    _pressedAt.reset();
+    _dragging = false;
+    zoomAbout(event->position(), _view.zoom + 1);
+    event->accept();
+}
+
+bool MercatorPreview::event(QEvent *event)
+{
+    // A touchpad pinch zooms about the fingers.
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomAbout(gesture->position(), _view.zoom + std::log2(1 + gesture->value()));
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env, std::optional<double> latitude,
@@ -183,6 +301,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     auto *mapLayout = new QGridLayout(mapHolder);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     _map = new MercatorPreview(mapHolder);
+    _map->setTileSource(env.tileBase);
     _map->setView(_model->selected(), _model->startZoom());
     _map->setSelected(_model->selected());
     _map->setRadiusMetres(radiusM);
@@ -199,7 +318,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     attributionLayout->setContentsMargins(12, 0, 0, 12);
     attributionLayout->addWidget(attribution);
     mapLayout->addWidget(attributionBox, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    auto *centre = aw::textButton(QStringLiteral("gpsPickerCenter"), QStringLiteral("\u25C9 Zentrieren"), true, mapHolder);
+    auto *centre = aw::tonalButton(QStringLiteral("gpsPickerCenter"), aw::locateDrawing(), QStringLiteral("Zentrieren"), mapHolder);
     auto *centreBox = new QWidget(mapHolder);
     auto *centreLayout = new QHBoxLayout(centreBox);
     centreLayout->setContentsMargins(0, 12, 12, 0);
@@ -209,7 +328,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
 
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Adresse / Ort suchen"), this));
-    _search = aw::searchField(QStringLiteral("gpsPickerSearch"), QStringLiteral("Adresse / Ort suchen"), this);
+    _search = aw::searchField(QStringLiteral("gpsPickerSearch"), QString(), this);
     _searching = new Spinner(_search, 16);
     _searching->setObjectName(QStringLiteral("gpsPickerSearching"));
     _searching->hide();
@@ -223,16 +342,11 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     side->addWidget(_error);
     _resultsBox = new QStackedWidget(this);
     _resultsBox->setObjectName(QStringLiteral("gpsPickerResultsBox"));
-    _resultsBox->setProperty("styleRole", QStringLiteral("outlined"));
+    _resultsBox->setProperty("styleRole", QStringLiteral("outlinedField"));
     _resultsEmpty = aw::mutedLabel(QString(), QStringLiteral("gpsPickerResultsEmpty"), this);
     _resultsEmpty->setAlignment(Qt::AlignCenter);
     _resultsBox->addWidget(_resultsEmpty);
-    _results = new QListWidget(this);
-    _results->setObjectName(QStringLiteral("gpsPickerResults"));
-    _results->setWordWrap(true);
-    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _results->setResizeMode(QListView::Adjust);
-    _resultsBox->addWidget(_results);
+    _resultsBox->addWidget(aw::rowsScroll(QStringLiteral("gpsPickerResults"), _results, this));
     side->addWidget(_resultsBox, 1);
     columns->addLayout(side, 2);
     layout->addLayout(columns, 1);
@@ -251,10 +365,6 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     connect(_map, &MercatorPreview::pointClicked, this, [this](GeoPoint point) { _model->setSelected(point); });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _model->setSearchText(text); });
     connect(_search, &QLineEdit::returnPressed, this, [this] { _model->searchNow(); });
-    connect(_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (const auto point = _model->pickResult(_results->row(item)))
-            _map->setView(*point, GpsLocationPickerModel::kResultZoom);
-    });
     connect(_model.get(), &ChangeNotifier::changed, this, &GpsLocationPickerDialog::sync);
     sync();
 }
@@ -279,12 +389,19 @@ void GpsLocationPickerDialog::sync()
     _searching->setVisible(_model->searching());
     if (QToolButton *clear = aw::clearButtonOf(_search))
         clear->setVisible(!_model->searching() && !_search->text().isEmpty());
-    _results->clear();
-    for (const GeocoderResult &hit : _model->results()) {
-        auto *item = new QListWidgetItem(hit.displayName + u'\n'
-                                         + admin_rules::coordinatesText(hit.latitude, hit.longitude));
-        _results->addItem(item);
+    aw::clearLayout(_results);
+    const QList<GeocoderResult> &hits = _model->results();
+    for (int i = 0; i < hits.size(); ++i) {
+        if (i > 0)
+            _results->addWidget(aw::divider());
+        auto *row = new picker_detail::ResultRow(hits[i]);
+        connect(row, &QAbstractButton::clicked, this, [this, i] {
+            if (const auto point = _model->pickResult(i))
+                _map->setView(*point, GpsLocationPickerModel::kResultZoom);
+        });
+        _results->addWidget(row);
     }
+    _results->addStretch(1);
     _resultsEmpty->setText(_model->searchText().trimmed().isEmpty() ? QStringLiteral("Suche starten oder auf die Karte klicken")
                                                                     : QStringLiteral("Keine Treffer"));
     _resultsBox->setCurrentIndex(_model->results().isEmpty() ? 0 : 1);

@@ -4,6 +4,10 @@
 #include "viewmodels/timetracking_admin/web_mercator.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
@@ -11,8 +15,9 @@
 #include <optional>
 
 class QLabel;
+class QNetworkAccessManager;
 class QLineEdit;
-class QListWidget;
+class QVBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -26,15 +31,23 @@ namespace admin_widgets {
 class ErrorLine;
 }
 
-/// A tile-less map in Web Mercator: a light grid, the radius circle at the map's scale and the
-/// pin on the chosen point. A click chooses a point; the wheel zooms; a drag moves the map.
+/// A map in Web Mercator: the raster tiles of its tile source (a light grid where none has come),
+/// the radius circle at the map's scale and the pin on the chosen point. A click chooses a point; the wheel, a double click and a pinch zoom;
+/// a drag moves the map.
 class MercatorPreview final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kMinZoom = 2;
     static constexpr double kMaxZoom = 19;
 
+    static constexpr int kMaxTileZoom = 19;
+    static constexpr const char *kUserAgent = "works.palvero.hub";
+
     explicit MercatorPreview(QWidget *parent = nullptr);
+    ~MercatorPreview() override;
+
+    /// The tiles' root; "{z}/{x}/{y}.png" goes below it. None: the grid alone.
+    void setTileSource(const QUrl &root);
 
     const WebMercatorView &view() const { return _view; }
     void setView(GeoPoint center, double zoom);
@@ -53,9 +66,20 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void zoomAbout(QPointF at, double zoom);
+    /// The tile painted, or fetched once when it is not there yet.
+    const QPixmap *tile(const TileSpot &spot);
+
     WebMercatorView _view;
+    QUrl _tileRoot;
+    QNetworkAccessManager *_network = nullptr;
+    QHash<QString, QPixmap> _tiles;
+    /// Tiles asked for, and those that failed (not asked again while the picker is open).
+    QSet<QString> _requested;
     GeoPoint _selected;
     int _radius = 100;
     std::optional<QPointF> _pressedAt;
@@ -97,7 +121,7 @@ private:
     admin_widgets::ErrorLine *_error;
     QStackedWidget *_resultsBox;
     QLabel *_resultsEmpty;
-    QListWidget *_results;
+    QVBoxLayout *_results;
 };
 
 } // namespace palvero

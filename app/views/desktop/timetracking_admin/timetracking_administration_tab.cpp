@@ -150,7 +150,7 @@ void TimetrackingAdministrationTab::setInputs(Inputs inputs)
     organization.manage = _inputs.manager;
     organization.vm = _inputs.gpsLocations;
     organization.onSearchChanged = _inputs.onLocationsSearchChanged;
-    organization.env = {_inputs.clock, _inputs.log, _inputs.geocoderBase, {}};
+    organization.env = {_inputs.clock, _inputs.log, _inputs.geocoderBase, {}, _inputs.tileBase};
     _organization->setInputs(std::move(organization));
 
     if (first) {
@@ -259,9 +259,9 @@ void TimetrackingAdministrationTab::buildLocationsPage()
     _locationsCount->setFont(bold);
     _locationsSpinner = new Spinner(header, 14);
     _locationsSpinner->hide();
-    _locationsRefresh = aw::iconButton(QStringLiteral("locationsRefresh"), QStringLiteral("\u21BB"),
+    _locationsRefresh = aw::iconButton(QStringLiteral("locationsRefresh"), LineIcon::refresh,
                                        QStringLiteral("Aktualisieren"), header);
-    _locationsCreate = aw::textButton(QStringLiteral("locationsCreate"), QStringLiteral("+ GPS-Standort"), true, header);
+    _locationsCreate = aw::filledIconButton(QStringLiteral("locationsCreate"), LineIcon::add, QStringLiteral("GPS-Standort"), header);
     row->addWidget(_locationsCount);
     row->addWidget(_locationsSpinner);
     row->addStretch(1);

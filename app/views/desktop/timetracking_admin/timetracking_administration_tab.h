@@ -64,6 +64,8 @@ public:
         SessionLog *log = nullptr;
         /// Root of the place search of the location picker.
         QUrl geocoderBase;
+        /// Root of the location picker's map tiles.
+        QUrl tileBase;
     };
 
     explicit TimetrackingAdministrationTab(QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
+#include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_gps_locations_view_model.h"
 #include "viewmodels/timetracking_admin/administration_rules.h"
@@ -11,7 +12,6 @@
 #include "views/desktop/timetracking_admin/gps_location_picker_dialog.h"
 
 #include <QtGui/QRegularExpressionValidator>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -54,35 +54,47 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
     }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(aw::titleLabel(_initial ? QStringLiteral("GPS-Standort bearbeiten") : QStringLiteral("GPS-Standort anlegen"), this));
-    layout->addWidget(new QLabel(QStringLiteral("Name"), this));
-    _name = new QLineEdit(_initial ? _initial->name : QString(), this);
+    // The form scrolls when the window is lower than the dialog; the title and actions stay.
+    QVBoxLayout *formLayout = nullptr;
+    QScrollArea *scroll = aw::rowsScroll(QStringLiteral("gpsFormScroll"), formLayout, this);
+    formLayout->setSpacing(6);
+    QWidget *form = formLayout->parentWidget();
+    formLayout->addWidget(new QLabel(QStringLiteral("Name"), form));
+    _name = new QLineEdit(_initial ? _initial->name : QString(), form);
     _name->setObjectName(QStringLiteral("gpsName"));
-    layout->addWidget(_name);
-    _nameCheck = otd::checkLine(QStringLiteral("gpsNameCheck"), this);
-    layout->addWidget(_nameCheck);
+    formLayout->addWidget(_name);
+    _nameCheck = otd::checkLine(QStringLiteral("gpsNameCheck"), form);
+    formLayout->addWidget(_nameCheck);
     auto *radiusRow = new QHBoxLayout;
     auto *radiusColumn = new QVBoxLayout;
-    radiusColumn->addWidget(new QLabel(QStringLiteral("Radius (m)"), this));
-    _radius = new QLineEdit(_initial ? QString::number(_initial->radiusM) : QString::number(otd::kDefaultRadius), this);
+    radiusColumn->addWidget(new QLabel(QStringLiteral("Radius (m)"), form));
+    _radius = new QLineEdit(_initial ? QString::number(_initial->radiusM) : QString::number(otd::kDefaultRadius), form);
     _radius->setObjectName(QStringLiteral("gpsRadius"));
+    _radius->setInputMethodHints(Qt::ImhDigitsOnly);
     _radius->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _radius));
     radiusColumn->addWidget(_radius);
-    _radiusCheck = otd::checkLine(QStringLiteral("gpsRadiusCheck"), this);
+    _radiusCheck = otd::checkLine(QStringLiteral("gpsRadiusCheck"), form);
     radiusColumn->addWidget(_radiusCheck);
     radiusRow->addLayout(radiusColumn, 1);
-    _active = new QCheckBox(QStringLiteral("Aktiv"), this);
+    _active = new ToggleSwitch(form);
     _active->setObjectName(QStringLiteral("gpsActive"));
     _active->setChecked(_initial ? _initial->active : true);
-    radiusRow->addWidget(_active);
-    layout->addLayout(radiusRow);
+    radiusRow->addWidget(_active, 0, Qt::AlignVCenter);
+    auto *activeLabel = new QLabel(QStringLiteral("Aktiv"), form);
+    activeLabel->setBuddy(_active);
+    radiusRow->addWidget(activeLabel, 0, Qt::AlignVCenter);
+    formLayout->addLayout(radiusRow);
     auto *pickRow = new QHBoxLayout;
-    _pick = aw::textButton(QStringLiteral("gpsPick"), QStringLiteral("\u25C9 Standort auswählen"), true, this);
-    _position = aw::mutedLabel(QString(), QStringLiteral("gpsPosition"), this);
+    _pick = aw::tonalButton(QStringLiteral("gpsPick"), aw::locateDrawing(), QStringLiteral("Standort auswählen"), form);
+    _position = aw::mutedLabel(QString(), QStringLiteral("gpsPosition"), form);
     pickRow->addWidget(_pick);
     pickRow->addWidget(_position, 1);
-    layout->addLayout(pickRow);
-    _error = new aw::ErrorLine(QStringLiteral("gpsError"), this);
-    layout->addWidget(_error);
+    formLayout->addLayout(pickRow);
+    _error = new aw::ErrorLine(QStringLiteral("gpsError"), form);
+    _error->setAlignment(Qt::AlignLeft);
+    formLayout->addWidget(_error);
+    formLayout->addStretch(1);
+    layout->addWidget(scroll, 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     _cancel = aw::textButton(QStringLiteral("gpsCancel"), QStringLiteral("Abbrechen"), false, this);
@@ -108,7 +120,7 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
 
 int GpsLocationUpsertDialog::currentRadiusMeters() const
 {
-    return int(admin_rules::parseWhole(_radius->text()).value_or(otd::kDefaultRadius));
+    return admin_rules::parseRadius(_radius->text()).value_or(otd::kDefaultRadius);
 }
 
 void GpsLocationUpsertDialog::sync()
@@ -125,7 +137,7 @@ QCoro::Task<> GpsLocationUpsertDialog::save()
         co_return;
     Mounted self(this);
     const QString name = _name->text().trimmed();
-    const std::optional<qint64> typed = admin_rules::parseWhole(_radius->text());
+    const std::optional<int> typed = admin_rules::parseRadius(_radius->text());
     static_cast<aw::ErrorLine *>(_nameCheck)->setError(name.isEmpty() ? std::optional(QStringLiteral("Bitte einen Namen angeben"))
                                                                       : std::nullopt);
     static_cast<aw::ErrorLine *>(_radiusCheck)
@@ -136,7 +148,7 @@ QCoro::Task<> GpsLocationUpsertDialog::save()
         _error->setError(QStringLiteral("Bitte einen Standort auswählen"));
         co_return;
     }
-    const int radius = int(*typed);
+    const int radius = *typed;
     _saving = true;
     _error->setError(std::nullopt);
     sync();
@@ -213,23 +225,15 @@ TimetrackingOrganizationTab::TimetrackingOrganizationTab(QWidget *parent)
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    _search = aw::searchField(QStringLiteral("gpsSearch"), QStringLiteral("Suche"), content);
+    contentLayout->addWidget(new QLabel(QStringLiteral("Suche"), content));
+    _search = aw::searchField(QStringLiteral("gpsSearch"), QString(), content);
     contentLayout->addWidget(_search);
     contentLayout->addWidget(aw::divider(content));
     _listOrNone = new QStackedWidget(content);
     QLabel *noHits = aw::mutedLabel(QStringLiteral("Keine Treffer"), QStringLiteral("gpsNoHits"));
     noHits->setAlignment(Qt::AlignCenter);
     _listOrNone->addWidget(noHits);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("gpsList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *rows = new QWidget;
-    _list = new QVBoxLayout(rows);
-    _list->setContentsMargins(0, 0, 0, 0);
-    _list->setSpacing(0);
-    scroll->setWidget(rows);
-    _listOrNone->addWidget(scroll);
+    _listOrNone->addWidget(aw::rowsScroll(QStringLiteral("gpsList"), _list));
     contentLayout->addWidget(_listOrNone, 1);
     _body->addWidget(content);
     layout->addWidget(_body);
@@ -264,7 +268,6 @@ void TimetrackingOrganizationTab::sync()
     aw::clearLayout(_list);
     const QList<GpsLocation> shown = admin_rules::filterLocations(all, _lastSearch);
     _listOrNone->setCurrentIndex(shown.isEmpty() ? 0 : 1);
-    const QColor primary = palette().color(QPalette::Highlight);
     for (int i = 0; i < shown.size(); ++i) {
         const GpsLocation &location = shown[i];
         if (i > 0)
@@ -273,12 +276,9 @@ void TimetrackingOrganizationTab::sync()
         row->setObjectName(QStringLiteral("gpsRow:") + location.id);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 6, 8, 6);
-        auto *pin = new QLabel(location.active ? QStringLiteral("\u25CF") : QStringLiteral("\u2298"), row);
-        pin->setObjectName(location.active ? QStringLiteral("gpsPinActive") : QStringLiteral("gpsPinInactive"));
-        pin->setStyleSheet(location.active ? QStringLiteral("color: %1;").arg(primary.name()) : QString());
-        if (!location.active)
-            pin->setProperty("styleRole", QStringLiteral("listTileSubtitle"));
-        rowLayout->addWidget(pin);
+        rowLayout->addWidget(location.active ? aw::iconLabel(QStringLiteral("gpsPinActive"), aw::pinDrawing(), aw::Ink::primary, 22, row)
+                                             : aw::iconLabel(QStringLiteral("gpsPinInactive"), aw::pinOffDrawing(),
+                                                             aw::Ink::onSurfaceVariant, 22, row));
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(location.name, row);
         title->setProperty("styleRole", QStringLiteral("listTileTitle"));
@@ -289,8 +289,8 @@ void TimetrackingOrganizationTab::sync()
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
         if (_inputs.manage) {
-            auto *edit = aw::iconButton(QStringLiteral("gpsEdit"), QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"), row);
-            auto *remove = aw::iconButton(QStringLiteral("gpsDelete"), QStringLiteral("\u2715"), QStringLiteral("Löschen"), row);
+            auto *edit = aw::iconButton(QStringLiteral("gpsEdit"), LineIcon::edit, QStringLiteral("Bearbeiten"), row);
+            auto *remove = aw::iconButton(QStringLiteral("gpsDelete"), LineIcon::deleteBin, QStringLiteral("Löschen"), row);
             rowLayout->addWidget(edit);
             rowLayout->addWidget(remove);
             connect(edit, &QToolButton::clicked, this, [this, location] {

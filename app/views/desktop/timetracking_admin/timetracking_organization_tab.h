@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +21,7 @@ namespace palvero {
 
 class Clock;
 class SessionLog;
+class ToggleSwitch;
 class TimetrackingGpsLocationsViewModel;
 
 namespace admin_widgets {
@@ -37,6 +37,8 @@ struct GpsDialogEnvironment {
     std::function<QCoro::Task<std::optional<GpsPickResult>>(QWidget *anchor, std::optional<double> latitude,
                                                              std::optional<double> longitude, int radiusM)>
         openPicker;
+    /// Root of the picker's map tiles; none: the map shows its grid alone.
+    QUrl tileBase;
 };
 
 /// Creates a GPS location or edits `initial`.
@@ -70,7 +72,7 @@ private:
     QLabel *_nameCheck;
     QLineEdit *_radius;
     QLabel *_radiusCheck;
-    QCheckBox *_active;
+    ToggleSwitch *_active;
     QPushButton *_pick;
     QLabel *_position;
     admin_widgets::ErrorLine *_error;

@@ -9,6 +9,7 @@
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/toggle_switch.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -17,6 +18,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c2&year=2025");
     }
 
-    void memberDialogKeepsHalfDaysAndSendsOnlyChanges()
+    void memberDialogRoundsHalfDaysAndStoresThemWhole()
     {
         _engine->backend.on("GET", kMembers,
                             reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x", 27.5, 160)}}}).repeated());
@@ -166,15 +169,20 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))));
         auto *allowance = dialog->findChild<QLineEdit *>(QStringLiteral("memberAllowance"));
-        QCOMPARE(allowance->text(), QStringLiteral("27,5"));
+        QCOMPARE(allowance->text(), QStringLiteral("28"));
+        // Digits only: a decimal comma does not get in.
+        QTest::keyClicks(allowance, QStringLiteral(","));
+        QCOMPARE(allowance->text(), QStringLiteral("28"));
         dialog->findChild<QLineEdit *>(QStringLiteral("memberHours"))->clear();
         dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
         QTRY_VERIFY(_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog")) == nullptr
                     || !_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))->isVisible());
         const QList<RecordedRequest> sent = _engine->backend.requests();
-        QCOMPARE(targets(sent), (QStringList{"POST /api/timetracking/vacation/members/settings/set", "GET " + kMembers}));
+        QCOMPARE(targets(sent), (QStringList{"POST /api/timetracking/vacation/members/settings/set",
+                                             "POST /api/timetracking/vacation/allowance/set", "GET " + kMembers}));
         QCOMPARE(sent.first().body,
                  QByteArray(R"({"company_id":"c1","user_id":"u1","monthly_work_hours":null,"workdays_per_week":5})"));
+        QVERIFY(sent[1].body.contains(R"("allowance_days":28)"));
     }
 
     void memberDialogShowsTheHoursCheck()
@@ -225,6 +233,44 @@ private Q_SLOTS:
             QCOMPARE(requests[sent.size() - 2].json()["user_ids"], Json({"u1", "u9"}));
     }
 
+    // A failed save rebuilds the rows while the dialog is open; the list keeps the rows' height.
+    void memberListKeepsItsHeightAfterAFailedSave()
+    {
+        QDialog *dialog = openDepartment();
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("departmentMemberList"));
+        const int before = list->height();
+        QVERIFY(before > 40);
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(QStringLiteral("  "));
+        dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("departmentError"))->text(),
+                     QStringLiteral("Exception: Name darf nicht leer sein."));
+        QCOMPARE(list->maximumHeight(), before);
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentMemberSearch"))->setText(QStringLiteral("anna"));
+        QVERIFY(list->maximumHeight() > 20);
+        QVERIFY(list->maximumHeight() < before);
+    }
+
+    // Refresh, "Neu", edit and delete draw their pictograms; no text glyph stands in for them.
+    void headerAndRowButtonsDrawIcons()
+    {
+        _engine->backend.on("GET", kMembers, reply(200, Json{{"members", {member("u1", "Jonas", "jonas@x")}}}).repeated());
+        _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
+        show(true, QStringLiteral("departments"));
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("departmentEdit")));
+        QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1")));
+        const QList<std::pair<const char *, QString>> buttons{
+            {"membersRefresh", {}},      {"memberEdit:u1", {}},    {"departmentsRefresh", {}},
+            {"departmentsNew", "Neu"},   {"departmentEdit", {}},   {"departmentDelete", {}},
+            {"locationsRefresh", {}},    {"locationsCreate", "GPS-Standort"}};
+        for (const auto &[name, text] : buttons) {
+            auto *button = _tab->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QVERIFY2(!button->icon().isNull(), name);
+            QCOMPARE(button->text(), text);
+        }
+    }
+
     void hiddenTicksStayTicked()
     {
         QDialog *dialog = openDepartment();
@@ -232,7 +278,18 @@ private Q_SLOTS:
         auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("departmentMemberSearch"));
         search->setText(QStringLiteral("anna"));
         QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1")));
-        dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u2"))->setChecked(true);
+        // A click on the row's e-mail ticks it as well as one on the box.
+        auto *anna = dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u2"));
+        QWidget *row = anna->parentWidget();
+        QLabel *mail = row->findChild<QLabel *>(QStringLiteral("departmentMemberMail"));
+        QCOMPARE(mail->text(), QStringLiteral("anna@x"));
+        QTRY_VERIFY(mail->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton, {}, mail->geometry().center());
+        QVERIFY(anna->isChecked());
+        QTest::mouseClick(row, Qt::LeftButton, {}, mail->geometry().center());
+        QVERIFY(!anna->isChecked());
+        QTest::mouseClick(anna, Qt::LeftButton);
+        QVERIFY(anna->isChecked());
         search->clear();
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("departmentMember:u1"))->isChecked());
         dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
@@ -334,7 +391,7 @@ private Q_SLOTS:
 
     void upsertDialogChecksAndTakesThePickersLabel()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
         std::optional<GpsPickResult> next = GpsPickResult{52.5, 13.4, QStringLiteral("  Berlin, Deutschland ")};
         int pickerRadius = 0;
         env.openPicker = [&next, &pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
@@ -346,7 +403,7 @@ private Q_SLOTS:
         auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt, _window.get());
         dialog->show();
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->text(), QStringLiteral("100"));
-        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("gpsActive"))->isChecked());
+        QVERIFY(dialog->findChild<ToggleSwitch *>(QStringLiteral("gpsActive"))->isChecked());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsPosition"))->text(), QStringLiteral("Kein Standort gewählt"));
         dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("   "));
         dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->clear();
@@ -371,9 +428,55 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))->isEnabled());
     }
 
+    // 2^32 + 100 does not fit a radius: it is refused, not cut to 100 m.
+    void upsertDialogRefusesARadiusBeyondRange()
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
+        std::optional<int> pickerRadius;
+        env.openPicker = [&pickerRadius](QWidget *, std::optional<double>, std::optional<double>,
+                                         int radius) -> QCoro::Task<std::optional<GpsPickResult>> {
+            pickerRadius = radius;
+            return answer(GpsPickResult{52.5, 13.4, std::nullopt});
+        };
+        _window->show();
+        auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt, _window.get());
+        dialog->show();
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))->setText(QStringLiteral("Lager"));
+        QVERIFY(QCoro::waitFor(finished(dialog->pickLocation())));
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->setText(QStringLiteral("4294967396"));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("gpsRadiusCheck"))->text(), QStringLiteral("Ungültiger Radius"));
+        QVERIFY(_engine->backend.requests().isEmpty());
+        dialog->findChild<QLineEdit *>(QStringLiteral("gpsRadius"))->setText(QStringLiteral("999999999"));
+        QVERIFY(QCoro::waitFor(finished(dialog->save())));
+        QTRY_VERIFY(!_engine->backend.requests().isEmpty());
+        QCOMPARE(_engine->backend.lastRequest().json()["location"]["radius_m"], Json(999999999));
+    }
+
+    // In a window lower than the form, the form scrolls between the title and the actions.
+    void upsertDialogContentScrolls()
+    {
+        QWidget window;
+        window.resize(700, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), {}, {}, {}};
+        auto *dialog = new GpsLocationUpsertDialog(QStringLiteral("c1"), *_gps, env, std::nullopt);
+        DialogHost::open(&window, dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("gpsFormScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->isAncestorOf(dialog->findChild<QLineEdit *>(QStringLiteral("gpsName"))));
+        QVERIFY(scroll->isAncestorOf(dialog->findChild<QPushButton *>(QStringLiteral("gpsPick"))));
+        QVERIFY(!scroll->isAncestorOf(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("gpsSave"))->isVisible());
+        dialog->reject();
+    }
+
     void pickerOpensAtTheGermanCentreAndReturnsIt()
     {
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
         GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
         dialog.resize(980, 620);
         dialog.show();
@@ -393,6 +496,119 @@ private Q_SLOTS:
         QCOMPARE(map->view().center.longitude, centre.longitude);
     }
 
+    // Dragging moves the map with the pointer in every direction and chooses nothing.
+    void pickerMapFollowsADragEveryWay_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::newRow("right") << QPoint(80, 0);
+        QTest::newRow("left") << QPoint(-80, 0);
+        QTest::newRow("down") << QPoint(0, 60);
+        QTest::newRow("up") << QPoint(0, -60);
+    }
+    void pickerMapFollowsADragEveryWay()
+    {
+        QFETCH(QPoint, delta);
+        const std::unique_ptr<GpsLocationPickerDialog> picker = shownPicker(52.5, 13.4);
+        QVERIFY(picker);
+        GpsLocationPickerDialog &dialog = *picker;
+        MercatorPreview *map = dialog.preview();
+        const QPoint from(map->width() / 2, map->height() / 2);
+        const GeoPoint under = map->view().fromScreen(from);
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(map, from + delta * step / 4);
+        QTest::mouseRelease(map, Qt::LeftButton, {}, from + delta);
+        const GeoPoint now = map->view().fromScreen(from + delta);
+        QVERIFY(std::abs(now.latitude - under.latitude) < 1e-6);
+        QVERIFY(std::abs(now.longitude - under.longitude) < 1e-6);
+        QCOMPARE(dialog.model().selected().latitude, 52.5);
+        QCOMPARE(dialog.model().selected().longitude, 13.4);
+    }
+
+    // The wheel zooms in and out, a double click zooms in, each about the pointer.
+    void pickerMapZoomsAboutThePointer()
+    {
+        const std::unique_ptr<GpsLocationPickerDialog> picker = shownPicker(52.5, 13.4);
+        QVERIFY(picker);
+        GpsLocationPickerDialog &dialog = *picker;
+        MercatorPreview *map = dialog.preview();
+        QCOMPARE(map->view().zoom, 15.0);
+        const QPointF at(map->width() / 4.0, map->height() / 3.0);
+        const auto wheel = [&](int delta) {
+            const GeoPoint before = map->view().fromScreen(at);
+            QWheelEvent event(at, map->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(map, &event);
+            const GeoPoint after = map->view().fromScreen(at);
+            QVERIFY(std::abs(after.longitude - before.longitude) < 1e-6);
+        };
+        wheel(120);
+        QCOMPARE(map->view().zoom, 15.5);
+        wheel(-240);
+        QCOMPARE(map->view().zoom, 14.5);
+        const GeoPoint before = map->view().fromScreen(at);
+        QTest::mouseDClick(map, Qt::LeftButton, {}, at.toPoint());
+        QCOMPARE(map->view().zoom, 15.5);
+        const GeoPoint after = map->view().fromScreen(at.toPoint());
+        QVERIFY(std::abs(after.longitude - before.longitude) < 1e-4);
+    }
+
+    // A click on the third hit chooses it and moves the map there; a long name is cut after two lines.
+    void pickerHitsAreDenseRowsThatChooseTheirPoint()
+    {
+        const QString longName = QStringLiteral("Sehr lange Straße mit vielen Namen, ").repeated(8) + QStringLiteral("Ende");
+        _engine->backend.on("GET", "/geocoder/search",
+                            reply(200, Json::array({{{"display_name", longName.toStdString()}, {"lat", "52.1"}, {"lon", "13.1"}},
+                                                    {{"display_name", "Zwei"}, {"lat", "52.2"}, {"lon", "13.2"}},
+                                                    {{"display_name", "Drei"}, {"lat", "52.3"}, {"lon", "13.3"}}})));
+        QUrl base = _engine->backend.httpBase();
+        base.setPath(QStringLiteral("/geocoder"));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), base, {}, {}};
+        GpsLocationPickerDialog dialog(env, std::nullopt, std::nullopt, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("gpsPickerSearch"));
+        QTest::keyClicks(search, QStringLiteral("Str"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(dialog.findChildren<QAbstractButton *>(QStringLiteral("gpsPickerResult")).size(), 3);
+        const QList<QAbstractButton *> rows = dialog.findChildren<QAbstractButton *>(QStringLiteral("gpsPickerResult"));
+        QTRY_VERIFY(rows[0]->isVisible());
+        auto *name = rows[0]->findChild<QLabel *>(QStringLiteral("gpsPickerResultName"));
+        QCOMPARE(name->text().count(u'\n'), 1);
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(rows[2]->findChild<QLabel *>(QStringLiteral("gpsPickerResultPoint"))->text(),
+                 QStringLiteral("52.300000, 13.300000"));
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(dialog.model().selected().latitude, 52.3);
+        QCOMPARE(dialog.preview()->view().zoom, 16.0);
+        QCOMPARE(dialog.result().label, std::optional(longName));
+    }
+
+    // The map asks its tile source for the tiles around the point, once each, naming the app.
+    void pickerMapFetchesItsTiles()
+    {
+        QUrl tiles = _engine->backend.httpBase();
+        tiles.setPath(QStringLiteral("/tiles"));
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, tiles};
+        GpsLocationPickerDialog dialog(env, 52.520008, 13.404954, 100);
+        dialog.resize(980, 620);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Zoom 15 around Berlin's centre: tile column 17604, row 10746 lies under the pin.
+        QTRY_VERIFY(targets(_engine->backend.requests()).contains("GET /tiles/15/17604/10746.png"));
+        QTest::qWait(50);
+        dialog.preview()->repaint();
+        const QList<RecordedRequest> sent = _engine->backend.requests();
+        QStringList paths = targets(sent);
+        QCOMPARE(paths.removeDuplicates(), 0);
+        for (const RecordedRequest &request : sent) {
+            QVERIFY(request.path().startsWith("/tiles/15/"));
+            QCOMPARE(request.header("User-Agent"), QByteArray("works.palvero.hub"));
+            QVERIFY(!request.hasHeader("Authorization"));
+        }
+    }
+
     // Over a 1280 x 720 window the picker opens at its full 980 x 620, not at its layout's hint.
     void pickerOpensAtItsFullSize()
     {
@@ -400,7 +616,7 @@ private Q_SLOTS:
         window.resize(1280, 720);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}};
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
         auto *dialog = new GpsLocationPickerDialog(env, std::nullopt, std::nullopt, 100);
         DialogHost::open(&window, dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -410,6 +626,17 @@ private Q_SLOTS:
 
 private:
     static QCoro::Task<std::optional<GpsPickResult>> answer(std::optional<GpsPickResult> result) { co_return result; }
+
+    std::unique_ptr<GpsLocationPickerDialog> shownPicker(double latitude, double longitude)
+    {
+        GpsDialogEnvironment env{_engine->clock, &_engine->context->log(), _engine->backend.httpBase(), {}, {}};
+        auto dialog = std::make_unique<GpsLocationPickerDialog>(env, latitude, longitude, 100);
+        dialog->resize(980, 620);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        return dialog;
+    }
 
     static Json department()
     {
