@@ -99,19 +99,6 @@ LineDrawing locateDrawing()
     return d;
 }
 
-LineDrawing lockOpenDrawing()
-{
-    LineDrawing d;
-    d.lines.addRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
-    // The shackle swung open: its right leg ends above the body.
-    QPainterPath shackle = linePolyline({{8, 10.5}, {8, 6.5}});
-    shackle.arcTo(QRectF(8, 2.5, 8, 8), 180, -180);
-    shackle.lineTo(16, 7.5);
-    d.lines.addPath(shackle);
-    d.solid.addEllipse(QPointF(12, 15.5), 1.5, 1.5);
-    return d;
-}
-
 void keepThemedSheet(QWidget *widget, std::function<QString(const ThemeColors &)> sheet)
 {
     new ThemeKeeper(widget, [sheet = std::move(sheet)](QWidget *owner) {

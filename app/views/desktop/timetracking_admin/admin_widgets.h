@@ -43,7 +43,6 @@ enum class Ink { onSurfaceVariant, onPrimary, primary, onSecondaryContainer };
 LineDrawing pinDrawing();
 LineDrawing pinOffDrawing();
 LineDrawing locateDrawing();
-LineDrawing lockOpenDrawing();
 
 /// Draws `face` on `button` in `ink` (faded while disabled), again after each palette change.
 void giveIcon(QAbstractButton *button, IconFace face, Ink ink);

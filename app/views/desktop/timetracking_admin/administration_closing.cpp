@@ -352,7 +352,7 @@ void TimetrackingAdministrationTab::syncClosing()
             texts->addWidget(subtitleLabel);
         }
         rowLayout->addLayout(texts, 1);
-        auto *reopen = aw::iconButton(QStringLiteral("closedMonthReopen"), aw::lockOpenDrawing(),
+        auto *reopen = aw::iconButton(QStringLiteral("closedMonthReopen"), LineIcon::lockOpen,
                                       QStringLiteral("Wieder öffnen"), row);
         reopen->setEnabled(!busy);
         connect(reopen, &QToolButton::clicked, this, [this, month] { start(confirmReopen(month), QStringLiteral("Reopen month")); });
