@@ -49,6 +49,9 @@ void RecordActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setRenderHint(QPainter::Antialiasing);
     QColor edit = colours.primary.isValid() ? colours.primary : option.palette.highlight().color();
     QColor remove = colours.error.isValid() ? colours.error : option.palette.text().color();
+    // On a selected row's highlight the primary ink would vanish.
+    if (option.state & QStyle::State_Selected)
+        edit = remove = option.palette.color(QPalette::Active, QPalette::HighlightedText);
     if (!_enabled) {
         edit.setAlpha(90);
         remove.setAlpha(90);
