@@ -175,7 +175,7 @@ QCoro::Task<std::optional<PaymentAccount>> showPaymentAccountDialog(QWidget *anc
                                                                    bool methodSelectable)
 {
     auto *dialog = new PaymentAccountDialog(std::move(existing), fixedMethod, methodSelectable);
-    return openDialogForValue(anchor, dialog, &PaymentAccountDialog::result, false);
+    return openDialogForValue(anchor, dialog, &PaymentAccountDialog::result);
 }
 
 } // namespace palvero
