@@ -242,6 +242,15 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockOf(1).center());
         QTRY_VERIFY(table->selectionModel()->isRowSelected(1, {}));
         QVERIFY(_ui.confirmations.isEmpty());
+        // The faint lock of the selected row still shows against the selection.
+        const QImage lock = table->viewport()->grab(lockOf(1)).toImage();
+        const QRgb ground = lock.pixel(0, 0);
+        int inked = 0;
+        for (int y = 0; y < lock.height(); ++y) {
+            for (int x = 0; x < lock.width(); ++x)
+                inked += qAbs(qGray(lock.pixel(x, y)) - qGray(ground)) > 24 ? 1 : 0;
+        }
+        QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
 
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockOf(0).center());
         QTRY_COMPARE(_ui.confirmations.size(), 1);
