@@ -383,9 +383,10 @@ private Q_SLOTS:
     void matchCellsShowIdsAndTheCreationTime()
     {
         const QStringList cells = matchCells(
-            Json{{"bank_transaction_id", "t1"}, {"payment_id", "  "}, {"matched_amount", 12.5},
+            Json{{"bank_transaction_id", " t1"}, {"payment_id", "  "}, {"matched_amount", 12.5},
                  {"created_at", "2026-02-10T10:00:00.123456+02:00"}});
-        QCOMPARE(cells, (QStringList{QStringLiteral("t1"), QStringLiteral("—"), QStringLiteral("12.5"),
+        // Ids stand as received, blanks included; only a blank one gives way to the dash.
+        QCOMPARE(cells, (QStringList{QStringLiteral(" t1"), QStringLiteral("—"), QStringLiteral("12.5"),
                                      QStringLiteral("2026-02-10T08:00:00.123456Z")}));
         AccountNameIndex names;
         names.rebuild({Json{{"id", "a1"}, {"name", "Hausbank"}}});

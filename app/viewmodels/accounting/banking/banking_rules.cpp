@@ -40,6 +40,13 @@ std::optional<mervane_shared::Timestamp> readDay(const QString &text)
     return mervane_shared::parseTimestamp(text.trimmed());
 }
 
+/// An id as it was received, or the empty mark when it is blank.
+QString idCell(const Json &value)
+{
+    const std::optional<QString> text = textOf(value);
+    return text && !text->trimmed().isEmpty() ? *text : emptyCell();
+}
+
 } // namespace banking_rules_local
 
 QString reconciliationStatusLabel(const std::optional<AccountingReconciliationStatus> &status, const AppLocalizations &texts)
@@ -65,9 +72,10 @@ bool reconciliationClosed(const Json &reconciliation)
 
 QStringList matchCells(const Json &match)
 {
+    using banking_rules_local::idCell;
     const std::optional<mervane_shared::Timestamp> created = mervane_shared::readTimestamp(field(match, "created_at"));
     const Json &amount = field(match, "matched_amount");
-    return {textCell(field(match, "bank_transaction_id")), textCell(field(match, "payment_id")),
+    return {idCell(field(match, "bank_transaction_id")), idCell(field(match, "payment_id")),
             amount.is_number() ? numberCell(amount) : emptyCell(),
             created ? mervane_shared::formatTimestamp(*created) : emptyCell()};
 }

@@ -216,6 +216,48 @@ private Q_SLOTS:
         QCOMPARE(_ui.confirmations.size(), changeable ? 1 : 0);
     }
 
+    // A click anywhere on a row selects it, beside its lock and on a faint lock too; a click on
+    // a lock that takes clicks asks to close and selects nothing.
+    void clicksOnTheActionsCellSelectUnlessTheLockTakesThem()
+    {
+        backend().on("GET", kReconciliations,
+                     reply(200, Json{{"bank_reconciliations",
+                                      Json::array({{{"id", "r1"}, {"status", "open"}}, {{"id", "r2"}, {"status", "closed"}}})}}));
+        backend().on("GET", kTransactions, reply(200, Json{{"bank_transactions", Json::array()}}));
+        backend().on("GET", kMatches, reply(200, Json{{"matches", Json::array()}}));
+        DesktopBankReconciliationContent page(context(), true);
+        page.setUi(&_ui);
+        page.resize(1200, 600);
+        page.show();
+        QTableView *table = page.reconciliationsTable();
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        QTRY_VERIFY(table->isVisible());
+        const int actions = page.reconciliationRows().actionsColumn();
+        const auto lockOf = [table, actions](int row) {
+            return RowActionsDelegate::buttonRect(table->visualRect(table->model()->index(row, actions)), 0);
+        };
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockOf(0).topRight() + QPoint(12, 0));
+        QTRY_VERIFY(table->selectionModel()->isRowSelected(0, {}));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockOf(1).center());
+        QTRY_VERIFY(table->selectionModel()->isRowSelected(1, {}));
+        QVERIFY(_ui.confirmations.isEmpty());
+        // The faint lock of the selected row still shows against the selection.
+        const QImage lock = table->viewport()->grab(lockOf(1)).toImage();
+        const QRgb ground = lock.pixel(0, 0);
+        int inked = 0;
+        for (int y = 0; y < lock.height(); ++y) {
+            for (int x = 0; x < lock.width(); ++x)
+                inked += qAbs(qGray(lock.pixel(x, y)) - qGray(ground)) > 24 ? 1 : 0;
+        }
+        QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockOf(0).center());
+        QTRY_COMPARE(_ui.confirmations.size(), 1);
+        QVERIFY(table->selectionModel()->isRowSelected(1, {}));
+        QCOMPARE(page.viewModel().selectedId(), std::optional<QString>(QStringLiteral("r2")));
+    }
+
     // The reconciliation dialog preselects the filter account, or shows "—" and asks for one;
     // a German date stays silent; the match dialog names an unreadable amount.
     void reconciliationDialogs()

@@ -1,5 +1,6 @@
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
+#include "toolkit/dialog_host.h"
 #include "toolkit/spinner.h"
 #include "viewmodels/accounting/payments/bank_transaction_table_model.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
@@ -7,6 +8,7 @@
 #include "views/desktop/accounting/payments/bank_transaction_dialog.h"
 #include "views/desktop/accounting/payments/desktop_bank_transactions_content.h"
 #include "views/desktop/accounting/payments/desktop_payments_content.h"
+#include "views/desktop/accounting/payments/payment_account_dialog.h"
 #include "views/desktop/accounting/payments/payment_dialog.h"
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 #include "views/desktop/accounting/payments/row_actions_delegate.h"
@@ -17,6 +19,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 
@@ -71,6 +75,28 @@ QString errorOf(QWidget *input)
 }
 
 } // namespace
+
+/// Opens `dialog` over a window too low for its form: its actions must stand below the form,
+/// which scrolls beside its bar; on a tall window the whole form shows without a bar.
+void checkDialogScrollsOnALowWindow(QDialog *dialog, const char *confirmName)
+{
+    QWidget window;
+    window.resize(900, 340);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DialogHost::open(&window, dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    auto *confirm = dialog->findChild<QPushButton *>(QString::fromLatin1(confirmName));
+    QVERIFY(scroll && confirm);
+    QTRY_VERIFY(window.rect().contains(dialog->geometry()));
+    QVERIFY2(confirm->mapTo(dialog, QPoint()).y() >= scroll->mapTo(dialog, QPoint()).y() + scroll->height(), confirmName);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->viewport()->width() >= scroll->widget()->width());
+    window.resize(1400, 1200);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(window.rect().contains(dialog->geometry()));
+}
 
 class TestPaymentFlowPages final : public QObject {
     Q_OBJECT
@@ -261,6 +287,17 @@ private Q_SLOTS:
         QCOMPARE(named<QComboBox>(&dialog, "paymentAccount")->currentText(), QStringLiteral("—"));
         dialog.save();
         QCOMPARE(errorOf(named<QLineEdit>(&dialog, "paymentAmount")), QStringLiteral("Required"));
+    }
+
+    void dialogsScrollOnALowWindow()
+    {
+        checkDialogScrollsOnALowWindow(new PaymentDialog(language(), QStringLiteral("Zahlung hinzufügen"),
+                                                         AccountingPaymentDirection::inFlow, std::nullopt, {}, {},
+                                                         QDate(2026, 3, 1)),
+                                       "paymentDialogSave");
+        checkDialogScrollsOnALowWindow(new BankTransactionDialog(language(), {}, QDate(2026, 3, 1)),
+                                       "bankTransactionDialogCreate");
+        checkDialogScrollsOnALowWindow(new PaymentAccountDialog(std::nullopt, std::nullopt, true), "paymentAccountDialogSave");
     }
 
     // The statement line dialog: no account is a required field; unreadable optional values say so.

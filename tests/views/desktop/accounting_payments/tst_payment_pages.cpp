@@ -230,6 +230,32 @@ private Q_SLOTS:
         QCOMPARE(opened.last().first, std::optional(PaymentMethodType::sepaDd));
     }
 
+    // The add dialog closes with nothing on a click beside it, like every record dialog; Escape too.
+    void accountDialogDismissedBesideItSendsNothing()
+    {
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new DesktopPaymentAccountsContent(context(), true, QStringLiteral("Payment Methods"), std::nullopt,
+                                                       true, &window);
+        page->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!page->controller().loading());
+        backend().takeRequests();
+        for (const bool byKey : {false, true}) {
+            QCoro::Task<> adding = page->createOrUpdate(std::nullopt);
+            QPointer<QDialog> dialog;
+            QTRY_VERIFY((dialog = window.findChild<QDialog *>(QStringLiteral("paymentAccountDialog"))) && dialog->isVisible());
+            if (byKey)
+                QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("paymentAccountName")), Qt::Key_Escape);
+            else
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+            QTRY_VERIFY(dialog.isNull() || !dialog->isVisible());
+            QVERIFY(QCoro::waitFor(finished(std::move(adding))));
+        }
+        QVERIFY(backend().requests().isEmpty());
+    }
+
     void accountDialogSwapsBankAndProviderFields()
     {
         PaymentAccountDialog dialog(std::nullopt, std::nullopt, true);

@@ -24,6 +24,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace palvero {
 
 using mervane_shared::PaymentAccount;
@@ -151,13 +153,16 @@ DesktopBankReconciliationContent::DesktopBankReconciliationContent(EngineContext
     connect(_addMatch, &QPushButton::clicked, this,
             [this] { fireAndForget(createMatch(), _context.log(), QStringLiteral("Add reconciliation match")); });
     connect(_reconciliationActions, &RowActionsDelegate::clicked, this, [this](Action, int row) {
+        _closePressed = true;
         fireAndForget(closeReconciliation(row), _context.log(), QStringLiteral("Close reconciliation"));
     });
     connect(_matchActions, &RowActionsDelegate::clicked, this, [this](Action, int row) {
         fireAndForget(deleteMatch(row), _context.log(), QStringLiteral("Delete reconciliation match"));
     });
+    // The view reports a click after its delegate saw it: one on the row's own button stays
+    // the button's, one anywhere else on the row (a faint button included) selects it.
     connect(_reconciliationsTable, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() != _reconciliationRows->actionsColumn())
+        if (!std::exchange(_closePressed, false))
             selectRow(index.row());
     });
     connect(_header->filter(), &QComboBox::activated, this, [this](int index) {

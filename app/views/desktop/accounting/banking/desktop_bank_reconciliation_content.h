@@ -89,6 +89,8 @@ private:
     QTableView *_matchesTable;
     RowActionsDelegate *_reconciliationActions;
     RowActionsDelegate *_matchActions;
+    /// A row's close button took the click that the table reports next: it selects nothing.
+    bool _closePressed = false;
     std::unique_ptr<AccountingUi> _ownUi;
     AccountingUi *_ui;
     BankReconciliationViewModel::ReconciliationDialog _reconciliationDialog;

@@ -34,7 +34,7 @@ QLabel *dialogTitle(const QString &name, const QString &text)
 QWidget *scrolled(QWidget *content, int width)
 {
     content->setFixedWidth(width);
-    return fittedPaymentScroll(content);
+    return paymentFormScroll(content);
 }
 
 /// Cancel and Save at the foot; Save is the default button.
@@ -103,7 +103,7 @@ ReconciliationDialog::ReconciliationDialog(RecordLanguage language, const AppLoc
     _endField = new LabelledField(
         _language.pick(QStringLiteral("Periodenende (JJJJ-MM-TT)"), QStringLiteral("Period end (YYYY-MM-DD)")), _end);
     form->addWidget(paymentFormRow({_startField, _endField}));
-    root->addWidget(scrolled(content, 740));
+    root->addWidget(scrolled(content, 740), 1);
 
     QPushButton *save = nullptr;
     root->addLayout(actionRow(_language, QStringLiteral("reconciliationDialog"), this, &save));
@@ -164,7 +164,7 @@ MatchDialog::MatchDialog(RecordLanguage language, const QList<Json> &transaction
     _amountField =
         new LabelledField(_language.pick(QStringLiteral("Zugeordneter Betrag"), QStringLiteral("Matched amount")), _amount);
     form->addWidget(_amountField);
-    root->addWidget(scrolled(content, 760));
+    root->addWidget(scrolled(content, 760), 1);
 
     QPushButton *save = nullptr;
     root->addLayout(actionRow(_language, QStringLiteral("matchDialog"), this, &save));

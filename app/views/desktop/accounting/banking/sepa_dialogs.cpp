@@ -33,7 +33,7 @@ QPushButton *frameDialog(QDialog *dialog, const QString &prefix, const QString &
     heading->setProperty("styleRole", QStringLiteral("titleLarge"));
     root->addWidget(heading);
     content->setFixedWidth(width);
-    root->addWidget(fittedPaymentScroll(content));
+    root->addWidget(paymentFormScroll(content), 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));

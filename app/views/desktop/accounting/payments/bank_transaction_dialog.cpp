@@ -78,7 +78,7 @@ BankTransactionDialog::BankTransactionDialog(RecordLanguage language, QList<Paym
     _description = paymentNoteEdit(QStringLiteral("bankTransactionDescription"), {});
     form->addWidget(new LabelledField(pick("Beschreibung (optional)", "Description (optional)"), _description));
 
-    root->addWidget(fittedPaymentScroll(content));
+    root->addWidget(paymentFormScroll(content), 1);
     QPushButton *create =
         addPaymentDialogActions(this, root, QStringLiteral("bankTransactionDialog"), pick("Abbrechen", "Cancel"),
                                 pick("Erstellen", "Create"), QStringLiteral("bankTransactionDialogCreate"));

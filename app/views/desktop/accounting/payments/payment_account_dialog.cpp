@@ -50,7 +50,7 @@ PaymentAccountDialog::PaymentAccountDialog(std::optional<PaymentAccount> existin
     QVBoxLayout *root =
         paymentDialogColumn(this, QStringLiteral("paymentAccountDialog"),
                             editing ? QStringLiteral("Edit payment method") : QStringLiteral("Add payment method"));
-    const auto [content, form] = paymentDialogContent(kFormWidth, 10, 8);
+    const auto [content, form] = paymentDialogContent(kFormWidth, 10);
 
     _name = paymentLineEdit(QStringLiteral("paymentAccountName"), initial.name);
     form->addWidget(new LabelledField(QStringLiteral("Name (optional)"), _name));
@@ -110,7 +110,7 @@ PaymentAccountDialog::PaymentAccountDialog(std::optional<PaymentAccount> existin
     form->addWidget(paymentFormRow({switchRow(QStringLiteral("Default"), _default),
                                     switchRow(QStringLiteral("Active"), _active)}));
     form->addStretch();
-    root->addWidget(stretchedPaymentScroll(content, 420), 1);
+    root->addWidget(paymentFormScroll(content), 1);
     QPushButton *confirm = addPaymentDialogActions(this, root, QStringLiteral("paymentAccountDialog"),
                                                    QStringLiteral("Cancel"),
                                                    editing ? QStringLiteral("Save") : QStringLiteral("Create"),
@@ -175,7 +175,7 @@ QCoro::Task<std::optional<PaymentAccount>> showPaymentAccountDialog(QWidget *anc
                                                                    bool methodSelectable)
 {
     auto *dialog = new PaymentAccountDialog(std::move(existing), fixedMethod, methodSelectable);
-    return openDialogForValue(anchor, dialog, &PaymentAccountDialog::result, false);
+    return openDialogForValue(anchor, dialog, &PaymentAccountDialog::result);
 }
 
 } // namespace palvero

@@ -111,7 +111,7 @@ PaymentDialog::PaymentDialog(RecordLanguage language, const QString &title, Acco
         {new LabelledField(pick("Ende-zu-Ende-ID (optional)", "End-to-end ID (optional)"), _endToEndId),
          new LabelledField(pick("Externe ID (optional)", "External ID (optional)"), _externalId), third}));
 
-    root->addWidget(fittedPaymentScroll(content));
+    root->addWidget(paymentFormScroll(content), 1);
     QPushButton *save = addPaymentDialogActions(this, root, QStringLiteral("paymentDialog"), pick("Abbrechen", "Cancel"),
                                                 pick("Speichern", "Save"), QStringLiteral("paymentDialogSave"));
 

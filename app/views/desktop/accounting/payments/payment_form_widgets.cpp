@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include "global/app_theme.h"
+#include "toolkit/content_scroll_area.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "views/desktop/accounting/banking/banking_page_parts.h"
@@ -19,6 +20,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -157,8 +159,6 @@ std::pair<QWidget *, QVBoxLayout *> paymentDialogContent(int width, int spacing,
 
 namespace payment_scroll_local {
 
-constexpr int kFittedMaximumHeight = 560;
-
 /// `content` scrolled by `scroll`, on the dialog's own surface rather than a box of another shade.
 void holdOnSurface(QScrollArea *scroll, QWidget *content)
 {
@@ -167,8 +167,9 @@ void holdOnSurface(QScrollArea *scroll, QWidget *content)
     content->setAutoFillBackground(false);
 }
 
-/// Grows the scrolled form, and the area with it, when the form asks for more room: a message
-/// shown under a field must not be drawn over the field below it.
+/// Keeps the form at the height it asks for, also when it asks for more (a message shown under
+/// a field), and tells the dialog, which grows with it until the window stops it; the form
+/// scrolls from there on. Squeezed to the viewport instead, its fields would overlap.
 class ScrollFitter final : public QObject {
 public:
     ScrollFitter(QScrollArea *scroll, QWidget *content) : QObject(scroll), _scroll(scroll), _content(content)
@@ -187,9 +188,8 @@ public:
 private:
     void fit()
     {
-        const int height = _content->sizeHint().height();
-        _content->resize(_content->width(), height);
-        _scroll->setMinimumHeight(qMin(height + 4, kFittedMaximumHeight));
+        _content->resize(_content->width(), _content->sizeHint().height());
+        _scroll->updateGeometry();
     }
 
     QScrollArea *_scroll;
@@ -198,27 +198,17 @@ private:
 
 } // namespace payment_scroll_local
 
-QWidget *fittedPaymentScroll(QWidget *content)
+QWidget *paymentFormScroll(QWidget *content)
 {
     using namespace payment_scroll_local;
-    auto *scroll = new QScrollArea;
+    // The dialog asks for the whole form and gives way to a low window by scrolling it, never
+    // by drawing its actions over the form; the bar stands beside the form, not over its edge.
+    auto *scroll = new ContentScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     holdOnSurface(scroll, content);
-    scroll->setMinimumWidth(content->minimumWidth() + 4);
-    new payment_scroll_local::ScrollFitter(scroll, content);
-    return scroll;
-}
-
-QWidget *stretchedPaymentScroll(QWidget *content, int minimumHeight)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    payment_scroll_local::holdOnSurface(scroll, content);
-    scroll->setMinimumWidth(content->minimumWidth() + 24);
-    scroll->setMinimumHeight(minimumHeight);
+    scroll->setMinimumWidth(content->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    new ScrollFitter(scroll, content);
     return scroll;
 }
 

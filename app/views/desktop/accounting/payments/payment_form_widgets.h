@@ -85,10 +85,9 @@ bool checkRequiredFields(const RecordLanguage &language, const RequiredFields &f
 QVBoxLayout *paymentDialogColumn(QDialog *dialog, const QString &name, const QString &title);
 /// A content widget `width` wide and its column of rows `spacing` apart.
 std::pair<QWidget *, QVBoxLayout *> paymentDialogContent(int width, int spacing, int rightMargin = 0);
-/// A scroll area that shows the filled `content` whole up to 560 px high, never scrolling sideways.
-QWidget *fittedPaymentScroll(QWidget *content);
-/// A scroll area that stretches the filled `content` to its height, at least `minimumHeight`.
-QWidget *stretchedPaymentScroll(QWidget *content, int minimumHeight);
+/// A scroll area that asks for the filled `content` whole and scrolls it up and down only
+/// where the window is too low for it.
+QWidget *paymentFormScroll(QWidget *content);
 /// The actions row at the end of `column`: the flat "<name>Cancel", which rejects `dialog`, and
 /// the default button `confirmName`, returned.
 QPushButton *addPaymentDialogActions(QDialog *dialog, QVBoxLayout *column, const QString &name,

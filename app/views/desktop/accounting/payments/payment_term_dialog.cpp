@@ -62,7 +62,7 @@ PaymentTermDialog::PaymentTermDialog(std::optional<PaymentTerm> existing, Notify
     _active->setChecked(initial.active);
     form->addWidget(_active);
     form->addStretch();
-    root->addWidget(stretchedPaymentScroll(content, 380), 1);
+    root->addWidget(paymentFormScroll(content), 1);
     QPushButton *save = addPaymentDialogActions(this, root, QStringLiteral("paymentTermDialog"), QStringLiteral("Cancel"),
                                                 QStringLiteral("Save"), QStringLiteral("paymentTermDialogSave"));
     connect(save, &QPushButton::clicked, this, &PaymentTermDialog::submit);

@@ -117,11 +117,15 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     const ThemeColors colours = themeColorsOf(qobject_cast<const QWidget *>(option.widget));
     const bool enabled = _enabled();
+    // On a selected row the buttons take the selection's ink: in the accent they would vanish
+    // on the accent-coloured row, a faint one first.
+    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     const QList<Action> actions = _actions(index.row());
     for (int place = 0; place < actions.size(); ++place) {
         const Action action = actions.at(place);
-        QColor colour = action == Action::remove
+        QColor colour = selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
+                        : action == Action::remove
                             ? (colours.error.isValid() ? colours.error : option.palette.text().color())
                             : (colours.primary.isValid() ? colours.primary : option.palette.highlight().color());
         if (!enabled || (_buttonEnabled && !_buttonEnabled(index.row(), action)))
