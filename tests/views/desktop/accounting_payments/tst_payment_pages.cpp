@@ -8,9 +8,12 @@
 #include "views/desktop/accounting/payments/payment_account_dialog.h"
 #include "views/desktop/accounting/payments/payment_term_dialog.h"
 #include "views/desktop/accounting/payments/transfer_dialog.h"
+#include "views/desktop/accounting/records/record_actions_delegate.h"
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_table_page.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -83,6 +86,33 @@ private Q_SLOTS:
         backend().setDefaultReply(reply(200, accountList()));
     }
     void cleanup() { _fixture.reset(); }
+
+    // On a selected row's highlight the edit and delete icons take the selection's text colour.
+    void selectedRowKeepsItsActionIconsInView()
+    {
+        QStandardItemModel model(1, 1);
+        RecordActionsDelegate delegate(0);
+        QTableView view;
+        QStyleOptionViewItem option;
+        option.widget = &view;
+        option.rect = QRect(0, 0, 2 * RecordActionsDelegate::kButtonSize + 8, RecordActionsDelegate::kButtonSize);
+        option.state = QStyle::State_Enabled | QStyle::State_Selected;
+        option.palette.setColor(QPalette::Highlight, QColor(0x1F, 0x5F, 0x8B));
+        option.palette.setColor(QPalette::HighlightedText, Qt::white);
+        QImage cell(option.rect.size(), QImage::Format_ARGB32);
+        cell.fill(option.palette.color(QPalette::Highlight));
+        QPainter painter(&cell);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        for (const auto button : {RecordActionsDelegate::Button::edit, RecordActionsDelegate::Button::remove}) {
+            const QRect box = RecordActionsDelegate::buttonRect(option.rect, button);
+            int white = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    white += qGray(cell.pixel(x, y)) > 200 ? 1 : 0;
+            QVERIFY2(white > 10, qPrintable(QString::number(white)));
+        }
+    }
 
     // Bank and cash variants drop accounts without one of their methods; payment methods shows all.
     void variantsListTheirAccounts()
