@@ -164,6 +164,23 @@ private Q_SLOTS:
         QCOMPARE(sent.at(1).json().dump(), Json({{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u3"}}}).dump());
     }
 
+    void aLocationMissingFromTheListStaysOnTheDepartment()
+    {
+        open(CompanyRole::owner, Json::array({location("l1", "Zentrale")}),
+             Json::array({department("d3", "Lager", "l-gone", {})}));
+        QTest::mouseClick(screen()->findChild<QWidget *>(QStringLiteral("departmentRow:d3"))->findChild<QToolButton *>(QStringLiteral("edit")),
+                          Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->findChild<QDialog *>(QStringLiteral("departmentDialog"))));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("departmentLocation"))->currentText(), QStringLiteral("l-gone"));
+        _engine->backend.on("PUT", "/api/company/departments/update", reply(200, department("d3", "Lager Süd", "l-gone", {})));
+        _engine->backend.on("POST", "/api/company/departments/members/set", reply(200, Json::object()));
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(QStringLiteral("Lager Süd"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
+        QTRY_COMPARE(countOf("/api/company/departments/update"), 1);
+        QCOMPARE(lastOf("/api/company/departments/update").json().value("location_id", std::string()), std::string("l-gone"));
+    }
+
     void aRefusedSaveKeepsTheDialogOpenWithItsFailure()
     {
         open(CompanyRole::admin, Json::array(), Json::array({department("d1", "Werkstatt", nullptr, {})}));
