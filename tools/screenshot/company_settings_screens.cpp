@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QVBoxLayout>
@@ -137,8 +138,9 @@ QList<Screen> companySettingsScreens()
             };
         else if (QLatin1String(variant.name) == QLatin1String("company-settings-users-picker"))
             screen.afterShow = [](EngineContext &, QWidget &window) {
+                // Opened once the window has laid out, as a user's click would find it.
                 if (auto *shown = window.findChild<DesktopCompanySettingsScreen *>())
-                    shown->usersSection()->picker()->openPopup();
+                    QTimer::singleShot(100, shown, [shown] { shown->usersSection()->picker()->openPopup(); });
             };
         else
             screen.afterShow = [](EngineContext &, QWidget &window) {
