@@ -260,10 +260,7 @@ private Q_SLOTS:
         QFETCH(Presses, presses);
         QFETCH(QString, preview);
         QFETCH(QString, binding);
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.focus_main")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.focus_main"));
         QTRY_VERIFY(recorder());
         auto *dialog = _app->findChild<QDialog *>(QStringLiteral("hotKeyRecorderDialog"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("hotKeyRecorderHint"))->text(),
@@ -289,10 +286,7 @@ private Q_SLOTS:
     // show in their fixed order whatever the order pressed; a repeat and a release change nothing.
     void recorderTakesTheFocusAndKeepsTheModifierOrder()
     {
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.focus_main")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.focus_main"));
         QTRY_VERIFY(recorder());
         PalveroHotKeyRecorder *field = recorder();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
@@ -317,10 +311,7 @@ private Q_SLOTS:
 
     void recorderClosedBesideItChangesNothing()
     {
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.focus_main")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.focus_main"));
         QTRY_VERIFY(recorder());
         QTest::keyPress(recorder(), Qt::Key_Alt, Qt::NoModifier);
         QTest::mouseClick(_app->findChild<DialogHost *>(), Qt::LeftButton, {}, QPoint(3, 3));
@@ -330,10 +321,7 @@ private Q_SLOTS:
 
     void recorderHintNamesTheActionsOwnDefault()
     {
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.quick_punch")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.quick_punch"));
         QTRY_VERIFY(recorder());
         QVERIFY(_app->findChild<QLabel *>(QStringLiteral("hotKeyRecorderHint"))->text().endsWith(
             QLatin1String("Tipp: Alt + B ist der Default.")));
@@ -383,6 +371,12 @@ private:
         return qobject_cast<DesktopSettingsScope *>(screen()->parentWidget())->settingsViewModel();
     }
     PalveroHotKeyRecorder *recorder() const { return _app->findChild<PalveroHotKeyRecorder *>(); }
+    void openRecorderFor(const QString &actionId)
+    {
+        router().go(QStringLiteral("/settings/controls"));
+        QTRY_VERIFY(screen());
+        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:") + actionId), Qt::LeftButton);
+    }
     QString label(const QString &name) const
     {
         auto *found = screen()->findChild<QLabel *>(name);
