@@ -4,11 +4,14 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "viewmodels/company_settings/company_settings_view_model.h"
+#include "toolkit/search_picker.h"
 #include "views/desktop/company_settings/company_settings_scope.h"
+#include "views/desktop/company_settings/company_users_section.h"
 #include "views/desktop/company_settings/desktop_company_settings_screen.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QVBoxLayout>
@@ -59,7 +62,14 @@ void buildVariant(EngineContext &context, QWidget &window, const Variant &varian
         {"enabled", true},           {"smtp_security", "starttls"}, {"has_password", variant.storedPassword},
         {"from_email", variant.storedPassword ? "rechnung@mustermann-bau.example" : ""},
         {"from_name", "Mustermann Bau GmbH"}, {"smtp_host", variant.storedPassword ? "smtp.mustermann-bau.example" : ""},
-        {"smtp_port", 587},          {"smtp_username", variant.storedPassword ? "rechnung" : ""}};
+        {"smtp_port", 587},          {"smtp_username", variant.storedPassword ? "rechnung" : ""},
+        // The members the user picker lists; the other replies ignore the key.
+        {"users",
+         {{{"id", "u1"}, {"email", "max.mustermann@example.com"}, {"firstname", "Max"}, {"lastname", "Mustermann"},
+           {"company_role", "owner"}},
+          {{"id", "u2"}, {"email", "erika.musterfrau@example.com"}, {"firstname", "Erika"},
+           {"lastname", "Musterfrau"}, {"company_role", "admin"}},
+          {{"id", "u3"}, {"email", "ohne.namen@example.com"}, {"company_role", "user"}}}}};
     auto *server = new OneReplyServer(QByteArray::fromStdString(smtp.dump()), &window);
     const QUrl api(QStringLiteral("http://127.0.0.1:%1/api/").arg(server->serverPort()));
     context.setBackendEndpoints(BackendEndpoints::sameForBoth(api, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
@@ -108,6 +118,7 @@ const Variant kVariants[] = {
          vm.exportTo = QDate(2025, 3, 31);
      }},
     {"company-settings-users", CompanyRole::owner, true, "users", nullptr},
+    {"company-settings-users-picker", CompanyRole::owner, true, "users", nullptr},
     {"company-settings-drawer", CompanyRole::owner, true, "company", nullptr},
 };
 
@@ -124,6 +135,12 @@ QList<Screen> companySettingsScreens()
             screen.afterShow = [](EngineContext &, QWidget &window) {
                 if (auto *shown = window.findChild<DesktopCompanySettingsScreen *>())
                     shown->openDrawer();
+            };
+        else if (QLatin1String(variant.name) == QLatin1String("company-settings-users-picker"))
+            screen.afterShow = [](EngineContext &, QWidget &window) {
+                // Opened once the window has laid out, as a user's click would find it.
+                if (auto *shown = window.findChild<DesktopCompanySettingsScreen *>())
+                    QTimer::singleShot(100, shown, [shown] { shown->usersSection()->picker()->openPopup(); });
             };
         else
             screen.afterShow = [](EngineContext &, QWidget &window) {

@@ -277,8 +277,14 @@ DepartmentDialog::DepartmentDialog(EngineContext &context, CompanyOrganizationVi
 
     if (_existing) {
         _name->setText(_existing->name);
-        const int at = _existing->locationId ? _location->findData(*_existing->locationId) : 0;
-        _location->setCurrentIndex(qMax(0, at));
+        int at = _existing->locationId ? _location->findData(*_existing->locationId) : 0;
+        if (at < 0) {
+            // A location the list lacks stays chosen under its id, as the card names it, so that
+            // saving the name does not silently detach the department.
+            _location->addItem(labels::locationLabelById(vm.locations(), _existing->locationId), *_existing->locationId);
+            at = _location->count() - 1;
+        }
+        _location->setCurrentIndex(at);
         _chosen = cleanMemberIds(_existing->userIds);
     }
     connect(_footer->cancel(), &QPushButton::clicked, this, &QDialog::reject);

@@ -164,6 +164,23 @@ private Q_SLOTS:
         QCOMPARE(sent.at(1).json().dump(), Json({{"company_id", "c1"}, {"department_id", "d1"}, {"user_ids", {"u3"}}}).dump());
     }
 
+    void aLocationMissingFromTheListStaysOnTheDepartment()
+    {
+        open(CompanyRole::owner, Json::array({location("l1", "Zentrale")}),
+             Json::array({department("d3", "Lager", "l-gone", {})}));
+        QTest::mouseClick(screen()->findChild<QWidget *>(QStringLiteral("departmentRow:d3"))->findChild<QToolButton *>(QStringLiteral("edit")),
+                          Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->findChild<QDialog *>(QStringLiteral("departmentDialog"))));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("departmentLocation"))->currentText(), QStringLiteral("l-gone"));
+        _engine->backend.on("PUT", "/api/company/departments/update", reply(200, department("d3", "Lager Süd", "l-gone", {})));
+        _engine->backend.on("POST", "/api/company/departments/members/set", reply(200, Json::object()));
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(QStringLiteral("Lager Süd"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
+        QTRY_COMPARE(countOf("/api/company/departments/update"), 1);
+        QCOMPARE(lastOf("/api/company/departments/update").json().value("location_id", std::string()), std::string("l-gone"));
+    }
+
     void aRefusedSaveKeepsTheDialogOpenWithItsFailure()
     {
         open(CompanyRole::admin, Json::array(), Json::array({department("d1", "Werkstatt", nullptr, {})}));
@@ -175,6 +192,83 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
         QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogError"))->text(), QStringLiteral("Speichern fehlgeschlagen."));
         QVERIFY(dialog->isVisible());
+    }
+
+    // The location dialog starts from the record and sends blanked optional fields as null; a
+    // refused save keeps the input.
+    void theLocationDialogEditsFromTheRecord()
+    {
+        Json zentrale = location("l1", "Zentrale", "10969", "Berlin", "Lindenstraße 12");
+        zentrale["phone"] = "030 1234";
+        open(CompanyRole::owner, Json::array({zentrale}), Json::array());
+        QTest::mouseClick(screen()->findChild<QWidget *>(QStringLiteral("locationRow:l1"))->findChild<QToolButton *>(QStringLiteral("edit")),
+                          Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->findChild<QDialog *>(QStringLiteral("locationDialog"))));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("locationDialogTitle"))->text(), QStringLiteral("Standort bearbeiten"));
+        const auto field = [dialog](const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); };
+        QCOMPARE(field("locationPostalCode")->text(), QStringLiteral("10969"));
+        QCOMPARE(field("locationPhone")->text(), QStringLiteral("030 1234"));
+        QCOMPARE(field("locationEmail")->text(), QString());
+        field("locationPhone")->setText(QStringLiteral("   "));
+        field("locationCity")->setText(QStringLiteral(" Potsdam "));
+        _engine->backend.takeRequests();
+        _engine->backend.on("PUT", "/api/company/locations/update", reply(500, Json{{"error", "nope"}}));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogError"))->text(), QStringLiteral("Speichern fehlgeschlagen."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(field("locationCity")->text(), QStringLiteral(" Potsdam "));
+        QVERIFY(field("locationCity")->isEnabled());
+        const Json sent = lastOf("/api/company/locations/update").json();
+        QCOMPARE(sent.value("city", std::string()), std::string("Potsdam"));
+        QVERIFY(sent.at("phone").is_null());
+        QVERIFY(sent.at("email").is_null());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogCancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!_app->findChild<QDialog *>(QStringLiteral("locationDialog")));
+    }
+
+    void deleteConfirmationsNameTheRecordAndKeepAFailure_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("location") << "locationRow:l1" << "/api/company/locations/delete" << "Standort löschen?"
+                                  << "\"Zentrale\" wird gelöscht."
+                                  << "Abteilungen, die dem Standort zugeordnet sind, werden automatisch entkoppelt.";
+        QTest::newRow("department") << "departmentRow:d1" << "/api/company/departments/delete" << "Abteilung löschen?"
+                                    << "\"Werkstatt\" wird gelöscht."
+                                    << "In Terminen bleibt die Abteilung ggf. leer (ON DELETE SET NULL).";
+    }
+    void deleteConfirmationsNameTheRecordAndKeepAFailure()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, note);
+        open(CompanyRole::owner, Json::array({location("l1", "Zentrale")}),
+             Json::array({department("d1", "Werkstatt", "l1", {})}));
+        QTest::mouseClick(screen()->findChild<QWidget *>(row)->findChild<QToolButton *>(QStringLiteral("delete")), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->findChild<QDialog *>(QStringLiteral("deleteOrganizationDialog"))));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteOrganizationDialogTitle"))->text(), title);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteMessage"))->text(), message);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteNote"))->text(), note);
+        test::ReplyHandle refusing = _engine->backend.on("DELETE", path.toUtf8(), reply(409, Json{{"error", "in use"}}).held());
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(refusing.isWaiting());
+        QVERIFY(!confirm->isEnabled());
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("dialogCancelButton"))->isEnabled());
+        refusing.release();
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogError"))->text(), QStringLiteral("Löschen fehlgeschlagen."));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(confirm->isEnabled());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogCancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!_app->findChild<QDialog *>(QStringLiteral("deleteOrganizationDialog")));
+        QCOMPARE(countOf(path.toUtf8()), 1);
     }
 
     void userDepartmentsSearchFindsTheLocation()
@@ -228,6 +322,36 @@ private Q_SLOTS:
         QVERIFY(role->isVisible());
         QCOMPARE(role->currentText(), QStringLiteral("User"));
         QVERIFY(section->findChild<QPushButton *>(QStringLiteral("removeUserButton"))->isVisible());
+    }
+
+    // Opened and chosen by clicks: a spinner while the members load, the load's error in place
+    // of the list, and a new request at the next opening since a failure caches nothing.
+    void thePickerShowsItsLoadAndItsFailure()
+    {
+        open(CompanyRole::owner, Json::array(), Json::array());
+        goUsers();
+        _engine->backend.clear();
+        test::ReplyHandle failing = _engine->backend.on("GET", kUsers, reply(500, Json{{"error", "kaputt"}}).held());
+        SearchPicker *picker = screen()->usersSection()->picker();
+        QTest::mouseClick(picker->findChild<QToolButton *>(), Qt::LeftButton);
+        QTRY_VERIFY(picker->isPopupOpen());
+        QTRY_VERIFY(failing.isWaiting());
+        QVERIFY(picker->isShowingSpinner());
+        failing.release();
+        QTRY_COMPARE(picker->panelText(), QStringLiteral("Fehler beim Laden der Benutzer (500)"));
+        QVERIFY(picker->shownLabels().isEmpty());
+        picker->closePopup();
+
+        _engine->backend.on("GET", kUsers, reply(200, seedUsers()));
+        QTest::mouseClick(picker->findChild<QToolButton *>(), Qt::LeftButton);
+        QTRY_COMPARE(picker->shownLabels().size(), 4);
+        QCOMPARE(countOf(kUsers), 2);
+        QListView *list = picker->list();
+        QVERIFY(list->parentWidget()->parentWidget()->height() <= SearchPicker::kMaxPopupHeight); // the panel
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTRY_COMPARE(viewModel().selectedUser().value_or(mervane_shared::User{}).id, std::optional<QString>(QStringLiteral("u2")));
+        QVERIFY(!picker->isPopupOpen());
+        QCOMPARE(picker->displayText(), QStringLiteral("anna@example.com (Anna Berger)"));
     }
 
     void aTypedNoteSurvivesARebuild()

@@ -260,10 +260,7 @@ private Q_SLOTS:
         QFETCH(Presses, presses);
         QFETCH(QString, preview);
         QFETCH(QString, binding);
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.focus_main")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.focus_main"));
         QTRY_VERIFY(recorder());
         auto *dialog = _app->findChild<QDialog *>(QStringLiteral("hotKeyRecorderDialog"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("hotKeyRecorderHint"))->text(),
@@ -285,12 +282,46 @@ private Q_SLOTS:
         QTRY_COMPARE(label(QStringLiteral("hotKeyLabel:general.focus_main")), binding);
     }
 
+    // The field takes the focus itself, so keys reach it without a click; the held modifiers
+    // show in their fixed order whatever the order pressed; a repeat and a release change nothing.
+    void recorderTakesTheFocusAndKeepsTheModifierOrder()
+    {
+        openRecorderFor(QStringLiteral("general.focus_main"));
+        QTRY_VERIFY(recorder());
+        PalveroHotKeyRecorder *field = recorder();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::keyPress(focused(), Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(field->text(), QStringLiteral("Shift + …"));
+        QTest::keyPress(focused(), Qt::Key_Control, Qt::ShiftModifier);
+        QCOMPARE(field->text(), QStringLiteral("Ctrl + Shift + …"));
+        QTest::keyPress(focused(), Qt::Key_Meta, ctrlShift);
+        QCOMPARE(field->text(), QStringLiteral("Ctrl + Shift + Win + …"));
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Alt, ctrlShift | Qt::MetaModifier, QString(), true);
+        QApplication::sendEvent(focused(), &repeated);
+        QCOMPARE(field->text(), QStringLiteral("Ctrl + Shift + Win + …"));
+        QTest::keyRelease(focused(), Qt::Key_Meta, ctrlShift);
+        QCOMPARE(field->text(), QStringLiteral("Ctrl + Shift + Win + …"));
+        QVERIFY(recorder());
+        QTest::keyPress(focused(), Qt::Key_X, ctrlShift);
+        QTRY_VERIFY(!recorder());
+        QTRY_COMPARE(label(QStringLiteral("hotKeyLabel:general.focus_main")), QStringLiteral("Ctrl + Shift + X"));
+    }
+
+    void recorderClosedBesideItChangesNothing()
+    {
+        openRecorderFor(QStringLiteral("general.focus_main"));
+        QTRY_VERIFY(recorder());
+        QTest::keyPress(recorder(), Qt::Key_Alt, Qt::NoModifier);
+        QTest::mouseClick(_app->findChild<DialogHost *>(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(!recorder());
+        QCOMPARE(label(QStringLiteral("hotKeyLabel:general.focus_main")), QStringLiteral("Alt + C"));
+    }
+
     void recorderHintNamesTheActionsOwnDefault()
     {
-        router().go(QStringLiteral("/settings/controls"));
-        QTRY_VERIFY(screen());
-        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:general.quick_punch")),
-                          Qt::LeftButton);
+        openRecorderFor(QStringLiteral("general.quick_punch"));
         QTRY_VERIFY(recorder());
         QVERIFY(_app->findChild<QLabel *>(QStringLiteral("hotKeyRecorderHint"))->text().endsWith(
             QLatin1String("Tipp: Alt + B ist der Default.")));
@@ -340,6 +371,12 @@ private:
         return qobject_cast<DesktopSettingsScope *>(screen()->parentWidget())->settingsViewModel();
     }
     PalveroHotKeyRecorder *recorder() const { return _app->findChild<PalveroHotKeyRecorder *>(); }
+    void openRecorderFor(const QString &actionId)
+    {
+        router().go(QStringLiteral("/settings/controls"));
+        QTRY_VERIFY(screen());
+        QTest::mouseClick(screen()->findChild<QPushButton *>(QStringLiteral("hotKeySet:") + actionId), Qt::LeftButton);
+    }
     QString label(const QString &name) const
     {
         auto *found = screen()->findChild<QLabel *>(name);
