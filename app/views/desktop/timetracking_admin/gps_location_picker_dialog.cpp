@@ -314,7 +314,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"), mapHolder);
     attribution->setObjectName(QStringLiteral("gpsPickerAttribution"));
     QFont small = attribution->font();
-    small.setPointSizeF(9);
+    small.setPixelSize(12);
     attribution->setFont(small);
     attribution->setAutoFillBackground(false);
     attribution->setStyleSheet(QStringLiteral("background: rgba(255,255,255,200); color: #202020; border-radius: 6px; padding: 2px 6px;"));

@@ -486,6 +486,7 @@ private Q_SLOTS:
                  QStringLiteral("Ausgewählt: 51.165691, 10.451526"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerResultsEmpty"))->text(),
                  QStringLiteral("Suche starten oder auf die Karte klicken"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerAttribution"))->font().pixelSize(), 12);
         const GpsPickResult result = dialog.result();
         QCOMPARE(result.latitude, 51.165691);
         QVERIFY(!result.label);
