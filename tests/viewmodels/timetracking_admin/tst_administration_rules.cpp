@@ -284,6 +284,42 @@ private Q_SLOTS:
         QVERIFY(std::abs(after.longitude - grabbed.longitude) < 1e-6);
     }
 
+    // A turned view maps pixels both ways, drags along its turned axes and fetches tiles out to its turned corners.
+    void mercatorTurnedView_data()
+    {
+        QTest::addColumn<double>("bearing");
+        QTest::newRow("north up") << 0.0;
+        QTest::newRow("30") << 30.0;
+        QTest::newRow("90") << 90.0;
+        QTest::newRow("215") << 215.0;
+    }
+    void mercatorTurnedView()
+    {
+        QFETCH(double, bearing);
+        WebMercatorView view{{52.52, 13.405}, 15, QSizeF(588, 560)};
+        view = view.rotated(bearing);
+        QCOMPARE(view.bearing, bearing);
+        for (const QPointF pixel : {QPointF(0, 0), QPointF(588, 0), QPointF(100, 470), QPointF(588, 560)}) {
+            const QPointF back = view.toScreen(view.fromScreen(pixel));
+            QVERIFY(QLineF(back, pixel).length() < 1e-6);
+            const QPointF unturned = view.toUnturned(view.fromScreen(pixel));
+            bool covered = false;
+            for (const TileSpot &spot : view.visibleTiles(19))
+                covered = covered || spot.screen.contains(unturned);
+            QVERIFY(covered);
+        }
+        const GeoPoint grabbed = view.fromScreen(QPointF(100, 100));
+        const GeoPoint after = view.dragged(QPointF(30, -20)).fromScreen(QPointF(130, 80));
+        QVERIFY(std::abs(after.latitude - grabbed.latitude) < 1e-6);
+        QVERIFY(std::abs(after.longitude - grabbed.longitude) < 1e-6);
+        const GeoPoint kept = view.fromScreen(QPointF(150, 400));
+        const GeoPoint zoomed = view.zoomedAbout(QPointF(150, 400), 16.5).fromScreen(QPointF(150, 400));
+        QVERIFY(std::abs(zoomed.latitude - kept.latitude) < 1e-6);
+        QVERIFY(std::abs(zoomed.longitude - kept.longitude) < 1e-6);
+        QCOMPARE(view.rotated(-bearing).bearing, 0.0);
+        QCOMPARE(view.rotated(360 - bearing + 45).bearing, 45.0);
+    }
+
     void hundredMetresAtTheMercatorScale()
     {
         const WebMercatorView view{{52.52, 13.405}, 16, QSizeF(500, 500)};

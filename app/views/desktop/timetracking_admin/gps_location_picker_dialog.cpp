@@ -169,22 +169,28 @@ void MercatorPreview::paintEvent(QPaintEvent *)
     clip.addRoundedRect(QRectF(rect()), 12, 12);
     painter.setClipPath(clip);
     painter.fillRect(rect(), background);
+    // Tiles, circle and pin are laid out north up and turned as one about the centre.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    painter.translate(middle);
+    painter.rotate(_view.bearing);
+    painter.translate(-middle);
     // The tile grid: one line per tile edge, a fainter one per quarter tile.
-    const QPointF origin = WebMercatorView::worldPixel(_view.center, _view.zoom) - QPointF(width() / 2.0, height() / 2.0);
+    const QRectF cover = _view.unturnedCover();
+    const QPointF origin = WebMercatorView::worldPixel(_view.center, _view.zoom) - middle;
     QColor grid = palette().color(QPalette::Text);
     for (const auto &[step, alpha] : {std::pair{WebMercatorView::kTileSize / 4, 18}, {WebMercatorView::kTileSize, 40}}) {
         grid.setAlpha(alpha);
         painter.setPen(QPen(grid, 1));
-        for (double x = std::ceil(origin.x() / step) * step; x < origin.x() + width(); x += step)
-            painter.drawLine(QPointF(x - origin.x(), 0), QPointF(x - origin.x(), height()));
-        for (double y = std::ceil(origin.y() / step) * step; y < origin.y() + height(); y += step)
-            painter.drawLine(QPointF(0, y - origin.y()), QPointF(width(), y - origin.y()));
+        for (double x = std::ceil((origin.x() + cover.left()) / step) * step; x < origin.x() + cover.right(); x += step)
+            painter.drawLine(QPointF(x - origin.x(), cover.top()), QPointF(x - origin.x(), cover.bottom()));
+        for (double y = std::ceil((origin.y() + cover.top()) / step) * step; y < origin.y() + cover.bottom(); y += step)
+            painter.drawLine(QPointF(cover.left(), y - origin.y()), QPointF(cover.right(), y - origin.y()));
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const TileSpot &spot : _view.visibleTiles(kMaxTileZoom))
         if (const QPixmap *image = tile(spot))
             painter.drawPixmap(spot.screen, *image, QRectF(image->rect()));
-    const QPointF pin = _view.toScreen(_selected);
+    const QPointF pin = _view.toUnturned(_selected);
     const double radius = radiusPixels();
     QColor fill = colours.primary;
     fill.setAlphaF(0.18f);
@@ -241,13 +247,7 @@ void MercatorPreview::mouseReleaseEvent(QMouseEvent *event)
 
 void MercatorPreview::zoomAbout(QPointF at, double zoom)
 {
-    // The place under `at` stays under it.
-    const GeoPoint anchor = _view.fromScreen(at);
-    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-    const QPointF anchorWorld = WebMercatorView::worldPixel(anchor, zoom);
-    const QPointF centreWorld = anchorWorld - (at - QPointF(width() / 2.0, height() / 2.0));
-    _view.zoom = zoom;
-    _view.center = WebMercatorView::fromWorldPixel(centreWorld, zoom);
+    _view = _view.zoomedAbout(at, std::clamp(zoom, kMinZoom, kMaxZoom));
     update();
 }
 
@@ -273,11 +273,16 @@ void MercatorPreview::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool MercatorPreview::event(QEvent *event)
 {
-    // A touchpad pinch zooms about the fingers.
+    // A touchpad pinch zooms about the fingers; a two-finger turn turns the map about its centre.
     if (event->type() == QEvent::NativeGesture) {
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             zoomAbout(gesture->position(), _view.zoom + std::log2(1 + gesture->value()));
+            return true;
+        }
+        if (gesture->gestureType() == Qt::RotateNativeGesture) {
+            _view = _view.rotated(gesture->value());
+            update();
             return true;
         }
     }
@@ -309,7 +314,7 @@ GpsLocationPickerDialog::GpsLocationPickerDialog(const GpsDialogEnvironment &env
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"), mapHolder);
     attribution->setObjectName(QStringLiteral("gpsPickerAttribution"));
     QFont small = attribution->font();
-    small.setPointSizeF(9);
+    small.setPixelSize(12);
     attribution->setFont(small);
     attribution->setAutoFillBackground(false);
     attribution->setStyleSheet(QStringLiteral("background: rgba(255,255,255,200); color: #202020; border-radius: 6px; padding: 2px 6px;"));

@@ -33,7 +33,7 @@ class ErrorLine;
 
 /// A map in Web Mercator: the raster tiles of its tile source (a light grid where none has come),
 /// the radius circle at the map's scale and the pin on the chosen point. A click chooses a point; the wheel, a double click and a pinch zoom;
-/// a drag moves the map.
+/// a drag moves the map; a two-finger turn turns it (it opens north up).
 class MercatorPreview final : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "views/desktop/timetracking_admin/timetracking_organization_tab.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toggle_switch.h"
 
 #include <QtTest/QtTest>
@@ -485,6 +486,7 @@ private Q_SLOTS:
                  QStringLiteral("Ausgewählt: 51.165691, 10.451526"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerResultsEmpty"))->text(),
                  QStringLiteral("Suche starten oder auf die Karte klicken"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("gpsPickerAttribution"))->font().pixelSize(), 12);
         const GpsPickResult result = dialog.result();
         QCOMPARE(result.latitude, 51.165691);
         QVERIFY(!result.label);
@@ -551,6 +553,81 @@ private Q_SLOTS:
         QCOMPARE(map->view().zoom, 15.5);
         const GeoPoint after = map->view().fromScreen(at.toPoint());
         QVERIFY(std::abs(after.longitude - before.longitude) < 1e-4);
+    }
+
+    // A two-finger turn turns the map about its centre either way and back; clicks and drags go through the turn.
+    void pickerMapTurnsAndPicksThroughTheTurn_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("bearing");
+        QTest::addColumn<int>("latitudeSign");
+        QTest::newRow("clockwise") << 10.0 << 90.0 << -1;
+        QTest::newRow("counter-clockwise") << -10.0 << 270.0 << 1;
+    }
+    void pickerMapTurnsAndPicksThroughTheTurn()
+    {
+        QFETCH(double, step);
+        QFETCH(double, bearing);
+        QFETCH(int, latitudeSign);
+        const std::unique_ptr<GpsLocationPickerDialog> picker = shownPicker(52.5, 13.4);
+        QVERIFY(picker);
+        GpsLocationPickerDialog &dialog = *picker;
+        MercatorPreview *map = dialog.preview();
+        QCOMPARE(map->view().bearing, 0.0);
+        const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+        const auto turn = [&](double degrees) {
+            const auto send = [&](Qt::NativeGestureType type, double value) {
+                QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, middle + QPointF(30, 20),
+                                          middle + QPointF(30, 20), map->mapToGlobal(middle + QPointF(30, 20)), value,
+                                          QPointF());
+                QCoreApplication::sendEvent(map, &event);
+            };
+            send(Qt::BeginNativeGesture, 0);
+            for (int i = 0; i < 9; ++i)
+                send(Qt::RotateNativeGesture, degrees);
+            send(Qt::EndNativeGesture, 0);
+        };
+        const auto near = [](QPointF a, QPointF b, double slack) { return QLineF(a, b).length() < slack; };
+        const GeoPoint centre = map->view().center;
+        turn(step);
+        QCOMPARE(map->view().bearing, bearing);
+        QCOMPARE(map->view().center.latitude, centre.latitude);
+        // The place 100 pixels north of the centre now lies 100 pixels right (clockwise) or left of it.
+        const double zoom = map->view().zoom;
+        const GeoPoint north = WebMercatorView::fromWorldPixel(WebMercatorView::worldPixel(centre, zoom) - QPointF(0, 100), zoom);
+        const QPointF northOnScreen = middle + QPointF(bearing == 90 ? 100 : -100, 0);
+        QVERIFY(near(map->view().toScreen(north), northOnScreen, 1e-6));
+        // The pin and its circle are drawn turned: the drop's tip points along the turned north.
+        const QImage drawn = map->grab().toImage();
+        const QColor primary = themeColorsOf(map).primary;
+        const QPointF pin = map->view().toScreen(dialog.model().selected());
+        const auto isPrimary = [&](QPointF at) {
+            const QColor c = drawn.pixelColor(at.toPoint());
+            return std::max({std::abs(c.red() - primary.red()), std::abs(c.green() - primary.green()),
+                             std::abs(c.blue() - primary.blue())}) <= 2;
+        };
+        QVERIFY(isPrimary(pin + QPointF(bearing == 90 ? 14 : -14, 0)));
+        QVERIFY(!isPrimary(pin + QPointF(0, -14)));
+        // A click picks the place under the pointer, not the one north up would put there.
+        QTest::mouseClick(map, Qt::LeftButton, {}, northOnScreen.toPoint());
+        const QPointF picked = WebMercatorView::worldPixel(dialog.model().selected(), zoom);
+        QVERIFY(near(picked, WebMercatorView::worldPixel(north, zoom), 1.0));
+        // A drag to the right pulls the ground under the pointer with it: along the turned axes.
+        const QPoint from = middle.toPoint();
+        const GeoPoint grabbed = map->view().fromScreen(from);
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(map, from + QPoint(20 * i, 0));
+        QTest::mouseRelease(map, Qt::LeftButton, {}, from + QPoint(80, 0));
+        const GeoPoint under = map->view().fromScreen(from + QPoint(80, 0));
+        QVERIFY(std::abs(under.latitude - grabbed.latitude) < 1e-6);
+        QVERIFY(std::abs(under.longitude - grabbed.longitude) < 1e-6);
+        QVERIFY(std::abs(map->view().center.longitude - centre.longitude) < 1e-6);
+        QVERIFY((map->view().center.latitude - centre.latitude) * latitudeSign > 1e-4);
+        // Turned back, north is up again and the pin sits where the unturned map puts it.
+        turn(-step);
+        QCOMPARE(map->view().bearing, 0.0);
+        QVERIFY(near(map->view().toScreen(dialog.model().selected()), map->view().toUnturned(dialog.model().selected()), 1e-9));
     }
 
     // A click on the third hit chooses it and moves the map there; a long name is cut after two lines.
