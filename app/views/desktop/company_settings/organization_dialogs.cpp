@@ -12,6 +12,7 @@
 #include "viewmodels/company_settings/company_settings_view_model.h"
 #include "views/desktop/company_settings/company_settings_widgets.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -389,14 +390,17 @@ QCoro::Task<> DepartmentDialog::runSave()
         chosenLocation.isEmpty() ? std::nullopt : std::optional<QString>(chosenLocation);
     const QStringList members = _chosen;
     Mounted self(this);
+    // The second step of an edit goes on when the dialog was closed meanwhile, so the members
+    // the user saved are not lost; it must not reach the view model through a dialog that is gone.
+    QPointer<CompanyOrganizationViewModel> vm(&_vm);
     bool saved = false;
     if (!_existing) {
-        saved = co_await _vm.createDepartment(locationId, name, members);
+        saved = co_await vm->createDepartment(locationId, name, members);
     } else {
         const QString id = _existing->id;
-        saved = co_await _vm.updateDepartment(id, locationId, name);
-        if (saved)
-            saved = co_await _vm.setDepartmentMembers(id, members);
+        saved = co_await vm->updateDepartment(id, locationId, name);
+        if (saved && vm)
+            saved = co_await vm->setDepartmentMembers(id, members);
     }
     if (!self || !isVisible())
         co_return;
