@@ -8,18 +8,6 @@ namespace palvero::chat {
 
 namespace {
 
-QPainterPath chatPolyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    for (const QPointF &point : points) {
-        if (path.elementCount() == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    return path;
-}
-
 QPainterPath head(QPointF centre, qreal radius)
 {
     QPainterPath path;
@@ -61,8 +49,8 @@ LineDrawing drawingOf(ChatIcon icon)
     case ChatIcon::groupAdd:
         d.lines.addPath(head({9, 8}, 3.2));
         d.lines.addPath(shoulders(2.5, 15.5, 19.5, 6.5));
-        d.lines.addPath(chatPolyline({{19, 7}, {19, 13}}));
-        d.lines.addPath(chatPolyline({{16, 10}, {22, 10}}));
+        d.lines.addPath(linePolyline({{19, 7}, {19, 13}}));
+        d.lines.addPath(linePolyline({{16, 10}, {22, 10}}));
         break;
     case ChatIcon::chatBubble: {
         QPainterPath bubble;
@@ -83,18 +71,18 @@ LineDrawing drawingOf(ChatIcon icon)
         break;
     }
     case ChatIcon::arrowBack:
-        d.lines.addPath(chatPolyline({{20, 12}, {4.5, 12}}));
-        d.lines.addPath(chatPolyline({{11, 5.5}, {4.5, 12}, {11, 18.5}}));
+        d.lines.addPath(linePolyline({{20, 12}, {4.5, 12}}));
+        d.lines.addPath(linePolyline({{11, 5.5}, {4.5, 12}, {11, 18.5}}));
         break;
     case ChatIcon::arrowForward:
-        d.lines.addPath(chatPolyline({{4, 12}, {19.5, 12}}));
-        d.lines.addPath(chatPolyline({{13, 5.5}, {19.5, 12}, {13, 18.5}}));
+        d.lines.addPath(linePolyline({{4, 12}, {19.5, 12}}));
+        d.lines.addPath(linePolyline({{13, 5.5}, {19.5, 12}, {13, 18.5}}));
         break;
     case ChatIcon::expandMore:
-        d.lines.addPath(chatPolyline({{6.5, 9.5}, {12, 15}, {17.5, 9.5}}));
+        d.lines.addPath(linePolyline({{6.5, 9.5}, {12, 15}, {17.5, 9.5}}));
         break;
     case ChatIcon::check:
-        d.lines.addPath(chatPolyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}}));
+        d.lines.addPath(linePolyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}}));
         break;
     case ChatIcon::link: {
         QPainterPath left;
@@ -109,15 +97,15 @@ LineDrawing drawingOf(ChatIcon icon)
         right.lineTo(13.5, 16.5);
         d.lines.addPath(left);
         d.lines.addPath(right);
-        d.lines.addPath(chatPolyline({{8.5, 12}, {15.5, 12}}));
+        d.lines.addPath(linePolyline({{8.5, 12}, {15.5, 12}}));
         break;
     }
     case ChatIcon::openInBrowser:
-        d.lines.addPath(chatPolyline({{9, 20}, {5, 20}, {3.5, 18.5}, {3.5, 5.5}, {5, 4}, {19, 4}, {20.5, 5.5},
+        d.lines.addPath(linePolyline({{9, 20}, {5, 20}, {3.5, 18.5}, {3.5, 5.5}, {5, 4}, {19, 4}, {20.5, 5.5},
                                       {20.5, 18.5}, {19, 20}, {15, 20}}));
-        d.lines.addPath(chatPolyline({{3.5, 8}, {20.5, 8}}));
-        d.lines.addPath(chatPolyline({{12, 20.5}, {12, 11.5}}));
-        d.lines.addPath(chatPolyline({{8.8, 14.7}, {12, 11.5}, {15.2, 14.7}}));
+        d.lines.addPath(linePolyline({{3.5, 8}, {20.5, 8}}));
+        d.lines.addPath(linePolyline({{12, 20.5}, {12, 11.5}}));
+        d.lines.addPath(linePolyline({{8.8, 14.7}, {12, 11.5}, {15.2, 14.7}}));
         break;
     case ChatIcon::attachFile: {
         QPainterPath clip;
@@ -133,7 +121,7 @@ LineDrawing drawingOf(ChatIcon icon)
         break;
     }
     case ChatIcon::insertDriveFile:
-        d.lines.addPath(chatPolyline({{14, 3}, {6, 3}, {6, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}}));
+        d.lines.addPath(linePolyline({{14, 3}, {6, 3}, {6, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}}));
         break;
     case ChatIcon::mood:
         d.lines.addPath(head({12, 12}, 9));
@@ -144,7 +132,7 @@ LineDrawing drawingOf(ChatIcon icon)
         break;
     case ChatIcon::error:
         d.lines.addPath(head({12, 12}, 9));
-        d.lines.addPath(chatPolyline({{12, 7.5}, {12, 13}}));
+        d.lines.addPath(linePolyline({{12, 7.5}, {12, 13}}));
         d.solid.addPath(head({12, 16.5}, 1.3));
         break;
     }

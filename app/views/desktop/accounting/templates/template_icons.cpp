@@ -2,8 +2,6 @@
 
 #include "toolkit/line_icon.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 
 #include <optional>
@@ -11,9 +9,6 @@
 namespace palvero {
 
 namespace {
-
-constexpr qreal kTemplateIconGrid = 24;
-constexpr qreal kTemplateIconStroke = 2;
 
 std::optional<LineIcon> sharedIconOf(TemplateIcon icon)
 {
@@ -40,76 +35,44 @@ std::optional<LineIcon> sharedIconOf(TemplateIcon icon)
         return LineIcon::save;
     case TemplateIcon::upload:
         return LineIcon::upload;
+    case TemplateIcon::error:
+        return LineIcon::errorOutline;
     case TemplateIcon::editNote:
     case TemplateIcon::image:
-    case TemplateIcon::error:
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-QPainterPath templatePolyline(std::initializer_list<QPointF> points)
+// The pictograms the shared set lacks, on its grid.
+LineDrawing templateDrawing(TemplateIcon icon)
 {
-    QPainterPath path;
-    for (const QPointF &point : points) {
-        if (path.elementCount() == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    return path;
-}
-
-// The pictograms the shared set lacks, on its 24-unit grid: `lines` stroked, `solid` filled.
-void templateDrawing(TemplateIcon icon, QPainterPath &lines, QPainterPath &solid)
-{
+    LineDrawing d;
     switch (icon) {
     case TemplateIcon::editNote:
-        lines.addPath(templatePolyline({{3, 6}, {14, 6}}));
-        lines.addPath(templatePolyline({{3, 10}, {14, 10}}));
-        lines.addPath(templatePolyline({{3, 14}, {9, 14}}));
-        lines.addPath(templatePolyline({{12, 20.5}, {12.5, 17.5}, {18.5, 11.5}, {21, 14}, {15, 20}, {12, 20.5}}));
+        d.lines.addPath(linePolyline({{3, 6}, {14, 6}}));
+        d.lines.addPath(linePolyline({{3, 10}, {14, 10}}));
+        d.lines.addPath(linePolyline({{3, 14}, {9, 14}}));
+        d.lines.addPath(linePolyline({{12, 20.5}, {12.5, 17.5}, {18.5, 11.5}, {21, 14}, {15, 20}, {12, 20.5}}));
         break;
     case TemplateIcon::image:
-        lines.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
-        lines.addPath(templatePolyline({{6.5, 17}, {10.5, 12}, {13.5, 15.5}, {15.5, 13}, {18, 17}}));
-        solid.addEllipse(QPointF(8.5, 8.5), 1.6, 1.6);
-        break;
-    case TemplateIcon::error:
-        lines.addEllipse(QPointF(12, 12), 9, 9);
-        lines.addPath(templatePolyline({{12, 7.5}, {12, 13}}));
-        solid.addEllipse(QPointF(12, 16.5), 1.2, 1.2);
+        d.lines.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+        d.lines.addPath(linePolyline({{6.5, 17}, {10.5, 12}, {13.5, 15.5}, {15.5, 13}, {18, 17}}));
+        d.solid.addEllipse(QPointF(8.5, 8.5), 1.6, 1.6);
         break;
     default:
         break;
     }
+    return d;
 }
 
 } // namespace
 
 QPixmap templateIconPixmap(TemplateIcon icon, const QColor &colour, int size)
 {
-    if (const std::optional<LineIcon> shared = sharedIconOf(icon))
-        return lineIcon(*shared, colour, size).pixmap(QSize(size, size), 2.0);
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainterPath lines;
-    QPainterPath solid;
-    templateDrawing(icon, lines, solid);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(pixmap.width() / kTemplateIconGrid, pixmap.height() / kTemplateIconGrid);
-    QPen pen(colour, kTemplateIconStroke);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.drawPath(lines);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(solid);
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return pixmap;
+    const std::optional<LineIcon> shared = sharedIconOf(icon);
+    const QIcon drawn = shared ? lineIcon(*shared, colour, size) : lineIcon(templateDrawing(icon), colour, size);
+    return drawn.pixmap(QSize(size, size), 2.0);
 }
 
 QIcon templateIcon(TemplateIcon icon, const QColor &colour, int size)
