@@ -544,7 +544,10 @@ private:
         QVERIFY(clickWidget(hub, QStringLiteral("datePickerConfirm")));
         QVERIFY2(waitForWidget(hub, QStringLiteral("timePickerDialog")), qPrintable(names(hub)));
         QVERIFY(clickWidget(hub, QStringLiteral("timePickerEdit")));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        // A time field takes typed digits into its selected section: the hour is selected first,
+        // else a start in the next hour would keep the current one.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("shift+Right"),
+                         QStringLiteral("shift+Right")}));
         QVERIFY(typeText(start.toString(QStringLiteral("HH:mm"))));
         QVERIFY(clickWidget(hub, QStringLiteral("timePickerConfirm")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("timePickerDialog")));
