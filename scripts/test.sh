@@ -17,17 +17,28 @@ walks='tst_end_to_end|tst_walkthrough'
 budget="${PALVERO_SANITIZE_BUILD_MINUTES:-15}"
 cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
+# Every part runs even when an earlier one failed, so one failure does not hide the rest; the
+# script fails at the end if any did.
+failed=()
 status=0
 timeout "${budget}m" cmake --build "$sanitized" --parallel "$(nproc)" --target unit_tests || status=$?
 if [ "$status" -eq 0 ]; then
-  (cd "$sanitized" && ctest --output-on-failure -j"$(nproc)" -E "$walks")
+  (cd "$sanitized" && ctest --output-on-failure -j"$(nproc)" -E "$walks") ||
+    failed+=("the unit and widget tests (sanitizer build)")
 elif [ "$status" -eq 124 ]; then
   echo "The sanitizer build did not finish within ${budget} minutes: the unit and widget tests" \
     "run in the normal build this time, without the sanitizers." >&2
-  (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "$walks")
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "$walks") ||
+    failed+=("the unit and widget tests (normal build)")
 else
-  exit "$status"
+  echo "The sanitizer build failed (exit status $status): its unit and widget tests did not run." >&2
+  failed+=("the sanitizer build")
 fi
 
 # The walk-throughs drive the real program through a private X server, each once.
-(cd "$build" && ctest --output-on-failure -R "$walks")
+(cd "$build" && ctest --output-on-failure -R "$walks") || failed+=("the end-to-end tests")
+
+if [ "${#failed[@]}" -ne 0 ]; then
+  printf 'Failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi

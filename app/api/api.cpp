@@ -36,6 +36,19 @@ struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// Counts a call as under way for as long as its coroutine frame lives; the frame's locals go
+// before its caller resumes.
+class CallUnderWay final {
+public:
+    explicit CallUnderWay(std::shared_ptr<std::atomic_int> count) : _count(std::move(count)) { ++*_count; }
+    ~CallUnderWay() { --*_count; }
+    CallUnderWay(const CallUnderWay &) = delete;
+    CallUnderWay &operator=(const CallUnderWay &) = delete;
+
+private:
+    std::shared_ptr<std::atomic_int> _count;
+};
+
 // The last holder may be a call that just resumed inside a reply's `finished()`: the manager
 // then goes one turn later, with its replies.
 void releaseManager(QNetworkAccessManager *manager)
@@ -251,6 +264,7 @@ DecodedBody decodeBody(const QByteArray &bytes)
 QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std::optional<Json> body, TimeLimit limit,
                                                Headers headers)
 {
+    const CallUnderWay underWay(_underWay);
     QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : headers)
@@ -284,6 +298,7 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
 
 QCoro::Task<std::optional<ApiFileReply>> Api::getFile(QString path, TimeLimit limit)
 {
+    const CallUnderWay underWay(_underWay);
     QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
     auto transferred =
         co_await transfer(_network, std::move(request), HttpVerb::Get, std::nullopt, limit, std::nullopt);

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -87,11 +88,17 @@ public:
 
     std::chrono::milliseconds transferTimeout() const { return _transferTimeout; }
 
+    /// Calls sent whose caller has not yet resumed with their outcome. Once it is back to what it
+    /// was, every reply that came meanwhile has been taken in up to the callers' next wait.
+    int callsUnderWay() const { return _underWay->load(); }
+
 private:
     EngineContext &_context;
     std::chrono::milliseconds _transferTimeout;
     /// Shared with the calls under way, which keep it alive past this object.
     std::shared_ptr<QNetworkAccessManager> _network;
+    /// Shared with the calls like the manager, so a call that outlives this object can count down.
+    std::shared_ptr<std::atomic_int> _underWay = std::make_shared<std::atomic_int>(0);
 };
 
 } // namespace palvero
