@@ -180,8 +180,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("limitMs");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("answer within the limit") << 0 << 2000 << true;
-        QTest::newRow("answer after the limit") << 1500 << 200 << false;
+        // Far apart, so that a loaded machine neither misses the first limit nor reaches the delay.
+        QTest::newRow("answer within the limit") << 0 << 20000 << true;
+        QTest::newRow("answer after the limit") << 10000 << 200 << false;
     }
     void limitBoundsTheWholeCall()
     {
@@ -362,7 +363,9 @@ private Q_SLOTS:
             path = QStringLiteral("//elsewhere.example/api/presence/afk");
         }
 
-        Api api(*engine.context, std::chrono::milliseconds(300));
+        // Short only where it is what ends the call: elsewhere a loaded machine must not reach it
+        // before the error it waits for.
+        Api api(*engine.context, std::chrono::milliseconds(kind == ApiError::Kind::TimedOut ? 300 : 30000));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QCoro::waitFor(failureOf(api.post(path, Json::object()))), std::optional(kind));

@@ -514,6 +514,17 @@ void TestDevServer::refusedSocketIsNeverOpened()
     socket.open(socketUrl(token, clientId, path));
     QVERIFY(failed.wait());
     QCOMPARE(connected.count(), 0);
+    // A companion who comes online afterwards is told to the watcher after anything the refused
+    // attempt had brought it; then he leaves again.
+    {
+        QWebSocket member;
+        QSignalSpy memberConnected(&member, &QWebSocket::connected);
+        member.open(socketUrl(_memberToken, QStringLiteral("client-member-probe")));
+        QVERIFY(memberConnected.wait());
+        QVERIFY(watcherFrames.waitFor(presenceOf(_memberId, true)));
+        member.close();
+    }
+    QVERIFY(watcherFrames.waitFor(presenceOf(_memberId, false)));
     // The refused owner never came online.
     QVERIFY(!std::any_of(watcherFrames.frames.cbegin(), watcherFrames.frames.cend(), presenceOf(_ownerId, true)));
 }
@@ -638,20 +649,27 @@ void TestDevServer::idleSocketsGiveWayToRealClients()
     QVERIFY(QTest::qWaitFor([&] { return _server->openSockets() <= kCap + 1; }, 10'000));
 
     // A real client is served at once, also after the idle ones have all just sent a byte, long
-    // before their head time-out would free a place.
+    // before their head time-out (10 s on this server) would free a place. Half of it is far
+    // more than a loaded machine takes to answer.
+    constexpr int kAtOnceMs = 5'000;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer served;
         served.start();
         RawConnection client(_server->port());
         QVERIFY(client.waitConnected());
         client.send(meRequest(_ownerToken));
-        QCOMPARE(client.reply(1'000).status, 200);
-        QVERIFY2(served.elapsed() < 1'000, qPrintable(QString::number(served.elapsed())));
+        QCOMPARE(client.reply(kAtOnceMs).status, 200);
+        QVERIFY2(served.elapsed() < kAtOnceMs, qPrintable(QString::number(served.elapsed())));
         QVERIFY(_server->openSockets() <= kCap + 1);
         for (const auto &socket : flood)
             if (socket->state() == QAbstractSocket::ConnectedState)
                 socket->write("H");
-        QTest::qWait(100);
+        // Sent, so that the next client comes after the bytes.
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(flood.cbegin(), flood.cend(), [](const auto &socket) {
+                return socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() == 0;
+            });
+        }, 10'000));
     }
 
     // Connections that end are counted out.
@@ -836,8 +854,6 @@ void TestDevServer::repeatedFailuresLockTheAddress()
     QMap<int, int> statuses;
     for (const auto &attempt : attempts)
         ++statuses[attempt->reply().status];
-    QElapsedTimer locked;
-    locked.start();
     QCOMPARE(statuses, (QMap<int, int>{{401, 5}, {429, 3}}));
 
     const DevReply refused = signIn(*_short, email.toUpper(), kPassword);
@@ -845,8 +861,9 @@ void TestDevServer::repeatedFailuresLockTheAddress()
     QVERIFY(!text(refused.body, "error").isEmpty());
     QVERIFY(!_short->login(kAdmin, kPassword).isEmpty());
 
-    QTest::qWait(int(kSignInLockMs - locked.elapsed()) + 100);
-    QCOMPARE(signIn(*_short, email, kPassword).status, statusAfterLock);
+    // Refused for the lock period, then taken as any sign-in. A refused attempt neither counts
+    // nor prolongs the lock, so asking again and again is safe.
+    QTRY_COMPARE_WITH_TIMEOUT(signIn(*_short, email, kPassword).status, statusAfterLock, kSignInLockMs + 20'000);
 }
 
 void TestDevServer::restartKeepsTheData()

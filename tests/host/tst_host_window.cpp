@@ -19,6 +19,10 @@ using namespace palvero::test;
 
 namespace {
 
+// The sanitizer build of the program on a loaded machine takes its time to show its window or
+// to end; a program that never does still fails.
+constexpr int kStartMs = 60000;
+
 // The per-user key the running instance created in its application folder.
 QByteArray instanceKey(const QString &appData)
 {
@@ -40,6 +44,22 @@ QString sessionLogs(const QString &appData)
             text += QString::fromUtf8(file.readAll());
     }
     return text;
+}
+
+// The window has drawn its page: more than one plain fill.
+bool showsAPage(Display *display, Window window)
+{
+    const QImage image = grabWindow(display, window);
+    if (image.isNull())
+        return false;
+    const QRgb fill = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (image.pixel(x, y) != fill)
+                return true;
+        }
+    }
+    return false;
 }
 
 void requestClose(Display *display, Window window)
@@ -87,7 +107,7 @@ private Q_SLOTS:
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
         const QString title = QStringLiteral("Palvero Hub");
         Window window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, kStartMs);
         XWindowAttributes attributes;
         QVERIFY(XGetWindowAttributes(display, window, &attributes));
         QCOMPARE(attributes.width, 1280);
@@ -101,7 +121,7 @@ private Q_SLOTS:
             QVERIFY2(!mapped.contains(library), library);
         const QString shots = qEnvironmentVariable("PALVERO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
-            QTest::qWait(500);
+            QTRY_VERIFY_WITH_TIMEOUT(showsAPage(display, window), kStartMs);
             saveScreen(display, QDir(shots).filePath(QStringLiteral("palvero-hub-xvfb.png")));
         }
         const QByteArray key = instanceKey(appData.path());
@@ -133,16 +153,19 @@ private Q_SLOTS:
         broken.replace('@', "\xff");
         stray.send(stray.signedLine(exit, "another text") + '\n' + "{not json}\n" + replayed + '\n' + broken + '\n'
                    + stray.signedLine(exit) + '\n');
-        QVERIFY(stray.close());
+        // The program ends this connection at the broken line: it has read every line before it.
+        QTRY_COMPARE_WITH_TIMEOUT(stray.socket.state(), QAbstractSocket::UnconnectedState, kStartMs);
         QVERIFY(recorded.close());
-        QVERIFY(!first.waitForFinished(1000));
-        QCOMPARE(viewableWindows(display, title).size(), 1);
 
+        // Still serving, with its window up: no stray line began the exit, which hides the window
+        // and lets the port go.
         SingleInstanceWire quit(port, key);
         QVERIFY(quit.handshake());
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(viewableWindows(display, title).size(), 1);
         quit.send(quit.signedLine(exit) + '\n' + quit.signedLine(exit) + '\n');
         QVERIFY(quit.close());
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY(first.waitForFinished(kStartMs));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
     }
@@ -173,7 +196,7 @@ private Q_SLOTS:
         Display *display = openDisplay(_server.display());
         QVERIFY(display);
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
-        QTRY_VERIFY_WITH_TIMEOUT(findViewableWindow(display, QStringLiteral("Palvero Hub")) != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(findViewableWindow(display, QStringLiteral("Palvero Hub")) != 0, kStartMs);
         QCOMPARE(program.state(), QProcess::Running);
 
         const QByteArray key = instanceKey(appData.path());
@@ -215,13 +238,13 @@ private Q_SLOTS:
         const auto closeDisplay = qScopeGuard([display] { XCloseDisplay(display); });
         const QString title = QStringLiteral("Palvero Hub");
         Window window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = findViewableWindow(display, title)) != 0, kStartMs);
 
         if (terminate)
             program.terminate();
         else
             requestClose(display, window);
-        QVERIFY(program.waitForFinished(15000));
+        QVERIFY(program.waitForFinished(kStartMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         if (terminate)

@@ -103,10 +103,18 @@ private Q_SLOTS:
         QTRY_COMPARE(e.focusMain, 2);
         QVERIFY(xdotool({"key", "Num_Lock"}));
 
-        // Once released, the combination no longer arrives.
+        // Once released, the combination no longer arrives: one grabbed afterwards and pressed
+        // after it does, and the X server delivers a client's events in order.
         QCoro::waitFor(e.service->unregisterAll());
+        int probed = 0;
+        engine::HotKey probe;
+        probe.identifier = QStringLiteral("probe");
+        probe.keyId = 'z';
+        probe.modifiers = {engine::HotKeyModifier::alt};
+        QCOMPARE(QCoro::waitFor(e.hotkeys.registerHotkey(probe, [&probed] { ++probed; })), std::optional<QString>());
         QVERIFY(xdotool({"key", "alt+c"}));
-        QTest::qWait(200);
+        QVERIFY(xdotool({"key", "alt+z"}));
+        QTRY_COMPARE(probed, 1);
         QCOMPARE(e.focusMain, 2);
     }
 

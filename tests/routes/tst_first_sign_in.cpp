@@ -12,6 +12,7 @@
 #include "services/desktop/keybindings_service.h"
 #include "services/desktop/tray_service.h"
 #include "services/timetracking/quick_punch_window_manager.h"
+#include "tests/toolkit/outlast.h"
 #include "tests/viewmodels/login_test_engine.h"
 #include "toolkit/date_picker_dialog.h"
 #include "utils/windows_shared_preferences_store.h"
@@ -175,8 +176,9 @@ private Q_SLOTS:
                 QAbstractItemView *view = language->view();
                 QTRY_VERIFY(view->isVisible());
                 const QRect row = view->visualRect(view->model()->index(language->findData(expected), 0));
-                // The list ignores a release within a double-click's time of its opening.
-                QTest::qWait(QApplication::doubleClickInterval() + 50);
+                // The list ignores a release within a double-click's time of its opening: a timer
+                // of that time started after the opening has run out before the user's click.
+                QVERIFY(test::outlast(std::chrono::milliseconds(QApplication::doubleClickInterval() + 50)));
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
                 QTRY_VERIFY(!view->isVisible());
             } else {

@@ -238,7 +238,10 @@ private Q_SLOTS:
     {
         _context->events().dispatchEvent(Json{{"request_id", OpenDayRelay::kRequestId}, {"payload", {{"company_id", "  "}}}});
         _context->events().dispatchEvent(Json{{"request_id", OpenDayRelay::kRequestId}, {"payload", "x"}});
-        QTest::qWait(20);
+        // The relay goes on in a queued call, if at all: one queued after it runs later.
+        bool queuedAfter = false;
+        QTimer::singleShot(0, this, [&queuedAfter] { queuedAfter = true; });
+        QTRY_VERIFY(queuedAfter);
         QVERIFY(!_app->openDayRelay().isPolling());
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/login"));
     }

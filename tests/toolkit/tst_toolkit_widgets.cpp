@@ -1,4 +1,5 @@
 #include "tests/support/paint_counter.h"
+#include "tests/toolkit/loop_waits.h"
 #include "toolkit/busy_veil.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/confirm_dialog.h"
@@ -161,9 +162,11 @@ private Q_SLOTS:
         QVERIFY(toast->geometry().bottom() > window.widget.height() / 2);
 
         // A second message replaces the first instead of piling up.
-        showSnack(&window.widget, QStringLiteral("Again"), 80ms);
-        QTRY_COMPARE(window.widget.findChildren<Toast *>().size(), 1);
-        QCOMPARE(window.widget.findChild<Toast *>()->text(), QStringLiteral("Again"));
+        Toast *again = showSnack(&window.widget, QStringLiteral("Again"), 80ms);
+        // Before the second one's time runs out, which the loop might reach first on a busy machine.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.widget.findChildren<Toast *>(), QList<Toast *>{again});
+        QCOMPARE(again->text(), QStringLiteral("Again"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.widget.findChild<Toast *>(), 2000);
 
         // Clicks go through to the page.
@@ -274,9 +277,9 @@ private Q_SLOTS:
                                          QStringLiteral("No"));
         DialogHost *host = fullScreen ? DialogHost::openFullScreen(&window.widget, dialog)
                                       : DialogHost::open(&window.widget, dialog);
-        QTest::qWait(100); // the first frame
+        QVERIFY(test::waitForFirstFrame(&window.widget));
         test::PaintCounter paints(&window.widget);
-        QTest::qWait(1000);
+        QVERIFY(test::outlast(1000ms));
         QVERIFY2(paints.count() == 0, qPrintable(paints.painted()));
         QVERIFY(!spinner->isAnimating());
 

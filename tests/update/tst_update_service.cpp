@@ -54,6 +54,9 @@ class TestUpdateService : public QObject {
     QByteArray _package;
     QList<Launch> _launches;
     bool _launchSucceeds = true;
+    // Short only in the tests that wait for it; elsewhere a loaded machine must never reach it.
+    std::chrono::milliseconds _manifestLimit{30'000};
+    std::chrono::milliseconds _stallLimit{30'000};
     QStringList _shutdownSteps;
     QStringList _logged;
 
@@ -87,8 +90,8 @@ class TestUpdateService : public QObject {
         o.stagingRoot = path(QStringLiteral("app/updates"));
         o.executablePath = executable;
         o.processId = 4242;
-        o.manifestTimeout = std::chrono::milliseconds(300);
-        o.packageStallTimeout = std::chrono::milliseconds(300);
+        o.manifestTimeout = _manifestLimit;
+        o.packageStallTimeout = _stallLimit;
         o.maxPackageBytes = kMaxPackage;
         o.launcher = [this](const QString &program, const QStringList &arguments, const QString &, const QString &,
                             QString *error) {
@@ -164,6 +167,7 @@ private Q_SLOTS:
         _package = tarGz({fileEntry("palvero-hub", "new build\n")});
         _launches.clear();
         _launchSucceeds = true;
+        _manifestLimit = _stallLimit = std::chrono::milliseconds(30'000);
         _logged.clear();
         QVERIFY(!_key.publicKey.isEmpty());
     }
@@ -257,6 +261,7 @@ private Q_SLOTS:
     void manifestRequestEndsAfterItsLimit()
     {
         const ReplyHandle held = _backend->on("GET", kManifestPath, reply(200, Json::object()).held());
+        _manifestLimit = std::chrono::milliseconds(300);
         auto s = service(buildTreeExecutable());
         QString failure;
         QVERIFY(!check(*s, &failure));
@@ -344,9 +349,11 @@ private Q_SLOTS:
             _backend->on("GET", kPackagePath, replyRaw(200, chunked(large), {{"Transfer-Encoding", "chunked"}}));
         else if (kind == u"404")
             _backend->on("GET", kPackagePath, reply(404, Json{{"error", "gone"}}));
-        else if (kind == u"stall")
+        else if (kind == u"stall") {
             _backend->on("GET", kPackagePath,
                          replyRaw(200, body.left(20), {{"Content-Length", QByteArray::number(body.size())}}));
+            _stallLimit = std::chrono::milliseconds(300);
+        }
         else
             _backend->on("GET", kPackagePath, replyRaw(200, body));
         auto s = service(buildTreeExecutable());

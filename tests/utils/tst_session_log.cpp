@@ -27,11 +27,14 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QCoro::Task<> failAfterATick(bool standard)
+// `failing`, when given, is set as the task throws.
+QCoro::Task<> failAfterATick(bool standard, bool *failing = nullptr)
 {
     QTimer timer;
     timer.start(1);
     co_await timer;
+    if (failing)
+        *failing = true;
     if (standard)
         throw std::runtime_error("disk full");
     throw 42;
@@ -132,13 +135,16 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         bool reported = false;
+        bool failing = false;
         {
             SessionLog log([] { return QDateTime::currentDateTime(); });
             QVERIFY(log.start(dir.path()));
-            fireAndForget(failAfterATick(true), log, QStringLiteral("Late"), [&reported](const QString &) { reported = true; });
+            fireAndForget(failAfterATick(true, &failing), log, QStringLiteral("Late"),
+                          [&reported](const QString &) { reported = true; });
         }
-        // The task fails on the next turn of the loop, with its log already destroyed.
-        QTest::qWait(50);
+        // The task fails on a later turn of the loop, with its log already destroyed; its failure
+        // goes to the wrapper in the same turn.
+        QTRY_VERIFY(failing);
         QVERIFY(!reported);
     }
 

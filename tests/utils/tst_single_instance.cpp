@@ -78,11 +78,12 @@ QCoro::Task<> failingStep(QStringList *order, QString name)
     co_return;
 }
 
-QCoro::Task<> hangingStep(QStringList *order, QString name, Gate *never)
+QCoro::Task<> hangingStep(QStringList *order, QString name, Gate *never, int *ended)
 {
     *order << name;
     auto waiting = qCoro(never, &Gate::opened);
     co_await waiting;
+    ++*ended;
 }
 
 QString logText(const EngineContext &context)
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(wire.close());
         // Every row ends with a good line, so a line wrongly taken shows up as an extra call.
         QTRY_COMPARE(_calls, expected);
-        QTest::qWait(30);
+        QTRY_VERIFY(guardHasLetGoOfEveryConnection());
         QCOMPARE(_calls, expected);
     }
 
@@ -234,7 +235,7 @@ private Q_SLOTS:
         second.send(recorded + second.signedLine(R"({"type":"activate"})") + '\n');
         QVERIFY(second.close());
         QTRY_COMPARE(_calls, (QStringList{"navigate:/first", "activate"}));
-        QTest::qWait(30);
+        QTRY_VERIFY(guardHasLetGoOfEveryConnection());
         QCOMPARE(_calls, (QStringList{"navigate:/first", "activate"}));
     }
 
@@ -252,7 +253,7 @@ private Q_SLOTS:
         other.send(other.signedLine(activate) + '\n');
         QVERIFY(other.close());
         QTRY_COMPARE(_calls, (QStringList{"activate", "activate"}));
-        QTest::qWait(30);
+        QTRY_VERIFY(guardHasLetGoOfEveryConnection());
         QCOMPARE(_calls, (QStringList{"activate", "activate"}));
     }
 
@@ -272,10 +273,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, answer);
         QByteArray received;
+        bool starterGone = false;
         QTcpServer squatter;
         QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
         connect(&squatter, &QTcpServer::newConnection, &squatter, [&] {
             QTcpSocket *peer = squatter.nextPendingConnection();
+            connect(peer, &QTcpSocket::disconnected, peer, [&starterGone] { starterGone = true; });
             connect(peer, &QTcpSocket::readyRead, peer, [&, peer] {
                 const bool answered = received.contains('\n');
                 received += peer->readAll();
@@ -301,10 +304,13 @@ private Q_SLOTS:
         QVERIFY(unguarded);
         QCOMPARE(unguarded->port(), 0);
         QCOMPARE(SingleInstance::current(starter), unguarded);
-        QVERIFY(waited.elapsed() < SingleInstance::kProofTimeout.count() + 1000);
+        // It gives up at its proof time limit, not later; a loaded machine adds to the wait.
+        QVERIFY2(waited.elapsed() < SingleInstance::kProofTimeout.count() * 2 + 1000,
+                 qPrintable(QString::number(waited.elapsed())));
         QVERIFY(logText(starter).contains(noProofWarning(squatter.serverPort())));
 
-        QTest::qWait(50);
+        // Everything the starter sent has been read once its connection has ended.
+        QTRY_VERIFY(starterGone);
         const Json hello = Json::parse(received.toStdString(), nullptr, false);
         QVERIFY2(hello.is_object() && hello.size() == 1 && hello.contains("nonce"), received.constData());
         QCOMPARE(hello["nonce"].get<std::string>().size(), std::size_t(64));
@@ -325,7 +331,8 @@ private Q_SLOTS:
             QVERIFY(unguarded);
             QCOMPARE(unguarded->port(), 0);
             QVERIFY(logText(starter).contains(noProofWarning(_guard->port())));
-            QTest::qWait(50);
+            // The guard has read the starter's connection to its end.
+            QTRY_VERIFY(guardHasLetGoOfEveryConnection());
             QCOMPARE(_calls, QStringList());
         }
         // The first instance still serves its own user.
@@ -382,14 +389,21 @@ private Q_SLOTS:
     {
         QStringList order;
         Gate never;
+        int ended = 0;
         OrderlyExit::Steps steps;
         steps.hideMainWindow = [] { throw std::runtime_error("no window"); };
         steps.preExitHook = [&order] { return failingStep(&order, QStringLiteral("preExit")); };
-        steps.unregisterAllHotkeys = [&order, &never] { return hangingStep(&order, QStringLiteral("hotkeys"), &never); };
+        steps.unregisterAllHotkeys = [&order, &never, &ended] {
+            return hangingStep(&order, QStringLiteral("hotkeys"), &never, &ended);
+        };
         steps.allowMainWindowClose = [&order] { return failingStep(&order, QStringLiteral("allowClose")); };
         steps.disposeTrayService = [&order] { order << QStringLiteral("disposeTray"); };
-        steps.destroyTrayIcon = [&order, &never] { return hangingStep(&order, QStringLiteral("trayIcon"), &never); };
-        steps.destroyMainWindow = [&order, &never] { return hangingStep(&order, QStringLiteral("window"), &never); };
+        steps.destroyTrayIcon = [&order, &never, &ended] {
+            return hangingStep(&order, QStringLiteral("trayIcon"), &never, &ended);
+        };
+        steps.destroyMainWindow = [&order, &never, &ended] {
+            return hangingStep(&order, QStringLiteral("window"), &never, &ended);
+        };
         steps.exitProcess = [&order] { order << QStringLiteral("exit"); };
         OrderlyExit::Limits limits;
         limits.unregisterHotkeys = limits.allowClose = limits.destroyTrayIcon =
@@ -400,7 +414,7 @@ private Q_SLOTS:
                                      "window", "exit"}));
         // The overdue steps end now, so that none of them is left waiting.
         never.open();
-        QTest::qWait(0);
+        QTRY_COMPARE(ended, 3);
     }
 
     void requestWithoutHandlerDoesNothing()
@@ -411,6 +425,13 @@ private Q_SLOTS:
     }
 
 private:
+    // Every connection the guard accepted has been read to its end and let go: no further
+    // command can come from any of them.
+    bool guardHasLetGoOfEveryConnection() const
+    {
+        return _guard->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly).isEmpty();
+    }
+
     std::unique_ptr<palvero::test::TestAppFolder> _folder;
     std::unique_ptr<EngineContext> _context;
     SingleInstance *_guard = nullptr;

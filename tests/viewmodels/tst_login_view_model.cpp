@@ -19,7 +19,9 @@ using palvero::test::replyRaw;
 
 namespace {
 
-constexpr std::chrono::milliseconds kLimit{400};
+// Long enough for a loaded machine; the tests that wait for a call to time out use the short one.
+constexpr std::chrono::milliseconds kLimit{20'000};
+constexpr std::chrono::milliseconds kShortLimit{400};
 constexpr auto kToken = "tok-7f3a-secret";
 constexpr auto kPassword = " pa ss!1 ";
 
@@ -273,6 +275,7 @@ private Q_SLOTS:
 
     void signInTimeoutNamesTheServer()
     {
+        _model = std::make_unique<LoginViewModel>(_engine->loginServices(), kShortLimit);
         test::ReplyHandle held = backend().on("POST", "/api/auth/login", reply(200, userJson(kToken)).held());
         fillForm();
         QVERIFY(!signIn());
@@ -280,7 +283,8 @@ private Q_SLOTS:
                                            .arg(ctx().api().apiUri().toString()));
         held.release();
         QTRY_VERIFY(!held.isWaiting());
-        QTest::qWait(50);
+        // A call still waiting for the late answer would hold the count up until it took it in.
+        QTRY_COMPARE(ctx().api().callsUnderWay(), 0);
         QVERIFY(!ctx().session().user());
     }
 
@@ -466,7 +470,7 @@ private Q_SLOTS:
         QTest::newRow("500 html") << replyRaw(500, "<html>oops</html>", {{"Content-Type", "text/html"}}) << false << true
                                   << "Session restore failed (HTTP 500)";
         QTest::newRow("500 json error") << reply(500, {{"error", "db down"}}) << false << true << "db down";
-        QTest::newRow("no answer in time") << reply(200, userJson(kToken)).withDelay(int(kLimit.count()) * 3)
+        QTest::newRow("no answer in time") << reply(200, userJson(kToken)).withDelay(int(kShortLimit.count()) * 3)
                                            << false << true << "";
     }
     void restore()
@@ -475,6 +479,8 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         QFETCH(bool, tokenKept);
         QFETCH(QString, error);
+        if (answer.delayMs > 0) // an answer late on purpose
+            _model = std::make_unique<LoginViewModel>(_engine->loginServices(), kShortLimit);
         storeRememberedToken();
         backend().on("GET", "/api/auth/me", answer);
         QStringList loadingTexts;

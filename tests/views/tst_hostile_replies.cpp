@@ -31,7 +31,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-#include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 
@@ -46,7 +46,8 @@ using mervane_shared::CompanyRole;
 namespace {
 
 // A frame is the GUI thread's own work between two ticks of a 10 ms timer, counted in the
-// thread's CPU time: on a busy machine the wall clock also counts the time other processes had.
+// thread's user CPU time: on a busy machine the wall clock also counts the time other processes
+// had, and the system time the kernel's reclaiming of memory for them.
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build checks every access and runs barely optimised: a frame costs up to six
 // times more. The normal build holds the real budget.
@@ -54,7 +55,8 @@ constexpr qint64 kMaxFrameMs = 600;
 #else
 constexpr qint64 kMaxFrameMs = 100;
 #endif
-// Nothing may hold the loop in a wait either (a blocking call costs no CPU).
+// Nothing may hold the loop in a wait either (a blocking call costs no CPU): the wall clock
+// between two ticks, less the time the thread stood ready while other processes had the CPU.
 constexpr qint64 kMaxStallMs = 2000;
 constexpr qint64 kMaxGrowthMiB = 200;
 
@@ -113,11 +115,20 @@ qint64 statusKiB(const char *field)
     return 0;
 }
 
-qint64 threadCpuMs()
+qint64 threadUserCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_utime.tv_sec) * 1000 + usage.ru_utime.tv_usec / 1000;
+}
+
+// How long the calling thread has been ready to run but waiting for a CPU.
+qint64 threadRunQueueMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong() / 1000000;
 }
 
 /// The longest pause of the event loop and the memory taken while it runs.
@@ -133,7 +144,8 @@ public:
         _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
         _sinceTick.start();
-        _cpuAtTick = threadCpuMs();
+        _cpuAtTick = threadUserCpuMs();
+        _queuedAtTick = threadRunQueueMs();
         _timer.start(10);
     }
     void stop()
@@ -148,15 +160,18 @@ public:
 private:
     void tick()
     {
-        const qint64 cpu = threadCpuMs();
+        const qint64 cpu = threadUserCpuMs();
         _longestFrameMs = std::max(_longestFrameMs, cpu - _cpuAtTick);
         _cpuAtTick = cpu;
-        _longestStallMs = std::max(_longestStallMs, _sinceTick.restart());
+        const qint64 queued = threadRunQueueMs();
+        _longestStallMs = std::max(_longestStallMs, _sinceTick.restart() - (queued - _queuedAtTick));
+        _queuedAtTick = queued;
     }
 
     QTimer _timer;
     QElapsedTimer _sinceTick;
     qint64 _cpuAtTick = 0;
+    qint64 _queuedAtTick = 0;
     qint64 _longestFrameMs = 0;
     qint64 _longestStallMs = 0;
     qint64 _startKiB = 0;
@@ -203,7 +218,9 @@ struct Stand {
         window.close();
         for (QWidget *page : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             delete page;
-        QTest::qWait(50);
+        // The pages' loads still under way take their answers in before the database closes.
+        (void)QTest::qWaitFor([this] { return engine.context->api().callsUnderWay() == 0; }, 20000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (const auto database = engine.context->databaseProvider().current())
             (void)QCoro::waitFor(finished(database->close()));
         engine.registrar.unregisterPlugin(engine::CredentialStore::pluginName());

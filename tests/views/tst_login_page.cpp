@@ -4,6 +4,7 @@
 #include "global/session_state.h"
 #include "l10n/localization_scope.h"
 #include "tests/support/paint_counter.h"
+#include "tests/toolkit/loop_waits.h"
 #include "tests/viewmodels/login_test_engine.h"
 #include "l10n/app_localizations.h"
 #include "toolkit/full_screen_blocking_dialog.h"
@@ -38,7 +39,8 @@ using palvero::test::ReplyHandle;
 
 namespace {
 
-constexpr std::chrono::milliseconds kLimit{400};
+// No test here waits for it: long enough that a loaded machine never reaches it.
+constexpr std::chrono::milliseconds kLimit{30'000};
 constexpr auto kToken = "tok-page-secret";
 
 /// The update state as a download would set it.
@@ -219,6 +221,8 @@ private Q_SLOTS:
         }
         // Enter in the password field signs in only when the button could.
         QTest::keyClick(child<QLineEdit>(_screen, "loginPassword"), Qt::Key_Return);
+        // The key starts the sign-in in its own handler, or nothing.
+        QCOMPARE(_login->isLoading(), enabled);
         QTRY_COMPARE(_engine->backend.requests().size(), enabled ? 1 : 0);
     }
 
@@ -380,7 +384,10 @@ private Q_SLOTS:
         QCOMPARE(labelText(environment, "environmentSwitchLabel"), QStringLiteral("DEV"));
         QTRY_VERIFY(!ctx().sessionToken());
         QTRY_COMPARE(_engine->backend.wsOpenCount(), 0);
-        QTest::qWait(int(WsHandler::kReconnectDelay.count()) / 4);
+        // Forgotten, not merely dropped: no attempt runs and none is scheduled.
+        QVERIFY(!ctx().ws().isConnected());
+        QVERIFY(!ctx().ws().isConnecting());
+        QVERIFY(!ctx().ws().isReconnectPending());
         QCOMPARE(_engine->backend.wsConnectionCount(), 1);
     }
 
@@ -467,9 +474,9 @@ private Q_SLOTS:
         QTest::mouseClick(loginButton(), Qt::LeftButton);
         FullScreenBlockingDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = _window->findChild<FullScreenBlockingDialog *>()));
-        QTest::qWait(100); // the first frame
+        QVERIFY(test::waitForFirstFrame(_window.get()));
         test::PaintCounter paints(_window.get());
-        QTest::qWait(1000);
+        QVERIFY(test::outlast(std::chrono::milliseconds(1000)));
         QVERIFY2(paints.count() == 0, qPrintable(paints.painted()));
 
         // Uncovered again, the page's spinner runs on.
@@ -667,7 +674,10 @@ private Q_SLOTS:
         QCoro::waitFor(ctx().settings().saveUpdateChannel(QStringLiteral("beta")));
         QTRY_COMPARE(scope->updateViewModel().generation(), generation + 1);
         QTRY_VERIFY(!scope->updateViewModel().busy());
-        QTest::qWait(50);
+        // The restore would be decided as the check ends and its call be under way at once (the
+        // fake store answers at once): none is, and none went out.
+        QCOMPARE(ctx().api().callsUnderWay(), 0);
+        QVERIFY(!scope->loginViewModel().isLoading());
         QCOMPARE(_engine->backend.requests().size(), requestsBefore);
         scope.reset();
         _engine->registrar.unregisterPlugin(engine::WindowManager::pluginName());

@@ -130,14 +130,25 @@ public:
     void setWindowsChangedListener(WindowsChangedListener) override {}
 };
 
-/// Deletes the scope, then lets whatever it left behind (queued calls, replies) run.
-void closeAndSettle(QWidget *scope, std::initializer_list<ReplyHandle *> held = {})
+/// Waits until every backend call of the engine has been answered and taken in by its caller
+/// up to its next wait, and what the callers let go is deleted.
+bool settle(EngineContext &context)
+{
+    const bool answered = QTest::qWaitFor([&context] { return context.api().callsUnderWay() == 0; }, 20000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return answered;
+}
+
+/// Deletes the scope, lets what it queued run, then releases the held replies and lets the
+/// calls that were left behind take their answers in.
+bool closeAndSettle(EngineContext &context, QWidget *scope, std::initializer_list<ReplyHandle *> held = {})
 {
     delete scope;
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (ReplyHandle *handle : held)
         handle->release();
-    QTest::qWait(60);
+    return settle(context);
 }
 
 } // namespace
@@ -188,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(engine.requestsTo("POST", "plantrail/tasks/subtasks/update").first().json()["name"],
                  Json("Bohren 8mm"));
         renamed.release();
-        QTest::qWait(60);
+        QVERIFY(settle(*engine.context));
     }
 
     // Each tab of the time-tracking screen, the vacation and administration pages among them.
@@ -217,9 +228,9 @@ private Q_SLOTS:
         if (!sub.isEmpty())
             inputs.initialSub = sub;
         auto *scope = f.show(new TimetrackingScope(*f.engine.context, inputs));
-        QTest::qWait(100);
-        QVERIFY(scope->screen()->isVisible());
-        closeAndSettle(scope);
+        QTRY_VERIFY(scope->screen()->isVisible());
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, scope));
     }
 
     void companySettingsOnEachCategory_data()
@@ -234,8 +245,8 @@ private Q_SLOTS:
         SignedIn f;
         auto *scope =
             f.show(new CompanySettingsScope(*f.engine.context, QStringLiteral("c1"), CompanyRole::owner, category));
-        QTest::qWait(100);
-        closeAndSettle(scope);
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, scope));
     }
 
     void profileOnEachSection_data()
@@ -249,8 +260,8 @@ private Q_SLOTS:
         QFETCH(QString, category);
         SignedIn f;
         auto *scope = f.show(new ProfileScope(*f.engine.context, category));
-        QTest::qWait(100);
-        closeAndSettle(scope);
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, scope));
     }
 
     void settingsOnEachSection_data()
@@ -265,8 +276,8 @@ private Q_SLOTS:
         SignedIn f;
         KeybindingsService keybindings(*f.engine.context);
         auto *scope = f.show(new DesktopSettingsScope(*f.engine.context, keybindings, category));
-        QTest::qWait(100);
-        closeAndSettle(scope);
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, scope));
     }
 
     // The shell around a module, the project module with a task page open in it.
@@ -289,8 +300,8 @@ private Q_SLOTS:
         QVERIFY(scope);
         scope->openTask(QStringLiteral("t1"), QStringLiteral("Fronten"));
         QTRY_COMPARE(scope->navigator().depth(), 2);
-        QTest::qWait(50);
-        closeAndSettle(navigator);
+        QVERIFY(settle(context));
+        QVERIFY(closeAndSettle(context, navigator));
     }
 
     // The dashboard with its tiles, the members' presence among them.
@@ -299,8 +310,8 @@ private Q_SLOTS:
         SignedIn f;
         auto *scope = f.show(new DashboardScope(*f.engine.context));
         QTRY_VERIFY(scope->viewModel().isLoaded());
-        QTest::qWait(50);
-        closeAndSettle(scope);
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, scope));
     }
 
     // A sign-in still running when the login page goes.
@@ -333,7 +344,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(scope, "loginButton"), Qt::LeftButton);
         QTRY_VERIFY(held.isWaiting());
         QPointer<LoginViewModel> signingIn(&scope->loginViewModel());
-        closeAndSettle(scope, {&held});
+        QVERIFY(closeAndSettle(*engine.context, scope, {&held}));
         // The sign-in runs to its end and then frees its model, before the engine goes.
         QTRY_VERIFY_WITH_TIMEOUT(!signingIn, 10000);
         if (const auto database = engine.context->databaseProvider().current())
@@ -375,7 +386,7 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("Bis gleich"));
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(sending.isWaiting());
-        closeAndSettle(scope, {&sending});
+        QVERIFY(closeAndSettle(*engine.context, scope, {&sending}));
         engine.registrar.unregisterPlugin(engine::FileDialogs::pluginName());
     }
 
@@ -409,7 +420,7 @@ private Q_SLOTS:
         QTRY_VERIFY(punch->isEnabled());
         QTest::mouseClick(punch, Qt::LeftButton);
         QTRY_VERIFY(clockIn.isWaiting());
-        closeAndSettle(scope, {&clockIn});
+        QVERIFY(closeAndSettle(context, scope, {&clockIn}));
         registrar.unregisterPlugin(engine::MultiWindow::pluginName());
     }
 
@@ -451,8 +462,8 @@ private Q_SLOTS:
         QVERIFY(field);
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Montage"));
-        QTest::qWait(50);
-        closeAndSettle(navigator);
+        QVERIFY(settle(*f.engine.context));
+        QVERIFY(closeAndSettle(*f.engine.context, navigator));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "global/event_dispatcher.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_app_folder.h"
+#include "tests/toolkit/outlast.h"
 #include "utils/session_log.h"
 #include "websockets/ws_handler.h"
 
@@ -68,6 +69,14 @@ struct RefusingServer {
     QList<qint64> accepted;
 };
 
+/// Whether the handler, once closed, stays so past the reconnect delay: a reconnect it had
+/// scheduled would have fired before a timer of the test's own of thrice the delay, started
+/// after it, and would then still be connecting, connected or scheduled again.
+bool stayedClosed(const WsHandler &ws)
+{
+    return palvero::test::outlast(3 * kDelay) && !ws.isReconnectPending() && !ws.isConnecting() && !ws.isConnected();
+}
+
 } // namespace
 
 class TestWsHandler : public QObject {
@@ -130,9 +139,8 @@ private Q_SLOTS:
                                                   [&engine](const Json &) { engine.ws->close(); });
         backend.wsSendText(QStringLiteral(R"({"request_id":"force.close"})"));
         QTRY_COMPARE(backend.wsOpenCount(), 0);
-        QTest::qWait(int(3 * kDelay.count()));
+        QVERIFY(stayedClosed(*engine.ws));
         QCOMPARE(backend.wsConnectionCount(), 1);
-        QVERIFY(!engine.ws->isReconnectPending());
     }
 
     void serverCloseReconnectsWithTheSameTokenUntilClosed()
@@ -158,7 +166,7 @@ private Q_SLOTS:
 
         engine.ws->close();
         QTRY_COMPARE(backend.wsOpenCount(), 0);
-        QTest::qWait(int(3 * kDelay.count()));
+        QVERIFY(stayedClosed(*engine.ws));
         QCOMPARE(backend.wsConnectionCount(), 3);
         qInstallMessageHandler(previous);
 
@@ -189,12 +197,11 @@ private Q_SLOTS:
         engine.ws->close();
         QVERIFY(!engine.ws->isReconnectPending());
         const qsizetype attempts = down.accepted.size();
-        QTest::qWait(int(3 * kDelay.count()));
+        QVERIFY(stayedClosed(*engine.ws));
         QVERIFY(down.accepted.size() <= attempts + 1); // one attempt may have been under way
         const qsizetype settled = down.accepted.size();
-        QTest::qWait(int(3 * kDelay.count()));
+        QVERIFY(stayedClosed(*engine.ws));
         QCOMPARE(down.accepted.size(), settled);
-        QVERIFY(!engine.ws->isReconnectPending());
     }
 
     void environmentSwitchMovesTheConnection()

@@ -6,6 +6,7 @@
 #include "utils/query_encoder.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QtCore/QScopeGuard>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -98,6 +99,10 @@ QCoro::Task<QList<GeocoderResult>> GeocoderClient::search(QString trimmedQuery)
     request.setTransferTimeout(gcd::kTransferTimeoutMs);
     // The call keeps the manager alive even if the client goes first.
     std::shared_ptr<QNetworkAccessManager> network = _network;
+    // Counted down with the frame's locals, before the caller resumes.
+    const std::shared_ptr<int> underWay = _underWay;
+    ++*underWay;
+    const auto counted = qScopeGuard([underWay] { --*underWay; });
     std::unique_ptr<QNetworkReply, gcd::DeleteLater> reply(network->get(request));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -45,11 +45,15 @@ public:
     /// no text, and transport errors fail with their own text.
     QCoro::Task<QList<GeocoderResult>> search(QString trimmedQuery);
 
+    /// Searches sent whose caller has not yet resumed with their outcome.
+    int searchesUnderWay() const { return *_underWay; }
 
 private:
     QUrl _base;
     /// Shared with the calls under way, which keep it alive past this object.
     std::shared_ptr<QNetworkAccessManager> _network;
+    /// Shared with the searches like the manager.
+    std::shared_ptr<int> _underWay = std::make_shared<int>(0);
 };
 
 } // namespace palvero

@@ -307,9 +307,21 @@ void TestDevServerMessenger::newMessagesReachTheOtherParticipantsOnly()
     QVERIFY(admin.waitFor("messenger.message.new"));
     QCOMPARE(text(admin.of("messenger.message.new")[0]["payload"], "other_user_id"), QString());
     QCOMPARE(text(admin.of("messenger.message.new")[0]["payload"], "conversation_title"), QStringLiteral("Werkstatt-Team"));
-    QTest::qWait(200);
-    QCOMPARE(admin.of("messenger.message.new").size(), 1); // not his own dm message
-    QVERIFY(member.of("messenger.message.new").isEmpty());
+
+    // A last message reaches both; each socket gets its frames in order, so whatever else the two
+    // messages before had brought them has come by then.
+    QCOMPARE(_server->call("POST", QStringLiteral("messenger/messages/send"),
+                           Json{{"company_id", _workshop.toStdString()}, {"conversation_id", team.toStdString()}, {"body", "Zuletzt"}},
+                           _owner).status,
+             200);
+    QVERIFY(admin.waitFor("messenger.message.new", 2));
+    QVERIFY(member.waitFor("messenger.message.new"));
+    const QList<Json> toAdmin = admin.of("messenger.message.new");
+    QCOMPARE(toAdmin.size(), 2); // not his own dm message
+    QCOMPARE(text(toAdmin[1]["payload"]["message"], "body"), QStringLiteral("Zuletzt"));
+    const QList<Json> toMember = member.of("messenger.message.new");
+    QCOMPARE(toMember.size(), 1); // neither the dm nor his own message
+    QCOMPARE(text(toMember[0]["payload"]["message"], "body"), QStringLiteral("Zuletzt"));
 }
 
 void TestDevServerMessenger::downloadAnswersTheBytesWithTheirNames()
@@ -369,7 +381,6 @@ void TestDevServerMessenger::presenceSettingsAndAwayReachTheirListeners()
     QCOMPARE(updated.body["settings"]["ui_status"], Json("dnd"));
     QVERIFY(admin.waitFor("chat.presence.settings.updated"));
     QCOMPARE(admin.of("chat.presence.settings.updated")[0]["payload"]["settings"]["visibility_scope"], Json("selected_company"));
-    QVERIFY(owner.of("chat.presence.settings.updated").isEmpty());
     QVERIFY(QTest::qWaitFor([&] {
         const auto updates = owner.of("chat.presence.update");
         return std::any_of(updates.cbegin(), updates.cend(), [&](const Json &f) {
@@ -377,6 +388,8 @@ void TestDevServerMessenger::presenceSettingsAndAwayReachTheirListeners()
                 && text(f["payload"], "selected_company_id") == _workshop;
         });
     }, 10'000));
+    // The presence goes out after the settings: had they gone to the owner too, they would be here.
+    QVERIFY(owner.of("chat.presence.settings.updated").isEmpty());
 
     QCOMPARE(_server->call("POST", QStringLiteral("presence/afk"), Json{{"client_id", "admin-2"}, {"afk", true}}, _admin).status, 200);
     // Away once every open client of his says so; the sockets of the test before may still be closing.

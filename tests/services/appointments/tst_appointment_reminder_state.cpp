@@ -80,7 +80,7 @@ struct Fixture {
 
     bool waitForRequests(int n)
     {
-        return QTest::qWaitFor([&] { return listRequests() >= n && !state->isRefreshing(); }, 5000);
+        return QTest::qWaitFor([&] { return listRequests() >= n && !state->isRefreshing(); }, 20000);
     }
 
     QStringList shownIds() const
@@ -185,8 +185,8 @@ private Q_SLOTS:
 
         f.answer({f.appointment("a", 25)}); // moved later: armed again at once, not shown again
         QVERIFY(QCoro::waitFor(finished(f.state->refreshNow())));
-        f.engine.clock->advanceMs(0);
-        QTest::qWait(20);
+        f.engine.clock->advanceMs(0); // fires what is due, and a reminder shows without a wait
+        QCOMPARE(f.engine.clock->pendingTimers(), 0);
         QCOMPARE(f.shown.size(), 1);
 
         f.answer({});
@@ -236,7 +236,8 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(finished(f.state->refreshNow())));
         first.release();
         QVERIFY(f.waitForRequests(2));
-        QTest::qWait(50);
+        // A further rerun would have been sent as the second run ended.
+        QCOMPARE(f.engine.context->api().callsUnderWay(), 0);
         QCOMPARE(f.listRequests(), 2);
         QCOMPARE(f.state->scheduledIds(), QStringList{"a"});
     }
@@ -253,8 +254,8 @@ private Q_SLOTS:
         forA.release();
         QVERIFY(f.waitForRequests(2));
         QTRY_COMPARE(f.state->scheduledIds(), QStringList{"b-new"});
-        f.engine.clock->advanceMs(0);
-        QTest::qWait(20);
+        QCOMPARE(f.engine.clock->pendingTimers(), 1);
+        f.engine.clock->advanceMs(0); // would fire a due reminder, and show it, without a wait
         QVERIFY(f.shown.isEmpty());
 
         // a sign-out while a reply is held arms nothing either
@@ -277,10 +278,9 @@ private Q_SLOTS:
         QVERIFY(f.waitForRequests(1));
         f.engine.clock->set(f.engine.clock->now().addSecs(40 * 60)); // slept through
         f.engine.clock->advanceMs(0);
-        QTest::qWait(20);
+        QVERIFY(f.state->firedIds().contains("a")); // its timer has fired, and a show would be done
         QVERIFY(f.shown.isEmpty());
         QVERIFY(f.engine.audio.calls.isEmpty());
-        QVERIFY(f.state->firedIds().contains("a"));
     }
 
     void soundFallsBackInOrder_data()

@@ -71,9 +71,11 @@ private Q_SLOTS:
         QCOMPARE(f.reports().at(0), (Json{{"client_id", clientId.toStdString()}, {"afk", true}}));
         QCOMPARE(f.engine.backend.lastRequest().header("Authorization"), QByteArray("Bearer tok-messenger"));
 
-        // Further silence reports nothing more.
+        // Further silence reports nothing more. The client id is known by now, so a report would
+        // be under way as soon as the clock's timers had run.
+        QTRY_COMPARE(f.engine.context->api().callsUnderWay(), 0);
         f.engine.clock->advanceMs(10'000);
-        QTest::qWait(50);
+        QCOMPARE(f.engine.context->api().callsUnderWay(), 0);
         QCOMPARE(f.reports().size(), 1);
 
         f.input();
@@ -125,12 +127,15 @@ private Q_SLOTS:
     void withoutATokenNothingIsSent()
     {
         Fixture f;
+        // With the client id at hand, a report would reach the network without a wait.
+        QCoro::waitFor(f.engine.context->settings().getOrCreateClientInstanceId());
         f.engine.context->setSessionToken(std::nullopt);
         f.engine.clock->advanceMs(2000);
         QVERIFY(f.tracker->isAfk());
         f.input();
         QVERIFY(!f.tracker->isAfk());
-        QTest::qWait(50);
+        // A report sent regardless would be under way by now.
+        QCOMPARE(f.engine.context->api().callsUnderWay(), 0);
         QVERIFY(f.reports().isEmpty());
     }
 };

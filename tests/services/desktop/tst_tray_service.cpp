@@ -12,7 +12,7 @@
 #include "utils/app_shutdown.h"
 #include "utils/windows_shared_preferences_store.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 
 namespace tst_tray_service {
@@ -232,19 +232,34 @@ private Q_SLOTS:
         TrayFixture f;
         QCoro::waitFor(f.keybindings->init());
         f.hotkeys.hang = true;
-        QElapsedTimer elapsed;
-        elapsed.start();
+        // The limit's timer is coarse: it fires within 5 % of its 2 s. Qt fires timers in deadline
+        // order, so a precise timer of the test's own started before it with less, or after it
+        // with more, sees the exit still waiting, or over, whatever the load.
         bool first = false;
+        std::optional<bool> overBeforeLimit;
+        std::optional<bool> overAfterLimit;
+        const auto ownTimer = [&](std::chrono::milliseconds interval, std::optional<bool> *seen) {
+            auto *timer = new QTimer(f.context.get());
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, [&first, seen] { *seen = first; });
+            timer->start(interval);
+        };
+        ownTimer(std::chrono::milliseconds(1800), &overBeforeLimit);
         auto running = [](TrayService *service, bool *done) -> QCoro::Task<> {
             co_await service->exitApp();
             *done = true;
         }(f.service, &first);
+        ownTimer(std::chrono::milliseconds(2500), &overAfterLimit);
         // A second exit while the first runs returns at once and does not interleave.
-        QVERIFY(QCoro::waitFor(finished(f.service->exitApp())));
-        QVERIFY(elapsed.elapsed() < 500);
+        QCoro::Task<> second = f.service->exitApp();
+        QVERIFY(second.isReady());
+        QVERIFY(QCoro::waitFor(finished(std::move(second))));
         QCOMPARE(f.exits, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(first, 5000);
-        QVERIFY2(elapsed.elapsed() >= 1900 && elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(overAfterLimit.has_value(), 20000);
+        QCOMPARE(overBeforeLimit, std::optional<bool>(false));
+        QCOMPARE(overAfterLimit, std::optional<bool>(true));
+        QVERIFY(first);
         QCOMPARE(f.exits, 1);
         QCOMPARE(f.exitCode, 0);
         QCOMPARE(f.hotkeys.unregisterCalls, 2); // the init's, then the exit's

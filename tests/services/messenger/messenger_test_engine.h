@@ -4,6 +4,7 @@
 // environments with a token, a fixed clock whose timers the test fires, fake audio and
 // clipboard plug-ins, and a started session log.
 
+#include "api/api.h"
 #include "api/backend_endpoints.h"
 #include "api/messenger/chat_api.h"
 #include "api/messenger/messenger_api.h"
@@ -80,7 +81,8 @@ struct MessengerTestEngine {
     ~MessengerTestEngine()
     {
         backendHolder.reset();
-        QTest::qWait(50);
+        if (!QTest::qWaitFor([this] { return context->api().callsUnderWay() == 0; }, 20000))
+            qWarning("MessengerTestEngine: backend calls still under way at teardown");
     }
 
     MessengerApi messengerApi() { return MessengerApi(context->api()); }

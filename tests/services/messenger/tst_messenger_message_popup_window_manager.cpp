@@ -129,7 +129,8 @@ private Q_SLOTS:
             QCOMPARE(args["companyId"], Json("c-1"));
             QCOMPARE(args["isDarkMode"], Json(true));
         } else {
-            QTest::qWait(10);
+            // A show is busy from its first step to its last, which comes no sooner than its pause.
+            QVERIFY(!f.manager->busy());
             QVERIFY(f.windows.calls.isEmpty());
         }
     }

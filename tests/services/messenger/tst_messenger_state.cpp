@@ -158,10 +158,12 @@ private Q_SLOTS:
         QTRY_COMPARE(_engine->backend.requests().size(), 2);
         _state->updateUnreadCountsFromConversations(QStringLiteral("b"), {Json{{"id", "g"}, {"type", "group"}, {"unread_count", 2}}});
         QCOMPARE(_state->totalUnread(), 2);
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         _engine->backend.takeRequests();
 
+        // A load goes under way as soon as it starts.
         _state->setKnownCompanies({QStringLiteral(" b"), QStringLiteral("a"), QString(), QStringLiteral(" ")});
-        MessengerTestEngine::settle();
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QVERIFY(_engine->backend.requests().isEmpty());
 
         // Counts of a company the user left do not linger in the total.
@@ -177,9 +179,10 @@ private Q_SLOTS:
         QCOMPARE(_state->activeCompanyId(), std::optional<QString>(QStringLiteral("a")));
         QTRY_COMPARE(_engine->backend.requests().size(), 1);
         QCOMPARE(_engine->backend.lastRequest().target, QByteArray("/api/messenger/conversations/list?company_id=a"));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // its counts are in
         _state->setActiveCompany(QStringLiteral("a"));
         _state->setActiveCompany(std::nullopt);
-        MessengerTestEngine::settle();
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0); // a load would be under way at once
         QCOMPARE(_engine->backend.requests().size(), 1);
         QCOMPARE(changed.size(), 3); // the id, the counts of its load, then none
     }
@@ -213,9 +216,11 @@ private Q_SLOTS:
                                                 reply(200, conversationsReply({{{"id", "g"}, {"type", "group"}, {"unread_count", 5}}})).held());
         ReplyHandle newer = _engine->backend.on("GET", "/api/messenger/conversations/list",
                                                 reply(200, conversationsReply({{{"id", "g"}, {"type", "group"}, {"unread_count", 1}}})).held());
+        // One after the other: two requests sent together may reach the backend in either order.
         auto first = _state->refreshUnreadCounts(QStringLiteral("a"));
+        QTRY_VERIFY(older.isWaiting());
         auto second = _state->refreshUnreadCounts(QStringLiteral("a"));
-        QTRY_VERIFY(older.isWaiting() && newer.isWaiting());
+        QTRY_VERIFY(newer.isWaiting());
         newer.release();
         QCoro::waitFor(std::move(second));
         QCOMPARE(_state->totalUnread(), 1);
@@ -264,7 +269,7 @@ private Q_SLOTS:
         alone.setOpenConversation(QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("B"));
         QCoro::waitFor(alone.refreshUnreadCounts(QStringLiteral("C")));
         _engine->context->events().dispatchEvent(newMessage("C", "D", "B"));
-        MessengerTestEngine::settle();
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0); // a load or mark would be under way at once
         QVERIFY(_engine->backend.requests().isEmpty());
     }
 

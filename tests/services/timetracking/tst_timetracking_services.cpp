@@ -167,7 +167,8 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         test::TimetrackingEngine engine(backend);
-        backend.on("GET", "/api/timetracking/list", test::reply(200).dropped());
+        // Every attempt cut: the network stack may retry one on a new connection.
+        backend.on("GET", "/api/timetracking/list", test::reply(200).dropped().repeated());
         TimetrackingEntriesService service(engine.api());
         const QString failure = test::failureOf(service.list(QStringLiteral("u"), QStringLiteral("c"), kNow, kNow));
         QVERIFY(!failure.isEmpty());

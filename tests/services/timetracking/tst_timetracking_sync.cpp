@@ -6,7 +6,7 @@
 #include "services/timetracking/timetracking_sync_service.h"
 #include "timetracking_test_engine.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -139,6 +139,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serverId");
         QTest::addColumn<QString>("error");
 
+        // A connection cut before the head is read may be retried by the network stack on a new one:
+        // "without reply" answers every attempt so.
         QTest::newRow("create 201 with id") << Op::Create << test::reply(201, Json{{"id", "S9"}}) << "confirmed" << "S9" << "NULL";
         QTest::newRow("create 2xx without id is not sent again")
             << Op::Create << test::reply(200, Json::object()) << "rejected" << "NULL" << "Exception: Server did not return id";
@@ -148,14 +150,14 @@ private Q_SLOTS:
             << Op::Create << test::replyRaw(200, "angelegt") << "rejected" << "NULL" << "Exception: Server did not return id";
         QTest::newRow("create refused") << Op::Create << test::replyRaw(409, R"({"error":"Monat geschlossen"})") << "rejected"
                                         << "NULL" << R"(HTTP 409: {"error":"Monat geschlossen"})";
-        QTest::newRow("create without reply") << Op::Create << test::reply(200).dropped() << "local" << "NULL" << "*";
+        QTest::newRow("create without reply") << Op::Create << test::reply(200).dropped().repeated() << "local" << "NULL" << "*";
         QTest::newRow("update 204") << Op::Update << test::reply(204) << "confirmed" << "S1" << "NULL";
         QTest::newRow("update refused") << Op::Update << test::replyRaw(409, "gesperrt") << "rejected" << "S1"
                                         << "HTTP 409: gesperrt";
-        QTest::newRow("update without reply") << Op::Update << test::reply(200).dropped() << "local" << "S1" << "*";
+        QTest::newRow("update without reply") << Op::Update << test::reply(200).dropped().repeated() << "local" << "S1" << "*";
         QTest::newRow("delete 200") << Op::Delete << test::reply(200, Json{{"ok", true}}) << "(none)" << "(none)" << "(none)";
         QTest::newRow("delete refused") << Op::Delete << test::replyRaw(500, "") << "rejected" << "S1" << "HTTP 500: ";
-        QTest::newRow("delete without reply") << Op::Delete << test::reply(200).dropped() << "local" << "S1" << "*";
+        QTest::newRow("delete without reply") << Op::Delete << test::reply(200).dropped().repeated() << "local" << "S1" << "*";
     }
     void answerDecidesTheRow()
     {
@@ -189,8 +191,12 @@ private Q_SLOTS:
             QCOMPARE(column(row, "error"), error);
 
         // Only waiting rows go out again: a confirmed or rejected one is never sent twice.
+        const qsizetype sentBefore = _backend->requests().size();
         QCOMPARE(test::failureOf(_sync->syncAll(QStringLiteral("c1"), QStringLiteral("u1"))), QString());
-        QCOMPARE(_backend->requests().size(), status == u"local" ? 2 : 1);
+        if (status == u"local")
+            QVERIFY(_backend->requests().size() > sentBefore);
+        else
+            QCOMPARE(_backend->requests().size(), sentBefore);
     }
 
     void bodiesKeepTheirKeyOrder()
@@ -235,10 +241,11 @@ private Q_SLOTS:
                                           QStringLiteral("fremd"), true, at(8), at(9), false));
         QCoro::waitFor(_sync->createEntry(QStringLiteral("u1"), QStringLiteral("c2"), std::nullopt, std::nullopt,
                                           QStringLiteral("fremd"), true, at(8), at(9), false));
-        _backend->on("POST", "/api/timetracking/create", test::reply(200).dropped());
+        // Every attempt cut: the network stack may retry one on a new connection.
+        _backend->on("POST", "/api/timetracking/create", test::reply(200).dropped().repeated());
         QCOMPARE(test::failureOf(_sync->syncLocalId(a)), QString());
         QCOMPARE(column(QCoro::waitFor(_sync->getCacheRow(a)), "status"), QStringLiteral("local"));
-        _backend->takeRequests();
+        _backend->clear();
 
         int next = 0;
         _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S"}}).repeated());
@@ -271,7 +278,7 @@ private Q_SLOTS:
         _backend->on("DELETE", "/api/timetracking/delete", test::reply(200));
         const QString id = QCoro::waitFor(stageCreate(QStringLiteral("erst")));
         QCoro::Task<> send = _sync->syncLocalId(id);
-        QVERIFY(QTest::qWaitFor([&] { return create.isWaiting(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return create.isWaiting(); }, 20'000));
 
         if (deleted)
             QCoro::waitFor(_sync->deleteEntry(id, std::nullopt, QStringLiteral("u1"), QStringLiteral("c1"), false));
@@ -311,7 +318,7 @@ private Q_SLOTS:
         test::ReplyHandle lost = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
         const QString id = QCoro::waitFor(stageCreate(QStringLiteral("erst")));
         QCoro::Task<> send = _sync->syncLocalId(id);
-        QVERIFY(QTest::qWaitFor([&] { return lost.isWaiting(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return lost.isWaiting(); }, 20'000));
         // Killed: nothing more reaches the disk, and the answer never arrives.
         QCoro::waitFor(_provider->current()->close());
         _backend->setRefusing(true);
@@ -349,22 +356,31 @@ private Q_SLOTS:
         _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).repeated());
         QCoro::waitFor(stageCreate(QStringLiteral("A")));
 
-        QElapsedTimer clock;
-        clock.start();
+        // A timer of the test's own, started first and shorter than the period even with a coarse
+        // timer's 5 %: Qt fires timers in deadline order, so it fires before the first tick can.
+        bool tickedEarly = true;
+        QTimer beforeFirstTick;
+        beforeFirstTick.setSingleShot(true);
+        beforeFirstTick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beforeFirstTick, &QTimer::timeout, [&] {
+            tickedEarly = retry->isTickInProgress() || !recorder.synced.isEmpty() || !_backend->requests().isEmpty();
+        });
+        beforeFirstTick.start(40);
         retry->ensureRetryTimerRunning();
         QVERIFY(retry->isTimerRunning());
-        QVERIFY(QTest::qWaitFor([&] { return !_backend->requests().isEmpty(); }, 5'000));
-        QVERIFY2(clock.elapsed() >= 45, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(QTest::qWaitFor([&] { return recorder.synced == QList<bool>{true}; }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !_backend->requests().isEmpty(); }, 20'000));
+        QVERIFY(!beforeFirstTick.isActive());
+        QVERIFY(!tickedEarly);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced == QList<bool>{true}; }, 20'000));
         // The next tick finds nothing waiting and stops the timer.
-        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 20'000));
         QCOMPARE(_backend->requests().size(), 1);
 
         // A later change starts it again; its background send finds the queue empty and stops it.
         const QString b = QCoro::waitFor(stageCreate(QStringLiteral("B")));
         retry->syncLocalInBackground(b);
         QVERIFY(retry->isTimerRunning());
-        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 2 && !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 2 && !retry->isTimerRunning(); }, 20'000));
         QCOMPARE(_backend->requests().size(), 2);
         QVERIFY(recorder.messages.isEmpty());
     }
@@ -378,17 +394,18 @@ private Q_SLOTS:
         test::ReplyHandle held = _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
         QCoro::waitFor(stageCreate(QStringLiteral("A")));
         retry->ensureRetryTimerRunning();
-        QTest::qWait(200);
+        QVERIFY(passOwnTimerAfter(std::chrono::milliseconds(200))); // ticks of the 50 ms period ran meanwhile
         QVERIFY(retry->isTimerRunning());
         QCOMPARE(_backend->requests().size(), 0);
 
         session.setSelectedCompany(company("c1"));
-        QVERIFY(QTest::qWaitFor([&] { return held.isWaiting(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return held.isWaiting(); }, 20'000));
         QVERIFY(retry->isTickInProgress());
-        QTest::qWait(200); // several periods while the tick waits for its answer
+        QVERIFY(passOwnTimerAfter(std::chrono::milliseconds(200))); // ticks while the first waits for its answer
+        QCOMPARE(_engine->api().callsUnderWay(), 1);
         QCOMPARE(_backend->requests().size(), 1);
         held.release();
-        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 20'000));
         QCOMPARE(_backend->requests().size(), 1);
         QCOMPARE(recorder.synced, QList<bool>{true});
     }
@@ -408,7 +425,7 @@ private Q_SLOTS:
                                                                     std::nullopt, std::nullopt, QStringLiteral("fremd"),
                                                                     true, at(8), at(9), false));
         retry->syncLocalInBackground(own);
-        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 3; }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.size() >= 3; }, 20'000));
         QVERIFY(!recorder.synced.contains(true));
         QVERIFY(retry->isTimerRunning());
         // Between two rounds each row rests local with its error (a round may be sending it as we look).
@@ -416,14 +433,14 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] {
                 const auto row = QCoro::waitFor(_sync->getCacheRow(id));
                 return ::status(row) == QStringLiteral("local") && column(row, "error") != u"NULL";
-            }, 5'000));
+            }, 20'000));
         }
 
         _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}));
         _backend->on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S2"}}));
         _backend->setRefusing(false);
-        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.contains(true); }, 5'000));
-        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.synced.contains(true); }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return !retry->isTimerRunning(); }, 20'000));
         QStringList sent;
         for (const test::RecordedRequest &request : _backend->requests())
             sent << QString::fromUtf8(request.method + ' ' + request.path()) + u' '
@@ -443,7 +460,7 @@ private Q_SLOTS:
         _backend->on("POST", "/api/timetracking/create", test::replyRaw(409, R"({"error":"Monat geschlossen"})"));
         const QString id = QCoro::waitFor(stageCreate(QStringLiteral("A")));
         retry->syncLocalInBackground(id);
-        QVERIFY(QTest::qWaitFor([&] { return !recorder.messages.isEmpty() && !retry->isTimerRunning(); }, 5'000));
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.messages.isEmpty() && !retry->isTimerRunning(); }, 20'000));
         QCOMPARE(recorder.messages, QStringList{QStringLiteral(R"(HTTP 409: {"error":"Monat geschlossen"})")});
         QCOMPARE(_backend->requests().size(), 1);
         QVERIFY(!QCoro::waitFor(_sync->getCacheRow(id)));
@@ -454,6 +471,18 @@ private:
         QList<bool> synced;
         QStringList messages;
     };
+
+    // Runs the event loop until a precise timer of the test's own, started now, has fired: a
+    // program timer started before with an interval no longer than `interval` has fired by then
+    // (Qt fires timers in deadline order), whatever the load.
+    static bool passOwnTimerAfter(std::chrono::milliseconds interval)
+    {
+        QTimer own;
+        own.setSingleShot(true);
+        own.setTimerType(Qt::PreciseTimer);
+        own.start(interval);
+        return QTest::qWaitFor([&] { return !own.isActive(); }, 20'000);
+    }
 
     static mervane_shared::Company company(const QString &id)
     {

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "global/app_settings.h"
 #include "l10n/app_localizations_de.h"
 #include "mervane_shared/models/json_readers.h"
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QTRY_COMPARE(matchIds(model()), QStringList{QStringLiteral("m-B")});
         heldA.release();
         QTRY_COMPARE(requestsTo(kMatches), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(matchIds(model()), QStringList{QStringLiteral("m-B")});
     }
 
@@ -319,7 +320,7 @@ private Q_SLOTS:
         _fixture->session().setSelectedCompany(_fixture->second);
         held.release();
         QTRY_VERIFY(requestsTo(kAccounts) >= 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         for (const Json &reconciliation : model().reconciliations())
             QVERIFY(RecordPageController::idOf(reconciliation) != QLatin1String("old"));
     }

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_en.h"
 #include "tests/support/fake_accounting_ui.h"
@@ -409,7 +410,7 @@ private Q_SLOTS:
         page().select(QStringLiteral("b"));
         QTRY_COMPARE(page().details().size(), 2);
         first.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(page().details().size(), 2);
         QVERIFY(page().details().first()["name"] == "von B");
     }

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/viewmodels/accounting_templates/templates_fixture.h"
 #include "viewmodels/accounting/document_templates_controller.h"
 
@@ -390,7 +391,7 @@ private Q_SLOTS:
         _f->engine.context->session().setSelectedCompany(_f->second);
         held.release();
         QTRY_VERIFY(model->selected() && !model->busy());
-        QTest::qWait(50);
+        QTRY_COMPARE(_f->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(*model->selected()->id, QStringLiteral("b"));
         QCOMPARE(model->templates().size(), 1);
         QCOMPARE(_f->requestsTo("list").last().query(), QByteArray("company_id=c2&include_inactive=false"));

@@ -266,6 +266,8 @@ private Q_SLOTS:
                                                 reply(200, Json{{"appointments", Json::array({appointment("old", 5, 9)})}}).held());
         _engine->backend.on("GET", list, reply(200, Json{{"appointments", Json::array({appointment("new", 6, 9)})}}));
         auto older = finished(run(QStringLiteral("refresh")));
+        // In before the next request, it is the one the held reply answers.
+        QTRY_VERIFY(first.isWaiting());
         QVERIFY(QCoro::waitFor(finished(run(QStringLiteral("refresh")))));
         QCOMPARE(idsOf(_vm->appointments()), QStringList{"new"});
         first.release();

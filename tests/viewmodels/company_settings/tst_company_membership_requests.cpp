@@ -48,7 +48,9 @@ private Q_SLOTS:
             : outcome == Outcome::EventBeforeAnswer ? _engine->backend.on("POST", path, reply(202, Json::object()).held())
                                                     : _engine->backend.on("POST", path, reply(202, Json::object()));
         EventDispatcher &events = _engine->context->events();
-        CompanyMembershipRequests requests(_engine->context->api(), events, std::chrono::milliseconds(80));
+        // Short only where it is to run out: elsewhere the event must come in time however slow the machine.
+        const std::chrono::milliseconds replyWait(outcome == Outcome::NoEvent ? 80 : 20'000);
+        CompanyMembershipRequests requests(_engine->context->api(), events, replyWait);
 
         auto task = invite ? requests.invite(QStringLiteral("c1"), QStringLiteral("neu@example.com"))
                            : requests.remove(QStringLiteral("c1"), QStringLiteral("u7"));
@@ -82,15 +84,16 @@ private Q_SLOTS:
     {
         _engine->backend.on("POST", "/api/company/users/invite", reply(202, Json::object()));
         EventDispatcher &events = _engine->context->events();
+        // Longer than the test: it is the going away that drops the handler.
         auto requests = std::make_unique<CompanyMembershipRequests>(_engine->context->api(), events,
-                                                                    std::chrono::milliseconds(200));
+                                                                    std::chrono::milliseconds(60'000));
         auto task = requests->invite(QStringLiteral("c1"), QStringLiteral("neu@example.com"));
         QTRY_COMPARE(requests->pending().size(), 1);
         const QString id = *requests->pending().begin();
         QTRY_COMPARE(_engine->backend.requests().size(), 1);
         requests.reset();
         QVERIFY(!events.hasEventHandler(id));
-        // The coroutine ends on its own once its wait runs out.
+        // The coroutine ends on its own, without waiting for the event.
         QVERIFY(QCoro::waitFor(test::caught(std::move(task))));
     }
 

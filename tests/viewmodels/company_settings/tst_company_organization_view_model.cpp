@@ -1,6 +1,8 @@
+#include "api/api.h"
 #include "global/session_state.h"
 #include "services/company/company_organization_service.h"
 #include "tests/shell/shell_test_engine.h"
+#include "tests/viewmodels/queued_work.h"
 #include "viewmodels/company_settings/company_organization_view_model.h"
 
 #include <QCoro/QCoroTask>
@@ -255,7 +257,8 @@ private Q_SLOTS:
         _engine->backend.clear();
         SessionState &session = _engine->context->session();
         session.setSelectedCompany(session.companies()->at(0));
-        QTest::qWait(20);
+        // The model hears of the change at once: a reload would be under way now.
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QCOMPARE(_engine->backend.requests().size(), 0);
         scriptLists(Json::array());
         session.setSelectedCompany(session.companies()->at(1));
@@ -268,11 +271,11 @@ private Q_SLOTS:
     {
         makeVm(false);
         _engine->context->session().setSelectedCompany(std::nullopt);
-        QTest::qWait(10);
+        QVERIFY(test::waitForQueuedWork()); // the queued first load
         _engine->backend.clear();
         QVERIFY(!run(_vm->deleteLocation("l1")));
         QVERIFY(!run(_vm->setUserDepartments({"A"}, "u1")));
-        QTest::qWait(10);
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QCOMPARE(_engine->backend.requests().size(), 0);
     }
 

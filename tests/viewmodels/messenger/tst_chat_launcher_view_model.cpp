@@ -236,9 +236,11 @@ private Q_SLOTS:
                                                 reply(200, Json{{"conversations", {{{"id", "old"}, {"type", "group"}}}}}).held());
         ReplyHandle newer = _engine->backend.on("GET", "/api/messenger/conversations/list",
                                                 reply(200, Json{{"conversations", {{{"id", "new"}, {"type", "group"}}}}}).held());
+        // One request in before the next goes out: replies of a route go to requests as they arrive.
         auto first = _launcher->refreshConversations(QStringLiteral("a"));
+        QTRY_VERIFY(older.isWaiting());
         auto second = _launcher->refreshConversations(QStringLiteral("a"));
-        QTRY_VERIFY(older.isWaiting() && newer.isWaiting());
+        QTRY_VERIFY(newer.isWaiting());
         newer.release();
         QCoro::waitFor(std::move(second));
         older.release();

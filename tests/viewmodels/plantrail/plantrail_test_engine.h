@@ -14,9 +14,11 @@
 #include "tests/support/test_app_folder.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <memory>
 
 namespace palvero::test {
@@ -81,6 +83,9 @@ struct PlantrailTestEngine {
         session().setSelectedCompany(session().companies()->at(index));
     }
 
+    /// Backend calls whose callers have not yet resumed with their outcome.
+    int callsUnderWay() const { return context->api().callsUnderWay(); }
+
     /// Requests of `method` to `path` recorded so far.
     QList<RecordedRequest> requestsTo(const QByteArray &method, const char *path) const
     {
@@ -99,6 +104,26 @@ struct PlantrailTestEngine {
     std::unique_ptr<PlantrailService> service;
     std::unique_ptr<PlantrailViewModel> viewModel;
 };
+
+/// Runs the event loop until every program timer of at most `interval` started before the call
+/// has fired: Qt fires due timers in deadline order, and queued calls in the order they were
+/// queued. Twice the interval and precise, as a coarse timer may fire up to a twentieth late.
+inline bool passTimersOf(std::chrono::milliseconds interval)
+{
+    if (interval.count() == 0) {
+        QObject mark;
+        QSignalSpy passed(&mark, &QObject::objectNameChanged);
+        QMetaObject::invokeMethod(
+            &mark, [&mark] { mark.setObjectName(QStringLiteral("passed")); }, Qt::QueuedConnection);
+        return passed.wait(20000);
+    }
+    QTimer own;
+    own.setSingleShot(true);
+    own.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&own, &QTimer::timeout);
+    own.start(interval * 2);
+    return fired.wait(int(interval.count()) * 2 + 20000);
+}
 
 } // namespace palvero::test
 

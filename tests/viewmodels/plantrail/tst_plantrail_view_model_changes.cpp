@@ -204,12 +204,22 @@ private Q_SLOTS:
         backend.on("GET", api("plantrail/tasks/get"), reply(200, Json{{"task", {{"id", "t1"}}}}));
         backend.on("GET", api("plantrail/tasks/events/list"),
                    reply(200, Json{{"events", maps({{{"id", "e1"}}})}}));
-        backend.on("GET", api("plantrail/tasks/comments/list"), replyRaw(200, "<html>"));
+        ReplyHandle comments = backend.on("GET", api("plantrail/tasks/comments/list"),
+                                          replyRaw(200, "<html>").held());
         backend.on("GET", api("plantrail/tasks/subtasks/list"),
                    reply(200, Json{{"subtasks", maps({subtask("s1", 1)})}}));
         backend.on("GET", api("plantrail/tasks/attachments/list"),
                    reply(200, Json{{"attachments", maps({{{"id", "f1"}}})}}));
-        QCoro::waitFor(_model->loadTaskDetails(QStringLiteral("t1")));
+        auto loading = _model->loadTaskDetails(QStringLiteral("t1"));
+        // The four run at once: the others are asked for while the comments wait, and their
+        // answers are taken in before the failing one lands.
+        QTRY_VERIFY(comments.isWaiting());
+        QTRY_COMPARE(_engine->requestsTo("GET", "plantrail/tasks/attachments/list").size(), 1);
+        QTRY_COMPARE(_engine->requestsTo("GET", "plantrail/tasks/subtasks/list").size(), 1);
+        QTRY_COMPARE(_engine->callsUnderWay(), 1);
+        QVERIFY(_model->isTaskDetailsLoading());
+        comments.release();
+        QCoro::waitFor(std::move(loading));
         QCOMPARE(_engine->requestsTo("GET", "plantrail/tasks/attachments/list").size(), 1);
         QVERIFY(_model->taskEvents().isEmpty());
         QVERIFY(_model->taskSubtasks().isEmpty());

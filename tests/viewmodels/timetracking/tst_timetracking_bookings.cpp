@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "database/app_database.h"
 #include "database/database_provider.h"
 #include "global/event_dispatcher.h"
@@ -23,6 +24,7 @@
 #include "viewmodels/timetracking/timetracking_vacation_view_model.h"
 
 #include <QtCore/QUuid>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 namespace tst_timetracking_bookings {
@@ -129,9 +131,10 @@ private Q_SLOTS:
             TimetrackingBookingsTabViewModel::Services{session, *_clock, _engine->context->databaseProvider(),
                                                        *_entriesService, *_projectsTasks, *_punch, *_sync},
             *_screen, std::chrono::milliseconds(30'000));
-        // The start-up loads run first, so each test begins from a quiet screen.
+        // The start-up loads run first, so each test begins from a quiet screen: the running entry
+        // is the chain's last load, and once its answer is taken in nothing more is sent.
         QTRY_VERIFY(requestCount("/api/timetracking/running") == 1);
-        QTest::qWait(20);
+        QTRY_COMPARE(api.callsUnderWay(), 0);
         _backend->clear();
         _backend->setDefaultReply(test::reply(200, Json::object()).repeated());
     }
@@ -518,8 +521,10 @@ private Q_SLOTS:
         _backend->on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", both}}));
         const int before = requestCount("/api/timetracking/list");
         Q_EMIT _retry->synced(reachedServer);
+        // The rows change only once the reload has decided whether to ask the server and, if so,
+        // taken in its answer.
         QTRY_COMPARE(summary(_bookings->entries()).size(), listFailed && !listings ? 1 : 2);
-        QTest::qWait(20);
+        QTRY_COMPARE(_engine->api().callsUnderWay(), 0);
         QCOMPARE(requestCount("/api/timetracking/list") - before, listings);
         QCOMPARE(_bookings->hasServerList(), !listFailed || listings > 0);
         if (listings)
@@ -531,9 +536,12 @@ private Q_SLOTS:
         stage(Json::parse(R"([{"kind":"create","local":"L1","start":"2026-03-04T13:00","end":"2026-03-04T14:00"}])"));
         QVERIFY(QCoro::waitFor(test::finished(_bookings->reloadEntries(false))));
         QCOMPARE(_bookings->entries().size(), 1);
+        // The background send tells its outcome once it has sent whatever it had to.
+        QSignalSpy synced(_retry.get(), &TimetrackingSyncRetry::synced);
+        QSignalSpy rejected(_retry.get(), &TimetrackingSyncRetry::rejected);
         QVERIFY(QCoro::waitFor(test::finished(_bookings->deleteEntry(*_bookings->entries().first()))));
         QVERIFY(_bookings->entries().isEmpty());
-        QTest::qWait(50);
+        QTRY_COMPARE(synced.count() + rejected.count(), 1);
         QCOMPARE(requestCount("/api/timetracking/delete"), 0);
         QVERIFY(!cacheRow("L1"));
     }
@@ -574,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(summary(_bookings->entries()), QStringList{"U3|-|confirmed|03. 08:00-03. 09:00|"});
         slow.release();
         QTRY_VERIFY(firstDone);
-        QTest::qWait(50);
+        QTRY_COMPARE(_engine->api().callsUnderWay(), 0);
         QVERIFY(!_screen->busy());
         QCOMPARE(summary(_bookings->entries()), QStringList{"U3|-|confirmed|03. 08:00-03. 09:00|"});
     }

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "database/database_provider.h"
 #include "global/event_dispatcher.h"
 #include "global/session_state.h"
@@ -8,6 +9,7 @@
 #include "services/timetracking/timetracking_sync_service.h"
 #include "tests/services/timetracking/timetracking_test_engine.h"
 #include "tests/support/task_helpers.h"
+#include "tests/viewmodels/queued_work.h"
 #include "toolkit/clock.h"
 #include "viewmodels/shell/app_shell_view_model.h"
 #include "viewmodels/timetracking/timetracking_appointments_view_model.h"
@@ -43,6 +45,13 @@ namespace {
 QCoro::Task<> waitFor(Gate *gate)
 {
     co_await qCoro(gate, &Gate::opened);
+}
+
+// As waitFor, and says when it has ended: its awaiter resumes right after.
+QCoro::Task<> waitAndTell(Gate *gate, bool *ended)
+{
+    co_await qCoro(gate, &Gate::opened);
+    *ended = true;
 }
 
 QCoro::Task<> done()
@@ -159,16 +168,19 @@ private Q_SLOTS:
     void loadChainStopsOnceTheScreenHasGone()
     {
         Gate gate;
+        bool entriesEnded = false;
         TimetrackingScreenViewModel::Steps steps = recordingSteps();
-        steps.reloadEntries = [this, &gate](bool fetchServer) {
+        steps.reloadEntries = [this, &gate, &entriesEnded](bool fetchServer) {
             _recorded << (fetchServer ? QStringLiteral("entries:server") : QStringLiteral("entries:cache"));
-            return waitFor(&gate);
+            return waitAndTell(&gate, &entriesEnded);
         };
         make(QStringLiteral("bookings"), std::nullopt, steps);
         QTRY_COMPARE(_recorded, (QStringList{"projects", "entries:server"}));
         _model.reset();
         gate.open();
-        QTest::qWait(20);
+        // The chain has resumed after the step and gone as far as it goes.
+        QTRY_VERIFY(entriesEnded);
+        QVERIFY(test::waitForQueuedWork());
         QCOMPARE(_recorded, (QStringList{"projects", "entries:server"}));
     }
 
@@ -231,7 +243,9 @@ private Q_SLOTS:
         session.setSelectedCompany(company("c1", CompanyRole::owner));
         QCOMPARE(_model->closingCompanyId(), std::optional<QString>("c1"));
         QTRY_COMPARE(closingRequests(), (QStringList{"company_id=c1", "company_id=c1"}));
-        QTest::qWait(20);
+        // The refresh queued for c2 ran before the one for c1 just sent; anything it sent has landed
+        // once no call is under way.
+        QTRY_COMPARE(_engine->api().callsUnderWay(), 0);
         QCOMPARE(closingRequests(), (QStringList{"company_id=c1", "company_id=c1"}));
         session.setSelectedCompany(std::nullopt);
         QCOMPARE(_model->closingCompanyId(), std::optional<QString>());
@@ -316,7 +330,8 @@ private Q_SLOTS:
     {
         _route.at(QStringLiteral("/activity/vacation-planning/sick"));
         make(QStringLiteral("vacation-planning"), QStringLiteral("sick"));
-        QTest::qWait(5);
+        // Kept: the first frame has passed.
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry")));
         _route.at(QStringLiteral("/activity/administration/closing"));
         _model->setRouteInputs(QStringLiteral("administration"), QStringLiteral("closing"));
         QCOMPARE(_model->administrationSub(), QStringLiteral("closing"));
@@ -338,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(_model->membersSearch(), QStringLiteral("x")); // not its sub-page
         _route.at(QStringLiteral("/activity/administration/locations?q=Lager"));
         _model->setRouteInputs(QStringLiteral("administration"), QStringLiteral("locations"));
-        QTest::qWait(10);
+        QVERIFY(test::waitForQueuedWork());
         QCOMPARE(_model->administrationSub(), QStringLiteral("locations"));
         QCOMPARE(_model->locationsSearch(), QString()); // "q" is read at creation only
     }
@@ -361,7 +376,7 @@ private Q_SLOTS:
         shell.setShareUri(QUrl(QStringLiteral("/elsewhere")));
         _model->setShowWeekend(false);
         _model->scheduleShareUriSync();
-        QTest::qWait(10);
+        QVERIFY(test::waitForQueuedWork());
         QCOMPARE(shell.shareUri()->toString(), QStringLiteral("/elsewhere"));
         // Shift planning: the id list's comma stays encoded.
         _model->setControllerIndex(2);
@@ -374,7 +389,8 @@ private Q_SLOTS:
     void noShellSkipsTheShareLink()
     {
         make(QStringLiteral("bookings"), std::nullopt);
-        QTest::qWait(10);
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry")));
+        QVERIFY(test::waitForQueuedWork());
         QCOMPARE(_model->lastShareUriText(), QString());
     }
 
@@ -444,7 +460,7 @@ private Q_SLOTS:
         };
         make(QStringLiteral("bookings"), std::nullopt, steps);
         QTRY_COMPARE(calls, 1);
-        QTest::qWait(5);
+        QTRY_VERIFY(_recorded.contains(QStringLiteral("retry"))); // the start-up chain has ended
         auto one = test::finished(_model->switchCalendarUser(QStringLiteral("u2")));
         QVERIFY(_model->busy());
         QCOMPARE(_model->calendarUserId(), std::optional<QString>("u2"));

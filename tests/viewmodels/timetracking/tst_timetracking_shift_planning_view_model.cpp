@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/services/messenger/messenger_test_engine.h"
 #include "viewmodels/timetracking/shift_form_model.h"
 #include "viewmodels/timetracking/timetracking_shift_planning_view_model.h"
@@ -86,7 +87,8 @@ private Q_SLOTS:
         auto third = track(_vm->deleteShift(QStringLiteral("a3"), QStringLiteral("c1")), QStringLiteral("third"), &order);
         QTRY_VERIFY(held.isWaiting());
         QVERIFY(_vm->busy());
-        QTest::qWait(50);
+        // A call starts as soon as it is made: the queue has made no other.
+        QCOMPARE(_engine->context->api().callsUnderWay(), 1);
         QCOMPARE(_engine->backend.requests().size(), 1);
         held.release();
         QTRY_COMPARE(order.size(), 3);

@@ -185,15 +185,21 @@ private Q_SLOTS:
         test::ReplyHandle first = _backend->on("POST", "/api/timetracking/clockin", test::reply(200, Json::object()).held());
         test::ReplyHandle second = _backend->on("POST", "/api/timetracking/clockin", test::reply(200, Json::object()).held());
         TimetrackingPunchViewModel punch(_engine->api());
-        auto one = punch.clockIn(true, QStringLiteral("c1"), {}, std::nullopt, std::nullopt, QStringLiteral("u1"));
-        auto two = punch.clockIn(true, QStringLiteral("c1"), {}, std::nullopt, std::nullopt, QStringLiteral("u1"));
-        QVERIFY(QTest::qWaitFor([&] { return first.isWaiting() && second.isWaiting(); }, 5'000));
+        // Which punch's request comes first is not ours to say: we count the punches that ended.
+        QObject context;
+        QStringList failures;
+        for (int i = 0; i < 2; ++i) {
+            QCoro::connect(test::failureText(punch.clockIn(true, QStringLiteral("c1"), {}, std::nullopt, std::nullopt,
+                                                           QStringLiteral("u1"))),
+                           &context, [&failures](const QString &failure) { failures << failure; });
+        }
+        QTRY_VERIFY(first.isWaiting() && second.isWaiting());
         QVERIFY(punch.busy());
         first.release();
-        QCOMPARE(test::failureOf(std::move(one)), QString());
+        QTRY_COMPARE(failures, QStringList{QString()});
         QVERIFY(!punch.busy());
         second.release();
-        QCOMPARE(test::failureOf(std::move(two)), QString());
+        QTRY_COMPARE(failures, (QStringList{QString(), QString()}));
         QVERIFY(!punch.busy());
     }
 

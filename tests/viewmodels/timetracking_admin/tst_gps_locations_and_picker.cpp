@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(_picker->results().first().displayName, QStringLiteral("Neu"));
         slow.release();
         QTRY_COMPARE(slow.matchCount(), 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(_geocoder->searchesUnderWay(), 0);
         QCOMPARE(_picker->results().first().displayName, QStringLiteral("Neu"));
         QVERIFY(!_picker->searching());
     }

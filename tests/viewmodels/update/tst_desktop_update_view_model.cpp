@@ -6,6 +6,7 @@
 #include "viewmodels/update/desktop_update_view_model.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 
 using namespace palvero;
@@ -42,6 +43,8 @@ class TestDesktopUpdateViewModel : public QObject {
     int _prompts = 0;
     int _forcedUis = 0;
     std::optional<bool> _answer = false;
+    /// Long unless a test is to see it run out: a loaded machine may take its time to answer.
+    std::chrono::milliseconds _manifestTimeout{20'000};
 
     QString path(const QString &relative) const { return QDir(_dir->path()).filePath(relative); }
 
@@ -67,7 +70,7 @@ class TestDesktopUpdateViewModel : public QObject {
         o.buildVersion = QStringLiteral("0.1.0");
         o.stagingRoot = path(QStringLiteral("app/updates"));
         o.executablePath = _executable;
-        o.manifestTimeout = std::chrono::milliseconds(300);
+        o.manifestTimeout = _manifestTimeout;
         o.launcher = [this](const QString &, const QStringList &arguments, const QString &, const QString &, QString *) {
             _launches << arguments;
             return true;
@@ -114,6 +117,7 @@ private Q_SLOTS:
         _prompts = 0;
         _forcedUis = 0;
         _answer = false;
+        _manifestTimeout = std::chrono::milliseconds(20'000);
         makeViewModel();
     }
     void cleanup() { _vm.reset(); }
@@ -124,10 +128,16 @@ private Q_SLOTS:
         QVERIFY(!_vm->forced());
         serve("stable", false, QStringLiteral("0.1.0"));
         _vm->recreateService(QStringLiteral("stable"));
+        // Started first with a third of the wait, our timer fires before the model's however
+        // late the event loop comes to them.
+        std::optional<std::pair<qsizetype, bool>> early; // requests sent, busy
+        QObject context;
+        QTimer::singleShot(kDelay / 3, Qt::PreciseTimer, &context,
+                           [&] { early = std::pair(_backend->requests().size(), _vm->busy()); });
         auto checking = _vm->runStartupUpdateCheck();
-        QTest::qWait(int(kDelay.count()) / 3);
-        QVERIFY(_backend->requests().isEmpty());
-        QVERIFY(_vm->busy());
+        QTRY_VERIFY(early);
+        QCOMPARE(early->first, 0);
+        QVERIFY(early->second);
         QCoro::waitFor(checking);
         QCOMPARE(_backend->requests().size(), 1);
         QVERIFY(!_vm->busy());
@@ -228,6 +238,7 @@ private Q_SLOTS:
     void hangingServerEndsTheCheckAtItsTimeLimit()
     {
         const ReplyHandle held = _backend->on("GET", manifestPath("stable"), reply(200, Json::object()).held());
+        _manifestTimeout = std::chrono::milliseconds(300);
         _vm->recreateService(QStringLiteral("stable"));
         QVERIFY(_vm->checking());
         auto checking = _vm->runStartupUpdateCheck();

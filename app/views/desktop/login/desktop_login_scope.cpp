@@ -55,12 +55,15 @@ DesktopLoginScope::DesktopLoginScope(EngineContext &context, StartupFlags startu
 {
     setObjectName(QStringLiteral("DesktopLoginScope"));
     EngineContext *engine = &context;
+    SessionLog *log = &context.log();
     _updateViewModel = new DesktopUpdateViewModel(
-        [engine](const QString &message) {
+        // A check may end after the engine has gone: its last lines go to the console only.
+        [log, alive = log->lifetime()](const QString &message) {
             // The console line of the update check, copied into the session log.
             const QString line = QStringLiteral("[update] ") + message;
             QTextStream(stdout) << line << Qt::endl;
-            engine->log().info(line);
+            if (!alive.expired())
+                log->info(line);
         },
         [engine](const QString &channel, DesktopUpdateViewModel::Logger logger) {
             return UpdateService::forChannel(channel, std::move(logger), UpdateService::optionsFor(*engine));

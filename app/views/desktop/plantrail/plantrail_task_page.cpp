@@ -58,6 +58,16 @@ QString text(const PlantrailMap &map, std::string_view key, std::string_view fal
     return value.is_null() ? QString() : mervane_shared::textForm(value);
 }
 
+/// The tag names the chips in `layout` stand for, in order.
+QStringList taskTagChipNames(const QLayout *layout)
+{
+    QStringList names;
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QWidget *chip = layout->itemAt(i)->widget())
+            names << chip->property("tagName").toString();
+    return names;
+}
+
 // A card no wider than the page allows, centred in the scroll area.
 class CardHost final : public QWidget {
 public:
@@ -531,13 +541,19 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
                 if (!name.isEmpty())
                     stored << name;
             }
-    plantrail_ui::clearLayout(_storedTags->layout());
-    for (const QString &name : std::as_const(stored)) {
-        auto *chip = new QLabel(name, _storedTags);
-        chip->setObjectName(QStringLiteral("taskTagChip"));
-        plantrail_ui::setPill(chip);
-        _storedTags->layout()->addWidget(chip);
+    // Chips are built anew only when their names change: a notify about anything else, such as
+    // a section's load landing, must not delete a chip under the pointer.
+    if (taskTagChipNames(_storedTags->layout()) != stored) {
+        plantrail_ui::clearLayout(_storedTags->layout());
+        for (const QString &name : std::as_const(stored)) {
+            auto *chip = new QLabel(name, _storedTags);
+            chip->setObjectName(QStringLiteral("taskTagChip"));
+            chip->setProperty("tagName", name);
+            _storedTags->layout()->addWidget(chip);
+        }
     }
+    for (QLabel *chip : _storedTags->findChildren<QLabel *>(QStringLiteral("taskTagChip")))
+        plantrail_ui::setPill(chip);
     _storedTags->setVisible(!stored.isEmpty());
 
     QStringList suggested;
@@ -548,13 +564,16 @@ void PlantrailTaskPage::syncForm(const PlantrailMap &details)
         if (suggested.size() == 10)
             break;
     }
-    plantrail_ui::clearLayout(_suggestions->layout());
-    for (const QString &name : std::as_const(suggested)) {
-        auto *chip = new QPushButton(withoutMnemonic(name), _suggestions);
-        chip->setObjectName(QStringLiteral("taskTagSuggestion"));
-        chip->setProperty("styleRole", QStringLiteral("chip"));
-        connect(chip, &QPushButton::clicked, this, [this, name] { insertTagSuggestion(name); });
-        _suggestions->layout()->addWidget(chip);
+    if (taskTagChipNames(_suggestions->layout()) != suggested) {
+        plantrail_ui::clearLayout(_suggestions->layout());
+        for (const QString &name : std::as_const(suggested)) {
+            auto *chip = new QPushButton(withoutMnemonic(name), _suggestions);
+            chip->setObjectName(QStringLiteral("taskTagSuggestion"));
+            chip->setProperty("styleRole", QStringLiteral("chip"));
+            chip->setProperty("tagName", name);
+            connect(chip, &QPushButton::clicked, this, [this, name] { insertTagSuggestion(name); });
+            _suggestions->layout()->addWidget(chip);
+        }
     }
     _suggestionsLabel->setText(text("task.suggestions"));
     _suggestionsLabel->setVisible(!suggested.isEmpty());

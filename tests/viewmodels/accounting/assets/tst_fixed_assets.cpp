@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QTRY_COMPARE(assetNosOf(*state), QStringList{QStringLiteral("NEW")});
         QVERIFY(!state->busy());
         held.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(assetNosOf(*state), QStringList{QStringLiteral("NEW")});
         QVERIFY(!state->busy());
     }

@@ -1,4 +1,5 @@
 // The dashboard's reload against the fake backend.
+#include "api/api.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/dashboard/accounting_dashboard_view_model.h"
 
@@ -77,7 +78,8 @@ private Q_SLOTS:
     void cleanup()
     {
         _model.reset();
-        QTest::qWait(20);
+        // Calls outlive the model; the engine they answer to goes only after them.
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         _fixture.reset();
     }
 
@@ -123,7 +125,8 @@ private Q_SLOTS:
         model().reloadLater();
         QTRY_COMPARE(_fixture->requestsTo("accounting/vat-returns/list").size(), 1);
         QTRY_VERIFY(slow.isWaiting());
-        QTest::qWait(30);
+        // Every other answer, the failure included, is in: the held one alone keeps the load going.
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 1);
         QVERIFY(model().loading());
         slow.release();
         settle();
@@ -268,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(!model().loading());
         first.release();
         QTRY_COMPARE(first.matchCount(), 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(model().revenue(), 222.0);
         QVERIFY(!model().loading());
         QCOMPARE(_fixture->requestsTo("accounting/reporting/profit-loss").last().query().left(13),

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
@@ -179,7 +180,8 @@ private Q_SLOTS:
         const int lists = int(_fixture->requestsTo("accounting/documents/list").size());
         QVERIFY(QCoro::waitFor(finished(list().deleteDraft(draft, ui))));
         QCOMPARE(ui.snacks, QStringList{QStringLiteral("Exception: HTTP 409: {\"error\":\"final\"}")});
-        QTest::qWait(30);
+        // A reload would have started its call before the delete ended.
+        QCOMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(int(_fixture->requestsTo("accounting/documents/list").size()), lists);
     }
 
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(lastQuery().startsWith("company_id=c2&doc_type=offer&"));
         stale.release();
         QTRY_VERIFY(!stale.isWaiting());
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(list().count(), 1);
         QCOMPARE(list().at(0).id, QStringLiteral("new"));
     }
@@ -230,7 +232,8 @@ private Q_SLOTS:
         list().reload();
         QTRY_COMPARE(list().count(), 1);
         first.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
+        QCOMPARE(list().count(), 1);
         QCOMPARE(list().at(0).id, QStringLiteral("second"));
     }
 };

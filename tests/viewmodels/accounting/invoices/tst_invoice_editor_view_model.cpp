@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
@@ -60,7 +61,8 @@ private:
         model.startLoads();
         QTRY_VERIFY(!model.loadingCustomers() && !model.loadingPaymentAccounts() && !model.loadingTemplates() &&
                     !model.busy());
-        QTest::qWait(20);
+        // The units have no flag of their own.
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
     }
     void answerLookups(Json templates = Json::array(), Json customers = Json::array())
     {

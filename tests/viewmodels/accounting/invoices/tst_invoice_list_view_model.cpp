@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_row_actions.h"
@@ -103,7 +104,8 @@ private Q_SLOTS:
         const int before = int(_fixture->backend().requests().size());
         list().toggleAllStatuses();
         QVERIFY(list().selectedStatuses().isEmpty());
-        QCoreApplication::processEvents();
+        // A load starts its call at once.
+        QCOMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(int(_fixture->backend().requests().size()), before);
         QVERIFY(!list().error());
         list().toggleAllStatuses();
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!list().cursor());
         const auto before = _fixture->backend().requests().size();
         list().onScrolled(1000, 1000);
-        QCoreApplication::processEvents();
+        QCOMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(_fixture->backend().requests().size(), before);
     }
 
@@ -162,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(lastQuery().startsWith("company_id=c2&"));
         stale.release();
         QTRY_VERIFY(!stale.isWaiting());
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(list().items().size(), 1);
         QCOMPARE(list().items().first().id, QStringLiteral("new"));
         QVERIFY(!list().loading());
@@ -177,7 +179,8 @@ private Q_SLOTS:
         list().reload();
         QTRY_COMPARE(list().items().size(), 1);
         first.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
+        QCOMPARE(list().items().size(), 1);
         QCOMPARE(list().items().first().id, QStringLiteral("second"));
     }
 

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "l10n/app_localizations_en.h"
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/support/task_helpers.h"
@@ -423,7 +424,7 @@ private Q_SLOTS:
         QTRY_VERIFY(held.isWaiting());
         _state.reset();
         held.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(resets, 0);
     }
 };

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_en.h"
 #include "tests/support/fake_accounting_ui.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QTRY_VERIFY(list.isWaiting());
         _page.reset();
         list.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(backend().requests().size(), 2); // the lookup, then the list
     }
 
@@ -232,9 +233,11 @@ private Q_SLOTS:
         ReplyHandle first = backend().on("GET", kList, reply(200, rows({"old"})).held());
         ReplyHandle second = backend().on("GET", kList, reply(200, rows({"new"})).held());
         int finished = 0;
+        // One request in before the next goes out: replies of a route go to requests as they arrive.
         QCoro::connect(records.reload(), &records, [&finished] { ++finished; });
+        QTRY_VERIFY(first.isWaiting());
         QCoro::connect(records.reload(), &records, [&finished] { ++finished; });
-        QTRY_VERIFY(first.isWaiting() && second.isWaiting());
+        QTRY_VERIFY(second.isWaiting());
         second.release();
         QTRY_COMPARE(idsOf(records.records()), QStringList{"new"});
         QVERIFY(records.loading());
@@ -259,7 +262,7 @@ private Q_SLOTS:
         ofB.release();
         QTRY_COMPARE(idsOf(records.details()), QStringList{"b1"});
         ofA.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QCOMPARE(idsOf(records.details()), QStringList{"b1"});
         QVERIFY(backend().requests().last().query().endsWith("transfer_id=B"));
     }
@@ -285,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(records.lookup(0).isEmpty());
         QVERIFY(!records.loading());
         late.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QVERIFY(records.records().isEmpty());
 
         backend().clear();

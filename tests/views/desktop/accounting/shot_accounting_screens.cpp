@@ -10,6 +10,8 @@
 #include <QtWidgets/QToolButton>
 #include "tests/views/desktop/accounting/accounting_screen_fixture.h"
 #include "views/common/application_theme.h"
+#include "viewmodels/accounting/accounting_effective_permissions.h"
+#include "views/desktop/accounting/accounting_onboarding_dialog.h"
 #include "views/desktop/accounting/accounting_permissions_dialog.h"
 #include "views/desktop/accounting/accounting_sidebar.h"
 #include "views/desktop/accounting/accounting_sidebar_entries.h"
@@ -19,6 +21,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -57,9 +60,33 @@ void openPermissions(test::AccountingScreenFixture &fixture, bool withKeys)
                                   .repeated());
     QTest::mouseClick(fixture.screen->sidebar().findChild<SidebarTile *>(QStringLiteral("sidebarPermissions")),
                       Qt::LeftButton);
-    QTest::qWait(300);
+    // The dialog has its catalogue once that was asked for and nothing is on its way any more.
+    const bool loaded = QTest::qWaitFor(
+        [&fixture] {
+            const QList<test::RecordedRequest> requests = fixture.engine.backend.requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const test::RecordedRequest &request) { return request.path() == "/api/plugin/details"; })
+                   && fixture.engine.context->api().callsUnderWay() == 0;
+        },
+        10000);
+    if (!loaded)
+        std::fprintf(stderr, "the permissions dialog did not load\n");
     if (auto *tile = fixture.window->findChild<QWidget *>(QStringLiteral("domainTile:invoices")))
         QTest::mouseClick(tile->findChild<QToolButton *>(QStringLiteral("domainExpand")), Qt::LeftButton);
+}
+
+/// Waits until the screen's loads are in and, before the first run, the setup is up.
+void settle(test::AccountingScreenFixture &fixture, bool configured)
+{
+    const bool settled = QTest::qWaitFor(
+        [&fixture, configured] {
+            return fixture.screen->effectivePermissions().isLoaded() && fixture.engine.context->api().callsUnderWay() == 0
+                   && (configured || fixture.window->findChild<AccountingPluginOnboardingDialog *>());
+        },
+        10000);
+    if (!settled)
+        std::fprintf(stderr, "the screen did not settle\n");
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -102,10 +129,10 @@ int main(int argc, char **argv)
                 installThemeOnApplication(fixture.engine.context->theme());
                 fixture.window->resize(shot.width, 800);
                 fixture.open();
-                QTest::qWait(200);
+                settle(fixture, shot.configured);
                 if (shot.after)
                     shot.after(fixture);
-                QTest::qWait(300);
+                settle(fixture, shot.configured);
                 const QString path = QDir(out).filePath(QStringLiteral("%1-%2-%3.png")
                                                             .arg(QString::fromLatin1(shot.name), QString::fromLatin1(language),
                                                                  dark ? QStringLiteral("dark") : QStringLiteral("light")));

@@ -12,11 +12,13 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -85,6 +87,7 @@ void scriptDashboard(FakeBackend &backend)
 class TestAccountingDashboard final : public QObject {
     Q_OBJECT
 private:
+    static constexpr std::chrono::milliseconds kLongPress{30};
     std::unique_ptr<InvoiceFixture> _fixture;
     std::unique_ptr<DesktopAccountingDashboardContent> _page;
     QList<AccountingNavItem> _opened;
@@ -97,12 +100,29 @@ private:
             [this](AccountingNavItem item) { _opened << item; },
             [this](const QString &text) { _searched << text; },
             [this](const QString &docType, const QString &number) { _searched << docType + u':' + number; }};
-        _page = std::make_unique<DesktopAccountingDashboardContent>(context(), links, nullptr, 30ms);
+        _page = std::make_unique<DesktopAccountingDashboardContent>(context(), links, nullptr, kLongPress);
         _page->resize(1180, 900);
         _page->show();
         QTRY_VERIFY(_page->model().loading());
         QTRY_VERIFY(!_page->model().loading());
-        QTest::qWait(20);
+        // The stored orders come in on their own; every item of them is built and shown.
+        QTRY_VERIFY(settled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    bool settled() const
+    {
+        const QList<PlantrailDashboardItem *> items = _page->findChildren<PlantrailDashboardItem *>();
+        return !_page->smallOrder().isEmpty() && !_page->largeOrder().isEmpty() && !items.isEmpty()
+               && std::all_of(items.begin(), items.end(), [](QWidget *shown) { return shown->isVisible(); });
+    }
+    /// Lets `interval` pass on a timer of the same kind started now: Qt fires timers in deadline
+    /// order, so a timer of the program started before it with this interval has fired by then.
+    static bool outlasted(std::chrono::milliseconds interval)
+    {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(interval);
+        return QTest::qWaitFor([&timer] { return !timer.isActive(); }, 20000);
     }
     QWidget *item(const QString &id) const
     {
@@ -125,7 +145,10 @@ private Q_SLOTS:
     void cleanup()
     {
         _page.reset();
-        QTest::qWait(20);
+        // What the page left running ends before the engine goes.
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
+        QCoro::waitFor(context().preferences().whenWritesDone());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         _fixture.reset();
     }
 
@@ -352,15 +375,14 @@ private Q_SLOTS:
         // A long press on the value starts nothing.
         auto *value = first->findChild<QLabel *>(QStringLiteral("cardValue"));
         QTest::mousePress(value, Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::qWait(80);
+        QVERIFY(outlasted(kLongPress));
         QVERIFY(!static_cast<PlantrailDashboardItem *>(first)->isDragging());
         QTest::mouseRelease(value, Qt::LeftButton, {}, QPoint(4, 4));
 
         auto *handle = first->findChild<PlantrailDashboardHandle *>();
         QWidget *last = item("kpi_vat_period");
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(80);
-        QVERIFY(static_cast<PlantrailDashboardItem *>(first)->isDragging());
+        QTRY_VERIFY(static_cast<PlantrailDashboardItem *>(first)->isDragging());
         const QPoint target = last->mapToGlobal(last->rect().center());
         QTest::mouseMove(handle, handle->mapFromGlobal(target));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(target));

@@ -19,6 +19,7 @@
 #include "views/desktop/home/home_desktop.h"
 #include "views/desktop/shell/app_shell.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -156,7 +157,9 @@ private Q_SLOTS:
         field->show();
         button->show();
         QTest::keyClicks(field, QStringLiteral("Mueller"));
+        customers->layout()->activate();
         const QPoint buttonInWindow = button->mapTo(_fixture->window.get(), button->rect().center());
+        QCOMPARE(_fixture->window->childAt(buttonInWindow), button);
 
         QVERIFY(QCoro::waitFor(test::finished(screen.onItemSelected(Item::suppliers))));
         QVERIFY(!customers->isVisible());
@@ -188,18 +191,19 @@ private Q_SLOTS:
         _fixture = std::make_unique<test::AccountingScreenFixture>(owner ? CompanyRole::owner : CompanyRole::user);
         DesktopAccountingScreen &screen = _fixture->open();
         QTRY_VERIFY(screen.effectivePermissions().isLoaded());
-        QCoreApplication::processEvents();
         auto *customize = screen.sidebar().findChild<QWidget *>(QStringLiteral("sidebarCustomize"));
         auto *permissions = screen.sidebar().findChild<QWidget *>(QStringLiteral("sidebarPermissions"));
-        auto *sales = screen.sidebar().findChild<QWidget *>(QStringLiteral("accountingSection:sales"));
-        QCOMPARE(customize->geometry().top(), 12);
+        QWidget *sales = nullptr;
+        QTRY_VERIFY((sales = screen.sidebar().findChild<QWidget *>(QStringLiteral("accountingSection:sales"))));
+        // The sidebar lays itself out again for the loaded map.
+        QTRY_COMPARE(customize->geometry().top(), 12);
         if (owner) {
             QVERIFY(permissions->isVisible());
-            QCOMPARE(permissions->geometry().top(), customize->geometry().bottom() + 1 + 6);
-            QCOMPARE(sales->parentWidget()->geometry().top(), permissions->geometry().bottom() + 1 + 8);
+            QTRY_COMPARE(permissions->geometry().top(), customize->geometry().bottom() + 1 + 6);
+            QTRY_COMPARE(sales->parentWidget()->geometry().top(), permissions->geometry().bottom() + 1 + 8);
         } else {
             QVERIFY(!permissions->isVisible());
-            QCOMPARE(sales->parentWidget()->geometry().top(), customize->geometry().bottom() + 1 + 8);
+            QTRY_COMPARE(sales->parentWidget()->geometry().top(), customize->geometry().bottom() + 1 + 8);
         }
     }
 
@@ -349,8 +353,10 @@ private Q_SLOTS:
         QCOMPARE(_fixture->window->childAt(barrier->mapTo(_fixture->window.get(), barrier->rect().center())), barrier);
         // Items take no click now; the eye hides them.
         SidebarItemEntry *units = screen.sidebar().entryOf(Item::units);
+        QSignalSpy clicked(units, &QAbstractButton::clicked);
         QTest::mouseClick(units, Qt::LeftButton);
-        QTest::qWait(20);
+        // The sidebar takes the click in full before it returns: a selection would be made by now.
+        QCOMPARE(clicked.count(), 1);
         QCOMPARE(screen.selectedItem(), Item::dashboard);
         QVERIFY(units->eyeButton()->isVisible());
         QCOMPARE(units->eyeButton()->toolTip(), QStringLiteral("Hide category"));
@@ -383,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         context.session().setUser(context.session().user());
         context.session().setSelectedCompany(context.session().selectedCompany());
-        QTest::qWait(20);
+        settle();
         QVERIFY(screen);
         QCOMPARE(navigator.topPage(), module);
         QCOMPARE(module->child(), screen.data());
@@ -466,16 +472,28 @@ private Q_SLOTS:
         // A back request or Escape does not close it.
         QTest::keyClick(setup, Qt::Key_Escape);
         QVERIFY(_fixture->window->findChild<AccountingPluginOnboardingDialog *>());
+        QVERIFY(setup->isVisible());
         QTest::mouseClick(setup->findChild<QAbstractButton *>(QStringLiteral("setupClose")), Qt::LeftButton);
         QTRY_VERIFY(!_fixture->window->findChild<FullScreenBlockingDialog *>());
         QVERIFY(QCoro::waitFor(test::finished(screen.ensureAccountingPluginOnboarding()))); // once per screen
-        QTest::qWait(20);
+        settle();
         QVERIFY(!_fixture->window->findChild<FullScreenBlockingDialog *>());
         for (const test::RecordedRequest &request : _fixture->engine.backend.requests())
             QCOMPARE(request.method, QByteArray("GET"));
     }
 
 private:
+    /// Lets what the program queued so far run: a zero timer of ours fires after the ones it
+    /// started before, and the calls it sent come back to their callers.
+    void settle()
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
+    }
+
     std::unique_ptr<test::AccountingScreenFixture> _fixture;
 };
 

@@ -126,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(*created, "dueDateField")->isVisible(), prices);
         QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemUnitPrice")->isVisible(), prices);
         QCOMPARE(child<QLineEdit>(*rowsOf(*created).first(), "itemVat")->isVisible(), prices);
-        // Each caption stands over its column; the price captions only where there are prices.
-        QCoreApplication::processEvents();
+        // Each caption stands over its column (once both are laid out); the price captions only
+        // where there are prices.
         const auto centreX = [&created](QWidget *widget) { return widget->mapTo(created.get(), widget->rect().center()).x(); };
         DocumentItemEditor *row = rowsOf(*created).first();
         for (const auto &[caption, field] : {std::pair{"itemsHeaderQuantity", "itemQuantity"}, {"itemsHeaderUnit", "itemUnit"},
@@ -137,7 +137,7 @@ private Q_SLOTS:
             QWidget *column = child<QWidget>(*row, field);
             QCOMPARE(header->isVisible(), column->isVisible());
             if (column->isVisible())
-                QVERIFY2(std::abs(centreX(header) - centreX(column)) <= 1, caption);
+                QTRY_VERIFY2(std::abs(centreX(header) - centreX(column)) <= 1, caption);
         }
         const auto labels = created->findChildren<QLabel *>();
         QCOMPARE(std::count_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == dueLabel; }), 1);
@@ -214,9 +214,11 @@ private Q_SLOTS:
         QTRY_COMPARE(rowsOf(*editor).size(), 1);
         QCOMPARE(child<QLineEdit>(*rowsOf(*editor).first(), "itemName")->text(), QStringLiteral("Vom Server"));
         // A failed refresh leaves the page as it was.
-        _fixture->backend().on("GET", "/api/accounting/documents/get", replyRaw(500, "boom"));
+        const ReplyHandle failing =
+            _fixture->backend().on("GET", "/api/accounting/documents/get", replyRaw(500, "boom"));
         refresh->click();
-        QTest::qWait(100);
+        QTRY_COMPARE(failing.matchCount(), 1);
+        QTRY_COMPARE(_fixture->engine.context->api().callsUnderWay(), 0);
         QVERIFY(!child<QLabel>(*editor, "documentEditorError")->isVisible());
         QCOMPARE(rowsOf(*editor).size(), 1);
     }
@@ -245,9 +247,8 @@ private Q_SLOTS:
         QList<DocumentItemEditor *> rows = rowsOf(*editor);
         QCOMPARE(rows.size(), 3);
         child<QToolButton>(*rows.first(), "itemRemove")->click();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(rowsOf(*editor).size(), 2);
         rows = rowsOf(*editor);
-        QCOMPARE(rows.size(), 2);
         QCOMPARE(child<QLineEdit>(*rows[0], "itemName")->text(), QStringLiteral("Line 2"));
         QCOMPARE(child<QLineEdit>(*rows[1], "itemName")->text(), QStringLiteral("Line 3"));
         QCOMPARE(child<QLineEdit>(*rows[1], "itemUnitPrice")->text(), QStringLiteral("30.00"));

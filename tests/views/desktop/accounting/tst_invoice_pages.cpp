@@ -12,8 +12,10 @@
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "toolkit/theme_roles.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -92,9 +94,8 @@ private Q_SLOTS:
         editor.show();
         QVERIFY(!rowsOf(editor).first()->findChild<QToolButton *>(QStringLiteral("itemRemove"))->isEnabled());
         editor.findChild<QPushButton *>(QStringLiteral("addItemButton"))->click();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(rowsOf(editor).size(), 2);
         QList<InvoiceItemEditor *> rows = rowsOf(editor);
-        QCOMPARE(rows.size(), 2);
         QLineEdit *secondName = field(rows[1], "itemName");
         secondName->selectAll();
         QTest::keyClicks(secondName, QStringLiteral("Zweite"));
@@ -103,7 +104,6 @@ private Q_SLOTS:
         QVERIFY(rows[0]->findChild<QToolButton *>(QStringLiteral("itemRemove"))->isEnabled());
         InvoiceItemEditor *kept = rows[1];
         rows[0]->findChild<QToolButton *>(QStringLiteral("itemRemove"))->click();
-        QCoreApplication::processEvents();
         QTRY_COMPARE(rowsOf(editor).size(), 1);
         QCOMPARE(rowsOf(editor).first(), kept);
         QCOMPARE(field(kept, "itemName")->text(), QStringLiteral("Zweite"));
@@ -252,11 +252,11 @@ private Q_SLOTS:
         documentBlock.setContent(longText, {longText}, QString());
         documentBlock.setFixedWidth(160);
         documentBlock.show();
-        QCoreApplication::processEvents();
         const QList<QLabel *> documentLabels = documentBlock.findChildren<QLabel *>();
         QCOMPARE(documentLabels.size(), 2);
+        // The labels are cut once the block has its width.
         for (QLabel *label : documentLabels)
-            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
         SalesInfoBlock invoiceBlock(SalesInfoBlock::Variant::invoice);
         invoiceBlock.setContent(QStringLiteral("Von"), {longText}, QString());
         auto *line = invoiceBlock.findChild<QLabel *>(QStringLiteral("infoBlockLine"));
@@ -347,9 +347,9 @@ private Q_SLOTS:
         QTableView *table = page.table();
         QHeaderView *header = table->horizontalHeader();
         const int actions = InvoiceListViewModel::Column::actions;
+        QTRY_VERIFY(header->sectionViewportPosition(actions) + 5 * InvoiceTableDelegate::kButtonSize <=
+                    table->viewport()->width());
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
-        QVERIFY(header->sectionViewportPosition(actions) + 5 * InvoiceTableDelegate::kButtonSize <=
-                table->viewport()->width());
 
         // Narrow enough that the customer column is at its least and the buttons begin in sight.
         int fixed = 0;
@@ -362,7 +362,12 @@ private Q_SLOTS:
         QVERIFY(start > 0 && start < table->viewport()->width());
         const QRect cell = table->visualRect(table->model()->index(0, actions));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(start + 2, cell.center().y()));
-        QCoreApplication::processEvents();
+        // A view scrolls to a clicked cell on a timer of a double click's length and a bit; one of
+        // ours started after it fires after it.
+        QTimer outlast;
+        outlast.setSingleShot(true);
+        outlast.start(QApplication::doubleClickInterval() + 100);
+        QTRY_VERIFY(!outlast.isActive());
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         QVERIFY(ui.pushedPages.isEmpty());
     }

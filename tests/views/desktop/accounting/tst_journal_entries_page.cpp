@@ -260,12 +260,14 @@ private Q_SLOTS:
         // The exported row's buttons do nothing.
         backend().clear();
         const auto clickButton = [table](int row, LedgerTableDelegate::Hit button) {
-            const QRect cell = table->visualRect(table->model()->index(row, JournalEntriesTableModel::actionsColumn));
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, LedgerTableDelegate::controlRect(cell, button).center());
+            const QModelIndex index = table->model()->index(row, JournalEntriesTableModel::actionsColumn);
+            const QPoint at = LedgerTableDelegate::controlRect(table->visualRect(index), button).center();
+            QCOMPARE(table->indexAt(at), index);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         };
         clickButton(0, LedgerTableDelegate::Hit::edit);
         clickButton(0, LedgerTableDelegate::Hit::remove);
-        QTest::qWait(50);
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(backend().requests().isEmpty());
         QVERIFY(ui.confirmations.isEmpty());
         QVERIFY(!page.findChild<EntryDialog *>());

@@ -22,6 +22,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
+
 namespace tst_banking_pages {
 
 using namespace palvero;
@@ -335,18 +337,36 @@ private Q_SLOTS:
         QCOMPARE(page.batchRows().rows().at(2).at(0), QStringLiteral("—"));
         QTRY_VERIFY(page.batchesTable()->isVisible());
         backend().takeRequests();
-        backend().on("GET", kItems, reply(200, itemList("i1")).withDelay(60));
-        backend().on("GET", kItems, reply(200, itemList("i2")).withDelay(30));
-        backend().on("GET", kItems, reply(200, itemList("i3")));
+        const QStringList itemIds{"i1", "i2", "i3"};
+        QList<ReplyHandle> loads;
+        for (const QString &id : itemIds)
+            loads << backend().on("GET", kItems, reply(200, itemList(qPrintable(id))).held());
         CheckHeaderView &header = page.checkHeader();
         QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, header.boxRect().center());
         QCOMPARE(*page.controller().selectedId(), QStringLiteral("b3"));
-        QTRY_COMPARE(countOf(backend().requests(), kItems), 3);
+        QTRY_VERIFY(std::all_of(loads.begin(), loads.end(), [](const ReplyHandle &load) { return load.isWaiting(); }));
+        // The loads go out side by side, so they may arrive in any order; each took the reply
+        // queued next when it arrived.
+        QStringList batches;
+        for (const RecordedRequest &request : backend().requests())
+            if (request.path() == kItems)
+                batches << QString::fromLatin1(request.query());
+        QCOMPARE(batches.size(), 3);
+        const qsizetype selection = batches.indexOf(QStringLiteral("company_id=c1&batch_id=b3"));
+        QVERIFY(selection >= 0);
+        batches.sort();
+        QCOMPARE(batches, (QStringList{"company_id=c1&batch_id=b1", "company_id=c1&batch_id=b2",
+                                       "company_id=c1&batch_id=b3"}));
+        // The selection's items land first, the older loads after them and change nothing.
+        loads[selection].release();
         QTRY_COMPARE(page.itemRows().rowCount(), 1);
-        QTest::qWait(120);
-        QCOMPARE(RecordPageController::idOf(page.controller().details().first()), QStringLiteral("i3"));
+        QCOMPARE(RecordPageController::idOf(page.controller().details().first()), itemIds[selection]);
+        for (ReplyHandle &load : loads)
+            load.release();
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
+        QCOMPARE(page.itemRows().rowCount(), 1);
+        QCOMPARE(RecordPageController::idOf(page.controller().details().first()), itemIds[selection]);
         QCOMPARE(page.batchRows().checkedRow(), 2);
-        QCOMPARE(backend().requests().last().query(), QByteArray("company_id=c1&batch_id=b3"));
     }
 
     // Without a company the batches go but the selection and its items stay; an item change

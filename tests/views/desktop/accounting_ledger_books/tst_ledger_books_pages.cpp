@@ -108,10 +108,12 @@ private Q_SLOTS:
         ReplyHandle held = backend().on("GET", kLines, reply(200, linesReply()).held());
         auto *account = page.findChild<QLineEdit *>(QStringLiteral("journalLinesAccountNo"));
         QTest::keyClicks(account, QStringLiteral(" 1200"));
-        QTest::qWait(50);
+        // A load would have gone out on the keys themselves; only Return sends one.
+        QCOMPARE(context().api().callsUnderWay(), 0);
         QCOMPARE(_fixture->requestsTo("accounting/journal-lines/list").size(), 1);
         QTest::keyClick(account, Qt::Key_Return);
         QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(_fixture->requestsTo("accounting/journal-lines/list").size(), 2);
         QVERIFY(page.state().busy());
         QVERIFY(account->isEnabled());
         QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("journalLinesRefresh"))->isEnabled());
@@ -186,11 +188,14 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(page.model().rowCount(), 2);
         QTRY_VERIFY(!page.state().busy());
+        // The view hands the click on to the page before mouseClick returns; a load would be under
+        // way by then.
         QTest::mouseClick(page.table()->viewport(), Qt::LeftButton, {}, viewButtonOf(page.table(), 1));
-        QTest::qWait(50);
+        QCOMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(_fixture->requestsTo("accounting/journal-entries/get").isEmpty());
         QTest::mouseClick(page.table()->viewport(), Qt::LeftButton, {}, viewButtonOf(page.table(), 0));
         QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(_fixture->requestsTo("accounting/journal-entries/get").size(), 1);
         QCOMPARE(_fixture->requestsTo("accounting/journal-entries/get").first().query(),
                  QByteArray("company_id=c1&entry_id=e1"));
 

@@ -7,6 +7,7 @@
 #include "views/desktop/accounting/ledger/ledger_record_dialog.h"
 #include "views/desktop/accounting/masterdata/master_data_pages.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -40,11 +41,9 @@ class TestMasterDataPages final : public QObject {
     LedgerRecordDialog *dialogOver(QWidget &page, const char *name)
     {
         LedgerRecordDialog *dialog = nullptr;
-        for (int i = 0; i < 200 && !dialog; ++i) {
-            dialog = page.window()->findChild<LedgerRecordDialog *>(QString::fromLatin1(name));
-            if (!dialog)
-                QTest::qWait(5);
-        }
+        (void)QTest::qWaitFor(
+            [&] { return (dialog = page.window()->findChild<LedgerRecordDialog *>(QString::fromLatin1(name))) != nullptr; },
+            10000);
         return dialog;
     }
     template <typename T>
@@ -219,8 +218,12 @@ private Q_SLOTS:
                                                                      {"unit_price_net", 0.1234}, {"vat_rate", 19}}}))));
         DesktopWarehouseStockContent page(context(), true);
         page.setUi(&_ui);
-        // Nothing loads before the first frame.
-        QCoreApplication::processEvents();
+        // Nothing loads before the first frame, not even from a zero timer: ours fires after it.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QCOMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(backend().requests().isEmpty());
         page.show();
         QTRY_COMPARE(page.model().rowCount(), 1);

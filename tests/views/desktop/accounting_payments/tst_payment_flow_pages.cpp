@@ -15,6 +15,7 @@
 #include "views/desktop/accounting/payments/supplier_payment_allocations_dialog.h"
 #include "views/desktop/accounting/records/record_table_page.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -90,12 +91,13 @@ void checkDialogScrollsOnALowWindow(QDialog *dialog, const char *confirmName)
     auto *confirm = dialog->findChild<QPushButton *>(QString::fromLatin1(confirmName));
     QVERIFY(scroll && confirm);
     QTRY_VERIFY(window.rect().contains(dialog->geometry()));
-    QVERIFY2(confirm->mapTo(dialog, QPoint()).y() >= scroll->mapTo(dialog, QPoint()).y() + scroll->height(), confirmName);
+    QTRY_VERIFY2(confirm->mapTo(dialog, QPoint()).y() >= scroll->mapTo(dialog, QPoint()).y() + scroll->height(),
+                 confirmName);
     QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-    QVERIFY(scroll->viewport()->width() >= scroll->widget()->width());
+    QTRY_VERIFY(scroll->viewport()->width() >= scroll->widget()->width());
     window.resize(1400, 1200);
     QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
-    QVERIFY(window.rect().contains(dialog->geometry()));
+    QTRY_VERIFY(window.rect().contains(dialog->geometry()));
 }
 
 class TestPaymentFlowPages final : public QObject {
@@ -107,6 +109,16 @@ class TestPaymentFlowPages final : public QObject {
     RecordLanguage language() const
     {
         return RecordLanguage([this]() -> const AppLocalizations & { return _fixture->engine.context->localizations(); }, false);
+    }
+    /// Lets what the page queued so far run: a zero timer of ours fires after the ones it
+    /// started before, and the calls it sent come back to their callers.
+    void settle()
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
     }
 
 private Q_SLOTS:
@@ -199,7 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.controller().loading());
         page.setProperty("title", QStringLiteral("Payments Out"));
         QCOMPARE(page.header().title()->text(), QStringLiteral("Payments Out"));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(backend().requests().size(), 2);
     }
 
@@ -225,7 +237,7 @@ private Q_SLOTS:
         backend().takeRequests();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RowActionsDelegate::buttonRect(supplierRow, 0).center());
         QTRY_COMPARE(opened, QStringList({"c1/p1/s1"}));
-        QTest::qWait(50);
+        settle();
         QVERIFY(backend().requests().isEmpty());
 
         backend().on("GET", kAccounts, reply(200, accountList()));

@@ -12,6 +12,7 @@
 #include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_table_page.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QComboBox>
@@ -78,6 +79,16 @@ class TestPaymentPages final : public QObject {
     FakeBackend &backend() { return _fixture->backend(); }
     EngineContext &context() { return *_fixture->engine.context; }
     void run(QCoro::Task<> task) { QVERIFY(QCoro::waitFor(finished(std::move(task)))); }
+    /// Lets what the page queued so far run: a zero timer of ours fires after the ones it
+    /// started before, and the calls it sent come back to their callers.
+    void settle()
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
+    }
 
 private Q_SLOTS:
     void init()
@@ -154,8 +165,8 @@ private Q_SLOTS:
         QTRY_VERIFY(list.isWaiting());
         delete page;
         list.release();
-        // Nothing to wait for but the reply's arrival: nothing may happen then.
-        QTest::qWait(100);
+        // Once the reply's caller has taken it in, nothing may have followed.
+        settle();
         QCOMPARE(backend().requests().size(), 1);
     }
 
@@ -217,7 +228,7 @@ private Q_SLOTS:
         QTRY_COMPARE(backend().requests().size(), 4);
         QTRY_VERIFY(!methods.controller().loading());
         methods.setProperty("title", QStringLiteral("Payment Methods"));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(backend().requests().size(), 4);
         methods.setProperty("title", QStringLiteral("Zahlungsarten"));
         QTRY_COMPARE(backend().requests().size(), 5);

@@ -102,6 +102,16 @@ class TestReportPages final : public QObject {
             return nullptr;
         return page;
     }
+    /// Lets what the page queued so far run: a zero timer of ours fires after the ones it
+    /// started before, and the calls it sent come back to their callers.
+    void settle()
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
+    }
 
 private Q_SLOTS:
     void init()
@@ -151,7 +161,7 @@ private Q_SLOTS:
         const QString name = page->state().params().name;
         QCOMPARE(page->objectName(), className);
         QVERIFY(page->embedded());
-        QTest::qWait(20);
+        settle();
         QVERIFY(backend().requests().isEmpty());
         page->resize(1000, 600);
         page->show();
@@ -212,15 +222,17 @@ private Q_SLOTS:
         QVERIFY(!page.table()->isVisible());
 
         QTest::keyClicks(filter, QStringLiteral(" A & B "));
-        QTest::qWait(20);
+        // A load would have gone out on the keys themselves; only Return sends one.
+        QCOMPARE(context().api().callsUnderWay(), 1);
         QCOMPARE(queriesOf(kind).size(), 1);
         QTest::keyClick(filter, Qt::Key_Return);
         QTRY_VERIFY(second.isWaiting());
+        QCOMPARE(queriesOf(kind).size(), 2);
         QCOMPARE(queriesOf(kind).last(), QByteArray("company_id=c1&account_no=A+%26+B"));
         second.release();
         QTRY_VERIFY(!page.state().busy());
         first.release();
-        QTest::qWait(50);
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
         // The older reply came last and changed nothing.
         QCOMPARE(page.model().rowCount(), 0);
         QVERIFY(from->trigger()->isEnabled());
@@ -332,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(revenue->text(), QStringLiteral("Erlöse: 15000.00"));
         auto *from = child<ReportDateChip>(page, QStringLiteral("profitLossFrom"));
         from->trigger()->click();
-        QTest::qWait(20);
+        settle();
         QCOMPARE(queriesOf(kind).size(), 1);
         QCOMPARE(from->value(), QStringLiteral("—"));
 
@@ -369,7 +381,7 @@ private Q_SLOTS:
         QTest::mouseClick(to->trigger(), Qt::LeftButton, {}, to->trigger()->rect().center());
         QCOMPARE(asked, 1);
         // Cancelled: nothing sent, the day stays unset.
-        QTest::qWait(20);
+        settle();
         QCOMPARE(queriesOf(kind).size(), 1);
         QCOMPARE(to->value(), QStringLiteral("—"));
     }

@@ -10,6 +10,7 @@
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -338,12 +339,19 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("ossReportStart"))->text().right(10), QStringLiteral("2026-03-01"));
         QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("ossReportEnd"))->text().right(10), QStringLiteral("2026-03-31"));
         QVERIFY(view.findChild<QLabel *>(QStringLiteral("ossReportEmpty"))->isVisible());
-        QTest::qWait(50);
+        // Not even from a zero timer: ours fires after one the view started before it.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());
+        QCOMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(backend().requests().isEmpty());
         ReplyHandle held = backend().on("POST", "/api/accounting/oss/report",
                                         reply(200, {{"total_net", 100}, {"oss_breakdown", {{"AT", {{"20", {{"net", 100}}}}}}}}).held());
         view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->click();
         QTRY_VERIFY(view.state().busy());
+        QTRY_VERIFY(held.isWaiting());
+        QCOMPARE(backend().requests().size(), 1);
         QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("ossReportRun"))->isEnabled());
         QVERIFY(view.findChild<QComboBox *>(QStringLiteral("ossReportCurrency"))->isEnabled());
         held.release();

@@ -12,13 +12,17 @@
 #include "views/desktop/accounting/templates/desktop_document_templates_content.h"
 #include "views/desktop/accounting/templates/color_palette_dialog.h"
 #include "views/desktop/accounting/templates/template_editor_pane.h"
+#include "views/desktop/accounting/templates/template_preview_pane.h"
+#include "views/desktop/shared/pdf_preview_view.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -32,7 +36,27 @@ struct Shot {
     int width;
     bool failing;
     std::function<void(DesktopDocumentTemplatesContent &, SessionLog &)> after;
+    /// `after` opens a dialog over the page.
+    bool dialog = false;
 };
+
+/// Waits until the list is in and the preview shows its pages (or the error card is up) and,
+/// where one is due, a dialog is open.
+void settle(DesktopDocumentTemplatesContent &page, bool failing, bool dialog)
+{
+    const bool settled = QTest::qWaitFor(
+        [&page, failing, dialog] {
+            const PdfPreviewView *preview = page.previewPane().view();
+            const bool shown = failing || (page.viewModel().selected() && !preview->isBuilding() && preview->pageCount() > 0);
+            const QList<QDialog *> dialogs = page.window()->findChildren<QDialog *>();
+            const bool opened = std::any_of(dialogs.begin(), dialogs.end(), [](QDialog *open) { return open->isVisible(); });
+            return !page.viewModel().busy() && shown && (!dialog || opened);
+        },
+        20000);
+    if (!settled)
+        std::fprintf(stderr, "the page did not settle\n");
+    QCoreApplication::sendPostedEvents();
+}
 
 Json shotList()
 {
@@ -63,13 +87,15 @@ int main(int argc, char **argv)
          [](DesktopDocumentTemplatesContent &page, SessionLog &) {
              auto *swatch = page.editorPane().swatch(DocumentTemplatesViewModel::Field::primaryColor);
              swatch->click();
-         }},
+         },
+         true},
         {"leave-dialog", 1280, false,
          [](DesktopDocumentTemplatesContent &page, SessionLog &log) {
              page.viewModel().setField(DocumentTemplatesViewModel::Field::title, QStringLiteral("Rechnung (neu)"));
              fireAndForget(page.viewModel().openTemplate(page.viewModel().templates().at(1)), log,
                            QStringLiteral("Open template"));
-         }},
+         },
+         true},
         {"editor-end", 1280, false,
          [](DesktopDocumentTemplatesContent &page, SessionLog &) {
              auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("templateEditorScroll"));
@@ -93,10 +119,10 @@ int main(int argc, char **argv)
             DesktopDocumentTemplatesContent page(*fixture.engine.context, true, controller);
             page.resize(shot.width, 900);
             page.show();
-            QTest::qWait(1500);
+            settle(page, shot.failing, false);
             if (shot.after)
                 shot.after(page, fixture.engine.context->log());
-            QTest::qWait(700);
+            settle(page, shot.failing, shot.dialog);
             const QString path = QDir(out).filePath(
                 QStringLiteral("%1-%2.png").arg(QString::fromLatin1(shot.name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
             if (!page.grab().save(path)) {

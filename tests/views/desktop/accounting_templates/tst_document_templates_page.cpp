@@ -14,6 +14,8 @@
 #include <QtPdf/QPdfDocument>
 #include <QtPdf/QPdfSelection>
 #include <QtTest/QSignalSpy>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextDocument>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -268,7 +270,8 @@ private Q_SLOTS:
         QTRY_VERIFY(header->height() > one);
         const int three = header->height();
         header->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
-        QTest::qWait(20);
+        // The field fits itself as the text's layout reports its new size.
+        QTRY_COMPARE(int(header->document()->documentLayout()->documentSize().height()), 5);
         QCOMPARE(header->height(), three);
         header->setPlainText(QStringLiteral("a"));
         QTRY_COMPARE(header->height(), one);

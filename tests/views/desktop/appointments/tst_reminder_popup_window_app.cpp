@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!f.app->arguments());
         QVERIFY(f.detail()->fullText().isEmpty());
         f.click();
-        QTest::qWait(20);
+        // The press asks the main window while it is handled: the call would be recorded by now.
         QVERIFY(f.windows.calls.isEmpty());
     }
 

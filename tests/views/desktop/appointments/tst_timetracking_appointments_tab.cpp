@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "app_modules.h"
 #include "database/app_database.h"
 #include "database/database_provider.h"
@@ -190,11 +191,12 @@ private Q_SLOTS:
                 dragOn(grid, at(from), at(to));
             }
         }
-        auto *dialog = waitForDialog<AppointmentCreateDialog>();
         if (!start.isValid()) {
-            QVERIFY(!dialog);
+            // A gesture opens its dialog while it is handled: it would be there by now.
+            QVERIFY(!findDialog<AppointmentCreateDialog>());
             return;
         }
+        auto *dialog = waitForDialog<AppointmentCreateDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->form().start, start);
         QCOMPARE(dialog->form().end, end);
@@ -210,7 +212,7 @@ private Q_SLOTS:
         screen().selectViewMode(2);
         auto *month = _tab->findChild<TimetrackingMonthCalendar *>();
         QTRY_VERIFY(month->isVisible());
-        QTest::qWait(20);
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // the month's load is in
         const int loads = requestCount("/api/timetracking/appointments/list");
         const QPointF at = pointOfDay(month, QDate(2026, 3, 12));
         QVERIFY(at.x() >= 0);
@@ -218,7 +220,8 @@ private Q_SLOTS:
         sendMouse(month, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
         QTRY_COMPARE(screen().range().viewMode, timetracking::TimeViewMode::day);
         QCOMPARE(screen().range().focusedDate.date(), QDate(2026, 3, 12));
-        QTest::qWait(20);
+        // A load would have gone out with the tap, and be under way until the backend has it.
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         QCOMPARE(requestCount("/api/timetracking/appointments/list"), loads);
     }
 
@@ -364,6 +367,7 @@ private Q_SLOTS:
         ReplyHandle held = _engine->backend.on("POST", "/api/timetracking/appointments/book",
                                                reply(200, Json{{"appointment", appointment("s1", {{"status", "booked"}})}}).held());
         QPointer<AppointmentBookDialog> guard(dialog);
+        const int listed = requestCount("/api/timetracking/appointments/list");
         book->click();
         QTRY_COMPARE(requestCount("/api/timetracking/appointments/book"), 1);
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("appointmentBusy"))->isVisibleTo(dialog));
@@ -373,7 +377,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         const QByteArray body = lastBody("/api/timetracking/appointments/book");
         QVERIFY2(body.contains(R"("description":"__vrk_shift__\nSpätschicht","billable":true)"), body.constData());
-        QTest::qWait(20);
+        // The booking ends by reloading the appointments.
+        QTRY_VERIFY(requestCount("/api/timetracking/appointments/list") > listed);
         QCOMPARE(_refreshes, 0);
     }
 
@@ -441,7 +446,7 @@ private Q_SLOTS:
 
         TimetrackingWeekGrid *grid = weekGrid();
         const auto iconsOf = [grid](const char *key) {
-            QTRY_VERIFY_WITH_TIMEOUT(grid->segmentOf(QString::fromLatin1(key)), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->segmentOf(QString::fromLatin1(key)), 20000);
             sendMouse(grid, QEvent::MouseMove, grid->blockRect(*grid->segmentOf(QString::fromLatin1(key))).center(),
                       Qt::NoButton);
         };
@@ -529,7 +534,8 @@ private Q_SLOTS:
         const QPointF from(block.center().x(), pressInBlock >= 0 ? block.top() + pressInBlock : block.bottom() + pressInBlock);
         dragOn(grid, from, from + QPointF(days * grid->dayColumnWidth(), dy));
         if (times.isEmpty()) {
-            QTest::qWait(20);
+            // A write-back would have gone out with the release, and be under way until it is in.
+            QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
             QCOMPARE(requestCount("/api/timetracking/appointments/update"), 0);
             return;
         }
@@ -595,6 +601,9 @@ private:
         _tab->setHooks({[this] { ++_refreshes; }, [this](const QString &text) { _messages << text; }});
         if (!appointments.empty())
             QTRY_COMPARE(_scope->appointmentsViewModel().appointments().size(), qsizetype(appointments.size()));
+        // The start-up loads end with the running entry; what they sent is in by then.
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount("/api/timetracking/running") >= 1, 20000);
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
     }
 
     TimetrackingWeekGrid *weekGrid() const
@@ -621,8 +630,8 @@ private:
     template <typename T>
     T *waitForDialog() const
     {
-        for (int i = 0; i < 100 && !findDialog<T>(); ++i)
-            QTest::qWait(10);
+        if (!QTest::qWaitFor([this] { return findDialog<T>() != nullptr; }, 20000))
+            return nullptr;
         return findDialog<T>();
     }
 

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "app_modules.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
@@ -140,10 +141,11 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("memberRow:u3"))->isChecked());
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"));
         name->setText(QStringLiteral("   "));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         _engine->backend.takeRequests();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogConfirmButton")), Qt::LeftButton);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogError"))->text(), QStringLiteral("Name ist erforderlich."));
-        QTest::qWait(20);
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0); // a save would be under way from the click on
         QVERIFY(_engine->backend.requests().isEmpty());
 
         // The members stay untouched and are still sent after the update.
@@ -399,9 +401,11 @@ private Q_SLOTS:
             goUsers();
             auto *email = section->findChild<QLineEdit *>(QStringLiteral("inviteEmail"));
             QTest::keyClicks(email, QStringLiteral("   "));
+            QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
             QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("inviteButton")), Qt::LeftButton);
-            QTest::qWait(20);
-            QCOMPARE(countOf(path), 0); // only blanks: nothing goes out
+            // Only blanks: nothing goes out. An invitation would be under way from the click on.
+            QCOMPARE(_engine->context->api().callsUnderWay(), 0);
+            QCOMPARE(countOf(path), 0);
             email->setText(QString());
             QTest::keyClicks(email, QStringLiteral("neu@example.com"));
             QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("inviteButton")), Qt::LeftButton);
@@ -417,7 +421,7 @@ private Q_SLOTS:
         QTRY_COMPARE(countOf(path), 1);
         const std::string requestId = lastOf(path).json().value("request_id", std::string());
         if (status == 202) {
-            QTest::qWait(30);
+            QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // the answer is in
             QCOMPARE(lastToast(), QString()); // nothing until the event
             _engine->context->events().dispatchEvent({{"request_id", requestId}, {"payload", payload}});
         }
@@ -448,8 +452,8 @@ private Q_SLOTS:
         router().go(QStringLiteral("/profile/account"));
         QTRY_VERIFY(!closing);
         QVERIFY(!_engine->context->events().hasEventHandler(QString::fromStdString(requestId)));
+        // The bus runs a handler while it dispatches: a toast would be up by now.
         _engine->context->events().dispatchEvent({{"request_id", requestId}, {"payload", {{"ok", true}}}});
-        QTest::qWait(30);
         QCOMPARE(lastToast(), QString());
     }
 

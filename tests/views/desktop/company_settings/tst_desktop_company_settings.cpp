@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "app_modules.h"
 #include "global/engine_context.h"
 #include "global/module_registry.h"
@@ -242,6 +243,8 @@ private Q_SLOTS:
         // Only the owner enters the edit mode.
         QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("companyEditSaveButton")), Qt::LeftButton);
         QCOMPARE(viewModel().isEditableCompanySection(), role == CompanyRole::owner);
+        // The screen's other loads are in: what is recorded next is what the clicks sent.
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         if (role == CompanyRole::user) {
             _engine->backend.clear();
             _engine->backend.on("GET", kSmtpPath, reply(200, storedSmtp()));

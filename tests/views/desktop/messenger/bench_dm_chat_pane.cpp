@@ -87,12 +87,13 @@ int main(int argc, char **argv)
     }
 
     // Scrolling: from the top to the end, one wheel step (120 px) a frame, each painted; first
-    // the opening's own scroll to the end runs out.
+    // the opening's own scroll reaches the end, and what is left of its animation is cut short.
     ChatMessageList &messages = view->messageList();
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 400)
+    while (!(messages.maxOffset() > 0 && messages.offset() == messages.maxOffset()) && settle.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    messages.scrollToEnd(0);
     messages.jumpTo(0);
     QCoreApplication::processEvents();
     qint64 slowestScroll = 0;

@@ -317,10 +317,12 @@ private Q_SLOTS:
     {
         Fixture f(page(31, 30));
         f.open();
-        QTest::qWait(DmChatPaneViewModel::kScrollToEndMs + 100); // the opening's scroll to the end
-        QCOMPARE(f.view->messageList().offset(), f.view->messageList().maxOffset());
-        auto older = f.engine.backend.on("GET", kMessages, reply(200, page(1, 30)).held());
         ChatMessageList &list = f.view->messageList();
+        // The opening scrolls to the end, animated. Once there, the rest of its animation is cut
+        // short: its last frames would pull the list back while the test scrolls.
+        QTRY_VERIFY(list.maxOffset() > 0 && list.offset() == list.maxOffset());
+        list.scrollToEnd(0);
+        auto older = f.engine.backend.on("GET", kMessages, reply(200, page(1, 30)).held());
         list.jumpTo(DmChatPaneViewModel::kLoadOlderDistance + 1);
         f.settle();
         QString anchorId;

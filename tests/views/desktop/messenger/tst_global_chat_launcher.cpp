@@ -377,6 +377,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.at(0)->text(), QStringLiteral("Anna"));
         auto *error = dialog->findChild<QLabel *>(QStringLiteral("createGroupError"));
         auto *submit = dialog->findChild<QPushButton *>(QStringLiteral("createGroupSubmit"));
+        QTRY_COMPARE(f.engine.context->api().callsUnderWay(), 0); // the launcher's loads are in
         f.engine.backend.takeRequests();
 
         submit->click();
@@ -384,6 +385,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("createGroupTitle"))->setText(QStringLiteral("  Bau  "));
         submit->click();
         QCOMPARE(error->text(), QStringLiteral("Bitte mindestens eine Person auswählen."));
+        QCOMPARE(f.engine.context->api().callsUnderWay(), 0); // a create goes out with the click
         QVERIFY(f.engine.backend.requests().isEmpty());
 
         auto held = f.engine.backend.on("POST", "/api/messenger/groups/create", reply(500, Json::object()).held());

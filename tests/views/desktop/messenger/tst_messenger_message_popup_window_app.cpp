@@ -37,7 +37,7 @@ class TestMessengerMessagePopupWindowApp final : public QObject {
         MessengerTestEngine engine;
         FakeMultiWindow windows;
         std::unique_ptr<MessengerMessagePopupWindowApp> app;
-        explicit Fixture(bool registerWindows = true)
+        explicit Fixture(bool registerWindows = true, int ownWindowAttempts = 20)
         {
             registerAppModules(engine.context->moduleRegistry());
             windows.ownId = kMessagePopupId;
@@ -46,6 +46,7 @@ class TestMessengerMessagePopupWindowApp final : public QObject {
                 engine.registrar.registerPlugin(engine::MultiWindow::pluginName(), &windows);
             MessengerMessagePopupWindowApp::Timing timing;
             timing.ownWindowRetry = std::chrono::milliseconds(1);
+            timing.ownWindowAttempts = ownWindowAttempts;
             app = std::make_unique<MessengerMessagePopupWindowApp>(*engine.context, QString(), timing);
         }
         QString label(const char *name) const { return app->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
@@ -76,8 +77,10 @@ private Q_SLOTS:
 
     void theOwnWindowIsAskedForAgainWhileTheFacilityIsMissing()
     {
-        Fixture f(false);
-        QTest::qWait(5);
+        // Attempts enough to outlast the polling below: a wait step of QTRY lets at most about
+        // fifty retries of a millisecond go by.
+        Fixture f(false, 1000);
+        QTRY_VERIFY(f.logText().contains(QStringLiteral("[WARN] MessengerPopup own window not available yet")));
         f.engine.registrar.registerPlugin(engine::MultiWindow::pluginName(), &f.windows);
         QTRY_VERIFY(f.windows.handler);
         QCOMPARE(f.logText().count(QStringLiteral("[WARN] MessengerPopup own window not available yet")), 1);

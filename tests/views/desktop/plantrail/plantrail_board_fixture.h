@@ -49,7 +49,10 @@ struct PlantrailBoardFixture {
     ~PlantrailBoardFixture()
     {
         window.reset();
-        QTest::qWait(20);
+        // What the window queued for deletion goes, and the loads it left land, before the
+        // model and the backend.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(engine.callsUnderWay(), 0);
     }
 
     PlantrailViewModel &model() { return *engine.viewModel; }

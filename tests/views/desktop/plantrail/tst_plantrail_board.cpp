@@ -7,6 +7,7 @@
 #include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
+#include <QtCore/QMetaMethod>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -16,6 +17,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <vector>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -69,6 +72,22 @@ QStringList columnIds(const PlantrailKanbanBoard *board)
     for (const PlantrailKanbanColumn *column : board->shownColumns())
         ids << column->columnId();
     return ids;
+}
+
+/// Whether the rows of `ids` are shown one below the other in that order, each at least at its
+/// minimum height: the list has laid them out. A new row shows one turn after it is added, and
+/// is laid out only then.
+bool rowsLaidOut(const QWidget *subtasks, const QStringList &ids)
+{
+    int bottom = 0;
+    for (const QString &id : ids) {
+        const QWidget *row = subtasks->findChild<QWidget *>(QStringLiteral("subtask-") + id);
+        if (!row || !row->isVisible() || row->height() < row->minimumSizeHint().height() ||
+            row->y() < bottom)
+            return false;
+        bottom = row->y() + row->height();
+    }
+    return true;
 }
 
 Json subtask(const char *id, int position, bool done = false)
@@ -178,7 +197,8 @@ private Q_SLOTS:
         QVERIFY(!dropOn(column("a"), "{not json"));
         QCoro::waitFor(_fixture->model().setSelectedProjectId(std::nullopt));
         QVERIFY(!dropOn(column("a"), payloadOf(Json{{"id", "t3"}})));
-        QTest::qWait(50);
+        // A move would be under way from its drop until its answer was taken in, and recorded.
+        QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
         QVERIFY(_fixture->bodiesTo("plantrail/tasks/move").isEmpty());
     }
 
@@ -296,7 +316,7 @@ private Q_SLOTS:
         if (order.isEmpty()) {
             QCOMPARE(shown, before);
             QTRY_COMPARE(column->x(), startX);
-            QTest::qWait(30);
+            QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
             QVERIFY(_fixture->bodiesTo("plantrail/columns/reorder").isEmpty());
             return;
         }
@@ -504,6 +524,8 @@ private Q_SLOTS:
         _list->setTaskExpanded(QStringLiteral("t1"), true);
         PlantrailInlineSubtasks *inline_ = _list->inlineSubtasks(QStringLiteral("t1"));
         QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B", "C"}));
+        // The rows' places are read for the pointer's path: only once they have them.
+        QTRY_VERIFY(rowsLaidOut(inline_, {"A", "B", "C"}));
         QWidget *row = inline_->findChild<QWidget *>(QStringLiteral("subtask-") + dragged);
         QWidget *goal = inline_->findChild<QWidget *>(QStringLiteral("subtask-") + target);
         auto *handle = row->findChild<QLabel *>(QStringLiteral("plantrailInlineSubtaskHandle"));
@@ -592,17 +614,54 @@ private Q_SLOTS:
     }
 };
 
+namespace {
+
+bool hasTestFunction(const QMetaObject &tests, const char *arg)
+{
+    QByteArray name(arg);
+    name.truncate(name.indexOf(':') < 0 ? name.size() : name.indexOf(':'));
+    for (int i = tests.methodOffset(); i < tests.methodCount(); ++i) {
+        const QMetaMethod method = tests.method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.name() == name)
+            return true;
+    }
+    return false;
+}
+
+/// Runs `tests` without the test functions the command line names of `other`: a command line
+/// that names only those runs none of this class.
+int execOwn(QObject &tests, const QMetaObject &other, int argc, char **argv)
+{
+    std::vector<char *> args{argv[0]};
+    bool foreignNamed = false;
+    bool ownNamed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (hasTestFunction(*tests.metaObject(), argv[i])) {
+            ownNamed = true;
+        } else if (hasTestFunction(other, argv[i])) {
+            foreignNamed = true;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    if (foreignNamed && !ownNamed)
+        return 0;
+    return QTest::qExec(&tests, int(args.size()), args.data());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
     {
         TstPlantrailBoard board;
-        status |= QTest::qExec(&board, argc, argv);
+        status |= execOwn(board, TstPlantrailList::staticMetaObject, argc, argv);
     }
     {
         TstPlantrailList list;
-        status |= QTest::qExec(&list, argc, argv);
+        status |= execOwn(list, TstPlantrailBoard::staticMetaObject, argc, argv);
     }
     return status;
 }

@@ -22,6 +22,13 @@ using namespace palvero::test;
 using namespace std::chrono_literals;
 using Group = PlantrailDashboardWidgetGroup;
 
+namespace {
+
+// Short, so that the tests need not wait long for a drag to begin.
+constexpr std::chrono::milliseconds kLongPress = 30ms;
+
+} // namespace
+
 class TstPlantrailDashboard final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,13 +53,17 @@ private Q_SLOTS:
              reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}}).repeated());
         b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
         QCoro::waitFor(_fixture->model().refresh());
+        // The preferences in memory: a dashboard then takes its stored choice while it is built,
+        // and no late read rebuilds its items under the test's hands.
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).loadSmallEnabledWidgetIds());
     }
     void cleanup()
     {
         _dashboard.reset();
         // Let the loads still on their way land before the backend and the model go.
-        QTRY_VERIFY(!_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading());
-        QTest::qWait(50);
+        QTRY_VERIFY(idle());
+        // The order a drag stored is written before the folder goes.
+        QCoro::waitFor(_fixture->engine.context->preferences().whenWritesDone());
         _fixture.reset();
     }
 
@@ -77,15 +88,21 @@ private Q_SLOTS:
         _fixture->engine.backend.setRefusing(true);
         QCoro::waitFor(_fixture->model().refresh());
         QVERIFY(_fixture->model().error().value_or(QString()).startsWith(u"Exception: "));
+        bool membersLoadStarted = false;
+        const QObject watching;
+        connect(&_fixture->model(), &ChangeNotifier::changed, &watching, [&] {
+            membersLoadStarted = membersLoadStarted || _fixture->model().isUniqueMembersCountLoading();
+        });
         _dashboard = std::make_unique<PlantrailDashboardDesktop>(
-            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr, 30ms);
+            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr,
+            kLongPress);
         connect(&_fixture->model(), &ChangeNotifier::changed, _dashboard.get(),
                 &PlantrailDashboardDesktop::sync);
         _dashboard->resize(1104, 900);
         _dashboard->show();
         QTRY_VERIFY(item("kpi_members"));
-        QTRY_VERIFY(!_fixture->model().isUniqueMembersCountLoading());
-        QTest::qWait(20);
+        // The dashboard's count load has run and failed: it leaves the members unknown.
+        QTRY_VERIFY(membersLoadStarted && idle());
         QCOMPARE(cardValue("kpi_members"), QStringLiteral("\u2014"));
         QCOMPARE(cardValue("kpi_spaces"), QStringLiteral("1"));
 
@@ -102,7 +119,8 @@ private Q_SLOTS:
         QTRY_COMPARE(countRequests("plantrail/members/count"), 1);
         _fixture->engine.selectCompany(1);
         QTRY_VERIFY(countRequests("plantrail/members/count") >= 2);
-        QTest::qWait(50);
+        // All of the new company's figures in, and what the switch queued has run.
+        settle();
         QCOMPARE(countRequests("plantrail/members/count"), 2);
     }
 
@@ -116,8 +134,7 @@ private Q_SLOTS:
         QWidget *last = item("kpi_members");
         const QPoint start(20, 100);
         QTest::mousePress(first, Qt::LeftButton, {}, start);
-        QTest::qWait(80);
-        QVERIFY(static_cast<PlantrailDashboardItem *>(first)->isDragging());
+        QTRY_VERIFY(static_cast<PlantrailDashboardItem *>(first)->isDragging());
         const QPoint target = last->mapToGlobal(last->rect().center());
         QTest::mouseMove(first, first->mapFromGlobal(target));
         QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(target));
@@ -135,7 +152,7 @@ private Q_SLOTS:
         QTRY_VERIFY(item("panel_spaces_overview"));
         const QPointer<QLabel> title = item("panel_spaces_overview")->findChild<QLabel *>(QStringLiteral("panelTitle"));
         QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(80);
+        QVERIFY(passTimersOf(kLongPress));
         QVERIFY(title);
         QVERIFY(!static_cast<PlantrailDashboardItem *>(item("panel_spaces_overview"))->isDragging());
         QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(5, 5));
@@ -279,7 +296,9 @@ private Q_SLOTS:
         QLabel *tip = nullptr;
         QTRY_VERIFY((tip = findAnywhere<QLabel>(QStringLiteral("qtooltip_label"))) && tip->isVisible());
         QCOMPARE(tip->text(), QStringLiteral("Download"));
-        QTest::qWait(50);
+        // Shown, polished and laid out: what a style sheet could still change has changed.
+        QVERIFY(QTest::qWaitForWindowExposed(tip));
+        QCoreApplication::sendPostedEvents();
         const int needed = tip->fontMetrics().horizontalAdvance(tip->text());
         QVERIFY2(tip->contentsRect().width() >= needed,
                  qPrintable(QStringLiteral("%1 < %2").arg(tip->contentsRect().width()).arg(needed)));
@@ -291,23 +310,30 @@ private:
     {
         _dashboard.reset();
         _dashboard = std::make_unique<PlantrailDashboardDesktop>(
-            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr, 30ms);
+            *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr,
+            kLongPress);
         connect(&_fixture->model(), &ChangeNotifier::changed, _dashboard.get(),
                 &PlantrailDashboardDesktop::sync);
         _dashboard->resize(1104, 900);
         _dashboard->show();
-        // Every space's data in: no rebuild interrupts what the test presses.
-        QTRY_COMPARE(cardValue("kpi_members"), QStringLiteral("7"));
-        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
-        // A late load (the stored order, a space's board) rebuilds every item once more: wait
-        // until the items have stayed for a while, so that a pressed widget is not freed.
-        for (int round = 0; round < 50; ++round) {
-            const QPointer<QWidget> card = item("kpi_spaces");
-            QTest::qWait(100);
-            if (card == item("kpi_spaces"))
-                return;
-        }
-        QFAIL("the dashboard kept rebuilding its items");
+        settle();
+    }
+    /// Nothing loading and no backend call under way.
+    bool idle() const
+    {
+        return !_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading() &&
+               _fixture->engine.callsUnderWay() == 0;
+    }
+    /// Every space's data in and nothing left to land: each notify rebuilds every item, so the
+    /// items the test presses stay from here on.
+    void settle()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_members"), QStringLiteral("7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_tasks_total"), QStringLiteral("7"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        // A load the last answers queued finds everything cached and notifies nothing.
+        QVERIFY(passTimersOf(0ms));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
     QWidget *item(const QString &id) const
     {

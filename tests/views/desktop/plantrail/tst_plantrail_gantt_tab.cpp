@@ -33,6 +33,7 @@ namespace tst_plantrail_gantt_tab {
 using namespace palvero;
 using namespace palvero::test;
 using namespace palvero::plantrail_gantt;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -123,8 +124,10 @@ class TstPlantrailGanttTab final : public QObject {
         _tab->timeline()->onOpenTask = [this](const PlantrailMap &) { ++_opened; };
         _tab->resize(1200, 600);
         _tab->show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The tab's own first load, queued for after its first frame, has run and landed
+        // before the script is dropped.
+        QVERIFY(passTimersOf(0ms));
+        QTRY_COMPARE(_f->engine.callsUnderWay(), 0);
         _f->engine.backend.clear();
     }
 
@@ -178,10 +181,7 @@ class TstPlantrailGanttTab final : public QObject {
         send(viewport, QEvent::MouseButtonPress, button.center(), Qt::LeftButton, Qt::LeftButton);
         send(viewport, QEvent::MouseButtonRelease, button.center(), Qt::LeftButton, Qt::NoButton);
         PlantrailDependenciesDialog *dialog = nullptr;
-        for (int i = 0; i < 50 && !dialog; ++i) {
-            QCoreApplication::processEvents();
-            dialog = findAnywhere<PlantrailDependenciesDialog>();
-        }
+        [&] { QTRY_VERIFY((dialog = findAnywhere<PlantrailDependenciesDialog>())); }();
         return dialog;
     }
 
@@ -287,7 +287,8 @@ private Q_SLOTS:
         open(maps({task("t1", "2025-03-05", "2025-03-07")}));
         drag(QStringLiteral("t1"), steps);
         release(QStringLiteral("t1"), 0);
-        QCoreApplication::processEvents();
+        // A save would be under way from the release until its answer, and recorded by then.
+        QTRY_COMPARE(_f->engine.callsUnderWay(), 0);
         QVERIFY(saves().isEmpty());
         QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 5), QDate(2025, 3, 7)}));
         QCOMPARE(_opened, 0);
@@ -345,7 +346,7 @@ private Q_SLOTS:
         drag(QStringLiteral("t1"), {dx / 2, dx});
         release(QStringLiteral("t1"), 0);
         if (start.isEmpty()) {
-            QCoreApplication::processEvents();
+            QTRY_COMPARE(_f->engine.callsUnderWay(), 0);
             QVERIFY(saves().isEmpty());
             return;
         }
@@ -422,7 +423,8 @@ private Q_SLOTS:
         QVERIFY(state().dragPreview().isEmpty());
         QCOMPARE(shown("t1"), (Schedule{QDate(2025, 3, 5), QDate(2025, 3, 7)}));
         release(QStringLiteral("t1"), 0);
-        QCoreApplication::processEvents();
+        // A save would be under way from the release until its answer, and recorded by then.
+        QTRY_COMPARE(_f->engine.callsUnderWay(), 0);
         QVERIFY(saves().isEmpty());
     }
 
@@ -766,7 +768,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!findAnywhere<PlantrailDependenciesDialog>());
         held.release();
         QTRY_COMPARE(_f->model().taskDependencies().size(), 1);
-        QTest::qWait(50);
+        // A reload after the answer would be under way, or answered and recorded, by now.
+        QTRY_COMPARE(_f->engine.callsUnderWay(), 0);
         QVERIFY(_f->engine.requestsTo("GET", "plantrail/tasks/dependencies/list").isEmpty());
         QVERIFY(toastText().isEmpty());
         // The new dependency is drawn among the arrows.

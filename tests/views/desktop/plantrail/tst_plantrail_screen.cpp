@@ -38,6 +38,7 @@
 using namespace palvero;
 using namespace palvero::test;
 using Nav = plantrail_screen::NavItem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,9 +95,10 @@ private Q_SLOTS:
         if (_engine->viewModel)
             QTRY_VERIFY(!_engine->viewModel->isBusy() &&
                         !_engine->viewModel->isUniqueMembersCountLoading());
-        QTest::qWait(100);
+        QTRY_COMPARE(_engine->callsUnderWay(), 0);
         _window.reset();
-        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(_engine->callsUnderWay(), 0);
         _engine.reset();
     }
 
@@ -198,7 +200,8 @@ private Q_SLOTS:
         // The barrier covers the pane exactly, so pane coordinates are the barrier's.
         const QPoint at = members->mapTo(barrier->parentWidget(), members->rect().center());
         QTest::mouseClick(barrier, Qt::LeftButton, {}, at);
-        QTest::qWait(20);
+        // Whatever the click queued has run.
+        QVERIFY(passTimersOf(0ms));
         QVERIFY(!findAnywhere<PlantrailMembersDialog>());
         QVERIFY(barrier->isVisible());
         // The tree in the sidebar is shown but inert.
@@ -284,8 +287,9 @@ private Q_SLOTS:
         _window.reset();
         QCoro::waitFor(std::move(task));
         QCOMPARE(model().selectedSpaceId(), std::optional<QString>(QStringLiteral("s2")));
-        // The workload load after the selection did not run for a screen that is gone.
-        QTest::qWait(30);
+        // The workload load after the selection did not run for a screen that is gone: it
+        // would be under way, or answered and recorded, by now.
+        QTRY_COMPARE(_engine->callsUnderWay(), 0);
         QVERIFY(_engine->requestsTo("GET", "plantrail/projects/workload").isEmpty());
     }
 
@@ -434,7 +438,8 @@ private Q_SLOTS:
         other->toggleExpanded();
         QVERIFY(!selected->isExpanded());
         QTRY_VERIFY(selected->isExpanded());
-        QTest::qWait(20);
+        // Past the frame that opened the selected one again.
+        QVERIFY(passTimersOf(0ms));
         QVERIFY(!other->isExpanded());
     }
 
@@ -557,7 +562,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model().isBusy());
         // An unknown role reads viewer; choosing viewer again sends nothing.
         dialog->chooseMemberRole(QStringLiteral("u2"), QStringLiteral("viewer"));
-        QTest::qWait(30);
+        QTRY_COMPARE(_engine->callsUnderWay(), 0);
         QVERIFY(_engine->requestsTo("POST", "plantrail/spaces/members/update").isEmpty());
         dialog->reject();
     }

@@ -87,7 +87,10 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        QTest::qWait(50);
+        // Let the loads on their way land before the backend and the model go.
+        if (_fixture) {
+            QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
+        }
         _fixture.reset();
     }
 

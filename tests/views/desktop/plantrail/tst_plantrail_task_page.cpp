@@ -64,10 +64,15 @@ private Q_SLOTS:
         open();
         const auto chips = _page->findChildren<QLabel *>(QStringLiteral("taskTagChip"));
         QCOMPARE(chips.size(), 24);
-        QTRY_VERIFY(chips.last()->y() > chips.first()->y());
+        // Wrapped, and the row grown to hold every chip, once the layout has settled.
         const QWidget *row = child<QWidget>("taskStoredTags");
-        for (const QLabel *chip : chips)
-            QVERIFY(row->rect().contains(chip->geometry()));
+        const auto wrappedInside = [&] {
+            return chips.last()->y() > chips.first()->y() &&
+                   std::all_of(chips.cbegin(), chips.cend(), [row](const QLabel *chip) {
+                       return row->rect().contains(chip->geometry());
+                   });
+        };
+        QTRY_VERIFY(wrappedInside());
     }
 
     void formIsFilledOnceAndTheMoveGoesFirst()
@@ -204,7 +209,8 @@ private Q_SLOTS:
         QTRY_VERIFY(_page->findChildren<QPushButton *>(QStringLiteral("taskTagSuggestion")).isEmpty());
         // Back to a comma: no token, the suggestions are cleared and nothing more is asked.
         QTest::keyClick(tags, Qt::Key_Backspace);
-        QTest::qWait(60);
+        QVERIFY(passTimersOf(20ms));
+        QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
         QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tags/search").size(), 1);
     }
 
@@ -279,7 +285,8 @@ private Q_SLOTS:
         auto *composer = child<QPlainTextEdit>("commentComposer");
         composer->setPlainText(QStringLiteral("   "));
         child<QPushButton>("commentSend")->click();
-        QTest::qWait(20);
+        // A send would count as under way from the click until its answer was taken in.
+        QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
         QVERIFY(_fixture->bodiesTo("plantrail/tasks/comments/create").isEmpty());
         QVERIFY(toastText().isEmpty());
 

@@ -365,7 +365,9 @@ private Q_SLOTS:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
         QTest::keyClick(field, Qt::Key_Return);
-        QTest::qWait(120);
+        // Past the pause, and whatever it sent answered: a blank name sends nothing.
+        QVERIFY(passTimersOf(60ms));
+        QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
         QCOMPARE(updates().size(), 3);
     }
 

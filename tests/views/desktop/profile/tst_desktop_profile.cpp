@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "app_modules.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
@@ -63,13 +64,16 @@ private Q_SLOTS:
         router().go(QStringLiteral("/profile/account"));
         DesktopProfileScreen *shown = screen();
         QTRY_VERIFY(!viewModel().loading());
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         const int loads = int(_engine->backend.requests().size());
         QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("profileRail:privacy")), Qt::LeftButton);
         QCOMPARE(router().router().location(), QStringLiteral("/profile/privacy"));
         QCOMPARE(screen(), shown);
         QCOMPARE(viewModel().selectedIndex(), 3);
-        QTest::qWait(20);
-        QCOMPARE(int(_engine->backend.requests().size()), loads); // nothing loaded again
+        // Nothing loaded again: a load would be under way from the change on (or from what it queued).
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
+        QCOMPARE(int(_engine->backend.requests().size()), loads);
     }
 
     void theHeaderFallsBack_data()

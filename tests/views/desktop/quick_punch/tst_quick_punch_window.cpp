@@ -1,6 +1,7 @@
 // The quick-punch window in its scope, against a fake backend and a fake window facility: the
 // arguments and their errors, the form filled from the running entry, punching and its bodies.
 
+#include "api/api.h"
 #include "api/backend_endpoints.h"
 #include "engine/multi_window.h"
 #include "engine/plugin_registrar.h"
@@ -239,11 +240,12 @@ private Q_SLOTS:
         window.model().notifyListeners();
         QCOMPARE(window.project()->currentText(), QStringLiteral("Alpha"));
 
+        QTRY_COMPARE(window.context.api().callsUnderWay(), 0);
         window.backend.clear();
         window.choose(window.project(), QStringLiteral("— Kein Projekt —"));
         QCOMPARE(window.task()->currentIndex(), 0);
         QVERIFY(!window.task()->isEnabled());
-        QTest::qWait(20);
+        QCOMPARE(window.context.api().callsUnderWay(), 0); // a load of tasks goes out with the choice
         QVERIFY(window.requestsTo("tasks/list").isEmpty());
         window.model().notifyListeners();
         QCOMPARE(window.project()->currentText(), QStringLiteral("Beta"));
@@ -356,7 +358,9 @@ private Q_SLOTS:
     {
         Window window(arguments("c1"));
         window.registrar.unregisterPlugin(engine::MultiWindow::pluginName());
-        QTest::qWait(20);
+        // One wait step of QTRY lets at most a dozen of the 5 ms retries go by, well within the 20.
+        QTRY_VERIFY(window.logText().contains(
+            QStringLiteral("[WARN] QuickPunchWindow: getCurrentWindow missing plugin; retrying...")));
         QVERIFY(!window.windows.handler);
         window.registrar.registerPlugin(engine::MultiWindow::pluginName(), &window.windows);
         QTRY_VERIFY(window.windows.handler);

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "app_modules.h"
 #include "database/app_database.h"
 #include "database/database_provider.h"
@@ -274,11 +275,11 @@ private Q_SLOTS:
         QPointer<DesktopTimeTrackingScreen> shown = screen();
         QVERIFY(shown->viewModel().isManager());
         session.setSelectedCompany(other);
-        QTest::qWait(10);
-        QCOMPARE(screen(), shown.data());
-        QCOMPARE(shown->viewModel().closingCompanyId(), std::optional<QString>("c2"));
+        QTRY_COMPARE(shown->viewModel().closingCompanyId(), std::optional<QString>("c2"));
         QVERIFY(!shown->viewModel().isManager());
-        QVERIFY(visible(shown, "noOtherAccounts"));
+        QTRY_VERIFY(visible(shown, "noOtherAccounts"));
+        // The router refreshes on the session's change as it is made: a new screen would be up.
+        QCOMPARE(screen(), shown.data());
     }
 
     void moduleButtonOpensTheScreenOutsideTheActivityRoutes()
@@ -417,16 +418,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(shownStates(first->bookings()),
                      (QStringList{"S0:confirmed", "Aufmaß Praxis Weber:local", "Materialliste:local"}), 15000);
 
+        // A few failed rounds while the user is elsewhere.
+        const auto roundsGoBy = [&rounds](int count) {
+            const qsizetype until = rounds.count() + count;
+            return QTest::qWaitFor([&] { return rounds.count() >= until; }, 15000);
+        };
         clickTab(first, 1);
-        QTest::qWait(int(3 * kTick.count()));
+        QVERIFY(roundsGoBy(2));
         clickTab(first, 0);
         QTest::mouseClick(first->findChild<TimetrackingAccountRow *>(QStringLiteral("memberRow:u2")), Qt::LeftButton);
         QTRY_COMPARE(first->viewModel().calendarUserId(), std::optional<QString>("u2"));
-        QTest::qWait(int(3 * kTick.count()));
+        QVERIFY(roundsGoBy(2));
         QVERIFY(retry.isTimerRunning());
         router().go(QStringLiteral("/"));
         QTRY_VERIFY(first.isNull());
-        QTest::qWait(int(3 * kTick.count()));
+        QVERIFY(roundsGoBy(2));
         QVERIFY(retry.isTimerRunning());
         const QString timetracker = QStringLiteral("moduleButton:") + QString::fromLatin1(kTimetrackingModuleId);
         QToolButton *button = nullptr;
@@ -447,25 +453,25 @@ private Q_SLOTS:
             backend.on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S1"}}).held());
         test::ReplyHandle secondCreate =
             backend.on("POST", "/api/timetracking/create", test::reply(201, Json{{"id", "S2"}}).held());
-        QElapsedTimer back;
-        back.start();
+        const qsizetype roundsWhileDown = rounds.count();
         backend.setRefusing(false);
-        QTRY_VERIFY(firstCreate.isWaiting());
-        // Within one tick, plus what a loaded machine adds.
-        QVERIFY2(back.elapsed() < kTick.count() + 2000, qPrintable(QString::number(back.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(firstCreate.isWaiting(), 15000);
+        // The next round sends: at most the one under way as the backend came back ended before.
+        QVERIFY2(rounds.count() <= roundsWhileDown + 1, qPrintable(QString::number(rounds.count() - roundsWhileDown)));
         Json listed = Json::array({standing});
         listed.push_back(createdEntry("S1", backend.lastRequest().json()));
         firstCreate.release();
-        QTRY_VERIFY(secondCreate.isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(secondCreate.isWaiting(), 15000);
         listed.push_back(createdEntry("S2", backend.lastRequest().json()));
         backend.on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", listed}}).repeated());
         secondCreate.release();
 
-        QTRY_COMPARE(queueStates(context), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(queueStates(context), QStringList{}, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownStates(second->bookings()),
                      (QStringList{"S0:confirmed", "Aufmaß Praxis Weber:confirmed", "Materialliste:confirmed"}), 15000);
-        QTRY_VERIFY(!retry.isTimerRunning());
-        QTest::qWait(int(3 * kTick.count()));
+        QTRY_VERIFY_WITH_TIMEOUT(!retry.isTimerRunning(), 15000);
+        // Without the timer nothing starts a send any more; what was under way has been answered.
+        QTRY_COMPARE(context.api().callsUnderWay(), 0);
         QStringList sent;
         for (const test::RecordedRequest &request : backend.requests()) {
             if (request.method == "GET")

@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "database/app_database.h"
 #include "database/database_provider.h"
 #include "global/engine_context.h"
@@ -162,7 +163,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown<TimetrackingEntryDialog>(_window.get()));
         fireAndForget(tab()->openEntryDialog(row));
         QTRY_VERIFY((dialog = shown<TimetrackingEntryDialog>(_window.get())));
-        QTest::qWait(50);
+        // The held tasks fill the box; a load of them would show the spinner and be under way.
+        QTRY_COMPARE(items(dialog->choices()->taskBox()), (QStringList{"— Kein Task —", "Aktueller Task", "Zuschnitt"}));
+        QVERIFY(!dialog->findChild<Spinner *>(QStringLiteral("entryTaskSpinner"))->isVisible());
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QCOMPARE(requestCount("/api/tasks/list"), 1);
         project = dialog->choices()->projectBox();
         project->setCurrentIndex(0);
@@ -352,7 +356,7 @@ private:
         _window->show();
         // The start-up loads end with the running entry.
         QTRY_COMPARE(requestCount("/api/timetracking/running"), 1);
-        QTest::qWait(20);
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
     }
     DesktopTimeTrackingScreen *screen() const { return _window->findChild<DesktopTimeTrackingScreen *>(); }
     TimetrackingBookingsTab *tab() const { return _window->findChild<TimetrackingBookingsTab *>(); }

@@ -518,7 +518,10 @@ private Q_SLOTS:
         QCOMPARE(calendar.header()->width(), calendar.gridScroll()->viewport()->width());
         calendar.hide();
         calendar.show();
-        QTest::qWait(10);
+        // A scroll for this showing would be queued by it; a call queued after the show runs later.
+        bool queuedAfterShow = false;
+        QMetaObject::invokeMethod(&calendar, [&queuedAfterShow] { queuedAfterShow = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(queuedAfterShow);
         QCOMPARE(grid->value(), 300);
     }
 

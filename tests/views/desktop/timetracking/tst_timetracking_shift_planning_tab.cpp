@@ -208,7 +208,7 @@ private Q_SLOTS:
         QWidget *target = onTheNames ? static_cast<QWidget *>(second->findChild<ShiftMemberList *>()) : second;
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() - 4));
         if (!manager) {
-            QTest::qWait(20);
+            // A tap opens its dialog while the click is handled: it would be there by now.
             QVERIFY(!_window->findChild<ShiftFormDialog *>());
             return;
         }
@@ -290,13 +290,17 @@ private Q_SLOTS:
         QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
         confirm->accept();
         QTRY_COMPARE(label("shiftError"), QStringLiteral("Exception: [Appointment has a booking] (409)"));
-        QTest::qWait(30);
+        // The failure is logged as the removal ends: a reload of it would be under way or done.
+        const auto logged = [this] {
+            QFile log(_engine->context->log().filePath());
+            return log.open(QIODevice::ReadOnly)
+                && log.readAll().contains("[ERROR] Remove shift user: Exception: [Appointment has a booking] (409)");
+        };
+        QTRY_VERIFY(logged());
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         const QStringList lines = requestLines(_engine->backend.requests());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().startsWith(QStringLiteral("POST /api/timetracking/appointments/delete")));
-        QFile log(_engine->context->log().filePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("[ERROR] Remove shift user: Exception: [Appointment has a booking] (409)"));
         QCOMPARE(_tab->findChild<ShiftMemberList *>()->names(), QStringList{"Anna Berger"});
     }
 

@@ -12,6 +12,8 @@
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toggle_switch.h"
 
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -106,11 +108,12 @@ private Q_SLOTS:
         QCOMPARE(_tab->currentIndex(), 2);
         QVERIFY(!_tab->findChild<QPushButton *>(QStringLiteral("locationsCreate"))->isVisible());
         QTRY_COMPARE(targets(_engine->backend.requests()), QStringList{"GET " + kGps});
-        QTest::qWait(20);
+        // The first loads start together: any other would be under way or in by now.
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         QCOMPARE(_engine->backend.requests().size(), 1);
         // The route cannot move the single list.
         set(false, QStringLiteral("members"));
-        QTest::qWait(20);
+        QVERIFY(passQueuedCalls());
         QCOMPARE(_tab->currentIndex(), 2);
         QVERIFY(_subs.isEmpty());
     }
@@ -121,7 +124,7 @@ private Q_SLOTS:
         _tab->subTabs()->setCurrentIndex(1);
         QCOMPARE(_subs, QStringList{"departments"});
         set(true, QStringLiteral("departments"));
-        QTest::qWait(20);
+        QVERIFY(passQueuedCalls());
         QCOMPARE(_tab->subTabs()->currentIndex(), 1);
         QCOMPARE(_subs, QStringList{"departments"});
         // The route moves the bar, and the bar does not tell the route back.
@@ -137,6 +140,7 @@ private Q_SLOTS:
         QTRY_COMPARE(_engine->backend.requests().size(), 3);
         _tab->subTabs()->setCurrentIndex(2);
         QTRY_VERIFY(targets(_engine->backend.requests()).contains("GET " + kGps));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // a second load would be in too
         QCOMPARE(targets(_engine->backend.requests()).count("GET " + kGps), 1);
     }
 
@@ -152,10 +156,15 @@ private Q_SLOTS:
         QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c1&year=2025");
         QTRY_COMPARE(year->itemText(0), QStringLiteral("2024"));
         QCOMPARE(year->itemText(2), QStringLiteral("2026"));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         _engine->backend.takeRequests();
         set(true, QString(), QStringLiteral("c2"));
         QTRY_COMPARE(_engine->backend.requests().size(), 4); // and the empty GPS list, whatever is shown
-        QCOMPARE(_engine->backend.requests().first().target, kMembers + "?company_id=c2&year=2025");
+        // Sent together, they reach the backend in any order.
+        QStringList sent;
+        for (const RecordedRequest &request : _engine->backend.requests())
+            sent << QString::fromUtf8(request.target);
+        QVERIFY2(sent.contains(QString::fromUtf8(kMembers + "?company_id=c2&year=2025")), qPrintable(sent.join(u',')));
     }
 
     void memberDialogRoundsHalfDaysAndStoresThemWhole()
@@ -165,6 +174,7 @@ private Q_SLOTS:
         show(true, QString());
         QTRY_VERIFY(_tab->findChild<QWidget *>(QStringLiteral("memberRow:u1")));
         QCOMPARE(_tab->findChild<QLabel *>(QStringLiteral("chipAllowance"))->text(), QStringLiteral("Urlaub: 28"));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // the other first loads too
         _engine->backend.takeRequests();
         _tab->findChild<QToolButton *>(QStringLiteral("memberEdit:u1"))->click();
         QDialog *dialog = nullptr;
@@ -303,12 +313,13 @@ private Q_SLOTS:
         _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
         show(true, QStringLiteral("departments"));
         QTRY_VERIFY(_tab->findChild<QToolButton *>(QStringLiteral("departmentDelete")));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // the other first loads too
         _engine->backend.takeRequests();
         _tab->findChild<QToolButton *>(QStringLiteral("departmentDelete"))->click();
         ConfirmDialog *confirm = nullptr;
         QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
         confirm->reject();
-        QTest::qWait(20);
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0); // a delete goes out with the answer
         QVERIFY(_engine->backend.requests().isEmpty());
 
         _engine->backend.on("POST", "/api/timetracking/departments/delete", reply(409, Json{{"error", "in use"}}));
@@ -352,14 +363,14 @@ private Q_SLOTS:
     {
         show(true, QStringLiteral("closing"));
         QTRY_COMPARE(_tab->findChild<QLineEdit *>(QStringLiteral("closingAutoDay"))->text(), QStringLiteral("1"));
-        QTest::qWait(20);
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0); // the other first loads too
         _engine->backend.takeRequests();
         _tab->findChild<QRadioButton *>(QStringLiteral("closingAuto"))->click();
         _tab->findChild<QLineEdit *>(QStringLiteral("closingAutoDay"))->clear();
         _tab->findChild<QPushButton *>(QStringLiteral("closingSave"))->click();
         QTRY_COMPARE(_tab->findChild<QLabel *>(QStringLiteral("closingError"))->text(),
                      QStringLiteral("Auto: Tag muss 1-31 sein"));
-        QTest::qWait(20);
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0); // a save would be under way with its check
         QVERIFY(_engine->backend.requests().isEmpty());
     }
 
@@ -379,6 +390,7 @@ private Q_SLOTS:
                      QStringLiteral("Exception: Bitte ein gültiges Jahr angeben"));
         dialog->findChild<QLineEdit *>(QStringLiteral("closeYear"))->setText(QStringLiteral("2025"));
         dialog->findChild<QLineEdit *>(QStringLiteral("closeNote"))->setText(QStringLiteral("  Lohn "));
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         _engine->backend.takeRequests();
         dialog->findChild<QPushButton *>(QStringLiteral("closeMonthDialogConfirm"))->click();
         QTRY_VERIFY(!_window->findChild<QDialog *>(QStringLiteral("closeMonthDialog")));
@@ -674,8 +686,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         // Zoom 15 around Berlin's centre: tile column 17604, row 10746 lies under the pin.
         QTRY_VERIFY(targets(_engine->backend.requests()).contains("GET /tiles/15/17604/10746.png"));
-        QTest::qWait(50);
+        // Every tile asked for is answered (its reply goes once it is); a paint now asks for none again.
+        auto *tileNetwork = dialog.preview()->findChild<QNetworkAccessManager *>();
+        QVERIFY(tileNetwork);
+        QTRY_VERIFY(tileNetwork->findChildren<QNetworkReply *>().isEmpty());
         dialog.preview()->repaint();
+        QVERIFY(tileNetwork->findChildren<QNetworkReply *>().isEmpty());
         const QList<RecordedRequest> sent = _engine->backend.requests();
         QStringList paths = targets(sent);
         QCOMPARE(paths.removeDuplicates(), 0);
@@ -702,6 +718,14 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs the calls the tab has queued so far: Qt delivers queued calls in the order they came.
+    bool passQueuedCalls()
+    {
+        bool passed = false;
+        QMetaObject::invokeMethod(_tab, [&passed] { passed = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([&passed] { return passed; }, 20000);
+    }
+
     static QCoro::Task<std::optional<GpsPickResult>> answer(std::optional<GpsPickResult> result) { co_return result; }
 
     std::unique_ptr<GpsLocationPickerDialog> shownPicker(double latitude, double longitude)
@@ -727,9 +751,11 @@ private:
                                 .repeated());
         _engine->backend.on("GET", kDepartments, reply(200, Json{{"departments", {department()}}}).repeated());
         show(true, QStringLiteral("departments"));
+        // All first loads in: what the dialog sends is all that is recorded after.
         if (!QTest::qWaitFor([&] {
-                return _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit")) && !_vacation->members().isEmpty();
-            }))
+                return _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit")) && !_vacation->members().isEmpty()
+                    && _engine->context->api().callsUnderWay() == 0;
+            }, 20000))
             return nullptr;
         _engine->backend.takeRequests();
         _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit"))->click();

@@ -124,7 +124,8 @@ private Q_SLOTS:
     void firstLoadsRunInOrderOnceShown()
     {
         setInputs(QStringLiteral("c1"), false, {});
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // what the inputs queued runs; a load would be under way
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QVERIFY(_engine->backend.requests().isEmpty());
         showTab();
         QTRY_COMPARE(_engine->backend.requests().size(), 3);
@@ -223,10 +224,9 @@ private Q_SLOTS:
         startWithAllowance(Json(30));
         _window->resize(500, 800);
         _tab->resize(500, 800);
-        QCoreApplication::processEvents();
         VacationRequestForm *form = _tab->requestForm();
         auto *total = form->findChild<QLabel *>("vacationTileTotal");
-        QCOMPARE(total->width(), 150);
+        QTRY_COMPARE(total->width(), 150);
         _window->resize(1400, 800);
         _tab->resize(1400, 800);
         QTRY_VERIFY(total->width() > 150);
@@ -370,6 +370,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!_vm->loadingAllowance());
         QCOMPARE(tile(form, "vacationTileTotal"), QStringLiteral("Gesamt: 25"));
 
+        QTRY_COMPARE(_engine->context->api().callsUnderWay(), 0);
         _engine->backend.takeRequests();
         pick(form, "vacationEndButton", QDate(2027, 2, 3));
         // A cancelled picker changes nothing and loads nothing.
@@ -379,7 +380,8 @@ private Q_SLOTS:
         QTest::mouseClick(picker->findChild<QPushButton *>("datePickerCancel"), Qt::LeftButton);
         QTRY_VERIFY(!_window->findChild<QDialog *>("datePickerDialog"));
         QCOMPARE(form->startDate(), std::optional<QDate>(QDate(2027, 2, 1)));
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // what the picker's end queued runs; a load would be under way
+        QCOMPARE(_engine->context->api().callsUnderWay(), 0);
         QVERIFY(_engine->backend.requests().isEmpty());
     }
 

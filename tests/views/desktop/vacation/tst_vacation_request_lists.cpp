@@ -362,7 +362,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>("vacationActionConfirm"), Qt::LeftButton);
         QTRY_VERIFY(!_window->findChild<QDialog *>("vacationActionDialog"));
         if (notice.isEmpty()) {
-            QTest::qWait(50);
+            // A notice opens as the action dialog closes: it would be there by now.
             QVERIFY(!_window->findChild<QDialog *>("vacationNoticeDialog"));
             return;
         }

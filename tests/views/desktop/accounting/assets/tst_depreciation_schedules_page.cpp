@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTRY_COMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("NEW"));
         QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());
         held.release();
-        QTest::qWait(100);
+        QTRY_COMPARE(fixture.engine.context->api().callsUnderWay(), 0);
         QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("NEW"));
         QCOMPARE(named<QLabel>(page, "depreciationSchedulesTotal")->text(), QStringLiteral("Total: 2.00"));
         QVERIFY(named<QPushButton>(page, "depreciationSchedulesRefreshButton")->isEnabled());

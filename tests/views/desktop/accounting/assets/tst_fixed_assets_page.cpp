@@ -67,6 +67,7 @@ class TestFixedAssetsPage final : public QObject {
     FakeAccountingUi _ui;
 
     FakeBackend &backend() { return _fixture->backend(); }
+    int callsUnderWay() { return _fixture->engine.context->api().callsUnderWay(); }
 
     std::unique_ptr<DesktopFixedAssetsContent> shownPage(const Json &list)
     {
@@ -82,9 +83,10 @@ class TestFixedAssetsPage final : public QObject {
     static void clickAction(DesktopFixedAssetsContent &page, int row, FixedAssetsTableDelegate::Hit hit)
     {
         QTableView *table = page.table();
-        const QRect cell = table->visualRect(table->model()->index(row, FixedAssetsTableModel::actions));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          FixedAssetsTableDelegate::actionRect(cell, hit).center());
+        const QModelIndex index = table->model()->index(row, FixedAssetsTableModel::actions);
+        const QPoint at = FixedAssetsTableDelegate::actionRect(table->visualRect(index), hit).center();
+        QCOMPARE(table->indexAt(at), index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
     }
     template <typename Dialog>
     static Dialog *openDialog(QWidget &page, const char *name)
@@ -134,9 +136,10 @@ private Q_SLOTS:
         QCOMPARE(backend().requests().first().query(), QByteArray("company_id=c1&include_inactive=false&limit=500"));
 
         // Without an id Dispose and Delete do nothing; Edit still opens the dialog.
+        // The view hands a click to its delegate before mouseClick returns, and either action
+        // opens its picker or asks its question before its first wait.
         clickAction(*page, 1, FixedAssetsTableDelegate::Hit::dispose);
         clickAction(*page, 1, FixedAssetsTableDelegate::Hit::remove);
-        QTest::qWait(50);
         QVERIFY(!page->window()->findChild<DatePickerDialog *>());
         QVERIFY(_ui.confirmations.isEmpty());
         clickAction(*page, 1, FixedAssetsTableDelegate::Hit::edit);
@@ -185,7 +188,8 @@ private Q_SLOTS:
         QTRY_VERIFY(description->height() > oneLine);
         const int threeLines = description->height();
         description->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
-        QTest::qWait(20);
+        // The box has measured the five lines once it lets them scroll.
+        QTRY_COMPARE(description->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(description->height(), threeLines);
         description->clear();
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetDialogSave"));
@@ -262,7 +266,7 @@ private Q_SLOTS:
         _ui.confirmAnswers.push_back(true);
         QVERIFY(QCoro::waitFor(finished(page->remove(0))));
         QCOMPARE(_ui.confirmations.size(), qsizetype(1));
-        QTest::qWait(50);
+        QTRY_COMPARE(callsUnderWay(), 0);
         QVERIFY(changesSent().isEmpty());
     }
 
@@ -296,7 +300,7 @@ private Q_SLOTS:
         clickAction(*page, 0, FixedAssetsTableDelegate::Hit::remove);
         QTRY_COMPARE(_ui.confirmations,
                      QStringList{QStringLiteral("Delete fixed asset?|Delete \"AV-001 – Van\"?|Delete")});
-        QTest::qWait(50);
+        QTRY_COMPARE(callsUnderWay(), 0);
         QVERIFY(changesSent().isEmpty());
     }
 
@@ -315,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(page->table()->model()->rowCount(), 1);
         QCOMPARE(page->table()->model()->index(0, 0).data().toString(), QStringLiteral("AV-002"));
         held.release();
-        QTest::qWait(100);
+        QTRY_COMPARE(callsUnderWay(), 0);
         QCOMPARE(page->table()->model()->rowCount(), 1);
         QVERIFY(!page->state().busy());
         QVERIFY(!box->isChecked());

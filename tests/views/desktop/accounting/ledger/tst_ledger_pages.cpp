@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(host);
         QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!page->window()->findChild<QDialog *>(QStringLiteral("journalDialog")));
-        QTest::qWait(20);
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(changesSent().isEmpty());
         QVERIFY(!page->state().busy());
     }
@@ -217,6 +217,7 @@ private Q_SLOTS:
             QTRY_COMPARE(ui.confirmations.size(), 1);
         }
         QCOMPARE(ui.confirmations.first(), confirmation);
+        QTRY_COMPARE(context().api().callsUnderWay(), 0);
         QVERIFY(changesSent().isEmpty());
     }
 
