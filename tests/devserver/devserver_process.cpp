@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 60'000;
-// A 25 MiB upload on a loaded two-core machine takes its time.
-constexpr int kReplyTimeoutMs = 90'000;
+// Seeding a new folder, with several servers of the sanitizer build seeding side by side on a
+// loaded machine.
+constexpr int kStartTimeoutMs = 180'000;
+// A 25 MiB upload takes the sanitizer build of the server seconds of its own CPU, and several
+// such copies side by side on a loaded machine share it: minutes, not hours.
+constexpr int kReplyTimeoutMs = 240'000;
 
 } // namespace
 

@@ -73,7 +73,7 @@ public:
     }
 
     QTcpSocket &socket() { return _socket; }
-    bool waitConnected() { return _socket.waitForConnected(5'000); }
+    bool waitConnected() { return _socket.waitForConnected(30'000); }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
     bool hasReceived() const { return !_received.isEmpty() || _socket.bytesAvailable() > 0; }
     bool waitClosed(int timeoutMs)
@@ -81,8 +81,9 @@ public:
         return QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
     }
 
-    /// The next whole answer; status 0 when none came in time.
-    DevReply reply(int timeoutMs = 10'000)
+    /// The next whole answer; status 0 when none came in time. The sanitizer build of the server
+    /// on a loaded machine may take many seconds for one.
+    DevReply reply(int timeoutMs = 60'000)
     {
         DevReply reply;
         bool taken = false;
@@ -587,7 +588,7 @@ void TestDevServer::oversizedBodyIsRefusedUnread()
     const DevReply reply = client.reply();
     // Until the client has sent it all or the server has closed.
     QVERIFY(QTest::qWaitFor(
-        [&] { return client.socket().bytesToWrite() == 0 || client.socket().state() != QAbstractSocket::ConnectedState; }, 10'000));
+        [&] { return client.socket().bytesToWrite() == 0 || client.socket().state() != QAbstractSocket::ConnectedState; }, 60'000));
     sampler.stop();
     QCOMPARE(reply.status, 413);
     QVERIFY(!text(reply.body, "error").isEmpty());
@@ -815,18 +816,24 @@ void TestDevServer::quietConnectionIsClosed()
     if (trickle)
         trickler.start(100);
 
-    // Meanwhile the server answers others at once.
+    // Meanwhile the server answers others: while the quiet connection is still open, and none of
+    // them as late as a server waiting on that connection would (its limit); the time a loaded
+    // machine takes for an answer is far below that.
     qint64 slowestMs = 0;
+    int answeredWhileOpen = 0;
     while (!client.waitClosed(100) && clock.elapsed() < limitMs + 2'000) {
         QElapsedTimer answer;
         answer.start();
         QCOMPARE(_short->call("GET", QStringLiteral("auth/me"), QByteArray(), _shortToken).status, 200);
         slowestMs = std::max(slowestMs, answer.elapsed());
+        if (client.socket().state() == QAbstractSocket::ConnectedState)
+            ++answeredWhileOpen;
     }
     const qint64 closedMs = clock.elapsed();
     QCOMPARE(client.socket().state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(closedMs >= limitMs * 9 / 10 && closedMs < limitMs + 1'000, QByteArray::number(closedMs).constData());
-    QVERIFY2(slowestMs < 100, QByteArray::number(slowestMs).constData());
+    QVERIFY(answeredWhileOpen > 0);
+    QVERIFY2(slowestMs < limitMs / 2, QByteArray::number(slowestMs).constData());
 }
 
 void TestDevServer::repeatedFailuresLockTheAddress_data()

@@ -61,6 +61,13 @@ private Q_SLOTS:
     void cleanup()
     {
         _navigator.reset();
+        // The navigator ends the pushes still waiting a turn after it has gone, and each push
+        // resumes a turn after that: run both turns here, or the last test's push outlives the
+        // process.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         _engine.reset();
     }
 

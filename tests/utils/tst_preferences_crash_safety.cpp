@@ -61,10 +61,11 @@ private Q_SLOTS:
             QProcess writer;
             writer.start(QCoreApplication::applicationFilePath(), {QLatin1String(kWriterArgument)});
             QVERIFY(writer.waitForStarted());
-            QVERIFY2(writer.waitForReadyRead(20000), "writer never got going");
+            // A sanitizer build of the writer starts slowly on a loaded machine.
+            QVERIFY2(writer.waitForReadyRead(120000), "writer never got going");
             QThread::msleep(15 + 23 * round);
             writer.kill();
-            QVERIFY(writer.waitForFinished(10000));
+            QVERIFY(writer.waitForFinished(60000));
 
             QFile file(store.filePath());
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include "api/messenger/messenger_api.h"
 #include "engine/audio_player.h"
 #include "engine/plugin_registrar.h"
+#include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_clipboard.h"
@@ -18,6 +19,7 @@
 #include "toolkit/clock.h"
 #include "utils/app_data_dirs.h"
 #include "utils/session_log.h"
+#include "utils/windows_shared_preferences_store.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
@@ -75,6 +77,11 @@ struct MessengerTestEngine {
         clock = fixed.get();
         context->setClock(std::move(fixed));
         context->log().start(context->dataDirs().logsDir().absolutePath());
+        // The installation id settled up front: a presence or AFK update then sends at once
+        // instead of after a read and write on the preferences worker, which the calls under way
+        // do not count and which could resume after the engine is gone.
+        QCoro::waitFor(context->settings().getOrCreateClientInstanceId());
+        QCoro::waitFor(context->preferences().whenWritesDone());
     }
 
     // Calls still under way fail once the fixture is gone; they end, and log, while the engine lives.

@@ -351,8 +351,10 @@ private Q_SLOTS:
         QVERIFY(barrier->isVisible());
         QCOMPARE(customize->title(), QStringLiteral("Save sidebar"));
         QCOMPARE(_fixture->window->childAt(barrier->mapTo(_fixture->window.get(), barrier->rect().center())), barrier);
-        // Items take no click now; the eye hides them.
+        // Items take no click now; the eye hides them. The sidebar builds its entries anew for
+        // the mode, and a layout shows new children a turn later.
         SidebarItemEntry *units = screen.sidebar().entryOf(Item::units);
+        QTRY_VERIFY(units->isVisible());
         QSignalSpy clicked(units, &QAbstractButton::clicked);
         QTest::mouseClick(units, Qt::LeftButton);
         // The sidebar takes the click in full before it returns: a selection would be made by now.
