@@ -75,6 +75,12 @@ public:
     QTcpSocket &socket() { return _socket; }
     bool waitConnected() { return _socket.waitForConnected(30'000); }
     void send(const QByteArray &bytes) { _socket.write(bytes); }
+    /// Sends without waiting for the event loop.
+    void sendNow(const QByteArray &bytes)
+    {
+        _socket.write(bytes);
+        (void)_socket.waitForBytesWritten(30'000);
+    }
     bool hasReceived() const { return !_received.isEmpty() || _socket.bytesAvailable() > 0; }
     bool waitClosed(int timeoutMs)
     {
@@ -684,14 +690,15 @@ void TestDevServer::idleSocketsGiveWayToRealClients()
 
 void TestDevServer::concurrentCorrectSignInsAreAllAccepted()
 {
-    // More than the failures that lock an address, side by side: none of them fails.
+    // More than the failures that lock an address, side by side: none of them fails. Each is
+    // sent as its connection opens: this server closes a connection whose head is not in
+    // within its short head time-out.
     std::vector<std::unique_ptr<RawConnection>> attempts;
     for (int i = 0; i < 8; ++i) {
         attempts.push_back(std::make_unique<RawConnection>(_short->port()));
         QVERIFY(attempts.back()->waitConnected());
+        attempts.back()->sendNow(loginRequest(kAdmin, kPassword));
     }
-    for (const auto &attempt : attempts)
-        attempt->send(loginRequest(kAdmin, kPassword));
     for (const auto &attempt : attempts)
         QCOMPARE(attempt->reply().status, 200);
 }
@@ -722,7 +729,8 @@ void TestDevServer::signInTakesAsLongForUnknownAddresses()
 {
     // On the server whose lock period is short. Attempts alternate
     // (known, unknown, unknown, known) against drifts in the machine's load; a set that still
-    // misses is measured again, as noise does not repeat and a gap would.
+    // misses is measured again, as noise does not repeat and a gap would. Everything goes over
+    // one connection, which is thus never idle for that server's short idle time-out.
     RawConnection client(_short->port());
     QVERIFY(client.waitConnected());
     auto attempt = [&](const QString &email, QList<qint64> &times) {
@@ -746,8 +754,10 @@ void TestDevServer::signInTakesAsLongForUnknownAddresses()
             QVERIFY(attempt(accounts[(round + 1) % 3], known));
             // A correct sign-in clears an account's failures, so that no set nears the lock
             // however fast the machine runs them.
-            for (const QString &account : {accounts[round], accounts[(round + 1) % 3]})
-                QVERIFY(!_short->login(account, kPassword).isEmpty());
+            for (const QString &account : {accounts[round], accounts[(round + 1) % 3]}) {
+                client.send(loginRequest(account, kPassword));
+                QCOMPARE(client.reply().status, 200);
+            }
         }
         const qint64 knownNs = median(known);
         const qint64 unknownNs = median(unknown);
@@ -850,14 +860,14 @@ void TestDevServer::repeatedFailuresLockTheAddress()
     QFETCH(QString, email);
     QFETCH(int, statusAfterLock);
     // At once, so that they fall into one lock period however slow the checks; those still under
-    // way count as failures already.
+    // way count as failures already. Each is sent as its connection opens (the short head
+    // time-out).
     std::vector<std::unique_ptr<RawConnection>> attempts;
     for (int i = 0; i < 8; ++i) {
         attempts.push_back(std::make_unique<RawConnection>(_short->port()));
         QVERIFY(attempts.back()->waitConnected());
+        attempts.back()->sendNow(loginRequest(email, QStringLiteral("falsches-passwort")));
     }
-    for (const auto &attempt : attempts)
-        attempt->send(loginRequest(email, QStringLiteral("falsches-passwort")));
     QMap<int, int> statuses;
     for (const auto &attempt : attempts)
         ++statuses[attempt->reply().status];

@@ -14,7 +14,9 @@
 namespace palvero::test {
 
 /// The window is exposed, no spinner in it still turns (a covered one stops at its next tick)
-/// and no update is left pending: what it shows now is drawn.
+/// and no update is left pending: what it shows now is drawn. The window is drawn at once
+/// (repaint()) at the end: an update asked for before is otherwise delivered by a platform timer
+/// (QWindow::requestUpdate) that may fire only during the caller's observation.
 inline bool waitForFirstFrame(QWidget *window)
 {
     if (!QTest::qWaitForWindowExposed(window))
@@ -25,6 +27,8 @@ inline bool waitForFirstFrame(QWidget *window)
             return std::none_of(spinners.cbegin(), spinners.cend(), [](const Spinner *s) { return s->isAnimating(); });
         },
         20'000);
+    QCoreApplication::sendPostedEvents();
+    window->repaint();
     QCoreApplication::sendPostedEvents();
     return still;
 }

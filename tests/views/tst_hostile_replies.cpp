@@ -55,8 +55,9 @@ constexpr qint64 kMaxFrameMs = 600;
 #else
 constexpr qint64 kMaxFrameMs = 100;
 #endif
-// Nothing may hold the loop in a wait either (a blocking call costs no CPU): the wall clock
-// between two ticks, less the time the thread stood ready while other processes had the CPU.
+// Nothing may hold the loop in a wait either (a blocking call costs no CPU): the time between two
+// ticks in which the thread neither ran nor stood ready for a CPU, less the time the machine stood
+// stalled on memory or disk (a loaded machine evicts the program's pages and reads them back).
 constexpr qint64 kMaxStallMs = 2000;
 constexpr qint64 kMaxGrowthMiB = 200;
 
@@ -122,16 +123,39 @@ qint64 threadUserCpuMs()
     return qint64(usage.ru_utime.tv_sec) * 1000 + usage.ru_utime.tv_usec / 1000;
 }
 
-// How long the calling thread has been ready to run but waiting for a CPU.
-qint64 threadRunQueueMs()
+// How long the calling thread has run on a CPU and how long it stood ready waiting for one.
+struct Scheduled {
+    qint64 ranMs = 0;
+    qint64 queuedMs = 0;
+};
+Scheduled threadScheduled()
 {
     QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    return stat.readAll().split(' ').value(1).toLongLong() / 1000000;
+        return {};
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return {fields.value(0).toLongLong() / 1000000, fields.value(1).toLongLong() / 1000000};
 }
 
-/// The longest pause of the event loop and the memory taken while it runs.
+// How long some task of the machine has stood stalled on memory, and on disk (pressure stall
+// information; 0 where the kernel has none).
+qint64 pressureStalledMs()
+{
+    qint64 us = 0;
+    for (const char *resource : {"memory", "io"}) {
+        QFile pressure(QStringLiteral("/proc/pressure/") + QLatin1String(resource));
+        if (!pressure.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray some = pressure.readLine();
+        const auto total = some.indexOf("total=");
+        if (some.startsWith("some") && total >= 0)
+            us += some.mid(total + 6).trimmed().toLongLong();
+    }
+    return us / 1000;
+}
+
+/// The longest pause of the event loop and the memory taken while it runs. Paused, it counts
+/// nothing: a screen built meanwhile costs what building it costs, not what the reply does.
 class Watch final {
 public:
     Watch()
@@ -143,18 +167,26 @@ public:
         _startKiB = statusKiB("VmRSS:");
         _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
-        _sinceTick.start();
-        _cpuAtTick = threadUserCpuMs();
-        _queuedAtTick = threadRunQueueMs();
-        _timer.start(10);
+        resume();
     }
-    void stop()
+    void pause()
     {
         tick();
         _timer.stop();
     }
+    void resume()
+    {
+        _sinceTick.start();
+        _cpuAtTick = threadUserCpuMs();
+        _scheduledAtTick = threadScheduled();
+        _pressureAtTick = pressureStalledMs();
+        _timer.start(10);
+    }
+    void stop() { pause(); }
     qint64 longestFrameMs() const { return _longestFrameMs; }
     qint64 longestStallMs() const { return _longestStallMs; }
+    /// The parts of the interval with the longest stall.
+    QString stallReport() const { return _stallReport; }
     qint64 growthMiB() const { return (std::max(statusKiB("VmHWM:"), statusKiB("VmRSS:")) - _startKiB) / 1024; }
 
 private:
@@ -163,19 +195,46 @@ private:
         const qint64 cpu = threadUserCpuMs();
         _longestFrameMs = std::max(_longestFrameMs, cpu - _cpuAtTick);
         _cpuAtTick = cpu;
-        const qint64 queued = threadRunQueueMs();
-        _longestStallMs = std::max(_longestStallMs, _sinceTick.restart() - (queued - _queuedAtTick));
-        _queuedAtTick = queued;
+        const qint64 wall = _sinceTick.restart();
+        const Scheduled scheduled = threadScheduled();
+        const qint64 ran = scheduled.ranMs - _scheduledAtTick.ranMs;
+        const qint64 queued = scheduled.queuedMs - _scheduledAtTick.queuedMs;
+        _scheduledAtTick = scheduled;
+        const qint64 pressure = pressureStalledMs();
+        const qint64 stalledElsewhere = pressure - _pressureAtTick;
+        _pressureAtTick = pressure;
+        const qint64 stall = wall - ran - queued - stalledElsewhere;
+        if (stall > _longestStallMs) {
+            _longestStallMs = stall;
+            _stallReport = QStringLiteral("%1 ms: %2 ms between ticks, %3 ms ran, %4 ms ready, %5 ms stalled on memory or disk")
+                               .arg(stall).arg(wall).arg(ran).arg(queued).arg(stalledElsewhere);
+        }
     }
 
     QTimer _timer;
     QElapsedTimer _sinceTick;
     qint64 _cpuAtTick = 0;
-    qint64 _queuedAtTick = 0;
+    Scheduled _scheduledAtTick;
+    qint64 _pressureAtTick = 0;
     qint64 _longestFrameMs = 0;
     qint64 _longestStallMs = 0;
+    QString _stallReport;
     qint64 _startKiB = 0;
 };
+
+/// Holds a hostile answer until the screen is drawn and watched. A dropped connection cannot be
+/// held: it costs the screen nothing to read, only what it says matters.
+FakeReply heldForTheWatch(FakeReply reply)
+{
+    return reply.mode == FakeReply::Mode::Dropped ? reply : reply.held();
+}
+
+/// Draws the window now, with whatever was laid out meanwhile.
+void drawNow(QWidget &window)
+{
+    QCoreApplication::sendPostedEvents();
+    window.repaint();
+}
 
 enum class Screen { signIn, homeMembers, timetracker, messenger, accountingDashboard };
 
@@ -242,8 +301,8 @@ struct Stand {
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
     }
-    /// Types the credentials into the login page and signs in.
-    void signInThroughTheLoginPage()
+    /// Opens the login page and types the credentials in; pressLogin() signs in.
+    void fillTheLoginPage()
     {
         engine.backend.on("POST", "/api/auth/login",
                           reply(200, Json{{"id", "u1"}, {"email", "miriam@example.com"}, {"token", "tok-hostile"},
@@ -258,8 +317,9 @@ struct Stand {
         auto *password = child<QLineEdit>(login, "loginPassword");
         password->setFocus();
         QTest::keyClicks(password, QStringLiteral("werkstatt1"));
-        QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
+        drawNow(window);
     }
+    void pressLogin() { QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton); }
 
     ShellTestEngine engine;
     FakeCredentialStore credentials;
@@ -364,12 +424,16 @@ private Q_SLOTS:
         std::unique_ptr<Watch> watch;
         // What the screen shows once it has given up; empty while it still waits.
         std::function<QString()> failure;
+        // The answer held until the screen is drawn: building it is not what the reply costs.
+        ReplyHandle hostile;
+        const bool dropped = hostileReply(shape).mode == FakeReply::Mode::Dropped;
 
         switch (screen) {
         case Screen::signIn:
             backend.on("GET", "/api/company/list", hostileReply(shape).repeated());
+            stand.fillTheLoginPage();
             watch = std::make_unique<Watch>();
-            stand.signInThroughTheLoginPage();
+            stand.pressLogin();
             failure = [&] { return visibleText(child<QLabel>(stand.login, "loginErrorText")); };
             break;
         case Screen::homeMembers: {
@@ -378,46 +442,61 @@ private Q_SLOTS:
                 companies.push_back({{"company_id", id}, {"company_name", id}, {"is_default", id == std::string("c1")}});
             backend.on("GET", "/api/company/list", reply(200, Json{{"companies", companies}}));
             backend.on("GET", "/api/company/users", hostileReply(shape).repeated());
+            stand.fillTheLoginPage();
             watch = std::make_unique<Watch>();
-            stand.signInThroughTheLoginPage();
+            stand.pressLogin();
             QTRY_VERIFY_WITH_TIMEOUT(stand.engine.context->session().user(), 20000);
             // After one member list failed, the other companies' lists are not asked for.
             int memberRequests = 0;
             for (const RecordedRequest &request : backend.requests())
                 memberRequests += request.path() == "/api/company/users" ? 1 : 0;
             QCOMPARE(memberRequests, 1);
+            watch->pause();
             delete std::exchange(stand.login, nullptr);
             auto *dashboard = new DashboardScope(*stand.engine.context);
             stand.show(dashboard);
+            drawNow(stand.window);
+            watch->resume();
             failure = [dashboard] { return visibleText(child<QLabel>(dashboard, "membersNone")); };
             break;
         }
         case Screen::timetracker:
             stand.signInDirectly();
-            backend.on("GET", "/api/timetracking/list", hostileReply(shape).repeated());
-            watch = std::make_unique<Watch>();
+            hostile = backend.on("GET", "/api/timetracking/list", heldForTheWatch(hostileReply(shape)).repeated());
             stand.show(new TimetrackingScope(*stand.engine.context, TimetrackingScope::ScreenInputs{}));
+            QTRY_VERIFY_WITH_TIMEOUT(dropped || hostile.isWaiting(), 20000);
+            drawNow(stand.window);
+            watch = std::make_unique<Watch>();
+            hostile.release();
             failure = [&] { return toastText(stand.window); };
             break;
         case Screen::messenger: {
             stand.signInDirectly();
-            backend.on("GET", "/api/messenger/conversations/list", hostileReply(shape).repeated());
+            hostile = backend.on("GET", "/api/messenger/conversations/list",
+                                 heldForTheWatch(hostileReply(shape)).repeated());
             messenger = std::make_unique<Messenger>(stand);
             launcher = new GlobalChatLauncher(*stand.engine.context, *messenger->model, messenger->state,
                                               messenger->messenger);
             stand.show(launcher);
             QTRY_VERIFY(!messenger->model->isPresenceLoading());
-            watch = std::make_unique<Watch>();
             QTest::mouseClick(child<QToolButton>(launcher, "chatLauncherButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(dropped || hostile.isWaiting(), 20000);
+            drawNow(stand.window);
+            watch = std::make_unique<Watch>();
+            hostile.release();
             failure = [&launcher] { return visibleText(child<QLabel>(launcher, "chatLoadFailed")); };
             break;
         }
         case Screen::accountingDashboard: {
             stand.signInDirectly();
-            backend.on("GET", "/api/accounting/", hostileReply(shape).repeated(), FakeBackend::PathMatch::Prefix);
-            watch = std::make_unique<Watch>();
+            hostile = backend.on("GET", "/api/accounting/", heldForTheWatch(hostileReply(shape)).repeated(),
+                                 FakeBackend::PathMatch::Prefix);
             auto *page = new DesktopAccountingDashboardContent(*stand.engine.context, {}, nullptr, 30ms);
             stand.show(page);
+            QTRY_VERIFY_WITH_TIMEOUT(dropped || hostile.isWaiting(), 20000);
+            drawNow(stand.window);
+            watch = std::make_unique<Watch>();
+            hostile.release();
             failure = [page] {
                 return page->model().loading() ? QString() : visibleText(child<QLabel>(page, "dashboardError"));
             };
@@ -431,7 +510,7 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(said)).match(shown).hasMatch(), qPrintable(shown));
         QVERIFY2(!shown.contains(QLatin1Char('<')), qPrintable(shown));
         QVERIFY2(watch->longestFrameMs() <= kMaxFrameMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestFrameMs())));
-        QVERIFY2(watch->longestStallMs() <= kMaxStallMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestStallMs())));
+        QVERIFY2(watch->longestStallMs() <= kMaxStallMs, qPrintable(watch->stallReport()));
         QVERIFY2(watch->growthMiB() < kMaxGrowthMiB, qPrintable(QStringLiteral("%1 MiB").arg(watch->growthMiB())));
 
         if (screen == Screen::signIn) {

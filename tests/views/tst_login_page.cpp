@@ -155,6 +155,16 @@ class TestLoginPage : public QObject {
 
     QPushButton *loginButton() { return child<QPushButton>(_screen, "loginButton"); }
 
+    QString restoreReport(const LoginViewModel &login, const QStringList &windowCalls) const
+    {
+        QStringList sent;
+        for (const test::RecordedRequest &request : _engine->backend.requests())
+            sent << QString::fromLatin1(request.method + ' ' + request.target);
+        return QStringLiteral("window: [%1]; requests: [%2]; error: %3; log:\n%4")
+            .arg(windowCalls.join(u','), sent.join(u','), login.errorText().value_or(QStringLiteral("none")),
+                 _engine->logText());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -661,7 +671,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!scope->updateViewModel().busy());
         QTRY_VERIFY(scope->coordinator().autoLoginAttempted());
         QTRY_VERIFY(!scope->loginViewModel().isLoading());
-        QTRY_COMPARE(window.calls, windowCalls);
+        // A restore that ended otherwise than scripted says why: the calls that went out, the
+        // message it left and what the session log holds.
+        QTRY_VERIFY2(window.calls == windowCalls, qPrintable(restoreReport(scope->loginViewModel(), window.calls)));
         QCOMPARE(_engine->backend.requests().size() > 0, tokenStored);
         if (tokenStored)
             QCOMPARE(_engine->backend.requests().first().target, QByteArray("/api/auth/me"));

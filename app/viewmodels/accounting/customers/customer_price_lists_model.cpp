@@ -60,8 +60,12 @@ QList<AccountingPriceList> CustomerPriceListsModel::offered() const
 
 QCoro::Task<> CustomerPriceListsModel::loadLists()
 {
+    // The dialog that owns the model may close while a list is on its way.
+    Mounted mounted(this);
     auto listsRequest = _api.priceLists(_companyId);
     const ApiReply lists = co_await expectStatus(std::move(listsRequest));
+    if (!mounted)
+        co_return;
     QList<AccountingPriceList> priceLists;
     for (const Json &entry : decodeRecordList(lists, QStringLiteral("price_lists"))) {
         if (auto read = AccountingPriceList::fromJson(entry))
@@ -69,6 +73,8 @@ QCoro::Task<> CustomerPriceListsModel::loadLists()
     }
     auto assignedRequest = _api.customerPriceLists(_companyId, _customerId);
     const ApiReply assigned = co_await expectStatus(std::move(assignedRequest));
+    if (!mounted)
+        co_return;
     QList<AccountingCustomerPriceList> assignments;
     for (const Json &entry : decodeRecordList(assigned, QStringLiteral("assignments"))) {
         if (auto read = AccountingCustomerPriceList::fromJson(entry))

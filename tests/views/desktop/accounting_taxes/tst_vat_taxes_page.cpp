@@ -256,7 +256,7 @@ private Q_SLOTS:
                      reply(200, listOf("vat_returns", Json::array({{{"id", "v1"}, {"totals", totals}}}))).repeated());
         auto view = shown<VatReturnsView>();
         QDialog *dialog = view->showDetails(0);
-        QVERIFY(dialog);
+        QVERIFY2(dialog, qPrintable(view->state().error().value_or(QStringLiteral("no error"))));
         QStringList values;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             if (label->textFormat() == Qt::RichText)

@@ -459,10 +459,10 @@ private Q_SLOTS:
         // The next round sends: at most the one under way as the backend came back ended before.
         QVERIFY2(rounds.count() <= roundsWhileDown + 1, qPrintable(QString::number(rounds.count() - roundsWhileDown)));
         Json listed = Json::array({standing});
-        listed.push_back(createdEntry("S1", backend.lastRequest().json()));
+        listed.push_back(createdEntry("S1", lastCreateBody(backend)));
         firstCreate.release();
         QTRY_VERIFY_WITH_TIMEOUT(secondCreate.isWaiting(), 15000);
-        listed.push_back(createdEntry("S2", backend.lastRequest().json()));
+        listed.push_back(createdEntry("S2", lastCreateBody(backend)));
         backend.on("GET", "/api/timetracking/list", test::reply(200, Json{{"entries", listed}}).repeated());
         secondCreate.release();
 
@@ -502,6 +502,15 @@ private:
                     {"start", start.toUTC().toString(Qt::ISODateWithMs).toStdString()},
                     {"end", end.toUTC().toString(Qt::ISODateWithMs).toStdString()},
                     {"description", description.toStdString()}};
+    }
+    /// The body of the latest create sent: a list the screen asks for meanwhile may have come after.
+    static Json lastCreateBody(const test::FakeBackend &backend)
+    {
+        const QList<test::RecordedRequest> requests = backend.requests();
+        for (auto it = requests.crbegin(); it != requests.crend(); ++it)
+            if (it->method == "POST" && it->path() == "/api/timetracking/create")
+                return it->json();
+        return Json::object();
     }
     /// What the server lists for a create it was sent.
     static Json createdEntry(const char *id, const Json &body)
