@@ -11,8 +11,13 @@ NumberField::NumberField(const NumberRule &rule, QWidget *parent) : QLineEdit(pa
     connect(this, &QLineEdit::textEdited, this, [this] {
         const NumberReading read = reading();
         check();
-        if (read.ok())
+        if (read.ok()) {
+            _moved = true;
             Q_EMIT valueEdited(*read.value, read.digits);
+        } else if (_moved && _held.ok()) {
+            _moved = false;
+            Q_EMIT valueEdited(*_held.value, _held.digits);
+        }
     });
 }
 
@@ -28,6 +33,8 @@ void NumberField::setValue(std::optional<double> value)
     // A long value stays readable from its first digit rather than scrolled to its end.
     setCursorPosition(0);
     setRefused(false);
+    _held = reading();
+    _moved = false;
 }
 
 void NumberField::setFaultText(const QString &text)
@@ -53,6 +60,15 @@ void NumberField::check()
 {
     const NumberFault fault = reading().fault;
     setRefused(fault != NumberFault::none && (fault != NumberFault::empty || _blankRefused));
+}
+
+void NumberField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (const NumberReading read = reading(); read.ok()) {
+        _held = read;
+        _moved = false;
+    }
 }
 
 void NumberField::focusOutEvent(QFocusEvent *event)

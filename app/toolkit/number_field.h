@@ -35,10 +35,13 @@ public:
     void check();
 
 Q_SIGNALS:
-    /// An edit by the user that reads: the value and its exact digits.
+    /// An edit by the user that reads: the value and its exact digits. An edit that is refused
+    /// after one that read gives back the value the field held before the user began typing,
+    /// so that a half-typed "1.234,56" does not leave 1.234 behind.
     void valueEdited(double value, const QString &digits);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -49,6 +52,9 @@ private:
     QString _ownToolTip;
     bool _blankRefused = false;
     bool _refused = false;
+    // What the field stood for before the current typing, and whether an edit since changed it.
+    NumberReading _held;
+    bool _moved = false;
 };
 
 } // namespace palvero

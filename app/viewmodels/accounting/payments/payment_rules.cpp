@@ -120,14 +120,14 @@ PaymentForm initialPaymentForm(const std::optional<AccountingPayment> &existing,
     if (existing->paidAt)
         form.paidAt = existing->paidAt->date().toString(Qt::ISODate);
     if (existing->amount)
-        form.amount = numberCell(*existing->amount);
+        form.amount = amountFieldText(*existing->amount);
     if (existing->currency)
         form.currency = existing->currency->trimmed();
     form.paymentMethod = trimmedOr(existing->paymentMethod);
     form.reference = trimmedOr(existing->reference);
     form.note = trimmedOr(existing->note);
     if (existing->feeAmount)
-        form.feeAmount = numberCell(*existing->feeAmount);
+        form.feeAmount = amountFieldText(*existing->feeAmount);
     form.customerId = trimmedOr(existing->customerId);
     form.supplierIdText = trimmedOr(existing->supplierId);
     form.externalId = trimmedOr(existing->externalId);
