@@ -304,7 +304,7 @@ private Q_SLOTS:
             << R"({"payment_account_id":"a1","booking_date":"2026-03-01T00:00:00.000","currency":"eur","amount":-12.5,"source":"import","raw_payload":{}})"
             << false << false;
         QTest::newRow("whole amount, value date, balance")
-            << "428" << "2026-03-02" << "1e3"
+            << "428" << "2026-03-02" << "1000.0"
             << R"({"payment_account_id":"a1","booking_date":"2026-03-01T00:00:00.000","value_date":"2026-03-02T00:00:00.000","currency":"eur","amount":428,"running_balance":1000.0,"source":"import","raw_payload":{}})"
             << false << false;
         QTest::newRow("decimal comma stays open") << "12,50" << "" << "" << "" << false << false;

@@ -101,7 +101,8 @@ std::optional<Json> readTransferAmount(const QString &text)
     const NumberReading read = readNumber(text, amountFieldRule());
     if (!read.ok())
         return std::nullopt;
-    if (!read.digits.contains(u'.'))
+    // Typed without a point it stays a whole number on the wire, with one ("0.0") a decimal.
+    if (!text.contains(u'.'))
         return Json(read.digits.toLongLong());
     return Json(*read.value);
 }
