@@ -301,6 +301,37 @@ private Q_SLOTS:
         QCOMPARE(errorOf(named<QLineEdit>(&dialog, "paymentAmount")), QStringLiteral("Required"));
     }
 
+    void paymentAmountIsTakenAsTypedOrNamedWrong_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("comma") << "71,40" << "";
+        QTest::newRow("grouped") << "1.234,56" << "";
+        QTest::newRow("word") << "zwei" << "";
+        QTest::newRow("exponent and garbage") << "1e9x" << "";
+        QTest::newRow("cents") << "71.40" << "71.4";
+        QTest::newRow("large") << "123456789.12" << "123456789.12";
+        QTest::newRow("whole") << "100000" << "100000";
+    }
+    void paymentAmountIsTakenAsTypedOrNamedWrong()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, wire);
+        PaymentDialog dialog(language(), QStringLiteral("Zahlung hinzufügen"), AccountingPaymentDirection::inFlow, std::nullopt,
+                             {}, {}, QDate(2026, 3, 1));
+        auto *amount = named<QLineEdit>(&dialog, "paymentAmount");
+        QTest::keyClicks(amount, typed);
+        dialog.save();
+        if (wire.isEmpty()) {
+            QVERIFY(!dialog.result());
+            QCOMPARE(errorOf(amount), QStringLiteral("Invalid number"));
+            return;
+        }
+        QVERIFY(dialog.result());
+        QCOMPARE(errorOf(amount), QString());
+        QCOMPARE(QString::fromStdString(dialog.result()->amount->dump()), wire);
+    }
+
     void dialogsScrollOnALowWindow()
     {
         checkDialogScrollsOnALowWindow(new PaymentDialog(language(), QStringLiteral("Zahlung hinzufügen"),
