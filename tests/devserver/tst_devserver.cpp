@@ -758,6 +758,10 @@ void TestDevServer::signInTakesAsLongForUnknownAddresses()
                 client.send(loginRequest(account, kPassword));
                 QCOMPARE(client.reply().status, 200);
             }
+            // What the server does after a sign-in (a token written) must not fall on the next
+            // round's first attempt, which is a known one: one failure goes first, not timed.
+            QList<qint64> untimed;
+            QVERIFY(attempt(QStringLiteral("vorlauf-%1-%2@demo.palvero.example").arg(set).arg(round), untimed));
         }
         const qint64 knownNs = median(known);
         const qint64 unknownNs = median(unknown);

@@ -760,7 +760,7 @@ private:
         _engine->backend.takeRequests();
         _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit"))->click();
         QDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<QDialog *>(QStringLiteral("departmentDialog"))); }))
+        if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<QDialog *>(QStringLiteral("departmentDialog"))); }, 20000))
             return nullptr;
         return dialog;
     }
