@@ -149,6 +149,12 @@ QList<QWidget *> DialogHost::tabOrder() const
             child->isEnabled() && child->isVisibleTo(_dialog))
             stops.append(child);
     }
+    // A scroll area around fields is no stop of its own: Tab goes to the fields in it. One with
+    // nothing to focus inside stays a stop, for scrolling by keys.
+    stops.removeIf([&stops](const QWidget *stop) {
+        return std::any_of(stops.cbegin(), stops.cend(),
+                           [stop](const QWidget *other) { return other != stop && stop->isAncestorOf(other); });
+    });
     return inReadingOrder(_dialog.data(), stops);
 }
 
@@ -251,6 +257,14 @@ void DialogHost::showEvent(QShowEvent *event)
     // into a default one.
     if (_dialog && !_defaultButton)
         _defaultButton = findDefaultButton();
+    // Tab moves on from a multi-line text in a form, as from any other field; Enter still
+    // breaks its line.
+    if (_dialog) {
+        for (QTextEdit *text : _dialog->findChildren<QTextEdit *>())
+            text->setTabChangesFocus(true);
+        for (QPlainTextEdit *text : _dialog->findChildren<QPlainTextEdit *>())
+            text->setTabChangesFocus(true);
+    }
     InputBarrier::showEvent(event);
 }
 

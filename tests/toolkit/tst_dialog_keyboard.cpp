@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
@@ -56,7 +57,6 @@ struct Form {
     bool nameEnabled = true;
     bool okDefault = true;
     bool okEnabled = true;
-    bool notesTakeTab = false;
 };
 
 // Name / (disabled) kind count / (hidden) notes / Cancel OK, created bottom-up so that the
@@ -78,7 +78,6 @@ public:
         if (form.inputs) {
             notes = new QPlainTextEdit(this);
             notes->setObjectName(QStringLiteral("notes"));
-            notes->setTabChangesFocus(!form.notesTakeTab);
             auto *hidden = new QLineEdit(this);
             hidden->setObjectName(QStringLiteral("hidden"));
             hidden->hide();
@@ -197,20 +196,57 @@ private Q_SLOTS:
         dialog->reject();
     }
 
-    void aMultiLineTextKeepsTabAndEnter()
+    // Fields in a scroll area are stops of their own; the area around them is none.
+    void tabGoesThroughTheFieldsOfAScrollArea()
     {
         Screen screen;
-        auto *dialog = new FormDialog(Form{.notesTakeTab = true});
+        auto *dialog = new QDialog;
+        auto *layout = new QVBoxLayout(dialog);
+        auto *area = new QScrollArea(dialog);
+        area->setObjectName(QStringLiteral("area"));
+        auto *fields = new QWidget;
+        auto *column = new QVBoxLayout(fields);
+        for (const char *name : {"first", "second"}) {
+            auto *field = new QLineEdit(fields);
+            field->setObjectName(QLatin1String(name));
+            column->addWidget(field);
+        }
+        area->setWidget(fields);
+        area->setWidgetResizable(true);
+        layout->addWidget(area);
+        auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+        ok->setObjectName(QStringLiteral("ok"));
+        layout->addWidget(ok);
+        DialogHost::open(screen.opener, dialog);
+        QTRY_COMPARE(focusName(), QStringLiteral("first"));
+        const QStringList order{"first", "second", "ok"};
+        for (qsizetype i = 1; i <= order.size(); ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(focusName(), order.at(i % order.size()));
+        }
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("ok"));
+        dialog->reject();
+    }
+
+    // A multi-line text breaks its line on Enter and passes Tab on, as every field of a form does.
+    void aMultiLineTextTakesEnterAndPassesTab()
+    {
+        Screen screen;
+        auto *dialog = new FormDialog(Form{});
         QSignalSpy finished(dialog, &QDialog::finished);
         DialogHost::open(screen.opener, dialog);
         dialog->notes->setFocus();
         QTest::keyClicks(dialog->notes, QStringLiteral("a"));
-        press(Qt::Key_Tab);
         press(Qt::Key_Return);
         QTest::keyClicks(dialog->notes, QStringLiteral("b"));
-        QCOMPARE(focusName(), QStringLiteral("notes"));
-        QCOMPARE(dialog->notes->toPlainText(), QStringLiteral("a\t\nb"));
+        QCOMPARE(dialog->notes->toPlainText(), QStringLiteral("a\nb"));
         QCOMPARE(finished.size(), 0);
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("cancel"));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("notes"));
+        QCOMPARE(dialog->notes->toPlainText(), QStringLiteral("a\nb"));
         dialog->reject();
     }
 
