@@ -7,14 +7,69 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextEdit>
+
+#include <algorithm>
 
 namespace palvero {
 
 namespace {
+
 constexpr double kBarrierOpacity = 0.54;
+
+bool isInputField(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return !spin->isReadOnly();
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget);
+}
+
+/// `widgets` of `dialog` in reading order: rows top to bottom, a widget whose top lies within
+/// half the height of a row's first widget below that widget's top belonging to its row; each
+/// row left to right.
+template <typename Widget>
+QList<Widget *> inReadingOrder(const QDialog *dialog, const QList<Widget *> &widgets)
+{
+    struct Placed {
+        Widget *widget;
+        QRect box;
+    };
+    QList<Placed> placed;
+    placed.reserve(widgets.size());
+    for (Widget *widget : widgets)
+        placed.append({widget, QRect(widget->mapTo(dialog, QPoint()), widget->size())});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.box.top() < b.box.top(); });
+    QList<Widget *> order;
+    order.reserve(placed.size());
+    for (auto row = placed.begin(); row != placed.end();) {
+        const QRect first = row->box;
+        auto end = std::find_if(row + 1, placed.end(), [&first](const Placed &p) {
+            return p.box.top() - first.top() > first.height() / 2;
+        });
+        std::stable_sort(row, end, [](const Placed &a, const Placed &b) { return a.box.left() < b.box.left(); });
+        for (auto it = row; it != end; ++it)
+            order.append(it->widget);
+        row = end;
+    }
+    return order;
+}
+
 } // namespace
 
 QCoro::Task<int> DialogHost::finishedOf(QPointer<QDialog> dialog)
@@ -52,14 +107,13 @@ DialogHost *DialogHost::openFullScreen(QWidget *anchor, QDialog *dialog)
 
 DialogHost *DialogHost::present(DialogHost *host, QDialog *dialog)
 {
-    host->show();
     // Not QDialog::open(): window modality on an embedded child would block its own window;
-    // the barrier is the modality here.
+    // the barrier is the modality here. Placed first, so that the barrier showing reads the
+    // dialog's widgets where they stand when it picks the focus.
     dialog->setResult(0);
     dialog->show();
     host->placeDialog();
-    if (QWidget *target = host->focusTarget())
-        target->setFocus(Qt::OtherFocusReason);
+    host->show();
     return host;
 }
 
@@ -67,6 +121,10 @@ DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible
     : InputBarrier(window), _dialog(dialog), _dismissible(barrierDismissible), _fullScreen(fullScreen)
 {
     setObjectName(QStringLiteral("dialogHost"));
+    // Reparenting forgets the field the dialog gave the focus to; and the dialog's own show
+    // may move the focus before the barrier would note where it was.
+    _chosenFocus = dialog->focusWidget();
+    setReturnFocus(window->focusWidget());
     dialog->setParent(this, Qt::Widget);
     // Full screen it paints every pixel opaque: the page beneath counts as covered, so neither
     // it nor its animations repaint behind it.
@@ -82,21 +140,93 @@ DialogHost::DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible
     });
 }
 
+QList<QWidget *> DialogHost::tabOrder() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *child : _dialog->findChildren<QWidget *>()) {
+        // A spin box's or a combo box's own line edit hands its focus to its owner.
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy() && !child->isWindow() &&
+            child->isEnabled() && child->isVisibleTo(_dialog))
+            stops.append(child);
+    }
+    // A scroll area around fields is no stop of its own: Tab goes to the fields in it. One with
+    // nothing to focus inside stays a stop, for scrolling by keys.
+    stops.removeIf([&stops](const QWidget *stop) {
+        return std::any_of(stops.cbegin(), stops.cend(),
+                           [stop](const QWidget *other) { return other != stop && stop->isAncestorOf(other); });
+    });
+    return inReadingOrder(_dialog.data(), stops);
+}
+
+QPushButton *DialogHost::findDefaultButton() const
+{
+    QList<QPushButton *> autoDefaults;
+    for (QPushButton *button : _dialog->findChildren<QPushButton *>()) {
+        if (!button->isVisibleTo(_dialog))
+            continue;
+        if (button->isDefault())
+            return button;
+        if (button->autoDefault())
+            autoDefaults.append(button);
+    }
+    // A dialog that is a window makes an auto-default button its default; embedded it does
+    // not, and keeps whichever auto-default button last had the focus. The last one in reading
+    // order is the dialog's main action.
+    const QList<QPushButton *> order = inReadingOrder(_dialog.data(), autoDefaults);
+    return order.isEmpty() ? nullptr : order.last();
+}
+
 QWidget *DialogHost::focusTarget()
 {
-    if (!_dialog)
+    if (!_dialog || !_dialog->isVisible())
         return this;
-    for (QWidget *child : _dialog->findChildren<QWidget *>()) {
-        if (auto *button = qobject_cast<QAbstractButton *>(child); button && button->isVisibleTo(_dialog)) {
-            if (auto *push = qobject_cast<QPushButton *>(button); push && push->isDefault())
-                return push;
-        }
+    if (_chosenFocus && _dialog->isAncestorOf(_chosenFocus) && _chosenFocus->isVisible() &&
+        _chosenFocus->isEnabled())
+        return _chosenFocus;
+    const QList<QWidget *> order = tabOrder();
+    if (auto field = std::find_if(order.begin(), order.end(), isInputField); field != order.end())
+        return *field;
+    if (_defaultButton && _defaultButton->isVisible() && _defaultButton->isEnabled())
+        return _defaultButton;
+    return order.isEmpty() ? static_cast<QWidget *>(_dialog.data()) : order.first();
+}
+
+bool DialogHost::focusNextPrevChild(bool next)
+{
+    if (!isVisible())
+        return InputBarrier::focusNextPrevChild(next);
+    if (!_dialog || !_dialog->isVisible()) {
+        // The dialog closing with the focus inside: we hold it until we go and give it back.
+        setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    for (QWidget *child : _dialog->findChildren<QWidget *>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(_dialog) && child->isEnabled())
-            return child;
+    const QList<QWidget *> order = tabOrder();
+    if (order.isEmpty())
+        return true;
+    const QWidget *focus = QApplication::focusWidget();
+    const auto at = std::find_if(order.begin(), order.end(), [focus](const QWidget *stop) {
+        return focus && (stop == focus || stop->isAncestorOf(focus));
+    });
+    const qsizetype count = order.size();
+    qsizetype to = next ? 0 : count - 1;
+    if (at != order.end())
+        to = ((at - order.begin()) + (next ? 1 : count - 1)) % count;
+    QWidget *target = order.at(to);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget *parent = target->parentWidget(); parent && parent != _dialog; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(target);
     }
-    return _dialog;
+    return true;
+}
+
+bool DialogHost::pressDefault()
+{
+    if (!_defaultButton || !_defaultButton->isVisible())
+        return false;
+    if (_defaultButton->isEnabled())
+        _defaultButton->click();
+    return true;
 }
 
 bool DialogHost::eventFilter(QObject *watched, QEvent *event)
@@ -105,13 +235,37 @@ bool DialogHost::eventFilter(QObject *watched, QEvent *event)
     // leaving) while it is no longer a QDialog, and `_dialog` must not be read then.
     const QEvent::Type type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::LayoutRequest) && watched == _dialog) {
-        if (type == QEvent::KeyPress && !_dismissible &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return true;
+        if (type == QEvent::KeyPress) {
+            // Keys the focused widget left alone; Enter in a multi-line text never gets here.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!_dismissible && key->key() == Qt::Key_Escape)
+                return true;
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if (enter && modifiers == Qt::NoModifier && pressDefault())
+                return true;
+        }
         if (type == QEvent::LayoutRequest)
             placeDialog();
     }
     return InputBarrier::eventFilter(watched, event);
+}
+
+void DialogHost::showEvent(QShowEvent *event)
+{
+    // Before anything in the dialog has the focus: an auto-default button that gets it turns
+    // into a default one.
+    if (_dialog && !_defaultButton)
+        _defaultButton = findDefaultButton();
+    // Tab moves on from a multi-line text in a form, as from any other field; Enter still
+    // breaks its line.
+    if (_dialog) {
+        for (QTextEdit *text : _dialog->findChildren<QTextEdit *>())
+            text->setTabChangesFocus(true);
+        for (QPlainTextEdit *text : _dialog->findChildren<QPlainTextEdit *>())
+            text->setTabChangesFocus(true);
+    }
+    InputBarrier::showEvent(event);
 }
 
 void DialogHost::barrierPressed(const QPoint &pos)

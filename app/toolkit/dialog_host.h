@@ -10,12 +10,22 @@
 #include <memory>
 #include <type_traits>
 
+class QPushButton;
+
 namespace palvero {
 
 /// A modal barrier over a window that holds one dialog in its middle. The dialog becomes a
 /// child widget of the barrier, is opened with `open()`, and the barrier goes away with it once
 /// it finished. A click beside the dialog rejects it when the barrier is dismissible; a
 /// barrier that is not dismissible also ignores Escape.
+///
+/// The keyboard: the dialog opens with the focus on the widget it gave the focus to before it
+/// was opened (`setFocus` on a field in its constructor), else on its first enabled input
+/// field, else on its default button, else on its first focusable widget. Tab and Shift+Tab
+/// go through its enabled inputs and buttons in reading order (rows top to bottom, each left
+/// to right) and wrap around inside it. Enter in a single-line field presses the default
+/// button, or when the dialog has none, its last auto-default push button; nothing when that
+/// is disabled. Once the dialog finished, the focus goes back to where it was before.
 ///
 /// The dialog gets the property `styleRole` = "dialogPanel"; the barrier paints its panel.
 ///
@@ -46,16 +56,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QWidget *focusTarget() override;
     void barrierPressed(const QPoint &pos) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     DialogHost(QWidget *window, QDialog *dialog, bool barrierDismissible, bool fullScreen);
     static DialogHost *present(DialogHost *host, QDialog *dialog);
     static QCoro::Task<int> finishedOf(QPointer<QDialog> dialog);
     void placeDialog();
+    /// The dialog's enabled, shown widgets that Tab stops at, in reading order.
+    QList<QWidget *> tabOrder() const;
+    QPushButton *findDefaultButton() const;
+    bool pressDefault();
 
     QPointer<QDialog> _dialog;
+    QPointer<QWidget> _chosenFocus;
+    QPointer<QPushButton> _defaultButton;
     bool _dismissible;
     bool _fullScreen;
 };

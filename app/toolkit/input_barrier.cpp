@@ -5,13 +5,23 @@
 
 namespace palvero {
 
-InputBarrier::InputBarrier(QWidget *parent) : QWidget(parent)
+namespace {
+
+bool canTakeFocus(const QWidget *widget)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+} // namespace
+
+InputBarrier::InputBarrier(QWidget *parent, Blocks blocks) : QWidget(parent), _blocks(blocks)
+{
+    setFocusPolicy(blocks == Blocks::allInput ? Qt::StrongFocus : Qt::NoFocus);
     setGeometry(parent->rect());
     parent->installEventFilter(this);
-    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
-                          [this](QWidget *, QWidget *now) { keepFocus(now); });
+    if (blocks == Blocks::allInput)
+        _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget *, QWidget *now) { keepFocus(now); });
 }
 
 // ~QWidget clears the focus, and the focus change it announces must not reach a barrier that
@@ -19,6 +29,18 @@ InputBarrier::InputBarrier(QWidget *parent) : QWidget(parent)
 InputBarrier::~InputBarrier()
 {
     disconnect(_focusWatch);
+    if (!isVisible() || !holdsFocus() || !_returnFocus)
+        return;
+    // Not now: the widget to return to may belong to a parent that is being destroyed with us.
+    // Once our children have gone (and with them the focus), it takes the focus if it still can.
+    QPointer<QWidget> target = _returnFocus;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target] {
+            if (canTakeFocus(target) && !target->window()->focusWidget())
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool InputBarrier::isTopmostBarrier() const
@@ -30,6 +52,12 @@ bool InputBarrier::isTopmostBarrier() const
             return false;
     }
     return true;
+}
+
+bool InputBarrier::holdsFocus() const
+{
+    const QWidget *focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
 }
 
 bool InputBarrier::eventFilter(QObject *watched, QEvent *event)
@@ -44,7 +72,30 @@ void InputBarrier::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     setGeometry(parentWidget()->rect());
     raise();
+    if (_blocks == Blocks::allInput)
+        takeFocus();
+}
+
+void InputBarrier::takeFocus()
+{
+    QWidget *current = window()->focusWidget();
+    // A veil over a list leaves a field elsewhere in the window alone.
+    if (current && current != parentWidget() && !parentWidget()->isAncestorOf(current))
+        return;
+    if (current && current != this && !isAncestorOf(current))
+        _returnFocus = current;
     if (QWidget *target = focusTarget())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void InputBarrier::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    const QPointer<QWidget> target = std::exchange(_returnFocus, nullptr);
+    if (_blocks != Blocks::allInput || !canTakeFocus(target) || isAncestorOf(target))
+        return;
+    // Before Qt moves a focus left inside us to the next widget in the window's chain.
+    if (!window()->focusWidget() || holdsFocus())
         target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -55,10 +106,14 @@ void InputBarrier::keepFocus(QWidget *now)
     // barrier over a larger part of the window (a dialog over a busy veil) would never end.
     if (!now || !isVisible() || !isTopmostBarrier() || now->window() != window())
         return;
-    if (!parentWidget()->isAncestorOf(now))
+    if (now != parentWidget() && !parentWidget()->isAncestorOf(now))
         return;
     if (now == this || isAncestorOf(now))
         return;
+    // Focus sent beneath us while we are up (a dialog closing over a busy list) is where it
+    // goes back to once we are gone.
+    if (!_returnFocus)
+        _returnFocus = now;
     if (QWidget *target = focusTarget(); target && target != now)
         target->setFocus(Qt::OtherFocusReason);
 }
@@ -86,7 +141,10 @@ void InputBarrier::wheelEvent(QWheelEvent *event)
 
 void InputBarrier::keyPressEvent(QKeyEvent *event)
 {
-    event->accept();
+    if (_blocks == Blocks::allInput)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace palvero

@@ -468,12 +468,12 @@ void TestDevServer::presenceReachesTheSocketsOfCompanions()
     FrameLog ownerFrames(owner);
     QSignalSpy ownerConnected(&owner, &QWebSocket::connected);
     owner.open(socketUrl(_ownerToken, QStringLiteral("client-owner")));
-    QVERIFY(ownerConnected.wait());
+    QVERIFY(ownerConnected.wait(30000));
 
     auto admin = std::make_unique<QWebSocket>();
     QSignalSpy adminConnected(admin.get(), &QWebSocket::connected);
     admin->open(socketUrl(_adminToken, QStringLiteral("client-admin")));
-    QVERIFY(adminConnected.wait());
+    QVERIFY(adminConnected.wait(30000));
     const QString adminId = idOf(_adminToken);
     QVERIFY(ownerFrames.waitFor(presenceOf(adminId, true)));
 
@@ -481,7 +481,7 @@ void TestDevServer::presenceReachesTheSocketsOfCompanions()
     QWebSocket adminAgain;
     QSignalSpy againConnected(&adminAgain, &QWebSocket::connected);
     adminAgain.open(socketUrl(_adminToken, QStringLiteral("client-admin-2")));
-    QVERIFY(againConnected.wait());
+    QVERIFY(againConnected.wait(30000));
     admin->close();
     admin.reset();
     adminAgain.close();
@@ -513,13 +513,13 @@ void TestDevServer::refusedSocketIsNeverOpened()
     FrameLog watcherFrames(watcher);
     QSignalSpy watcherConnected(&watcher, &QWebSocket::connected);
     watcher.open(socketUrl(_adminToken, QStringLiteral("watcher")));
-    QVERIFY(watcherConnected.wait());
+    QVERIFY(watcherConnected.wait(30000));
 
     QWebSocket socket;
     QSignalSpy connected(&socket, &QWebSocket::connected);
     QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
     socket.open(socketUrl(token, clientId, path));
-    QVERIFY(failed.wait());
+    QVERIFY(failed.wait(30000));
     QCOMPARE(connected.count(), 0);
     // A companion who comes online afterwards is told to the watcher after anything the refused
     // attempt had brought it; then he leaves again.
@@ -527,7 +527,7 @@ void TestDevServer::refusedSocketIsNeverOpened()
         QWebSocket member;
         QSignalSpy memberConnected(&member, &QWebSocket::connected);
         member.open(socketUrl(_memberToken, QStringLiteral("client-member-probe")));
-        QVERIFY(memberConnected.wait());
+        QVERIFY(memberConnected.wait(30000));
         QVERIFY(watcherFrames.waitFor(presenceOf(_memberId, true)));
         member.close();
     }
@@ -705,24 +705,31 @@ void TestDevServer::concurrentCorrectSignInsAreAllAccepted()
 
 void TestDevServer::otherRequestsAreAnsweredDuringSignIns()
 {
-    std::vector<std::unique_ptr<RawConnection>> signIns;
-    for (int i = 0; i < 4; ++i) {
-        signIns.push_back(std::make_unique<RawConnection>(_server->port()));
-        QVERIFY(signIns.back()->waitConnected());
-    }
-    RawConnection other(_server->port());
-    QVERIFY(other.waitConnected());
-
-    for (const auto &connection : signIns)
-        connection->send(loginRequest(kMember, kPassword));
-    other.send(meRequest(_ownerToken));
-    QCOMPARE(other.reply().status, 200);
     // Measured against the password checks rather than a fixed time, which a loaded machine misses:
-    // had the checks held the event loop, all four answers would have gone out first. A loaded
-    // machine may still finish one check off the loop before this answer.
-    QVERIFY(std::any_of(signIns.begin(), signIns.end(), [](const auto &connection) { return !connection->hasReceived(); }));
-    for (const auto &connection : signIns)
-        QCOMPARE(connection->reply().status, 200);
+    // had the checks held the event loop, all four answers would have gone out first. A machine
+    // short of CPU or memory may still finish every check off the loop before this answer once;
+    // that does not repeat, a blocked loop would.
+    for (int measurement = 0; measurement < 3; ++measurement) {
+        std::vector<std::unique_ptr<RawConnection>> signIns;
+        for (int i = 0; i < 4; ++i) {
+            signIns.push_back(std::make_unique<RawConnection>(_server->port()));
+            QVERIFY(signIns.back()->waitConnected());
+        }
+        RawConnection other(_server->port());
+        QVERIFY(other.waitConnected());
+
+        for (const auto &connection : signIns)
+            connection->send(loginRequest(kMember, kPassword));
+        other.send(meRequest(_ownerToken));
+        QCOMPARE(other.reply().status, 200);
+        const bool answeredFirst =
+            std::any_of(signIns.begin(), signIns.end(), [](const auto &connection) { return !connection->hasReceived(); });
+        for (const auto &connection : signIns)
+            QCOMPARE(connection->reply().status, 200);
+        if (answeredFirst)
+            return;
+    }
+    QFAIL("every sign-in was answered before the request beside them, three times over");
 }
 
 void TestDevServer::signInTakesAsLongForUnknownAddresses()
@@ -758,6 +765,10 @@ void TestDevServer::signInTakesAsLongForUnknownAddresses()
                 client.send(loginRequest(account, kPassword));
                 QCOMPARE(client.reply().status, 200);
             }
+            // What the server does after a sign-in (a token written) must not fall on the next
+            // round's first attempt, which is a known one: one failure goes first, not timed.
+            QList<qint64> untimed;
+            QVERIFY(attempt(QStringLiteral("vorlauf-%1-%2@demo.palvero.example").arg(set).arg(round), untimed));
         }
         const qint64 knownNs = median(known);
         const qint64 unknownNs = median(unknown);
@@ -791,7 +802,7 @@ void TestDevServer::expiredTokenIsRefused()
     QSignalSpy connected(&socket, &QWebSocket::connected);
     QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
     socket.open(socketUrl(old, QStringLiteral("client-expired")));
-    QVERIFY(failed.wait());
+    QVERIFY(failed.wait(30000));
     QCOMPARE(connected.count(), 0);
 }
 

@@ -433,7 +433,7 @@ private:
         (void)QTest::qWaitFor([&] {
             dialog = root.window()->findChild<DashboardCustomizeDialog *>();
             return dialog != nullptr;
-        });
+        }, 20000);
         return dialog;
     }
 

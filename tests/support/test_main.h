@@ -39,3 +39,25 @@ Q_DECLARE_METATYPE(std::optional<QDateTime>)
             QTEST_SET_MAIN_SOURCE_PATH                                                            \
             return QTest::qExec(&tc, argc, argv);                                                 \
         });
+
+// A sanitizer build on a loaded machine can take seconds for a step that takes milliseconds on
+// its own: the QTRY_* forms without a limit of their own wait as long as a generous one.
+#define PALVERO_TEST_TRY_MS 30000
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, PALVERO_TEST_TRY_MS)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_EQ
+#define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_NE
+#define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_LT
+#define QTRY_COMPARE_LT(left, right) QTRY_COMPARE_LT_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_LE
+#define QTRY_COMPARE_LE(left, right) QTRY_COMPARE_LE_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_GT
+#define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)
+#undef QTRY_COMPARE_GE
+#define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, PALVERO_TEST_TRY_MS)

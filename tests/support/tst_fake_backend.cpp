@@ -271,7 +271,7 @@ private Q_SLOTS:
             handle.release();
         QSignalSpy received(_backend.get(), &FakeBackend::requestReceived);
         auto held = fetch(&nam, _backend->httpBase().resolved(QUrl("api/held")), "POST", "{}");
-        QVERIFY(received.wait());
+        QVERIFY(received.wait(30000));
         QCOMPARE(handle.isWaiting(), !releaseFirst);
         if (!releaseFirst) {
             // A second request on another connection gives the client time to see a stray answer.
@@ -406,9 +406,9 @@ private Q_SLOTS:
         QUrl url = _backend->wsUrl();
         url.setQuery(QStringLiteral("token=a%20b+c&client_id=42"));
         client.open(url);
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(30000));
         // The client may see the handshake answer a little later than the server.
-        QVERIFY(clientOpen.count() == 1 || clientOpen.wait());
+        QVERIFY(clientOpen.count() == 1 || clientOpen.wait(30000));
         QCOMPARE(_backend->wsRequestTarget(0), QStringLiteral("/ws?token=a%20b+c&client_id=42"));
         QCOMPARE(_backend->wsConnectionCount(), 1);
         QCOMPARE(_backend->wsOpenCount(), 1);
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QSignalSpy binary(_backend.get(), &FakeBackend::wsBinaryReceived);
         client.sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
         client.sendBinaryMessage(QByteArray("\x00\x01", 2));
-        QVERIFY(binary.wait());
+        QVERIFY(binary.wait(30000));
         QCOMPARE(_backend->wsTextFrames(), QStringList{QStringLiteral(R"({"type":"ping"})")});
         QCOMPARE(_backend->wsBinaryFrames(0), QList<QByteArray>{QByteArray("\x00\x01", 2)});
         QCOMPARE(text.count(), 1);
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QSignalSpy pushedBinary(&client, &QWebSocket::binaryMessageReceived);
         _backend->wsSendText(QStringLiteral(R"({"event":"chat"})"));
         _backend->wsSendBinary("raw");
-        QVERIFY(pushedBinary.wait());
+        QVERIFY(pushedBinary.wait(30000));
         QCOMPARE(pushedText.count(), 1);
         QCOMPARE(pushedText.first().first().toString(), QStringLiteral(R"({"event":"chat"})"));
         QCOMPARE(pushedBinary.first().first().toByteArray(), QByteArray("raw"));
@@ -438,16 +438,16 @@ private Q_SLOTS:
         QWebSocket second;
         QSignalSpy connected(_backend.get(), &FakeBackend::wsClientConnected);
         first.open(_backend->wsUrl());
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(30000));
         second.open(_backend->wsUrl());
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(30000));
         QCOMPARE(_backend->wsConnectionCount(), 2);
 
         QSignalSpy firstText(&first, &QWebSocket::textMessageReceived);
         QSignalSpy secondText(&second, &QWebSocket::textMessageReceived);
         _backend->wsSendText(QStringLiteral("only second"), 1);
         _backend->wsSendText(QStringLiteral("everyone"));
-        QVERIFY(firstText.wait());
+        QVERIFY(firstText.wait(30000));
         QTRY_COMPARE(secondText.count(), 2);
         // Frames of one socket arrive in order, so "everyone" first means nothing else came.
         QCOMPARE(firstText.first().first().toString(), QStringLiteral("everyone"));
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QSignalSpy closed(&first, &QWebSocket::disconnected);
         QSignalSpy serverSaw(_backend.get(), &FakeBackend::wsClientDisconnected);
         _backend->wsClose(0, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("bye"));
-        QVERIFY(closed.wait());
+        QVERIFY(closed.wait(30000));
         QCOMPARE(first.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
         QCOMPARE(first.closeReason(), QStringLiteral("bye"));
         QTRY_COMPARE(serverSaw.count(), 1);

@@ -296,7 +296,7 @@ private Q_SLOTS:
                          {QLatin1String(kWriterArgument), kind, folder.path(), QString::number(next)});
             QVERIFY(writer.waitForStarted());
             // Once the first write of this run is in, a random moment later.
-            QVERIFY2(writer.waitForReadyRead(20000), "the writer never committed anything");
+            QVERIFY2(writer.waitForReadyRead(120000), "the writer never committed anything");
             QThread::msleep(random.bounded(kKillWindowMs));
             writer.kill();
             QVERIFY(writer.waitForFinished(10000));

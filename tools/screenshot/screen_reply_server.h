@@ -15,7 +15,8 @@
 namespace palvero::screenshot {
 
 /// Answers each request with the body of the first path that starts it: "FAIL" answers status 500
-/// with `failBody`, "HOLD" never answers (the page stays busy).
+/// with `failBody`, "HOLD" never answers (the page stays busy). It keeps the paths it was asked
+/// for, so that a test can tell which calls a screen made.
 class ScreenReplyServer final : public QTcpServer {
 public:
     ScreenReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent,
@@ -30,6 +31,7 @@ public:
                     if (!request.contains("\r\n\r\n"))
                         return;
                     const QByteArray target = request.split(' ').value(1);
+                    _requested.append(target);
                     QByteArray body = "{}";
                     for (const auto &[path, answer] : _bodies) {
                         if (target.startsWith(path)) {
@@ -52,8 +54,12 @@ public:
         });
     }
 
+    /// The paths (with their queries) of the requests so far, oldest first.
+    const QList<QByteArray> &requested() const { return _requested; }
+
 private:
     QList<std::pair<QByteArray, QByteArray>> _bodies;
+    QList<QByteArray> _requested;
     QByteArray _failBody;
 };
 

@@ -118,7 +118,7 @@ private Q_SLOTS:
         query.addQueryItem(QStringLiteral("client_id"), QStringLiteral("owner-client"));
         url.setQuery(query);
         socket.open(url);
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(30000));
 
         const auto outcome = [&](const char *path, Json body, const QString &token) -> Json {
             const std::string id = "req-" + std::to_string(++_requests);

@@ -109,6 +109,7 @@ public:
         layout->addLayout(buttons);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(save, &QPushButton::clicked, this, &QDialog::accept);
+        _name->setFocus();
     }
 
     QString name() const { return _name->text().trimmed(); }
@@ -116,13 +117,6 @@ public:
     std::optional<QString> description() const
     {
         return plantrail_ui::noneWhenEmpty(_description->toPlainText().trimmed());
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QDialog::showEvent(event);
-        _name->setFocus();
     }
 
 private:

@@ -124,11 +124,7 @@ PlantrailCreateDialog::PlantrailCreateDialog(EngineContext &context, Kind kind,
     });
     if (kind == Kind::project)
         syncCreate();
-}
-
-void PlantrailCreateDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
+    // Before the space drop-down, which comes first in the project form.
     _name->setFocus();
 }
 

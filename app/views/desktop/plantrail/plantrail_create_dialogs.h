@@ -37,9 +37,6 @@ public:
     QComboBox *spaceField() const { return _space; }
     QPushButton *createButton() const { return _create; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void syncCreate();
 

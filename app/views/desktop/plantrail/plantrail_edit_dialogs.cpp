@@ -150,11 +150,6 @@ PlantrailEditEntityDialog::PlantrailEditEntityDialog(Kind kind, PlantrailViewMod
     fields()->addWidget(
         plantrail_ui::fieldLabel(text(context, "plantrail.screen.descriptionOptional"), this));
     fields()->addWidget(_description);
-}
-
-void PlantrailEditEntityDialog::showEvent(QShowEvent *event)
-{
-    PlantrailEditDialog::showEvent(event);
     _name->setFocus();
 }
 

@@ -73,7 +73,6 @@ protected:
     std::optional<QString> check() override;
     QCoro::Task<bool> submit() override;
     void setInputsEnabled(bool enabled) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     Kind _kind;

@@ -298,7 +298,7 @@ ContentPlaceholder::ContentPlaceholder(const QString &headline, const QString &m
 }
 
 LoadingOverlay::LoadingOverlay(QWidget *target, const QString &message, int maxCardWidth)
-    : InputBarrier(target), _card(new QFrame(this)), _label(new QLabel(_card))
+    : InputBarrier(target, Blocks::pointerOnly), _card(new QFrame(this)), _label(new QLabel(_card))
 {
     setObjectName(QStringLiteral("plantrailLoadingOverlay"));
     _card->setProperty("styleRole", QStringLiteral("card"));

@@ -67,8 +67,9 @@ private:
     QLabel *_message;
 };
 
-/// A veil over a busy card that keeps input from it: the surface at 55 % (dark) or 70 % (light),
-/// rounded 12, with a small raised card holding a spinner and the message.
+/// A veil over a busy card that keeps the pointer from it: the surface at 55 % (dark) or 70 %
+/// (light), rounded 12, with a small raised card holding a spinner and the message. The keyboard
+/// goes on: a search typed into the card is not cut off by a reload.
 class LoadingOverlay final : public InputBarrier {
     Q_OBJECT
 public:

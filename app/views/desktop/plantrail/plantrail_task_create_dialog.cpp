@@ -96,12 +96,12 @@ PlantrailTaskCreateDialog::PlantrailTaskCreateDialog(
     _form->setColumns(_viewModel.columns());
     _form->setStatus(_selectedColumn);
     sync();
+    _form->titleField()->setFocus();
 }
 
 void PlantrailTaskCreateDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    _form->titleField()->setFocus();
     if (!_membersLoadStarted) {
         _membersLoadStarted = true;
         fireAndForget(loadMembers(), _context.log(), QStringLiteral("Plantrail members not loaded"));

@@ -136,12 +136,12 @@ PlantrailTaskQuickEditDialog::PlantrailTaskQuickEditDialog(EngineContext &contex
     connect(&_viewModel, &ChangeNotifier::changed, this, [this] { sync(); });
     _busyLayer->raise();
     sync();
+    _form->titleField()->setFocus();
 }
 
 void PlantrailTaskQuickEditDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    _form->titleField()->setFocus();
     _busyLayer->setGeometry(_frame->formScroll()->rect());
     if (!_loadStarted) {
         _loadStarted = true;

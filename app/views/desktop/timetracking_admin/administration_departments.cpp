@@ -10,6 +10,7 @@
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "views/desktop/timetracking_admin/admin_widgets.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -203,6 +204,10 @@ QCoro::Task<> DepartmentDialog::runSave()
     Mounted self(this);
     setSaving(true);
     _error->setError(std::nullopt);
+    // A save goes on when the dialog closes meanwhile, so that the members chosen are not lost;
+    // after each step it reaches the view model only through what it holds itself.
+    QPointer<TimetrackingVacationViewModel> vm(&_vm);
+    const QString companyId = _companyId;
     try {
         const QString name = _name->text().trimmed();
         if (name.isEmpty())
@@ -210,15 +215,17 @@ QCoro::Task<> DepartmentDialog::runSave()
         QStringList ids(_selected.begin(), _selected.end());
         std::sort(ids.begin(), ids.end());
         if (!_department) {
-            QCoro::Task<> create = _vm.createDepartment(_companyId, name, ids);
+            QCoro::Task<> create = vm->createDepartment(companyId, name, ids);
             co_await std::move(create);
         } else {
             const QString departmentId = _department->id;
             if (name != _department->name) {
-                QCoro::Task<> rename = _vm.updateDepartment(_companyId, departmentId, name);
+                QCoro::Task<> rename = vm->updateDepartment(companyId, departmentId, name);
                 co_await std::move(rename);
             }
-            QCoro::Task<> members = _vm.setDepartmentMembers(_companyId, departmentId, ids);
+            if (!vm)
+                co_return;
+            QCoro::Task<> members = vm->setDepartmentMembers(companyId, departmentId, ids);
             co_await std::move(members);
         }
     } catch (const std::exception &failure) { // shown in the dialog, which stays open
@@ -228,7 +235,9 @@ QCoro::Task<> DepartmentDialog::runSave()
         }
         co_return;
     }
-    QCoro::Task<> reload = _vm.refreshDepartments(_companyId);
+    if (!vm)
+        co_return;
+    QCoro::Task<> reload = vm->refreshDepartments(companyId);
     co_await std::move(reload);
     if (self && isVisible())
         accept();
@@ -285,8 +294,11 @@ private:
     QCoro::Task<> runDelete()
     {
         Mounted self(this);
+        // The list is reloaded also when the dialog went meanwhile, through what it holds itself.
+        QPointer<TimetrackingVacationViewModel> vm(&_vm);
+        const QString companyId = _companyId;
         try {
-            QCoro::Task<> removal = _vm.deleteDepartment(_companyId, _department.id);
+            QCoro::Task<> removal = vm->deleteDepartment(companyId, _department.id);
             co_await std::move(removal);
         } catch (const std::exception &failure) { // shown in the dialog; "Schließen" closes it
             if (self) {
@@ -297,7 +309,9 @@ private:
             }
             co_return;
         }
-        QCoro::Task<> reload = _vm.refreshDepartments(_companyId);
+        if (!vm)
+            co_return;
+        QCoro::Task<> reload = vm->refreshDepartments(companyId);
         co_await std::move(reload);
         if (self && isVisible()) {
             _running = false;

@@ -9,6 +9,7 @@
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "views/desktop/timetracking_admin/admin_widgets.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -145,16 +146,22 @@ QCoro::Task<> MemberSettingsDialog::runSave()
     const std::optional<qint64> hours = admin_rules::parseWhole(_hours->text());
     const bool sendHours = admin_rules::hoursSent(_hours->text(), _member.monthlyWorkHours);
     const int workdays = _workdays->currentData().toInt();
+    // A save goes on when the dialog closes meanwhile; after each step it reaches the view model
+    // only through what it holds itself.
+    QPointer<TimetrackingVacationViewModel> vm(&_vm);
+    const QString companyId = _companyId;
+    const QString userId = _member.userId;
+    const int year = _year;
     try {
         if (hours && *hours < 0)
             throw TimetrackingFailure(QStringLiteral("Monatliche Stunden müssen >= 0 sein."));
         QCoro::Task<> settings =
-            _vm.setMemberSettings(_companyId, _member.userId, sendHours,
+            vm->setMemberSettings(companyId, userId, sendHours,
                                   hours ? std::optional<double>(double(*hours)) : std::nullopt, workdays);
         co_await std::move(settings);
-        if (allowance) {
+        if (allowance && vm) {
             QCoro::Task<mervane_shared::VacationAllowance> stored =
-                _vm.setAllowance(_companyId, _member.userId, _year, double(*allowance));
+                vm->setAllowance(companyId, userId, year, double(*allowance));
             co_await std::move(stored);
         }
     } catch (const std::exception &failure) { // shown in the dialog, which stays open
@@ -164,7 +171,9 @@ QCoro::Task<> MemberSettingsDialog::runSave()
         }
         co_return;
     }
-    QCoro::Task<> reload = _vm.refreshMembers(_companyId, _year);
+    if (!vm)
+        co_return;
+    QCoro::Task<> reload = vm->refreshMembers(companyId, year);
     co_await std::move(reload);
     if (self && isVisible())
         accept();

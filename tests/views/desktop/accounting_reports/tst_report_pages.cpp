@@ -98,7 +98,7 @@ class TestReportPages final : public QObject {
         std::unique_ptr<ReportPage> page = makePage(kind, context());
         page->resize(size);
         page->show();
-        if (!QTest::qWaitFor([&] { return queriesOf(kind).size() == 1 && !page->state().busy(); }))
+        if (!QTest::qWaitFor([&] { return queriesOf(kind).size() == 1 && !page->state().busy(); }, 20000))
             return nullptr;
         return page;
     }

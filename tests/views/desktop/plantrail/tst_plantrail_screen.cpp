@@ -375,6 +375,87 @@ private Q_SLOTS:
                  QStringLiteral("Keine Treffer"));
     }
 
+    void theSearchKeepsTheFocusAndItsKeysThroughARefresh()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && !model().spaces().isEmpty());
+        screen.onShowSpaces();
+        QVERIFY(activate());
+        auto *list = screen.findChild<PlantrailSpacesList *>();
+        auto *search = list->findChild<QLineEdit *>(QStringLiteral("plantrailSpacesSearch"));
+        auto *veil = list->findChild<QWidget *>(QStringLiteral("plantrailLoadingOverlay"));
+        search->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        _engine->backend.clear();
+        ReplyHandle spaces = _engine->backend.on(
+            "GET", api("plantrail/spaces/list"),
+            reply(200, Json{{"spaces", maps({space("s1", "Werkstatt"), space("s2", "Aufträge")})}}).held());
+        serveCompany(_engine->backend);
+        auto *refresh = list->findChild<QToolButton *>(QStringLiteral("plantrailSpacesRefresh"));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(veil->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wer"));
+        spaces.release();
+        QTRY_VERIFY(!model().isBusy());
+        QVERIFY(!veil->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
+        QCOMPARE(QApplication::focusWidget(), search);
+        QCOMPARE(search->text(), QStringLiteral("werk"));
+        QCOMPARE(list->shownSpaces().size(), 1);
+    }
+
+    // Typed right after opening and confirmed by Enter alone, from the keyboard only.
+    void createDialogsTakeTheNameAndEnter_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("space") << "space" << QByteArray("plantrail/spaces/create");
+        QTest::newRow("project, whose space comes first") << "project" << QByteArray("plantrail/projects/create");
+        QTest::newRow("column") << "column" << QByteArray("plantrail/columns/create");
+    }
+    void createDialogsTakeTheNameAndEnter()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, path);
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        QVERIFY(activate());
+        _engine->backend.on("POST", api(path.constData()), reply(200, Json{{"id", "n1"}}));
+        QCoro::Task<> task = kind == u"space" ? plantrail_dialogs::createSpace(&screen, *_engine->context, model())
+                             : kind == u"project"
+                                 ? plantrail_dialogs::createProject(&screen, *_engine->context, model())
+                                 : plantrail_dialogs::createColumn(&screen, *_engine->context, model());
+        auto *dialog = findAnywhere<PlantrailCreateDialog>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Halle 3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoro::waitFor(std::move(task));
+        const auto sent = _engine->requestsTo("POST", path.constData());
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json()["name"], Json("Halle 3"));
+    }
+
+    void theEditSpaceDialogOpensOnItsNameAndSavesOnEnter()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && !model().spaces().isEmpty());
+        QVERIFY(activate());
+        _engine->backend.on("POST", api("plantrail/spaces/update"), reply(200, Json{{"id", "s1"}}));
+        auto task = plantrail_dialogs::editSpace(&screen, model(), *_engine->context,
+                                                 model().spaces().first());
+        auto *dialog = findAnywhere<PlantrailEditEntityDialog>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField());
+        // A blank goes into the name; it does not press the first button ("Abbrechen").
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" Ost"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoro::waitFor(std::move(task));
+        const auto sent = _engine->requestsTo("POST", "plantrail/spaces/update");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json()["name"], Json("Werkstatt Ost"));
+    }
+
     void editDialogsCheckAndKeepTheirInputOnFailure()
     {
         DesktopPlantrailScreen &screen = open();
@@ -655,6 +736,12 @@ private:
         _window->show();
         fireAndForget(viewModel.refresh(), _engine->context->log(), QStringLiteral("test"));
         return *screen;
+    }
+
+    bool activate()
+    {
+        _window->activateWindow();
+        return QTest::qWaitForWindowActive(_window.get());
     }
 
     static QString headline(DesktopPlantrailScreen &screen)

@@ -188,7 +188,7 @@ private:
     {
         QTest::mouseClick(_window->findChild<QPushButton *>(QStringLiteral("timetrackingExportButton")), Qt::LeftButton);
         TimetrackingExportDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = shown<TimetrackingExportDialog>(_window.get())) != nullptr; }))
+        if (!QTest::qWaitFor([&] { return (dialog = shown<TimetrackingExportDialog>(_window.get())) != nullptr; }, 20000))
             return nullptr;
         return dialog;
     }

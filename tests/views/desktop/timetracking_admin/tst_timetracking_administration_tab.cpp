@@ -244,6 +244,23 @@ private Q_SLOTS:
             QCOMPARE(requests[sent.size() - 2].json()["user_ids"], Json({"u1", "u9"}));
     }
 
+    // The window goes while the rename is under way: the members chosen are still set and the
+    // list reloaded, without reaching the view model through the dialog that is gone.
+    void departmentSaveGoesOnWhenItsWindowGoes()
+    {
+        QDialog *dialog = openDepartment();
+        QVERIFY(dialog);
+        ReplyHandle rename = _engine->backend.on("POST", "/api/timetracking/departments/update", reply(200, Json::object()).held());
+        dialog->findChild<QLineEdit *>(QStringLiteral("departmentName"))->setText(QStringLiteral("Büro"));
+        dialog->findChild<QPushButton *>(QStringLiteral("departmentSave"))->click();
+        QTRY_VERIFY(rename.isWaiting());
+        _window.reset();
+        rename.release();
+        QTRY_COMPARE(targets(_engine->backend.requests()),
+                     (QStringList{"POST /api/timetracking/departments/update",
+                                  "POST /api/timetracking/departments/members/set", "GET " + kDepartments}));
+    }
+
     // A failed save rebuilds the rows while the dialog is open; the list keeps the rows' height.
     void memberListKeepsItsHeightAfterAFailedSave()
     {
@@ -760,7 +777,7 @@ private:
         _engine->backend.takeRequests();
         _tab->findChild<QToolButton *>(QStringLiteral("departmentEdit"))->click();
         QDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<QDialog *>(QStringLiteral("departmentDialog"))); }))
+        if (!QTest::qWaitFor([&] { return (dialog = _window->findChild<QDialog *>(QStringLiteral("departmentDialog"))); }, 20000))
             return nullptr;
         return dialog;
     }
