@@ -167,8 +167,9 @@ std::optional<TextEdit> insertTagSuggestion(const QString &text, int caret, cons
 
 NumberRule estimateRule()
 {
-    // Hours of work: "," read as ".", none below zero.
-    return NumberRule::shortest().notNegative();
+    // Hours of work: "," read as ".", none below zero, and no more than a task could plausibly
+    // take (a hundred thousand hours is fifty working years of one person).
+    return NumberRule::shortest().notNegative().atMost(kEstimateMaxHours);
 }
 
 EstimateInput parseEstimate(const QString &text)

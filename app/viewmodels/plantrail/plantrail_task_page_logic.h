@@ -55,6 +55,8 @@ struct TextEdit {
 /// The field after putting `name` in place of the tag at the caret; none for a blank name.
 std::optional<TextEdit> insertTagSuggestion(const QString &text, int caret, const QString &name);
 
+/// The most hours an estimate takes.
+inline constexpr double kEstimateMaxHours = 100000;
 /// How the estimate field writes and reads its hours.
 NumberRule estimateRule();
 /// The estimate field: none for empty, a number by `estimateRule`, or a refusal.

@@ -157,6 +157,9 @@ PriceListItemForm::Saved PriceListItemForm::save(const std::optional<QString> &e
     }
     item.validFrom = validFrom;
     item.validTo = validTo;
+    // The server refuses a period that ends before it starts.
+    if (validFrom && validTo && *validTo < *validFrom)
+        saved.invalid.append(Field::validTo);
     if (saved.invalid.isEmpty())
         saved.item = item;
     return saved;

@@ -40,7 +40,7 @@ QStringList priceListUnitCodes(const QList<mervane_shared::AccountingUnit> &unit
 /// What the item dialog holds while it is open.
 struct PriceListItemForm {
     /// A field whose number text did not read.
-    enum class Field { unitPrice, vatRate, minQuantity };
+    enum class Field { unitPrice, vatRate, minQuantity, validTo };
 
     std::optional<QString> productId;
     QString sku;
