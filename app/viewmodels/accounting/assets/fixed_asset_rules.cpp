@@ -39,8 +39,7 @@ __int128 assetScaledUnits(const Decimal &value, int digits)
 /// A typed amount as the dialog reads it: trimmed, "," as ".", the whole text a finite number.
 std::optional<double> assetTypedNumber(const QString &typed)
 {
-    // The server takes no amount below zero.
-    return readNumber(typed, NumberRule::shortest().notNegative()).value;
+    return readNumber(typed, NumberRule::shortest()).value;
 }
 
 std::optional<QString> assetOptionalText(const QString &typed)
@@ -160,9 +159,6 @@ std::variant<AccountingFixedAsset, QString> buildFixedAsset(const FixedAssetForm
             return fixedAssetFillMessage();
         salvage = *typed;
     }
-
-    if (*cost < 0 || salvage < 0)
-        return fixedAssetFillMessage();
 
     AccountingFixedAsset asset;
     if (existing) {

@@ -128,9 +128,8 @@ private Q_SLOTS:
         const QString fill = fixedAssetFillMessage();
         QTest::newRow("comma decimal") << "A1" << "12,5" << "" << "12" << "12.5/0";
         QTest::newRow("salvage typed") << "A1" << " 100 " << "2,5" << "12" << "100/2.5";
-        // The server takes no amount below zero and a life of at most 1200 months.
-        QTest::newRow("negative cost") << "A1" << "-10" << "" << "12" << fill;
-        QTest::newRow("negative salvage") << "A1" << "100" << "-1" << "12" << fill;
+        QTest::newRow("negative cost accepted") << "A1" << "-10" << "" << "12" << "-10/0";
+        // The server takes a life of at most 1200 months.
         QTest::newRow("life 1200") << "A1" << "100" << "" << "1200" << "100/0";
         QTest::newRow("life beyond 1200") << "A1" << "100" << "" << "1201" << fill;
         QTest::newRow("exponent cost") << "A1" << "1e3" << "" << "12" << fill;

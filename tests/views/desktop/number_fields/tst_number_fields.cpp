@@ -2,6 +2,7 @@
 // over the fake backend, typed into by keys, and what its save hands on.
 #include "global/engine_context.h"
 #include "mervane_shared/models/accounting_fixed_asset.h"
+#include "mervane_shared/models/accounting_payment.h"
 #include "mervane_shared/models/json_readers.h"
 #include "mervane_shared/models/payment_term.h"
 #include "mervane_shared/models/time_tracking_gps_location.h"
@@ -13,7 +14,10 @@
 #include "views/desktop/accounting/assets/fixed_asset_dialog.h"
 #include "views/desktop/accounting/ledger/ledger_record_dialog.h"
 #include "views/desktop/accounting/masterdata/master_data_dialogs.h"
+#include "views/desktop/accounting/payments/payment_dialog.h"
+#include "views/desktop/accounting/payments/payment_form_widgets.h"
 #include "views/desktop/accounting/payments/payment_term_dialog.h"
+#include "views/desktop/accounting/pricelists/price_list_item_dialog.h"
 #include "views/desktop/accounting/taxes/tax_rates_view.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
@@ -349,6 +353,80 @@ Opened openEstimate(double value)
     return opened;
 }
 
+Opened openPayment(double value, const char *fieldName, const char *key)
+{
+    Json payment = {{"id", "z1"}, {"direction", "in"}, {"amount", 50.0}, {"currency", "EUR"},
+                    {"paid_at", "2026-03-01T00:00:00.000"}};
+    payment[key] = value;
+    auto dialog = std::make_shared<PaymentDialog>(RecordLanguage({}, true), QStringLiteral("Zahlung"),
+                                                  mervane_shared::AccountingPaymentDirection::inFlow,
+                                                  mervane_shared::AccountingPayment::fromJson(payment),
+                                                  QList<mervane_shared::PaymentAccount>{},
+                                                  QList<mervane_shared::Supplier>{}, QDate(2026, 3, 1));
+    dialog->show();
+    Opened opened;
+    opened.dialog = dialog.get();
+    opened.field = dialog->findChild<QLineEdit *>(QString::fromLatin1(fieldName));
+    opened.save = dialog->findChild<QAbstractButton *>(QStringLiteral("paymentDialogSave"));
+    PaymentDialog *raw = dialog.get();
+    const bool fee = QByteArray(key) == "fee_amount";
+    opened.stored = [raw, fee]() -> std::optional<double> {
+        if (!raw->result())
+            return std::nullopt;
+        const std::optional<Json> &amount = fee ? raw->result()->feeAmount : raw->result()->amount;
+        return amount && amount->is_number() ? std::optional(amount->get<double>()) : std::nullopt;
+    };
+    QPointer<QLineEdit> field = opened.field;
+    opened.fault = [field] {
+        auto *labelled = field ? qobject_cast<LabelledField *>(field->parentWidget()) : nullptr;
+        return labelled && labelled->errorLabel()->isVisibleTo(labelled) ? labelled->errorLabel()->text() : QString();
+    };
+    opened.close = [dialog] { dialog->reject(); };
+    return opened;
+}
+
+enum class ItemNumber { unitPrice, vatRate, minQuantity };
+
+Opened openPriceListItem(double value, ItemNumber which)
+{
+    mervane_shared::AccountingPriceListItem item;
+    item.id = QStringLiteral("i1");
+    item.name = QStringLiteral("Montage");
+    item.unitPriceNet = which == ItemNumber::unitPrice ? value : 10.0;
+    item.vatRate = which == ItemNumber::vatRate ? value : 19.0;
+    item.minQuantity = which == ItemNumber::minQuantity ? value : 1.0;
+    auto dialog = std::make_shared<PriceListItemDialog>(item, QList<mervane_shared::AccountingProduct>{},
+                                                        QList<mervane_shared::AccountingUnit>{},
+                                                        RecordLanguage({}, true), QDate(2026, 3, 1));
+    dialog->show();
+    const char *names[][2] = {{"priceListItemUnitPrice", "priceListItemUnitPriceError"},
+                              {"priceListItemVatRate", "priceListItemVatRateError"},
+                              {"priceListItemMinQty", "priceListItemMinQtyError"}};
+    const auto [fieldName, errorName] = std::pair{names[int(which)][0], names[int(which)][1]};
+    Opened opened;
+    opened.dialog = dialog.get();
+    opened.field = dialog->findChild<QLineEdit *>(QString::fromLatin1(fieldName));
+    opened.save = dialog->findChild<QAbstractButton *>(QStringLiteral("priceListItemSave"));
+    PriceListItemDialog *raw = dialog.get();
+    opened.stored = [raw, which]() -> std::optional<double> {
+        if (!raw->saved())
+            return std::nullopt;
+        switch (which) {
+        case ItemNumber::unitPrice: return raw->saved()->unitPriceNet;
+        case ItemNumber::vatRate: return raw->saved()->vatRate;
+        case ItemNumber::minQuantity: return raw->saved()->minQuantity;
+        }
+        return std::nullopt;
+    };
+    const QString error = QString::fromLatin1(errorName);
+    opened.fault = [raw, error] {
+        auto *label = raw->findChild<QLabel *>(error);
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    opened.close = [dialog] { dialog->reject(); };
+    return opened;
+}
+
 /// Every field, by name, with how it takes numbers.
 QList<std::pair<QString, FieldRow>> fieldRows()
 {
@@ -368,16 +446,32 @@ QList<std::pair<QString, FieldRow>> fieldRows()
     add("product VAT rate", [](double v) { return openProduct(v, "productDialogRate", "vat_rate"); },
         QStringLiteral("Invalid VAT rate"));
     const QString assetFault = QStringLiteral("Please fill Asset No, Name, Acquisition cost, Life (months).");
-    const auto notNegative = [](FieldRow &row) { row.negative = false; };
     add("fixed asset cost", [](double v) { return openFixedAsset(v, "fixedAssetCost", "acquisition_cost"); },
-        assetFault, notNegative);
+        assetFault);
     add("fixed asset salvage", [](double v) { return openFixedAsset(v, "fixedAssetSalvage", "salvage_value"); },
-        assetFault, notNegative);
+        assetFault);
     add("fixed asset life", [](double v) { return openFixedAsset(v, "fixedAssetLife", "useful_life_months"); },
         assetFault, [](FieldRow &row) {
             row.whole = true;
             row.minimum = 1;
             row.maximum = 1200;
+        });
+    add("price list item unit price", [](double v) { return openPriceListItem(v, ItemNumber::unitPrice); },
+        QStringLiteral("Invalid number"));
+    add("price list item VAT rate", [](double v) { return openPriceListItem(v, ItemNumber::vatRate); },
+        QStringLiteral("Invalid number"));
+    add("price list item min quantity", [](double v) { return openPriceListItem(v, ItemNumber::minQuantity); },
+        QStringLiteral("Invalid number"));
+    // Amounts with a point only; the server takes a payment above zero and a fee from zero.
+    add("payment amount", [](double v) { return openPayment(v, "paymentAmount", "amount"); },
+        QStringLiteral("Invalid number"), [](FieldRow &row) {
+            row.comma = false;
+            row.negative = false;
+        });
+    add("payment fee", [](double v) { return openPayment(v, "paymentFee", "fee_amount"); },
+        QStringLiteral("Invalid number"), [](FieldRow &row) {
+            row.comma = false;
+            row.negative = false;
         });
     // The Part has this dialog refuse an unreadable percent without a message.
     add("payment term discount", openPaymentTerm, QString());

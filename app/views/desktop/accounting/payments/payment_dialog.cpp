@@ -146,7 +146,7 @@ void PaymentDialog::save()
     const PaymentSave outcome = paymentFromForm(_existing, _direction, _form);
     const QString invalid = _language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
     // An amount typed another way than the field writes it ("71,40") is named, not dropped.
-    if (!readTransferAmount(_form.amount))
+    if (!readPaymentAmount(_form.amount))
         _amountField->setError(invalid);
     if (outcome.feeInvalid)
         _feeField->setError(invalid);
