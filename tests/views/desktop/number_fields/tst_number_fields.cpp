@@ -5,6 +5,7 @@
 #include "mervane_shared/models/accounting_payment.h"
 #include "mervane_shared/models/json_readers.h"
 #include "mervane_shared/models/payment_term.h"
+#include "mervane_shared/models/purchase_document.h"
 #include "mervane_shared/models/time_tracking_gps_location.h"
 #include "tests/support/fake_accounting_ui.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
@@ -18,6 +19,7 @@
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 #include "views/desktop/accounting/payments/payment_term_dialog.h"
 #include "views/desktop/accounting/pricelists/price_list_item_dialog.h"
+#include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/taxes/tax_rates_view.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_form.h"
@@ -385,6 +387,30 @@ Opened openPayment(double value, const char *fieldName, const char *key)
     return opened;
 }
 
+Opened openPurchaseLine(double value, const char *fieldName, double mervane_shared::PurchaseDocumentItem::*member)
+{
+    mervane_shared::PurchaseDocumentItem line;
+    line.name = QStringLiteral("Kabel");
+    line.*member = value;
+    auto dialog = std::make_shared<PurchaseItemDialog>(RecordLanguage({}, true), QList<mervane_shared::AccountingUnit>{},
+                                                       line, 1);
+    dialog->show();
+    Opened opened;
+    opened.dialog = dialog.get();
+    opened.field = dialog->findChild<QLineEdit *>(QString::fromLatin1(fieldName));
+    opened.save = dialog->findChild<QAbstractButton *>(QStringLiteral("purchaseItemSave"));
+    PurchaseItemDialog *raw = dialog.get();
+    opened.stored = [raw, member]() -> std::optional<double> {
+        return raw->result() ? std::optional((*raw->result()).*member) : std::nullopt;
+    };
+    opened.fault = [raw] {
+        auto *error = raw->findChild<QLabel *>(QStringLiteral("purchaseItemError"));
+        return error && error->isVisibleTo(raw) ? error->text() : QString();
+    };
+    opened.close = [dialog] { dialog->reject(); };
+    return opened;
+}
+
 enum class ItemNumber { unitPrice, vatRate, minQuantity };
 
 Opened openPriceListItem(double value, ItemNumber which)
@@ -473,6 +499,20 @@ QList<std::pair<QString, FieldRow>> fieldRows()
             row.comma = false;
             row.negative = false;
         });
+    using mervane_shared::PurchaseDocumentItem;
+    const auto pointOnly = [](FieldRow &row) { row.comma = false; };
+    add("purchase line quantity",
+        [](double v) { return openPurchaseLine(v, "purchaseItemQuantity", &PurchaseDocumentItem::quantity); },
+        QStringLiteral("Invalid number"), pointOnly);
+    add("purchase line price",
+        [](double v) { return openPurchaseLine(v, "purchaseItemPrice", &PurchaseDocumentItem::unitPriceNet); },
+        QStringLiteral("Invalid number"), pointOnly);
+    add("purchase line discount",
+        [](double v) { return openPurchaseLine(v, "purchaseItemDiscount", &PurchaseDocumentItem::discountPercent); },
+        QStringLiteral("Invalid number"), pointOnly);
+    add("purchase line VAT rate",
+        [](double v) { return openPurchaseLine(v, "purchaseItemVat", &PurchaseDocumentItem::vatRate); },
+        QStringLiteral("Invalid number"), pointOnly);
     // The Part has this dialog refuse an unreadable percent without a message.
     add("payment term discount", openPaymentTerm, QString());
     add("GPS radius", openGpsRadius, QStringLiteral("Ungültiger Radius"), [](FieldRow &row) {
