@@ -40,6 +40,10 @@ QMenu *popupRowActions(QWidget *parent, const QList<RowAction> &actions, const Q
         QAction *action = menu->addAction(entry.text);
         action->setObjectName(entry.objectName);
         action->setEnabled(entry.enabled);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(*entry.checked);
+        }
         if (entry.enabled && !first)
             first = action;
         QObject::connect(action, &QAction::triggered, menu, [run = entry.run] {

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
 class QKeyEvent;
@@ -24,6 +25,8 @@ struct RowAction {
     std::function<void()> run;
     /// Names the menu entry, so that tests can find it.
     QString objectName = {};
+    /// A switch of the row: a checkable entry, checked while the switch is on.
+    std::optional<bool> checked = {};
 };
 
 /// The keys that open a row's action menu: the Menu key and Shift+F10.
