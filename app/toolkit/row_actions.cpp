@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
 
 namespace palvero {
 
@@ -55,6 +56,20 @@ QMenu *popupRowActions(QWidget *parent, const QList<RowAction> &actions, const Q
     if (first)
         menu->setActiveAction(first);
     return menu;
+}
+
+void popupButtonMenu(QToolButton *button)
+{
+    QMenu *menu = button ? button->menu() : nullptr;
+    if (!menu || !button->isVisible() || !button->isEnabled())
+        return;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    for (QAction *action : menu->actions()) {
+        if (action->isEnabled() && !action->isSeparator() && action->isVisible()) {
+            menu->setActiveAction(action);
+            break;
+        }
+    }
 }
 
 ItemViewRowActions::ItemViewRowActions(QAbstractItemView *view, Open open, Actions actions)

@@ -14,6 +14,7 @@ class QKeyEvent;
 class QMenu;
 class QModelIndex;
 class QPoint;
+class QToolButton;
 class QWidget;
 
 namespace palvero {
@@ -34,6 +35,9 @@ bool isRowMenuKey(const QKeyEvent &event);
 /// Pops `actions` up as a menu at `globalAt`, without waiting for it: a child of `parent` named
 /// "rowActionsMenu", deleted once closed, its first enabled entry active so that Return takes it.
 QMenu *popupRowActions(QWidget *parent, const QList<RowAction> &actions, const QPoint &globalAt);
+/// Pops the menu of a row's menu button up below it, without waiting for it, its first entry
+/// active; nothing while the button is hidden or disabled.
+void popupButtonMenu(QToolButton *button);
 
 /// Lets the keyboard reach what a delegate paints on the rows of an item view. The arrow keys
 /// move the current row as the view does; Enter and Return run the current row's main action;

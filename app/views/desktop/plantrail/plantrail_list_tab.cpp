@@ -261,13 +261,7 @@ PlantrailListTab::Row &PlantrailListTab::rowFor(const QString &taskId)
             if (!_viewModel.isTaskMovePending(row->task.trimmedId()))
                 plantrail_tasks::openFullTaskPage(this, _context, _viewModel, row->task);
         },
-        [row] {
-            if (!row->menu->isEnabled())
-                return;
-            QMenu *actions = row->menu->menu();
-            actions->popup(row->menu->mapToGlobal(QPoint(0, row->menu->height())));
-            actions->setActiveAction(actions->actions().value(0));
-        });
+        [row] { popupButtonMenu(row->menu); });
     properLayout->addLayout(cells);
     properLayout->addWidget(plantrail_ui::divider(row->proper));
     top->addWidget(row->proper, 1);
