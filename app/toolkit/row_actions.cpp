@@ -3,11 +3,13 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 namespace palvero {
@@ -19,6 +21,40 @@ bool isEnterKey(const QKeyEvent &event)
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
            (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+/// Outlines the current row of a view that selects nothing, where nothing else would show it.
+class CurrentRowOutline final : public QWidget {
+public:
+    explicit CurrentRowOutline(QAbstractItemView *view) : QWidget(view->viewport()), _view(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(view->viewport()->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QModelIndex current = _view->currentIndex();
+        if (!current.isValid() || !_view->hasFocus() ||
+            _view->selectionMode() != QAbstractItemView::NoSelection)
+            return;
+        QRect row;
+        const int columns = current.model()->columnCount(current.parent());
+        for (int column = 0; column < columns; ++column)
+            row = row.united(_view->visualRect(current.siblingAtColumn(column)));
+        if (row.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 3, 3);
+    }
+
+private:
+    QAbstractItemView *_view;
+};
 
 } // namespace
 
@@ -73,9 +109,34 @@ void popupButtonMenu(QToolButton *button)
 }
 
 ItemViewRowActions::ItemViewRowActions(QAbstractItemView *view, Open open, Actions actions)
-    : QObject(view), _view(view), _open(std::move(open)), _actions(std::move(actions))
+    : QObject(view), _view(view), _open(std::move(open)), _actions(std::move(actions)),
+      _outline(new CurrentRowOutline(view))
 {
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    _outline->show();
+    const auto repaint = [outline = QPointer<QWidget>(_outline)] {
+        if (outline)
+            outline->update();
+    };
+    // The view may be handed its model later; the outline follows whichever it shows.
+    const auto follow = [this, repaint] {
+        if (QItemSelectionModel *selection = _view->selectionModel())
+            connect(selection, &QItemSelectionModel::currentChanged, _outline, repaint, Qt::UniqueConnection);
+        if (QAbstractItemModel *model = _view->model()) {
+            connect(model, &QAbstractItemModel::modelReset, _outline, repaint, Qt::UniqueConnection);
+            connect(model, &QAbstractItemModel::layoutChanged, _outline, repaint, Qt::UniqueConnection);
+        }
+    };
+    follow();
+    _followModel = follow;
+    // Scrolling moves the viewport's children with its contents; the outline stays put.
+    for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, _outline, [this] {
+            _outline->setGeometry(_view->viewport()->rect());
+            _outline->update();
+        });
+    }
 }
 
 QMenu *ItemViewRowActions::showMenu()
@@ -91,8 +152,17 @@ QMenu *ItemViewRowActions::showMenu()
 
 bool ItemViewRowActions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _view->viewport()) {
+        if (event->type() == QEvent::Resize)
+            _outline->setGeometry(_view->viewport()->rect());
+        return false;
+    }
     if (watched != _view)
         return false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        _followModel();
+        _outline->update();
+    }
     if (event->type() == QEvent::KeyPress) {
         // Keys an open editor passed on are not the row's.
         const QWidget *focus = QApplication::focusWidget();

@@ -41,7 +41,8 @@ void popupButtonMenu(QToolButton *button);
 
 /// Lets the keyboard reach what a delegate paints on the rows of an item view. The arrow keys
 /// move the current row as the view does; Enter and Return run the current row's main action;
-/// the Menu key and Shift+F10 offer the row's actions as a menu below the row.
+/// the Menu key and Shift+F10 offer the row's actions as a menu below the row. In a view that
+/// selects nothing, the current row is outlined while the view has the focus.
 class ItemViewRowActions final : public QObject {
 public:
     using Open = std::function<void(const QModelIndex &)>;
@@ -60,6 +61,8 @@ private:
     QAbstractItemView *_view;
     Open _open;
     Actions _actions;
+    QWidget *_outline;
+    std::function<void()> _followModel;
 };
 
 /// Rows of a list built from widgets, reachable from the keyboard: each row takes the focus (by

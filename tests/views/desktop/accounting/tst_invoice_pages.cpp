@@ -413,6 +413,13 @@ private Q_SLOTS:
         // A sent invoice without an id: its buttons, disabled as they are drawn.
         QTest::keyClick(table, Qt::Key_Down);
         QCOMPARE(table->currentIndex().row(), 1);
+        // The table selects nothing: the current row is outlined in the highlight colour.
+        const QRect current = table->visualRect(table->model()->index(1, 0));
+        const QColor edge = table->viewport()->grab().toImage().pixelColor(current.left() + 1, current.center().y());
+        const QColor highlight = table->palette().color(QPalette::Highlight);
+        QVERIFY2(std::abs(edge.red() - highlight.red()) + std::abs(edge.green() - highlight.green()) +
+                         std::abs(edge.blue() - highlight.blue()) < 40,
+                 qPrintable(edge.name()));
         QTest::keyClick(table, Qt::Key_Menu);
         QMenu *menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
