@@ -1,9 +1,9 @@
 #include "toolkit/row_actions.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtCore/QItemSelectionModel>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -115,12 +115,9 @@ ItemViewRowActions::ItemViewRowActions(QAbstractItemView *view, Open open, Actio
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     _outline->show();
-    const auto repaint = [outline = QPointer<QWidget>(_outline)] {
-        if (outline)
-            outline->update();
-    };
     // The view may be handed its model later; the outline follows whichever it shows.
-    const auto follow = [this, repaint] {
+    const auto follow = [this] {
+        const auto repaint = qOverload<>(&QWidget::update);
         if (QItemSelectionModel *selection = _view->selectionModel())
             connect(selection, &QItemSelectionModel::currentChanged, _outline, repaint, Qt::UniqueConnection);
         if (QAbstractItemModel *model = _view->model()) {
