@@ -6,6 +6,7 @@
 #include "global/session_state.h"
 #include "routes/app_router.h"
 #include "services/timetracking/appointment_reminder_state.h"
+#include "services/timetracking/timetracking_sync_retry.h"
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
