@@ -353,7 +353,10 @@ Json createTransfer(const ApiCall &call)
     transfer["id"] = str(newId());
     transfer["company_id"] = str(companyId);
     transfer["created_at"] = utcNowText();
-    transfers(call.store).put(companyId, textOf(transfer, "id"), transfer);
+    call.store.db().transaction([&] {
+        transfers(call.store).put(companyId, textOf(transfer, "id"), transfer);
+        accounting_postings::postTransfer(call.store, companyId, transfer);
+    });
     return transfer;
 }
 
@@ -364,15 +367,22 @@ Json updateTransfer(const ApiCall &call)
     const Json stored = storedOrNotFound(transfers(call.store), companyId, id, "Transfer");
     Json transfer = replaced(stored, bodyObject(call.body, "transfer"), kTransferKept);
     checkTransfer(call.store, companyId, transfer);
-    transfers(call.store).put(companyId, id, transfer);
+    call.store.db().transaction([&] {
+        transfers(call.store).put(companyId, id, transfer);
+        accounting_postings::postTransfer(call.store, companyId, transfer);
+    });
     return transfer;
 }
 
 Json deleteTransfer(const ApiCall &call)
 {
     const QString companyId = managedCompanyOfQuery(call);
-    if (!transfers(call.store).remove(companyId, call.requiredQuery("transfer_id")))
-        throw ApiFailure(404, "Transfer not found");
+    const QString id = call.requiredQuery("transfer_id");
+    call.store.db().transaction([&] {
+        if (!transfers(call.store).remove(companyId, id))
+            throw ApiFailure(404, "Transfer not found");
+        accounting_postings::removePosting(call.store, companyId, QString::fromLatin1(accounting_postings::kTransferSource), id);
+    });
     return {{"ok", true}};
 }
 
