@@ -477,6 +477,9 @@ void repostPayment(Store &store, const QString &companyId, const QString &paymen
     for (const InvoiceShare &share : invoiceSharesOf(store, companyId, paymentId))
         touched.append(share.invoiceId);
     removePaymentPosting(store, companyId, paymentId);
+    // The invoices it settled owe again before it settles anew.
+    for (const QString &invoiceId : touched)
+        refreshInvoiceSettlement(store, companyId, invoiceId, QDate::currentDate());
     const std::optional<Json> payment = collectionOf(store, "payments").get(companyId, paymentId);
     QDate day;
     if (payment) {
