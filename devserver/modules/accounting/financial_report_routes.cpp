@@ -198,7 +198,12 @@ Json balanceSheet(const ApiCall &call)
     qint64 assets = 0, liabilities = 0, equity = 0, result = 0;
     for (const AccountSums &sums :
          accountSums(call.store, companyId, QStringLiteral("0000-01-01"), asOf.toString(Qt::ISODate))) {
-        const QString type = sums.type.value_or(QString());
+        QString type = sums.type.value_or(QString());
+        // The bank clearing account holds money booked on one side and not yet on the other:
+        // it stands on the side its balance falls, money received and not yet assigned among
+        // the liabilities rather than as a negative asset.
+        if (sums.accountNo == QLatin1String(accounting_postings::kBankClearingAccountNo) && sums.credit > sums.debit)
+            type = QStringLiteral("liability");
         qint64 balance = 0;
         if (type == QLatin1String("asset")) {
             balance = sums.debit - sums.credit;

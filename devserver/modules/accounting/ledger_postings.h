@@ -80,6 +80,7 @@ void removePaymentPosting(Store &store, const QString &companyId, const QString 
 /// The ledger numbers of the accounts the open-item reports read.
 inline constexpr const char *kReceivablesAccountNo = "1400";
 inline constexpr const char *kPayablesAccountNo = "1600";
+inline constexpr const char *kBankClearingAccountNo = "1590";
 /// Whether entries of `sourceType` are documents' postings (the kinds above and the purchase
 /// documents' types), which only their documents change.
 bool isPostingSource(const QString &sourceType);

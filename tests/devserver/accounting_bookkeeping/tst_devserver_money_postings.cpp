@@ -249,6 +249,15 @@ private Q_SLOTS:
                           {"payment_id", of.body["id"]},
                           {"matched_amount", amount}}}};
         };
+        // Unassigned money received stands among the liabilities, not as a negative asset.
+        const Json sheet = books().query(QStringLiteral("reporting/balance-sheet"), QStringLiteral("as_of=") + QDate::currentDate().toString(Qt::ISODate))
+                               .body["balance_sheet"];
+        for (const Json &row : sheet["rows"]) {
+            if (text(row, "account_no") == QLatin1String("1590")) {
+                QCOMPARE(text(row, "account_type"), QStringLiteral("liability"));
+                QCOMPARE(cents(row["balance"]), -books().balance("1590"));
+            }
+        }
         const DevReply made = books().send("POST", QStringLiteral("bank-reconciliations/matches/create"), match(payment, 80));
         QCOMPARE(made.status, 200);
         QCOMPARE(books().balance("1200"), bank + 8000);
