@@ -2,7 +2,8 @@
 // (document_store.h). An update stores the record it is sent in place of the old one and keeps
 // only what the clients never send (a provider payload, a transfer's payment ids, the creation
 // time), so a field the user emptied is gone. Each company has at most one default account,
-// never an inactive one, and at most one default payment term.
+// never an inactive one, and at most one default payment term. A transfer posts from the
+// sending account's ledger account to the receiving one's.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"

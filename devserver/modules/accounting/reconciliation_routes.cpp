@@ -1,9 +1,10 @@
 // Bank reconciliations with their matches, and payment batches with their items, kept as JSON
 // documents (document_store.h). What the client leaves to the server is checked here: a match
 // names a statement line of the reconciliation's account booked in its period and a payment of
-// the company, the matches of a line never exceed its amount (in exact cents), closed
-// reconciliations take no change, and a batch moves only along its states, taking item changes
-// only while it is a draft.
+// the company going the same way, the matches of a line or a payment never exceed its amount
+// (in exact cents), closed reconciliations take no change, and a batch moves only along its
+// states, taking item changes only while it is a draft. A match added or removed posts its
+// payment anew: the matched part moved the bank through the statement line.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/exact_amount.h"

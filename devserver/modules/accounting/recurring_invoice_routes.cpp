@@ -1,6 +1,8 @@
 // Recurring invoice schedules and their runs. A schedule names a draft invoice as its template
 // and a recurrence rule; the runner below makes a draft invoice for every occurrence that has
-// come due, on each read of the schedules or runs and once a minute.
+// come due, on each read of the schedules or runs and once a minute. Run times are kept as
+// instants; a time written without a zone is the wall clock of the schedule's own time zone,
+// and the schedule and its runs give their times back on that wall clock.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"

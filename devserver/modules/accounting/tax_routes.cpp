@@ -1,5 +1,5 @@
 // VAT and taxes: tax rates, tax codes, the changes of the tax periods the dashboard lists, the
-// VAT returns generated from the invoices (vat_basis.h) and the OSS report. Deletes carry their
+// VAT returns generated from the books (vat_basis.h) and the OSS report. Deletes carry their
 // ids in the body. The demo data: German, Austrian and French rates, codes on the VAT accounts
 // of the chart, last year's quarters and two sales of this month to private customers abroad.
 #include "devserver/dev_module.h"
