@@ -149,6 +149,10 @@ QMenu *ItemViewRowActions::showMenu()
 
 bool ItemViewRowActions::eventFilter(QObject *watched, QEvent *event)
 {
+    // A view being destroyed still sends events (its focus going, its viewport leaving) while it
+    // is an item view no more: nothing of it may be read then.
+    if (!qobject_cast<QAbstractItemView *>(static_cast<QObject *>(_view)))
+        return false;
     if (watched == _view->viewport()) {
         if (event->type() == QEvent::Resize)
             _outline->setGeometry(_view->viewport()->rect());
