@@ -251,7 +251,9 @@ void seed(Store &store, const DemoCompany &demo)
         {demo.secondMemberId, kitchen, 2, 13, 16, "Montage Küchenzeile", true},
     };
     for (QDate date = lastMonday; date <= today; date = date.addDays(1)) {
-        if (date.dayOfWeek() > 5)
+        // This week's Friday stays free: on every day of the week, one working day of it has room
+        // for a booking of its own.
+        if (date.dayOfWeek() > 5 || (date.dayOfWeek() == 5 && date > lastMonday.addDays(6)))
             continue;
         for (const Booking &booking : day)
             insertEntry(db, {newId(), booking.user, demo.companyId, booking.project.id,
