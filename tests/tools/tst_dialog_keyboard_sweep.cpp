@@ -286,7 +286,7 @@ void TstDialogKeyboardSweep::dialogFollowsTheKeyboardRule()
     window->resize(1200, 800);
     screen.build(*context, *window);
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), 30000));
     if (screen.afterShow)
         screen.afterShow(*context, *window);
 

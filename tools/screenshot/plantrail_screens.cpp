@@ -484,11 +484,17 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
         fireAndForget(screen->openProject(QStringLiteral("s1"), QStringLiteral("p1"), 2),
                       context.log(), QStringLiteral("screenshot"));
     });
-    QTimer::singleShot(1200, screen, [screen, zoom, groupBy, baseline, critical, dialog, &context,
+    // Set up once the gantt tab and its tasks are in, however long a loaded machine takes.
+    auto *settle = new QTimer(screen);
+    settle->setInterval(100);
+    QObject::connect(settle, &QTimer::timeout, screen, [settle, screen, zoom, groupBy, baseline, critical, dialog, &context,
                                       model = module->model.get()] {
         auto *gantt = screen->findChild<PlantrailGanttTab *>();
-        if (!gantt)
+        const auto tasks = model->tasks();
+        if (!gantt || (dialog && std::none_of(tasks.begin(), tasks.end(),
+                                              [](const PlantrailMap &task) { return task.trimmedId() == u"g3"; })))
             return;
+        settle->stop();
         PlantrailGanttState &state = gantt->state();
         state.setGroupBy(groupBy);
         if (zoom)
@@ -514,6 +520,7 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
             state.updateDrag(1, days);
         }
     });
+    settle->start();
 }
 
 } // namespace
