@@ -164,12 +164,23 @@ const QList<DialogScreen> &dialogScreens()
                                                     }}},
         {"messenger-image-preview"},
         {"share-to-chat-dialog"},
-        {"payment-dialog-in"},
+        {"payment-dialog-in", nullptr, Creates{nullptr, nullptr, [](QDialog &d) {
+                                                   setText(d, "paymentFee", "");
+                                                   setText(d, "paymentAmount", "120.00");
+                                               }}},
         {"payment-dialog-out"},
         {"supplier-allocations"},
         {"supplier-allocations-empty"},
-        {"bank-transaction-dialog"},
-        {"payment-account-dialog-bank"},
+        {"bank-transaction-dialog", nullptr,
+         Creates{nullptr, nullptr, [](QDialog &d) {
+                     choose(d, "bankTransactionAccount", 0);
+                     setText(d, "bankTransactionValueDate", "2026-03-02");
+                 }}},
+        {"payment-account-dialog-bank", nullptr, Creates{nullptr, nullptr, [](QDialog &d) {
+                                                             setText(d, "paymentAccountHolder", "Hoffmann Werkstatt GmbH");
+                                                             setText(d, "paymentAccountIban", "DE89370400440532013000");
+                                                             setText(d, "paymentAccountBic", "COBADEFFXXX");
+                                                         }}},
         {"payment-account-dialog-provider", nullptr, Creates{}},
         {"payment-term-dialog", nullptr,
          Creates{nullptr, "14 Tage netto", [](QDialog &d) { setText(d, "paymentTermDaysNet", "14"); }}},
