@@ -6,7 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# The development server signs its offered updates with the repository's test key.
+bash "$root/scripts/build.sh" -DPALVERO_UPDATE_TEST_CHANNEL=ON
 build="${PALVERO_BUILD_DIR:-$root/build}"
 state="${PALVERO_RUN_DIR:-$build/run}"
 server_data="$state/devserver-data"

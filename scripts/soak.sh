@@ -15,7 +15,7 @@ jobs=$((2 * $(nproc)))
 walks='tst_end_to_end|tst_walkthrough'
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DPALVERO_UPDATE_TEST_CHANNEL=ON -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
 cmake --build "$sanitized" --parallel "$(nproc)" --target unit_tests
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin

@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# The update tests against the development server need the test channel in both builds.
+bash "$root/scripts/build.sh" -DPALVERO_UPDATE_TEST_CHANNEL=ON
 build="${PALVERO_BUILD_DIR:-$root/build}"
 sanitized="${PALVERO_SANITIZE_BUILD_DIR:-$root/build-san}"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
@@ -15,7 +16,7 @@ walks='tst_end_to_end|tst_walkthrough'
 # test run may: past its budget it stops, keeps what it compiled in the cache for the next run, and
 # this run takes the unit and widget tests in the normal build instead, saying so.
 budget="${PALVERO_SANITIZE_BUILD_MINUTES:-15}"
-cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root" -B "$sanitized" -G Ninja -DPALVERO_SANITIZE=ON -DPALVERO_UPDATE_TEST_CHANNEL=ON -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
 # Every part runs even when an earlier one failed, so one failure does not hide the rest; the
 # script fails at the end if any did.

@@ -77,7 +77,12 @@ QByteArray httpVerbName(HttpVerb verb)
 }
 
 Api::Api(EngineContext &context, std::chrono::milliseconds transferTimeout)
-    : _context(context), _transferTimeout(transferTimeout),
+    : Api(context, transferTimeout, ReplyLimits{})
+{
+}
+
+Api::Api(EngineContext &context, std::chrono::milliseconds transferTimeout, ReplyLimits limits)
+    : _context(context), _transferTimeout(transferTimeout), _limits(limits),
       _network(new QNetworkAccessManager, &releaseManager)
 {
 }
@@ -141,51 +146,84 @@ QNetworkRequest backendRequest(const QUrl &base, const QString &path, const QByt
     return request;
 }
 
-// Stops the reply once its body would pass `maxBytes`: at once when the head announces more,
+// Gathers the body as it comes, so the reply's own buffer never holds more than a chunk, and
+// stops the reply once the body would pass `maxBytes`: at once when the head announces more,
 // else as soon as that much has come. What was received is dropped with the reply.
-class BodyLimit final {
+class BodyReader final {
 public:
-    BodyLimit(QNetworkReply *reply, qint64 maxBytes) : _reply(reply), _maxBytes(maxBytes)
+    BodyReader(QNetworkReply *reply, qint64 maxBytes) : _reply(reply), _maxBytes(maxBytes)
     {
-        _head = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { check(); });
-        _data = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { check(); });
+        _head = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { checkAnnounced(); });
+        _data = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
     }
     // The reply is deleted later and could still signal.
-    ~BodyLimit()
+    ~BodyReader()
     {
         QObject::disconnect(_head);
         QObject::disconnect(_data);
     }
-    BodyLimit(const BodyLimit &) = delete;
-    BodyLimit &operator=(const BodyLimit &) = delete;
+    BodyReader(const BodyReader &) = delete;
+    BodyReader &operator=(const BodyReader &) = delete;
 
     bool passed() const { return _passed; }
+    /// What came, with whatever was still buffered once the reply finished.
+    QByteArray finish()
+    {
+        take();
+        return std::move(_body);
+    }
 
 private:
-    void check()
+    void checkAnnounced()
+    {
+        const QVariant announced = _reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > _maxBytes)
+            refuse();
+    }
+    void take()
     {
         if (_passed)
             return;
-        const QVariant announced = _reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((announced.isValid() && announced.toLongLong() > _maxBytes) || _reply->bytesAvailable() > _maxBytes) {
-            _passed = true;
-            _reply->abort();
+        const qint64 available = _reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (_body.size() + available > _maxBytes) {
+            refuse();
+            return;
         }
+        if (_body.isEmpty()) {
+            const QVariant announced = _reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid())
+                _body.reserve(qsizetype(qMin(announced.toLongLong(), _maxBytes)));
+        }
+        _body.append(_reply->read(available));
+    }
+    // An abort finishes the reply at once, and the awaiting call would resume and end inside
+    // this object's own slot: it waits for the next turn of the event loop instead. Nothing more
+    // is read meanwhile.
+    void refuse()
+    {
+        if (_passed)
+            return;
+        _passed = true;
+        _body = QByteArray();
+        QMetaObject::invokeMethod(_reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 
     QNetworkReply *_reply;
     qint64 _maxBytes;
     bool _passed = false;
+    QByteArray _body;
     QMetaObject::Connection _head;
     QMetaObject::Connection _data;
 };
 
 // Takes everything by value: the call must not depend on the Api object once it is under way.
-// `maxBytes` bounds the body; none leaves it unbounded.
+// `maxBytes` bounds the body; `tooLarge` is the message of a body beyond it.
 QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessManager> network,
                                                  QNetworkRequest request, HttpVerb verb,
                                                  std::optional<QByteArray> payload, Api::TimeLimit limit,
-                                                 std::optional<qint64> maxBytes)
+                                                 qint64 maxBytes, QString tooLarge)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     switch (verb) {
@@ -213,17 +251,14 @@ QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessM
         deadline->start(*limit);
     }
 
-    std::optional<BodyLimit> bodyLimit;
-    if (maxBytes)
-        bodyLimit.emplace(reply.get(), *maxBytes);
+    BodyReader body(reply.get(), maxBytes);
 
     co_await reply.get();
     if (deadline)
         deadline->stop();
 
-    if (bodyLimit && bodyLimit->passed())
-        throw ApiError(ApiError::Kind::TooLarge, QNetworkReply::UnknownContentError,
-                       QStringLiteral("The server's answer is too large"));
+    if (body.passed())
+        throw ApiError(ApiError::Kind::TooLarge, QNetworkReply::UnknownContentError, tooLarge);
     const auto code = reply->error();
     // Nothing else aborts these replies: a cancel is the transfer time-out or the call's limit.
     if (code == QNetworkReply::OperationCanceledError)
@@ -239,8 +274,20 @@ QCoro::Task<std::optional<Transferred>> transfer(std::shared_ptr<QNetworkAccessM
     result.statusCode = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers.append(pair);
-    result.body = reply->readAll();
+    result.body = body.finish();
+    if (body.passed())
+        throw ApiError(ApiError::Kind::TooLarge, QNetworkReply::UnknownContentError, tooLarge);
     co_return result;
+}
+
+// "… larger than 48 MiB", "… larger than 512 KiB": the limit in the unit it is given in.
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= (qint64(1) << 20) && bytes % (qint64(1) << 20) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(bytes >> 10);
+    return QStringLiteral("%1 bytes").arg(bytes);
 }
 
 // Small bodies decode faster than a hop to a worker thread and back.
@@ -275,8 +322,9 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
 
-    auto transferred =
-        co_await transfer(_network, std::move(request), verb, std::move(payload), limit, kMaxReplyBytes);
+    auto transferred = co_await transfer(
+        _network, std::move(request), verb, std::move(payload), limit, _limits.json,
+        QStringLiteral("The server's answer is too large (more than %1)").arg(sizeText(_limits.json)));
     if (!transferred)
         co_return std::nullopt;
     DecodedBody decoded;
@@ -296,12 +344,15 @@ QCoro::Task<std::optional<ApiReply>> Api::send(HttpVerb verb, QString path, std:
     co_return result;
 }
 
-QCoro::Task<std::optional<ApiFileReply>> Api::getFile(QString path, TimeLimit limit)
+QCoro::Task<std::optional<ApiFileReply>> Api::getFile(QString path, TimeLimit limit, FileHeaders headers)
 {
     const CallUnderWay underWay(_underWay);
     QNetworkRequest request = backendRequest(apiUri(), path, authorizationHeader(), _transferTimeout);
-    auto transferred =
-        co_await transfer(_network, std::move(request), HttpVerb::Get, std::nullopt, limit, std::nullopt);
+    if (headers == FileHeaders::Api)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    auto transferred = co_await transfer(
+        _network, std::move(request), HttpVerb::Get, std::nullopt, limit, _limits.file,
+        QStringLiteral("The file is too large to download (more than %1)").arg(sizeText(_limits.file)));
     if (!transferred)
         co_return std::nullopt;
     co_return ApiFileReply{transferred->statusCode, std::move(transferred->headers), std::move(transferred->body)};

@@ -17,7 +17,7 @@ public:
         Transport, ///< the network layer failed (see `code()`)
         TimedOut,  ///< nothing was transferred within the time-out
         BadPath,   ///< the path would leave the API base; nothing was sent
-        TooLarge,  ///< the reply's body passed `Api::kMaxReplyBytes`; the rest was not read
+        TooLarge,  ///< the reply's body passed its limit (`Api::ReplyLimits`); the rest was not read
     };
 
     ApiError(Kind kind, QNetworkReply::NetworkError code, const QString &message);

@@ -27,6 +27,14 @@ const Json &ApiReply::json() const
     return *decoded;
 }
 
+const Json &ApiReply::decodedJson() const
+{
+    const Json &value = json();
+    if (value.is_discarded())
+        throw ReplyDecodeError();
+    return value;
+}
+
 bool ApiReply::isMarkup() const
 {
     if (header("content-type").toLower().contains("html"))

@@ -8,9 +8,17 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace palvero {
+
+/// A reply whose body is not JSON where its caller reads JSON: a failed decode, never an empty
+/// value.
+class ReplyDecodeError final : public std::runtime_error {
+public:
+    ReplyDecodeError() : std::runtime_error("Invalid JSON in reply") {}
+};
 
 /// An HTTP response as it came from the backend, whatever its status; nothing of it is
 /// interpreted by `Api`.
@@ -28,8 +36,13 @@ struct ApiReply {
 
     /// The first header of this name, compared without regard to case; empty when missing.
     QByteArray header(QByteArrayView name) const;
-    /// The body decoded as JSON; a discarded value (`is_discarded()`) when it is not JSON.
+    /// The body decoded as JSON; a discarded value (`is_discarded()`) when it is not JSON. Only
+    /// for a body read for its text (an error reply's message); a caller that reads the answer
+    /// takes `decodedJson()`.
     const Json &json() const;
+    /// The body decoded as JSON; throws `ReplyDecodeError` when it is not JSON (an empty body
+    /// included). A decoded value of another kind than the caller expects is the caller's.
+    const Json &decodedJson() const;
     /// Whether the body is an HTML page (a proxy's or web server's error page) rather than an
     /// answer of the API: such a body is never shown as a message.
     bool isMarkup() const;

@@ -18,6 +18,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 
 namespace palvero {
@@ -39,11 +41,11 @@ bool isInputField(const QWidget *widget)
     return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget);
 }
 
-/// `widgets` of `dialog` in reading order: rows top to bottom, a widget whose top lies within
+/// `widgets` of `frame` in reading order: rows top to bottom, a widget whose top lies within
 /// half the height of a row's first widget below that widget's top belonging to its row; each
 /// row left to right.
 template <typename Widget>
-QList<Widget *> inReadingOrder(const QDialog *dialog, const QList<Widget *> &widgets)
+QList<Widget *> inReadingOrder(const QWidget *frame, const QList<Widget *> &widgets)
 {
     struct Placed {
         Widget *widget;
@@ -52,7 +54,7 @@ QList<Widget *> inReadingOrder(const QDialog *dialog, const QList<Widget *> &wid
     QList<Placed> placed;
     placed.reserve(widgets.size());
     for (Widget *widget : widgets)
-        placed.append({widget, QRect(widget->mapTo(dialog, QPoint()), widget->size())});
+        placed.append({widget, QRect(widget->mapTo(frame, QPoint()), widget->size())});
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed &a, const Placed &b) { return a.box.top() < b.box.top(); });
     QList<Widget *> order;
@@ -66,6 +68,36 @@ QList<Widget *> inReadingOrder(const QDialog *dialog, const QList<Widget *> &wid
         for (auto it = row; it != end; ++it)
             order.append(it->widget);
         row = end;
+    }
+    return order;
+}
+
+/// `stops` of `frame` in reading order, where a scroll area is read as one block at its place:
+/// its fields in the order of its content, however far it is scrolled.
+QList<QWidget *> inReadingOrderByArea(const QWidget *frame, const QList<QWidget *> &stops)
+{
+    QList<QWidget *> items;
+    QHash<QWidget *, QList<QWidget *>> inArea;
+    for (QWidget *stop : stops) {
+        QScrollArea *outermost = nullptr;
+        for (QWidget *up = stop->parentWidget(); up && up != frame; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(stop))
+                outermost = area;
+        }
+        if (!outermost) {
+            items.append(stop);
+            continue;
+        }
+        if (!inArea.contains(outermost))
+            items.append(outermost);
+        inArea[outermost].append(stop);
+    }
+    QList<QWidget *> order;
+    for (QWidget *item : inReadingOrder(frame, items)) {
+        if (const auto area = inArea.constFind(item); area != inArea.cend())
+            order.append(inReadingOrderByArea(static_cast<QScrollArea *>(item)->widget(), *area));
+        else
+            order.append(item);
     }
     return order;
 }
@@ -155,7 +187,7 @@ QList<QWidget *> DialogHost::tabOrder() const
         return std::any_of(stops.cbegin(), stops.cend(),
                            [stop](const QWidget *other) { return other != stop && stop->isAncestorOf(other); });
     });
-    return inReadingOrder(_dialog.data(), stops);
+    return inReadingOrderByArea(_dialog.data(), stops);
 }
 
 QPushButton *DialogHost::findDefaultButton() const

@@ -22,15 +22,28 @@ UpdateSource UpdateSource::production()
             UpdateKeys::releaseKey()};
 }
 
+PinnedUpdateKeys PinnedUpdateKeys::ofBuild()
+{
+    return {UpdateKeys::releaseKey(), UpdateKeys::testKey()};
+}
+
 UpdateSource UpdateSource::forEnvironment(bool isProd, const BackendEndpoints &endpoints)
 {
-    if (isProd || UpdateKeys::testKey().isEmpty())
-        return production();
+    return forEnvironment(isProd, endpoints, PinnedUpdateKeys::ofBuild(), production());
+}
+
+UpdateSource UpdateSource::forEnvironment(bool isProd, const BackendEndpoints &endpoints, const PinnedUpdateKeys &keys,
+                                          const UpdateSource &production)
+{
+    // Without the test channel the development server is never asked: its key's secret half is
+    // no secret, so whatever answers on its port could offer an update.
+    if (isProd || keys.test.trimmed().isEmpty())
+        return {production.downloadBase, keys.release.trimmed()};
     QUrl origin = endpoints.developmentApi;
     origin.setPath(QStringLiteral("/download"));
     origin.setQuery(QString());
     origin.setFragment(QString());
-    return {origin.toString(), UpdateKeys::testKey()};
+    return {origin.toString(), keys.test.trimmed()};
 }
 
 QString normalizeUpdateChannel(const QString &channel)

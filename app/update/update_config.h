@@ -8,6 +8,16 @@ namespace palvero {
 
 struct BackendEndpoints;
 
+/// The manifest keys a build pins, as the source rule reads them.
+struct PinnedUpdateKeys {
+    QByteArray release;
+    /// Empty unless the build has the test channel (`PALVERO_UPDATE_TEST_CHANNEL`).
+    QByteArray test;
+
+    /// The keys of this build (`UpdateKeys`).
+    static PinnedUpdateKeys ofBuild();
+};
+
 /// Where manifests of a build come from and the key their signatures must verify with.
 struct UpdateSource {
     /// "<origin>/download", without a trailing slash.
@@ -20,6 +30,9 @@ struct UpdateSource {
     /// The production source; in a build with the test channel and the development environment
     /// selected, the development server's "/download" with the test key instead.
     static UpdateSource forEnvironment(bool isProd, const BackendEndpoints &endpoints);
+    /// The same rule for the given keys, `production` standing for the production source.
+    static UpdateSource forEnvironment(bool isProd, const BackendEndpoints &endpoints, const PinnedUpdateKeys &keys,
+                                       const UpdateSource &production);
 };
 
 /// "beta" stays "beta"; every other value (trimmed, lower-cased), the empty one included, is "stable".

@@ -289,45 +289,99 @@ private Q_SLOTS:
         QCOMPARE(reply->header("x-trace"), QByteArray("7"));
     }
 
-    // The body is refused once it passes the limit, whether its length was announced or not.
-    void replyBeyondTheLimitIsRefused_data()
+    // Each kind of reply has its own limit: a body past it is refused, whether its length was
+    // announced or not, and the next call goes through. Small limits stand for the real ones.
+    void replyBeyondItsLimitIsRefused_data()
     {
+        QTest::addColumn<bool>("file");
         QTest::addColumn<bool>("chunked");
-        QTest::newRow("announced by its length") << false;
-        QTest::newRow("chunked, without a length") << true;
+        QTest::addColumn<QString>("message");
+        const QString json = QStringLiteral("The server's answer is too large (more than 256 KiB)");
+        const QString file = QStringLiteral("The file is too large to download (more than 512 KiB)");
+        QTest::newRow("JSON, announced by its length") << false << false << json;
+        QTest::newRow("JSON, chunked without a length") << false << true << json;
+        QTest::newRow("file, announced by its length") << true << false << file;
+        QTest::newRow("file, chunked without a length") << true << true << file;
     }
-    void replyBeyondTheLimitIsRefused()
+    void replyBeyondItsLimitIsRefused()
     {
+        QFETCH(bool, file);
         QFETCH(bool, chunked);
+        QFETCH(QString, message);
         FakeBackend backend;
         Engine engine(backend);
-        const QByteArray slice(256 * 1024, 'x');
+        Api &api = engine.context->api();
+        api.setReplyLimits({256 * 1024, 512 * 1024});
+        const qint64 limit = file ? api.replyLimits().file : api.replyLimits().json;
+        const QByteArray slice(64 * 1024, 'x');
         QByteArray body;
-        while (body.size() <= 3 * Api::kMaxReplyBytes)
+        while (body.size() <= 3 * limit)
             body += chunked ? QByteArray::number(slice.size(), 16) + "\r\n" + slice + "\r\n" : slice;
-        test::HttpHeaders headers{{"Content-Type", "application/json"}};
+        test::HttpHeaders headers{{"Content-Type", "application/octet-stream"}};
         if (chunked) {
             body += "0\r\n\r\n";
             headers.append(std::pair<QByteArray, QByteArray>("Transfer-Encoding", "chunked"));
         }
-        backend.on("GET", "/api/presence/online", test::replyRaw(200, body, headers));
-        QCOMPARE(QCoro::waitFor(failureOf(engine.context->api().get(QStringLiteral("presence/online")))),
-                 std::optional(ApiError::Kind::TooLarge));
+        backend.on("GET", "/api/files/big", test::replyRaw(200, body, headers));
+        backend.on("GET", "/api/files/small", test::replyRaw(200, "[1]", {{"Content-Type", "application/json"}}));
+
+        const auto raised = [](auto request) -> QCoro::Task<QString> {
+            try {
+                co_await std::move(request);
+            } catch (const ApiError &error) {
+                co_return error.kind() == ApiError::Kind::TooLarge ? error.message() : QStringLiteral("other");
+            }
+            co_return QString();
+        };
+        if (file)
+            QCOMPARE(QCoro::waitFor(raised(api.getFile(QStringLiteral("files/big")))), message);
+        else
+            QCOMPARE(QCoro::waitFor(raised(api.get(QStringLiteral("files/big")))), message);
+
+        if (file) {
+            const auto small = QCoro::waitFor(api.getFile(QStringLiteral("files/small")));
+            QVERIFY(small);
+            QCOMPARE(small->body, QByteArray("[1]"));
+        } else {
+            const auto small = QCoro::waitFor(api.get(QStringLiteral("files/small")));
+            QVERIFY(small);
+            QCOMPARE(small->json().size(), 1u);
+        }
     }
 
-    // A body at the limit arrives, decoded aside from the GUI thread.
-    void replyAtTheLimitArrivesDecoded()
+    // A body at the limit arrives whole: JSON decoded aside from the GUI thread, a file as bytes.
+    void replyAtTheLimitArrives()
     {
         FakeBackend backend;
         Engine engine(backend);
-        const QByteArray body = "[\"" + QByteArray(Api::kMaxReplyBytes - 4, 'a') + "\"]";
-        QCOMPARE(body.size(), Api::kMaxReplyBytes);
-        backend.on("GET", "/api/presence/online", test::replyRaw(200, body, {{"Content-Type", "application/json"}}));
-        const auto reply = QCoro::waitFor(engine.context->api().get(QStringLiteral("presence/online")));
+        Api &api = engine.context->api();
+        api.setReplyLimits({256 * 1024, 256 * 1024});
+        const QByteArray body = "[\"" + QByteArray(256 * 1024 - 4, 'a') + "\"]";
+        for (int i = 0; i < 2; ++i)
+            backend.on("GET", "/api/presence/online", test::replyRaw(200, body, {{"Content-Type", "application/json"}}));
+        const auto reply = QCoro::waitFor(api.get(QStringLiteral("presence/online")));
         QVERIFY(reply);
         QVERIFY(reply->decoded);
         QCOMPARE(reply->json().size(), 1u);
         QCOMPARE(reply->body.size(), body.size());
+        const auto file = QCoro::waitFor(api.getFile(QStringLiteral("presence/online")));
+        QVERIFY(file);
+        QCOMPARE(file->body, body);
+    }
+
+    // The invoice PDF and the logo go as files, yet with the headers of every API call.
+    void fileOfTheApiCarriesItsHeaders()
+    {
+        FakeBackend backend;
+        Engine engine(backend);
+        backend.on("GET", "/api/invoice.pdf", test::replyRaw(200, "%PDF-1.4", {{"Content-Type", "application/pdf"}}));
+        const auto reply =
+            QCoro::waitFor(engine.context->api().getFile(QStringLiteral("invoice.pdf"), std::nullopt, Api::FileHeaders::Api));
+        QVERIFY(reply);
+        QCOMPARE(reply->body, QByteArray("%PDF-1.4"));
+        const auto request = backend.requests().constLast();
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer ") + kToken);
     }
 
     void requestsWithoutAReplyRaise_data()

@@ -4,6 +4,7 @@
 // are; each step waits for what the screen or the backend shows afterwards.
 
 #include "tests/e2e/hub_walk.h"
+#include "update/update_keys.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -248,6 +249,8 @@ private Q_SLOTS:
     // "Later" postpones it and leaves the login usable.
     void anOfferedUpdateIsPostponedWithLater()
     {
+        if (palvero::UpdateKeys::testKey().isEmpty())
+            QSKIP("this build has no update test channel (-DPALVERO_UPDATE_TEST_CHANNEL=ON)");
         QTemporaryDir serverData;
         QProcess server;
         Hub hub;

@@ -399,6 +399,29 @@ private Q_SLOTS:
                      (QStringList{"members", "company_info", "welcome", "my_profile", "clock"}));
     }
 
+    void customiseKeepsTheKeyboardOnTheRowSpaceToggles()
+    {
+        QWidget &root = open(1000);
+        root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root.window()));
+        auto opening = showDesktopDashboardCustomizeDialog(*_engine->context, &root);
+        auto *dialog = waitForDialog(root);
+        QVERIFY(dialog);
+        // It opens on its first row's box, not on "Speichern".
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QCheckBox *>(QApplication::focusWidget()), 20000);
+        QPointer<QCheckBox> first = static_cast<QCheckBox *>(QApplication::focusWidget());
+        QVERIFY(dialog->isAncestorOf(first));
+        const QString row = first->objectName();
+        const bool wasChecked = first->isChecked();
+        QTest::keyClick(first, Qt::Key_Space);
+        // The rows are made anew; the focus is on the same row's new box.
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        auto *now = qobject_cast<QCheckBox *>(QApplication::focusWidget());
+        QVERIFY(now);
+        QCOMPARE(now->objectName(), row);
+        QCOMPARE(now->isChecked(), !wasChecked);
+    }
+
 private:
     void allTiles()
     {

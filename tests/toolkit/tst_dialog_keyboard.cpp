@@ -4,6 +4,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -226,6 +227,51 @@ private Q_SLOTS:
         }
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focusName(), QStringLiteral("ok"));
+        dialog->reject();
+    }
+
+    // A scroll area is read as one block where it stands: its fields in their own order however
+    // far Tab has scrolled it, then what lies below it; Shift+Tab walks the same ring back.
+    void tabKeepsTheOrderOfAFormWhileItsAreaScrolls()
+    {
+        Screen screen;
+        auto *dialog = new QDialog;
+        auto *layout = new QVBoxLayout(dialog);
+        auto *title = new QLineEdit(dialog);
+        title->setObjectName(QStringLiteral("title"));
+        layout->addWidget(title);
+        auto *area = new QScrollArea(dialog);
+        area->setFixedHeight(90);
+        auto *fields = new QWidget;
+        auto *column = new QVBoxLayout(fields);
+        QStringList order{QStringLiteral("title")};
+        for (int i = 0; i < 8; ++i) {
+            auto *field = new QLineEdit(fields);
+            field->setObjectName(QStringLiteral("field%1").arg(i));
+            column->addWidget(field);
+            order << field->objectName();
+        }
+        area->setWidget(fields);
+        area->setWidgetResizable(true);
+        layout->addWidget(area);
+        auto *buttons = new QHBoxLayout;
+        for (const char *name : {"cancel", "ok"}) {
+            auto *button = new QPushButton(QLatin1String(name), dialog);
+            button->setObjectName(QLatin1String(name));
+            buttons->addWidget(button);
+            order << button->objectName();
+        }
+        layout->addLayout(buttons);
+        DialogHost::open(screen.opener, dialog);
+        QTRY_COMPARE(focusName(), QStringLiteral("title"));
+        for (qsizetype i = 1; i <= order.size(); ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(focusName(), order.at(i % order.size()));
+        }
+        for (qsizetype i = order.size() - 1; i >= 0; --i) {
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focusName(), order.at(i));
+        }
         dialog->reject();
     }
 

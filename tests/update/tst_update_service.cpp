@@ -1,7 +1,9 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/task_helpers.h"
 #include "tests/update/update_test_support.h"
+#include "api/backend_endpoints.h"
 #include "update/install_failure.h"
+#include "update/update_config.h"
 #include "update/update_paths.h"
 #include "update/update_service.h"
 #include "utils/app_shutdown.h"
@@ -222,6 +224,50 @@ private Q_SLOTS:
         QCOMPARE(_backend->requests().size(), 1);
         QVERIFY(!_backend->lastRequest().hasHeader("Authorization"));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("app/updates/stable"))));
+    }
+
+    // The source rule the build option selects, with the development environment chosen. Without
+    // the test channel (no test key, as in a default build) manifests still come from production
+    // and need the release key: the development server, which signs with the repository's test
+    // key, is never asked, and a manifest signed with that key is refused. With the test channel
+    // the same rule turns to the development server.
+    void sourceRuleOfTheTestChannel_data()
+    {
+        QTest::addColumn<bool>("testChannel");
+        QTest::newRow("default build") << false;
+        QTest::newRow("build with the test channel") << true;
+    }
+    void sourceRuleOfTheTestChannel()
+    {
+        QFETCH(bool, testChannel);
+        FakeBackend development;
+        BackendEndpoints endpoints = BackendEndpoints::defaults();
+        endpoints.developmentApi = development.httpBase().resolved(QUrl(QStringLiteral("api/")));
+        // The fixture stands in for the production server.
+        const UpdateSource production{_backend->httpBase().toString() + QStringLiteral("download"), QByteArray()};
+        const PinnedUpdateKeys keys{QByteArray(), testChannel ? _key.publicKey : QByteArray()};
+        const UpdateSource chosen = UpdateSource::forEnvironment(false, endpoints, keys, production);
+        const Json document = signedManifest(payload(), _key.secretKey);
+        serveManifest(document);
+        development.on("GET", kManifestPath, reply(200, document));
+
+        UpdateService::Options o = options(buildTreeExecutable());
+        o.source = [chosen] { return chosen; };
+        auto s = UpdateService::forChannel(QStringLiteral("stable"), [this](const QString &line) { _logged << line; }, o);
+        QString failure;
+        const auto result = check(*s, &failure);
+        if (testChannel) {
+            QCOMPARE(failure, QString());
+            QVERIFY(result && result->updateAvailable);
+            QCOMPARE(development.requests().size(), 1);
+            QVERIFY(_backend->requests().isEmpty());
+        } else {
+            QCOMPARE(failure, QStringLiteral("Manifest signature invalid"));
+            QVERIFY(!result);
+            QVERIFY(development.requests().isEmpty());
+            QCOMPARE(_backend->requests().size(), 1);
+            QVERIFY(!_logged.contains(QStringLiteral("Manifest signature valid.")));
+        }
     }
 
     void decision_data()

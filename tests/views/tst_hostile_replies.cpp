@@ -269,6 +269,8 @@ struct Stand {
         registerAppModules(engine.context->moduleRegistry());
         engine.context->settings().isProdNotifier.setValue(false);
         engine.context->setSessionToken(QStringLiteral("tok-hostile"));
+        // The 10 MB lists stand for an answer past the limit, which is far larger in the program.
+        engine.context->api().setReplyLimits({qint64(4) << 20, Api::kMaxFileBytes});
         engine.backend.setDefaultReply(reply(200, Json::object()).repeated());
         window.resize(1280, 800);
     }
@@ -387,7 +389,7 @@ private Q_SLOTS:
                 QString said;
                 switch (screen) {
                 case Screen::signIn:
-                    said = name == u"10 MB array"        ? QStringLiteral("The server's answer is too large")
+                    said = name == u"10 MB array"        ? QStringLiteral("The server's answer is too large \\(more than 4 MiB\\)")
                            : name == u"500 with HTML"    ? QStringLiteral("Loading your companies failed \\(HTTP 500\\)")
                            : name == u"connection reset" ? QStringLiteral(".+") // the network layer's own words
                                                          : QStringLiteral("Loading your companies failed: unreadable answer");

@@ -4,6 +4,9 @@
 #include "global/engine_context.h"
 #include "global/session_state.h"
 #include "toolkit/dialog_host.h"
+#include "utils/fire_and_forget.h"
+#include "views/desktop/accounting/accounting_permissions_dialog.h"
+#include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "tools/screenshot/screen_reply_server.h"
 #include "viewmodels/accounting/dashboard/accounting_dashboard_prefs.h"
 #include "views/desktop/accounting/dashboard/accounting_dashboard_customize_dialog.h"
@@ -12,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QDate>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -98,9 +102,49 @@ void openCustomize(EngineContext &context, QWidget &window)
 
 } // namespace
 
+namespace {
+
+/// The workspace page beneath the dialogs the accounting screens ask with.
+void buildWorkspace(EngineContext &context, QWidget &window)
+{
+    signInWithReplies(context, {}, window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Buchhaltung"), &window));
+}
+
+/// Runs `ask` with the workspace's dialogs over `window`, which live as long as it waits.
+void askWithUi(EngineContext &context, QWidget &window, std::function<QCoro::Task<>(AccountingUi &)> ask)
+{
+    fireAndForget(
+        [](EngineContext &engine, QPointer<QWidget> anchor, std::function<QCoro::Task<>(AccountingUi &)> asking) -> QCoro::Task<> {
+            DesktopAccountingUi ui(engine, anchor);
+            co_await asking(ui);
+        }(context, &window, std::move(ask)),
+        context.log(), QStringLiteral("Screenshot dialog"));
+}
+
+} // namespace
+
 QList<Screen> accountingDashboardScreens()
 {
     return {
+        {QStringLiteral("accounting-choice-dialog"), &buildWorkspace,
+         [](EngineContext &c, QWidget &w) {
+             askWithUi(c, w, [](AccountingUi &ui) -> QCoro::Task<> {
+                 const QStringList choices{QStringLiteral("Per E-Mail"), QStringLiteral("Als PDF speichern")};
+                 co_await ui.choose(QStringLiteral("Rechnung versenden"), QStringLiteral("Wie soll die Rechnung verschickt werden?"),
+                                    choices);
+             });
+         }},
+        {QStringLiteral("accounting-color-palette"), &buildWorkspace,
+         [](EngineContext &c, QWidget &w) {
+             askWithUi(c, w, [](AccountingUi &ui) -> QCoro::Task<> { co_await ui.pickColor(QColor(0x2b, 0x6c, 0xb0)); });
+         }},
+        {QStringLiteral("accounting-permissions-dialog"), &buildWorkspace,
+         [](EngineContext &c, QWidget &w) {
+             fireAndForget(showAccountingPermissionsDialog(c, &w, std::nullopt), c.log(), QStringLiteral("Screenshot dialog"));
+         },
+         900},
         {QStringLiteral("accounting-dashboard"), [](EngineContext &c, QWidget &w) { buildPage(c, w, {}); }, {}, 1500},
         {QStringLiteral("accounting-dashboard-error"),
          [](EngineContext &c, QWidget &w) { buildPage(c, w, {{"/api/accounting/reporting/cash-flow", "FAIL"}}); }, {}, 1500},

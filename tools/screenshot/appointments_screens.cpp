@@ -1,4 +1,5 @@
 #include "tools/screenshot/appointments_screens.h"
+#include "tools/screenshot/screen_reply_server.h"
 
 #include "api/backend_endpoints.h"
 #include "global/app_settings.h"
@@ -67,9 +68,9 @@ ShotJson place(const char *id, const char *name, int radius, bool active)
 }
 
 /// Answers every request of the screen from fixed replies, so the tab shows real items.
-class CannedBackend final : public QTcpServer {
+class CannedBackend final : public RecordingServer {
 public:
-    CannedBackend(ShotJson appointments, QObject *parent) : QTcpServer(parent), _appointments(std::move(appointments))
+    CannedBackend(ShotJson appointments, QObject *parent) : RecordingServer(parent), _appointments(std::move(appointments))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -84,6 +85,7 @@ private:
     void answer(QTcpSocket *socket)
     {
         const QByteArray request = socket->readAll();
+        record(request);
         const QByteArray target = request.split(' ').value(1);
         int status = 200;
         ShotJson body = ShotJson::object();

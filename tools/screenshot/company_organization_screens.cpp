@@ -1,4 +1,5 @@
 #include "tools/screenshot/company_organization_screens.h"
+#include "tools/screenshot/screen_reply_server.h"
 
 #include "api/backend_endpoints.h"
 #include "global/engine_context.h"
@@ -35,10 +36,10 @@ using OJson = nlohmann::ordered_json;
 namespace {
 
 /// Answers each request with the body of the first route whose path ends the request line's path.
-class RouteReplyServer final : public QTcpServer {
+class RouteReplyServer final : public RecordingServer {
 public:
     RouteReplyServer(QList<std::pair<QByteArray, QByteArray>> routes, QObject *parent)
-        : QTcpServer(parent), _routes(std::move(routes))
+        : RecordingServer(parent), _routes(std::move(routes))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -47,6 +48,7 @@ public:
                     const QByteArray request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
                     const QByteArray path = request.split(' ').value(1).split('?').value(0);
                     QByteArray body = "{}";
                     for (const auto &[suffix, answer] : _routes)
@@ -171,6 +173,8 @@ void openDialog(EngineContext &context, CompanySettingsScope &scope, int which)
     QCoro::Task<> opening = which == 0   ? card->openLocationDialog(vm.locations().value(0))
                             : which == 1 ? card->openDepartmentDialog(vm.departments().value(0))
                             : which == 2 ? card->confirmDeleteLocation(vm.locations().value(0))
+                            : which == 4 ? card->openLocationDialog(std::nullopt)
+                            : which == 5 ? card->openDepartmentDialog(std::nullopt)
                                          : openUserDepartmentsDialog(context, card, vm,
                                                                      scope.viewModel().membersByCompany().value(QStringLiteral("c1")).value(2));
     fireAndForget(std::move(opening), context.log(), QStringLiteral("Screenshot dialog"));
@@ -202,8 +206,9 @@ QList<Screen> companyOrganizationScreens()
                     [](EngineContext &context, QWidget &window) { companyScope(context, window, "company"); },
                     [](EngineContext &, QWidget &window) { afterLoad(window, &scrollToOrganization); }});
     const char *const dialogs[] = {"company-organization-location-dialog", "company-organization-department-dialog",
-                                   "company-organization-delete-dialog", "company-organization-user-departments"};
-    for (int which = 0; which < 4; ++which)
+                                   "company-organization-delete-dialog", "company-organization-user-departments",
+                                   "company-organization-location-new", "company-organization-department-new"};
+    for (int which = 0; which < 6; ++which)
         screens.append({QString::fromLatin1(dialogs[which]),
                         [](EngineContext &context, QWidget &window) { companyScope(context, window, "company"); },
                         [which](EngineContext &context, QWidget &window) {

@@ -79,19 +79,17 @@ void buildLines(EngineContext &context, QWidget &window)
 void openEntry(EngineContext &context, QWidget &window)
 {
     auto *page = window.findChild<DesktopJournalLinesContent *>();
-    const auto open = [page, &context] {
+    // The lines are on their way: open the entry once they are shown.
+    auto *poll = new QTimer(page);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, page, [poll, page, &context] {
+        if (page->state().lines().size() <= 2)
+            return;
+        poll->stop();
+        poll->deleteLater();
         fireAndForget(page->showEntry(2), context.log(), QStringLiteral("Screenshot entry"));
-    };
-    if (page->state().lines().size() > 2) {
-        open();
-        return;
-    }
-    // The lines are still on their way: open the entry once they are shown.
-    auto *once = new QObject(page);
-    QObject::connect(&page->state(), &DesktopJournalLinesContentState::rowsReset, once, [once, page, open] {
-        once->deleteLater();
-        QTimer::singleShot(0, page, open);
     });
+    poll->start();
 }
 
 QByteArray balancesBody()

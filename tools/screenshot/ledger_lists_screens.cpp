@@ -76,6 +76,12 @@ void openJournalDialog(EngineContext &, QWidget &window)
     QTimer::singleShot(300, page, [page] { Q_EMIT page->listLayout().editRequested(0); });
 }
 
+void openNewAccountDialog(EngineContext &, QWidget &window)
+{
+    auto *page = window.findChild<DesktopLedgerAccountsContent *>();
+    QTimer::singleShot(300, page, [page] { Q_EMIT page->listLayout().newRequested(); });
+}
+
 } // namespace
 
 QList<Screen> ledgerListsScreens()
@@ -88,6 +94,8 @@ QList<Screen> ledgerListsScreens()
         {QStringLiteral("journal-dialog"), [](EngineContext &c, QWidget &w) { buildJournals(c, w, ledgerJournals()); },
          &openJournalDialog, 900},
         {QStringLiteral("chart-of-accounts"), [](EngineContext &c, QWidget &w) { buildAccounts(c, w, ledgerAccounts()); }, {}},
+        {QStringLiteral("ledger-account-dialog"), [](EngineContext &c, QWidget &w) { buildAccounts(c, w, ledgerAccounts()); },
+         &openNewAccountDialog, 900},
         {QStringLiteral("chart-of-accounts-empty"),
          [](EngineContext &c, QWidget &w) { buildAccounts(c, w, QByteArrayLiteral(R"({"ledger_accounts": []})")); }, {}},
         {QStringLiteral("chart-of-accounts-error"),

@@ -6,6 +6,13 @@
 #include "api/messenger/messenger_api.h"
 #include "global/app_settings.h"
 #include "global/engine_context.h"
+#include "global/main_app_providers.h"
+#include "services/desktop/keybindings_service.h"
+#include "services/desktop/tray_service.h"
+#include "services/timetracking/quick_punch_window_manager.h"
+#include "tools/screenshot/screen_reply_server.h"
+#include "utils/fire_and_forget.h"
+#include "views/desktop/shared/share_to_chat_dialog.h"
 #include "global/session_state.h"
 #include "services/messenger/chat_service.h"
 #include "services/messenger/messenger_service.h"
@@ -27,6 +34,7 @@
 #include <QtGui/QPainter>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -59,9 +67,9 @@ void buildPopup(EngineContext &context, QWidget &window, const char *type, bool 
 using OJson = nlohmann::ordered_json;
 
 /// Answers the messenger's calls on a loopback port from canned bodies, picked by path.
-class ChatDemoServer final : public QTcpServer {
+class ChatDemoServer final : public RecordingServer {
 public:
-    ChatDemoServer(bool openFails, QObject *parent) : QTcpServer(parent), _openFails(openFails)
+    ChatDemoServer(bool openFails, QObject *parent) : RecordingServer(parent), _openFails(openFails)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -70,6 +78,7 @@ public:
                     const QByteArray request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
                     const QByteArray body = QByteArray::fromStdString(answer(request.left(request.indexOf("\r\n"))).dump());
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -259,9 +268,37 @@ void buildImagePreview(EngineContext &, QWidget &window)
 
 } // namespace
 
+namespace {
+
+/// The main application's providers on `context`, which the share dialog reads its chats from.
+void buildShare(EngineContext &context, QWidget &window)
+{
+    signInWithReplies(context, {}, window);
+    if (!MainAppProviders::of(context)) {
+        // Held by the context, as the providers that refer to them are.
+        auto *quickPunch = new QuickPunchWindowManager(context, &context);
+        auto *keybindings = new KeybindingsService(context, &context);
+        auto *tray = new TrayService(context, keybindings, QString(), &context);
+        context.setMainAppProviders(std::make_unique<MainAppProviders>(context, *quickPunch, *keybindings, *tray, StartupFlags{}));
+    }
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Rechnungen"), &window));
+}
+
+void openShare(EngineContext &context, QWidget &window)
+{
+    fireAndForget(showShareToChatDialog(context, &window, QUrl(QStringLiteral("https://app.palvero.example/s/rechnungen")),
+                                        QUrl(QStringLiteral("palvero://accounting/invoices")), context.session().user(),
+                                        context.session().selectedCompany()),
+                  context.log(), QStringLiteral("Screenshot share"));
+}
+
+} // namespace
+
 QList<Screen> messengerScreens()
 {
     return {
+        {QStringLiteral("share-to-chat-dialog"), &buildShare, &openShare, 900},
         {QStringLiteral("messenger-launcher-badge"),
          [](EngineContext &c, QWidget &w) { buildLauncher(c, w, LauncherShot::badge); }, {}},
         {QStringLiteral("messenger-launcher-overview"),

@@ -4,6 +4,7 @@
 #include "global/session_state.h"
 #include "toolkit/dialog_host.h"
 #include "tools/screenshot/screen_reply_server.h"
+#include "utils/fire_and_forget.h"
 #include "views/desktop/accounting/payments/desktop_payment_accounts_content.h"
 #include "views/desktop/accounting/payments/desktop_payment_terms_content.h"
 #include "views/desktop/accounting/payments/desktop_transfers_content.h"
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -116,6 +118,14 @@ void buildTransfers(EngineContext &context, QWidget &window, QByteArray body)
     place(window, new DesktopTransfersContent(context, true));
 }
 
+void openNewTransfer(EngineContext &context, QWidget &window)
+{
+    auto *page = window.findChild<DesktopTransfersContent *>();
+    QTimer::singleShot(300, page, [&context, page] {
+        fireAndForget(page->createOrUpdate(std::nullopt), context.log(), QStringLiteral("Screenshot dialog"));
+    });
+}
+
 } // namespace payments_shots
 
 QList<Screen> paymentsScreens()
@@ -135,6 +145,8 @@ QList<Screen> paymentsScreens()
              DialogHost::open(&window, new PaymentTermDialog(std::nullopt, {}), false);
          }},
         {QStringLiteral("transfers"), [](EngineContext &c, QWidget &w) { buildTransfers(c, w, transfersBody()); }, {}},
+        {QStringLiteral("transfer-dialog"), [](EngineContext &c, QWidget &w) { buildTransfers(c, w, transfersBody()); },
+         &openNewTransfer, 900},
         {QStringLiteral("transfers-empty"),
          [](EngineContext &c, QWidget &w) { buildTransfers(c, w, QByteArrayLiteral(R"({"transfers": []})")); }, {}},
         {QStringLiteral("transfers-error"), [](EngineContext &c, QWidget &w) { buildTransfers(c, w, QByteArrayLiteral("FAIL")); },

@@ -1,6 +1,9 @@
 #include "tools/screenshot/plantrail_screens.h"
 
 #include "api/backend_endpoints.h"
+#include "tools/screenshot/screen_reply_server.h"
+#include "tools/screenshot/screen_steps.h"
+#include "views/desktop/plantrail/plantrail_create_dialogs.h"
 #include "api/plantrail/plantrail_service.h"
 #include "global/engine_context.h"
 #include "global/session_state.h"
@@ -189,9 +192,9 @@ Json boardTasks()
 
 /// Answers the module's requests by path from canned data; `hangSpaces` leaves the space list
 /// unanswered, so a refresh stays busy.
-class PlantrailServer final : public QTcpServer {
+class PlantrailServer final : public RecordingServer {
 public:
-    explicit PlantrailServer(QObject *parent) : QTcpServer(parent)
+    explicit PlantrailServer(QObject *parent) : RecordingServer(parent)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -202,6 +205,7 @@ public:
                     socket->setProperty("received", request);
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
                     const QByteArray line = request.left(request.indexOf("\r\n"));
                     if ((hangSpaces && line.contains("spaces/list")) || (hangMoves && line.contains("tasks/move")))
                         return;
@@ -484,11 +488,17 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
         fireAndForget(screen->openProject(QStringLiteral("s1"), QStringLiteral("p1"), 2),
                       context.log(), QStringLiteral("screenshot"));
     });
-    QTimer::singleShot(1200, screen, [screen, zoom, groupBy, baseline, critical, dialog, &context,
+    // Set up once the gantt tab and its tasks are in, however long a loaded machine takes.
+    auto *settle = new QTimer(screen);
+    settle->setInterval(100);
+    QObject::connect(settle, &QTimer::timeout, screen, [settle, screen, zoom, groupBy, baseline, critical, dialog, &context,
                                       model = module->model.get()] {
         auto *gantt = screen->findChild<PlantrailGanttTab *>();
-        if (!gantt)
+        const auto tasks = model->tasks();
+        if (!gantt || (dialog && std::none_of(tasks.begin(), tasks.end(),
+                                              [](const PlantrailMap &task) { return task.trimmedId() == u"g3"; })))
             return;
+        settle->stop();
         PlantrailGanttState &state = gantt->state();
         state.setGroupBy(groupBy);
         if (zoom)
@@ -514,6 +524,7 @@ void buildGantt(EngineContext &context, QWidget &window, std::optional<plantrail
             state.updateDrag(1, days);
         }
     });
+    settle->start();
 }
 
 } // namespace
@@ -667,6 +678,76 @@ QList<Screen> plantrailScreens()
                                    model.projectsForSpace(QStringLiteral("s1")).value(0),
                                    QStringLiteral("s1")),
                                context.log(), QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-space"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [](DesktopPlantrailScreen &screen) { screen.createSpaceDialog(); });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-edit-space"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [&context](DesktopPlantrailScreen &screen) {
+                 PlantrailViewModel &model = screen.viewModel();
+                 fireAndForget(plantrail_dialogs::editSpace(&screen, model, context, model.spaces().value(0)),
+                               context.log(), QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-delete-space"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [&context](DesktopPlantrailScreen &screen) {
+                 PlantrailViewModel &model = screen.viewModel();
+                 fireAndForget(plantrail_dialogs::deleteSpace(&screen, model, context, model.spaces().value(0)),
+                               context.log(), QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2000},
+        {QStringLiteral("plantrail-dialog-column"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [](DesktopPlantrailScreen &screen) { screen.createColumnDialog(); });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-rename-column"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [&context](DesktopPlantrailScreen &screen) {
+                 if (auto *board = screen.findChild<PlantrailKanbanBoard *>(); board && board->column(QStringLiteral("c2")))
+                     fireAndForget(board->column(QStringLiteral("c2"))->renameDialog(), context.log(),
+                                   QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-delete-column"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 0, [&context](DesktopPlantrailScreen &screen) {
+                 if (auto *board = screen.findChild<PlantrailKanbanBoard *>(); board && board->column(QStringLiteral("c2")))
+                     fireAndForget(board->column(QStringLiteral("c2"))->deleteDialog(), context.log(),
+                                   QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-archive-task"),
+         [](EngineContext &context, QWidget &window) {
+             openProjectTab(context, window, 1, [&context](DesktopPlantrailScreen &screen) {
+                 if (auto *list = screen.findChild<PlantrailListTab *>())
+                     fireAndForget(list->archiveTaskDialog(QStringLiteral("t1")), context.log(), QStringLiteral("screenshot"));
+             });
+         },
+         {}, 2600},
+        {QStringLiteral("plantrail-attachment-remove"), &buildTaskPage,
+         [](EngineContext &, QWidget &window) { clickOnceShown(window, QStringLiteral("attachmentRemove")); }, 2000},
+        {QStringLiteral("plantrail-attachment-preview"), &buildTaskPage,
+         [](EngineContext &, QWidget &window) { clickOnceShown(window, QStringLiteral("attachmentPreview")); }, 2000},
+        {QStringLiteral("plantrail-customize-dialog"),
+         [](EngineContext &context, QWidget &window) {
+             buildMain(context, window, Json{"dashboard"});
+             afterLoad(window, [&context](DesktopPlantrailScreen &screen) {
+                 fireAndForget(showPlantrailDashboardCustomizeDialog(context, &screen), context.log(),
+                               QStringLiteral("screenshot"));
              });
          },
          {}, 2000},

@@ -6,6 +6,7 @@
 #include "mervane_shared/models/accounting_recurring_invoice.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
+#include "utils/fire_and_forget.h"
 #include "tools/screenshot/screen_reply_server.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 #include "viewmodels/accounting/records/record_texts.h"
@@ -129,9 +130,15 @@ void openItemDialog(EngineContext &context, QWidget &window)
     DialogHost::open(&window, dialog, true);
     dialog->chooseProduct(1);
     dialog->findChild<QLineEdit *>(QStringLiteral("priceListItemUnitPrice"))->setText(QStringLiteral("58,5"));
-    auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("priceListItemUnitCode"));
-    code->clear();
-    QTimer::singleShot(200, code, [code] { code->setFocus(); });
+    dialog->findChild<QLineEdit *>(QStringLiteral("priceListItemUnitCode"))->clear();
+}
+
+void openNewList(EngineContext &context, QWidget &window)
+{
+    auto *page = window.findChild<DesktopPriceListsContent *>();
+    QTimer::singleShot(300, page, [&context, page] {
+        fireAndForget(page->createOrUpdateList(std::nullopt), context.log(), QStringLiteral("Screenshot dialog"));
+    });
 }
 
 void buildRecurring(EngineContext &context, QWidget &window, QByteArray schedules)
@@ -183,6 +190,8 @@ QList<Screen> priceListsScreens()
         {QStringLiteral("price-lists-empty"),
          [](EngineContext &c, QWidget &w) { buildPriceLists(c, w, QByteArrayLiteral(R"({"price_lists": []})")); }, {}},
         {QStringLiteral("price-lists-error"), [](EngineContext &c, QWidget &w) { buildPriceLists(c, w, QByteArrayLiteral("FAIL")); }, {}},
+        {QStringLiteral("price-list-dialog"), [](EngineContext &c, QWidget &w) { buildPriceLists(c, w, priceListLists()); },
+         &openNewList, 900},
         {QStringLiteral("price-list-item-dialog"),
          [](EngineContext &c, QWidget &w) { buildPriceLists(c, w, priceListLists()); }, &openItemDialog, 900},
         {QStringLiteral("recurring-invoices"), [](EngineContext &c, QWidget &w) { buildRecurring(c, w, recurringSchedules()); }, {}},

@@ -14,14 +14,30 @@
 
 namespace palvero::screenshot {
 
+/// A screen's loopback server that keeps the paths it was asked for, so that a test can tell
+/// which calls a screen made.
+class RecordingServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+    /// The paths (with their queries) of the requests so far, oldest first.
+    const QList<QByteArray> &requested() const { return _requested; }
+
+protected:
+    /// Notes the request line's target of the complete `request`.
+    void record(const QByteArray &request) { _requested.append(request.left(request.indexOf("\r\n")).split(' ').value(1)); }
+
+private:
+    QList<QByteArray> _requested;
+};
+
 /// Answers each request with the body of the first path that starts it: "FAIL" answers status 500
-/// with `failBody`, "HOLD" never answers (the page stays busy). It keeps the paths it was asked
-/// for, so that a test can tell which calls a screen made.
-class ScreenReplyServer final : public QTcpServer {
+/// with `failBody`, "HOLD" never answers (the page stays busy).
+class ScreenReplyServer final : public RecordingServer {
 public:
     ScreenReplyServer(QList<std::pair<QByteArray, QByteArray>> bodies, QObject *parent,
                       QByteArray failBody = QByteArrayLiteral("Internal Server Error"))
-        : QTcpServer(parent), _bodies(std::move(bodies)), _failBody(std::move(failBody))
+        : RecordingServer(parent), _bodies(std::move(bodies)), _failBody(std::move(failBody))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -30,8 +46,8 @@ public:
                     const QByteArray request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
                     const QByteArray target = request.split(' ').value(1);
-                    _requested.append(target);
                     QByteArray body = "{}";
                     for (const auto &[path, answer] : _bodies) {
                         if (target.startsWith(path)) {
@@ -54,12 +70,8 @@ public:
         });
     }
 
-    /// The paths (with their queries) of the requests so far, oldest first.
-    const QList<QByteArray> &requested() const { return _requested; }
-
 private:
     QList<std::pair<QByteArray, QByteArray>> _bodies;
-    QList<QByteArray> _requested;
     QByteArray _failBody;
 };
 

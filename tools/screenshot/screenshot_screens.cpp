@@ -35,6 +35,7 @@
 #include "toolkit/busy_veil.h"
 #include "toolkit/confirm_dialog.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/time_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/progress_dialog.h"
 #include "toolkit/spinner.h"
@@ -243,6 +244,11 @@ QList<Screen> screens()
              auto *dialog = new DatePickerDialog(QDate(2026, 3, 9), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                                  QStringLiteral("OK"), QStringLiteral("Cancel"));
              DialogHost::open(&window, dialog, true);
+         }},
+        {QStringLiteral("time-picker"), buildThemePage,
+         [](EngineContext &, QWidget &window) {
+             DialogHost::open(&window, new TimePickerDialog(QTime(7, 45), QStringLiteral("OK"), QStringLiteral("Cancel")),
+                              true);
          }},
         {QStringLiteral("login"), buildLoginPage, {}},
         {QStringLiteral("login-onboarding"), buildOnboardingPage, {}},

@@ -1,4 +1,5 @@
 #include "tools/screenshot/shift_planning_screens.h"
+#include "tools/screenshot/screen_reply_server.h"
 
 #include "api/backend_endpoints.h"
 #include "global/engine_context.h"
@@ -37,9 +38,9 @@ Json shift(const char *id, const char *user, const QDate &day, int from, int to,
 }
 
 /// Answers the tab's loads by path.
-class ShiftServer final : public QTcpServer {
+class ShiftServer final : public RecordingServer {
 public:
-    ShiftServer(Variant variant, QObject *parent) : QTcpServer(parent), _variant(variant)
+    ShiftServer(Variant variant, QObject *parent) : RecordingServer(parent), _variant(variant)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -48,6 +49,7 @@ public:
                     const QByteArray request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
                     const bool failing = _variant == Variant::Error && request.contains("appointments/list");
                     const QByteArray body = QByteArray::fromStdString(answer(request).dump());
                     socket->write(QByteArray(failing ? "HTTP/1.1 503 Service Unavailable" : "HTTP/1.1 200 OK") +

@@ -1,6 +1,8 @@
 #include "tools/screenshot/timetracking_admin_screens.h"
 
 #include "api/backend_endpoints.h"
+#include "tools/screenshot/screen_reply_server.h"
+#include "tools/screenshot/screen_steps.h"
 #include "global/engine_context.h"
 #include "services/timetracking/timetracking_closing_service.h"
 #include "toolkit/clock.h"
@@ -42,9 +44,9 @@ Json gps(const char *id, const char *name, double latitude, double longitude, in
 }
 
 /// Answers the administration's loads by path, or refuses every one with 500.
-class AdminServer final : public QTcpServer {
+class AdminServer final : public RecordingServer {
 public:
-    AdminServer(bool empty, bool failing, QObject *parent) : QTcpServer(parent), _empty(empty), _failing(failing)
+    AdminServer(bool empty, bool failing, QObject *parent) : RecordingServer(parent), _empty(empty), _failing(failing)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -53,6 +55,9 @@ public:
                     const QByteArray request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    record(request);
+                    if (holdDeletes && request.contains("/delete"))
+                        return; // stays busy
                     const QByteArray body = QByteArray::fromStdString(answer(request).dump());
                     socket->write("HTTP/1.1 " + QByteArray(_failing ? "500 Error" : "200 OK")
                                   + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
@@ -63,6 +68,8 @@ public:
             }
         });
     }
+
+    bool holdDeletes = false;
 
 private:
     Json answer(const QByteArray &request) const
@@ -137,13 +144,11 @@ Built buildTab(EngineContext &context, QWidget &window, const QString &sub, bool
     return {tab, gpsVm, geocoder};
 }
 
+/// Clicks the button once the page shows it.
 template <typename T>
-void clickLater(QWidget &window, const QString &name, int ms = 600)
+void clickLater(QWidget &window, const QString &name)
 {
-    QTimer::singleShot(ms, &window, [&window, name] {
-        if (auto *button = window.findChild<T *>(name))
-            button->click();
-    });
+    onceShown<T>(window, name, [](T &button) { button.click(); });
 }
 
 Screen tabScreen(const char *name, const char *sub, bool manager = true, bool empty = false, bool failing = false)
@@ -179,6 +184,24 @@ QList<Screen> timetrackingAdminScreens()
     list.append({QStringLiteral("admin-department-dialog"),
                  [](EngineContext &context, QWidget &window) { buildTab(context, window, QStringLiteral("departments"), true); },
                  [](EngineContext &, QWidget &window) { clickLater<QToolButton>(window, QStringLiteral("departmentEdit")); },
+                 1600});
+    list.append({QStringLiteral("admin-department-new"),
+                 [](EngineContext &context, QWidget &window) { buildTab(context, window, QStringLiteral("departments"), true); },
+                 [](EngineContext &, QWidget &window) { clickLater<QPushButton>(window, QStringLiteral("departmentsNew")); },
+                 1600});
+    list.append({QStringLiteral("admin-department-deleting"),
+                 [](EngineContext &context, QWidget &window) {
+                     buildTab(context, window, QStringLiteral("departments"), true);
+                     window.findChild<AdminServer *>()->holdDeletes = true;
+                 },
+                 [](EngineContext &, QWidget &window) {
+                     clickLater<QToolButton>(window, QStringLiteral("departmentDelete"));
+                     clickLater<QPushButton>(window, QStringLiteral("confirmButton"));
+                 },
+                 1600});
+    list.append({QStringLiteral("admin-reopen-month-dialog"),
+                 [](EngineContext &context, QWidget &window) { buildTab(context, window, QStringLiteral("closing"), true); },
+                 [](EngineContext &, QWidget &window) { clickLater<QToolButton>(window, QStringLiteral("closedMonthReopen")); },
                  1600});
     list.append({QStringLiteral("admin-close-month-dialog"),
                  [](EngineContext &context, QWidget &window) { buildTab(context, window, QStringLiteral("closing"), true); },

@@ -1,4 +1,5 @@
 #include "tools/screenshot/timetracking_bookings_screens.h"
+#include "tools/screenshot/screen_reply_server.h"
 
 #include "api/backend_endpoints.h"
 #include "database/database_provider.h"
@@ -55,9 +56,9 @@ QString todayAt(int hour, int minute)
 
 /// Answers the bookings' requests with a fixed day: two bookings and, when `running`, an
 /// entry clocked in at 08:15.
-class BookingsStub final : public QTcpServer {
+class BookingsStub final : public RecordingServer {
 public:
-    BookingsStub(bool running, QObject *parent) : QTcpServer(parent), _running(running)
+    BookingsStub(bool running, QObject *parent) : RecordingServer(parent), _running(running)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -73,6 +74,7 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         socket->readAll();
+        record(request);
         const QByteArray target = request.split(' ').value(1);
         const QByteArray body = bodyFor(target);
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +

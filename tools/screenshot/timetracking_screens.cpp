@@ -6,6 +6,7 @@
 #include "toolkit/busy_veil.h"
 #include "viewmodels/timetracking/timetracking_screen_view_model.h"
 #include "views/desktop/timetracking/desktop_time_tracking_screen.h"
+#include "views/desktop/timetracking/timetracking_loading_dialog.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -76,6 +77,11 @@ QList<Screen> timetrackingScreens()
              // As while a viewed-user switch loads; the screen's own syncs would lift it.
              layer->setBusy(true);
              QObject::connect(&screen->viewModel(), &ChangeNotifier::changed, layer, [layer] { layer->setBusy(true); });
+         }},
+        {QStringLiteral("timetracking-loading-dialog"),
+         [](EngineContext &context, QWidget &window) { buildVariant(context, window, CompanyRole::owner, "bookings"); },
+         [](EngineContext &, QWidget &window) {
+             TimetrackingLoadingDialog::openOver(&window, QStringLiteral("Buchungen werden geladen…"));
          }},
         {QStringLiteral("timetracking-administration"),
          [](EngineContext &context, QWidget &window) { buildVariant(context, window, CompanyRole::owner, "locations"); },

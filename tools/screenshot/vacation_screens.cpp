@@ -12,6 +12,7 @@
 #include "views/desktop/vacation/vacation_request_forms.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/dialog_host.h"
+#include "tools/screenshot/screen_steps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,14 @@ public:
                         return;
                     if (!_answerAllowance && request.contains("allowance/get"))
                         return; // stays loading
+                    if (failCreates && request.contains("vacation/create")) {
+                        const QByteArray refusal = QByteArrayLiteral("{\"error\":\"Datenbank nicht erreichbar\"}");
+                        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\n"
+                                      "Connection: close\r\nContent-Length: " + QByteArray::number(refusal.size()) +
+                                      "\r\n\r\n" + refusal);
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const bool fails = _lists == Lists::Failing && request.contains("/vacation/") && !request.contains("allowance")
                                        && !request.contains("settings");
                     const QByteArray body = fails ? QByteArrayLiteral("{\"error\":\"Datenbank nicht erreichbar\"}")
@@ -81,6 +90,9 @@ public:
             }
         });
     }
+
+    /// Refuses new requests with 500.
+    bool failCreates = false;
 
 private:
     Json answer(const QByteArray &request) const
@@ -117,6 +129,8 @@ private:
                      Json::array({entry("p1", jonas, base.addDays(3), 6, "vacation", "pending", "Familienurlaub"),
                                   entry("p2", anna, base.addDays(5), 4, "vacation", "pending", "Brückentage"),
                                   entry("p3", jonas, today.addDays(-3), 1, "sick", "pending", "Migräne")})}};
+        if (request.contains("vacation/cancel"))
+            return {{"action", "deleted"}};
         if (request.contains("list_approved"))
             return {{"requests",
                      Json::array({entry("a1", anna, base.addDays(8), 9, "vacation", "approved", "Sommerurlaub"),
@@ -200,6 +214,50 @@ void openCalendar(EngineContext &context, QWidget &window, bool withDay)
                       QStringLiteral("Screenshot day"));
 }
 
+/// Runs `step` once the user's own requests are listed, and the pending ones when `pending`.
+void onceListed(QWidget &window, std::function<void(TimetrackingVacationTab &, TimetrackingVacationViewModel &)> step,
+                bool pending = true)
+{
+    auto *tab = window.findChild<TimetrackingVacationTab *>();
+    auto *timer = new QTimer(tab);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, tab, [timer, tab, pending, step = std::move(step)] {
+        TimetrackingVacationViewModel *vm = tab->inputs().viewModel;
+        if (vm->myRequests().isEmpty() || (pending && vm->pendingRequests().isEmpty()))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(*tab, *vm);
+    });
+    timer->start();
+}
+
+/// The user's own request in `status`.
+mervane_shared::VacationRequest ownRequest(const TimetrackingVacationViewModel &vm, mervane_shared::VacationRequestStatus status)
+{
+    for (const mervane_shared::VacationRequest &request : vm.myRequests()) {
+        if (request.status == status)
+            return request;
+    }
+    return vm.myRequests().first();
+}
+
+Screen actionScreen(const char *name, Variant variant,
+                    std::function<QCoro::Task<>(VacationRequestActions &, TimetrackingVacationViewModel &)> action,
+                    const char *thenClick = nullptr)
+{
+    return {QString::fromLatin1(name),
+            [variant](EngineContext &context, QWidget &window) { buildTab(context, window, variant); },
+            [action, thenClick](EngineContext &, QWidget &window) {
+                onceListed(window, [action](TimetrackingVacationTab &tab, TimetrackingVacationViewModel &vm) {
+                    tab.actions()->start(action(*tab.actions(), vm), QStringLiteral("Screenshot action"));
+                });
+                if (thenClick)
+                    clickOnceShown(window, QString::fromLatin1(thenClick));
+            },
+            700};
+}
+
 } // namespace
 
 QList<Screen> vacationScreens()
@@ -223,6 +281,37 @@ QList<Screen> vacationScreens()
          [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::ManageEmpty); }, {}, 500},
         {QStringLiteral("vacation-manage-error"),
          [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::ManageError); }, {}, 500},
+        actionScreen("vacation-decide-dialog", Variant::Manage,
+                     [](VacationRequestActions &actions, TimetrackingVacationViewModel &vm) {
+                         return actions.decideRequest(vm.pendingRequests().first(), true);
+                     }),
+        actionScreen("vacation-edit-dialog", Variant::OwnList,
+                     [](VacationRequestActions &actions, TimetrackingVacationViewModel &vm) {
+                         return actions.editRequest(ownRequest(vm, mervane_shared::VacationRequestStatus::pending));
+                     }),
+        actionScreen("vacation-deleted-notice", Variant::OwnList,
+                     [](VacationRequestActions &actions, TimetrackingVacationViewModel &vm) {
+                         return actions.cancelRequestAsUser(ownRequest(vm, mervane_shared::VacationRequestStatus::pending));
+                     },
+                     "vacationActionConfirm"),
+        // A request the backend refuses: the form answers with a notice.
+        {QStringLiteral("vacation-request-notice"),
+         [](EngineContext &context, QWidget &window) {
+             TimetrackingVacationTab *tab = buildTab(context, window, Variant::RequestForm);
+             window.findChild<VacationServer *>()->failCreates = true;
+             // Monday and Tuesday of next week, clear of the user's own requests.
+             const QDate monday = context.clock().today().addDays(8 - context.clock().today().dayOfWeek());
+             tab->requestForm()->setRange(monday, monday.addDays(1));
+         },
+         [](EngineContext &, QWidget &window) {
+             onceListed(
+                 window,
+                 [&window](TimetrackingVacationTab &, TimetrackingVacationViewModel &) {
+                     clickOnceShown(window, QStringLiteral("vacationSendButton"));
+                 },
+                 false);
+         },
+         500},
         {QStringLiteral("vacation-team-calendar"),
          [](EngineContext &context, QWidget &window) { buildTab(context, window, Variant::Manage); },
          [](EngineContext &context, QWidget &window) {

@@ -1,6 +1,8 @@
 #include "tools/screenshot/vat_taxes_screens.h"
 
 #include "tools/screenshot/screen_reply_server.h"
+#include "tools/screenshot/screen_steps.h"
+#include "views/desktop/accounting/taxes/tax_codes_view.h"
 #include "global/engine_context.h"
 #include "utils/fire_and_forget.h"
 #include "views/desktop/accounting/taxes/desktop_vat_taxes_content.h"
@@ -134,6 +136,12 @@ void openGenerateDialog(EngineContext &context, QWidget &window)
     });
 }
 
+void openSubmitDialog(EngineContext &, QWidget &window)
+{
+    // The draft return's, the one enabled once the list is in.
+    clickOnceShown(window, QStringLiteral("vatReturnSubmit"));
+}
+
 void runOssReport(EngineContext &, QWidget &window)
 {
     auto *run = window.findChild<QPushButton *>(QStringLiteral("ossReportRun"));
@@ -166,6 +174,9 @@ QList<Screen> vatTaxesScreens()
                   [](EngineContext &c, QWidget &w) { openRecordDialog<TaxPeriodsView>(c, w, std::nullopt); }, 900),
         vatScreen("vat-return-generate-dialog", 3, vatAllReplies(), &openGenerateDialog, 900),
         vatScreen("vat-tax-codes", 1, vatAllReplies()),
+        vatScreen("vat-tax-code-dialog", 1, vatAllReplies(),
+                  [](EngineContext &c, QWidget &w) { openRecordDialog<TaxCodesView>(c, w, std::nullopt); }, 900),
+        vatScreen("vat-return-submit-dialog", 3, vatAllReplies(), &openSubmitDialog, 900),
         vatScreen("vat-tax-periods", 2, vatAllReplies()),
         vatScreen("vat-returns", 3, vatAllReplies()),
         vatScreen("vat-returns-empty", 3, empty),

@@ -17,6 +17,15 @@ AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiReply &
     return AccountingRequestError(QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body));
 }
 
+AccountingRequestError AccountingRequestError::unexpectedStatus(const ApiFileReply &reply)
+{
+    ApiReply text;
+    text.statusCode = reply.statusCode;
+    text.headers = reply.headers;
+    text.body = QString::fromUtf8(reply.body);
+    return unexpectedStatus(text);
+}
+
 QString accountingFailureText(std::exception_ptr error)
 {
     try {
@@ -57,9 +66,25 @@ QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request,
     co_return std::move(*reply);
 }
 
-Json replyJson(const ApiReply &reply)
+QCoro::Task<ApiFileReply> expectFileStatus(QCoro::Task<std::optional<ApiFileReply>> request)
 {
-    return reply.json();
+    std::optional<ApiFileReply> reply;
+    try {
+        reply = co_await request;
+    } catch (const ApiError &error) {
+        if (error.kind() != ApiError::Kind::TimedOut)
+            throw;
+    }
+    if (!reply)
+        throw AccountingRequestError::noResponse();
+    if (reply->statusCode != 200)
+        throw AccountingRequestError::unexpectedStatus(*reply);
+    co_return std::move(*reply);
+}
+
+const Json &replyJson(const ApiReply &reply)
+{
+    return reply.decodedJson();
 }
 
 Json replyObject(const ApiReply &reply)

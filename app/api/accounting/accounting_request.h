@@ -21,6 +21,7 @@ public:
 
     static AccountingRequestError noResponse();
     static AccountingRequestError unexpectedStatus(const ApiReply &reply);
+    static AccountingRequestError unexpectedStatus(const ApiFileReply &reply);
 };
 
 /// A body that is not the JSON object an accounting request expects.
@@ -39,10 +40,12 @@ bool isNoResponse(std::exception_ptr error);
 /// Awaits `request` and answers its reply when it has `expectedStatus`; otherwise throws
 /// `AccountingRequestError`. Transport errors of the `Api` pass through, its time-out does not.
 QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus = 200);
+/// The same for a file download (`Api::getFile`).
+QCoro::Task<ApiFileReply> expectFileStatus(QCoro::Task<std::optional<ApiFileReply>> request);
 /// The reply's body as a JSON object; throws `AccountingJsonError` for anything else.
 Json replyObject(const ApiReply &reply);
-/// The reply's body as JSON, or a discarded value when it is none.
-Json replyJson(const ApiReply &reply);
+/// The reply's body as JSON; `ReplyDecodeError` when it is none (`ApiReply::decodedJson`).
+const Json &replyJson(const ApiReply &reply);
 
 /// The load counter of a page: each load takes the next number, and only the newest may apply
 /// its reply.

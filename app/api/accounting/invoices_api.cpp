@@ -77,9 +77,10 @@ QCoro::Task<std::optional<ApiReply>> InvoicesApi::remove(QString companyId, QStr
     return _api->del(invoiceQuery("accounting/invoices/delete", companyId, invoiceId), Json::object());
 }
 
-QCoro::Task<std::optional<ApiReply>> InvoicesApi::pdf(QString companyId, QString invoiceId) const
+QCoro::Task<std::optional<ApiFileReply>> InvoicesApi::pdf(QString companyId, QString invoiceId) const
 {
-    return _api->get(invoiceQuery("accounting/invoices/pdf", companyId, invoiceId));
+    return _api->getFile(invoiceQuery("accounting/invoices/pdf", companyId, invoiceId), std::nullopt,
+                         Api::FileHeaders::Api);
 }
 
 QCoro::Task<std::optional<ApiReply>> InvoicesApi::sendEmail(Json body) const
@@ -94,11 +95,12 @@ QCoro::Task<std::optional<ApiReply>> InvoicesApi::customer(QString companyId, QS
                                               {QStringLiteral("customer_id"), customerId}}));
 }
 
-QCoro::Task<std::optional<ApiReply>> InvoicesApi::templateLogo(QString companyId, QString templateId) const
+QCoro::Task<std::optional<ApiFileReply>> InvoicesApi::templateLogo(QString companyId, QString templateId) const
 {
-    return _api->get(QueryEncoder::withQuery(QStringLiteral("accounting/document-templates/logo"),
-                                             {{QStringLiteral("company_id"), companyId},
-                                              {QStringLiteral("document_template_id"), templateId}}));
+    return _api->getFile(QueryEncoder::withQuery(QStringLiteral("accounting/document-templates/logo"),
+                                                 {{QStringLiteral("company_id"), companyId},
+                                                  {QStringLiteral("document_template_id"), templateId}}),
+                         std::nullopt, Api::FileHeaders::Api);
 }
 
 QCoro::Task<std::optional<ApiReply>> InvoicesApi::allPaymentAccounts(QString companyId) const

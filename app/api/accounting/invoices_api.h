@@ -33,14 +33,15 @@ public:
     QCoro::Task<std::optional<ApiReply>> markPaid(QString companyId, QString invoiceId) const;
     /// DELETE "accounting/invoices/delete?company_id=…&invoice_id=…" with {}.
     QCoro::Task<std::optional<ApiReply>> remove(QString companyId, QString invoiceId) const;
-    /// GET "accounting/invoices/pdf?company_id=…&invoice_id=…": the stored PDF of a final invoice.
-    QCoro::Task<std::optional<ApiReply>> pdf(QString companyId, QString invoiceId) const;
+    /// GET "accounting/invoices/pdf?company_id=…&invoice_id=…": the stored PDF of a final invoice,
+    /// taken as a file.
+    QCoro::Task<std::optional<ApiFileReply>> pdf(QString companyId, QString invoiceId) const;
     /// POST "accounting/invoices/send-email" with `body` as it stands.
     QCoro::Task<std::optional<ApiReply>> sendEmail(Json body) const;
     /// GET "accounting/customers/get?company_id=…&customer_id=…".
     QCoro::Task<std::optional<ApiReply>> customer(QString companyId, QString customerId) const;
-    /// GET "accounting/document-templates/logo?company_id=…&document_template_id=…".
-    QCoro::Task<std::optional<ApiReply>> templateLogo(QString companyId, QString templateId) const;
+    /// GET "accounting/document-templates/logo?company_id=…&document_template_id=…", taken as a file.
+    QCoro::Task<std::optional<ApiFileReply>> templateLogo(QString companyId, QString templateId) const;
     /// GET "accounting/payment-accounts/list?company_id=…&include_inactive=true".
     QCoro::Task<std::optional<ApiReply>> allPaymentAccounts(QString companyId) const;
 

@@ -137,6 +137,18 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// Only the backend's refusal of the change itself ends a row. A failing server (5xx), a request
+// that took too long (408) or came too often (429) has refused nothing: the row goes again.
+bool isRefusal(int status)
+{
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
+}
+
+QString httpError(const ApiReply &reply)
+{
+    return QStringLiteral("HTTP %1: %2").arg(reply.statusCode).arg(reply.body);
+}
+
 /// What a send brought back.
 struct Outcome {
     std::optional<ApiReply> reply;
@@ -155,16 +167,18 @@ QCoro::Task<Outcome> send(QCoro::Task<std::optional<ApiReply>> request)
     co_return outcome;
 }
 
-// The unchanged row takes a failed outcome: no reply or a failure keeps it for later, a refusal
-// rejects it. False for a 2xx, which the caller applies.
+// The unchanged row takes a failed outcome: a refusal rejects it, anything else short of a 2xx
+// keeps it waiting for the next attempt. False for a 2xx, which the caller applies.
 QCoro::Task<bool> applyFailure(AppDatabase &db, const QString &localId, const Outcome &outcome)
 {
     if (!outcome.failure.isEmpty())
         co_await db.cacheMarkLocal(localId, outcome.failure);
     else if (!outcome.reply)
         co_await db.cacheMarkLocal(localId, QStringLiteral("No response"));
+    else if (isRefusal(outcome.reply->statusCode))
+        co_await db.cacheReject(localId, httpError(*outcome.reply));
     else if (!isSuccess(outcome.reply->statusCode))
-        co_await db.cacheReject(localId, QStringLiteral("HTTP %1: %2").arg(outcome.reply->statusCode).arg(outcome.reply->body));
+        co_await db.cacheMarkLocal(localId, httpError(*outcome.reply));
     else
         co_return false;
     co_return true;
@@ -220,10 +234,11 @@ QCoro::Task<bool> trySendCreate(std::shared_ptr<State> state, std::shared_ptr<Ap
         const Json answer = outcome.reply->json();
         const Json &id = mervane_shared::field(answer, "id");
         if (!id.is_string()) {
-            // The entry may exist on the server; sending again could make another one. The
-            // bookings reload from the server, which shows it if it was made.
-            if (now)
-                co_await db->cacheReject(localId, kNoIdError);
+            // Sent again under the same key, a create the server did make is answered with that
+            // entry rather than made twice.
+            if (!unchanged)
+                co_return true;
+            co_await db->cacheMarkLocal(localId, kNoIdError);
             co_return false;
         }
         const QString serverId = QString::fromStdString(id.get<std::string>());

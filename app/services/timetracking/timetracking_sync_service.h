@@ -30,6 +30,10 @@ class SessionLog;
  * answer, also after a restart, makes no second entry. The backend's repeated answer may hold
  * values of an earlier attempt: the row's own follow as an update of the entry.
  *
+ * Only a refusal of the change (a 4xx other than 408 and 429) rejects a row. Everything else that
+ * is no success keeps it waiting with the reason as its error: no answer, a cut or failed
+ * transfer, a failing server (5xx), and a create answered without the new entry's id.
+ *
  * Sends that run on when the service goes keep what they need, and finish.
  */
 class TimetrackingSyncService final {

@@ -98,7 +98,7 @@ QCoro::Task<> saveAccountingOnboarding(Api &api, SessionState &session,
     if (!stored || stored->statusCode != 200) {
         std::optional<QString> error;
         if (stored) {
-            const Json body = replyJson(*stored);
+            const Json &body = stored->json();
             if (body.is_object() && body.contains("error") && !body["error"].is_null())
                 error = body["error"].is_string() ? QString::fromStdString(body["error"].get<std::string>())
                                                   : QString::fromStdString(body["error"].dump());

@@ -251,7 +251,13 @@ QCoro::Task<> AccountingPermissionsViewModel::loadEffectivePermissions()
         } else if (reply->statusCode != 200) {
             _errorText = permissionsLoadFailedText(reply->statusCode);
         } else {
-            Json body = replyJson(*reply);
+            Json body;
+            try {
+                body = replyJson(*reply);
+            } catch (...) { // shown on the page
+                _errorText = permissionsFailureText(std::current_exception());
+                break;
+            }
             if (!body.is_object())
                 body = Json::object();
             PermissionMap perms;
@@ -309,7 +315,8 @@ QCoro::Task<bool> AccountingPermissionsViewModel::setPermission(QString key, boo
         if (!self)
             co_return false;
         if (reply && reply->statusCode == 200) {
-            const Json body = replyJson(*reply);
+            // A body that is no JSON at all is a failed decode, not a confirmation.
+            const Json &body = replyJson(*reply);
             if (!body.is_object()) {
                 confirmed = true;
             } else {

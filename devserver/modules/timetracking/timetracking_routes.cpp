@@ -251,7 +251,9 @@ void seed(Store &store, const DemoCompany &demo)
         {demo.secondMemberId, kitchen, 2, 13, 16, "Montage Küchenzeile", true},
     };
     for (QDate date = lastMonday; date <= today; date = date.addDays(1)) {
-        if (date.dayOfWeek() > 5)
+        // This week's Friday stays free: on every day of the week, one working day of it has room
+        // for a booking of its own.
+        if (date.dayOfWeek() > 5 || (date.dayOfWeek() == 5 && date > lastMonday.addDays(6)))
             continue;
         for (const Booking &booking : day)
             insertEntry(db, {newId(), booking.user, demo.companyId, booking.project.id,
@@ -448,7 +450,9 @@ Json clockOut(const ApiCall &call)
 // A create or clock-in with an "Idempotency-Key" is made once: the same key again, from the
 // same caller for the same user and company, answers what the first request made (marked
 // "Idempotent-Replayed") and makes nothing, so a client may send a request whose answer it lost
-// once more. Only a made entry keeps its key; a refused request leaves nothing behind.
+// once more. Only a made entry keeps its key; a refused request leaves nothing behind. The entry
+// and its key are written in one transaction: a store that cannot write (a full disk) answers
+// 500 and keeps neither, so the request sent again makes the entry then.
 ApiAnswer once(const ApiCall &call, const char *route, Json (*make)(const ApiCall &))
 {
     const QString key = QString::fromUtf8(call.request.idempotencyKey);
@@ -464,15 +468,18 @@ ApiAnswer once(const ApiCall &call, const char *route, Json (*make)(const ApiCal
     if (earlier.step())
         return {200, {}, earlier.text(0).toUtf8(),
                 {{"Content-Type", "application/json"}, {"Idempotent-Replayed", "true"}}};
-    Json answer = make(call);
-    db.prepare("INSERT INTO request_keys (route, caller_id, user_id, company_id, key, answer) VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, QString::fromLatin1(route))
-        .bind(2, call.callerId)
-        .bind(3, userId)
-        .bind(4, companyId)
-        .bind(5, key)
-        .bind(6, QString::fromStdString(answer.dump()))
-        .run();
+    Json answer = db.transaction([&] {
+        Json made = make(call);
+        db.prepare("INSERT INTO request_keys (route, caller_id, user_id, company_id, key, answer) VALUES (?, ?, ?, ?, ?, ?)")
+            .bind(1, QString::fromLatin1(route))
+            .bind(2, call.callerId)
+            .bind(3, userId)
+            .bind(4, companyId)
+            .bind(5, key)
+            .bind(6, QString::fromStdString(made.dump()))
+            .run();
+        return made;
+    });
     return {200, std::move(answer)};
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/test_app_folder.h"
 #include "viewmodels/timetracking/timetracking_punch_view_model.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
@@ -129,7 +130,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_data.isValid() && _local.isValid());
-        _server = std::make_unique<DevServerProcess>(_data.path());
+        QVERIFY(_flags.isValid());
+        _server = std::make_unique<DevServerProcess>(
+            _data.path(), QStringList{QStringLiteral("--fail-writes-while"), diskFullFlag()});
         QVERIFY2(_server->start(), _server->output().constData());
         _token = _server->login(QStringLiteral("jonas.keller@demo.palvero.example"), QStringLiteral("demo-werkstatt"));
         QVERIFY(!_token.isEmpty());
@@ -228,8 +231,82 @@ private Q_SLOTS:
         QCOMPARE(made, QStringList{running});
     }
 
+    // The backend's disk is full for a while: each change it gets fails with 500 and leaves
+    // nothing behind; the rows wait through every attempt and, once the disk is freed, each
+    // reaches the backend once.
+    void changesMadeWhileTheBackendsDiskIsFullArriveOnceItIsFreed()
+    {
+        const QDate day = QDate::currentDate().addYears(2);
+        const auto at = [&day](int hour) { return mervane_shared::Timestamp::fromUtc(day, QTime(hour, 0)); };
+        Program program(_relay->port(), _token, _local.path(), _userId);
+        TimetrackingSyncService &sync = program.sync;
+        const auto create = [&](const QString &description, int hour) {
+            return QCoro::waitFor(sync.createEntry(_userId, _companyId, std::nullopt, std::nullopt, description, true,
+                                                   at(hour), at(hour + 1), false));
+        };
+        const auto row = [&](const QString &localId) { return QCoro::waitFor(sync.getCacheRow(localId)); };
+        const QString kept = create(QStringLiteral("Bestand"), 6);
+        const QString gone = create(QStringLiteral("Entwurf"), 8);
+        QCOMPARE(test::failureOf(sync.syncAll(_companyId, _userId)), QString());
+        const QString keptId = row(kept)->value(QStringLiteral("id_server")).toString();
+        const QString goneId = row(gone)->value(QStringLiteral("id_server")).toString();
+        QVERIFY(!keptId.isEmpty() && !goneId.isEmpty());
+        const QStringList before = descriptionsOn(day);
+        QCOMPARE(before, (QStringList{"Bestand", "Entwurf"}));
+
+        QFile flag(diskFullFlag());
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        const QString fresh = create(QStringLiteral("Aufmaß"), 10);
+        QCoro::waitFor(sync.updateEntry(kept, keptId, _userId, _companyId, std::nullopt, std::nullopt,
+                                        QStringLiteral("Bestand geändert"), false, at(6), at(7)));
+        QCoro::waitFor(sync.deleteEntry(gone, goneId, _userId, _companyId, false));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCOMPARE(test::failureOf(sync.syncAll(_companyId, _userId)), QString());
+            for (const QString &id : {fresh, kept, gone}) {
+                const auto waiting = row(id);
+                QVERIFY(waiting);
+                QCOMPARE(waiting->value(QStringLiteral("status")).toString(), QStringLiteral("local"));
+                QVERIFY2(waiting->value(QStringLiteral("error")).toString().startsWith(u"HTTP 500: "),
+                         qPrintable(waiting->value(QStringLiteral("error")).toString()));
+            }
+            QCOMPARE(descriptionsOn(day), before);
+        }
+
+        QVERIFY(QFile::remove(diskFullFlag()));
+        QCOMPARE(test::failureOf(sync.syncAll(_companyId, _userId)), QString());
+        QCOMPARE(row(fresh)->value(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
+        QCOMPARE(row(kept)->value(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
+        QVERIFY(!row(gone));
+        QCOMPARE(descriptionsOn(day), (QStringList{"Bestand geändert", "Aufmaß"}));
+        // Sent once more under its key, the create is answered with its entry and made no second time.
+        const DevReply again = _server->call(
+            "POST", QStringLiteral("timetracking/create"),
+            Json{{"user_id", _userId.toStdString()}, {"company_id", _companyId.toStdString()}, {"description", "Aufmaß"},
+                 {"billable", true}, {"start", row(fresh)->value(QStringLiteral("start")).toString().toStdString()},
+                 {"end", row(fresh)->value(QStringLiteral("end")).toString().toStdString()}},
+            _token, {{"Idempotency-Key", fresh.toUtf8()}});
+        QCOMPARE(again.status, 200);
+        QCOMPARE(jsonText(again.body, "id"), row(fresh)->value(QStringLiteral("id_server")).toString());
+        QCOMPARE(descriptionsOn(day), (QStringList{"Bestand geändert", "Aufmaß"}));
+    }
+
 private:
     DevReply get(const QString &path) { return _server->call("GET", path, QByteArray(), _token); }
+
+    QString diskFullFlag() const { return _flags.filePath(QStringLiteral("disk-full")); }
+
+    QStringList descriptionsOn(const QDate &day)
+    {
+        const QDateTime midnight(day, QTime(0, 0), Qt::UTC);
+        const DevReply list = get(QStringLiteral("timetracking/list?user_id=%1&company_id=%2&from=%3&to=%4")
+                                      .arg(_userId, _companyId, midnight.toString(Qt::ISODateWithMs),
+                                           midnight.addDays(1).toString(Qt::ISODateWithMs)));
+        QStringList descriptions;
+        for (const Json &entry : list.body["entries"])
+            descriptions << text(entry, "description");
+        return descriptions;
+    }
 
     QString runningPath() const
     {
@@ -255,6 +332,7 @@ private:
 
     QTemporaryDir _data;
     QTemporaryDir _local;
+    QTemporaryDir _flags;
     std::unique_ptr<DevServerProcess> _server;
     std::unique_ptr<Relay> _relay;
     QString _token;

@@ -142,12 +142,12 @@ private Q_SLOTS:
         // A connection cut before the head is read may be retried by the network stack on a new one:
         // "without reply" answers every attempt so.
         QTest::newRow("create 201 with id") << Op::Create << test::reply(201, Json{{"id", "S9"}}) << "confirmed" << "S9" << "NULL";
-        QTest::newRow("create 2xx without id is not sent again")
-            << Op::Create << test::reply(200, Json::object()) << "rejected" << "NULL" << "Exception: Server did not return id";
+        QTest::newRow("create 2xx without id waits")
+            << Op::Create << test::reply(200, Json::object()) << "local" << "NULL" << "Exception: Server did not return id";
         QTest::newRow("create 2xx with a number id")
-            << Op::Create << test::reply(200, Json{{"id", 7}}) << "rejected" << "NULL" << "Exception: Server did not return id";
+            << Op::Create << test::reply(200, Json{{"id", 7}}) << "local" << "NULL" << "Exception: Server did not return id";
         QTest::newRow("create 2xx that is no JSON")
-            << Op::Create << test::replyRaw(200, "angelegt") << "rejected" << "NULL" << "Exception: Server did not return id";
+            << Op::Create << test::replyRaw(200, "angelegt") << "local" << "NULL" << "Exception: Server did not return id";
         QTest::newRow("create refused") << Op::Create << test::replyRaw(409, R"({"error":"Monat geschlossen"})") << "rejected"
                                         << "NULL" << R"(HTTP 409: {"error":"Monat geschlossen"})";
         QTest::newRow("create without reply") << Op::Create << test::reply(200).dropped().repeated() << "local" << "NULL" << "*";
@@ -156,7 +156,8 @@ private Q_SLOTS:
                                         << "HTTP 409: gesperrt";
         QTest::newRow("update without reply") << Op::Update << test::reply(200).dropped().repeated() << "local" << "S1" << "*";
         QTest::newRow("delete 200") << Op::Delete << test::reply(200, Json{{"ok", true}}) << "(none)" << "(none)" << "(none)";
-        QTest::newRow("delete refused") << Op::Delete << test::replyRaw(500, "") << "rejected" << "S1" << "HTTP 500: ";
+        QTest::newRow("delete refused") << Op::Delete << test::replyRaw(403, "") << "rejected" << "S1" << "HTTP 403: ";
+        QTest::newRow("delete on a failing server") << Op::Delete << test::replyRaw(500, "") << "local" << "S1" << "HTTP 500: ";
         QTest::newRow("delete without reply") << Op::Delete << test::reply(200).dropped().repeated() << "local" << "S1" << "*";
     }
     void answerDecidesTheRow()
@@ -451,6 +452,92 @@ private Q_SLOTS:
         QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(other))), QStringLiteral("confirmed"));
         // Another company's row waits until that company is chosen.
         QCOMPARE(::status(QCoro::waitFor(_sync->getCacheRow(elsewhere))), QStringLiteral("local"));
+    }
+
+    // A server that fails, or answers a create without its id, has refused nothing: the row waits
+    // with the reason, the next tick sends it again as it was (a create under the same key, so a
+    // backend that made it the first time makes no second entry). Only a refusal drops the row.
+    void failedSendsGoAgainAtTheNextTickRefusalsEndTheRow_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<FakeReply>("first");
+        QTest::addColumn<QString>("error"); // of the row between the attempts, or the message of a refusal
+        QTest::addColumn<bool>("kept");
+        const QByteArray full = R"({"error":"disk full"})";
+        const std::pair<Op, const char *> ops[] = {{Op::Create, "create"}, {Op::Update, "update"}, {Op::Delete, "delete"}};
+        for (const auto &[op, name] : ops) {
+            for (const int status : {500, 502, 503, 504})
+                QTest::addRow("%s answered %d", name, status)
+                    << op << test::replyRaw(status, full) << QStringLiteral("HTTP %1: %2").arg(status).arg(QString::fromUtf8(full))
+                    << true;
+        }
+        QTest::newRow("create answered 201 without id")
+            << Op::Create << test::reply(201, Json::object()) << "Exception: Server did not return id" << true;
+        QTest::newRow("create answered 408") << Op::Create << test::replyRaw(408, "") << "HTTP 408: " << true;
+        QTest::newRow("update answered 429") << Op::Update << test::replyRaw(429, "später") << "HTTP 429: später" << true;
+        QTest::newRow("create refused 400") << Op::Create << test::replyRaw(400, R"({"error":"end before start"})")
+                                            << R"(HTTP 400: {"error":"end before start"})" << false;
+        QTest::newRow("update refused 403") << Op::Update << test::replyRaw(403, "gesperrt") << "HTTP 403: gesperrt" << false;
+        QTest::newRow("delete refused 403") << Op::Delete << test::replyRaw(403, "gesperrt") << "HTTP 403: gesperrt" << false;
+    }
+    void failedSendsGoAgainAtTheNextTickRefusalsEndTheRow()
+    {
+        QFETCH(Op, op);
+        QFETCH(FakeReply, first);
+        QFETCH(QString, error);
+        QFETCH(bool, kept);
+        const char *method = op == Op::Create ? "POST" : op == Op::Update ? "PUT" : "DELETE";
+        const char *path = op == Op::Create ? "/api/timetracking/create" : op == Op::Update ? "/api/timetracking/update"
+                                                                                           : "/api/timetracking/delete";
+        _backend->on(method, path, first);
+        _backend->on(method, path, op == Op::Create ? test::reply(201, Json{{"id", "S9"}}) : test::reply(200));
+        QString id = QStringLiteral("L1");
+        if (op == Op::Create)
+            id = QCoro::waitFor(stageCreate(QStringLiteral("Aufmaß")));
+        else if (op == Op::Update)
+            QCoro::waitFor(_sync->updateEntry(id, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"),
+                                              std::nullopt, std::nullopt, QStringLiteral("Aufmaß"), true, at(8), at(9)));
+        else
+            QCoro::waitFor(_sync->deleteEntry(id, QStringLiteral("S1"), QStringLiteral("u1"), QStringLiteral("c1"), false));
+
+        Recorder recorder;
+        auto retry = makeRetry(recorder);
+        // No tick sends while no company is chosen, so the row is seen between the two attempts.
+        SessionState &session = _engine->context->session();
+        session.setSelectedCompany(std::nullopt);
+        retry->syncLocalInBackground(id);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.synced.size() + recorder.messages.size() == 1, 20'000);
+        QCOMPARE(_backend->requests().size(), 1);
+        const auto between = QCoro::waitFor(_sync->getCacheRow(id));
+        if (kept) {
+            QCOMPARE(recorder.messages, QStringList());
+            QCOMPARE(::status(between), QStringLiteral("local"));
+            QCOMPARE(column(between, "error"), error);
+        } else {
+            QCOMPARE(recorder.messages, QStringList{error});
+            QVERIFY(!between);
+        }
+        QVERIFY(retry->isTimerRunning());
+
+        session.setSelectedCompany(company("c1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!retry->isTimerRunning(), 20'000);
+        const QList<test::RecordedRequest> requests = _backend->requests();
+        QCOMPARE(requests.size(), kept ? 2 : 1);
+        if (!kept)
+            return;
+        QCOMPARE(requests[1].body, requests[0].body);
+        QCOMPARE(requests[1].header("Idempotency-Key"), requests[0].header("Idempotency-Key"));
+        if (op == Op::Create)
+            QCOMPARE(requests[1].header("Idempotency-Key"), id.toUtf8());
+        const auto row = QCoro::waitFor(_sync->getCacheRow(id));
+        if (op == Op::Delete) {
+            QVERIFY(!row);
+        } else {
+            QCOMPARE(::status(row), QStringLiteral("confirmed"));
+            QCOMPARE(column(row, "id_server"), op == Op::Create ? QStringLiteral("S9") : QStringLiteral("S1"));
+            QCOMPARE(column(row, "error"), QStringLiteral("NULL"));
+        }
+        QCOMPARE(recorder.messages, QStringList());
     }
 
     void refusedBackgroundSendIsReportedOnceAndDropped()

@@ -76,6 +76,7 @@ private Q_SLOTS:
         QTest::newRow("403") << reply(403, Json{{"error", "no"}}) << "Keine Berechtigung.";
         QTest::newRow("500") << reply(500, Json{{"error", "no"}}) << "Fehler beim Laden (500).";
         QTest::newRow("dropped") << reply(200).dropped() << "Fehler: ";
+        QTest::newRow("200 OK, not JSON") << test::replyRaw(200, "OK") << "Fehler: Invalid JSON in reply";
     }
     void loadFailuresSetTheirText()
     {
@@ -99,7 +100,10 @@ private Q_SLOTS:
         QTest::newRow("200 ok") << reply(200, Json{{"ok", true}}) << true;
         QTest::newRow("200 without error") << reply(200, Json{{"saved", 1}}) << true;
         QTest::newRow("200 ok false with error") << reply(200, Json{{"ok", false}, {"error", "nope"}}) << false;
-        QTest::newRow("200 not JSON") << test::replyRaw(200, "done") << true;
+        // A body that is no JSON at all fails its decode; JSON of another kind confirms.
+        QTest::newRow("200 OK, not JSON") << test::replyRaw(200, "OK") << false;
+        QTest::newRow("200 empty") << test::replyRaw(200, "") << false;
+        QTest::newRow("200 JSON, not an object") << test::replyRaw(200, "[]") << true;
         QTest::newRow("403") << reply(403, Json{{"error", "forbidden"}}) << false;
         QTest::newRow("dropped") << reply(200).dropped() << false;
     }

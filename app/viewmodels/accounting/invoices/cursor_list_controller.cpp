@@ -195,9 +195,7 @@ QCoro::Task<> CursorListController::loadBatch(bool reset)
         co_return;
     if (!failure) {
         try {
-            Json body = reply->json();
-            if (body.is_discarded())
-                throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+            Json body = reply->decodedJson();
             if (!body.is_object())
                 body = Json::object();
             const int first = rowCount();

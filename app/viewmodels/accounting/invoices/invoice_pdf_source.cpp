@@ -93,10 +93,10 @@ QCoro::Task<QByteArray> invoicePdfBytes(InvoicePreviewData data, std::optional<C
 QCoro::Task<QByteArray> InvoicePdfLoader::fetchCanonicalPdf(QString companyId, QString invoiceId) const
 {
     auto request = InvoicesApi(*_api).pdf(companyId, invoiceId);
-    const ApiReply reply = co_await expectStatus(std::move(request));
-    if (reply.bytes.isEmpty())
+    ApiFileReply reply = co_await expectFileStatus(std::move(request));
+    if (reply.body.isEmpty())
         throw AccountingRequestError(QStringLiteral("Empty PDF response"));
-    co_return reply.bytes;
+    co_return std::move(reply.body);
 }
 
 QCoro::Task<InvoicePreviewData> InvoicePdfLoader::load(QString companyId, QString invoiceId) const
@@ -215,18 +215,19 @@ QCoro::Task<Invoice> InvoicePdfLoader::sendEmail(Company company, QString compan
 
 QCoro::Task<std::optional<QByteArray>> fetchTemplateLogoBytes(Api &api, QString companyId, QString templateId)
 {
-    std::optional<ApiReply> reply;
+    std::optional<ApiFileReply> reply;
     try {
         auto request = InvoicesApi(api).templateLogo(companyId, templateId);
         reply = co_await std::move(request);
-    } catch (...) {
-        if (isNoResponse(std::current_exception()))
+    } catch (const ApiError &error) {
+        // A logo too large to take is one that cannot be had: the PDF goes without it.
+        if (error.kind() == ApiError::Kind::TooLarge || isNoResponse(std::current_exception()))
             co_return std::nullopt;
         throw;
     }
     if (!reply || reply->statusCode != 200)
         co_return std::nullopt;
-    co_return reply->bytes;
+    co_return std::move(reply->body);
 }
 
 namespace {

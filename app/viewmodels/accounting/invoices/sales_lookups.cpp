@@ -7,9 +7,7 @@ namespace palvero {
 
 Json salesReplyObject(const ApiReply &reply)
 {
-    Json body = reply.json();
-    if (body.is_discarded())
-        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+    const Json &body = reply.decodedJson();
     return body.is_object() ? body : Json::object();
 }
 

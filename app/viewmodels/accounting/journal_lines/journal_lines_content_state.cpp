@@ -192,8 +192,7 @@ QCoro::Task<> DesktopJournalLinesContentState::showEntry(QString entryId, Accoun
         try {
             auto request = expectStatus(_entriesApi.getEntry(*company, entryId));
             const ApiReply reply = co_await std::move(request);
-            const Json body = replyJson(reply);
-            fetched = entryWithLinesOf(body.is_discarded() ? Json::object() : body);
+            fetched = entryWithLinesOf(replyJson(reply));
         } catch (...) { // shown as a transient message below
             failure = std::current_exception();
         }

@@ -32,8 +32,7 @@ QList<Record> readList(const ApiReply &reply, const QString &key)
 /// The fetched entry with its lines; a body that is not JSON counts as an empty object.
 std::optional<EntryWithLines> fetchedEntryOf(const ApiReply &reply)
 {
-    const Json body = replyJson(reply);
-    return entryWithLinesOf(body.is_discarded() ? Json::object() : body);
+    return entryWithLinesOf(replyJson(reply));
 }
 
 QString entryDateText(const QDate &date)

@@ -143,8 +143,7 @@ QCoro::Task<> DesktopOpeningBalancesContentState::createOrUpdate(std::optional<A
         try {
             auto request = expectStatus(_api.get(*company, *existing->id));
             const ApiReply reply = co_await std::move(request);
-            const Json body = replyJson(reply);
-            fetched = openingBalanceWithLinesOf(body.is_discarded() ? Json::object() : body);
+            fetched = openingBalanceWithLinesOf(replyJson(reply));
         } catch (...) { // shown as the page's error text below
             failure = std::current_exception();
         }

@@ -7,9 +7,7 @@ namespace palvero {
 
 QList<Json> decodeRecordList(const ApiReply &reply, const QString &listKey, const RecordCheck &check)
 {
-    const Json &body = reply.json();
-    if (body.is_discarded())
-        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
+    const Json &body = reply.decodedJson();
     QList<Json> records;
     if (!body.is_object())
         return records;

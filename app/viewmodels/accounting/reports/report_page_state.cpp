@@ -101,11 +101,10 @@ QString ReportPageState::metricText(int index) const
 ReportPageState::Loaded ReportPageState::decode(const ApiReply &reply) const
 {
     using namespace report_state_local;
-    Json body = replyJson(reply);
-    if (body.is_discarded())
-        throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
-    if (!body.is_object())
-        body = Json::object();
+    const Json &decoded = replyJson(reply);
+    // Read in place: a whole ledger is too large to copy.
+    static const Json empty = Json::object();
+    const Json &body = decoded.is_object() ? decoded : empty;
     const bool nested = _params.listKey.isEmpty();
     const Json &report = nested ? objectOrEmpty(memberOf(body, _params.reportKey)) : body;
     const QString listKey = nested ? QStringLiteral("rows") : _params.listKey;

@@ -51,8 +51,6 @@ QCoro::Task<> OssReportState::run()
         auto request = requestOssReport(_api, *company, start, end, currency);
         const ApiReply reply = co_await std::move(request);
         body = replyJson(reply);
-        if (body.is_discarded())
-            throw AccountingJsonError(QStringLiteral("Invalid JSON in reply"));
         if (!body.is_object())
             body = Json::object();
     } catch (...) { // becomes the section's error text below

@@ -118,6 +118,8 @@ DialogFooter::DialogFooter(EngineContext &context, QWidget *parent, const QStrin
     _cancel->setText(company_widgets::text(context, "company.cancel"));
     _confirm->setText(_confirmText);
     _confirm->setMinimumWidth(_confirm->sizeHint().width());
+    // The dialog's main action: Enter in one of its fields presses it.
+    _confirm->setDefault(true);
     if (danger) {
         const ThemeColors colors = themeColorsOf(parent);
         _confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")

@@ -72,6 +72,11 @@ DashboardCustomizeDialog::DashboardCustomizeDialog(DesktopDashboardPrefs prefs, 
     actions->addWidget(saveButton);
     layout->addLayout(actions);
     rebuildRows();
+    // A keyboard user starts on the first row's box, not on "Speichern".
+    if (QLayoutItem *first = _rows->itemAt(0); first && first->widget()) {
+        if (auto *check = first->widget()->findChild<QCheckBox *>())
+            check->setFocus();
+    }
 }
 
 void DashboardCustomizeDialog::setChecked(const QString &id, bool checked)
@@ -101,6 +106,10 @@ QCoro::Task<> DashboardCustomizeDialog::save()
 
 void DashboardCustomizeDialog::rebuildRows()
 {
+    // The rows are made anew: the focus stays on the row it was on.
+    const QWidget *focused = focusWidget();
+    const QString focusedName = qobject_cast<const QCheckBox *>(focused) ? focused->objectName() : QString();
+    QCheckBox *refocus = nullptr;
     while (QLayoutItem *item = _rows->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
@@ -125,6 +134,8 @@ void DashboardCustomizeDialog::rebuildRows()
         auto *check = new QCheckBox(found->title, row);
         check->setObjectName(QStringLiteral("customizeCheck:") + id);
         check->setChecked(_selection.contains(id));
+        if (!focusedName.isEmpty() && check->objectName() == focusedName)
+            refocus = check;
         connect(check, &QCheckBox::toggled, this, [this, id](bool on) { setChecked(id, on); });
         auto *icon = new QLabel(row);
         icon->setPixmap(glyphIcon(found->icon, c.onSurfaceVariant).pixmap(18, 18));
@@ -132,6 +143,8 @@ void DashboardCustomizeDialog::rebuildRows()
         rowLayout->addWidget(icon);
         _rows->addWidget(row);
     }
+    if (refocus)
+        refocus->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> showDesktopDashboardCustomizeDialog(EngineContext &context, QWidget *anchor)

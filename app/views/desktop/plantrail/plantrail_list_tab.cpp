@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/row_actions.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
@@ -85,7 +86,8 @@ PlantrailListTab::PlantrailListTab(EngineContext &context, PlantrailViewModel &v
                                                       text(context, "plantrail.screen.listTab.noProject"))),
       _noTasks(new plantrail_ui::ContentPlaceholder(text(context, "plantrail.screen.list"),
                                                     text(context, "plantrail.screen.listTab.noTasks"))),
-      _content(new QWidget), _contentLayout(new QVBoxLayout(_content))
+      _content(new QWidget), _contentLayout(new QVBoxLayout(_content)),
+      _keyboardRows(new KeyboardRows([this] { return shownRowWidgets(); }, this))
 {
     setObjectName(QStringLiteral("plantrailListTab"));
     auto *layout = new QVBoxLayout(this);
@@ -252,6 +254,14 @@ PlantrailListTab::Row &PlantrailListTab::rowFor(const QString &taskId)
                       QStringLiteral("Plantrail task not archived"));
     });
     cells->addWidget(row->menu);
+    // A task row opens as a board card does, and like the card not while its move is in flight.
+    _keyboardRows->addRow(
+        row->proper,
+        [this, row] {
+            if (!_viewModel.isTaskMovePending(row->task.trimmedId()))
+                plantrail_tasks::openFullTaskPage(this, _context, _viewModel, row->task);
+        },
+        [row] { popupButtonMenu(row->menu); });
     properLayout->addLayout(cells);
     properLayout->addWidget(plantrail_ui::divider(row->proper));
     top->addWidget(row->proper, 1);
@@ -388,6 +398,20 @@ void PlantrailListTab::setTaskExpanded(const QString &taskId, bool expanded)
 {
     _taskExpanded.insert(taskId, expanded);
     sync();
+}
+
+QList<QWidget *> PlantrailListTab::shownRowWidgets() const
+{
+    QList<QWidget *> rows;
+    for (const QString &groupId : _groupOrder) {
+        if (const Group *group = _groups.value(groupId)) {
+            for (const QString &key : group->order) {
+                if (const Row *row = _rows.value(key))
+                    rows.append(row->proper);
+            }
+        }
+    }
+    return rows;
 }
 
 QStringList PlantrailListTab::shownGroups() const

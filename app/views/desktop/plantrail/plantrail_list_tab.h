@@ -17,11 +17,13 @@ class QVBoxLayout;
 namespace palvero {
 
 class EngineContext;
+class KeyboardRows;
 class PlantrailInlineSubtasks;
 class PlantrailViewModel;
 
 /// The project's tasks as rows grouped under the space's columns. Folding of groups and rows,
-/// and the half-typed new-subtask names, are kept by id for as long as the tab exists.
+/// and the half-typed new-subtask names, are kept by id for as long as the tab exists. A click
+/// or Enter on a task row opens the task's page; the menu key opens the row's menu.
 class PlantrailListTab final : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ private:
     Group &groupFor(const QString &columnId);
     void syncRow(Row &row, const PlantrailMap &task);
     std::shared_ptr<QString> subtaskNameFor(const QString &taskId);
+    QList<QWidget *> shownRowWidgets() const;
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -65,6 +68,7 @@ private:
     QHash<QString, Group *> _groups;
     QHash<QString, Row *> _rows;
     QStringList _groupOrder;
+    KeyboardRows *_keyboardRows;
 };
 
 } // namespace palvero

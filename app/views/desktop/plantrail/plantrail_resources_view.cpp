@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
@@ -28,6 +29,9 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace palvero {
 
@@ -90,6 +94,12 @@ private:
 namespace {
 
 constexpr int kRowHeight = 58;
+
+bool sameRow(const Row &a, const Row &b)
+{
+    return a.id == b.id && a.title == b.title && a.subtitle == b.subtitle && a.kind == b.kind &&
+           a.taskId == b.taskId && a.taskName == b.taskName;
+}
 constexpr int kButton = 28;
 
 QRect openRect(const QRect &row)
@@ -198,11 +208,18 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
+        // A double click is one click: its second release would open the task again.
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            _afterDoubleClick = true;
+            return true;
+        }
         if (event->type() != QEvent::MouseButtonRelease)
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
+        if (std::exchange(_afterDoubleClick, false))
+            return true;
         const QPoint at = mouse->position().toPoint();
         if (downloadRect(option.rect).contains(at))
             _download(index.row());
@@ -234,6 +251,7 @@ private:
     QListView *_view;
     std::function<void(int)> _open;
     std::function<void(int)> _download;
+    bool _afterDoubleClick = false;
 };
 
 } // namespace
@@ -266,6 +284,18 @@ PlantrailResourcesView::PlantrailResourcesView(EngineContext &context, Plantrail
     _list->setFrameShape(QFrame::NoFrame);
     _list->setItemDelegate(new RowDelegate(
         _list, [this](int row) { openTaskAt(row); }, [this](int row) { downloadAt(row); }));
+    // The row's buttons from the keyboard: Enter opens the ticket, the menu key offers both.
+    new ItemViewRowActions(
+        _list, [this](const QModelIndex &index) { openTaskAt(index.row()); },
+        [this](const QModelIndex &index) {
+            const Row &row = _model->rows().at(index.row());
+            const int at = index.row();
+            return QList<RowAction>{
+                {text("openTicket"), !row.taskId.isEmpty(), [this, at] { openTaskAt(at); },
+                 QStringLiteral("action_openTicket")},
+                {text("download"), !row.id.isEmpty() && !_downloadingIds.contains(row.id),
+                 [this, at] { downloadAt(at); }, QStringLiteral("action_download")}};
+        });
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("resourcesCard"));
@@ -368,7 +398,25 @@ void PlantrailResourcesView::sync()
     _empty->setText(query.trimmed().isEmpty() ? text("none") : text("noMatch"));
     _empty->setVisible(showEmpty);
     _list->setVisible(!showEmpty);
+    if (shown.size() == _model->rows().size() &&
+        std::equal(shown.cbegin(), shown.cend(), _model->rows().cbegin(), sameRow)) {
+        _model->setDownloading(_downloadingIds);
+        return;
+    }
+    // A keyboard user keeps their place when the rows are read anew.
+    const QModelIndex current = _list->currentIndex();
+    const QString currentId = current.isValid() ? current.data(PlantrailResourcesModel::IdRole).toString()
+                                                : QString();
     _model->setRows(std::move(shown), _downloadingIds);
+    if (current.isValid()) {
+        const QList<Row> &rows = _model->rows();
+        for (int at = 0; at < rows.size(); ++at) {
+            if (rows.at(at).id == currentId) {
+                _list->setCurrentIndex(_model->index(at));
+                break;
+            }
+        }
+    }
 }
 
 QList<Row> PlantrailResourcesView::shownRows() const

@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_screen_logic.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
@@ -105,19 +106,17 @@ public:
             texts->addWidget(subtitle);
         }
         layout->addLayout(texts, 1);
-        layout->addWidget(
-            actionMenuButton(this, context, [this](const QString &value) { _action(value); }));
+        _menu = actionMenuButton(this, context, [this](const QString &value) { _action(value); });
+        layout->addWidget(_menu);
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _action(QStringLiteral("open"));
-    }
+    /// A click, Enter and the menu key, for the overview to hand to its keyboard rows.
+    void open() { _action(QStringLiteral("open")); }
+    void showMenu() { popupButtonMenu(_menu); }
 
 private:
     std::function<void(const QString &)> _action;
+    QToolButton *_menu;
 };
 
 } // namespace overview_parts
@@ -187,6 +186,16 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     projects.body->addWidget(_projectsEmpty);
     _projectRows = new QVBoxLayout;
     _projectRows->setSpacing(0);
+    _keyboardRows = new KeyboardRows(
+        [this] {
+            QList<QWidget *> rows;
+            for (int at = 0; at < _projectRows->count(); ++at) {
+                if (auto *row = dynamic_cast<ProjectRow *>(_projectRows->itemAt(at)->widget()))
+                    rows.append(row);
+            }
+            return rows;
+        },
+        this);
     projects.body->addLayout(_projectRows);
     _projectsVeil = new LoadingOverlay(
         _projectsCard, plantrail_ui::text(_context, "plantrail.screen.loadingProjects"), 360);
@@ -213,10 +222,14 @@ PlantrailSpaceOverview::PlantrailSpaceOverview(EngineContext &context, Plantrail
     _resourceList->setMaximumHeight(380);
     _resourceList->setFrameShape(QFrame::NoFrame);
     _resourceList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    connect(_resourceList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    const auto openGroup = [this](const QModelIndex &index) {
         if (_callbacks.onOpenProjectResources)
-            _callbacks.onOpenProjectResources(_spaceId, item->data(kProjectIdRole).toString());
-    });
+            _callbacks.onOpenProjectResources(_spaceId, index.data(kProjectIdRole).toString());
+    };
+    connect(_resourceList, &QListWidget::itemClicked, this,
+            [this, openGroup](QListWidgetItem *item) { openGroup(_resourceList->indexFromItem(item)); });
+    // Enter opens the current group as a click does.
+    new ItemViewRowActions(_resourceList, openGroup, {});
     resources.body->addWidget(_resourcesError);
     resources.body->addWidget(_resourcesEmpty);
     resources.body->addWidget(_resourceList);
@@ -333,10 +346,11 @@ void PlantrailSpaceOverview::syncProjects()
         const PlantrailMap project = projects[i];
         if (i > 0)
             _projectRows->addWidget(divider(_projectsCard));
-        _projectRows->addWidget(new ProjectRow(
-            _context, project,
-            [this, project](const QString &action) { projectAction(project, action); },
-            _projectsCard));
+        auto *row = new ProjectRow(
+            _context, project, [this, project](const QString &action) { projectAction(project, action); },
+            _projectsCard);
+        _keyboardRows->addRow(row, [row] { row->open(); }, [row] { row->showMenu(); });
+        _projectRows->addWidget(row);
     }
 }
 

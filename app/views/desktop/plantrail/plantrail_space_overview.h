@@ -16,6 +16,7 @@ namespace palvero {
 
 class EngineContext;
 class FlowLayout;
+class KeyboardRows;
 class PlantrailViewModel;
 namespace plantrail_ui {
 class LoadingOverlay;
@@ -63,6 +64,7 @@ private:
     QLabel *_projectsError;
     QLabel *_projectsEmpty;
     QVBoxLayout *_projectRows;
+    KeyboardRows *_keyboardRows;
     plantrail_ui::LoadingOverlay *_projectsVeil;
     QWidget *_resourcesCard;
     QLabel *_resourcesError;

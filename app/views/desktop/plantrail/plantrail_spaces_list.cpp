@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_spaces_list.h"
 
 #include "global/engine_context.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
@@ -53,19 +54,17 @@ public:
             texts->addWidget(subtitle);
         }
         layout->addLayout(texts, 1);
-        layout->addWidget(
-            actionMenuButton(this, context, [this](const QString &value) { _action(value); }));
+        _menu = actionMenuButton(this, context, [this](const QString &value) { _action(value); });
+        layout->addWidget(_menu);
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _action(QStringLiteral("open"));
-    }
+    /// A click, Enter and the menu key, for the list to hand to its keyboard rows.
+    void open() { _action(QStringLiteral("open")); }
+    void showMenu() { popupButtonMenu(_menu); }
 
 private:
     std::function<void(const QString &)> _action;
+    QToolButton *_menu;
 };
 
 QToolButton *headerButton(QWidget *parent, LineIcon icon, const QString &tip, const QString &name)
@@ -136,6 +135,16 @@ PlantrailSpacesList::PlantrailSpacesList(EngineContext &context, PlantrailViewMo
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
     _rows->addStretch();
+    _keyboardRows = new KeyboardRows(
+        [this] {
+            QList<QWidget *> rows;
+            for (int at = 0; at < _rows->count(); ++at) {
+                if (auto *row = dynamic_cast<SpaceRow *>(_rows->itemAt(at)->widget()))
+                    rows.append(row);
+            }
+            return rows;
+        },
+        this);
     scroll->setWidget(_rowsHost);
     layout->addWidget(scroll, 1);
     _veil = new LoadingOverlay(this, plantrail_ui::text(_context, "plantrail.screen.loadingSpaces"),
@@ -190,11 +199,11 @@ void PlantrailSpacesList::rebuildRows()
             _rows->insertWidget(at++, divider(_rowsHost));
         if (space.trimmedId().isEmpty())
             continue;
-        _rows->insertWidget(at++,
-                            new SpaceRow(
-                                _context, space,
-                                [this, space](const QString &action) { rowAction(space, action); },
-                                _rowsHost));
+        auto *row = new SpaceRow(
+            _context, space, [this, space](const QString &action) { rowAction(space, action); },
+            _rowsHost);
+        _keyboardRows->addRow(row, [row] { row->open(); }, [row] { row->showMenu(); });
+        _rows->insertWidget(at++, row);
     }
 }
 

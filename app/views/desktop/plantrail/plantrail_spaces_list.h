@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace palvero {
 
 class EngineContext;
+class KeyboardRows;
 class PlantrailViewModel;
 namespace plantrail_ui {
 class LoadingOverlay;
@@ -48,6 +49,7 @@ private:
     QLabel *_empty;
     QWidget *_rowsHost;
     QVBoxLayout *_rows;
+    KeyboardRows *_keyboardRows;
     plantrail_ui::LoadingOverlay *_veil;
     PlantrailMaps _shown;
     std::optional<std::pair<PlantrailMaps, QString>> _builtFrom;

@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_spaces_tree.h"
 
 #include "global/engine_context.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
@@ -253,6 +254,16 @@ PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewMode
     _projectRows = new QVBoxLayout(_projectList);
     _projectRows->setContentsMargins(0, 0, 0, 0);
     _projectRows->setSpacing(0);
+    _keyboardRows = new KeyboardRows(
+        [this] {
+            QList<QWidget *> rows;
+            for (int at = 0; at < _projectRows->count(); ++at) {
+                if (QWidget *row = _projectRows->itemAt(at)->widget())
+                    rows.append(row);
+            }
+            return rows;
+        },
+        this);
     bodyLayout->addWidget(_projectList);
     layout->addWidget(_body);
 }
@@ -360,12 +371,7 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
             continue;
         ProjectRow row = _rows.take(id);
         if (!row.row) {
-            auto *clickable = new Clickable(
-                [this, id] {
-                    if (_interactive)
-                        projectAction(id, QStringLiteral("open"));
-                },
-                _projectList);
+            auto *clickable = new QWidget(_projectList);
             clickable->setObjectName(QStringLiteral("plantrailTreeProject_") + id);
             auto *rowLayout = new QHBoxLayout(clickable);
             rowLayout->setContentsMargins(4, 2, 0, 2);
@@ -376,6 +382,14 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
                 clickable, _context,
                 [this, id](const QString &value) { projectAction(id, value); }, 18);
             rowLayout->addWidget(menu);
+            // A click, Enter and the menu key; only while the tree is interactive.
+            _keyboardRows->addRow(
+                clickable,
+                [this, id] {
+                    if (_interactive)
+                        projectAction(id, QStringLiteral("open"));
+                },
+                [menu] { popupButtonMenu(qobject_cast<QToolButton *>(menu)); });
             row = ProjectRow{clickable, name, menu};
         }
         static_cast<ElidedLabel *>(row.name)->setFullText(project.text("name"));

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace palvero {
 
 class EngineContext;
+class KeyboardRows;
 class PlantrailViewModel;
 class PlantrailSpaceTile;
 
@@ -86,6 +87,7 @@ private:
     QLabel *_noProjects;
     QWidget *_projectList;
     QVBoxLayout *_projectRows;
+    KeyboardRows *_keyboardRows;
     /// A project's row: kept while its project is listed, so a click on it survives a reload.
     struct ProjectRow {
         QWidget *row = nullptr;

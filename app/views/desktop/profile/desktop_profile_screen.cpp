@@ -83,6 +83,8 @@ public:
         layout->addLayout(buttons);
         connect(no, &QPushButton::clicked, this, &QDialog::reject);
         connect(yes, &QPushButton::clicked, this, &QDialog::accept);
+        // Its one input comes first for the keyboard, not "Abmelden".
+        _clear->setFocus();
     }
     bool clearSaved() const { return _clear->isChecked(); }
 

@@ -198,6 +198,8 @@ QCoro::Task<> ControlsSection::openRecorder(QString actionId)
     layout->addWidget(title);
     layout->addWidget(content);
     layout->addLayout(buttons);
+    // The field is the dialog's one input: it opens holding the keyboard.
+    recorder->setFocus();
 
     auto waiting = DialogHost::openAndWait(this, dialog);
     co_await waiting;

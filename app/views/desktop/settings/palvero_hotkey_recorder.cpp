@@ -127,6 +127,19 @@ void PalveroHotKeyRecorder::changeEvent(QEvent *event)
         sync();
 }
 
+bool PalveroHotKeyRecorder::event(QEvent *event)
+{
+    // Tab records, rather than moving the focus on.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QFrame::event(event);
+}
+
 void PalveroHotKeyRecorder::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();

@@ -13,7 +13,7 @@ namespace palvero {
 
 /// The field that records one key combination: it shows the combination being held, and the
 /// first press of a key other than a modifier records that key with the modifiers held then.
-/// Escape is left to the surrounding dialog.
+/// Tab is a key like any other here; Escape is left to the surrounding dialog.
 class PalveroHotKeyRecorder final : public QFrame {
     Q_OBJECT
 public:
@@ -25,6 +25,7 @@ public:
     QString text() const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -91,6 +91,9 @@ ModuleDashboardCustomizeDialog::ModuleDashboardCustomizeDialog(
     connect(saveButton, &QPushButton::clicked, this,
             [this] { fireAndForget(save(), _log, _setup.saveFailure); });
     rebuild();
+    // A keyboard user starts on the first row's box, not on "Speichern".
+    if (auto *check = findChild<QCheckBox *>())
+        check->setFocus();
 }
 
 QSet<QString> &ModuleDashboardCustomizeDialog::selected(ModuleDashboardWidgetGroup group)
@@ -133,6 +136,9 @@ QStringList ModuleDashboardCustomizeDialog::shownChecked(ModuleDashboardWidgetGr
 
 void ModuleDashboardCustomizeDialog::rebuild()
 {
+    // The rows are made anew: the focus stays on the row it was on.
+    const QWidget *focused = focusWidget();
+    const QString focusedName = qobject_cast<const QCheckBox *>(focused) ? focused->objectName() : QString();
     while (QLayoutItem *item = _groups->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -179,6 +185,10 @@ void ModuleDashboardCustomizeDialog::rebuild()
     };
     addGroup(ModuleDashboardWidgetGroup::small, QStringLiteral("Kleine Widgets (KPIs)"));
     addGroup(ModuleDashboardWidgetGroup::large, QStringLiteral("Große Widgets (Panels)"));
+    if (!focusedName.isEmpty()) {
+        if (auto *check = findChild<QCheckBox *>(focusedName))
+            check->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ModuleDashboardCustomizeDialog::setChecked(const QString &id, bool checked)

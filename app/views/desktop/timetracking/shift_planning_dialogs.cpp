@@ -191,6 +191,8 @@ ShiftDepartmentFilterDialog::ShiftDepartmentFilterDialog(QString mode, const QSt
     layout->addWidget(all);
     layout->addWidget(none);
     layout->addWidget(_selectedRadio);
+    // The keyboard starts on the first choice, not on "Übernehmen".
+    all->setFocus();
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     layout->addWidget(line);

@@ -3,8 +3,10 @@
 #include "global/engine_context.h"
 #include "global/module_providers.h"
 #include "global/module_registry.h"
+#include "global/session_state.h"
 #include "routes/app_router.h"
 #include "services/timetracking/appointment_reminder_state.h"
+#include "services/timetracking/timetracking_sync_retry.h"
 #include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
@@ -18,6 +20,37 @@ constexpr l10n::TextRow kTimetrackingGerman[] = {
 };
 constexpr l10n::TextRow kTimetrackingEnglish[] = {
     {u"timetracking.moduleLabel", u"Timetracker"},
+};
+
+/// Starts the engine's retry of the offline queue whenever a signed-in user and a company come
+/// together (at start-up, a sign-in, a company switch), so that bookings left waiting by an
+/// earlier run go out whatever page is shown.
+class QueueRetryAtStart final : public QObject {
+public:
+    explicit QueueRetryAtStart(EngineContext &context) : _context(context)
+    {
+        connect(&context.session(), &ChangeNotifier::changed, this, &QueueRetryAtStart::follow);
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        const SessionState &session = _context.session();
+        const auto &user = session.user();
+        const auto company = session.selectedCompany();
+        std::optional<std::pair<QString, QString>> now;
+        if (user && user->id && !user->id->isEmpty() && company && company->companyId && !company->companyId->isEmpty())
+            now = std::pair(*user->id, *company->companyId);
+        if (now == _seen)
+            return;
+        _seen = now;
+        if (now)
+            TimetrackingScope::engineSyncRetry(_context).startRetryIfNeeded();
+    }
+
+    EngineContext &_context;
+    std::optional<std::pair<QString, QString>> _seen;
 };
 
 } // namespace
@@ -55,6 +88,9 @@ void registerTimetrackingModule(ModuleRegistry &registry)
             reminders->setSession(&providers.context().session());
             return reminders;
         },
+        ProviderStart::AtOnce);
+    registry.addProvider<QueueRetryAtStart>(
+        61, [](ModuleProviders &providers) { return std::make_unique<QueueRetryAtStart>(providers.context()); },
         ProviderStart::AtOnce);
 }
 

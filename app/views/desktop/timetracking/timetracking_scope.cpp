@@ -63,14 +63,25 @@ DatabaseProvider &TimetrackingScope::databaseProvider()
     return _context.databaseProvider();
 }
 
+TimetrackingSyncService &TimetrackingScope::engineSyncService(EngineContext &context)
+{
+    return context.engineObject<TimetrackingSyncService>([&context] {
+        return std::make_shared<TimetrackingSyncService>(context.databaseProvider(), context.api(), context.log());
+    });
+}
+
+TimetrackingSyncRetry &TimetrackingScope::engineSyncRetry(EngineContext &context)
+{
+    TimetrackingSyncService &sync = engineSyncService(context);
+    return context.engineObject<TimetrackingSyncRetry>([&context, &sync] {
+        return std::make_shared<TimetrackingSyncRetry>(sync, context.session(), context.log());
+    });
+}
+
 TimetrackingSyncService &TimetrackingScope::syncService()
 {
     if (!_objects->sync) {
-        DatabaseProvider &provider = databaseProvider();
-        EngineContext *context = &_context;
-        _objects->sync = &_context.engineObject<TimetrackingSyncService>([context, &provider] {
-            return std::make_shared<TimetrackingSyncService>(provider, context->api(), context->log());
-        });
+        _objects->sync = &engineSyncService(_context);
         _made << QStringLiteral("TimetrackingSyncService");
     }
     return *_objects->sync;
@@ -79,11 +90,8 @@ TimetrackingSyncService &TimetrackingScope::syncService()
 TimetrackingSyncRetry &TimetrackingScope::syncRetry()
 {
     if (!_objects->retry) {
-        TimetrackingSyncService &sync = syncService();
-        EngineContext *context = &_context;
-        _objects->retry = &_context.engineObject<TimetrackingSyncRetry>([context, &sync] {
-            return std::make_shared<TimetrackingSyncRetry>(sync, context->session(), context->log());
-        });
+        syncService();
+        _objects->retry = &engineSyncRetry(_context);
     }
     return *_objects->retry;
 }

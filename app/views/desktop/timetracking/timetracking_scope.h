@@ -51,6 +51,10 @@ public:
     TimetrackingScope(EngineContext &context, std::optional<ScreenInputs> inputs, QWidget *parent = nullptr);
     ~TimetrackingScope() override;
 
+    /// The engine's queue and its background sending, made on first use; the scopes share them.
+    static TimetrackingSyncService &engineSyncService(EngineContext &context);
+    static TimetrackingSyncRetry &engineSyncRetry(EngineContext &context);
+
     DesktopTimeTrackingScreen *screen() const { return _screen; }
     EngineContext &context() const { return _context; }
 

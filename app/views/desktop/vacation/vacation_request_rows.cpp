@@ -101,9 +101,9 @@ QLabel *cell(const QString &objectName, const QString &text, int width, QWidget 
 }
 
 /// A label that cuts its one line to the width it is given.
-class VacationElidedLabel final : public QLabel {
+class ReasonLabel final : public QLabel {
 public:
-    VacationElidedLabel(const QString &objectName, const QString &text, QWidget *parent) : QLabel(parent), _full(text)
+    ReasonLabel(const QString &objectName, const QString &text, QWidget *parent) : QLabel(parent), _full(text)
     {
         setObjectName(objectName);
         setTextFormat(Qt::PlainText);
@@ -173,7 +173,7 @@ VacationWideRow::VacationWideRow(const VacationRequest &request, bool busy, Acti
     layout->addWidget(icon);
     layout->addWidget(cell(QStringLiteral("vacationRowRange"), lists::rangeText(request), vr::kRangeWidth, this));
     layout->addWidget(cell(QStringLiteral("vacationRowType"), lists::typeLabel(request.type), vr::kTypeWidth, this));
-    layout->addWidget(new VacationElidedLabel(QStringLiteral("vacationRowReason"), request.reason.value_or(QString()).trimmed(), this), 1);
+    layout->addWidget(new ReasonLabel(QStringLiteral("vacationRowReason"), request.reason.value_or(QString()).trimmed(), this), 1);
     auto *pill = new VacationStatusPill(request, this);
     pill->setFixedWidth(vr::kStatusWidth);
     layout->addWidget(pill);

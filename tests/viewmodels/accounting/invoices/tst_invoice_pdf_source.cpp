@@ -161,6 +161,66 @@ private Q_SLOTS:
         QCOMPARE(bytes, std::optional(kBinaryPdf));
     }
 
+    // Real files are far larger than JSON answers: a 20 MiB PDF and a 6 MiB logo arrive whole.
+    // Past the file limit (small here) the PDF fails the load with its message and the logo is
+    // left out; the next load goes through.
+    void largeFilesAndTheirLimit_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("20 MiB PDF") << "pdf" << (qint64(20) << 20) << Api::kMaxFileBytes;
+        QTest::newRow("6 MiB logo") << "logo" << (qint64(6) << 20) << Api::kMaxFileBytes;
+        QTest::newRow("PDF past the limit") << "pdf" << (qint64(2) << 20) << (qint64(1) << 20);
+        QTest::newRow("logo past the limit") << "logo" << (qint64(2) << 20) << (qint64(1) << 20);
+    }
+    void largeFilesAndTheirLimit()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        api().setReplyLimits({Api::kMaxReplyBytes, limit});
+        const bool pdf = file == u"pdf";
+        QByteArray bytes(qsizetype(size), '\x1f');
+        bytes.replace(0, 4, pdf ? QByteArray("%PDF") : QByteArray("\x89PNG", 4));
+        backend().on("GET", "/api/accounting/invoices/get", reply(200, invoiceJson(pdf ? "final" : "draft")));
+        if (pdf)
+            backend().on("GET", "/api/accounting/invoices/pdf", replyRaw(200, bytes, {{"Content-Type", "application/pdf"}}));
+        backend().on("GET", "/api/accounting/document-templates/list",
+                     reply(200, {{"document_templates", Json::array({templateJson("t-a", "A", true)})}}));
+        backend().on("GET", "/api/accounting/customers/get", reply(200, {{"id", "cu-1"}}));
+        if (!pdf)
+            backend().on("GET", "/api/accounting/document-templates/logo", replyRaw(200, bytes, {{"Content-Type", "image/png"}}));
+        backend().on("GET", "/api/accounting/payment-accounts/list", reply(200, {{"payment_accounts", Json::array()}}));
+
+        QString error;
+        const auto data = load(&error);
+        const bool fits = size <= limit;
+        if (pdf && !fits) {
+            QVERIFY(!data);
+            QCOMPARE(error, QStringLiteral("The file is too large to download (more than 1 MiB)"));
+            backend().on("GET", "/api/accounting/invoices/get", reply(200, invoiceJson("final")));
+            backend().on("GET", "/api/accounting/invoices/pdf", replyRaw(200, kBinaryPdf));
+            const auto again = load();
+            QVERIFY(again);
+            QCOMPARE(again->canonicalPdfBytes, std::optional(kBinaryPdf));
+            return;
+        }
+        QVERIFY2(data, qPrintable(error));
+        if (pdf) {
+            QCOMPARE(data->canonicalPdfBytes->size(), bytes.size());
+            QVERIFY(*data->canonicalPdfBytes == bytes);
+            // What the save offers is the same file.
+            const auto saved = QCoro::waitFor(caught(invoicePdfBytes(*data, _fixture->first)));
+            QVERIFY(saved && saved->size() == bytes.size());
+        } else if (fits) {
+            QVERIFY(data->logoBytes && *data->logoBytes == bytes);
+        } else {
+            QVERIFY(!data->logoBytes);
+            QVERIFY(data->documentTemplate);
+        }
+    }
+
     void failuresOfTheLoad_data()
     {
         QTest::addColumn<int>("invoiceStatus");

@@ -364,7 +364,8 @@ private Q_SLOTS:
         QTest::newRow("lines not a list") << 200 << QByteArray(R"({"entry":{"id":"e1"},"lines":{}})") << notFound;
         QTest::newRow("no entry") << 200 << QByteArray(R"({"lines":[]})") << notFound;
         QTest::newRow("array body") << 200 << QByteArray("[]") << notFound;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << notFound;
+        // A body that is no JSON fails its decode rather than reading as an empty answer.
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringLiteral("Invalid JSON in reply");
         QTest::newRow("refused") << 404 << QByteArray("gone") << QStringLiteral("Exception: HTTP 404: gone");
     }
     void editWithoutTheStoredLinesOpensNothing()

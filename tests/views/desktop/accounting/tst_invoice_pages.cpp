@@ -21,6 +21,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -261,6 +262,21 @@ private Q_SLOTS:
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, none.center());
         QTRY_VERIFY(!editor.window()->findChild<SalesPickerDialog *>());
         QCOMPARE(editor.viewModel().customerId(), std::nullopt);
+        // From the keyboard: Tab leaves the search for the rows, the arrows pass the divider, Enter picks.
+        editor.findChild<QPushButton *>(QStringLiteral("customerField"))->click();
+        QTRY_VERIFY((picker = editor.window()->findChild<SalesPickerDialog *>()));
+        rows = picker->rows();
+        picker->activateWindow();
+        picker->searchField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(picker->searchField()->hasFocus());
+        QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+        QTRY_VERIFY(rows->hasFocus());
+        QCOMPARE(rows->currentRow(), 0);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->currentRow(), 2);
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_VERIFY(!editor.window()->findChild<SalesPickerDialog *>());
+        QCOMPARE(editor.viewModel().customerId(), std::optional<QString>(QStringLiteral("k1")));
 
         editor.findChild<QPushButton *>(QStringLiteral("templateField"))->click();
         QTRY_VERIFY((picker = editor.window()->findChild<SalesPickerDialog *>()));
@@ -470,6 +486,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!outlast.isActive());
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         QVERIFY(ui.pushedPages.isEmpty());
+    }
+
+    void rowButtonsAreOfferedByTheMenuKey()
+    {
+        _fixture->backend().setDefaultReply(reply(
+            200, {{"invoices", Json::array({{{"id", "i-1"}, {"number", "RE-1"}, {"status", "draft"}},
+                                            {{"number", "RE-2"}, {"status", "sent"}}})}}));
+        DesktopInvoicesContent page(*_fixture->engine.context, true);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.resize(1200, 600);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_COMPARE(page.table()->model()->rowCount(), 2);
+        QTableView *table = page.table();
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        const auto entries = [](const QMenu *menu) {
+            QStringList texts;
+            for (const QAction *action : menu->actions())
+                texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            return texts;
+        };
+        // A sent invoice without an id: its buttons, disabled as they are drawn.
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        // The table selects nothing: the current row is outlined in the highlight colour.
+        const QRect current = table->visualRect(table->model()->index(1, 0));
+        const QColor edge = table->viewport()->grab().toImage().pixelColor(current.left() + 1, current.center().y());
+        const QColor highlight = table->palette().color(QPalette::Highlight);
+        QVERIFY2(std::abs(edge.red() - highlight.red()) + std::abs(edge.green() - highlight.green()) +
+                         std::abs(edge.blue() - highlight.blue()) < 40,
+                 qPrintable(edge.name()));
+        QTest::keyClick(table, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(entries(menu), (QStringList{"Preview (off)", "Save (off)"}));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        // The draft: "Edit" from the menu opens the editor, as its button does.
+        QTest::keyClick(table, Qt::Key_Up);
+        QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(entries(menu), (QStringList{"Preview", "Save", "Optionen", "Edit", "Delete"}));
+        while (menu->activeAction() != menu->actions().at(3))
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(ui.pushedPages.size(), 1);
+        QCOMPARE(ui.pushedPages.first()->objectName(), QStringLiteral("DesktopInvoiceEditor"));
+        qDeleteAll(ui.pushedPages);
     }
 
     void newInvoicePushesTheEditorAndReloadsOnAnInvoice()

@@ -329,6 +329,51 @@ private Q_SLOTS:
         QCOMPARE(page.model().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Soll"));
     }
 
+    // A general ledger over three years of a company of 25 people, some 60,000 postings of about
+    // 350 bytes, loads whole; past the reply limit (small here) the page shows why and the next
+    // load goes through.
+    void aWholeLedgerLoadsAndOnePastTheLimitIsRefused()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        constexpr int kLines = 60'000;
+        QByteArray body = "{\"lines\":[";
+        body.reserve(kLines * 360);
+        for (int i = 0; i < kLines; ++i) {
+            if (i)
+                body += ',';
+            body += "{\"entry_date\":\"2024-03-14\",\"entry_id\":\"6f1c2a9e-4b7d-4e3a-9c15-" +
+                    QByteArray::number(100000000000LL + i) +
+                    "\",\"entry_description\":\"Eingangsrechnung ER-2024-0412 Buerobedarf Mueller GmbH\","
+                    "\"account_no\":\"6815\",\"account_name\":\"Buerobedarf und Verbrauchsmaterial\","
+                    "\"booking_text\":\"Rechnung 2024-0412 Buerobedarf Mueller GmbH, Lieferung Maerz, Papier und Toner\","
+                    "\"debit\":1234.56,\"credit\":0}";
+        }
+        body += "]}";
+        QVERIFY(body.size() > 20'000'000 && body.size() < Api::kMaxReplyBytes);
+        backend().on("GET", pathOf(kind), replyRaw(200, body, {{"Content-Type", "application/json"}}));
+        DesktopGeneralLedgerContent page(context(), true);
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page.model().rowCount() == kLines, 60000);
+        QVERIFY(page.table()->isVisible());
+        body.clear();
+
+        context().api().setReplyLimits({qint64(1) << 20, Api::kMaxFileBytes});
+        backend().on("GET", pathOf(kind), replyRaw(200, "{\"lines\":[\"" + QByteArray(2 << 20, 'x') + "\"]}"));
+        auto *refresh = child<QToolButton>(page, QStringLiteral("generalLedgerRefresh"));
+        QTRY_VERIFY(refresh->isEnabled());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        auto *error = child<QLabel>(page, QStringLiteral("generalLedgerError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("The server's answer is too large (more than 1 MiB)"));
+
+        backend().on("GET", pathOf(kind), reply(200, oneRow(kind)));
+        QTRY_VERIFY(refresh->isEnabled());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(page.table()->isVisible());
+        QCOMPARE(page.model().rowCount(), 1);
+    }
+
     void aChipPicksADayOrKeepsItsOwnWhenCancelled()
     {
         const ReportKind kind = ReportKind::profitLoss;

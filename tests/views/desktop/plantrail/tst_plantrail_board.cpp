@@ -6,12 +6,15 @@
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
+#include "views/desktop/plantrail/plantrail_task_page.h"
+#include "toolkit/navigator.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -361,19 +364,43 @@ private:
     std::unique_ptr<PlantrailBoardFixture> _fixture;
     PlantrailListTab *_list = nullptr;
 
+    Navigator *_navigator = nullptr;
+
     PlantrailListTab &openList(const Json &tasks)
     {
         _fixture = std::make_unique<PlantrailBoardFixture>(
             namedColumns({{"a", "Backlog"}, {"b", "In Arbeit"}}), tasks);
-        _list = new PlantrailListTab(*_fixture->engine.context, _fixture->model(), {},
-                                     _fixture->window.get());
+        // The list as the bottom page of a navigator, where the task pages it opens go.
+        _navigator = new Navigator(
+            [this](const RouteSettings &) -> QWidget * {
+                _list = new PlantrailListTab(*_fixture->engine.context, _fixture->model(), {});
+                return _list;
+            },
+            QStringLiteral("/"), _fixture->window.get());
         auto *layout = new QVBoxLayout(_fixture->window.get());
-        layout->addWidget(_list);
+        layout->addWidget(_navigator);
         QObject::connect(&_fixture->model(), &ChangeNotifier::changed, _list, [this] { _list->sync(); });
         _fixture->window->show();
-        if (!QTest::qWaitForWindowExposed(_fixture->window.get()))
-            qWarning("window not exposed");
+        _fixture->window->activateWindow();
+        if (!QTest::qWaitForWindowActive(_fixture->window.get()))
+            qWarning("window not active");
         return *_list;
+    }
+    QWidget *taskRow(const char *taskId)
+    {
+        return _list->findChild<QWidget *>(QStringLiteral("list-task-") + QString::fromLatin1(taskId))
+            ->findChild<QWidget *>(QStringLiteral("plantrailListTaskRow"));
+    }
+    /// The task whose page the navigator shows on top, or "" while the list is on top.
+    QString openedTask() const
+    {
+        const auto *page = qobject_cast<PlantrailTaskPage *>(_navigator->topPage());
+        return page ? page->taskId() : QString();
+    }
+    void backToList()
+    {
+        _navigator->pop();
+        QTRY_COMPARE(_navigator->depth(), 1);
     }
     QString cell(const char *taskId, const char *name)
     {
@@ -399,7 +426,83 @@ private Q_SLOTS:
     void cleanup()
     {
         _list = nullptr;
+        _navigator = nullptr;
         _fixture.reset();
+    }
+
+    void clickOrEnterOnATaskRowOpensTheTask()
+    {
+        openList(maps({boardTask("t1", "a", 1, "Erste"), boardTask("t2", "a", 2, "Zweite"),
+                       boardTask("t3", "b", 1, "Dritte")}));
+        // A click on the name opens the task's page.
+        QWidget *name = taskRow("t2")->findChild<QWidget *>(QStringLiteral("plantrailListTaskName"));
+        QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+        QTRY_COMPARE(openedTask(), QStringLiteral("t2"));
+        QCOMPARE(_navigator->depth(), 2);
+        backToList();
+        // Tab from the row's fold button reaches the row; the arrows walk the rows across groups.
+        auto *fold = _list->findChild<QWidget *>(QStringLiteral("list-task-t2"))
+                         ->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold"));
+        fold->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fold, Qt::Key_Tab);
+        QTRY_VERIFY(taskRow("t2")->hasFocus());
+        QTest::keyClick(taskRow("t2"), Qt::Key_Down);
+        QVERIFY(taskRow("t3")->hasFocus());
+        QTest::keyClick(taskRow("t3"), Qt::Key_Down); // the last row stays
+        QVERIFY(taskRow("t3")->hasFocus());
+        QTest::keyClick(taskRow("t3"), Qt::Key_Up);
+        QTest::keyClick(taskRow("t2"), Qt::Key_Up);
+        QVERIFY(taskRow("t1")->hasFocus());
+        QTest::keyClick(taskRow("t1"), Qt::Key_Return);
+        QTRY_COMPARE(openedTask(), QStringLiteral("t1"));
+        backToList();
+        // A folded group's rows are stepped over.
+        _list->setColumnExpanded(QStringLiteral("a"), false);
+        _list->setColumnExpanded(QStringLiteral("a"), true);
+        _list->setColumnExpanded(QStringLiteral("b"), false);
+        taskRow("t2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(taskRow("t2"), Qt::Key_Down);
+        QVERIFY(taskRow("t2")->hasFocus());
+    }
+
+    void doubleClickOpensTheTaskOnce()
+    {
+        openList(maps({boardTask("t1", "a", 1)}));
+        QWidget *row = taskRow("t1");
+        const QPoint at(20, row->height() / 2);
+        // What a window gets from a double click: press, release, press, double click, release.
+        QTest::mouseClick(row, Qt::LeftButton, {}, at);
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(row, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(openedTask(), QStringLiteral("t1"));
+        QCOMPARE(_navigator->depth(), 2);
+    }
+
+    void menuKeyOpensTheRowMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("shift F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuKeyOpensTheRowMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        openList(maps({boardTask("t1", "a", 1), boardTask("t2", "a", 2)}));
+        taskRow("t2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(taskRow("t2"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu, taskRow("t2")->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu"))->menu());
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"Quick edit", "Open task", "Archivieren"}));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(openedTask(), QStringLiteral("t2"));
     }
 
     void groupsSortsAndLabels()
@@ -457,6 +560,13 @@ private Q_SLOTS:
         QWidget *row = _list->findChild<QWidget *>(QStringLiteral("list-task-t1"));
         QVERIFY(!row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu"))->isEnabled());
         QVERIFY(row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold"))->isEnabled());
+        // Nor does the row open or offer its menu from the keyboard or a click.
+        QWidget *proper = taskRow("t1");
+        QTest::mouseClick(proper, Qt::LeftButton, {}, QPoint(20, proper->height() / 2));
+        QTest::keyClick(proper, Qt::Key_Return);
+        QTest::keyClick(proper, Qt::Key_Menu);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(_navigator->depth(), 1);
         held.release();
         QVERIFY(QCoro::waitFor(std::move(moving)));
         QVERIFY(row->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu"))->isEnabled());

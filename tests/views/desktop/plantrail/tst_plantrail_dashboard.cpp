@@ -10,8 +10,10 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -276,6 +278,102 @@ private Q_SLOTS:
         QFile::remove(QDir::temp().filePath(QStringLiteral("palvero-plan.pdf")));
     }
 
+    void resourceRowsWorkFromTheKeyboard()
+    {
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/attachments/list"),
+             reply(200, Json{{"attachments", maps({{{"id", "a1"}, {"filename", "Plan.pdf"},
+                                                    {"task_id", "t1"}, {"task_name", "Aufmaß"}},
+                                                   {{"id", "a2"}, {"filename", "Foto.png"}}})}}));
+        auto download = b.on("GET", api("plantrail/tasks/attachments/a2/download"),
+                             replyRaw(200, "PNG", {{"Content-Disposition", "attachment; filename=Foto.png"}})
+                                 .held());
+        _fixture->dialogs.setSavePath(std::nullopt);
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.resize(600, 300);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_COMPARE(view.shownRows().size(), 2);
+        auto *list = view.findChild<QListView *>(QStringLiteral("resourcesList"));
+        QSignalSpy opened(&view, &PlantrailResourcesView::taskOpened);
+
+        // Tab from the search field reaches the list, and the arrows walk its rows.
+        view.findChild<QLineEdit *>(QStringLiteral("resourcesSearch"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Return); // no ticket: nothing
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), QVariantList({"t1", "Aufmaß"}));
+
+        // Shift+F10 offers the row's buttons, as they are; Escape takes nothing.
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menuEntries(menu), (QStringList{"Open ticket", "Download"}));
+        QVERIFY(menu->actions().at(0)->isEnabled() && menu->actions().at(1)->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(opened.size(), 1);
+
+        // The menu key on the row without a ticket: only "Download" can be chosen, and it downloads.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Menu);
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menuEntries(menu), (QStringList{"Open ticket", "Download"}));
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(download.isWaiting());
+        // While it runs the download cannot be chosen again; the list keeps its place.
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Menu);
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QVERIFY(!menu->actions().at(1)->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        download.release();
+        QTRY_COMPARE(_fixture->dialogs.saveRequests().size(), 1);
+        QCOMPARE(_fixture->dialogs.saveRequests().first().suggestedName, QStringLiteral("Foto.png"));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void resourceRowClickOpensItsTicket()
+    {
+        _fixture->engine.backend.on(
+            "GET", api("plantrail/attachments/list"),
+            reply(200, Json{{"attachments", maps({{{"id", "a1"}, {"filename", "Plan.pdf"}, {"task_id", "t1"}},
+                                                  {{"id", "a2"}, {"filename", "Foto.png"}}})}}));
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.shownRows().size(), 2);
+        auto *list = view.findChild<QListView *>(QStringLiteral("resourcesList"));
+        QSignalSpy opened(&view, &PlantrailResourcesView::taskOpened);
+        const auto textOf = [list](int row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            return QPoint(rect.left() + 60, rect.center().y());
+        };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textOf(1)); // no ticket
+        QCOMPARE(opened.size(), 0);
+        // What a window gets from a double click (press, release, press, double click, release)
+        // opens the ticket once.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textOf(0));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, textOf(0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, textOf(0));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, textOf(0));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), QVariantList({"t1", "t1"}));
+    }
+
     void resourceTipsShowTheirWholeText()
     {
         // The list's own style-sheet font must not reach a tip that was sized without it.
@@ -306,6 +404,13 @@ private Q_SLOTS:
     }
 
 private:
+    static QStringList menuEntries(const QMenu *menu)
+    {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        return texts;
+    }
     void open()
     {
         _dashboard.reset();

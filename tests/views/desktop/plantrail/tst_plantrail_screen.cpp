@@ -23,10 +23,12 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTimeEdit>
@@ -593,6 +595,39 @@ private Q_SLOTS:
         QTRY_VERIFY(rowOf("p3"));
         QCOMPARE(rowOf("p1"), row.data());
         QCOMPARE(row->findChild<ElidedLabel *>()->fullText(), QStringLiteral("Küche neu"));
+    }
+
+    // The overview's and the sidebar's project rows take the focus; the menu key offers the
+    // row's menu and Enter opens the project.
+    void projectRowsWorkFromTheKeyboard()
+    {
+        DesktopPlantrailScreen &screen = open();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = screen.contentWidget()->findChild<QWidget *>(QStringLiteral("plantrailOverviewProject_p1"))));
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->hasFocus());
+        QTest::keyClick(row, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"Öffnen", "Bearbeiten", "Löschen"}));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(row, Qt::Key_Return);
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("project-tabs-p1-0"));
+
+        QCoro::waitFor(screen.onSelectSpace(QStringLiteral("s1")));
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("space-s1"));
+        QTRY_VERIFY((row = screen.findChild<QWidget *>(QStringLiteral("plantrailTreeProject_p1"))) && row->isVisible());
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->hasFocus());
+        QTest::keyClick(row, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("project-tabs-p1-0"));
     }
 
     void theOverviewShowsWorkloadAndItsOwnFiles()

@@ -4,6 +4,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
@@ -100,6 +101,8 @@ DesktopFixedAssetsContent::DesktopFixedAssetsContent(EngineContext &context, boo
     _table->setModel(_model);
     _delegate = new FixedAssetsTableDelegate(_table);
     _table->setItemDelegate(_delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_table, {}, [this](const QModelIndex &index) { return _delegate->rowActions(index); });
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -35,6 +35,13 @@ LineDrawing assetCheckMark()
 
 } // namespace
 
+namespace {
+
+const std::pair<AssetHit, const char *> kAssetTips[] = {
+    {AssetHit::edit, "Edit"}, {AssetHit::dispose, "Dispose"}, {AssetHit::remove, "Delete"}};
+
+} // namespace
+
 FixedAssetsTableDelegate::FixedAssetsTableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QRect FixedAssetsTableDelegate::actionRect(const QRect &cell, Hit hit)
@@ -67,6 +74,27 @@ FixedAssetsTableDelegate::Hit FixedAssetsTableDelegate::hitAt(const QModelIndex 
             return assetActionNeedsId(hit) && !hasId ? Hit::none : hit;
     }
     return Hit::none;
+}
+
+QList<RowAction> FixedAssetsTableDelegate::rowActions(const QModelIndex &index)
+{
+    const QPersistentModelIndex cell = index.siblingAtColumn(FixedAssetsTableModel::actions);
+    const bool hasId = cell.data(FixedAssetsTableModel::HasIdRole).toBool();
+    QList<RowAction> entries;
+    for (const auto &[hit, tip] : kAssetTips) {
+        entries.append({QString::fromLatin1(tip), _enabled && (!assetActionNeedsId(hit) || hasId),
+                        [this, cell, hit = hit] {
+                            if (!cell.isValid())
+                                return;
+                            if (hit == Hit::edit)
+                                Q_EMIT editRequested(cell.row());
+                            else if (hit == Hit::dispose)
+                                Q_EMIT disposeRequested(cell.row());
+                            else
+                                Q_EMIT deleteRequested(cell.row());
+                        }});
+    }
+    return entries;
 }
 
 void FixedAssetsTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -155,9 +183,7 @@ bool FixedAssetsTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *v
                                          const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip && index.column() == FixedAssetsTableModel::actions) {
-        static const std::pair<Hit, const char *> kTips[] = {
-            {Hit::edit, "Edit"}, {Hit::dispose, "Dispose"}, {Hit::remove, "Delete"}};
-        for (const auto &[hit, tip] : kTips) {
+        for (const auto &[hit, tip] : kAssetTips) {
             if (actionRect(option.rect, hit).contains(event->pos())) {
                 QToolTip::showText(event->globalPos(), QString::fromLatin1(tip), view);
                 return true;

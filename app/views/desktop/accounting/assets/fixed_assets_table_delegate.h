@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -21,6 +23,8 @@ public:
     static QRect actionRect(const QRect &cell, Hit hit);
     /// The action a click at `pos` would run, as far as it is enabled.
     Hit hitAt(const QModelIndex &index, const QRect &cell, const QPoint &pos) const;
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/banking/banking_table_model.h"
@@ -107,6 +108,21 @@ DesktopBankReconciliationContent::DesktopBankReconciliationContent(EngineContext
     _matchActions->setButtonEnabled([this](int, Action) { return !_model->selectionClosed(); });
     _reconciliationsTable = bankingTable(QStringLiteral("bankReconciliationTable"), _reconciliationRows, _reconciliationActions);
     _matchesTable = bankingTable(QStringLiteral("bankReconciliationMatchesTable"), _matchRows, _matchActions);
+    // From the keyboard Enter selects the reconciliation, as a click on the row does; the menu
+    // key offers the row's button. No click follows the menu's choice to clear its mark.
+    new ItemViewRowActions(
+        _reconciliationsTable, [this](const QModelIndex &index) { selectRow(index.row()); },
+        [this](const QModelIndex &index) {
+            QList<RowAction> actions = _reconciliationActions->rowActions(index);
+            for (RowAction &action : actions) {
+                action.run = [this, run = std::move(action.run)] {
+                    run();
+                    _closePressed = false;
+                };
+            }
+            return actions;
+        });
+    new ItemViewRowActions(_matchesTable, {}, [this](const QModelIndex &index) { return _matchActions->rowActions(index); });
     // On half a page the account name and the two long ids give way, so that the dates, the
     // amount, the time and the buttons stay in view; an id is cut in the middle, where it says
     // least, and a cut text shows whole as a tooltip.

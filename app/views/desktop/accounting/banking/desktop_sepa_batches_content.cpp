@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "toolkit/clock.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/banking/banking_rules.h"
@@ -113,6 +114,9 @@ DesktopSepaBatchesContent::DesktopSepaBatchesContent(EngineContext &context, boo
     }
     _batchesTable = bankingTable(QStringLiteral("sepaBatchesTable"), _batchRows, _batchActions, _checkHeader);
     _itemsTable = bankingTable(QStringLiteral("sepaBatchItemsTable"), _itemRows, _itemActions);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_batchesTable, {}, [this](const QModelIndex &index) { return _batchActions->rowActions(index); });
+    new ItemViewRowActions(_itemsTable, {}, [this](const QModelIndex &index) { return _itemActions->rowActions(index); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);

@@ -7,6 +7,7 @@
 #include "toolkit/chip_button.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "utils/permissions/accounting_permissions.h"
@@ -62,6 +63,8 @@ DesktopDocumentsContent::DesktopDocumentsContent(EngineContext &context, bool em
     _frame.title->setObjectName(QStringLiteral("documentListTitle"));
     auto *delegate = new DocumentTableDelegate(context, *_list, _frame.table);
     _frame.table->setItemDelegate(delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_frame.table, {}, [delegate](const QModelIndex &index) { return delegate->rowActions(index); });
 
     connect(_frame.newButton, &QPushButton::clicked, this,
             [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New document")); });

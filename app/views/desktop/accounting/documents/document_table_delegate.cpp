@@ -80,6 +80,22 @@ QSize DocumentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     return size;
 }
 
+QList<RowAction> DocumentTableDelegate::rowActions(const QModelIndex &index)
+{
+    QList<RowAction> entries;
+    if (index.row() >= _list.count())
+        return entries;
+    const QPersistentModelIndex row = index;
+    const mervane_shared::AccountingDocumentListRow &document = _list.at(index.row());
+    for (const DocumentRowAction action : _list.rowActions(document)) {
+        entries.append({tooltipOf(document, action), true, [this, row, action] {
+                             if (row.isValid() && row.row() < _list.count())
+                                 Q_EMIT actionTriggered(row.row(), action);
+                         }});
+    }
+    return entries;
+}
+
 bool DocumentTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {

@@ -3,6 +3,8 @@
 #include "viewmodels/accounting/documents/document_list_view_model.h"
 #include "views/desktop/accounting/invoices/sales_row_buttons.h"
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -28,6 +30,8 @@ public:
     /// The button's glyph and tooltip for the row.
     LineIcon iconOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
     QString tooltipOf(const mervane_shared::AccountingDocumentListRow &row, DocumentRowAction action) const;
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
 Q_SIGNALS:
     void actionTriggered(int row, DocumentRowAction action);

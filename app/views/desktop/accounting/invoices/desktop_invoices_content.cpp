@@ -8,6 +8,7 @@
 #include "toolkit/flow_layout.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -81,6 +82,10 @@ DesktopInvoicesContent::DesktopInvoicesContent(EngineContext &context, bool embe
                           Column::customer);
     auto *delegate = new InvoiceTableDelegate(context, *_list, _frame.table);
     _frame.table->setItemDelegate(delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_frame.table, {}, [table = _frame.table, delegate](const QModelIndex &index) {
+        return delegate->rowActions(table, index);
+    });
 
     connect(_frame.newButton, &QPushButton::clicked, this,
             [this] { fireAndForget(openEditor(std::nullopt), _context.log(), QStringLiteral("New invoice")); });

@@ -107,6 +107,26 @@ QSize InvoiceTableDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return size;
 }
 
+QList<RowAction> InvoiceTableDelegate::rowActions(const QAbstractItemView *view, const QModelIndex &index)
+{
+    QList<RowAction> entries;
+    if (index.row() >= _list.count())
+        return entries;
+    const QPersistentModelIndex cell = index.siblingAtColumn(Column::actions);
+    const QList<InvoiceRowButton> buttons = invoiceRowButtons(_list.at(index.row()));
+    for (int place = 0; place < buttons.size(); ++place) {
+        const InvoiceRowAction action = buttons[place].action;
+        entries.append({tooltipOf(action), buttons[place].enabled, [this, view, cell, place, action] {
+                             if (!cell.isValid() || cell.row() >= _list.count())
+                                 return;
+                             // What the action opens goes below its button, as after a click.
+                             const QRect rect = salesRowButtonRect(view->visualRect(cell), place);
+                             Q_EMIT actionTriggered(cell.row(), action, view->viewport()->mapToGlobal(rect.bottomLeft()));
+                         }});
+    }
+    return entries;
+}
+
 bool InvoiceTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                        const QModelIndex &index)
 {

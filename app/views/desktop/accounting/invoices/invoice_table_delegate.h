@@ -3,6 +3,8 @@
 #include "viewmodels/accounting/invoices/invoice_row_actions.h"
 #include "views/desktop/accounting/invoices/sales_row_buttons.h"
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -28,6 +30,8 @@ public:
                    const QModelIndex &index) override;
 
     QString tooltipOf(InvoiceRowAction action) const;
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QAbstractItemView *view, const QModelIndex &index);
 
 Q_SIGNALS:
     /// An enabled button was clicked; `anchor` is its bottom left in global coordinates.

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/theme_colors_of.h"
 
 #include <QtCore/QEvent>
@@ -160,7 +161,8 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     _rows->setMinimumHeight(320);
     _rows->setMouseTracking(true);
     _rows->setSelectionMode(QAbstractItemView::NoSelection);
-    _rows->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the rows, Enter picks the current one; a click leaves the focus in the search.
+    _rows->setFocusPolicy(Qt::TabFocus);
     _rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows are as wide as the list; long texts are cut with an ellipsis.
     _rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -173,13 +175,16 @@ SalesPickerDialog::SalesPickerDialog(const QString &title, const QString &search
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(_search, &QLineEdit::textChanged, this, &SalesPickerDialog::refill);
-    connect(_rows, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QVariant value = item->data(kValueRole);
+    const auto choose = [this](const QModelIndex &index) {
+        const QVariant value = index.data(kValueRole);
         if (!value.isValid())
             return;
         _chosen = value.toString();
         accept();
-    });
+    };
+    connect(_rows, &QListWidget::itemClicked, this,
+            [this, choose](QListWidgetItem *item) { choose(_rows->indexFromItem(item)); });
+    new ItemViewRowActions(_rows, choose, {});
     applyColours();
     refill();
 }

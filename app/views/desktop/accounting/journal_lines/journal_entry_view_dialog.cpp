@@ -61,6 +61,8 @@ JournalEntryViewDialog::JournalEntryViewDialog(const JournalEntryView &view, QWi
                                         QStringLiteral("Description: ") + *entry.description));
 
     auto *lines = new QTableWidget(int(view.entry.lines.size()), 4);
+    // Tab moves on to "Close" rather than from cell to cell: the lines are only read here.
+    lines->setTabKeyNavigation(false);
     lines->setObjectName(QStringLiteral("journalEntryViewLines"));
     lines->setHorizontalHeaderLabels({QStringLiteral("Account"), QStringLiteral("Debit"), QStringLiteral("Credit"),
                                       QStringLiteral("Text")});

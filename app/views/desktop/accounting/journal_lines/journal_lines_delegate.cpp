@@ -28,6 +28,20 @@ JournalLinesDelegate::JournalLinesDelegate(int actionsColumn, QObject *parent)
 {
 }
 
+QList<RowAction> JournalLinesDelegate::rowActions(const QModelIndex &index)
+{
+    const QPersistentModelIndex cell = index.siblingAtColumn(_actionsColumn);
+    return {{QStringLiteral("View entry"), journal_lines_delegate_local::hasEntry(cell),
+             [this, cell] { viewEntry(cell); }, QStringLiteral("action_viewEntry")}};
+}
+
+void JournalLinesDelegate::viewEntry(const QModelIndex &index)
+{
+    const QModelIndex cell = index.siblingAtColumn(_actionsColumn);
+    if (cell.isValid() && journal_lines_delegate_local::hasEntry(cell))
+        Q_EMIT viewEntryRequested(cell.row());
+}
+
 QRect JournalLinesDelegate::buttonRect(const QRect &cell)
 {
     return {cell.left() + 6, cell.center().y() - kButtonSize / 2, kButtonSize, kButtonSize};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -16,6 +18,10 @@ public:
 
     /// The button's place in a cell of the "Actions" column.
     static QRect buttonRect(const QRect &cell);
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
+    /// "View entry" for the row, where it has an entry.
+    void viewEntry(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -2,6 +2,7 @@
 
 #include "global/engine_context.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
@@ -186,6 +187,10 @@ DesktopJournalLinesContent::DesktopJournalLinesContent(EngineContext &context, b
     _table->setObjectName(QStringLiteral("journalLinesTable"));
     auto *delegate = new JournalLinesDelegate(JournalLinesTableModel::actionsColumn, _table);
     _table->setItemDelegate(delegate);
+    // The row's one button opens its entry: Enter does too, and the menu key offers it.
+    new ItemViewRowActions(
+        _table, [delegate](const QModelIndex &index) { delegate->viewEntry(index); },
+        [delegate](const QModelIndex &index) { return delegate->rowActions(index); });
     _table->setModel(_model);
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);

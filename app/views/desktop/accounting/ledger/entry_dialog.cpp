@@ -120,6 +120,7 @@ EntryDialog::EntryDialog(EntryDialogInput input, QWidget *parent)
 
     showDate();
     rebuildLines();
+    _date->setFocus();
 }
 
 QString EntryDialog::totalsText() const

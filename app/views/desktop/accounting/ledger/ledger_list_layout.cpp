@@ -1,5 +1,6 @@
 #include "views/desktop/accounting/ledger/ledger_list_layout.h"
 
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
@@ -69,6 +70,8 @@ LedgerListLayout::LedgerListLayout(const QString &name, const LedgerListParams &
     root->addLayout(header);
 
     _table->setItemDelegate(_delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_table, {}, [this](const QModelIndex &index) { return _delegate->rowActions(index); });
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setMouseTracking(true);

@@ -52,6 +52,51 @@ QRect LedgerTableDelegate::controlRect(const QRect &cell, Hit hit)
     return {};
 }
 
+QList<RowAction> LedgerTableDelegate::rowActions(const QModelIndex &index)
+{
+    QList<RowAction> entries;
+    const QAbstractItemModel *model = index.model();
+    if (!model)
+        return entries;
+    const auto emitting = [this, row = QPersistentModelIndex(index)](void (LedgerTableDelegate::*signal)(int)) {
+        return [this, row, signal] {
+            if (row.isValid())
+                (this->*signal)(row.row());
+        };
+    };
+    for (int column = 0; column < model->columnCount(index.parent()); ++column) {
+        const QPersistentModelIndex cell = index.siblingAtColumn(column);
+        const bool flag = cell.data(LedgerTableModel::FlagRole).toBool();
+        switch (ledgerKindOf(cell)) {
+        case Kind::activeSwitch:
+            entries.append({model->headerData(column, Qt::Horizontal).toString(), _enabled,
+                            [this, cell] {
+                                if (cell.isValid())
+                                    Q_EMIT activeToggled(cell.row(), !cell.data(LedgerTableModel::FlagRole).toBool());
+                            },
+                            QStringLiteral("action_active"), flag});
+            break;
+        case Kind::defaultButton:
+            if (!flag)
+                entries.append({_defaultTip, _enabled, emitting(&LedgerTableDelegate::defaultRequested),
+                                QStringLiteral("action_default")});
+            break;
+        case Kind::actions:
+            if (flag) {
+                entries.append({_editTip, _enabled, emitting(&LedgerTableDelegate::editRequested),
+                                QStringLiteral("action_edit")});
+                entries.append({_deleteTip, _enabled, emitting(&LedgerTableDelegate::deleteRequested),
+                                QStringLiteral("action_delete")});
+            }
+            break;
+        case Kind::text:
+        case Kind::star:
+            break;
+        }
+    }
+    return entries;
+}
+
 LedgerTableDelegate::Hit LedgerTableDelegate::hitAt(const QModelIndex &index, const QRect &cell, const QPoint &pos)
 {
     const bool flag = index.data(LedgerTableModel::FlagRole).toBool();

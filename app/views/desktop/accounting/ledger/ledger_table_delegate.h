@@ -2,6 +2,8 @@
 
 #include "views/desktop/accounting/records/record_icons.h"
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -28,6 +30,9 @@ public:
     /// What a click at `pos` in `cell` of `index` would hit.
     static Hit hitAt(const QModelIndex &index, const QRect &cell, const QPoint &pos);
     static QRect controlRect(const QRect &cell, Hit hit);
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    /// The active switch is a checkable entry named after its column.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
@@ -90,6 +91,8 @@ DesktopBankTransactionsContent::DesktopBankTransactionsContent(EngineContext &co
         [this] { return !_controller->loading(); }, _table);
     _table->setModel(_model);
     _table->setItemDelegate(_actions);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_table, {}, [this](const QModelIndex &index) { return _actions->rowActions(index); });
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setMouseTracking(true);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
+#include "toolkit/row_actions.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "viewmodels/accounting/records/record_list_decoding.h"
@@ -83,6 +84,8 @@ DesktopPaymentsContent::DesktopPaymentsContent(EngineContext &context, bool embe
         },
         [this] { return !_controller->loading(); }, _frame->table());
     _frame->table()->setItemDelegate(_actions);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_frame->table(), {}, [this](const QModelIndex &index) { return _actions->rowActions(index); });
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(_frame);

@@ -73,6 +73,20 @@ bool RowActionsDelegate::buttonEnabled(int row, Action action) const
     return _enabled() && (!_buttonEnabled || _buttonEnabled(row, action));
 }
 
+QList<RowAction> RowActionsDelegate::rowActions(const QModelIndex &index)
+{
+    const QPersistentModelIndex row = index;
+    QList<RowAction> entries;
+    for (const Action action : _actions(index.row())) {
+        entries.append({_tips[int(action)], buttonEnabled(index.row(), action),
+                        [this, row, action] {
+                            if (row.isValid() && buttonEnabled(row.row(), action))
+                                Q_EMIT clicked(action, row.row());
+                        }});
+    }
+    return entries;
+}
+
 QRect RowActionsDelegate::buttonRect(const QRect &cell, int place)
 {
     const int top = cell.center().y() - kButtonSize / 2;

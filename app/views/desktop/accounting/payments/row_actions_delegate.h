@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
@@ -25,6 +27,8 @@ public:
     /// The button under `pos` of row `row` whose cell is `cell`, if any.
     std::optional<Action> actionAt(int row, const QRect &cell, const QPoint &pos) const;
     static QRect buttonRect(const QRect &cell, int place);
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -5,6 +5,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/pricelists/price_list_items_model.h"
@@ -256,6 +257,8 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     _table->setObjectName(QStringLiteral("priceListItemsTable"));
     _table->setModel(_items);
     _table->setItemDelegate(_delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_table, {}, [this](const QModelIndex &index) { return _delegate->rowActions(index); });
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setMouseTracking(true);

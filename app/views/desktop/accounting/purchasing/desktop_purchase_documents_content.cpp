@@ -5,6 +5,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -138,10 +139,13 @@ DesktopPurchaseDocumentsContent::DesktopPurchaseDocumentsContent(EngineContext &
         _allChosen = code.isEmpty();
         _list->setStatusFilter(code.isEmpty() ? std::nullopt : std::optional(code));
     });
-    connect(_view, &QListView::clicked, this, [this](const QModelIndex &index) {
+    const auto open = [this](const QModelIndex &index) {
         const QString id = index.data(PurchaseDocumentListModel::IdRole).toString();
         fireAndForget(openEditor(id), _context.log(), QStringLiteral("Open purchase document"));
-    });
+    };
+    connect(_view, &QListView::clicked, this, open);
+    // Enter opens the row as a click does; its chevron is no action of its own.
+    new ItemViewRowActions(_view, open, {});
     connect(_list, &ChangeNotifier::changed, this, &DesktopPurchaseDocumentsContent::sync);
     connect(&context.localizationScope(), &ChangeNotifier::changed, this, &DesktopPurchaseDocumentsContent::applyTexts);
 

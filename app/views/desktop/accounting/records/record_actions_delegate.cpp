@@ -22,6 +22,23 @@ void RecordActionsDelegate::setToolTips(const QString &edit, const QString &remo
     _deleteTip = remove;
 }
 
+QList<RowAction> RecordActionsDelegate::rowActions(const QModelIndex &index)
+{
+    const QPersistentModelIndex cell = index.siblingAtColumn(_actionsColumn);
+    return {{_editTip, _enabled,
+             [this, cell] {
+                 if (cell.isValid())
+                     Q_EMIT editClicked(cell);
+             },
+             QStringLiteral("action_edit")},
+            {_deleteTip, _enabled,
+             [this, cell] {
+                 if (cell.isValid())
+                     Q_EMIT deleteClicked(cell);
+             },
+             QStringLiteral("action_delete")}};
+}
+
 QRect RecordActionsDelegate::buttonRect(const QRect &cell, Button button)
 {
     const int top = cell.center().y() - kButtonSize / 2;

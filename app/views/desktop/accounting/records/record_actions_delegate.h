@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace palvero {
@@ -19,6 +21,8 @@ public:
     /// The button under `pos` in the cell `cell`.
     static Button buttonAt(const QRect &cell, const QPoint &pos);
     static QRect buttonRect(const QRect &cell, Button button);
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

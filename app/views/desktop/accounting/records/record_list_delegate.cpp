@@ -81,6 +81,17 @@ QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     return {0, kRowHeight};
 }
 
+QList<RowAction> RecordListDelegate::rowActions(const QModelIndex &index)
+{
+    const QPersistentModelIndex entry = index;
+    return {{_toolTip, _enabled,
+             [this, entry] {
+                 if (entry.isValid())
+                     Q_EMIT editClicked(entry);
+             },
+             QStringLiteral("action_edit")}};
+}
+
 bool RecordListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {

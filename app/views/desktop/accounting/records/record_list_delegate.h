@@ -3,6 +3,8 @@
 #include "toolkit/line_icon.h"
 
 #include <QtCore/QString>
+#include "toolkit/row_actions.h"
+
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <optional>
@@ -25,6 +27,8 @@ public:
     void setIcon(LineIcon icon) { _icon = icon; }
     /// Where the edit button of an entry lies.
     static QRect editButtonRect(const QRect &entry);
+    /// The row's buttons for the keyboard's menu: the same texts, and enabled as the buttons are.
+    QList<RowAction> rowActions(const QModelIndex &index);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -1,5 +1,6 @@
 #include "views/desktop/accounting/records/record_list_page.h"
 
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -102,6 +103,8 @@ RecordListPage::RecordListPage(const QString &name, RecordPageController &page, 
     _content->addWidget(spinnerPage);
     _list->setModel(_proxy);
     _list->setItemDelegate(_delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_list, {}, [this](const QModelIndex &index) { return _delegate->rowActions(index); });
     _list->setUniformItemSizes(true);
     _list->setMouseTracking(true);
     _list->setFrameShape(QFrame::NoFrame);

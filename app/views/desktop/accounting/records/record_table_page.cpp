@@ -1,5 +1,6 @@
 #include "views/desktop/accounting/records/record_table_page.h"
 
+#include "toolkit/row_actions.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
@@ -73,6 +74,8 @@ RecordTablePage::RecordTablePage(const QString &name, RecordPageController &page
     _content->addWidget(_empty);
     _table->setModel(&_model);
     _table->setItemDelegate(_delegate);
+    // The buttons the delegate paints, from the keyboard: the menu key offers them.
+    new ItemViewRowActions(_table, {}, [this](const QModelIndex &index) { return _delegate->rowActions(index); });
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setMouseTracking(true);
