@@ -98,7 +98,20 @@ QString amountFieldText(const Json &amount)
 
 std::optional<Json> readTransferAmount(const QString &text)
 {
-    const NumberReading read = readNumber(text, amountFieldRule());
+    return readAmount(text, amountFieldRule());
+}
+
+std::optional<Json> readTransferAmountAboveZero(const QString &text)
+{
+    std::optional<Json> amount = readTransferAmount(text);
+    if (amount && !(amount->get<double>() > 0))
+        return std::nullopt;
+    return amount;
+}
+
+std::optional<Json> readAmount(const QString &text, const NumberRule &rule)
+{
+    const NumberReading read = readNumber(text, rule);
     if (!read.ok())
         return std::nullopt;
     // Typed without a point it stays a whole number on the wire, with one ("0.0") a decimal.
@@ -126,7 +139,7 @@ std::optional<AccountingTransfer> transferFromForm(const std::optional<Accountin
                                                    const TransferForm &form)
 {
     const std::optional<mervane_shared::Timestamp> valueDate = mervane_shared::parseTimestamp(form.valueDate.trimmed());
-    const std::optional<Json> amount = readTransferAmount(form.amount);
+    const std::optional<Json> amount = readTransferAmountAboveZero(form.amount);
     const QString currency = form.currency.trimmed();
     if (!valueDate || !amount || currency.isEmpty() || !transfer_rules_local::chosen(form.fromId) || !transfer_rules_local::chosen(form.toId))
         return std::nullopt;

@@ -57,6 +57,10 @@ QString amountFieldText(const Json &amount);
 /// The typed amount by `amountFieldRule`: digits alone stay a whole number, with a decimal point
 /// a decimal one; none for anything else.
 std::optional<Json> readTransferAmount(const QString &text);
+/// The same for a rule of its own (bounds, decimals).
+std::optional<Json> readAmount(const QString &text, const NumberRule &rule);
+/// A transfer's amount: above zero, as the server takes it.
+std::optional<Json> readTransferAmountAboveZero(const QString &text);
 /// The transfer the dialog returns, or none when a field does not read (the dialog stays open
 /// without a message). The backend's payment ids and creation time are never carried.
 std::optional<mervane_shared::AccountingTransfer> transferFromForm(

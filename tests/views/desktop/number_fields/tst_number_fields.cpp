@@ -3,6 +3,8 @@
 #include "global/engine_context.h"
 #include "mervane_shared/models/accounting_fixed_asset.h"
 #include "mervane_shared/models/accounting_payment.h"
+#include "mervane_shared/models/accounting_sepa_batch.h"
+#include "mervane_shared/models/accounting_transfer.h"
 #include "mervane_shared/models/json_readers.h"
 #include "mervane_shared/models/payment_term.h"
 #include "mervane_shared/models/purchase_document.h"
@@ -18,6 +20,8 @@
 #include "views/desktop/accounting/payments/payment_dialog.h"
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 #include "views/desktop/accounting/payments/payment_term_dialog.h"
+#include "views/desktop/accounting/payments/transfer_dialog.h"
+#include "views/desktop/accounting/banking/sepa_dialogs.h"
 #include "views/desktop/accounting/pricelists/price_list_item_dialog.h"
 #include "views/desktop/accounting/purchasing/purchase_item_dialog.h"
 #include "views/desktop/accounting/taxes/tax_rates_view.h"
@@ -66,12 +70,15 @@ struct FieldRow {
     bool whole = false;   // whole numbers only
     std::optional<double> minimum;
     std::optional<double> maximum;
+    std::optional<int> maxDecimals;
     QString faultText;    // the text shown for a refused number
     std::function<Opened(double value)> open;
 
     bool takes(double value) const
     {
         if (whole && value != std::trunc(value))
+            return false;
+        if (maxDecimals && std::fabs(value * std::pow(10.0, *maxDecimals) - std::round(value * std::pow(10.0, *maxDecimals))) > 1e-6)
             return false;
         if (!negative && value < 0)
             return false;
@@ -355,6 +362,16 @@ Opened openEstimate(double value)
     return opened;
 }
 
+/// The error a labelled field shows under itself.
+std::function<QString()> labelledFault(QLineEdit *edit)
+{
+    QPointer<QLineEdit> field = edit;
+    return [field] {
+        auto *labelled = field ? qobject_cast<LabelledField *>(field->parentWidget()) : nullptr;
+        return labelled && labelled->errorLabel()->isVisibleTo(labelled) ? labelled->errorLabel()->text() : QString();
+    };
+}
+
 Opened openPayment(double value, const char *fieldName, const char *key)
 {
     Json payment = {{"id", "z1"}, {"direction", "in"}, {"amount", 50.0}, {"currency", "EUR"},
@@ -378,13 +395,47 @@ Opened openPayment(double value, const char *fieldName, const char *key)
         const std::optional<Json> &amount = fee ? raw->result()->feeAmount : raw->result()->amount;
         return amount && amount->is_number() ? std::optional(amount->get<double>()) : std::nullopt;
     };
-    QPointer<QLineEdit> field = opened.field;
-    opened.fault = [field] {
-        auto *labelled = field ? qobject_cast<LabelledField *>(field->parentWidget()) : nullptr;
-        return labelled && labelled->errorLabel()->isVisibleTo(labelled) ? labelled->errorLabel()->text() : QString();
-    };
+    opened.fault = labelledFault(opened.field);
     opened.close = [dialog] { dialog->reject(); };
     return opened;
+}
+
+/// A dialog whose result carries the number as JSON at `amount`.
+template <typename Dialog>
+Opened openAmountDialog(std::shared_ptr<Dialog> dialog, const char *fieldName, const char *saveName)
+{
+    dialog->show();
+    Opened opened;
+    opened.dialog = dialog.get();
+    opened.field = dialog->template findChild<QLineEdit *>(QString::fromLatin1(fieldName));
+    opened.save = dialog->template findChild<QAbstractButton *>(QString::fromLatin1(saveName));
+    Dialog *raw = dialog.get();
+    opened.stored = [raw]() -> std::optional<double> {
+        if (!raw->result() || !raw->result()->amount || !raw->result()->amount->is_number())
+            return std::nullopt;
+        return raw->result()->amount->template get<double>();
+    };
+    opened.fault = labelledFault(opened.field);
+    opened.close = [dialog] { dialog->reject(); };
+    return opened;
+}
+
+Opened openTransfer(double value)
+{
+    const Json transfer = {{"id", "tr1"}, {"from_payment_account_id", "k1"}, {"to_payment_account_id", "k2"},
+                           {"currency", "EUR"}, {"amount", value}, {"value_date", "2026-03-01T00:00:00.000"}};
+    return openAmountDialog(std::make_shared<TransferDialog>(RecordLanguage({}, true), QStringLiteral("Umbuchung"),
+                                                             mervane_shared::AccountingTransfer::fromJson(transfer),
+                                                             QList<mervane_shared::PaymentAccount>{}, QDate(2026, 3, 1)),
+                            "transferAmount", "transferDialogSave");
+}
+
+Opened openSepaItem(double value)
+{
+    const Json item = {{"id", "i1"}, {"batch_id", "b1"}, {"currency", "EUR"}, {"amount", value}};
+    return openAmountDialog(std::make_shared<SepaItemDialog>(mervane_shared::AccountingSepaBatchItem::fromJson(item),
+                                                             QStringLiteral("b1")),
+                            "sepaItemAmount", "sepaItemDialogSave");
 }
 
 Opened openPurchaseLine(double value, const char *fieldName, double mervane_shared::PurchaseDocumentItem::*member)
@@ -499,6 +550,18 @@ QList<std::pair<QString, FieldRow>> fieldRows()
             row.comma = false;
             row.negative = false;
         });
+    add("transfer amount", openTransfer, QStringLiteral("Invalid number"), [](FieldRow &row) {
+        row.comma = false;
+        row.negative = false;
+    });
+    // A payment order carries whole cents from 0.01 to 999,999,999.99.
+    add("SEPA item amount", openSepaItem, QStringLiteral("Invalid number"), [](FieldRow &row) {
+        row.comma = false;
+        row.negative = false;
+        row.minimum = 0.01;
+        row.maximum = 999999999.99;
+        row.maxDecimals = 2;
+    });
     using mervane_shared::PurchaseDocumentItem;
     const auto pointOnly = [](FieldRow &row) { row.comma = false; };
     add("purchase line quantity",
