@@ -343,7 +343,7 @@ private Q_SLOTS:
         checkDialogScrollsOnALowWindow(new PaymentAccountDialog(std::nullopt, std::nullopt, true), "paymentAccountDialogSave");
     }
 
-    // The statement line dialog: no account is a required field; unreadable optional values say so.
+    // The statement line dialog: no account is a required field; unreadable values say so.
     void bankDialogChecks()
     {
         BankTransactionDialog empty(language(), {}, QDate(2026, 3, 1));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         named<QLineEdit>(&dialog, "bankTransactionAmount")->setText(QStringLiteral("12,50"));
         dialog.create();
         QVERIFY(!dialog.result());
-        QCOMPARE(errorOf(named<QLineEdit>(&dialog, "bankTransactionAmount")), QString());
+        QCOMPARE(errorOf(named<QLineEdit>(&dialog, "bankTransactionAmount")), QStringLiteral("Invalid number"));
         named<QLineEdit>(&dialog, "bankTransactionAmount")->setText(QStringLiteral("-12.5"));
         named<QLineEdit>(&dialog, "bankTransactionValueDate")->setText(QStringLiteral("x"));
         named<QLineEdit>(&dialog, "bankTransactionRunningBalance")->setText(QStringLiteral("1.2.3"));
