@@ -152,6 +152,8 @@ QString ThemeData::styleSheet() const
          QStringLiteral("min-height: %1px;").arg(kInputMinHeight - 2 * kInputPadding - 2));
     rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus"),
          QStringLiteral("border: 2px solid %1; padding: %2px;").arg(css(c.primary)).arg(kInputPadding - 1));
+    // A number field whose text is refused keeps it, outlined in the error colour.
+    rule(QStringLiteral("QLineEdit[numberRefused=\"true\"]"), QStringLiteral("border-color: %1;").arg(css(c.error)));
     rule(QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, "
                         "QComboBox:disabled"),
          QStringLiteral("color: %1;").arg(css(disabledText)));

@@ -165,21 +165,21 @@ std::optional<TextEdit> insertTagSuggestion(const QString &text, int caret, cons
     return TextEdit{result, std::min(start + int(tag.size()), int(result.size()))};
 }
 
+NumberRule estimateRule()
+{
+    // Hours of work: "," read as ".", none below zero, and no more than a task could plausibly
+    // take (a hundred thousand hours is fifty working years of one person).
+    return NumberRule::shortest().notNegative().atMost(kEstimateMaxHours);
+}
+
 EstimateInput parseEstimate(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const NumberReading read = readNumber(text, estimateRule());
+    if (read.fault == NumberFault::empty)
         return {};
-    static const QRegularExpression kNumber(QStringLiteral("^[0-9]+(\\.[0-9]+)?$|^\\.[0-9]+$"));
-    QString normal = trimmed;
-    normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!kNumber.match(normal).hasMatch())
+    if (!read.ok())
         return {false, std::nullopt};
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok)
-        return {false, std::nullopt};
-    return {true, value};
+    return {true, read.value};
 }
 
 QStringList parseTags(const QString &text)

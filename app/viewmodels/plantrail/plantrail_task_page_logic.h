@@ -2,6 +2,7 @@
 
 #include "api/plantrail/plantrail_map.h"
 #include "mervane_shared/models/plantrail_task_subtask.h"
+#include "toolkit/number_rule.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -54,7 +55,11 @@ struct TextEdit {
 /// The field after putting `name` in place of the tag at the caret; none for a blank name.
 std::optional<TextEdit> insertTagSuggestion(const QString &text, int caret, const QString &name);
 
-/// The estimate field: none for empty, a number with "," read as ".", or a refusal.
+/// The most hours an estimate takes.
+inline constexpr double kEstimateMaxHours = 100000;
+/// How the estimate field writes and reads its hours.
+NumberRule estimateRule();
+/// The estimate field: none for empty, a number by `estimateRule`, or a refusal.
 struct EstimateInput {
     bool valid = true;
     std::optional<double> hours;

@@ -1,9 +1,12 @@
 #include "viewmodels/timetracking_admin/administration_rules.h"
 
+#include "toolkit/number_rule.h"
+
 #include <QtCore/QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace palvero::admin_rules {
 
@@ -203,9 +206,10 @@ QString coordinatesText(double latitude, double longitude)
 
 std::optional<int> parseRadius(const QString &text)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    // Whole metres; a fraction or a sign in the field is refused rather than read as other digits.
+    const NumberRule rule = NumberRule::fixed(0).atLeast(std::numeric_limits<int>::min()).atMost(std::numeric_limits<int>::max());
+    const std::optional<double> value = readNumber(text, rule).value;
+    return value ? std::optional(int(*value)) : std::nullopt;
 }
 
 QString locationSubtitle(const TimeTrackingGpsLocation &location)

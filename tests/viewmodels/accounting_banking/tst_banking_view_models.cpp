@@ -361,7 +361,7 @@ private Q_SLOTS:
         QTest::newRow("whole negative") << QStringLiteral("-428") << QStringLiteral("-428");
         QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("0");
         QTest::newRow("decimal point") << QStringLiteral("12.5") << QStringLiteral("12.5");
-        QTest::newRow("exponent") << QStringLiteral("1e2") << QStringLiteral("100.0");
+        QTest::newRow("exponent refused") << QStringLiteral("1e2") << QString();
         QTest::newRow("decimal comma") << QStringLiteral("12,5") << QString();
         QTest::newRow("blank") << QStringLiteral("  ") << QString();
     }

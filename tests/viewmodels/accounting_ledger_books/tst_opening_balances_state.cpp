@@ -127,7 +127,7 @@ private Q_SLOTS:
                                     << QStringLiteral("Each line must have either debit or credit (> 0), not both");
         QTest::newRow("grouped amount is no number")
             << formOf("2025", {typed("1200", "1.234,56", "0")})
-            << QStringLiteral("Each line must have either debit or credit (> 0), not both");
+            << QStringLiteral("Debit/Credit must be a number");
         QTest::newRow("unbalanced") << formOf("2025", {typed("1200", "100", "0"), typed("0800", "0", "99.99")})
                                     << QStringLiteral("Opening balance must be balanced");
         // The sides are checked on the cents that are saved: 0.004 would go out as 0 and 0.

@@ -201,9 +201,13 @@ private Q_SLOTS:
         QTest::newRow("date without dashes, whole amount") << "20251231" << "12" << " 0.5 "
                                         << R"({"currency":"EUR","amount":12,"paid_at":"2025-12-31T00:00:00.000","direction":"in","fee_amount":0.5})"
                                         << false;
-        QTest::newRow("time and zone") << "2026-03-01T10:00:00+01:00" << "-5" << ""
-                                       << R"({"currency":"EUR","amount":-5,"paid_at":"2026-03-01T09:00:00.000Z","direction":"in"})"
+        QTest::newRow("time and zone") << "2026-03-01T10:00:00+01:00" << "5" << ""
+                                       << R"({"currency":"EUR","amount":5,"paid_at":"2026-03-01T09:00:00.000Z","direction":"in"})"
                                        << false;
+        // The server takes a payment above zero and a fee from zero.
+        QTest::newRow("negative amount stops") << "2026-03-01" << "-5" << "" << "" << false;
+        QTest::newRow("zero amount stops") << "2026-03-01" << "0" << "" << "" << false;
+        QTest::newRow("negative fee stops with its message") << "2026-03-01" << "12.50" << "-1" << "" << true;
         QTest::newRow("day.month.year stops silently") << "31.12.2025" << "12.50" << "" << "" << false;
         QTest::newRow("decimal comma stops silently") << "2026-03-01" << "12,50" << "" << "" << false;
         QTest::newRow("unreadable fee stops with its message") << "2026-03-01" << "12.50" << "abc" << "" << true;
@@ -304,7 +308,7 @@ private Q_SLOTS:
             << R"({"payment_account_id":"a1","booking_date":"2026-03-01T00:00:00.000","currency":"eur","amount":-12.5,"source":"import","raw_payload":{}})"
             << false << false;
         QTest::newRow("whole amount, value date, balance")
-            << "428" << "2026-03-02" << "1e3"
+            << "428" << "2026-03-02" << "1000.0"
             << R"({"payment_account_id":"a1","booking_date":"2026-03-01T00:00:00.000","value_date":"2026-03-02T00:00:00.000","currency":"eur","amount":428,"running_balance":1000.0,"source":"import","raw_payload":{}})"
             << false << false;
         QTest::newRow("decimal comma stays open") << "12,50" << "" << "" << "" << false << false;

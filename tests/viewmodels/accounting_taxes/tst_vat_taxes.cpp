@@ -145,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << "  " << true << 0.0;
         QTest::newRow("percent sign") << "19 %" << false << 0.0;
         QTest::newRow("negative") << "-3" << true << -3.0;
-        QTest::newRow("exponent") << "1e1" << true << 10.0;
+        // An exponent is refused rather than read as another rate.
+        QTest::newRow("exponent") << "1e1" << false << 0.0;
         QTest::newRow("inf") << "inf" << false << 0.0;
     }
     void rateParsing()

@@ -97,6 +97,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "  " << true << false << 0.0;
         QTest::newRow("two separators") << "1,5.2" << false << false << 0.0;
         QTest::newRow("separator only") << "," << false << false << 0.0;
+        QTest::newRow("the most hours") << "100000" << true << true << 100000.0;
+        QTest::newRow("beyond the most hours") << "100000,5" << false << false << 0.0;
+        QTest::newRow("the reported fault") << "99999999999,5" << false << false << 0.0;
+        QTest::newRow("negative") << "-1" << false << false << 0.0;
+        QTest::newRow("exponent") << "1e3" << false << false << 0.0;
     }
     void estimateIsReadWithEitherSeparator()
     {

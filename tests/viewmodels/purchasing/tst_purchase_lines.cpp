@@ -108,8 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<double>("wantQuantity");
         QTest::addColumn<double>("wantVat");
-        QTest::newRow("comma reads as no number: the default") << "1,5" << "19" << "" << 1.0 << 19.0;
-        QTest::newRow("letters in the VAT rate give no tax") << "2" << "abc" << "" << 2.0 << 0.0;
+        QTest::newRow("comma is refused, not read as 1") << "1,5" << "19" << "Ungültige Zahl" << 0.0 << 0.0;
+        QTest::newRow("letters in the VAT rate are refused") << "2" << "abc" << "Ungültige Zahl" << 0.0 << 0.0;
+        QTest::newRow("exponent refused") << "1e3" << "19" << "Ungültige Zahl" << 0.0 << 0.0;
+        QTest::newRow("large plain quantity") << "1000000" << "0.0001" << "" << 1000000.0 << 0.0001;
         QTest::newRow("beyond exact figures") << "1e300" << "19" << "Ungültige Zahl" << 0.0 << 0.0;
         QTest::newRow("cleared fields keep defaults") << " " << "" << "" << 1.0 << 0.0;
         QTest::newRow("point") << "1.5" << "7" << "" << 1.5 << 7.0;

@@ -1,5 +1,6 @@
 #include "viewmodels/accounting/assets/fixed_asset_rules.h"
 
+#include "toolkit/number_rule.h"
 #include "utils/query_encoder.h"
 #include "viewmodels/accounting/ledger/ledger_money.h"
 #include "viewmodels/accounting/reports/report_values.h"
@@ -38,13 +39,7 @@ __int128 assetScaledUnits(const Decimal &value, int digits)
 /// A typed amount as the dialog reads it: trimmed, "," as ".", the whole text a finite number.
 std::optional<double> assetTypedNumber(const QString &typed)
 {
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readNumber(typed, NumberRule::shortest()).value;
 }
 
 std::optional<QString> assetOptionalText(const QString &typed)
@@ -148,15 +143,22 @@ std::variant<AccountingFixedAsset, QString> buildFixedAsset(const FixedAssetForm
         cost = existing->acquisitionCost;
     else
         cost = assetTypedNumber(form.acquisitionCost);
-    if (assetNo.isEmpty() || name.isEmpty() || !lifeOk || months <= 0 || !cost)
+    // The server takes a life of at most a hundred years.
+    constexpr int kMaxLifeMonths = 1200;
+    if (assetNo.isEmpty() || name.isEmpty() || !lifeOk || months <= 0 || months > kMaxLifeMonths || !cost)
         return fixedAssetFillMessage();
 
-    // A salvage value that is not a number (empty text included) is saved as 0.
+    // An empty salvage value is saved as 0; one that does not read is refused like the cost, so
+    // that a typo never stands for nothing.
     double salvage = 0.0;
-    if (existing && form.salvageValue == assetAmountText(existing->salvageValue))
+    if (existing && form.salvageValue == assetAmountText(existing->salvageValue)) {
         salvage = existing->salvageValue;
-    else
-        salvage = assetTypedNumber(form.salvageValue).value_or(0.0);
+    } else if (!form.salvageValue.trimmed().isEmpty()) {
+        const std::optional<double> typed = assetTypedNumber(form.salvageValue);
+        if (!typed)
+            return fixedAssetFillMessage();
+        salvage = *typed;
+    }
 
     AccountingFixedAsset asset;
     if (existing) {

@@ -8,7 +8,6 @@
 #include "viewmodels/accounting/records/record_cells.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 
-#include <QtCore/QLocale>
 
 namespace palvero {
 
@@ -119,6 +118,13 @@ std::optional<Json> readMatchedAmount(const QString &text)
     return readTransferAmount(text);
 }
 
+std::optional<Json> readSepaItemAmount(const QString &text)
+{
+    NumberRule rule = amountFieldRule().atLeast(0.01).atMost(999999999.99);
+    rule.maxDecimals = 2;
+    return readAmount(text, rule);
+}
+
 std::optional<MatchDialogResult> matchFromForm(const std::optional<QString> &bankTransactionId, const QString &paymentId,
                                                const QString &matchedAmount)
 {
@@ -213,10 +219,7 @@ SepaItemForm initialSepaItemForm(const std::optional<AccountingSepaBatchItem> &e
         return form;
     const auto trimmed = [](const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); };
     if (existing->amount && existing->amount->is_number()) {
-        const Json &amount = *existing->amount;
-        form.amount = amount.is_number_float()
-                          ? QString::number(amount.get<double>(), 'g', QLocale::FloatingPointShortest)
-                          : QString::fromStdString(amount.dump());
+        form.amount = amountFieldText(*existing->amount);
     }
     if (const QString currency = trimmed(existing->currency); !currency.isEmpty())
         form.currency = currency;
@@ -236,7 +239,7 @@ std::optional<AccountingSepaBatchItem> sepaItemFromForm(const std::optional<Acco
                                                         const QString &batchId, const SepaItemForm &form)
 {
     using namespace banking_rules_local;
-    const std::optional<Json> amount = readTransferAmount(form.amount);
+    const std::optional<Json> amount = readSepaItemAmount(form.amount);
     const std::optional<QString> currency = presentOrNone(form.currency);
     if (!amount || !currency)
         return std::nullopt;

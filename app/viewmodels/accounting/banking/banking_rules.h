@@ -58,6 +58,8 @@ struct MatchDialogResult {
 
 /// The typed matched amount: sign, digits, decimal point, exponent; none for anything else.
 std::optional<Json> readMatchedAmount(const QString &text);
+/// A payment order's amount: 0.01 to 999,999,999.99 in whole cents, as the bank takes it.
+std::optional<Json> readSepaItemAmount(const QString &text);
 /// None while a field is missing or the amount does not read.
 std::optional<MatchDialogResult> matchFromForm(const std::optional<QString> &bankTransactionId, const QString &paymentId,
                                                const QString &matchedAmount);

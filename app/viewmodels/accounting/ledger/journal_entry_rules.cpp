@@ -64,6 +64,8 @@ EntryTotals entryTotals(const QList<EditableLine> &lines)
 
 std::optional<QString> lineSidesProblem(const QString &debitText, const QString &creditText)
 {
+    if (!moneyReads(debitText) || !moneyReads(creditText))
+        return QStringLiteral("Debit/Credit must be a number");
     // On the cents, as saved: a side that rounds to 0 would go out as a line of 0 and 0.
     const Decimal debit = toCents(parseMoney(debitText));
     const Decimal credit = toCents(parseMoney(creditText));

@@ -1,5 +1,7 @@
 #include "viewmodels/accounting/ledger/ledger_money.h"
 
+#include "toolkit/number_rule.h"
+
 #include "mervane_shared/models/json_readers.h"
 
 namespace palvero {
@@ -12,7 +14,6 @@ namespace {
 // change a rounding to cents, so they are dropped before the value is built.
 constexpr int kLedgerMaxWholeDigits = 24;
 constexpr int kLedgerKeptFractionDigits = 12;
-constexpr int kLedgerMaxExponent = 100000;
 
 bool isAsciiDigit(QChar c)
 {
@@ -21,10 +22,19 @@ bool isAsciiDigit(QChar c)
 
 } // namespace
 
+bool moneyReads(const QString &typed)
+{
+    const NumberFault fault = readNumber(typed, NumberRule::shortest()).fault;
+    return fault == NumberFault::none || fault == NumberFault::empty;
+}
+
 Decimal parseMoney(const QString &typed)
 {
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Plain digits only: an exponent or a grouping is no amount rather than a far larger one.
+    const NumberReading read = readNumber(typed, NumberRule::shortest());
+    if (!read.ok())
+        return Decimal();
+    const QString text = read.digits;
 
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -49,19 +59,6 @@ Decimal parseMoney(const QString &typed)
     if (digits.isEmpty())
         return Decimal();
 
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-            negativeExponent = text[i++] == QLatin1Char('-');
-        const qsizetype exponentStart = i;
-        qint64 exponent = 0;
-        for (; i < n && isAsciiDigit(text[i]); ++i)
-            exponent = std::min<qint64>(exponent * 10 + text[i].digitValue(), kLedgerMaxExponent);
-        if (i == exponentStart)
-            return Decimal();
-        point += negativeExponent ? -exponent : exponent;
-    }
     if (i != n)
         return Decimal();
 

@@ -10,10 +10,12 @@
 
 namespace palvero {
 
-/// A typed amount: trimmed, every "," read as ".", then the whole text as a decimal number
-/// (sign, digits with an optional point, optional exponent). Anything else, infinity, NaN and
-/// amounts too large for money give 0.
+/// A typed amount: trimmed, every "," read as ".", then the whole text as plain decimal digits
+/// (sign, digits with an optional point, no exponent). Anything else and amounts too large for
+/// money give 0.
 mervane_shared::Decimal parseMoney(const QString &typed);
+/// Whether a typed amount is blank or reads as one (what `parseMoney` takes as typed).
+bool moneyReads(const QString &typed);
 
 /// The amount rounded to cents, halves away from zero.
 mervane_shared::Decimal toCents(const mervane_shared::Decimal &amount);

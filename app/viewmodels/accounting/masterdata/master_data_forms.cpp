@@ -1,8 +1,8 @@
 #include "viewmodels/accounting/masterdata/master_data_forms.h"
 
+#include "toolkit/number_rule.h"
 #include "viewmodels/accounting/reports/report_values.h"
 
-#include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -195,17 +195,7 @@ ProductForm productFormFor(const std::optional<AccountingProduct> &existing)
 
 std::optional<double> productNumberOf(const QString &typed)
 {
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Digits with one optional point and an optional exponent: no words such as "inf" or "nan".
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readNumber(typed, NumberRule::shortest()).value;
 }
 
 MasterDataSubmit<AccountingProduct> submitProduct(const ProductForm &form,

@@ -120,14 +120,14 @@ PaymentForm initialPaymentForm(const std::optional<AccountingPayment> &existing,
     if (existing->paidAt)
         form.paidAt = existing->paidAt->date().toString(Qt::ISODate);
     if (existing->amount)
-        form.amount = numberCell(*existing->amount);
+        form.amount = amountFieldText(*existing->amount);
     if (existing->currency)
         form.currency = existing->currency->trimmed();
     form.paymentMethod = trimmedOr(existing->paymentMethod);
     form.reference = trimmedOr(existing->reference);
     form.note = trimmedOr(existing->note);
     if (existing->feeAmount)
-        form.feeAmount = numberCell(*existing->feeAmount);
+        form.feeAmount = amountFieldText(*existing->feeAmount);
     form.customerId = trimmedOr(existing->customerId);
     form.supplierIdText = trimmedOr(existing->supplierId);
     form.externalId = trimmedOr(existing->externalId);
@@ -140,6 +140,22 @@ PaymentForm initialPaymentForm(const std::optional<AccountingPayment> &existing,
     return form;
 }
 
+std::optional<Json> readPaymentAmount(const QString &text)
+{
+    std::optional<Json> amount = readTransferAmount(text);
+    if (amount && !(amount->get<double>() > 0))
+        return std::nullopt;
+    return amount;
+}
+
+std::optional<Json> readPaymentFee(const QString &text)
+{
+    std::optional<Json> fee = readTransferAmount(text);
+    if (fee && fee->get<double>() < 0)
+        return std::nullopt;
+    return fee;
+}
+
 PaymentSave paymentFromForm(const std::optional<AccountingPayment> &existing, AccountingPaymentDirection direction,
                             const PaymentForm &form)
 {
@@ -148,12 +164,12 @@ PaymentSave paymentFromForm(const std::optional<AccountingPayment> &existing, Ac
     const QString feeText = form.feeAmount.trimmed();
     std::optional<Json> fee;
     if (!feeText.isEmpty()) {
-        fee = readTransferAmount(feeText);
+        fee = readPaymentFee(feeText);
         // A fee the user typed must not vanish from the saved payment without a word.
         save.feeInvalid = !fee;
     }
     const std::optional<mervane_shared::Timestamp> paidAt = mervane_shared::parseTimestamp(form.paidAt.trimmed());
-    const std::optional<Json> amount = readTransferAmount(form.amount);
+    const std::optional<Json> amount = readPaymentAmount(form.amount);
     if (!paidAt || !amount || save.feeInvalid)
         return save;
 

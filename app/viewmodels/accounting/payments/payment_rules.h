@@ -81,6 +81,12 @@ PaymentForm initialPaymentForm(const std::optional<mervane_shared::AccountingPay
 /// What the save button makes of the form: the payment, or none (the dialog stays open). A fee
 /// that is typed but does not read stops the save with `feeInvalid`; a paid-at date or amount
 /// that does not read stops it without a message.
+/// A payment's amount as typed: plain digits with a point, above zero (the server takes no
+/// other); none otherwise.
+std::optional<Json> readPaymentAmount(const QString &text);
+/// A payment's fee as typed: the same, zero allowed.
+std::optional<Json> readPaymentFee(const QString &text);
+
 struct PaymentSave {
     std::optional<mervane_shared::AccountingPayment> payment;
     bool feeInvalid = false;

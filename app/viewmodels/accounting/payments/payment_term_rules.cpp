@@ -1,6 +1,7 @@
 #include "viewmodels/accounting/payments/payment_term_rules.h"
 
 #include "api/accounting/payment_endpoints.h"
+#include "toolkit/number_rule.h"
 #include "viewmodels/accounting/records/record_cells.h"
 #include "viewmodels/accounting/records/record_page_controller.h"
 
@@ -36,7 +37,7 @@ namespace term_rules_local {
 /// A decimal's shortest text, with ".0" for whole values (2.5, 2.0): the JSON writer's form.
 QString percentText(double value)
 {
-    return QString::fromStdString(Json(value).dump());
+    return numberText(value, NumberRule::shortest());
 }
 
 /// A whole number written with digits only (and a sign); none for anything else.
@@ -52,12 +53,7 @@ std::optional<int> wholeNumber(const QString &text)
 
 std::optional<double> decimalNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return readNumber(text, NumberRule::shortest()).value;
 }
 
 } // namespace term_rules_local

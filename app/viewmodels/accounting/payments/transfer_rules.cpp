@@ -71,7 +71,7 @@ TransferForm initialTransferForm(const std::optional<AccountingTransfer> &existi
     if (existing->valueDate)
         form.valueDate = existing->valueDate->date().toString(Qt::ISODate);
     if (existing->amount)
-        form.amount = numberCell(*existing->amount);
+        form.amount = amountFieldText(*existing->amount);
     if (existing->currency)
         form.currency = existing->currency->trimmed();
     form.reference = existing->reference.value_or(QString()).trimmed();
@@ -79,24 +79,45 @@ TransferForm initialTransferForm(const std::optional<AccountingTransfer> &existi
     return form;
 }
 
+NumberRule amountFieldRule()
+{
+    return NumberRule::shortest().withComma(false);
+}
+
+QString amountFieldText(const Json &amount)
+{
+    if (amount.is_number_integer())
+        return QString::fromStdString(amount.dump());
+    if (amount.is_number()) {
+        NumberRule rule = amountFieldRule();
+        rule.minDecimals = 0;
+        return numberText(amount.get<double>(), rule);
+    }
+    return textCell(amount);
+}
+
 std::optional<Json> readTransferAmount(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+|\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (whole.match(trimmed).hasMatch()) {
-        bool ok = false;
-        const qlonglong value = trimmed.toLongLong(&ok);
-        if (ok)
-            return Json(value);
-    }
-    if (!decimal.match(trimmed).hasMatch())
+    return readAmount(text, amountFieldRule());
+}
+
+std::optional<Json> readTransferAmountAboveZero(const QString &text)
+{
+    std::optional<Json> amount = readTransferAmount(text);
+    if (amount && !(amount->get<double>() > 0))
         return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    return amount;
+}
+
+std::optional<Json> readAmount(const QString &text, const NumberRule &rule)
+{
+    const NumberReading read = readNumber(text, rule);
+    if (!read.ok())
         return std::nullopt;
-    return Json(value);
+    // Typed without a point it stays a whole number on the wire, with one ("0.0") a decimal.
+    if (!text.contains(u'.'))
+        return Json(read.digits.toLongLong());
+    return Json(*read.value);
 }
 
 namespace transfer_rules_local {
@@ -118,7 +139,7 @@ std::optional<AccountingTransfer> transferFromForm(const std::optional<Accountin
                                                    const TransferForm &form)
 {
     const std::optional<mervane_shared::Timestamp> valueDate = mervane_shared::parseTimestamp(form.valueDate.trimmed());
-    const std::optional<Json> amount = readTransferAmount(form.amount);
+    const std::optional<Json> amount = readTransferAmountAboveZero(form.amount);
     const QString currency = form.currency.trimmed();
     if (!valueDate || !amount || currency.isEmpty() || !transfer_rules_local::chosen(form.fromId) || !transfer_rules_local::chosen(form.toId))
         return std::nullopt;

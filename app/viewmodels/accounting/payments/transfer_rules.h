@@ -2,6 +2,7 @@
 
 // The transfers page and its dialog, without widgets.
 
+#include "toolkit/number_rule.h"
 #include "mervane_shared/json.h"
 #include "mervane_shared/models/accounting_transfer.h"
 #include "viewmodels/accounting/records/record_texts.h"
@@ -47,9 +48,19 @@ struct TransferForm {
 };
 
 TransferForm initialTransferForm(const std::optional<mervane_shared::AccountingTransfer> &existing, QDate today);
-/// The typed amount: digits alone stay a whole number, with a decimal point a decimal one;
-/// none for anything else (a decimal comma included).
+/// How an amount field of the payments writes and reads: plain digits with a point (a comma is
+/// refused, never read as another amount), no exponent, exactly what is typed.
+NumberRule amountFieldRule();
+/// The text of an amount field for a stored amount: a whole number as its digits, a decimal one
+/// in plain digits (never an exponent).
+QString amountFieldText(const Json &amount);
+/// The typed amount by `amountFieldRule`: digits alone stay a whole number, with a decimal point
+/// a decimal one; none for anything else.
 std::optional<Json> readTransferAmount(const QString &text);
+/// The same for a rule of its own (bounds, decimals).
+std::optional<Json> readAmount(const QString &text, const NumberRule &rule);
+/// A transfer's amount: above zero, as the server takes it.
+std::optional<Json> readTransferAmountAboveZero(const QString &text);
 /// The transfer the dialog returns, or none when a field does not read (the dialog stays open
 /// without a message). The backend's payment ids and creation time are never carried.
 std::optional<mervane_shared::AccountingTransfer> transferFromForm(

@@ -2,7 +2,6 @@
 
 #include "mervane_shared/models/json_readers.h"
 
-#include <QtCore/QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -26,25 +25,25 @@ enum class NumberRead { blank, number, invalid };
 
 NumberRead priceListReadNumber(const QString &text, double &value)
 {
-    QString normalized = text.trimmed();
-    if (normalized.isEmpty())
+    const NumberReading read = readNumber(text, priceListNumberRule());
+    if (read.fault == NumberFault::empty)
         return NumberRead::blank;
-    normalized.replace(u',', u'.');
-    const std::optional<double> read = mervane_shared::parseDecimalText(normalized);
-    if (!read || !std::isfinite(*read))
+    if (!read.ok())
         return NumberRead::invalid;
-    value = *read;
+    value = *read.value;
     return NumberRead::number;
 }
 
 } // namespace
 
+NumberRule priceListNumberRule()
+{
+    return NumberRule::shortest();
+}
+
 QString priceListDoubleText(double value)
 {
-    QString text = QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    return numberText(value, priceListNumberRule());
 }
 
 std::optional<AccountingPriceList> priceListFromDialog(const std::optional<AccountingPriceList> &existing,
@@ -158,6 +157,9 @@ PriceListItemForm::Saved PriceListItemForm::save(const std::optional<QString> &e
     }
     item.validFrom = validFrom;
     item.validTo = validTo;
+    // The server refuses a period that ends before it starts.
+    if (validFrom && validTo && *validTo < *validFrom)
+        saved.invalid.append(Field::validTo);
     if (saved.invalid.isEmpty())
         saved.item = item;
     return saved;

@@ -6,6 +6,7 @@
 #include "mervane_shared/models/accounting_price_list.h"
 #include "mervane_shared/models/accounting_product.h"
 #include "mervane_shared/models/accounting_unit.h"
+#include "toolkit/number_rule.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -16,7 +17,9 @@
 
 namespace palvero {
 
-/// The shortest text that reads back as `value`, always with a fraction (12.5, 1.0).
+/// The item dialog's number fields: "," read as the point, no exponent, exactly what is typed.
+NumberRule priceListNumberRule();
+/// The shortest text that reads back as `value`, in plain digits, always with a fraction (12.5, 1.0).
 QString priceListDoubleText(double value);
 
 /// The price list dialog's save: none while the trimmed name is empty. A blank currency is
@@ -37,7 +40,7 @@ QStringList priceListUnitCodes(const QList<mervane_shared::AccountingUnit> &unit
 /// What the item dialog holds while it is open.
 struct PriceListItemForm {
     /// A field whose number text did not read.
-    enum class Field { unitPrice, vatRate, minQuantity };
+    enum class Field { unitPrice, vatRate, minQuantity, validTo };
 
     std::optional<QString> productId;
     QString sku;

@@ -44,15 +44,21 @@ void store(PurchaseDocumentItem &item, const ExactLine &line)
     item.lineGross = line.gross.toDouble();
 }
 
-/// A number field: `fallback` for text that is blank or does not read (1,5 included).
-double numberOfField(const QString &text, double fallback)
+/// A number field: `fallback` for a blank text, none for one that does not read (1,5 included).
+std::optional<double> numberOfField(const QString &text, double fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    const NumberReading read = readNumber(text, purchaseLineNumberRule());
+    if (read.fault == NumberFault::empty)
+        return fallback;
+    return read.value;
 }
 
 } // namespace
+
+NumberRule purchaseLineNumberRule()
+{
+    return NumberRule::shortest().withComma(false);
+}
 
 QString shortestNumberText(double value)
 {
@@ -145,10 +151,10 @@ PurchaseLineForm purchaseLineFormOf(const PurchaseDocumentItem *line)
         return form;
     form.name = line->name;
     form.description = line->description.value_or(QString());
-    form.quantity = shortestNumberText(line->quantity);
-    form.unitPrice = shortestNumberText(line->unitPriceNet);
-    form.discount = shortestNumberText(line->discountPercent);
-    form.vatRate = shortestNumberText(line->vatRate);
+    form.quantity = numberText(line->quantity, purchaseLineNumberRule());
+    form.unitPrice = numberText(line->unitPriceNet, purchaseLineNumberRule());
+    form.discount = numberText(line->discountPercent, purchaseLineNumberRule());
+    form.vatRate = numberText(line->vatRate, purchaseLineNumberRule());
     form.unit = line->unit;
     return form;
 }
@@ -160,10 +166,14 @@ std::variant<PurchaseDocumentItem, QString> purchaseLineFromForm(const PurchaseL
     const QString name = form.name.trimmed();
     if (name.isEmpty())
         return language.pick(QStringLiteral("Name ist erforderlich"), QStringLiteral("Name is required"));
-    const double quantity = numberOfField(form.quantity, 1);
-    const double price = numberOfField(form.unitPrice, 0);
-    const double discount = numberOfField(form.discount, 0);
-    const double vat = numberOfField(form.vatRate, 0);
+    const std::optional<double> quantity = numberOfField(form.quantity, 1);
+    const std::optional<double> price = numberOfField(form.unitPrice, 0);
+    const std::optional<double> discount = numberOfField(form.discount, 0);
+    const std::optional<double> vat = numberOfField(form.vatRate, 0);
+    const QString invalid = language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
+    // A typed number is taken as it stands or named as wrong, never swapped for the default.
+    if (!quantity || !price || !discount || !vat)
+        return invalid;
 
     // Starting from the edited line keeps its product, account, cost center and cost unit.
     PurchaseDocumentItem line = edited ? *edited : PurchaseDocumentItem{};
@@ -172,14 +182,14 @@ std::variant<PurchaseDocumentItem, QString> purchaseLineFromForm(const PurchaseL
     const QString description = form.description.trimmed();
     line.description = description.isEmpty() ? std::nullopt : std::optional(description);
     line.unit = form.unit;
-    line.quantity = quantity;
-    line.unitPriceNet = price;
-    line.discountPercent = discount;
-    line.vatRate = vat;
+    line.quantity = *quantity;
+    line.unitPriceNet = *price;
+    line.discountPercent = *discount;
+    line.vatRate = *vat;
     try {
         recomputePurchaseItem(line);
     } catch (const mervane_shared::DecimalError &) { // far beyond any amount: refused like a bad number
-        return language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
+        return invalid;
     }
     return line;
 }

@@ -5,6 +5,7 @@
 
 #include "mervane_shared/models/purchase_document.h"
 #include "mervane_shared/models/timestamp.h"
+#include "toolkit/number_rule.h"
 
 #include <QtCore/QString>
 
@@ -47,6 +48,10 @@ struct PurchaseLineForm {
     /// The chosen unit code; a line's unit stays chosen even when no active unit has it.
     std::optional<QString> unit;
 };
+
+/// The line dialog's number fields: a point as the decimal separator, no exponent, exactly what
+/// is typed.
+NumberRule purchaseLineNumberRule();
 
 /// The dialog's fields as it opens: the defaults without a line, else the line's values.
 PurchaseLineForm purchaseLineFormOf(const mervane_shared::PurchaseDocumentItem *line);

@@ -1,5 +1,7 @@
 #include "viewmodels/accounting/taxes/vat_tax_rules.h"
 
+#include "toolkit/number_rule.h"
+
 #include "mervane_shared/models/decimal.h"
 #include "mervane_shared/models/json_readers.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
@@ -45,23 +47,16 @@ QString figureText(const Json &value)
 
 QString rateFieldText(double rate)
 {
-    return mervane_shared::textForm(Json(rate));
+    return numberText(rate, NumberRule::shortest());
 }
 
 std::optional<double> parseRate(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
+    // A point only: "19,5" is refused rather than read as some other rate.
+    const NumberReading read = readNumber(typed, NumberRule::shortest().withComma(false));
+    if (read.fault == NumberFault::empty)
         return 0.0;
-    // Digits with one optional point, an optional sign and exponent: no "inf", "nan" or hex.
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return read.value;
 }
 
 std::optional<int> parseCountryId(const QString &typed)

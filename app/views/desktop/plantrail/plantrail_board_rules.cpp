@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 
 #include "mervane_shared/models/json_readers.h"
+#include "viewmodels/plantrail/plantrail_task_page_logic.h"
 #include "views/desktop/plantrail/plantrail_task_helpers.h"
 
 #include <QtCore/QRegularExpression>
@@ -320,18 +321,12 @@ QStringList movedIds(QStringList ids, int from, int gap)
 
 std::optional<std::optional<double>> parseEstimate(const QString &text)
 {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const NumberReading read = readNumber(text, plantrail_page::estimateRule());
+    if (read.fault == NumberFault::empty)
         return std::optional<double>();
-    trimmed.replace(u',', u'.');
-    // Only digits and one point: the field admits no more, a pasted text may.
-    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(trimmed).hasMatch())
+    if (!read.ok())
         return std::nullopt;
-    const auto value = mervane_shared::parseDecimalText(trimmed);
-    if (!value)
-        return std::nullopt;
-    return std::optional<double>(*value);
+    return std::optional<double>(read.value);
 }
 
 std::optional<QStringList> parseTags(const QString &text)

@@ -122,15 +122,18 @@ PlantrailCreateDialog::PlantrailCreateDialog(EngineContext &context, Kind kind,
         _confirmedSpaceId = _chosenSpaceId;
         accept();
     });
-    if (kind == Kind::project)
-        syncCreate();
+    connect(_name, &QLineEdit::textChanged, this, &PlantrailCreateDialog::syncCreate);
+    syncCreate();
     // Before the space drop-down, which comes first in the project form.
     _name->setFocus();
 }
 
 void PlantrailCreateDialog::syncCreate()
 {
-    _create->setEnabled(!_spaces.isEmpty() && !_chosenSpaceId.isEmpty());
+    // A blank name would close the form as if done while nothing is created.
+    const bool named = !_name->text().trimmed().isEmpty();
+    const bool placed = !_space || (!_spaces.isEmpty() && !_chosenSpaceId.isEmpty());
+    _create->setEnabled(named && placed);
 }
 
 QString PlantrailCreateDialog::name() const

@@ -12,7 +12,6 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -126,8 +125,6 @@ PlantrailTaskForm::PlantrailTaskForm(EngineContext &context, PlantrailViewModel 
 
     _estimate->setObjectName(QStringLiteral("plantrailTaskEstimate"));
     _estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _estimate->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9.,]*")), _estimate));
     layout->addWidget(labelled(text(context, "plantrail.screen.taskForm.estimate"), _estimate, this));
     _tags->setObjectName(QStringLiteral("plantrailTaskTags"));
     QWidget *tags = labelled(text(context, "plantrail.screen.taskForm.tags"), _tags, this);

@@ -26,7 +26,6 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QFrame>
@@ -191,8 +190,6 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _estimate = new QLineEdit(_form);
     _estimate->setObjectName(QStringLiteral("taskEstimate"));
     _estimate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _estimate->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9.,]*")), _estimate));
     _tags = new QLineEdit(_form);
     _tags->setObjectName(QStringLiteral("taskTags"));
     _tags->setPlaceholderText(QStringLiteral("bug, backend, urgent"));

@@ -27,7 +27,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtGui/QIntValidator>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -454,8 +453,8 @@ void ShiftFormDialog::build()
     auto *countLabel = styled(QStringLiteral("Anzahl"), "inputLabel", _countField);
     _count = new QLineEdit(_countField);
     _count->setObjectName(QStringLiteral("shiftCount"));
-    // Whole numbers only, of any sign: the save's checks judge them.
-    _count->setValidator(new QIntValidator(_count));
+    // Kept as typed: a dropped comma would turn "12,5" into 125 shifts. The save refuses what
+    // is no whole number; the form's checks judge the rest.
     countLabel->setBuddy(_count);
     countColumn->addWidget(countLabel);
     countColumn->addWidget(_count);
@@ -584,7 +583,9 @@ void ShiftFormDialog::sync()
     _repeat->setChecked(_form.repetitionOn());
     _countField->setVisible(_form.repetitionOn() && !_form.hasRange());
     bool whole = false;
-    if (const int shown = _count->text().trimmed().toInt(&whole); !whole || shown != _form.repeatCount)
+    // A typed text that is no whole number stays as typed for the save to refuse.
+    const QString typed = _count->text().trimmed();
+    if (const int shown = typed.toInt(&whole); typed.isEmpty() || (whole && shown != _form.repeatCount))
         _count->setText(QString::number(_form.repeatCount));
     _countLine->setVisible(_form.hasRange());
     if (_form.hasRange()) {
@@ -692,6 +693,10 @@ QCoro::Task<> ShiftFormDialog::save()
     sync();
     try {
         const QSet<QString> allowed = allowedFor(_form.departmentId);
+        bool whole = false;
+        (void)_count->text().trimmed().toInt(&whole);
+        if (_form.repetitionOn() && !_form.hasRange() && !whole)
+            throw TimetrackingFailure(QStringLiteral("Anzahl muss eine ganze Zahl sein."));
         if (_edit) {
             if (const std::optional<QString> problem = sp::checkEdit(_form, allowed))
                 throw TimetrackingFailure(*problem);

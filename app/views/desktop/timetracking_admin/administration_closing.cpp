@@ -9,7 +9,6 @@
 #include "viewmodels/timetracking_admin/administration_rules.h"
 #include "views/desktop/timetracking_admin/admin_widgets.h"
 
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -29,11 +28,6 @@ namespace palvero {
 namespace aw = admin_widgets;
 
 namespace administration_closing_detail {
-
-QValidator *digitsOnly(QObject *parent)
-{
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), parent);
-}
 
 /// A dialog that runs one closing action and stays open with its failure.
 class ClosingActionDialog : public QDialog {
@@ -129,7 +123,6 @@ public:
         _year = new QLineEdit(*_yearText, this);
         _year->setObjectName(QStringLiteral("closeYear"));
         _year->setPlaceholderText(QStringLiteral("Jahr"));
-        _year->setValidator(digitsOnly(_year));
         _monthChoice = new QComboBox(this);
         _monthChoice->setObjectName(QStringLiteral("closeMonth"));
         for (int m = 1; m <= 12; ++m)
@@ -243,7 +236,6 @@ void TimetrackingAdministrationTab::buildClosingPage()
         column->addWidget(new QLabel(label, page));
         auto *field = new QLineEdit(page);
         field->setObjectName(name);
-        field->setValidator(acd::digitsOnly(field));
         field->setMaximumWidth(160);
         column->addWidget(field);
         editors->addLayout(column);

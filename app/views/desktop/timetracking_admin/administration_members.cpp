@@ -4,13 +4,13 @@
 #include "services/timetracking/timetracking_failure.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
+#include "toolkit/number_rule.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking_admin/administration_rules.h"
 #include "viewmodels/vacation/timetracking_vacation_view_model.h"
 #include "views/desktop/timetracking_admin/admin_widgets.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -75,7 +75,6 @@ public:
         _allowance->setObjectName(QStringLiteral("memberAllowance"));
         _allowance->setPlaceholderText(QStringLiteral("z.B. 28"));
         _allowance->setInputMethodHints(Qt::ImhDigitsOnly);
-        _allowance->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _allowance));
         layout->addWidget(_allowance);
         layout->addWidget(new QLabel(QStringLiteral("Soll-Stunden pro Monat"), this));
         _hours = new QLineEdit(
@@ -83,7 +82,6 @@ public:
         _hours->setObjectName(QStringLiteral("memberHours"));
         _hours->setPlaceholderText(QStringLiteral("z.B. 160"));
         _hours->setInputMethodHints(Qt::ImhDigitsOnly);
-        _hours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _hours));
         layout->addWidget(_hours);
         layout->addWidget(new QLabel(QStringLiteral("Arbeitstage pro Woche"), this));
         _workdays = new QComboBox(this);
@@ -142,8 +140,12 @@ QCoro::Task<> MemberSettingsDialog::runSave()
     Mounted self(this);
     setSaving(true);
     _error->setError(std::nullopt);
-    const std::optional<qint64> allowance = admin_rules::parseWhole(_allowance->text());
-    const std::optional<qint64> hours = admin_rules::parseWhole(_hours->text());
+    // Whole numbers as typed; a comma or letters are refused below rather than dropped, which
+    // would turn "12,5" into 125.
+    const NumberReading allowanceRead = readNumber(_allowance->text(), NumberRule::fixed(0));
+    const NumberReading hoursRead = readNumber(_hours->text(), NumberRule::fixed(0));
+    const std::optional<double> allowance = allowanceRead.value;
+    const std::optional<double> hours = hoursRead.value;
     const bool sendHours = admin_rules::hoursSent(_hours->text(), _member.monthlyWorkHours);
     const int workdays = _workdays->currentData().toInt();
     // A save goes on when the dialog closes meanwhile; after each step it reaches the view model
@@ -153,15 +155,19 @@ QCoro::Task<> MemberSettingsDialog::runSave()
     const QString userId = _member.userId;
     const int year = _year;
     try {
+        if (!allowanceRead.ok() && allowanceRead.fault != NumberFault::empty)
+            throw TimetrackingFailure(QStringLiteral("Urlaubstage müssen eine ganze Zahl sein."));
+        if (!hoursRead.ok() && hoursRead.fault != NumberFault::empty)
+            throw TimetrackingFailure(QStringLiteral("Monatliche Stunden müssen eine ganze Zahl sein."));
         if (hours && *hours < 0)
             throw TimetrackingFailure(QStringLiteral("Monatliche Stunden müssen >= 0 sein."));
         QCoro::Task<> settings =
             vm->setMemberSettings(companyId, userId, sendHours,
-                                  hours ? std::optional<double>(double(*hours)) : std::nullopt, workdays);
+                                  hours, workdays);
         co_await std::move(settings);
         if (allowance && vm) {
             QCoro::Task<mervane_shared::VacationAllowance> stored =
-                vm->setAllowance(companyId, userId, year, double(*allowance));
+                vm->setAllowance(companyId, userId, year, *allowance);
             co_await std::move(stored);
         }
     } catch (const std::exception &failure) { // shown in the dialog, which stays open

@@ -11,7 +11,6 @@
 #include "views/desktop/timetracking_admin/admin_widgets.h"
 #include "views/desktop/timetracking_admin/gps_location_picker_dialog.h"
 
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -71,7 +70,6 @@ GpsLocationUpsertDialog::GpsLocationUpsertDialog(QString companyId, Timetracking
     _radius = new QLineEdit(_initial ? QString::number(_initial->radiusM) : QString::number(otd::kDefaultRadius), form);
     _radius->setObjectName(QStringLiteral("gpsRadius"));
     _radius->setInputMethodHints(Qt::ImhDigitsOnly);
-    _radius->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), _radius));
     radiusColumn->addWidget(_radius);
     _radiusCheck = otd::checkLine(QStringLiteral("gpsRadiusCheck"), form);
     radiusColumn->addWidget(_radiusCheck);

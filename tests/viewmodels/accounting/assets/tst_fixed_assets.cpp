@@ -129,6 +129,10 @@ private Q_SLOTS:
         QTest::newRow("comma decimal") << "A1" << "12,5" << "" << "12" << "12.5/0";
         QTest::newRow("salvage typed") << "A1" << " 100 " << "2,5" << "12" << "100/2.5";
         QTest::newRow("negative cost accepted") << "A1" << "-10" << "" << "12" << "-10/0";
+        // The server takes a life of at most 1200 months.
+        QTest::newRow("life 1200") << "A1" << "100" << "" << "1200" << "100/0";
+        QTest::newRow("life beyond 1200") << "A1" << "100" << "" << "1201" << fill;
+        QTest::newRow("exponent cost") << "A1" << "1e3" << "" << "12" << fill;
         QTest::newRow("blank number") << " " << "100" << "" << "12" << fill;
         QTest::newRow("empty cost") << "A1" << "" << "" << "12" << fill;
         QTest::newRow("grouped cost") << "A1" << "1.234,50" << "" << "12" << fill;
@@ -137,8 +141,9 @@ private Q_SLOTS:
         QTest::newRow("life negative") << "A1" << "100" << "" << "-3" << fill;
         QTest::newRow("life fraction") << "A1" << "100" << "" << "12.5" << fill;
         QTest::newRow("life empty") << "A1" << "100" << "" << "" << fill;
-        QTest::newRow("salvage letters") << "A1" << "100" << "abc" << "12" << "100/0";
-        QTest::newRow("salvage nan") << "A1" << "100" << "nan" << "12" << "100/0";
+        // A salvage value that does not read is refused, never saved as 0.
+        QTest::newRow("salvage letters") << "A1" << "100" << "abc" << "12" << fill;
+        QTest::newRow("salvage nan") << "A1" << "100" << "nan" << "12" << fill;
     }
     void formChecks()
     {

@@ -63,10 +63,15 @@ private Q_SLOTS:
                                                       << "-0.01";
         QTest::newRow("negative below half a cent") << "-0.004"
                                                     << "0.00";
+        // An exponent is no amount: it would stand for a far larger or smaller one than typed.
         QTest::newRow("exponent") << "1.5e2"
-                                  << "150.00";
+                                  << "0.00";
         QTest::newRow("negative exponent") << "125E-2"
-                                           << "1.25";
+                                           << "0.00";
+        QTest::newRow("comma") << "12,50"
+                               << "12.50";
+        QTest::newRow("grouping") << "1.234,56"
+                                  << "0.00";
         QTest::newRow("point first") << ".5"
                                      << "0.50";
         QTest::newRow("many fraction digits") << "0.00499999999999999999999999"
@@ -138,9 +143,13 @@ private Q_SLOTS:
             << QList<EditableLine>{line("4200", "0", "-1"), line("", "1", "0")} << negative;
         QTest::newRow("first line's fault first")
             << QList<EditableLine>{line("", "-1", "0"), line("1200", "-1", "0")} << account;
-        QTest::newRow("letters count as 0")
+        // Letters are no amount rather than a silent 0.
+        QTest::newRow("letters are refused")
             << QList<EditableLine>{line("4200", "abc", "10"), line("1200", "10", "xyz")}
-            << QString();
+            << "Debit/Credit must be a number";
+        QTest::newRow("exponent is refused")
+            << QList<EditableLine>{line("4200", "1e2", "0"), line("1200", "0", "100")}
+            << "Debit/Credit must be a number";
         QTest::newRow("comma and point balance")
             << QList<EditableLine>{line("4200", "10,50", "0"), line("1200", "0", "10.5")}
             << QString();
@@ -160,8 +169,8 @@ private Q_SLOTS:
         QTest::newRow("negative sub-cent is no negative")
             << QList<EditableLine>{line("4200", "1", "-0.004"), line("1200", "0", "1")}
             << QString();
-        QTest::newRow("infinite totals do not balance")
-            << QList<EditableLine>{line("4200", "inf", "0"), line("1200", "0", "inf")} << oneSide;
+        QTest::newRow("infinity is no amount")
+            << QList<EditableLine>{line("4200", "inf", "0"), line("1200", "0", "inf")} << "Debit/Credit must be a number";
     }
     void checksLinesInOrder()
     {

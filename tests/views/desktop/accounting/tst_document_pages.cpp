@@ -10,6 +10,8 @@
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
+#include "toolkit/number_field.h"
+
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -238,6 +240,70 @@ private Q_SLOTS:
         quantity->selectAll();
         quantity->insert(QStringLiteral(" 2.5 "));
         QCOMPARE(editor->viewModel().document()->items.first().quantity, 2.5);
+    }
+
+    void lineNumbersShowPlainAndTakeOnlyWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("stored");
+        const auto row = [](const char *name, const char *typed, bool taken, double stored) {
+            QTest::addRow("%s %s", name, typed) << QString::fromLatin1(name) << QString::fromUtf8(typed) << taken << stored;
+        };
+        for (const char *name : {"itemQuantity", "itemUnitPrice"}) {
+            row(name, "100000", true, 100000);
+            row(name, "1000000", true, 1000000);
+            row(name, "123456789.12", true, 123456789.12);
+            row(name, "-0.5", true, -0.5);
+            row(name, "12,50", false, 0);
+            row(name, "0,12", false, 0);
+            row(name, "1.234,56", false, 0);
+            row(name, "zwei", false, 0);
+            row(name, "1e9x", false, 0);
+        }
+        row("itemQuantity", "0.0001", true, 0.0001);
+        // Two decimals are all the price shows: a third is refused, not rounded.
+        row("itemUnitPrice", "0.0001", false, 0);
+        row("itemUnitPrice", "12.505", false, 0);
+    }
+    // A comma is no decimal point here: it is refused at the field, never read as another amount;
+    // what is taken shows again in plain digits when the row is written from its line.
+    void lineNumbersShowPlainAndTakeOnlyWhatTheyShow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(double, stored);
+        auto editor = open("offer");
+        DocumentItemEditor *row = rowsOf(*editor).first();
+        auto *number = child<NumberField>(*row, name.toLatin1().constData());
+        const auto value = [&] {
+            const auto &item = editor->viewModel().document()->items.first();
+            return name == u"itemQuantity" ? item.quantity : item.unitPriceNet;
+        };
+        const double before = value();
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        QCOMPARE(number->text(), typed);
+        QCOMPARE(value(), taken ? stored : before);
+        QCOMPARE(number->isRefused(), !taken);
+        if (!taken)
+            return;
+
+        row->bind(editor->viewModel().lineKeys().first(), true);
+        const QString shown = number->text();
+        QVERIFY(!shown.contains(u'e'));
+        QCOMPARE(shown.toDouble(), stored);
+        QCOMPARE(number->cursorPosition(), 0);
+        QTest::keyClick(number, Qt::Key_End);
+        QTest::keyClick(number, Qt::Key_7);
+        // One more digit: the price has no room for a third decimal, the quantity takes it.
+        if (name == u"itemQuantity" || !shown.contains(u'.'))
+            QCOMPARE(value(), (shown + u'7').toDouble());
+        else
+            QVERIFY(number->isRefused() && value() == stored);
     }
 
     void removingTheFirstOfThreeLines()

@@ -10,6 +10,7 @@
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 #include "views/desktop/accounting/invoices/invoice_table_delegate.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
+#include "toolkit/number_field.h"
 #include "toolkit/theme_roles.h"
 
 #include <QtCore/QTimer>
@@ -44,6 +45,21 @@ QLineEdit *field(QWidget *row, const char *name)
 {
     return row->findChild<QLineEdit *>(QString::fromLatin1(name));
 }
+
+// The line member behind each number field of a row.
+double mervane_shared::InvoiceItem::*memberOf(const QString &name)
+{
+    using mervane_shared::InvoiceItem;
+    if (name == u"itemQuantity")
+        return &InvoiceItem::quantity;
+    if (name == u"itemUnitPrice")
+        return &InvoiceItem::unitPriceNet;
+    if (name == u"itemVat")
+        return &InvoiceItem::vatRate;
+    return &InvoiceItem::discountPercent;
+}
+
+const char *const kLineNumberFields[] = {"itemQuantity", "itemUnitPrice", "itemVat", "itemDiscount"};
 
 } // namespace
 
@@ -86,6 +102,90 @@ private Q_SLOTS:
             quantity->insert(text);
         QCOMPARE(editor.viewModel().lines().first().item.quantity, stored);
         QCOMPARE(quantity->text(), text);
+    }
+
+    void lineNumbersShowPlainAndReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        for (const char *name : kLineNumberFields) {
+            for (const auto &[value, shown] : {std::pair{100000.0, "100000.0"}, {1000000.0, "1000000.0"}, {0.0001, "0.0001"},
+                                               {123456789.12, "123456789.12"}, {-0.5, "-0.5"}})
+                QTest::addRow("%s %s", name, shown) << QString::fromLatin1(name) << value << QString::fromLatin1(shown);
+        }
+    }
+    // The field shows the line's number in plain digits, whole, and one more digit typed at
+    // its end stores exactly what the field then shows.
+    void lineNumbersShowPlainAndReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.resize(1200, 900);
+        InvoiceEditorViewModel &model = editor.viewModel();
+        const quint64 key = model.lines().first().key;
+        const auto member = memberOf(name);
+        model.editLine(key, [&](mervane_shared::InvoiceItem &line) { line.*member = value; });
+        InvoiceItemEditor row(model, key);
+        row.resize(1100, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QLineEdit *number = row.findChild<QLineEdit *>(name);
+        QCOMPARE(number->text(), shown);
+        QCOMPARE(number->cursorPosition(), 0);
+        QVERIFY(number->fontMetrics().horizontalAdvance(shown) <= number->contentsRect().width());
+
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_End);
+        QTest::keyClick(number, Qt::Key_7);
+        QCOMPARE(number->text(), shown + u'7');
+        QCOMPARE(model.lines().first().item.*member, (shown + u'7').toDouble());
+    }
+
+    void lineNumbersTakeWhatIsTypedOrRefuse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("stored");
+        for (const char *name : kLineNumberFields) {
+            const auto row = [name](const char *typed, bool taken, double stored) {
+                QTest::addRow("%s %s", name, typed) << QString::fromLatin1(name) << QString::fromUtf8(typed) << taken << stored;
+            };
+            row("12,50", true, 12.5);
+            row("0,12", true, 0.12);
+            row("-0.5", true, -0.5);
+            row("1.234,56", false, 0);
+            row("zwei", false, 0);
+            row("1e9x", false, 0);
+            row("1e+05", false, 0);
+        }
+    }
+    // A comma is the point; anything else that is no number keeps the line and marks the field.
+    void lineNumbersTakeWhatIsTypedOrRefuse()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(double, stored);
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.resize(1200, 900);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto member = memberOf(name);
+        const double before = editor.viewModel().lines().first().item.*member;
+        auto *number = qobject_cast<NumberField *>(field(rowsOf(editor).first(), name.toLatin1().constData()));
+        QVERIFY(number);
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        QCOMPARE(number->text(), typed);
+        QCOMPARE(editor.viewModel().lines().first().item.*member, taken ? stored : before);
+        QCOMPARE(number->isRefused(), !taken);
+        if (!taken)
+            QVERIFY(QStringList({QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number")}).contains(number->toolTip()));
     }
 
     void removingTheFirstLineKeepsTheSecondsTexts()

@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(named<QWidget>(&page, "sepaBatchItemsTable")->isVisible());
     }
 
-    // The item dialog reads amounts with a decimal point only; a comma keeps it open in silence.
+    // The item dialog reads amounts with a decimal point only; a comma is named at the field.
     void itemDialogAmounts()
     {
         SepaItemDialog dialog(std::nullopt, QStringLiteral("b1"));
@@ -433,7 +433,7 @@ private Q_SLOTS:
         amount->setText(QStringLiteral("12,50"));
         dialog.save();
         QVERIFY(!dialog.result());
-        QCOMPARE(errorOf(amount), QString());
+        QCOMPARE(errorOf(amount), QStringLiteral("Invalid number"));
         amount->setText(QStringLiteral("150"));
         dialog.save();
         QCOMPARE(dialog.result()->toJson()["amount"].dump(), std::string("150"));

@@ -301,6 +301,37 @@ private Q_SLOTS:
         QCOMPARE(errorOf(named<QLineEdit>(&dialog, "paymentAmount")), QStringLiteral("Required"));
     }
 
+    void paymentAmountIsTakenAsTypedOrNamedWrong_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("comma") << "71,40" << "";
+        QTest::newRow("grouped") << "1.234,56" << "";
+        QTest::newRow("word") << "zwei" << "";
+        QTest::newRow("exponent and garbage") << "1e9x" << "";
+        QTest::newRow("cents") << "71.40" << "71.4";
+        QTest::newRow("large") << "123456789.12" << "123456789.12";
+        QTest::newRow("whole") << "100000" << "100000";
+    }
+    void paymentAmountIsTakenAsTypedOrNamedWrong()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, wire);
+        PaymentDialog dialog(language(), QStringLiteral("Zahlung hinzufügen"), AccountingPaymentDirection::inFlow, std::nullopt,
+                             {}, {}, QDate(2026, 3, 1));
+        auto *amount = named<QLineEdit>(&dialog, "paymentAmount");
+        QTest::keyClicks(amount, typed);
+        dialog.save();
+        if (wire.isEmpty()) {
+            QVERIFY(!dialog.result());
+            QCOMPARE(errorOf(amount), QStringLiteral("Invalid number"));
+            return;
+        }
+        QVERIFY(dialog.result());
+        QCOMPARE(errorOf(amount), QString());
+        QCOMPARE(QString::fromStdString(dialog.result()->amount->dump()), wire);
+    }
+
     void dialogsScrollOnALowWindow()
     {
         checkDialogScrollsOnALowWindow(new PaymentDialog(language(), QStringLiteral("Zahlung hinzufügen"),
@@ -312,7 +343,7 @@ private Q_SLOTS:
         checkDialogScrollsOnALowWindow(new PaymentAccountDialog(std::nullopt, std::nullopt, true), "paymentAccountDialogSave");
     }
 
-    // The statement line dialog: no account is a required field; unreadable optional values say so.
+    // The statement line dialog: no account is a required field; unreadable values say so.
     void bankDialogChecks()
     {
         BankTransactionDialog empty(language(), {}, QDate(2026, 3, 1));
@@ -327,7 +358,7 @@ private Q_SLOTS:
         named<QLineEdit>(&dialog, "bankTransactionAmount")->setText(QStringLiteral("12,50"));
         dialog.create();
         QVERIFY(!dialog.result());
-        QCOMPARE(errorOf(named<QLineEdit>(&dialog, "bankTransactionAmount")), QString());
+        QCOMPARE(errorOf(named<QLineEdit>(&dialog, "bankTransactionAmount")), QStringLiteral("Invalid number"));
         named<QLineEdit>(&dialog, "bankTransactionAmount")->setText(QStringLiteral("-12.5"));
         named<QLineEdit>(&dialog, "bankTransactionValueDate")->setText(QStringLiteral("x"));
         named<QLineEdit>(&dialog, "bankTransactionRunningBalance")->setText(QStringLiteral("1.2.3"));

@@ -186,6 +186,30 @@ private Q_SLOTS:
         QCOMPARE(dialog.saved()->id, QStringLiteral("i1"));
     }
 
+    // A period ending before it starts is named at its end and not saved, as the server would refuse it.
+    void itemDialogRefusesAReversedPeriod()
+    {
+        AccountingPriceListItem existing;
+        existing.id = QStringLiteral("i1");
+        existing.name = QStringLiteral("Alt");
+        existing.validFrom = QDate(2026, 3, 10);
+        existing.validTo = QDate(2026, 3, 1);
+        PriceListItemDialog dialog(existing, {}, {unit("h")}, german(), QDate(2026, 3, 1));
+        dialog.show();
+        auto *save = dialog.findChild<QPushButton *>(QStringLiteral("priceListItemSave"));
+        auto *error = dialog.findChild<QLabel *>(QStringLiteral("priceListItemValidToError"));
+        QVERIFY(!error->isVisible());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Gültig bis liegt vor Gültig ab"));
+        QVERIFY(!dialog.saved());
+        dialog.findChild<InlineDateField *>(QStringLiteral("priceListItemValidTo"))->setDate(QDate(2026, 3, 10));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.saved()->validTo, std::optional<QDate>(QDate(2026, 3, 10)));
+    }
+
     // The codes show as soon as the unit field takes the focus, and a product fills it.
     void itemDialogSuggestsUnitCodes()
     {

@@ -438,6 +438,39 @@ private Q_SLOTS:
         QCOMPARE(sent.first().json()["name"], Json("Halle 3"));
     }
 
+    // Blanks only: Enter and a click on "Erstellen" leave the form open and send nothing.
+    void createDialogsRefuseABlankName_data() { createDialogsTakeTheNameAndEnter_data(); }
+    void createDialogsRefuseABlankName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, path);
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        QVERIFY(activate());
+        _engine->backend.on("POST", api(path.constData()), reply(200, Json{{"id", "n1"}}));
+        QCoro::Task<> task = kind == u"space" ? plantrail_dialogs::createSpace(&screen, *_engine->context, model())
+                             : kind == u"project"
+                                 ? plantrail_dialogs::createProject(&screen, *_engine->context, model())
+                                 : plantrail_dialogs::createColumn(&screen, *_engine->context, model());
+        auto *dialog = findAnywhere<PlantrailCreateDialog>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField());
+        QVERIFY(!dialog->createButton()->isEnabled());
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("   "));
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->createButton()->isEnabled());
+
+        QTest::keyClick(dialog->nameField(), Qt::Key_A);
+        QVERIFY(dialog->createButton()->isEnabled());
+        QTest::keyClick(dialog->nameField(), Qt::Key_Backspace);
+        QVERIFY(!dialog->createButton()->isEnabled());
+        QTest::keyClick(dialog->nameField(), Qt::Key_Escape);
+        QCoro::waitFor(std::move(task));
+        QVERIFY(_engine->requestsTo("POST", path.constData()).isEmpty());
+    }
+
     void theEditSpaceDialogOpensOnItsNameAndSavesOnEnter()
     {
         DesktopPlantrailScreen &screen = open();
@@ -493,11 +526,11 @@ private Q_SLOTS:
                             reply(200, Json{{"project", {{"id", "p9"}}}}));
         auto task = plantrail_dialogs::createProject(&screen, *_engine->context, model());
         auto *dialog = findAnywhere<PlantrailCreateDialog>();
-        QVERIFY(dialog->createButton()->isEnabled());
         QCOMPARE(dialog->spaceField()->currentData().toString(), QStringLiteral("s1"));
         dialog->spaceField()->setCurrentIndex(dialog->spaceField()->findData(QStringLiteral("s2")));
         Q_EMIT dialog->spaceField()->activated(dialog->spaceField()->currentIndex());
         dialog->nameField()->setText(QStringLiteral(" Bad "));
+        QVERIFY(dialog->createButton()->isEnabled());
         dialog->findChild<QLineEdit *>(QStringLiteral("plantrailKeyField"))->setText(QStringLiteral(" ops "));
         dialog->createButton()->click();
         QCoro::waitFor(std::move(task));

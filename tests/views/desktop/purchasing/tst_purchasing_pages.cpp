@@ -210,9 +210,17 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("purchaseItemError"))->text(), QStringLiteral("Name is required"));
         QVERIFY(!dialog.result() && dialog.findChild<QLabel *>(QStringLiteral("purchaseItemError"))->isVisibleTo(&dialog));
         dialog.findChild<QLineEdit *>(QStringLiteral("purchaseItemName"))->setText(QStringLiteral("Kabel"));
-        dialog.findChild<QLineEdit *>(QStringLiteral("purchaseItemQuantity"))->setText(QStringLiteral("1,5"));
+        // A comma is no decimal point here: refused with the reason, never taken as 1.
+        QLineEdit *quantity = dialog.findChild<QLineEdit *>(QStringLiteral("purchaseItemQuantity"));
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("1,5"));
         dialog.submit();
-        QCOMPARE(dialog.result()->quantity, 1.0);
+        QVERIFY(!dialog.result());
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("purchaseItemError"))->text(), QStringLiteral("Invalid number"));
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("1000000.5"));
+        dialog.submit();
+        QCOMPARE(dialog.result()->quantity, 1000000.5);
     }
 };
 

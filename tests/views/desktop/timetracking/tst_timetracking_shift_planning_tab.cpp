@@ -254,6 +254,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->form().repeatCount, 5000);
         QTest::keyClicks(count, QStringLiteral("3"));
         QCOMPARE(dialog->form().repeatCount, -3);
+        // A comma is kept as typed and refused, never read as 45 shifts.
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("4,5"));
+        QCOMPARE(count->text(), QStringLiteral("4,5"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shiftCreateSubmit")), Qt::LeftButton);
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("shiftFormError"))->text(),
+                     QStringLiteral("Exception: Anzahl muss eine ganze Zahl sein."));
+        QCOMPARE(count->text(), QStringLiteral("4,5"));
         count->selectAll();
         QTest::keyClicks(count, QStringLiteral("4"));
 

@@ -181,10 +181,18 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))));
         auto *allowance = dialog->findChild<QLineEdit *>(QStringLiteral("memberAllowance"));
         QCOMPARE(allowance->text(), QStringLiteral("28"));
-        // Digits only: a decimal comma does not get in.
-        QTest::keyClicks(allowance, QStringLiteral(","));
-        QCOMPARE(allowance->text(), QStringLiteral("28"));
+        // Whole days: "28,5" is refused as typed, never read as 285.
+        allowance->setFocus();
+        QTest::keyClick(allowance, Qt::Key_End);
+        QTest::keyClicks(allowance, QStringLiteral(",5"));
+        QCOMPARE(allowance->text(), QStringLiteral("28,5"));
         dialog->findChild<QLineEdit *>(QStringLiteral("memberHours"))->clear();
+        dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("memberError"))->text(),
+                     QStringLiteral("Exception: Urlaubstage müssen eine ganze Zahl sein."));
+        QVERIFY(_engine->backend.requests().isEmpty());
+        QTest::keyClick(allowance, Qt::Key_Backspace);
+        QTest::keyClick(allowance, Qt::Key_Backspace);
         dialog->findChild<QPushButton *>(QStringLiteral("memberSave"))->click();
         QTRY_VERIFY(_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog")) == nullptr
                     || !_window->findChild<QDialog *>(QStringLiteral("memberSettingsDialog"))->isVisible());

@@ -170,12 +170,11 @@ void SepaItemDialog::save()
     const std::optional<QString> currencyFailure = _language.requiredText(_currency->text());
     _amountField->setError(amountFailure);
     _currencyField->setError(currencyFailure);
-    if (amountFailure || currencyFailure)
+    if (amountFailure || currencyFailure || !checkAmountField(_language, _amountField, _amount->text(), readSepaItemAmount))
         return;
     SepaItemForm form;
     for (const auto &[edit, member] : std::as_const(_fields))
         form.*member = edit->text();
-    // An amount that does not read with a decimal point keeps the dialog open without a word.
     _result = sepaItemFromForm(_existing, _batchId, form);
     if (_result)
         accept();

@@ -3,6 +3,7 @@
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/mounted.h"
+#include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/records/record_icons.h"
 
 #include <QtWidgets/QCheckBox>
@@ -88,6 +89,12 @@ AssignPriceListDialog::AssignPriceListDialog(QList<AccountingPriceList> offered,
     dates->addWidget(_from, 1);
     dates->addWidget(_to, 1);
     root->addLayout(dates);
+    _rangeError = new QLabel(_language.pick(QStringLiteral("Gültig bis liegt vor Gültig ab"),
+                                            QStringLiteral("Valid To lies before Valid From")));
+    _rangeError->setObjectName(QStringLiteral("assignValidToError"));
+    paintAsError(_rangeError);
+    _rangeError->hide();
+    root->addWidget(_rangeError);
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new QPushButton(_language.pick(QStringLiteral("Abbrechen"), QStringLiteral("Cancel")));
@@ -102,7 +109,12 @@ AssignPriceListDialog::AssignPriceListDialog(QList<AccountingPriceList> offered,
     root->addLayout(actions);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_assign, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_assign, &QPushButton::clicked, this, [this] {
+        const bool reversed = _from->date() && _to->date() && *_to->date() < *_from->date();
+        _rangeError->setVisible(reversed);
+        if (!reversed)
+            accept();
+    });
     for (InlineDateField *field : {_from, _to}) {
         connect(field, &InlineDateField::pickRequested, this,
                 [this, field] { QCoro::connect(pick(field), this, [] {}); });

@@ -38,7 +38,7 @@ private:
 };
 
 /// Chooses a price list for the customer, whether it is the default, and an optional period.
-/// The two dates are not compared: the backend judges them.
+/// A period that ends before it starts is refused at its end date, as the backend would.
 class AssignPriceListDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -63,6 +63,7 @@ private:
     InlineDateField *_from;
     InlineDateField *_to;
     QPushButton *_assign;
+    QLabel *_rangeError;
 };
 
 } // namespace palvero

@@ -6,7 +6,6 @@
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 
-#include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -14,42 +13,30 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
-#include <cmath>
 
 namespace palvero {
 
 using mervane_shared::AccountingDocumentItem;
 
-std::optional<double> readDocumentNumber(const QString &text)
+NumberRule documentQuantityRule()
 {
-    QLocale reader = QLocale::c();
-    reader.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double number = reader.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
+    return NumberRule::shortest().withComma(false);
 }
 
-namespace {
-
-QString documentTwoDecimals(double value)
+NumberRule documentPriceRule()
 {
-    return QString::number(value, 'f', 2);
+    return NumberRule::fixed(2).withComma(false);
 }
-
-} // namespace
 
 DocumentItemEditor::DocumentItemEditor(DocumentEditorViewModel &model, QWidget *parent)
-    : QFrame(parent), _model(model), _fields(buildSalesLineFields(this, LineIcon::deleteBin, 20))
+    : QFrame(parent), _model(model), _fields(buildSalesLineFields(this, LineIcon::deleteBin, 20, documentQuantityRule(), documentPriceRule()))
 {
     setObjectName(QStringLiteral("documentItemEditor"));
     _fields.grid->setContentsMargins(8, 4, 8, 4);
     _fields.grid->setVerticalSpacing(4);
     connectSalesLineFields<AccountingDocumentItem>(
         _fields, this,
-        [this](const std::function<void(AccountingDocumentItem &)> &change) { _model.editLine(_key, change); },
-        &readDocumentNumber);
+        [this](const std::function<void(AccountingDocumentItem &)> &change) { _model.editLine(_key, change); });
     connect(_fields.remove, &QToolButton::clicked, this,
             [this] { _model.removeItem(int(_model.lineKeys().indexOf(_key))); });
 }
@@ -67,10 +54,10 @@ void DocumentItemEditor::writeFields()
     const AccountingDocumentItem item = _model.line(_key) ? *_model.line(_key) : AccountingDocumentItem{};
     const QSignalBlocker quiet(_fields.description);
     _fields.name->setText(item.name);
-    _fields.quantity->setText(numberFieldText(item.quantity));
-    _fields.price->setText(documentTwoDecimals(item.unitPriceNet));
-    _fields.vat->setText(documentTwoDecimals(item.vatRate));
-    _fields.discount->setText(documentTwoDecimals(item.discountPercent));
+    _fields.quantity->setValue(item.quantity);
+    _fields.price->setValue(item.unitPriceNet);
+    _fields.vat->setValue(item.vatRate);
+    _fields.discount->setValue(item.discountPercent);
     _fields.description->setPlainText(item.description.value_or(QString()));
     refreshUnits();
 }

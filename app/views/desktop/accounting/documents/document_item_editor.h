@@ -12,14 +12,18 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
+#include "toolkit/number_rule.h"
+
 namespace palvero {
 
 class AppLocalizations;
 class DocumentEditorViewModel;
 
-/// Reads a line's number field: a decimal with a point, blanks around it allowed; a comma does
-/// not read. None for anything else.
-std::optional<double> readDocumentNumber(const QString &text);
+/// The rules of a document line's number fields: the quantity with at least one decimal, the
+/// price, VAT and discount with exactly two; a point as the only decimal separator (a comma is
+/// refused, never read as another amount).
+NumberRule documentQuantityRule();
+NumberRule documentPriceRule();
 
 /// The editor of one line of a sales document. It is bound to a line key; `bind` moves it to
 /// another line and writes every field from that line, so after a removal, a reload or a save

@@ -5,7 +5,6 @@
 #include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 
-#include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -13,29 +12,14 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
-#include <cmath>
 
 namespace palvero {
 
 using mervane_shared::InvoiceItem;
 
-std::optional<double> readNumberField(const QString &text)
+NumberRule invoiceLineNumberRule()
 {
-    QString value = text.trimmed();
-    value.replace(u',', u'.');
-    bool ok = false;
-    const double number = QLocale::c().toDouble(value, &ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
-QString numberFieldText(double value)
-{
-    QString text = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
+    return NumberRule::shortest();
 }
 
 namespace {
@@ -52,23 +36,22 @@ const InvoiceItem *lineOf(const InvoiceEditorViewModel &model, quint64 key)
 } // namespace
 
 InvoiceItemEditor::InvoiceItemEditor(InvoiceEditorViewModel &model, quint64 key, QWidget *parent)
-    : QFrame(parent), _model(model), _key(key), _fields(buildSalesLineFields(this, LineIcon::close, 14))
+    : QFrame(parent), _model(model), _key(key), _fields(buildSalesLineFields(this, LineIcon::close, 14, invoiceLineNumberRule(), invoiceLineNumberRule()))
 {
     setObjectName(QStringLiteral("invoiceItemEditor"));
     setAutoFillBackground(true);
     const InvoiceItem item = lineOf(model, key) ? *lineOf(model, key) : InvoiceItem{};
     _fields.grid->setContentsMargins(8, 6, 8, 6);
     _fields.name->setText(item.name);
-    _fields.quantity->setText(numberFieldText(item.quantity));
-    _fields.price->setText(numberFieldText(item.unitPriceNet));
-    _fields.vat->setText(numberFieldText(item.vatRate));
-    _fields.discount->setText(numberFieldText(item.discountPercent));
+    _fields.quantity->setValue(item.quantity);
+    _fields.price->setValue(item.unitPriceNet);
+    _fields.vat->setValue(item.vatRate);
+    _fields.discount->setValue(item.discountPercent);
     _fields.description->setPlainText(item.description.value_or(QString()));
     _fields.description->setTabChangesFocus(true);
 
     connectSalesLineFields<InvoiceItem>(
-        _fields, this, [this](const std::function<void(InvoiceItem &)> &change) { _model.editLine(_key, change); },
-        &readNumberField);
+        _fields, this, [this](const std::function<void(InvoiceItem &)> &change) { _model.editLine(_key, change); });
     connect(_fields.remove, &QToolButton::clicked, this, [this] { _model.removeLine(_key); });
     refreshUnits();
 }

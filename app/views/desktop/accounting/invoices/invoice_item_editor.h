@@ -12,16 +12,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
+#include "toolkit/number_rule.h"
+
 namespace palvero {
 
 class AppLocalizations;
 class InvoiceEditorViewModel;
 
-/// Reads a number field's text: "," counts as ".", blanks around it are allowed; none for
-/// anything else (empty, letters, thousands separators, infinities).
-std::optional<double> readNumberField(const QString &text);
-/// The start text of a number field: a point and at least one decimal (1 as "1.0").
-QString numberFieldText(double value);
+/// The rule of an invoice line's number fields: a point and at least one decimal (1 as "1.0"),
+/// "," read as ".", any sign.
+NumberRule invoiceLineNumberRule();
 
 /// The editor of one invoice line, bound to the line's key: removing another line leaves its
 /// texts alone. Edits go straight into the model's line; only `refresh` writes the fields.

@@ -16,14 +16,15 @@ namespace {
 
 // Fixed, so that the captions of the header row stand over their columns.
 constexpr int kNumberWidth = 28;
-constexpr int kAmountWidth = 96;
+// Wide enough for cents of a hundred million ("123456789.12") inside the field's padding.
+constexpr int kAmountWidth = 124;
 constexpr int kUnitWidth = 110;
 constexpr int kRemoveWidth = 32;
 constexpr int kColumnGap = 8;
 
-QLineEdit *salesNumberField(const char *name)
+NumberField *salesNumberField(const char *name, const NumberRule &rule)
 {
-    auto *field = new QLineEdit;
+    auto *field = new NumberField(rule);
     field->setObjectName(QString::fromLatin1(name));
     field->setAlignment(Qt::AlignRight);
     field->setFixedWidth(kAmountWidth);
@@ -104,7 +105,8 @@ void SalesLineHeader::place(const AppLocalizations &texts, bool prices)
         caption->setVisible(prices);
 }
 
-SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding)
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding,
+                                     const NumberRule &quantityRule, const NumberRule &priceRule)
 {
     SalesLineFields f{};
     f.grid = new QGridLayout(editor);
@@ -120,13 +122,13 @@ SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int de
     f.number->setFont(small);
     f.name = new QLineEdit;
     f.name->setObjectName(QStringLiteral("itemName"));
-    f.quantity = salesNumberField("itemQuantity");
+    f.quantity = salesNumberField("itemQuantity", quantityRule);
     f.unit = new QComboBox;
     f.unit->setObjectName(QStringLiteral("itemUnit"));
     f.unit->setFixedWidth(kUnitWidth);
-    f.price = salesNumberField("itemUnitPrice");
-    f.vat = salesNumberField("itemVat");
-    f.discount = salesNumberField("itemDiscount");
+    f.price = salesNumberField("itemUnitPrice", priceRule);
+    f.vat = salesNumberField("itemVat", priceRule);
+    f.discount = salesNumberField("itemDiscount", priceRule);
     f.remove = new QToolButton;
     f.remove->setObjectName(QStringLiteral("itemRemove"));
     f.removeIcon = removeIcon;
@@ -156,12 +158,13 @@ void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLoc
     fields.remove->setToolTip(
         salesText(texts, QStringLiteral("Entfernen"), QStringLiteral("Remove")));
     fields.name->setPlaceholderText(QStringLiteral("Name"));
-    fields.quantity->setToolTip(salesText(texts, QStringLiteral("Menge"), QStringLiteral("Qty")));
-    fields.price->setToolTip(
-        salesText(texts, QStringLiteral("Einzelpreis netto"), QStringLiteral("Unit net")));
-    fields.vat->setToolTip(salesText(texts, QStringLiteral("USt %"), QStringLiteral("VAT %")));
-    fields.discount->setToolTip(
-        salesText(texts, QStringLiteral("Rabatt %"), QStringLiteral("Disc %")));
+    fields.quantity->setHint(salesText(texts, QStringLiteral("Menge"), QStringLiteral("Qty")));
+    fields.price->setHint(salesText(texts, QStringLiteral("Einzelpreis netto"), QStringLiteral("Unit net")));
+    fields.vat->setHint(salesText(texts, QStringLiteral("USt %"), QStringLiteral("VAT %")));
+    fields.discount->setHint(salesText(texts, QStringLiteral("Rabatt %"), QStringLiteral("Disc %")));
+    const QString invalid = salesText(texts, QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
+    for (NumberField *field : {fields.quantity, fields.price, fields.vat, fields.discount})
+        field->setFaultText(invalid);
     fields.description->setPlaceholderText(salesText(texts,
                                                      QStringLiteral("Beschreibung (optional)"),
                                                      QStringLiteral("Description (optional)")));

@@ -2,6 +2,7 @@
 
 #include "mervane_shared/models/accounting_unit.h"
 #include "toolkit/line_icon.h"
+#include "toolkit/number_field.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -28,11 +29,11 @@ struct SalesLineFields {
     QGridLayout *grid;
     QLabel *number;
     QLineEdit *name;
-    QLineEdit *quantity;
+    NumberField *quantity;
     QComboBox *unit;
-    QLineEdit *price;
-    QLineEdit *vat;
-    QLineEdit *discount;
+    NumberField *price;
+    NumberField *vat;
+    NumberField *discount;
     QToolButton *remove;
     QPlainTextEdit *description;
     LineIcon removeIcon;
@@ -55,7 +56,9 @@ private:
 };
 
 /// The fields, empty, laid out in `editor`; the description is two lines and `padding` high.
-SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding);
+/// The quantity is written by `quantityRule`, the price, VAT and discount by `priceRule`.
+SalesLineFields buildSalesLineFields(QFrame *editor, LineIcon removeIcon, int descriptionPadding,
+                                     const NumberRule &quantityRule, const NumberRule &priceRule);
 /// The line number (index + 1), the tooltips and placeholders in the app's language and the
 /// remove button's icon in the current colours.
 void placeSalesLineFields(const SalesLineFields &fields, int index, const AppLocalizations &texts);
@@ -65,11 +68,10 @@ QStringList salesUnitCodes(const QList<mervane_shared::AccountingUnit> &units);
 void setSalesUnitChoice(QComboBox *unit, const QStringList &codes, const QString &current);
 
 /// Sends every edit of the fields to `edit`, which applies a change to the editor's line
-/// (`edit(std::function<void(Item &)>)`); a number field changes the line only when `read`
-/// reads its text.
+/// (`edit(std::function<void(Item &)>)`); a number field changes the line only when its text
+/// reads by the field's rule.
 template <class Item, class Edit>
-void connectSalesLineFields(const SalesLineFields &fields, QObject *context, Edit edit,
-                            std::optional<double> (*read)(const QString &))
+void connectSalesLineFields(const SalesLineFields &fields, QObject *context, Edit edit)
 {
     QObject::connect(fields.name, &QLineEdit::textEdited, context, [edit](const QString &text) {
         edit([&text](Item &line) { line.name = text; });
@@ -81,12 +83,10 @@ void connectSalesLineFields(const SalesLineFields &fields, QObject *context, Edi
             line.description = text.trimmed().isEmpty() ? std::nullopt : std::optional(text);
         });
     });
-    const auto bindNumber = [&](QLineEdit *field, double Item::*member) {
-        QObject::connect(field, &QLineEdit::textEdited, context,
-                         [edit, member, read](const QString &text) {
-                             if (const std::optional<double> number = read(text))
-                                 edit([&](Item &line) { line.*member = *number; });
-                         });
+    const auto bindNumber = [&](NumberField *field, double Item::*member) {
+        QObject::connect(field, &NumberField::valueEdited, context, [edit, member](double number) {
+            edit([&](Item &line) { line.*member = number; });
+        });
     };
     bindNumber(fields.quantity, &Item::quantity);
     bindNumber(fields.price, &Item::unitPriceNet);

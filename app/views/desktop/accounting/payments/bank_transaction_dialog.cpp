@@ -57,6 +57,7 @@ BankTransactionDialog::BankTransactionDialog(RecordLanguage language, QList<Paym
     const PaymentAmountInputs amount =
         paymentAmountInputs(_language, QStringLiteral("bankTransaction"), _form.amount, _form.currency);
     _amount = amount.amount;
+    _amountField = amount.amountField;
     _currency = amount.currency;
     _runningBalance = paymentLineEdit(QStringLiteral("bankTransactionRunningBalance"), _form.runningBalance);
     _runningBalance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -95,7 +96,7 @@ void BankTransactionDialog::create()
     const bool valid = checkRequiredFields(_language, _required);
     _valueDateField->setError(std::nullopt);
     _runningBalanceField->setError(std::nullopt);
-    if (!valid)
+    if (!valid || !checkAmountField(_language, _amountField, _amount->text(), readTransferAmount))
         return;
     _form.bookingDate = _bookingDate->text();
     _form.valueDate = _valueDate->text();

@@ -49,6 +49,7 @@ private:
     QLineEdit *_bankRef;
     QPlainTextEdit *_description;
     LabelledField *_accountField;
+    LabelledField *_amountField;
     LabelledField *_valueDateField;
     LabelledField *_runningBalanceField;
     RequiredFields _required;

@@ -1,6 +1,7 @@
 #include "views/desktop/accounting/payments/payment_dialog.h"
 
 #include "toolkit/dialog_host.h"
+#include "viewmodels/accounting/payments/transfer_rules.h"
 #include "views/desktop/accounting/payments/payment_form_widgets.h"
 
 #include <QtWidgets/QComboBox>
@@ -52,6 +53,7 @@ PaymentDialog::PaymentDialog(RecordLanguage language, const QString &title, Acco
     _paidAt = paymentLineEdit(QStringLiteral("paymentPaidAt"), _form.paidAt);
     const PaymentAmountInputs amount = paymentAmountInputs(_language, QStringLiteral("payment"), _form.amount, _form.currency);
     _amount = amount.amount;
+    _amountField = amount.amountField;
     _currency = amount.currency;
     auto *paidAtField = new LabelledField(pick("Bezahlt am (JJJJ-MM-TT)", "Paid at (YYYY-MM-DD)"), _paidAt);
     form->addWidget(paymentFormRow({paidAtField, amount.amountField, amount.currencyField}));
@@ -142,8 +144,12 @@ void PaymentDialog::save()
     if (_customerId)
         _form.customerId = _customerId->text();
     const PaymentSave outcome = paymentFromForm(_existing, _direction, _form);
+    const QString invalid = _language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number"));
+    // An amount typed another way than the field writes it ("71,40") is named, not dropped.
+    if (!readPaymentAmount(_form.amount))
+        _amountField->setError(invalid);
     if (outcome.feeInvalid)
-        _feeField->setError(_language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number")));
+        _feeField->setError(invalid);
     _result = outcome.payment;
     if (_result)
         accept();

@@ -49,6 +49,7 @@ private:
     QComboBox *_account;
     QLineEdit *_paymentMethod;
     QLineEdit *_fee;
+    LabelledField *_amountField;
     LabelledField *_feeField;
     QLineEdit *_reference;
     QPlainTextEdit *_note;

@@ -4,6 +4,7 @@
 #include "toolkit/content_scroll_area.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
+#include "viewmodels/accounting/payments/transfer_rules.h"
 #include "views/desktop/accounting/banking/banking_page_parts.h"
 #include "views/desktop/accounting/records/record_error_card.h"
 
@@ -133,6 +134,15 @@ bool checkRequiredFields(const RecordLanguage &language, const RequiredFields &f
         valid = valid && !failure;
     }
     return valid;
+}
+
+bool checkAmountField(const RecordLanguage &language, LabelledField *field, const QString &text,
+                      std::optional<Json> (*read)(const QString &))
+{
+    if (read(text))
+        return true;
+    field->setError(language.pick(QStringLiteral("Ungültige Zahl"), QStringLiteral("Invalid number")));
+    return false;
 }
 
 QVBoxLayout *paymentDialogColumn(QDialog *dialog, const QString &name, const QString &title)

@@ -5,6 +5,7 @@
 
 // Small pieces the payment pages' dialogs and tables share.
 
+#include "mervane_shared/json.h"
 #include "mervane_shared/models/payment_account.h"
 #include "viewmodels/accounting/records/record_texts.h"
 
@@ -79,6 +80,10 @@ using RequiredFields = QList<std::pair<LabelledField *, std::function<QString()>
 /// Shows the required-field message under each blank field and clears it under the others; true
 /// when none is blank.
 bool checkRequiredFields(const RecordLanguage &language, const RequiredFields &fields);
+/// Names an amount typed another way than the field writes it ("71,40", "1e5") at its field
+/// instead of leaving the dialog open without a word; false then.
+bool checkAmountField(const RecordLanguage &language, LabelledField *field, const QString &text,
+                      std::optional<Json> (*read)(const QString &));
 
 /// The frame of the payment pages' dialogs: margins, the large title named "<name>Title", and the
 /// column the content and actions go in.

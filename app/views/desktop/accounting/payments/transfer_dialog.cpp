@@ -42,6 +42,7 @@ TransferDialog::TransferDialog(RecordLanguage language, const QString &title, st
     const PaymentAmountInputs amount =
         paymentAmountInputs(_language, QStringLiteral("transfer"), _form.amount, _form.currency);
     _amount = amount.amount;
+    _amountField = amount.amountField;
     _currency = amount.currency;
     auto *dateField = new LabelledField(pick("Valutadatum (JJJJ-MM-TT)", "Value date (YYYY-MM-DD)"), _valueDate);
     form->addWidget(paymentFormRow({dateField, amount.amountField, amount.currencyField}));
@@ -65,7 +66,7 @@ TransferDialog::TransferDialog(RecordLanguage language, const QString &title, st
 
 void TransferDialog::save()
 {
-    if (!checkRequiredFields(_language, _required))
+    if (!checkRequiredFields(_language, _required) || !checkAmountField(_language, _amountField, _amount->text(), readTransferAmountAboveZero))
         return;
     _form.valueDate = _valueDate->text();
     _form.amount = _amount->text();

@@ -41,6 +41,7 @@ private:
     QComboBox *_to;
     QLineEdit *_valueDate;
     QLineEdit *_amount;
+    LabelledField *_amountField;
     QLineEdit *_currency;
     QLineEdit *_reference;
     QPlainTextEdit *_note;

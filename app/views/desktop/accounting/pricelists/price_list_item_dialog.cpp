@@ -65,7 +65,8 @@ PriceListItemDialog::PriceListItemDialog(std::optional<AccountingPriceListItem> 
       _vatRate(new QLineEdit),
       _minQtyError(new QLabel),
       _unitPriceError(new QLabel),
-      _vatRateError(new QLabel)
+      _vatRateError(new QLabel),
+      _validToError(new QLabel)
 {
     setObjectName(QStringLiteral("priceListItemDialog"));
     setFixedWidth(620 + 48);
@@ -141,7 +142,16 @@ PriceListItemDialog::PriceListItemDialog(std::optional<AccountingPriceListItem> 
     _validTo = new InlineDateField(QStringLiteral("priceListItemValidTo"),
                                    _language.pick(QStringLiteral("Gültig bis"), QStringLiteral("Valid To")), _language);
     grid->addWidget(_validFrom, 4, 0);
-    grid->addWidget(_validTo, 4, 1, 1, 2);
+    auto *validToBox = new QWidget;
+    auto *validToColumn = new QVBoxLayout(validToBox);
+    validToColumn->setContentsMargins(0, 0, 0, 0);
+    validToColumn->setSpacing(2);
+    validToColumn->addWidget(_validTo);
+    _validToError->setObjectName(QStringLiteral("priceListItemValidToError"));
+    _validToError->hide();
+    paintAsError(_validToError);
+    validToColumn->addWidget(_validToError);
+    grid->addWidget(validToBox, 4, 1, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -233,6 +243,11 @@ void PriceListItemDialog::save()
     mark(_unitPriceError, PriceListItemForm::Field::unitPrice);
     mark(_vatRateError, PriceListItemForm::Field::vatRate);
     mark(_minQtyError, PriceListItemForm::Field::minQuantity);
+    const bool reversed = outcome.invalid.contains(PriceListItemForm::Field::validTo);
+    _validToError->setText(reversed ? _language.pick(QStringLiteral("Gültig bis liegt vor Gültig ab"),
+                                                     QStringLiteral("Valid To lies before Valid From"))
+                                    : QString());
+    _validToError->setVisible(reversed);
     if (!outcome.item)
         return;
     _saved = outcome.item;

@@ -69,6 +69,7 @@ private:
     QLabel *_minQtyError;
     QLabel *_unitPriceError;
     QLabel *_vatRateError;
+    QLabel *_validToError;
     InlineDateField *_validFrom;
     InlineDateField *_validTo;
 };

@@ -200,8 +200,11 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetName"))->setText(QStringLiteral("Press"));
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetCost"))->setText(QStringLiteral("12,5"));
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetSalvage"))->setText(QStringLiteral("abc"));
-        // Letters as salvage value are no refusal: they are saved as 0.
         dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetLife"))->setText(QStringLiteral("12"));
+        // Letters as salvage value are refused, not saved as 0; an empty one is 0.
+        save->click();
+        QCOMPARE(_ui.snacks, (QStringList{fixedAssetFillMessage(), fixedAssetFillMessage()}));
+        dialog->findChild<QLineEdit *>(QStringLiteral("fixedAssetSalvage"))->clear();
 
         dialog->findChild<QPushButton *>(QStringLiteral("fixedAssetAcquisitionDate"))->click();
         pickDay(*page, QDate(2026, 3, 29));
