@@ -40,6 +40,9 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     layout->addWidget(_calendar);
     layout->addLayout(buttons);
 
+    // The days are the field: arrow keys move the day as soon as the picker opens.
+    _calendar->setFocus();
+
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);

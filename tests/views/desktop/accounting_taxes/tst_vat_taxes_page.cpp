@@ -237,6 +237,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->state().busy());
     }
 
+    // A last day before the first is named under the days, by keys in the date picker, and
+    // nothing is sent until the range is whole again.
+    void periodDialogRefusesAReversedRange()
+    {
+        useEnglish(true);
+        const Json period = {{"id", "p1"}, {"period_type", "monthly"}, {"period_year", 2026}, {"period_no", 3},
+                             {"date_from", "2026-03-01"}, {"date_to", "2026-03-31"}, {"status", "open"}};
+        backend().on("GET", kPeriods + "list", reply(200, listOf("tax_periods", Json::array({period}))).repeated());
+        backend().on("PUT", kPeriods + "update", reply(200, Json{{"tax_period", period}}));
+        auto view = shown<TaxPeriodsView>();
+        auto *table = view->findChild<QTableWidget *>(QStringLiteral("taxPeriodsTable"));
+        QTest::mouseClick(rowControl(table, 0, "taxPeriodEdit"), Qt::LeftButton);
+        QDialog *dialog = openDialog(*view, "taxPeriodDialog");
+        auto *to = dialog->findChild<QPushButton *>(QStringLiteral("taxPeriodTo"));
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("taxPeriodToError"));
+        const auto updates = [this] {
+            const QList<RecordedRequest> requests = backend().requests();
+            return std::count_if(requests.begin(), requests.end(), [](const RecordedRequest &r) { return r.method == "PUT"; });
+        };
+        const auto pickLastDay = [&](Qt::Key key) {
+            QTest::mouseClick(to, Qt::LeftButton);
+            QDialog *picker = openDialog(*dialog, "datePickerDialog");
+            QTRY_VERIFY(picker->isAncestorOf(QApplication::focusWidget()));
+            for (int week = 0; week < 5; ++week)
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("datePickerConfirm")), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->findChild<QDialog *>(QStringLiteral("datePickerDialog")));
+        };
+        pickLastDay(Qt::Key_Up);
+        QTRY_COMPARE(to->text(), QStringLiteral("2026-02-24"));
+        QVERIFY(error->isHidden());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("taxPeriodDialogConfirm")), Qt::LeftButton);
+        QVERIFY(error->isVisibleTo(dialog));
+        QCOMPARE(error->text(), QStringLiteral("The last day lies before the first"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(updates(), 0);
+
+        pickLastDay(Qt::Key_Down);
+        QTRY_COMPARE(to->text(), QStringLiteral("2026-03-31"));
+        QVERIFY(error->isHidden());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("taxPeriodDialogConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(updates(), 1);
+    }
+
     void detailsShowTheBreakdowns_data()
     {
         QTest::addColumn<Json>("oss");

@@ -12,12 +12,14 @@
 #include "viewmodels/accounting/taxes/vat_taxes_sections.h"
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/records/record_dialog_fields.h"
+#include "views/desktop/accounting/records/record_error_card.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -75,6 +77,12 @@ public:
         _from = vatIconTextButton(QStringLiteral("taxPeriodFrom"), LineIcon::calendarToday, QStringLiteral("outlined"));
         _to = vatIconTextButton(QStringLiteral("taxPeriodTo"), LineIcon::calendarToday, QStringLiteral("outlined"));
         fields()->addWidget(recordPair(_from, _to));
+        _rangeError = new QLabel(language.pick(QStringLiteral("Der letzte Tag liegt vor dem ersten"),
+                                               QStringLiteral("The last day lies before the first")));
+        _rangeError->setObjectName(QStringLiteral("taxPeriodToError"));
+        paintAsError(_rangeError);
+        _rangeError->hide();
+        fields()->addWidget(_rangeError);
         showDays();
 
         _status = new QComboBox;
@@ -92,6 +100,11 @@ public:
         connect(_to, &QPushButton::clicked, this,
                 [this] { fireAndForget(pickDay(false), _log, QStringLiteral("Tax period last day")); });
         connect(this, &VatDialog::confirmRequested, this, [this] {
+            // The server refuses a period that ends before it starts; say so here instead.
+            const bool reversed = _form.dateFrom.isValid() && _form.dateTo.isValid() && _form.dateTo < _form.dateFrom;
+            _rangeError->setVisible(reversed);
+            if (reversed)
+                return;
             _form.year = _year->text();
             _form.number = _number->text();
             _result = vat_taxes::saveTaxPeriod(_form, _today);
@@ -117,6 +130,7 @@ private:
             co_return;
         (first ? _form.dateFrom : _form.dateTo) = *picked;
         showDays();
+        _rangeError->hide();
     }
 
     RecordLanguage _language;
@@ -129,6 +143,7 @@ private:
     QLineEdit *_number;
     QPushButton *_from;
     QPushButton *_to;
+    QLabel *_rangeError;
     QComboBox *_status;
 };
 
