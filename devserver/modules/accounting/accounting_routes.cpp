@@ -178,10 +178,14 @@ Json setUserPermission(const ApiCall &call)
     if (enabled == call.body.end() || !enabled->is_boolean())
         badRequest("enabled", "must be true or false");
     const QString role = requireMembership(call.store, call.callerId, companyId);
-    if (!call.store.roleIn(targetId, companyId))
+    const std::optional<QString> targetRole = call.store.roleIn(targetId, companyId);
+    if (!targetRole)
         badRequest("target_user_id", "is no member of this company");
     if (!allKeys().contains(key))
         badRequest("permission_key", "is no accounting permission key");
+    // Owners and admins hold every key through their role; a stored switch would change nothing.
+    if (isManagerRole(*targetRole))
+        throw ApiFailure(403, "Owners and admins hold every accounting right through their role");
     if (!isManagerRole(role)) {
         if (isGrantKey(key))
             throw ApiFailure(403, "Only owners and admins may change grant keys");

@@ -136,6 +136,21 @@ private Q_SLOTS:
                  200);
     }
 
+    // An admin's rights come from his role: the owner cannot switch them off, and they stay whole.
+    void managersKeysCannotBeSwitched()
+    {
+        const QString adminId = text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), _adminToken).body, "id");
+        for (const QString &target : {adminId, _ownerId}) {
+            const DevReply refused = _server->call("PUT", QStringLiteral("company/user-plugin-permissions"),
+                                                   change(_companyId, target, "accounting.banking.read", false), _ownerToken);
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.body["error"], Json("Owners and admins hold every accounting right through their role"));
+        }
+        const DevReply keys = _server->call("GET", permissionsQuery(_companyId, adminId), QByteArray(), _ownerToken);
+        QCOMPARE(keys.body["permissions"]["accounting.banking.read"], Json(true));
+        QCOMPARE(keys.body["permissions"]["accounting.purchases.write"], Json(true));
+    }
+
     void configuredMarkIsStored()
     {
         const DevReply marked = _server->call("PUT", QStringLiteral("user/plugins/configured"),

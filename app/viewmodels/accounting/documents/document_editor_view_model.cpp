@@ -571,14 +571,13 @@ void DocumentEditorViewModel::applyDocToUi(const AccountingDocument &document)
 
 AccountingDocument DocumentEditorViewModel::docFromUi()
 {
-    if (!_doc) {
-        AccountingDocument empty;
-        empty.docType = _docType;
-        _doc = std::move(empty);
-        _lineKeys.clear();
-    }
+    // Without a held document (a failed start) the base is an empty one that is not kept: the
+    // page goes on showing its error in place of a form.
+    AccountingDocument empty;
+    empty.docType = _docType;
+    AccountingDocument &base = _doc ? *_doc : empty;
     // The held document's lines are the ones sent: the page edits them in place.
-    QList<AccountingDocumentItem> &lines = _doc->items;
+    QList<AccountingDocumentItem> &lines = base.items;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (isDeliveryNote()) {
             lines[i].unitPriceNet = 0;
@@ -587,7 +586,7 @@ AccountingDocument DocumentEditorViewModel::docFromUi()
         }
         lines[i].position = i + 1;
     }
-    AccountingDocument built = *_doc;
+    AccountingDocument built = base;
     built.docType = _docType;
     built.customerId = _customerId;
     const QString currency = _currency.trimmed();

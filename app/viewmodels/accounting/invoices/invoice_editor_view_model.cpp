@@ -36,7 +36,8 @@ InvoiceEditorViewModel::InvoiceEditorViewModel(SessionState &session, Api &api, 
       _api(api),
       _log(log),
       _german(std::move(german)),
-      _invoiceId(std::move(invoiceId)),
+      _openedId(std::move(invoiceId)),
+      _invoiceId(_openedId),
       _selectedTemplateId(kAutoTemplateId),
       _issuedDate(clock.today())
 {
@@ -95,7 +96,7 @@ void InvoiceEditorViewModel::startLoads()
     run(loadPaymentAccounts(), "Invoice editor: payment accounts");
     run(loadUnits(), "Invoice editor: units");
     run(loadDocumentTemplates(), "Invoice editor: document templates");
-    if (_invoiceId)
+    if (_openedId)
         run(load(), "Invoice editor: load");
 }
 

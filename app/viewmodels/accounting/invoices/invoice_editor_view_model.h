@@ -59,8 +59,13 @@ public:
     /// Starts, once and without waiting, the lookups and the load of an existing invoice.
     void startLoads();
 
+    /// The id the page was opened with; it never changes while the page is open.
+    const std::optional<QString> &openedId() const { return _openedId; }
+    /// The id a save updates: the opened one, or the one a save that kept the page open
+    /// created.
     const std::optional<QString> &invoiceId() const { return _invoiceId; }
-    bool isNew() const { return !_invoiceId; }
+    /// Opened without an id. Stays so after a save that keeps the page open.
+    bool isNew() const { return !_openedId; }
     bool busy() const { return _busy || _busyHeld; }
     void setBusy(bool busy);
     /// Keeps the editor busy across steps that set and clear their own busy state (a finalize
@@ -176,6 +181,7 @@ private:
     SessionLog &_log;
     std::function<bool()> _german;
     CreateCustomer _createCustomer;
+    const std::optional<QString> _openedId;
     std::optional<QString> _invoiceId;
 
     bool _busy = false;

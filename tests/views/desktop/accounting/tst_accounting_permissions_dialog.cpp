@@ -111,6 +111,43 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(std::move(showing)));
     }
 
+    // A change counts only when the backend confirms it: a 200 whose body is no JSON at all is a
+    // failed decode, so the switch goes back; like every unconfirmed change it shows no message.
+    void changeAnsweredWithPlainTextGoesBack()
+    {
+        test::FakeBackend &backend = _fixture->engine.backend;
+        backend.on("GET", "/api/plugin/details", reply(200, kCatalogue));
+        backend.on("GET", test::permissionsPath().toUtf8(),
+                   reply(200, Json{{"permissions", {{"accounting.invoices.read", true}}}, {"can_edit_grants", true}})
+                       .repeated());
+        _fixture->open();
+        auto showing = test::finished(showAccountingPermissionsDialog(*_fixture->engine.context, _fixture->window.get(),
+                                                                      QStringLiteral("u2")));
+        DesktopAccountingPermissionsContent *page = nullptr;
+        QTRY_VERIFY((page = _fixture->window->findChild<DesktopAccountingPermissionsContent *>()));
+        QTRY_VERIFY(page->viewModel().effectiveLoaded() && !page->viewModel().loadingKeys() &&
+                    !page->viewModel().loadingEffective());
+        QWidget *invoices = page->findChild<QWidget *>(QStringLiteral("domainTile:invoices"));
+        QTest::mouseClick(invoices->findChild<QToolButton *>(QStringLiteral("domainExpand")), Qt::LeftButton);
+        auto *writeSwitch = invoices->findChild<ToggleSwitch *>(QStringLiteral("permissionSwitch:write"));
+        QTRY_VERIFY(writeSwitch && writeSwitch->isVisible() && writeSwitch->height() > 0);
+        QVERIFY(!writeSwitch->isChecked());
+
+        test::ReplyHandle change = backend.on("PUT", test::permissionsPath().toUtf8(), test::replyRaw(200, "OK").held());
+        QTest::mouseClick(writeSwitch, Qt::LeftButton);
+        QTRY_VERIFY(change.isWaiting());
+        QVERIFY(page->viewModel().effectivePermissions().value(QStringLiteral("accounting.invoices.write")));
+        change.release();
+        QTRY_VERIFY(writeSwitch->isVisible());
+        QVERIFY(!writeSwitch->isChecked());
+        QVERIFY(!page->viewModel().effectivePermissions().value(QStringLiteral("accounting.invoices.write"), false));
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("permissionsError"))->isVisible());
+        QCOMPARE(backend.lastRequest().json()["permission_key"], Json("accounting.invoices.write"));
+
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("permissionsClose")), Qt::LeftButton);
+        QVERIFY(QCoro::waitFor(std::move(showing)));
+    }
+
 private:
     std::unique_ptr<test::AccountingScreenFixture> _fixture;
 };

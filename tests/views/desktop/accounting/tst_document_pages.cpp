@@ -8,6 +8,7 @@
 #include "views/desktop/accounting/documents/document_item_editor.h"
 #include "views/desktop/accounting/documents/document_lines_view.h"
 #include "views/desktop/accounting/invoices/desktop_invoices_content.h"
+#include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
 
 #include "toolkit/number_field.h"
@@ -19,6 +20,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -63,11 +65,11 @@ class TestDocumentPages final : public QObject {
 private:
     std::unique_ptr<InvoiceFixture> _fixture;
 
-    void lookups(const char *customerName = "ACME")
+    void lookups(const char *customerName = "ACME") { lookupsWith({{"id", "k1"}, {"company_name", customerName}}); }
+    void lookupsWith(const Json &customer)
     {
         FakeBackend &backend = _fixture->backend();
-        backend.on("GET", "/api/accounting/customers/list",
-                   reply(200, {{"customers", Json::array({{{"id", "k1"}, {"company_name", customerName}}})}}).repeated());
+        backend.on("GET", "/api/accounting/customers/list", reply(200, {{"customers", Json::array({customer})}}).repeated());
         backend.on("GET", "/api/accounting/units/list", reply(200, {{"units", Json::array({{{"code", "Stk"}}})}}).repeated());
         backend.on("GET", "/api/accounting/currencies/list",
                    reply(200, {{"currencies", Json::array({{{"code", "EUR"}, {"is_default", true}}})}}).repeated());
@@ -371,6 +373,55 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->viewModel().isLocked());
         QVERIFY(!finalize->isEnabled());
         QVERIFY(!child<QPushButton>(*editor, "documentSaveButton")->isEnabled());
+    }
+
+    // After a failed start there is no document: Save reports its own failure where the start's
+    // stood and sends nothing; no empty form takes the message's place.
+    void saveAfterAFailedStartKeepsTheFormAway()
+    {
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(404, Json{{"error", "Not found"}}));
+        auto editor = open("offer", QStringLiteral("d1"));
+        auto *body = child<QStackedWidget>(*editor, "documentEditorBody");
+        auto *message = child<QLabel>(*editor, "documentEditorNoDocument");
+        QCOMPARE(body->currentWidget(), message);
+        QCOMPARE(message->text(), QStringLiteral(R"(Exception: HTTP 404: {"error":"Not found"})"));
+        auto *save = child<QPushButton>(*editor, "documentSaveButton");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(message->text(), QStringLiteral("Exception: Customer is required"));
+        QTRY_VERIFY(!editor->viewModel().busy());
+        QCOMPARE(body->currentWidget(), message);
+        QVERIFY(!editor->viewModel().document());
+        for (const RecordedRequest &request : _fixture->backend().requests())
+            QVERIFY2(request.method == "GET", request.target.constData());
+    }
+
+    // The document's info blocks list the details a customer and the company have; with none they
+    // show their placeholder instead of empty lines.
+    void infoBlocksListOnlyTheDetailsThatAreThere_data()
+    {
+        QTest::addColumn<Json>("customer");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("e-mail only") << Json{{"id", "k1"}, {"company_name", "ACME"}, {"email", "a@example.com"}}
+                                     << QStringList{"Email: a@example.com"};
+        QTest::newRow("blank details") << Json{{"id", "k1"}, {"company_name", "ACME"}, {"email", " "}, {"phone", ""}}
+                                       << QStringList{"Select a customer to show details."};
+        QTest::newRow("number and VAT ID") << Json{{"id", "k1"}, {"company_name", "ACME"}, {"customer_no", 7}, {"vat_id", "DE1"}}
+                                           << QStringList{"Customer No.: 7", "VAT ID: DE1"};
+    }
+    void infoBlocksListOnlyTheDetailsThatAreThere()
+    {
+        QFETCH(Json, customer);
+        QFETCH(QStringList, lines);
+        _fixture = std::make_unique<InvoiceFixture>();
+        lookupsWith(customer);
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer")));
+        auto editor = open("offer", QStringLiteral("d1"));
+        auto *block = child<SalesInfoBlock>(*editor, "customerBlock");
+        QTRY_COMPARE(block->title(), QStringLiteral("ACME"));
+        QCOMPARE(block->shownLines(), lines);
+        // The fixture's company has a name and nothing else.
+        QCOMPARE(child<SalesInfoBlock>(*editor, "senderBlock")->shownLines(),
+                 QStringList{"Hoffmann Werkstatt GmbH"});
     }
 
     void linesBoxFollowsTheBody_data()

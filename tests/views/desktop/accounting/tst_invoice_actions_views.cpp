@@ -216,6 +216,45 @@ private Q_SLOTS:
         QVERIFY(ui.confirmations.isEmpty());
     }
 
+    // A finalize that fails after its save leaves the page titled as it was opened, without the
+    // id line; the next attempt updates the invoice the first one created.
+    void failedFinalizeKeepsTheNewInvoicePage()
+    {
+        backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
+        backend().on("POST", "/api/accounting/invoices/finalize", reply(500, {{"error", "busy"}}));
+        backend().on("PUT", "/api/accounting/invoices/update", reply(200, {{"id", "new-1"}}));
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        FakeAccountingUi ui;
+        ui.confirmAnswers = {true, true};
+        editor.setUi(&ui);
+        editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
+        editor.show();
+        auto *title = editor.findChild<QLabel *>(QStringLiteral("invoiceEditorTitle"));
+        auto *idLine = editor.findChild<QLabel *>(QStringLiteral("invoiceIdLine"));
+        auto *error = editor.findChild<QLabel *>(QStringLiteral("invoiceEditorError"));
+        auto *button = editor.findChild<QPushButton *>(QStringLiteral("finalizeButton"));
+        const auto finalizeByMenu = [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = editor.findChild<QMenu *>(QStringLiteral("invoiceFinalizeMenu"))) && menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        };
+        finalizeByMenu();
+        QTRY_COMPARE(error->text(), QStringLiteral(R"(Exception: HTTP 500: {"error":"busy"})"));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(title->text(), QStringLiteral("New invoice"));
+        QVERIFY(!idLine->isVisible());
+
+        finalizeByMenu();
+        QTRY_COMPARE(error->text(), QStringLiteral(R"(Exception: HTTP 404: {"error":"nothing"})"));
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/update").size(), 1);
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/create").size(), 1);
+        QCOMPARE(_fixture->requestsTo("accounting/invoices/update").first().json()["invoice_id"], Json("new-1"));
+        QCOMPARE(title->text(), QStringLiteral("New invoice"));
+        QVERIFY(!idLine->isVisible());
+    }
+
     // The PDF saved after finalizing prints the totals the backend gave the invoice, not figures
     // of its own from the lines (which would come out a cent higher here).
     void editorFinalizePdfPrintsTheStoredTotals()

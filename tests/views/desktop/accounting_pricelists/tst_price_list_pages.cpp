@@ -10,15 +10,19 @@
 #include "views/desktop/accounting/recurring/desktop_recurring_invoices_content.h"
 #include "views/desktop/accounting/recurring/recurring_invoice_dialog.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -123,6 +127,48 @@ private Q_SLOTS:
         QCOMPARE(error->text(), QStringLiteral(R"(Exception: HTTP 500: {"error":"kaputt"})"));
         QVERIFY(!progress->isVisible());
         QCOMPARE(page.itemsModel().rowCount(), 1);
+    }
+
+    // The items table scrolls vertically only: at any width its columns fill the viewport, the
+    // action buttons stay in sight, and a sideways wheel moves nothing.
+    void itemsTableNeverScrollsSideways_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1400;
+        QTest::newRow("narrow") << 760;
+    }
+    void itemsTableNeverScrollsSideways()
+    {
+        QFETCH(int, width);
+        backend().on("GET", kLists, reply(200, twoLists()));
+        DesktopPriceListsContent page(context(), true);
+        FakeAccountingUi ui;
+        page.setUi(&ui);
+        page.resize(width, 700);
+        page.show();
+        QTRY_COMPARE(page.controller().records().size(), 2);
+        backend().on("GET", kItems, reply(200, Json{{"items", Json::array({{{"id", "i1"}, {"name", "Montage"}, {"sku", "M-1"},
+                                                                            {"valid_from", "2026-01-01"}, {"valid_to", "2026-12-31"}}})}}));
+        QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("priceListTile_0")), Qt::LeftButton);
+        QTRY_COMPARE(page.itemsModel().rowCount(), 1);
+        QTableView *table = page.itemsTable();
+        QTRY_VERIFY(table->isVisible() && table->viewport()->width() > 0);
+        QHeaderView *columns = table->horizontalHeader();
+        QTRY_COMPARE(columns->length(), table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const int actions = PriceListItemsModel::kActionsColumn;
+        QVERIFY(columns->sectionViewportPosition(actions) + columns->sectionSize(actions) <= table->viewport()->width());
+        QVERIFY(columns->sectionSize(0) > 0);
+
+        const QPoint at = table->viewport()->rect().center();
+        QWheelEvent sideways(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(-240, 0), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &sideways);
+        QWheelEvent shifted(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::ShiftModifier,
+                            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &shifted);
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        QCOMPARE(columns->sectionViewportPosition(0), 0);
     }
 
     void pageSendsWhatTheDialogsReturn()

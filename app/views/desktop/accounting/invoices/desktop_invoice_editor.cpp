@@ -475,7 +475,7 @@ void DesktopInvoiceEditor::sync()
     setTextIfChanged(_invoiceTitle, m.title());
     fillSalesSenderBlock(_senderBlock, _context.session().selectedCompany(), t);
     _invoiceIdLine->setVisible(!m.isNew());
-    _invoiceIdLine->setText(tr("Rechnungs-ID", "Invoice ID") + QStringLiteral(": ") + m.invoiceId().value_or(QString()));
+    _invoiceIdLine->setText(tr("Rechnungs-ID", "Invoice ID") + QStringLiteral(": ") + m.openedId().value_or(QString()));
 
     showSalesTemplateChoice(_templateField, _templateHint, m.templates(), m.selectedTemplateId(), m.autoTemplateId(),
                             m.loadingTemplates());

@@ -254,6 +254,21 @@ void setTextIfChanged(QPlainTextEdit *field, const QString &text)
         field->setPlainText(text);
 }
 
+namespace {
+
+// Only the details that are there: the document variant of the block shows every line it is given.
+QStringList presentLines(const QStringList &lines)
+{
+    QStringList present;
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            present << line;
+    }
+    return present;
+}
+
+} // namespace
+
 void fillSalesCustomerBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Customer> &customer,
                             const AppLocalizations &texts)
 {
@@ -265,15 +280,14 @@ void fillSalesCustomerBlock(SalesInfoBlock *block, const std::optional<mervane_s
         fillSalesInfoBlock(block, tr("Kundendetails", "Customer details"), {}, hint);
         return;
     }
-    fillSalesInfoBlock(block, customer->displayName(),
-                       {customer->customerNo ? tr("Kundennr.", "Customer No.") + QStringLiteral(": ") +
-                                                   QString::number(*customer->customerNo)
-                                             : QString(),
-                        salesLabelled(tr("E-Mail", "Email"), customer->email),
-                        salesLabelled(tr("Telefon", "Phone"), customer->phone),
-                        salesLabelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
-                        salesLabelled(tr("Steuernr.", "Tax No."), customer->taxNumber)},
-                       hint);
+    const QStringList lines{customer->customerNo ? tr("Kundennr.", "Customer No.") + QStringLiteral(": ") +
+                                                       QString::number(*customer->customerNo)
+                                                 : QString(),
+                            salesLabelled(tr("E-Mail", "Email"), customer->email),
+                            salesLabelled(tr("Telefon", "Phone"), customer->phone),
+                            salesLabelled(tr("USt-IdNr.", "VAT ID"), customer->vatId),
+                            salesLabelled(tr("Steuernr.", "Tax No."), customer->taxNumber)};
+    fillSalesInfoBlock(block, customer->displayName(), presentLines(lines), hint);
 }
 
 void fillSalesSenderBlock(SalesInfoBlock *block, const std::optional<mervane_shared::Company> &company,
@@ -290,7 +304,8 @@ void fillSalesSenderBlock(SalesInfoBlock *block, const std::optional<mervane_sha
                << salesLabelled(tr("USt-IdNr.", "VAT ID"), company->vatId)
                << salesLabelled(tr("Steuernummer", "Tax ID"), company->taxId);
     }
-    fillSalesInfoBlock(block, tr("Von", "From"), sender, tr("Keine Firmendaten verfügbar.", "No company info available."));
+    fillSalesInfoBlock(block, tr("Von", "From"), presentLines(sender),
+                       tr("Keine Firmendaten verfügbar.", "No company info available."));
 }
 
 SalesTitleColumn salesTitleColumn(const char *titleName, const char *idLineName, SalesInfoBlock::Variant variant)

@@ -52,10 +52,17 @@ constexpr int kPriceListNameMinWidth = 180;
 
 // The name column takes what the fixed columns leave, but never less than a readable width: a
 // narrow panel scrolls the table sideways rather than squeezing the names away.
+// The items table scrolls vertically only: its columns always share the viewport's width. The
+// name takes what the others leave; on a narrow page every column but the actions gives way in
+// proportion, so the buttons stay in sight.
 class PriceListNameColumnFit final : public QObject {
 public:
     explicit PriceListNameColumnFit(QTableView *table) : QObject(table), _table(table)
     {
+        QHeaderView *columns = table->horizontalHeader();
+        for (int column = 1; column < columns->count(); ++column)
+            _designed.append(columns->sectionSize(column));
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->viewport()->installEventFilter(this);
     }
 
@@ -70,13 +77,28 @@ private:
     void fit()
     {
         QHeaderView *columns = _table->horizontalHeader();
-        int fixed = 0;
-        for (int column = 1; column < columns->count(); ++column)
-            fixed += columns->sectionSize(column);
-        columns->resizeSection(0, std::max(kPriceListNameMinWidth, _table->viewport()->width() - fixed));
+        if (_designed.size() != columns->count() - 1)
+            return;
+        const int width = _table->viewport()->width();
+        const int actions = _designed.last();
+        int others = 0;
+        for (qsizetype i = 0; i + 1 < _designed.size(); ++i)
+            others += _designed[i];
+        const bool roomy = width >= kPriceListNameMinWidth + others + actions;
+        const int shared = std::max(0, width - actions);
+        const int wanted = kPriceListNameMinWidth + others;
+        int used = 0;
+        for (qsizetype i = 0; i + 1 < _designed.size(); ++i) {
+            const int size = roomy ? _designed[i] : int(qint64(_designed[i]) * shared / std::max(1, wanted));
+            columns->resizeSection(int(i) + 1, size);
+            used += size;
+        }
+        columns->resizeSection(columns->count() - 1, actions);
+        columns->resizeSection(0, std::max(0, shared - used));
     }
 
     QTableView *_table;
+    QList<int> _designed;
 };
 
 AccountingPriceList priceListOf(const Json &record)
@@ -265,8 +287,6 @@ DesktopPriceListsContent::DesktopPriceListsContent(EngineContext &context, bool 
     _table->setShowGrid(false);
     _table->setWordWrap(false);
     _table->setFrameShape(QFrame::NoFrame);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
     // Fixed sizes: a table of thousands of items must not measure every row.
