@@ -258,6 +258,9 @@ QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
     QString country = textOf(customer, "country").trimmed().toUpper();
     if (country.isEmpty())
         country = textOf(invoice, "buyer_country").trimmed().toUpper();
+    // A VAT id opens with its member state's code, so it names the country where nothing else does.
+    if (country.isEmpty())
+        country = textOf(customer, "vat_id").trimmed().left(2).toUpper();
     if (country == accounting_store::homeCountry() || !accounting_store::isEuCountry(country))
         return {};
     return country;

@@ -278,11 +278,14 @@ private Q_SLOTS:
     void vatReturnIsWhatTheTaxAccountsMoved()
     {
         const QString domestic = newCustomer(), abroad = newCustomer("AT", "ATU12345678");
+        // No country on record: the VAT id's prefix names it.
+        const QString french = newCustomer("", "FR40303265045");
         const QDate march(2031, 3, 1);
         QVERIFY(!issued(domestic, 100000, march.addDays(4)).isEmpty());
         const QString february = issued(domestic, 50000, march.addDays(-9));
         QVERIFY(!issued(abroad, 200000, march.addDays(11), 0).isEmpty());
         QVERIFY(!issued(domestic, 30000, march.addDays(13), 0).isEmpty());
+        QVERIFY(!issued(french, 50000, march.addDays(12), 0).isEmpty());
         const DevReply storno = books().send("POST", QStringLiteral("documents/create"),
                                              {{"document",
                                                {{"doc_type", "storno"},
@@ -329,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(cents(breakdown["19"]["net"]), qint64(50000));
         QCOMPARE(cents(breakdown["19"]["tax"]), qint64(19000 - 9500 + 1234));
         QCOMPARE(cents(breakdown["0"]["net"]), qint64(30000));
-        QCOMPARE(cents(breakdown["0 (innergemeinschaftlich)"]["net"]), qint64(200000));
+        QCOMPARE(cents(breakdown["0 (innergemeinschaftlich)"]["net"]), qint64(200000 + 50000));
         QCOMPARE(cents(totals["total_tax"]), qint64(10734));
         QCOMPARE(cents(totals["input_tax"]), qint64(7600));
         QCOMPARE(cents(totals["net_tax"]), qint64(3134));
