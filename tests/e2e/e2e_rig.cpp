@@ -151,6 +151,20 @@ E2eJson EndToEndRig::getOverHttp(const QString &pathAndQuery, const QString &tok
     return E2eJson::parse(reply->readAll().toStdString(), nullptr, false);
 }
 
+E2eJson EndToEndRig::sendOverHttp(const QByteArray &method, const QString &path, const E2eJson &body, const QString &token)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(kDevPort) + path));
+    request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(_network.sendCustomRequest(request, method, QByteArray::fromStdString(body.dump())));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return nullptr;
+    if (reply->error() != QNetworkReply::NoError)
+        return nullptr;
+    return E2eJson::parse(reply->readAll().toStdString(), nullptr, false);
+}
+
 bool EndToEndRig::focusWindow(_XDisplay *display, unsigned long target)
 {
     XSetInputFocus(display, target, RevertToParent, CurrentTime);

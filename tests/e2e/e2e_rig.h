@@ -94,6 +94,8 @@ public:
     QString signInOverHttp(const QString &email, const QString &password);
     /// A GET of the development backend's API as the holder of `token`; null when it failed.
     E2eJson getOverHttp(const QString &pathAndQuery, const QString &token);
+    /// A request with a JSON body (POST, PUT, DELETE) as the holder of `token`; null when it failed.
+    E2eJson sendOverHttp(const QByteArray &method, const QString &path, const E2eJson &body, const QString &token);
 
     /// The theme chosen in the mandatory onboarding.
     enum class Theme { light, dark };

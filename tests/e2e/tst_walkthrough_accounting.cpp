@@ -143,6 +143,8 @@ private Q_SLOTS:
         _memberToken = signInOverHttp(_memberEmail, QString::fromLatin1(kDemoPassword));
         QVERIFY(!_memberToken.isEmpty());
 
+        QVERIFY(takeTheSeedsReturn());
+
         QVERIFY(launch(owner));
         QVERIFY2(signInAtLoginWindow(_server, _display, owner.window, ownerLogin, true, dark ? Theme::dark : Theme::light),
                  qPrintable(_serverLog));
@@ -360,7 +362,7 @@ private:
         QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopDocumentEditor")), qPrintable(names(hub)));
         QVERIFY(pickCustomer(hub));
         QVERIFY(fillLine(hub, QStringLiteral("documentEditorScroll"), QStringLiteral("documentItemEditor"), 0, QStringLiteral("Einbauschrank nach Maß"),
-                         QStringLiteral("1"), QStringLiteral("1850,00"), QStringLiteral("19")));
+                         QStringLiteral("1"), QStringLiteral("1850.00"), QStringLiteral("19")));
         saveStep(_display, QStringLiteral("acc-offer-editor"));
         QVERIFY(clickWidget(hub, QStringLiteral("documentSaveButton")));
         const QString customerId = textOf(customerNamed(kCustomer), "id");
@@ -685,8 +687,16 @@ private:
     }
 
     // A tax period with the dialog's proposal (this year, monthly, number 1); the VAT return
-    // generated for it adds up, to the cent, the domestic invoices issued in it that no storno
-    // cancelled (the walk's own invoice, cancelled, is not among them), and is submitted with a reference.
+    // generated for it is what the year's postings on the revenue and tax accounts say, and is
+    // submitted with a reference. The year also holds the seed's sales, so the figures are the
+    // return the seed alone gave (taken before the walk booked anything) moved by the walk's own
+    // bookings, worked out by hand:
+    // - the invoice of today adds one document: net 60.02 (59.97 at 19 % and 0.05 at 7 %), tax
+    //   11.39 (11.39 and 0.00), gross 71.41. Its storno was left a draft in the editor, and only
+    //   a final storno reverses a posting, so the sale stands;
+    // - the supplier's invoice (17.29 input tax on 91.00) is only saved, a draft, and a draft
+    //   posts nothing: the input tax stays the seed's; its payment moves money, no tax;
+    // - the cash deposit, the opening balance of next year and the machine touch no tax account.
     void fileTheVatReturn(Hub &hub)
     {
         const auto periods = [this] {
@@ -707,23 +717,11 @@ private:
         QCOMPARE(first, QDate(QDate::currentDate().year(), 1, 1));
         QCOMPARE(last, QDate(QDate::currentDate().year(), 12, 31));
 
-        qint64 net = 0, tax = 0, gross = 0;
-        int documents = 0;
-        const E2eJson invoices = listOf(companyGet(QStringLiteral("accounting/invoices/list"), QStringLiteral("limit=500")), "invoices");
-        const QStringList issued{QStringLiteral("final"), QStringLiteral("sent"), QStringLiteral("paid"), QStringLiteral("overdue")};
-        for (const E2eJson &invoice : invoices) {
-            const QDate day = QDate::fromString(textOf(invoice, "issued_date").left(10), Qt::ISODate);
-            if (!issued.contains(textOf(invoice, "status")) || invoice.value("has_storno", false) || day < first || day > last)
-                continue;
-            // Sales to private buyers in other member states go through the OSS, not this return.
-            const QString country = textOf(invoice, "buyer_country").trimmed().toUpper();
-            if (!country.isEmpty() && country != QStringLiteral("DE"))
-                continue;
-            ++documents;
-            net += centsOf(invoice, "total_net");
-            tax += centsOf(invoice, "total_tax");
-            gross += centsOf(invoice, "total_gross");
-        }
+        const E2eJson &seed = _seedReturn;
+        const qint64 net = centsOf(seed, "total_net") + 6002, tax = centsOf(seed, "total_tax") + 1139;
+        const qint64 gross = centsOf(seed, "total_gross") + 7141;
+        const qint64 inputTax = centsOf(seed, "input_tax");
+        const int documents = seed.value("document_count", -1) + 1;
         QVERIFY(invoiceOf(kCustomer).value("has_storno", false));
 
         QVERIFY(openPage(hub, QStringLiteral("vatReturns"), QStringLiteral("vatReturnsView")));
@@ -749,6 +747,8 @@ private:
         QCOMPARE(centsOf(totals, "total_tax"), tax);
         QCOMPARE(centsOf(totals, "total_gross"), gross);
         QCOMPARE(totals.value("document_count", -1), documents);
+        QCOMPARE(centsOf(totals, "input_tax"), inputTax);
+        QCOMPARE(centsOf(totals, "net_tax"), tax - inputTax);
         QCOMPARE(textOf(generated, "status"), QStringLiteral("draft"));
         // Its row: period, status, currency, documents, net, tax, gross.
         const QString shown = QStringLiteral("%1 | Draft | EUR | %2 | %3 | %4 | %5")
@@ -1199,6 +1199,38 @@ private:
                            _ownerToken);
     }
 
+    /// The totals of a return of this year as the seed alone gives them, through a period and a
+    /// return of its own that are deleted again.
+    bool takeTheSeedsReturn()
+    {
+        const int year = QDate::currentDate().year();
+        const E2eJson period = sendOverHttp("POST", QStringLiteral("accounting/tax-periods/create"),
+                                            {{"company_id", _companyId.toStdString()},
+                                             {"tax_period",
+                                              {{"period_type", "yearly"},
+                                               {"period_year", year},
+                                               {"period_no", 1},
+                                               {"date_from", QDate(year, 1, 1).toString(Qt::ISODate).toStdString()},
+                                               {"date_to", QDate(year, 12, 31).toString(Qt::ISODate).toStdString()}}}},
+                                            _ownerToken);
+        const std::string periodId = textOf(period.value("tax_period", E2eJson::object()), "id").toStdString();
+        const E2eJson generated = sendOverHttp("POST", QStringLiteral("accounting/vat-returns/generate"),
+                                               {{"company_id", _companyId.toStdString()}, {"tax_period_id", periodId}}, _ownerToken);
+        const E2eJson vatReturn = generated.is_object() ? generated.value("vat_return", E2eJson::object()) : E2eJson::object();
+        _seedReturn = vatReturn.value("totals", E2eJson::object());
+        const bool removed =
+            !sendOverHttp("DELETE", QStringLiteral("accounting/vat-returns/delete"),
+                          {{"company_id", _companyId.toStdString()}, {"vat_return_id", textOf(vatReturn, "id").toStdString()}},
+                          _ownerToken)
+                 .is_null()
+            && !sendOverHttp("DELETE", QStringLiteral("accounting/tax-periods/delete"),
+                             {{"company_id", _companyId.toStdString()}, {"tax_period_id", periodId}}, _ownerToken)
+                    .is_null();
+        if (!removed || centsOf(_seedReturn, "total_net") < 0)
+            qWarning("no return of the seed: %s", generated.dump().c_str());
+        return removed && centsOf(_seedReturn, "total_net") >= 0 && centsOf(_seedReturn, "input_tax") >= 0;
+    }
+
     E2eJson customerNamed(const QString &name)
     {
         for (const E2eJson &customer : listOf(companyGet(QStringLiteral("accounting/customers/list")), "customers"))
@@ -1247,6 +1279,7 @@ private:
     QString _companyId;
     QString _entryId;
     QString _themeName;
+    E2eJson _seedReturn;
 };
 
 QTEST_GUILESS_MAIN(TestWalkthroughAccounting)

@@ -10,12 +10,14 @@
 #include "devserver/modules/accounting/exact_amount.h"
 #include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/modules/accounting/ledger_postings.h"
+#include "devserver/modules/accounting/vat_basis.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <map>
 
 namespace devserver::accounting_financial_reports {
@@ -196,7 +198,12 @@ Json balanceSheet(const ApiCall &call)
     qint64 assets = 0, liabilities = 0, equity = 0, result = 0;
     for (const AccountSums &sums :
          accountSums(call.store, companyId, QStringLiteral("0000-01-01"), asOf.toString(Qt::ISODate))) {
-        const QString type = sums.type.value_or(QString());
+        QString type = sums.type.value_or(QString());
+        // The bank clearing account holds money booked on one side and not yet on the other:
+        // it stands on the side its balance falls, money received and not yet assigned among
+        // the liabilities rather than as a negative asset.
+        if (sums.accountNo == QLatin1String(accounting_postings::kBankClearingAccountNo) && sums.credit > sums.debit)
+            type = QStringLiteral("liability");
         qint64 balance = 0;
         if (type == QLatin1String("asset")) {
             balance = sums.debit - sums.credit;
@@ -451,17 +458,23 @@ void postSeededDocuments(Store &store, const QString &companyId)
     }
     for (const Json &transaction : DocumentStore(store.db(), QStringLiteral("bank-transactions")).list(companyId))
         postBankTransaction(store, companyId, transaction);
-    QHash<QString, QList<Json>> allocated;
-    for (Json &allocation : DocumentStore(store.db(), QStringLiteral("supplier-payment-allocations")).list(companyId))
-        allocated[textOf(allocation, "payment_id")].append(std::move(allocation));
-    for (const Json &payment : DocumentStore(store.db(), QStringLiteral("payments")).list(companyId))
-        postSupplierPayment(store, companyId, payment, allocated.value(textOf(payment, "id")));
+    // Oldest first, as they were paid: each settles what the ones before it left open.
+    QList<Json> payments = DocumentStore(store.db(), QStringLiteral("payments")).list(companyId);
+    std::stable_sort(payments.begin(), payments.end(),
+                     [](const Json &a, const Json &b) { return textOf(a, "paid_at") < textOf(b, "paid_at"); });
+    for (const Json &payment : payments)
+        repostPayment(store, companyId, textOf(payment, "id"));
+    for (const Json &transfer : DocumentStore(store.db(), QStringLiteral("transfers")).list(companyId))
+        postTransfer(store, companyId, transfer);
 }
 
 void seed(Store &store, const DemoCompany &demo)
 {
-    postSeededDocuments(store, demo.companyId);
-    postSeededDocuments(store, demo.secondCompanyId);
+    for (const QString &companyId : {demo.companyId, demo.secondCompanyId}) {
+        postSeededDocuments(store, companyId);
+        // The seeded returns, the submitted one too, give what the seeded books say.
+        accounting_store::refreshReturns(store, companyId, true);
+    }
 }
 
 const bool registered = registerDevModule({

@@ -185,6 +185,15 @@ Json writeAsset(Store &store, const QString &companyId, const QString &id, const
     if (months == sent.end() || !months->is_number_integer() || months->get<long long>() <= 0 ||
         months->get<long long>() > 1200)
         badRequest("useful_life_months", "must be a whole number from 1 to 1200");
+    // A salvage value above the cost would depreciate backwards, raising the asset every month.
+    if (assetCents(assetNumber(sent, "salvage_value")) > assetCents(assetNumber(sent, "acquisition_cost")))
+        badRequest("salvage_value", "must not exceed acquisition_cost");
+    // The asset number names one asset of the company in the register and on its postings.
+    Statement taken = store.db().prepare(
+        "SELECT 1 FROM fixed_assets WHERE company_id = ?1 AND asset_no = ?2 AND id <> ?3 LIMIT 1");
+    taken.bind(1, companyId).bind(2, assetNo).bind(3, id);
+    if (taken.step())
+        throw ApiFailure(409, "Die Anlagennummer ist bereits vergeben");
     const auto active = sent.find("active");
     Statement write = store.db().prepare(
         "INSERT INTO fixed_assets (id, company_id, asset_no, name, description, acquisition_date, "

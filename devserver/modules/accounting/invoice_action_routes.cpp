@@ -153,6 +153,11 @@ Json removeInvoice(const ApiCall &call)
     const Json invoice = storedInvoice(call.store, companyId, invoiceId);
     if (!isUnlockedDraftInvoice(invoice) || invoice.value("has_storno", false))
         throw ApiFailure(409, "Only unlocked drafts can be deleted");
+    // A schedule runs from its template; without it every later run would fail.
+    for (const Json &schedule : DocumentStore(call.store.db(), QStringLiteral("recurring-invoices")).list(companyId)) {
+        if (textOf(schedule, "template_document_id") == invoiceId)
+            throw ApiFailure(409, "Der Entwurf ist Vorlage einer wiederkehrenden Rechnung");
+    }
     invoiceDocuments(call.store).remove(companyId, invoiceId);
     return {{"deleted", true}};
 }

@@ -4,12 +4,14 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/modules/accounting/vat_basis.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +56,10 @@ constexpr PostingAccount kOtherRateOutputVat{"1779", "Umsatzsteuer andere Sätze
 constexpr PostingAccount kOtherRateInputVat{"1570", "Abziehbare Vorsteuer", "asset"};
 constexpr PostingAccount kTaxFreeRevenue{"8200", "Erlöse steuerfrei", "revenue"};
 constexpr PostingAccount kIntraCommunityRevenue{"8125", "Steuerfreie innergemeinschaftliche Lieferungen", "revenue"};
+// Sales taxed in the customer's member state are declared through the OSS, apart from the
+// domestic return's accounts.
+constexpr PostingAccount kOssRevenue{"8320", "Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen", "revenue"};
+constexpr PostingAccount kOssOutputVat{"1767", "Umsatzsteuer OSS", "liability"};
 
 const RateAccounts *rateAccountsOf(double rate)
 {
@@ -205,13 +211,19 @@ QList<Line> postedLines(Store &store, const QString &companyId, const QString &s
     return lines;
 }
 
-PostingAccount bankAccountOf(Store &store, const QString &companyId, const Json &transaction)
+const PostingAccount &moneyAccountOf(Store &store, const QString &companyId, const QString &paymentAccountId)
 {
     const std::optional<Json> account =
-        DocumentStore(store.db(), QStringLiteral("payment-accounts")).get(companyId, textOf(transaction, "payment_account_id"));
-    if (account && textOf(*account, "method") == QLatin1String("cash"))
+        DocumentStore(store.db(), QStringLiteral("payment-accounts")).get(companyId, paymentAccountId);
+    if (account && (textOf(*account, "method") == QLatin1String("cash") ||
+                    textOf(*account, "ledger_account_no").trimmed() == QLatin1String(kCash.no)))
         return kCash;
     return kBank;
+}
+
+PostingAccount bankAccountOf(Store &store, const QString &companyId, const Json &transaction)
+{
+    return moneyAccountOf(store, companyId, textOf(transaction, "payment_account_id"));
 }
 
 } // namespace
@@ -246,6 +258,9 @@ QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
     QString country = textOf(customer, "country").trimmed().toUpper();
     if (country.isEmpty())
         country = textOf(invoice, "buyer_country").trimmed().toUpper();
+    // A VAT id opens with its member state's code, so it names the country where nothing else does.
+    if (country.isEmpty())
+        country = textOf(customer, "vat_id").trimmed().left(2).toUpper();
     if (country == accounting_store::homeCountry() || !accounting_store::isEuCountry(country))
         return {};
     return country;
@@ -253,9 +268,10 @@ QString intraCommunityCountryOf(const Json &customer, const Json &invoice)
 
 bool isPostingSource(const QString &sourceType)
 {
-    constexpr const char *kinds[] = {kInvoiceSource,     kInvoicePaymentSource,  kStornoSource,     kBankTransactionSource,
-                                     kCreditNoteSource,  kSupplierPaymentSource, "supplier_invoice", "supplier_credit_note",
-                                     "expense"};
+    constexpr const char *kinds[] = {kInvoiceSource,         kInvoicePaymentSource,  kStornoSource,
+                                     kBankTransactionSource, kCreditNoteSource,      kSupplierPaymentSource,
+                                     kCustomerPaymentSource, kPaymentSource,         kTransferSource,
+                                     "supplier_invoice",     "supplier_credit_note", "expense"};
     return std::any_of(std::begin(kinds), std::end(kinds),
                        [&sourceType](const char *kind) { return sourceType == QLatin1String(kind); });
 }
@@ -281,6 +297,7 @@ void postSale(Store &store, const QString &companyId, const Json &document, Entr
     const QString number = textOf(document, "number");
     const std::optional<Json> customer = customerOf(store, companyId, document);
     const bool intraCommunity = customer && !intraCommunityCountryOf(*customer, document).isEmpty();
+    const bool oss = !accounting_store::ossCountryOfSale(customer.value_or(Json::object()), document).isEmpty();
     const QList<RateShare> shares = rateSharesOf(document);
     qint64 receivable = 0;
     for (const RateShare &share : shares)
@@ -289,12 +306,14 @@ void postSale(Store &store, const QString &companyId, const Json &document, Entr
     for (const RateShare &share : shares) {
         const RateAccounts *accounts = share.rate ? rateAccountsOf(*share.rate) : nullptr;
         const bool taxFree = share.rate && *share.rate == 0;
-        const PostingAccount &revenue = accounts ? accounts->revenue
-                                        : taxFree ? (intraCommunity ? kIntraCommunityRevenue : kTaxFreeRevenue)
-                                                  : kOtherRateRevenue;
+        const PostingAccount &revenue = oss && !taxFree ? kOssRevenue
+                                        : accounts      ? accounts->revenue
+                                        : taxFree       ? (intraCommunity ? kIntraCommunityRevenue : kTaxFreeRevenue)
+                                                        : kOtherRateRevenue;
+        const PostingAccount &outputVat = oss ? kOssOutputVat : accounts ? accounts->outputVat : kOtherRateOutputVat;
         addLine(store, companyId, entry, revenue, -sign * share.net, text, share.rate);
-        addLine(store, companyId, entry, accounts ? accounts->outputVat : kOtherRateOutputVat, -sign * share.tax,
-                QStringLiteral("USt %1").arg(number).trimmed(), share.rate);
+        addLine(store, companyId, entry, outputVat, -sign * share.tax, QStringLiteral("USt %1").arg(number).trimmed(),
+                share.rate);
     }
     writeEntry(store, companyId, entry);
 }
@@ -319,53 +338,296 @@ void postCreditNote(Store &store, const QString &companyId, const Json &creditNo
     postSale(store, companyId, creditNote, std::move(entry), QStringLiteral("Gutschrift %1").arg(number).trimmed(), -1);
 }
 
-void postSupplierPayment(Store &store, const QString &companyId, const Json &payment, const QList<Json> &allocations)
+// How a recorded payment posts (source "supplier_payment", "customer_payment" or "payment"):
+// - The money side is the payment account's ledger account (the bank when none is named); the
+//   part that reconciliation matches tie to statement lines goes to the bank clearing account
+//   instead, since the line booked the bank against it already (all of it for a payment booked
+//   from a statement line).
+// - Outgoing to a supplier: payables are debited per allocation under the allocated document's
+//   id (credited for a credit note, whose credit the payment uses up), the rest under the
+//   payment's own id.
+// - Incoming from a customer: receivables are credited per invoice the payment settles. The
+//   payment settles the invoice whose number its reference names first, then the customer's
+//   other open invoices, oldest due first, each up to what it still owes. Whatever is left,
+//   a payment naming a customer but no invoice or one larger than all it owes, stays on the
+//   receivables account as the customer's credit under the payment's own id; the aged
+//   receivables list it as such, so they and the balance sheet agree.
+// - A payment naming neither party is booked against the bank clearing account, where it
+//   waits for its counterpart like an unmatched statement line.
+void postPayment(Store &store, const QString &companyId, const Json &payment, const QList<Json> &allocations,
+                 const QList<InvoiceShare> &invoiceShares, qint64 matchedCents)
 {
     const QString paymentId = textOf(payment, "id");
-    if (textOf(payment, "direction") != QLatin1String("out") || textOf(payment, "supplier_id").isEmpty()) {
-        removePosting(store, companyId, QString::fromLatin1(kSupplierPaymentSource), paymentId);
-        return;
-    }
+    removePaymentPosting(store, companyId, paymentId);
+    const bool incoming = textOf(payment, "direction") == QLatin1String("in");
+    const QString supplierId = textOf(payment, "supplier_id"), customerId = textOf(payment, "customer_id");
     const qint64 amount = centsOf(payment.value("amount", Json()));
     const QString text = textOf(payment, "reference").isEmpty() ? textOf(payment, "counterparty_name")
                                                                  : textOf(payment, "reference");
     QDate day = dayOf(payment, "paid_at");
     if (!day.isValid())
         day = QDate::currentDate();
-    Entry entry{QString::fromLatin1(kSupplierPaymentSource), paymentId, day,
-                QStringLiteral("Zahlungsausgang %1").arg(textOf(payment, "counterparty_name")).trimmed(), paymentId, {}};
-    // A payment booked from a statement line: the line moved the bank already.
-    const PostingAccount &money =
-        textOf(payment, "bank_transaction_id").isEmpty() ? bankAccountOf(store, companyId, payment) : kBankClearing;
-    ensureAccount(store, companyId, kPayables);
-    qint64 allocated = 0;
-    QList<Line> payables;
-    for (const Json &allocation : allocations) {
-        // A share on a credit note uses up the supplier's credit instead of settling a debt.
-        const std::optional<Json> document = DocumentStore(store.db(), QStringLiteral("purchase-documents"))
-                                                 .get(companyId, textOf(allocation, "purchase_document_id"));
-        const bool credit = document && textOf(*document, "doc_type") == QLatin1String("supplier_credit_note");
-        const qint64 share = (credit ? -1 : 1) * centsOf(allocation.value("amount", Json()));
-        allocated += share;
-        if (share != 0)
-            payables.append({QString::fromUtf8(kPayables.no), share, text, std::nullopt,
-                             textOf(allocation, "purchase_document_id")});
+    const char *source = !incoming && !supplierId.isEmpty() ? kSupplierPaymentSource
+                         : incoming && !customerId.isEmpty() ? kCustomerPaymentSource
+                                                             : kPaymentSource;
+    Entry entry{QString::fromLatin1(source), paymentId, day,
+                QStringLiteral("%1 %2")
+                    .arg(incoming ? QStringLiteral("Zahlungseingang") : QStringLiteral("Zahlungsausgang"),
+                         textOf(payment, "counterparty_name"))
+                    .trimmed(),
+                paymentId, {}};
+    // Money in is a debit of the money side, money out a credit.
+    const qint64 sign = incoming ? 1 : -1;
+    const qint64 viaClearing =
+        textOf(payment, "bank_transaction_id").isEmpty() ? std::clamp<qint64>(matchedCents, 0, amount) : amount;
+    addLine(store, companyId, entry, bankAccountOf(store, companyId, payment), sign * (amount - viaClearing), text);
+    addLine(store, companyId, entry, kBankClearing, sign * viaClearing, text);
+    if (!incoming && !supplierId.isEmpty()) {
+        ensureAccount(store, companyId, kPayables);
+        qint64 allocated = 0;
+        for (const Json &allocation : allocations) {
+            // A share on a credit note uses up the supplier's credit instead of settling a debt.
+            const std::optional<Json> document = DocumentStore(store.db(), QStringLiteral("purchase-documents"))
+                                                     .get(companyId, textOf(allocation, "purchase_document_id"));
+            const bool credit = document && textOf(*document, "doc_type") == QLatin1String("supplier_credit_note");
+            const qint64 share = (credit ? -1 : 1) * centsOf(allocation.value("amount", Json()));
+            allocated += share;
+            if (share != 0)
+                entry.lines.append({QString::fromUtf8(kPayables.no), share, text, std::nullopt,
+                                    textOf(allocation, "purchase_document_id")});
+        }
+        if (amount - allocated != 0)
+            entry.lines.append({QString::fromUtf8(kPayables.no), amount - allocated, text, std::nullopt, paymentId});
+    } else if (incoming && !customerId.isEmpty()) {
+        ensureAccount(store, companyId, kReceivables);
+        qint64 settled = 0;
+        for (const InvoiceShare &share : invoiceShares) {
+            settled += share.cents;
+            if (share.cents != 0)
+                entry.lines.append(
+                    {QString::fromUtf8(kReceivables.no), -share.cents, text, std::nullopt, share.invoiceId});
+        }
+        if (amount - settled != 0)
+            entry.lines.append({QString::fromUtf8(kReceivables.no), -(amount - settled), text, std::nullopt, paymentId});
+    } else {
+        addLine(store, companyId, entry, kBankClearing, -sign * amount, text);
     }
-    if (amount - allocated != 0)
-        payables.append({QString::fromUtf8(kPayables.no), amount - allocated, text, std::nullopt, paymentId});
-    entry.lines = payables;
-    addLine(store, companyId, entry, money, -amount, text);
+    // Clearing against clearing nets to nothing: such lines are left out.
+    qint64 clearing = 0;
+    for (const Line &line : entry.lines)
+        clearing += line.accountNo == QLatin1String(kBankClearing.no) ? line.amount : 0;
+    entry.lines.removeIf([](const Line &line) { return line.accountNo == QLatin1String(kBankClearing.no); });
+    if (clearing != 0)
+        entry.lines.append({QString::fromUtf8(kBankClearing.no), clearing, text, std::nullopt});
     writeEntry(store, companyId, entry);
+}
+
+namespace {
+
+DocumentStore collectionOf(Store &store, const char *name)
+{
+    return DocumentStore(store.db(), QString::fromLatin1(name));
+}
+
+bool isOpenInvoice(const Json &invoice)
+{
+    const QString status = textOf(invoice, "status");
+    return (status == QLatin1String("final") || status == QLatin1String("sent") || status == QLatin1String("overdue")) &&
+           !invoice.value("has_storno", false) && !textOf(invoice, "number").isEmpty();
+}
+
+/// The customer's open invoices in the order a payment settles them: the one its reference
+/// names first, then by due date, issue date and number.
+QList<Json> invoicesToSettle(Store &store, const QString &companyId, const Json &payment)
+{
+    const QString customerId = textOf(payment, "customer_id"), reference = textOf(payment, "reference");
+    QList<Json> open;
+    for (Json &invoice : collectionOf(store, "invoices").list(companyId)) {
+        if (textOf(invoice, "customer_id") == customerId && isOpenInvoice(invoice))
+            open.append(std::move(invoice));
+    }
+    const auto named = [&reference](const Json &invoice) {
+        return !reference.isEmpty() && reference.contains(textOf(invoice, "number"), Qt::CaseInsensitive);
+    };
+    std::stable_sort(open.begin(), open.end(), [&](const Json &a, const Json &b) {
+        if (named(a) != named(b))
+            return named(a);
+        const auto key = [](const Json &invoice) {
+            const QString due = textOf(invoice, "due_date").left(10);
+            return QStringList{due.isEmpty() ? textOf(invoice, "issued_date").left(10) : due,
+                               textOf(invoice, "issued_date").left(10), textOf(invoice, "number")};
+        };
+        return key(a) < key(b);
+    });
+    return open;
+}
+
+qint64 matchedCentsOf(Store &store, const QString &companyId, const QString &paymentId)
+{
+    qint64 matched = 0;
+    for (const Json &match : collectionOf(store, "bank-reconciliation-matches").list(companyId)) {
+        if (textOf(match, "payment_id") == paymentId)
+            matched += std::llabs(centsOf(match.value("matched_amount", Json())));
+    }
+    return matched;
+}
+
+} // namespace
+
+void repostPayment(Store &store, const QString &companyId, const QString &paymentId)
+{
+    QList<QString> touched;
+    for (const InvoiceShare &share : invoiceSharesOf(store, companyId, paymentId))
+        touched.append(share.invoiceId);
+    removePaymentPosting(store, companyId, paymentId);
+    // The invoices it settled owe again before it settles anew.
+    for (const QString &invoiceId : touched)
+        refreshInvoiceSettlement(store, companyId, invoiceId, QDate::currentDate());
+    const std::optional<Json> payment = collectionOf(store, "payments").get(companyId, paymentId);
+    QDate day;
+    if (payment) {
+        day = dayOf(*payment, "paid_at").isValid() ? dayOf(*payment, "paid_at") : QDate::currentDate();
+        QList<Json> allocations;
+        for (Json &allocation : collectionOf(store, "supplier-payment-allocations").list(companyId)) {
+            if (textOf(allocation, "payment_id") == paymentId)
+                allocations.append(std::move(allocation));
+        }
+        QList<InvoiceShare> shares;
+        if (textOf(*payment, "direction") == QLatin1String("in") && !textOf(*payment, "customer_id").isEmpty()) {
+            // The shares come from what each invoice still owes without this payment.
+            qint64 left = centsOf(payment->value("amount", Json()));
+            for (const Json &invoice : invoicesToSettle(store, companyId, *payment)) {
+                if (left <= 0)
+                    break;
+                const qint64 owed = receivableOf(store, companyId, textOf(invoice, "id"));
+                if (owed <= 0)
+                    continue;
+                const qint64 share = std::min(owed, left);
+                shares.append({textOf(invoice, "id"), share});
+                left -= share;
+                if (!touched.contains(textOf(invoice, "id")))
+                    touched.append(textOf(invoice, "id"));
+            }
+        }
+        postPayment(store, companyId, *payment, allocations, shares, matchedCentsOf(store, companyId, paymentId));
+    }
+    for (const QString &invoiceId : touched)
+        refreshInvoiceSettlement(store, companyId, invoiceId, day.isValid() ? day : QDate::currentDate());
+}
+
+void refreshInvoiceSettlement(Store &store, const QString &companyId, const QString &invoiceId, const QDate &paidOn)
+{
+    DocumentStore invoices = collectionOf(store, "invoices");
+    std::optional<Json> invoice = invoices.get(companyId, invoiceId);
+    if (!invoice)
+        return;
+    const QString status = textOf(*invoice, "status");
+    const qint64 shares = paymentSharesOf(store, companyId, invoiceId);
+    const bool paidByHand = status == QLatin1String("paid") &&
+                            !postedLines(store, companyId, QString::fromLatin1(kInvoicePaymentSource), invoiceId).isEmpty();
+    if (paidByHand) {
+        // Marked paid: the receipt by hand takes what the payments leave.
+        postInvoicePayment(store, companyId, *invoice, dayOf(*invoice, "paid_at").isValid() ? dayOf(*invoice, "paid_at") : paidOn);
+        return;
+    }
+    if (!textOf(*invoice, "paid_by_bank_transaction_id").isEmpty())
+        return; // a statement line settled it whole
+    const auto setPaidAmount = [&] {
+        if (shares != 0)
+            (*invoice)["paid_amount"] = accounting_ledger::ledgerLineAmount(shares);
+        else
+            invoice->erase("paid_amount");
+    };
+    if (status == QLatin1String("paid") && invoice->value("paid_by_payments", false)) {
+        if (receivableOf(store, companyId, invoiceId) > 0) {
+            const QString before = textOf(*invoice, "unpaid_status");
+            (*invoice)["status"] = str(before.isEmpty() ? QStringLiteral("sent") : before);
+            for (const char *key : {"paid_at", "unpaid_status", "paid_by_payments"})
+                invoice->erase(key);
+        }
+        setPaidAmount();
+    } else if (isOpenInvoice(*invoice)) {
+        setPaidAmount();
+        if (shares > 0 && receivableOf(store, companyId, invoiceId) <= 0) {
+            (*invoice)["unpaid_status"] = (*invoice)["status"];
+            (*invoice)["status"] = "paid";
+            (*invoice)["paid_at"] = str(paidOn.toString(Qt::ISODate));
+            (*invoice)["paid_by_payments"] = true;
+        }
+    } else {
+        setPaidAmount();
+    }
+    invoices.put(companyId, invoiceId, *invoice);
+}
+
+void removePaymentPosting(Store &store, const QString &companyId, const QString &paymentId)
+{
+    for (const char *source : {kSupplierPaymentSource, kCustomerPaymentSource, kPaymentSource})
+        removePosting(store, companyId, QString::fromLatin1(source), paymentId);
+}
+
+void postTransfer(Store &store, const QString &companyId, const Json &transfer)
+{
+    const QString id = textOf(transfer, "id");
+    const qint64 amount = centsOf(transfer.value("amount", Json()));
+    QDate day = dayOf(transfer, "value_date");
+    if (!day.isValid())
+        day = QDate::currentDate();
+    const QString text = textOf(transfer, "reference").isEmpty() ? QStringLiteral("Umbuchung") : textOf(transfer, "reference");
+    Entry entry{QString::fromLatin1(kTransferSource), id, day, QStringLiteral("Umbuchung zwischen Zahlungskonten"),
+                std::nullopt, {}};
+    const PostingAccount &to = moneyAccountOf(store, companyId, textOf(transfer, "to_payment_account_id"));
+    const PostingAccount &from = moneyAccountOf(store, companyId, textOf(transfer, "from_payment_account_id"));
+    addLine(store, companyId, entry, to, amount, text);
+    addLine(store, companyId, entry, from, -amount, text);
+    writeEntry(store, companyId, entry);
+}
+
+QString ledgerAccountNoOf(Store &store, const QString &companyId, const QString &paymentAccountId)
+{
+    return QString::fromUtf8(moneyAccountOf(store, companyId, paymentAccountId).no);
+}
+
+qint64 receivableOf(Store &store, const QString &companyId, const QString &documentId)
+{
+    Statement sum = store.db().prepare(
+        "SELECT COALESCE(SUM(debit_cents - credit_cents), 0) FROM ledger_lines WHERE company_id = ?1 AND "
+        "account_no = ?2 AND document_id = ?3");
+    sum.bind(1, companyId).bind(2, QString::fromUtf8(kReceivables.no)).bind(3, documentId);
+    return sum.step() ? sum.integer(0) : 0;
+}
+
+qint64 paymentSharesOf(Store &store, const QString &companyId, const QString &invoiceId)
+{
+    Statement sum = store.db().prepare(
+        "SELECT COALESCE(SUM(l.credit_cents - l.debit_cents), 0) FROM ledger_lines l JOIN ledger_entries e ON "
+        "e.id = l.entry_id WHERE l.company_id = ?1 AND l.account_no = ?2 AND l.document_id = ?3 AND "
+        "e.source_type = ?4");
+    sum.bind(1, companyId).bind(2, QString::fromUtf8(kReceivables.no)).bind(3, invoiceId);
+    sum.bind(4, QString::fromLatin1(kCustomerPaymentSource));
+    return sum.step() ? sum.integer(0) : 0;
+}
+
+QList<InvoiceShare> invoiceSharesOf(Store &store, const QString &companyId, const QString &paymentId)
+{
+    Statement rows = store.db().prepare(
+        "SELECT l.document_id, SUM(l.credit_cents - l.debit_cents) FROM ledger_lines l JOIN ledger_entries e ON "
+        "e.id = l.entry_id WHERE l.company_id = ?1 AND l.account_no = ?2 AND e.source_type = ?3 AND "
+        "e.source_id = ?4 AND l.document_id <> ?4 GROUP BY l.document_id");
+    rows.bind(1, companyId).bind(2, QString::fromUtf8(kReceivables.no));
+    rows.bind(3, QString::fromLatin1(kCustomerPaymentSource)).bind(4, paymentId);
+    QList<InvoiceShare> shares;
+    while (rows.step())
+        shares.append({rows.optionalText(0).value_or(QString()), rows.integer(1)});
+    return shares;
 }
 
 void postInvoicePayment(Store &store, const QString &companyId, const Json &invoice, const QDate &paidOn)
 {
     const QString invoiceId = textOf(invoice, "id");
-    qint64 open = 0;
-    for (const Line &line : postedLines(store, companyId, QString::fromLatin1(kInvoiceSource), invoiceId)) {
-        if (line.accountNo == QLatin1String(kReceivables.no))
-            open += line.amount;
-    }
+    // What the invoice still owes after its other settlements (shares of payments).
+    removePosting(store, companyId, QString::fromLatin1(kInvoicePaymentSource), invoiceId);
+    const qint64 open = std::max<qint64>(receivableOf(store, companyId, invoiceId), 0);
     const QString text = QStringLiteral("Zahlung %1").arg(textOf(invoice, "number")).trimmed();
     Entry entry{QString::fromLatin1(kInvoicePaymentSource), invoiceId, paidOn,
                 QStringLiteral("Zahlungseingang %1").arg(textOf(invoice, "buyer_name")).trimmed(), invoiceId, {}};

@@ -88,11 +88,10 @@ qint64 cents(const Json &value)
     return accounting_postings::centsOf(value);
 }
 
-/// Books the payment as it stands now with its allocations; the caller holds the transaction.
+/// Books the payment as it stands now; the caller holds the transaction.
 void repostPayment(Store &store, const QString &companyId, const QString &paymentId)
 {
-    if (const std::optional<Json> payment = payments(store).get(companyId, paymentId))
-        accounting_postings::postSupplierPayment(store, companyId, *payment, allocationsOf(store, companyId, paymentId));
+    accounting_postings::repostPayment(store, companyId, paymentId);
 }
 
 // ---- payments
@@ -116,6 +115,11 @@ void checkPayment(Store &store, const QString &companyId, const Json &payment)
     const QString supplier = textOf(payment, "supplier_id");
     if (direction == QLatin1String("out") && !supplier.isEmpty() && !collectionOf(store, "suppliers").get(companyId, supplier))
         badRequest("supplier_id", "names no supplier of this company");
+    const QString customer = textOf(payment, "customer_id");
+    if (direction == QLatin1String("in") && !customer.isEmpty() && !collectionOf(store, "customers").get(companyId, customer))
+        badRequest("customer_id", "names no customer of this company");
+    if (payment.contains("paid_at") && !QDate::fromString(textOf(payment, "paid_at").left(10), Qt::ISODate).isValid())
+        badRequest("paid_at", "must be an ISO-8601 date or date-time");
 }
 
 Json listPayments(const ApiCall &call)
@@ -207,8 +211,8 @@ Json deletePayment(const ApiCall &call)
                 allocated.remove(companyId, textOf(allocation, "id"));
         }
         payments(call.store).remove(companyId, id);
-        accounting_postings::removePosting(call.store, companyId,
-                                           QString::fromLatin1(accounting_postings::kSupplierPaymentSource), id);
+        // Without the payment its posting goes and the invoices it settled owe again.
+        repostPayment(call.store, companyId, id);
     });
     return {{"ok", true}};
 }
@@ -329,7 +333,9 @@ std::optional<Json> settledInvoice(Store &store, const QString &companyId, const
                           status == QLatin1String("overdue");
         const bool paidByHand = status == QLatin1String("paid") && textOf(invoice, "paid_by_bank_transaction_id").isEmpty();
         const QString number = textOf(invoice, "number").trimmed();
+        // Only an invoice no payment has settled part of: the line carries its whole gross.
         if ((open || paidByHand) && !invoice.value("has_storno", false) && !number.isEmpty() &&
+            accounting_postings::paymentSharesOf(store, companyId, textOf(invoice, "id")) == 0 &&
             reference.contains(number, Qt::CaseInsensitive) && cents(invoice.value("total_gross", Json())) == amount)
             return std::move(invoice);
     }

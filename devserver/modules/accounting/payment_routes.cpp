@@ -2,7 +2,8 @@
 // (document_store.h). An update stores the record it is sent in place of the old one and keeps
 // only what the clients never send (a provider payload, a transfer's payment ids, the creation
 // time), so a field the user emptied is gone. Each company has at most one default account,
-// never an inactive one, and at most one default payment term.
+// never an inactive one, and at most one default payment term. A transfer posts from the
+// sending account's ledger account to the receiving one's.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
@@ -353,7 +354,10 @@ Json createTransfer(const ApiCall &call)
     transfer["id"] = str(newId());
     transfer["company_id"] = str(companyId);
     transfer["created_at"] = utcNowText();
-    transfers(call.store).put(companyId, textOf(transfer, "id"), transfer);
+    call.store.db().transaction([&] {
+        transfers(call.store).put(companyId, textOf(transfer, "id"), transfer);
+        accounting_postings::postTransfer(call.store, companyId, transfer);
+    });
     return transfer;
 }
 
@@ -364,15 +368,22 @@ Json updateTransfer(const ApiCall &call)
     const Json stored = storedOrNotFound(transfers(call.store), companyId, id, "Transfer");
     Json transfer = replaced(stored, bodyObject(call.body, "transfer"), kTransferKept);
     checkTransfer(call.store, companyId, transfer);
-    transfers(call.store).put(companyId, id, transfer);
+    call.store.db().transaction([&] {
+        transfers(call.store).put(companyId, id, transfer);
+        accounting_postings::postTransfer(call.store, companyId, transfer);
+    });
     return transfer;
 }
 
 Json deleteTransfer(const ApiCall &call)
 {
     const QString companyId = managedCompanyOfQuery(call);
-    if (!transfers(call.store).remove(companyId, call.requiredQuery("transfer_id")))
-        throw ApiFailure(404, "Transfer not found");
+    const QString id = call.requiredQuery("transfer_id");
+    call.store.db().transaction([&] {
+        if (!transfers(call.store).remove(companyId, id))
+            throw ApiFailure(404, "Transfer not found");
+        accounting_postings::removePosting(call.store, companyId, QString::fromLatin1(accounting_postings::kTransferSource), id);
+    });
     return {{"ok", true}};
 }
 

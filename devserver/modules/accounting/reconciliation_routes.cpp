@@ -1,12 +1,14 @@
 // Bank reconciliations with their matches, and payment batches with their items, kept as JSON
 // documents (document_store.h). What the client leaves to the server is checked here: a match
 // names a statement line of the reconciliation's account booked in its period and a payment of
-// the company, the matches of a line never exceed its amount (in exact cents), closed
-// reconciliations take no change, and a batch moves only along its states, taking item changes
-// only while it is a draft.
+// the company going the same way, the matches of a line or a payment never exceed its amount
+// (in exact cents), closed reconciliations take no change, and a batch moves only along its
+// states, taking item changes only while it is a draft. A match added or removed posts its
+// payment anew: the matched part moved the bank through the statement line.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/store.h"
 
 #include <QtCore/QDate>
@@ -218,7 +220,8 @@ Json createMatch(const ApiCall &call)
     const std::optional<Json> line = collectionOf(call.store, "bank-transactions").get(companyId, lineId);
     if (!line)
         throw ApiFailure(400, "Die Banktransaktion gehört nicht zu dieser Firma");
-    if (!collectionOf(call.store, "payments").get(companyId, paymentId))
+    const std::optional<Json> payment = collectionOf(call.store, "payments").get(companyId, paymentId);
+    if (!payment)
         throw ApiFailure(400, "Die Zahlung gehört nicht zu dieser Firma");
     if (textOf(*line, "payment_account_id") != textOf(reconciliation, "payment_account_id"))
         throw ApiFailure(400, "Die Banktransaktion gehört zu einem anderen Konto");
@@ -226,6 +229,13 @@ Json createMatch(const ApiCall &call)
     if (!booked.isValid() || booked < dayOf(textOf(reconciliation, "period_from")) ||
         booked > dayOf(textOf(reconciliation, "period_to")))
         throw ApiFailure(400, "Die Banktransaktion liegt außerhalb des Abstimmungszeitraums");
+    // A line that settled an invoice itself booked the receipt; a payment matched to it would
+    // book it a second time.
+    if (!textOf(*line, "settles_invoice_id").isEmpty())
+        throw ApiFailure(409, "Die Banktransaktion hat bereits eine Rechnung ausgeglichen");
+    const bool lineIn = line->value("amount", Json(0)).is_number() && line->value("amount", Json(0)).get<double>() > 0;
+    if (lineIn != (textOf(*payment, "direction") == QLatin1String("in")))
+        throw ApiFailure(409, "Banktransaktion und Zahlung gehen in verschiedene Richtungen");
 
     ExactAmount total = absoluteCents(*amountValue, "matched_amount");
     for (const Json &match : matches(call.store).list(companyId)) {
@@ -235,6 +245,13 @@ Json createMatch(const ApiCall &call)
     const ExactAmount size = absoluteCents(line->value("amount", Json(0)), "amount");
     if ((size - total).toJson().get<double>() < 0)
         throw ApiFailure(409, "Die Zuordnungen übersteigen den Betrag der Banktransaktion");
+    ExactAmount ofPayment = absoluteCents(*amountValue, "matched_amount");
+    for (const Json &match : matches(call.store).list(companyId)) {
+        if (textOf(match, "payment_id") == paymentId)
+            ofPayment = ofPayment + absoluteCents(match.value("matched_amount", Json(0)), "matched_amount");
+    }
+    if ((absoluteCents(payment->value("amount", Json(0)), "amount") - ofPayment).toJson().get<double>() < 0)
+        throw ApiFailure(409, "Die Zuordnungen übersteigen den Betrag der Zahlung");
 
     Json match = {{"id", str(newId())},
                   {"company_id", str(companyId)},
@@ -243,7 +260,11 @@ Json createMatch(const ApiCall &call)
                   {"payment_id", str(paymentId)},
                   {"matched_amount", *amountValue},
                   {"created_at", nowUtcText()}};
-    matches(call.store).put(companyId, textOf(match, "id"), match);
+    // The matched part of the payment moved the bank through the line: it posts anew.
+    call.store.db().transaction([&] {
+        matches(call.store).put(companyId, textOf(match, "id"), match);
+        accounting_postings::repostPayment(call.store, companyId, paymentId);
+    });
     return match;
 }
 
@@ -255,7 +276,10 @@ Json deleteMatch(const ApiCall &call)
     if (!match)
         throw ApiFailure(404, "Zuordnung nicht gefunden");
     requireOpen(storedReconciliation(call.store, companyId, textOf(*match, "reconciliation_id")));
-    matches(call.store).remove(companyId, id);
+    call.store.db().transaction([&] {
+        matches(call.store).remove(companyId, id);
+        accounting_postings::repostPayment(call.store, companyId, textOf(*match, "payment_id"));
+    });
     return {{"ok", true}};
 }
 

@@ -1,6 +1,8 @@
 // Recurring invoice schedules and their runs. A schedule names a draft invoice as its template
 // and a recurrence rule; the runner below makes a draft invoice for every occurrence that has
-// come due, on each read of the schedules or runs and once a minute.
+// come due, on each read of the schedules or runs and once a minute. Run times are kept as
+// instants; a time written without a zone is the wall clock of the schedule's own time zone,
+// and the schedule and its runs give their times back on that wall clock.
 #include "devserver/dev_module.h"
 #include "devserver/modules/accounting/accounting_access.h"
 #include "devserver/modules/accounting/document_store.h"
@@ -146,8 +148,8 @@ QDateTime occurrence(const QDateTime &anchor, const RecurrenceRule &rule, const 
     return next.toUTC();
 }
 
-/// An ISO-8601 instant; a text without zone is the server's local time, as the client on this
-/// machine meant it.
+/// An ISO-8601 instant as written: with a zone it is that instant, without one it is read on
+/// the server's clock (only the schedule's own times pass through `instantIn`).
 std::optional<QDateTime> instantOf(const Json &value)
 {
     if (!value.is_string())
@@ -158,19 +160,20 @@ std::optional<QDateTime> instantOf(const Json &value)
     return at;
 }
 
-bool hasZone(const Json &value)
+/// A schedule's time: a text without zone is the wall clock of the schedule's time zone.
+std::optional<QDateTime> instantIn(const Json &value, const QTimeZone &zone)
 {
     const std::optional<QDateTime> at = instantOf(value);
-    return at && at->timeSpec() != Qt::LocalTime;
+    if (!at || at->timeSpec() != Qt::LocalTime)
+        return at;
+    return QDateTime(at->date(), at->time(), zone);
 }
 
-/// The instant written in the form the schedule's next run was given in: with "Z" when it came
-/// with a zone, as local time without one otherwise.
-Json sameForm(const Json &previous, const QDateTime &at)
+/// A schedule's time as the client shows it: the wall clock of the schedule's zone, without a
+/// zone designator.
+Json wallClockText(const QDateTime &at, const QTimeZone &zone)
 {
-    if (hasZone(previous))
-        return str(utcText(at));
-    return str(at.toLocalTime().toString(Qt::ISODateWithMs));
+    return str(at.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
 }
 
 // ---- the runner
@@ -242,8 +245,8 @@ void runDue(Store &store, const QString &companyId)
             } catch (const ApiFailure &) { // a rule stored before it was checked; it never runs
                 continue;
             }
-            std::optional<QDateTime> next = instantOf(schedule["next_run_at"]);
-            const std::optional<QDateTime> anchor = instantOf(schedule["rule_anchor"]);
+            std::optional<QDateTime> next = instantIn(schedule["next_run_at"], zone);
+            const std::optional<QDateTime> anchor = instantIn(schedule["rule_anchor"], zone);
             if (!next || !anchor || *next > now)
                 continue;
             int index = schedule.value("occurrences", 0);
@@ -259,7 +262,7 @@ void runDue(Store &store, const QString &companyId)
                     active = false;
             }
             schedule["occurrences"] = index;
-            schedule["next_run_at"] = sameForm(schedule["next_run_at"], *next);
+            schedule["next_run_at"] = str(utcText(*next));
             schedule["active"] = active;
             stored.put(companyId, textOf(schedule, "id"), schedule);
         }
@@ -286,6 +289,8 @@ Json listed(Store &store, const QString &companyId, Json schedule)
 {
     for (const char *key : kInternalFields)
         schedule.erase(key);
+    if (const std::optional<QDateTime> next = instantIn(schedule["next_run_at"], zoneOf(schedule)))
+        schedule["next_run_at"] = wallClockText(*next, zoneOf(schedule));
     const std::optional<Json> templateInvoice = invoices(store).get(companyId, textOf(schedule, "template_document_id"));
     schedule["template_number"] = templateInvoice && templateInvoice->contains("number") ? (*templateInvoice)["number"] : Json(nullptr);
     const std::optional<Json> customer = customers(store).get(companyId, textOf(schedule, "customer_id"));
@@ -338,9 +343,17 @@ Json scheduleFields(Store &store, const QString &companyId, const Json &record, 
     fields["rrule"] = str(rrule);
     if (record.contains("next_run_at") || !current) {
         const Json next = record.contains("next_run_at") ? record["next_run_at"] : Json(nullptr);
-        if (!instantOf(next))
+        std::optional<QDateTime> at = instantIn(next, zoneOf(fields));
+        // The next run sent back as it was listed is the stored instant, whatever the zone now.
+        if (current) {
+            const std::optional<QDateTime> stored = instantIn((*current)["next_run_at"], zoneOf(*current));
+            if (stored && (next == wallClockText(*stored, zoneOf(*current)) || next == (*current)["next_run_at"]))
+                at = stored;
+        }
+        if (!at)
             badRequest("next_run_at", "must be an ISO-8601 date-time");
-        fields["next_run_at"] = next;
+        // Kept as the instant; the client's zoneless text is the schedule's wall clock.
+        fields["next_run_at"] = str(utcText(*at));
     }
     const auto active = record.find("active");
     if (active != record.end() && !active->is_null() && !active->is_boolean())
@@ -348,19 +361,19 @@ Json scheduleFields(Store &store, const QString &companyId, const Json &record, 
     fields["active"] = active == record.end() || active->is_null() || active->get<bool>();
     // A changed rule or start counts again from the new start; an edit that keeps both keeps
     // the count and the anchor, so COUNT and the day of month hold across edits.
-    const auto sameInstant = [](const Json &a, const Json &b) {
-        const std::optional<QDateTime> x = instantOf(a), y = instantOf(b);
+    const auto sameInstant = [&](const Json &a, const Json &b) {
+        const std::optional<QDateTime> x = instantIn(a, zoneOf(fields)), y = instantIn(b, zoneOf(*current));
         return x && y && *x == *y;
     };
     const bool restarted = !current || textOf(*current, "rrule") != rrule ||
                            (fields.contains("next_run_at") && !sameInstant(fields["next_run_at"], (*current)["next_run_at"]));
     if (restarted) {
         const Json next = fields.contains("next_run_at") ? fields["next_run_at"] : (*current)["next_run_at"];
-        fields["rule_anchor"] = str(utcText(*instantOf(next)));
+        fields["rule_anchor"] = str(utcText(*instantIn(next, zoneOf(fields))));
         fields["occurrences"] = 0;
     } else if (fields["active"].get<bool>() && !current->value("active", true)) {
         const RecurrenceRule rule = parseRule(rrule, zoneOf(fields));
-        const std::optional<QDateTime> next = instantOf((*current)["next_run_at"]);
+        const std::optional<QDateTime> next = instantIn((*current)["next_run_at"], zoneOf(*current));
         const bool counted = rule.count && current->value("occurrences", 0) >= *rule.count;
         const bool ended = rule.until && next && *next > *rule.until;
         if (counted || ended)
@@ -423,9 +436,11 @@ Json listRuns(const ApiCall &call)
     const QString companyId = call.requiredQuery("company_id");
     const QString id = call.requiredQuery("recurring_id");
     requireRead(call, companyId);
-    if (!schedules(call.store).get(companyId, id))
+    const std::optional<Json> schedule = schedules(call.store).get(companyId, id);
+    if (!schedule)
         throw ApiFailure(404, "Recurring invoice not found");
     runDue(call.store, companyId);
+    const QTimeZone zone = zoneOf(*schedule);
     QList<Json> found;
     for (Json &run : runs(call.store).list(companyId)) {
         if (textOf(run, "recurring_id") == id)
@@ -435,8 +450,11 @@ Json listRuns(const ApiCall &call)
         return textOf(a, "scheduled_for") > textOf(b, "scheduled_for");
     });
     Json list = Json::array();
-    for (Json &run : found)
+    for (Json &run : found) {
+        if (const std::optional<QDateTime> at = instantIn(run["scheduled_for"], zone))
+            run["scheduled_for"] = wallClockText(*at, zone);
         list.push_back(std::move(run));
+    }
     return {{"runs", std::move(list)}};
 }
 

@@ -183,8 +183,10 @@ Json agedReceivables(const ApiCall &call)
     const QString companyId = requireReports(call, call.requiredQuery("company_id"));
     const QDate asOf = queryDate(call, "as_of");
     const OpenItems items = openItems(call.store, companyId, accounting_postings::kReceivablesAccountNo, asOf,
-                                      {accounting_postings::kInvoicePaymentSource, accounting_postings::kBankTransactionSource});
+                                      {accounting_postings::kInvoicePaymentSource, accounting_postings::kBankTransactionSource,
+                                       accounting_postings::kCustomerPaymentSource});
     DocumentStore invoices = collection(call.store, "invoices");
+    DocumentStore payments = collection(call.store, "payments");
     DocumentStore documents = collection(call.store, "documents");
     DocumentStore customers = collection(call.store, "customers");
     QList<Json> rows;
@@ -198,6 +200,23 @@ Json agedReceivables(const ApiCall &call)
         if (!document)
             document = documents.get(companyId, documentId);
         if (!document) {
+            // A customer's payment beyond the invoices it settled: the customer's credit.
+            if (const std::optional<Json> payment = payments.get(companyId, documentId)) {
+                const std::optional<Json> customer = customers.get(companyId, textOf(*payment, "customer_id"));
+                rows.append(Json{{"invoice_id", str(documentId)},
+                                 {"invoice_number", str(textOf(*payment, "reference"))},
+                                 {"customer_id", payment->value("customer_id", Json())},
+                                 {"customer_name", str(customer ? accounting_store::customerName(*customer)
+                                                                : textOf(*payment, "counterparty_name"))},
+                                 {"issued_date", str(textOf(*payment, "paid_at").left(10))},
+                                 {"due_date", str(textOf(*payment, "paid_at").left(10))},
+                                 {"days_overdue", 0},
+                                 {"bucket", "current"},
+                                 {"total_gross", 0},
+                                 {"paid_amount", cents(-item.open)},
+                                 {"open_amount", cents(item.open)}});
+                continue;
+            }
             rest.handBooked += item.open;
             continue;
         }

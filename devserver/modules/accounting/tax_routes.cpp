@@ -1,5 +1,5 @@
 // VAT and taxes: tax rates, tax codes, the changes of the tax periods the dashboard lists, the
-// VAT returns generated from the invoices (vat_basis.h) and the OSS report. Deletes carry their
+// VAT returns generated from the books (vat_basis.h) and the OSS report. Deletes carry their
 // ids in the body. The demo data: German, Austrian and French rates, codes on the VAT accounts
 // of the chart, last year's quarters and two sales of this month to private customers abroad.
 #include "devserver/dev_module.h"
@@ -489,18 +489,6 @@ void seed(Store &store, const DemoCompany &demo)
 
     seedForeignSale(store, company, today, 1, "Katharina", "Gruber", "AT", "Ersatzteilset Kaffeemaschine", 240);
     seedForeignSale(store, company, today, 2, "Julien", "Moreau", "FR", "Wartungspaket Backofen", 415.5);
-
-    // The dashboard's seeded returns get the figures a generate gives, so both agree.
-    DocumentStore returns = taxCollection(store, "vat-returns");
-    for (const Json &vatReturn : returns.list(company)) {
-        const std::optional<Json> period = taxCollection(store, "tax-periods").get(company, textOf(vatReturn, "tax_period_id"));
-        if (!period)
-            continue;
-        returns.update(company, textOf(vatReturn, "id"),
-                       {{"totals", accounting_store::vatFigures(store, company, periodDay(*period, "date_from"),
-                                                                periodDay(*period, "date_to"), QStringLiteral("EUR"),
-                                                                false)}});
-    }
 }
 
 void createSchema(Database &db)

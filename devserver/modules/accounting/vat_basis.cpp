@@ -4,6 +4,8 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/ledger_line_checks.h"
+#include "devserver/sql.h"
 #include "devserver/store.h"
 
 #include <QtCore/QHash>
@@ -67,7 +69,13 @@ void addBreakdown(RateTable &table, const Json &invoice)
 /// The destination country of an OSS sale, or empty when the sale is none.
 QString ossCountryOf(const Json &invoice, const QHash<QString, Json> &customers)
 {
-    const Json customer = customers.value(textOf(invoice, "customer_id"));
+    return ossCountryOfSale(customers.value(textOf(invoice, "customer_id")), invoice);
+}
+
+} // namespace
+
+QString ossCountryOfSale(const Json &customer, const Json &invoice)
+{
     const bool business = textOf(customer, "customer_type") == QLatin1String("company") ||
                           !textOf(customer, "vat_id").trimmed().isEmpty();
     if (business)
@@ -80,7 +88,15 @@ QString ossCountryOf(const Json &invoice, const QHash<QString, Json> &customers)
     return country;
 }
 
-} // namespace
+bool isOutputTaxAccount(const QString &accountNo)
+{
+    return accountNo == QLatin1String("1776") || accountNo == QLatin1String("1771") || accountNo == QLatin1String("1779");
+}
+
+bool isInputTaxAccount(const QString &accountNo)
+{
+    return accountNo == QLatin1String("1576") || accountNo == QLatin1String("1571") || accountNo == QLatin1String("1570");
+}
 
 bool isEuCountry(const QString &code)
 {
@@ -136,28 +152,78 @@ void subtractBreakdown(RateTable &table, const Json &document)
     }
 }
 
-/// The input VAT of the company's final purchase documents issued in [start, end]: supplier
-/// invoices and expenses less supplier credit notes, as they post.
-ExactAmount inputTax(Store &store, const QString &companyId, const QDate &start, const QDate &end)
+/// The breakdown key of a line on a revenue or output tax account, or empty for other accounts.
+QString domesticKeyOf(const QString &accountNo, const std::optional<double> &rate, bool &isTax)
 {
-    ExactAmount input;
-    for (const Json &document : DocumentStore(store.db(), QStringLiteral("purchase-documents")).list(companyId)) {
-        const QString type = textOf(document, "doc_type");
-        const bool credit = type == QLatin1String("supplier_credit_note");
-        if ((!credit && type != QLatin1String("supplier_invoice") && type != QLatin1String("expense")) ||
-            textOf(document, "status") == QLatin1String("draft"))
-            continue;
-        QDate date = QDate::fromString(textOf(document, "issued_date").left(10), Qt::ISODate);
-        if (!date.isValid())
-            date = QDate::fromString(textOf(document, "issue_date").left(10), Qt::ISODate);
-        if (!date.isValid() || date < start || date > end)
-            continue;
-        const ExactAmount tax = vatAmountOf(document, "total_tax");
-        input = credit ? input - tax : input + tax;
-    }
-    return input;
+    isTax = isOutputTaxAccount(accountNo);
+    const auto rateKey = [&rate](const char *fallback) {
+        return rate ? QString::fromStdString(ExactAmount::fromDouble(*rate).text()) : QString::fromLatin1(fallback);
+    };
+    if (accountNo == QLatin1String("8400") || accountNo == QLatin1String("1776"))
+        return QStringLiteral("19");
+    if (accountNo == QLatin1String("8300") || accountNo == QLatin1String("1771"))
+        return QStringLiteral("7");
+    if (accountNo == QLatin1String("8310") || accountNo == QLatin1String("1779"))
+        return rateKey("other");
+    if (accountNo == QLatin1String("8200"))
+        return QString::fromLatin1(kTaxFreeKey);
+    if (accountNo == QLatin1String("8125"))
+        return QString::fromLatin1(kIntraCommunityKey);
+    return {};
 }
 
+struct DomesticFigures {
+    std::map<std::string, std::pair<qint64, qint64>> byKey; // net, tax in cents
+    qint64 input = 0;
+    qint64 documents = 0;
+};
+
+/// The period's postings on the domestic revenue and tax accounts, in cents.
+DomesticFigures domesticFigures(Store &store, const QString &companyId, const QDate &start, const QDate &end)
+{
+    DomesticFigures figures;
+    Statement rows = store.db().prepare(
+        "SELECT l.account_no, l.vat_rate, COALESCE(l.document_id, l.entry_id), SUM(l.debit_cents - l.credit_cents) "
+        "FROM ledger_lines l WHERE l.company_id = ?1 AND l.entry_date >= ?2 AND l.entry_date <= ?3 AND "
+        "l.account_no IN ('8400', '8300', '8310', '8200', '8125', '1776', '1771', '1779', '1576', '1571', '1570') "
+        "GROUP BY l.account_no, l.vat_rate, COALESCE(l.document_id, l.entry_id)");
+    rows.bind(1, companyId).bind(2, start.toString(Qt::ISODate)).bind(3, end.toString(Qt::ISODate));
+    QSet<QString> documents;
+    while (rows.step()) {
+        const QString accountNo = rows.text(0);
+        const qint64 balance = rows.integer(3);
+        if (isInputTaxAccount(accountNo)) {
+            figures.input += balance;
+            continue;
+        }
+        bool isTax = false;
+        const QString key = domesticKeyOf(accountNo, rows.optionalReal(1), isTax);
+        std::pair<qint64, qint64> &sums = figures.byKey[key.toStdString()];
+        (isTax ? sums.second : sums.first) -= balance;
+        if (balance != 0)
+            documents.insert(rows.text(2));
+    }
+    figures.documents = documents.size();
+    return figures;
+}
+
+} // namespace
+
+void refreshReturns(Store &store, const QString &companyId, bool withSubmitted)
+{
+    DocumentStore returns(store.db(), QStringLiteral("vat-returns"));
+    DocumentStore periods(store.db(), QStringLiteral("tax-periods"));
+    for (const Json &vatReturn : returns.list(companyId)) {
+        const std::optional<Json> period = periods.get(companyId, textOf(vatReturn, "tax_period_id"));
+        if (!period || (!withSubmitted && textOf(vatReturn, "status") == QLatin1String("submitted")))
+            continue;
+        const auto day = [&](const char *key) { return QDate::fromString(textOf(*period, key).left(10), Qt::ISODate); };
+        returns.update(companyId, textOf(vatReturn, "id"),
+                       {{"totals", vatFigures(store, companyId, day("date_from"), day("date_to"), QStringLiteral("EUR"), false)}});
+    }
+}
+
+namespace {
 } // namespace
 
 Json vatFigures(Store &store, const QString &companyId, const QDate &start, const QDate &end, const QString &currency,
@@ -195,11 +261,22 @@ Json vatFigures(Store &store, const QString &companyId, const QDate &start, cons
         if (countsAsCredit(document, start, end))
             take(document, true);
     }
+    const DomesticFigures books = domesticFigures(store, companyId, start, end);
     if (scope == VatScope::ossOnly) {
         // The report's rate table covers the OSS sales of every country together.
         domestic.clear();
         for (const auto &[country, table] : byCountry)
             addSums(domestic, table);
+    } else {
+        domestic.clear();
+        count = books.documents;
+        for (const auto &[key, sums] : books.byKey) {
+            if (sums.first == 0 && sums.second == 0)
+                continue;
+            domestic[key] = {ExactAmount::fromJson(accounting_ledger::ledgerLineAmount(sums.first), "net"),
+                             ExactAmount::fromJson(accounting_ledger::ledgerLineAmount(sums.second), "tax"),
+                             ExactAmount::fromJson(accounting_ledger::ledgerLineAmount(sums.first + sums.second), "gross")};
+        }
     }
     // The header is the sum of the rate lines it stands above.
     RateSums header;
@@ -215,7 +292,7 @@ Json vatFigures(Store &store, const QString &companyId, const QDate &start, cons
                    {"currency", str(currency)},
                    {"breakdown", rateTableJson(domestic)}};
     if (scope == VatScope::allSales) {
-        const ExactAmount input = inputTax(store, companyId, start, end);
+        const ExactAmount input = ExactAmount::fromJson(accounting_ledger::ledgerLineAmount(books.input), "input_tax");
         totals["input_tax"] = input.toJson();
         totals["net_tax"] = (header.tax - input).toJson();
     }

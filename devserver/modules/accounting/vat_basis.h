@@ -1,8 +1,10 @@
 #pragma once
 
-// The one basis of the server's VAT figures: which invoices a period's VAT counts, and the
-// figures a return and the OSS report give for them. The dashboard's VAT snapshot counts the
-// same invoices, so its output tax and a return's total tax agree.
+// The one basis of the server's VAT figures. A domestic return is what the period's postings
+// on the tax accounts say: output tax of invoices, stornos and credit notes by their own date
+// and of manual entries on those accounts, input tax of purchase documents, tax-free and
+// intra-community sales on lines of their own. OSS sales post to accounts of their own and
+// are reported by country from their documents. The dashboard's snapshot is the same figure.
 
 #include "devserver/json.h"
 
@@ -22,6 +24,22 @@ QString homeCountry();
 /// An issued invoice (final, sent, paid, overdue) not cancelled by a storno, issued in [start, end].
 bool countsForVat(const Json &invoice, const QDate &start, const QDate &end);
 
+/// The destination country of a sale to a private customer in another member state (taxed
+/// there, declared through the OSS), or empty when the sale is none.
+QString ossCountryOfSale(const Json &customer, const Json &invoice);
+
+/// The breakdown keys of the zero-rated domestic lines.
+inline constexpr const char *kTaxFreeKey = "0";
+inline constexpr const char *kIntraCommunityKey = "0 (innergemeinschaftlich)";
+
+/// The ledger accounts a domestic return reads: output tax (credit balance) and input tax.
+bool isOutputTaxAccount(const QString &accountNo);
+bool isInputTaxAccount(const QString &accountNo);
+
+/// Gives the company's returns the figures of the books (the seed's, once they are posted);
+/// submitted returns keep theirs unless `withSubmitted`.
+void refreshReturns(Store &store, const QString &companyId, bool withSubmitted);
+
 struct VatFigures {
     /// {"total_net", "total_tax", "total_gross", "document_count", "currency", "breakdown"[, "input_tax",
     /// "net_tax"][, "oss_breakdown"]}.
@@ -29,8 +47,8 @@ struct VatFigures {
 };
 
 enum class VatScope {
-    /// The domestic return: every counted invoice and final credit note but OSS sales, which go
-    /// apart into "oss_breakdown" when `withOss`, and the period's input tax.
+    /// The domestic return from the period's postings; OSS sales go apart into
+    /// "oss_breakdown" when `withOss`.
     allSales,
     /// Only sales to private customers in other EU countries (the OSS report).
     ossOnly,

@@ -5,3 +5,7 @@ palvero_add_devserver_test(tst_devserver_bookkeeping LOGIC
 palvero_add_devserver_test(tst_devserver_bookkeeping_invariants LOGIC
   SOURCES tst_devserver_bookkeeping_invariants.cpp
   LIBS SQLite::SQLite3)
+# Payments, transfers, matches and the VAT return against the books.
+palvero_add_devserver_test(tst_devserver_money_postings LOGIC
+  SOURCES tst_devserver_money_postings.cpp
+  LIBS SQLite::SQLite3)

@@ -445,13 +445,18 @@ private Q_SLOTS:
             return books().query(QStringLiteral("recurring-invoices/runs/list"), QStringLiteral("recurring_id=") + id).body["runs"].size();
         };
         QCOMPARE(runs(), std::size_t(3));
-        Json listed;
-        const Json schedules =
-            books().query(QStringLiteral("recurring-invoices/list"), QStringLiteral("include_inactive=true")).body["recurring_invoices"];
-        for (const Json &entry : schedules) {
-            if (text(entry, "id") == id)
-                listed = entry;
-        }
+        const auto listedNow = [&] {
+            Json listed;
+            const Json schedules = books()
+                                       .query(QStringLiteral("recurring-invoices/list"), QStringLiteral("include_inactive=true"))
+                                       .body["recurring_invoices"];
+            for (const Json &entry : schedules) {
+                if (text(entry, "id") == id)
+                    listed = entry;
+            }
+            return listed;
+        };
+        const Json listed = listedNow();
         QCOMPARE(listed["active"], false);
         Json edit = schedule;
         edit["next_run_at"] = listed["next_run_at"];
@@ -461,6 +466,8 @@ private Q_SLOTS:
                               {{"recurring_id", id.toStdString()}, {"recurring_invoice", edit}})
                      .status,
                  200);
+        // The next run as listed now, on the wall clock of the schedule's new zone.
+        edit["next_run_at"] = listedNow()["next_run_at"];
         edit["active"] = true;
         expectRefused("PUT", QStringLiteral("recurring-invoices/update"), {{"recurring_id", id.toStdString()}, {"recurring_invoice", edit}},
                       409, "The schedule has run its course; change its rule or start to run it again");

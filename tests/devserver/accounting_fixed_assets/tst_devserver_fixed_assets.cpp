@@ -98,6 +98,67 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { _server.reset(); }
 
+    // A salvage value above the cost and a number another asset holds are refused, on create and
+    // on update, and the register stays as it was; an asset keeps its own number on an edit.
+    void refusedAssetsLeaveTheRegister_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("assetNo");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("salvage");
+        QTest::addColumn<int>("status");
+        QTest::newRow("create: salvage above cost") << false << "AV-900" << 1000.0 << 1000.01 << 400;
+        QTest::newRow("create: number taken") << false << "AV-001" << 1000.0 << 0.0 << 409;
+        QTest::newRow("create: salvage equal to cost") << false << "AV-901" << 1000.0 << 1000.0 << 200;
+        QTest::newRow("update: salvage above cost") << true << "AV-950" << 500.0 << 600.0 << 400;
+        QTest::newRow("update: another asset's number") << true << "AV-002" << 500.0 << 0.0 << 409;
+        QTest::newRow("update: its own number") << true << "AV-950" << 700.0 << 100.0 << 200;
+    }
+    void refusedAssetsLeaveTheRegister()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, assetNo);
+        QFETCH(double, cost);
+        QFETCH(double, salvage);
+        QFETCH(int, status);
+        QString id;
+        if (update) {
+            const Json before = assets(true);
+            id = withAssetNo(before, "AV-950") ? textOf(*withAssetNo(before, "AV-950"), "id") : create("AV-950", 500, 0, 12, "2026-01-01");
+            QVERIFY(!id.isEmpty());
+        }
+        const Json before = assets(true);
+        Json body = {{"company_id", _companyId.toStdString()},
+                     {"fixed_asset",
+                      {{"asset_no", assetNo.toStdString()},
+                       {"name", "Prüfstand"},
+                       {"acquisition_date", "2026-01-01T00:00:00.000"},
+                       {"acquisition_cost", cost},
+                       {"salvage_value", salvage},
+                       {"useful_life_months", 12}}}};
+        if (update)
+            body["fixed_asset_id"] = id.toStdString();
+        const DevReply reply = _server->call(update ? "PUT" : "POST",
+                                             update ? QStringLiteral("accounting/fixed-assets/update")
+                                                    : QStringLiteral("accounting/fixed-assets/create"),
+                                             body, _owner);
+        QCOMPARE(reply.status, status);
+        if (status != 200) {
+            QVERIFY(reply.body.contains("error"));
+            QCOMPARE(assets(true), before);
+        }
+        // No month of the register depreciates below zero.
+        const Json rows = _server
+                              ->call("GET",
+                                     QStringLiteral("accounting/depreciation-schedules/list?company_id=%1&from_date=2026-02-01"
+                                                    "&to_date=2026-02-28&include_inactive=true")
+                                         .arg(_companyId),
+                                     QByteArray(), _owner)
+                              .body["rows"];
+        for (const Json &row : rows)
+            QVERIFY(row["amount"].get<double>() >= 0);
+    }
+
     void seedHoldsTheWorkshopAssets()
     {
         const Json all = assets(true);
