@@ -482,6 +482,9 @@ QCoro::Task<QString> UpdateService::downloadToFile(QNetworkAccessManager &networ
         throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     QNetworkRequest request(url);
     request.setTransferTimeout(int(_options.packageStallTimeout.count()));
+    // HTTP/1.1 stops reading from the socket while the read buffer is full; the HTTP/2 stack
+    // does not keep to that bound.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     ReplyPtr reply(network.get(request));
     QNetworkReply *pending = reply.get();
     pending->setReadBufferSize(kDownloadReadBuffer);
