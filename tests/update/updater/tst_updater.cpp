@@ -338,10 +338,22 @@ private Q_SLOTS:
                                      .arg(path(QStringLiteral("install/current/palvero-hub")))));
     }
 
-    // The program itself, as the application starts it: it refuses the chain, records why and
+    // The program itself, as the application starts it: it refuses the package, records why and
     // starts the version that stayed installed.
-    void programRefusesLinkChainAndStartsTheInstalledVersion()
+    void programRefusesAndStartsTheInstalledVersion_data()
     {
+        QTest::addColumn<QList<ArchiveEntry>>("entries");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("links chained up to the system shell")
+            << linksOf(chainUp(11) << "palvero-hub=x11/bin/sh") << "Archive link points outside the folder: x";
+        QTest::newRow("package without its program")
+            << QList<ArchiveEntry>{fileEntry("data/app.so", "library"), fileEntry("bin/other", kNewBuild)}
+            << "Package holds no program file: palvero-hub";
+    }
+    void programRefusesAndStartsTheInstalledVersion()
+    {
+        QFETCH(QList<ArchiveEntry>, entries);
+        QFETCH(QString, error);
         if (!UpdateKeys::pinned().contains(_key.publicKey))
             QSKIP("this build does not pin the test key");
         QTemporaryDir outside;
@@ -350,7 +362,7 @@ private Q_SLOTS:
                            "#!/bin/sh\npwd > '" + QFile::encodeName(marker) + "'\n"));
         QVERIFY(QFile::setPermissions(path(QStringLiteral("install/versions/0.1.0/palvero-hub")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        stage(tarGz(linksOf(chainUp(11) << "palvero-hub=x11/bin/sh")));
+        stage(tarGz(entries));
         const UpdaterArguments a = arguments();
         const QByteArray before = treeDigest(_dir->path());
 
@@ -362,14 +374,14 @@ private Q_SLOTS:
         QVERIFY(updater.waitForFinished(30'000));
         const QString output = QString::fromUtf8(updater.readAllStandardError());
         QCOMPARE(updater.exitCode(), 1);
-        QVERIFY2(output.contains(kRefused + QStringLiteral("Archive link points outside the folder: x\n")), qPrintable(output));
+        QVERIFY2(output.contains(kRefused + error + QLatin1Char('\n')), qPrintable(output));
         QTRY_VERIFY(QFileInfo(marker).size() > 0);
         QFile started(marker);
         QVERIFY(started.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(started.readAll()).trimmed(), canonical(QStringLiteral("install/versions/0.1.0")));
         const std::optional<InstallFailure> record = InstallFailure::read(staging());
         QVERIFY(record);
-        QCOMPARE(record->reason, QStringLiteral("Archive link points outside the folder: x"));
+        QCOMPARE(record->reason, error);
         InstallFailure::remove(staging());
         QCOMPARE(treeDigest(_dir->path()), before);
     }
