@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -177,8 +178,32 @@ void setModified(int fd, const std::optional<timespec> &modified)
     ::futimens(fd, times); // a time not kept is no reason to refuse the package
 }
 
-void writeFile(struct archive *in, struct archive_entry *entry, int root, const QByteArray &name, const Steps &steps)
+// The archive's bytes still allowed on the disk; every file takes its extent from it.
+class Budget final {
+public:
+    explicit Budget(qint64 bytes) : _bytes(bytes), _left(bytes) {}
+
+    /// Throws unless a file reaching `end` bytes still fits.
+    void require(qint64 end) const
+    {
+        if (end < 0 || end > _left)
+            throw UpdateError(QStringLiteral("Package extracts to more than %1 bytes").arg(_bytes));
+    }
+    void take(qint64 extent) { _left -= extent; }
+
+private:
+    qint64 _bytes;
+    qint64 _left;
+};
+
+void writeFile(struct archive *in, struct archive_entry *entry, int root, const QByteArray &name, const Steps &steps,
+               Budget &budget)
 {
+    // The size a header announces is taken at its word before anything is written.
+    const std::optional<qint64> declared =
+        archive_entry_size_is_set(entry) ? std::optional<qint64>(archive_entry_size(entry)) : std::nullopt;
+    qint64 extent = declared.value_or(0);
+    budget.require(extent);
     const Descriptor parent = openFolder(root, steps, steps.size() - 1, true, name);
     Descriptor file(::openat(parent.get(), steps.last().constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -193,10 +218,16 @@ void writeFile(struct archive *in, struct archive_entry *entry, int root, const 
             break;
         if (read != ARCHIVE_OK)
             throw UpdateError(QStringLiteral("Cannot read the archive: ") + archiveError(in));
+        if (offset < 0 || size > size_t(std::numeric_limits<qint64>::max() - offset))
+            budget.require(-1); // no file reaches that far
+        const qint64 end = qint64(offset) + qint64(size);
+        budget.require(end);
         writeAll(file.get(), block, size, offset, name);
+        extent = std::max(extent, end);
     }
+    budget.take(extent);
     // A sparse file may end in a hole that no block wrote.
-    if (archive_entry_size_is_set(entry) && ::ftruncate(file.get(), off_t(archive_entry_size(entry))) != 0)
+    if (declared && ::ftruncate(file.get(), off_t(*declared)) != 0)
         throw cannotExtract(name, errno);
     if (::fchmod(file.get(), archive_entry_perm(entry) & 0777) != 0)
         throw cannotExtract(name, errno);
@@ -306,7 +337,7 @@ void applyFolderModes(int root, QList<Folder> folders)
 
 } // namespace
 
-void extractArchive(const QString &archivePath, const QString &destination)
+void extractArchive(const QString &archivePath, const QString &destination, const ExtractionLimits &limits)
 {
     ArchivePtr in(archive_read_new(), archive_read_free);
     archive_read_support_filter_gzip(in.get());
@@ -321,6 +352,8 @@ void extractArchive(const QString &archivePath, const QString &destination)
 
     QList<Link> links;
     QList<Folder> folders;
+    Budget budget(limits.maxTotalBytes);
+    qint64 entries = 0;
     for (;;) {
         struct archive_entry *entry = nullptr;
         const int header = archive_read_next_header(in.get(), &entry);
@@ -337,8 +370,10 @@ void extractArchive(const QString &archivePath, const QString &destination)
             throw UpdateError(QStringLiteral("Archive entry is not a file, folder or link: ") + shown(name));
         if (steps.isEmpty())
             continue; // the root itself
+        if (++entries > limits.maxEntries)
+            throw UpdateError(QStringLiteral("Package holds more than %1 entries").arg(limits.maxEntries));
         if (type == AE_IFREG) {
-            writeFile(in.get(), entry, root.get(), name, steps);
+            writeFile(in.get(), entry, root.get(), name, steps, budget);
         } else if (type == AE_IFDIR) {
             makeFolder(root.get(), name, steps);
             folders.append({name, steps, mode_t(archive_entry_perm(entry) & 0777), modifiedOf(entry)});

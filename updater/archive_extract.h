@@ -1,8 +1,18 @@
 #pragma once
 
+#include "update/update_limits.h"
+
 #include <QtCore/QString>
 
 namespace palvero::updater {
+
+/// How much one archive may put on the disk.
+struct ExtractionLimits {
+    /// All files together, counted by their extent (a hole of a sparse file counts).
+    qint64 maxTotalBytes = kMaxExtractedBytes;
+    /// Files, folders and links together.
+    qint64 maxEntries = kMaxExtractedEntries;
+};
 
 /// Extracts a tar (optionally gzip-compressed) or zip archive into the existing, empty folder
 /// `destination`, which only this process writes to. Only files, folders and symbolic links are
@@ -11,7 +21,8 @@ namespace palvero::updater {
 /// system would. An absolute name, a ".." step, a name through a link, a hard link, a device or
 /// other special file, and a link that leads outside the folder, that loops or has an absolute
 /// target refuse the whole archive with `UpdateError`; the caller removes the folder then.
-/// Permissions keep their rwx bits only; owners are not restored.
-void extractArchive(const QString &archivePath, const QString &destination);
+/// Permissions keep their rwx bits only; owners are not restored. An archive that passes one of
+/// `limits` is refused before the first byte past it is written.
+void extractArchive(const QString &archivePath, const QString &destination, const ExtractionLimits &limits = {});
 
 } // namespace palvero::updater

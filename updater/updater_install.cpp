@@ -167,9 +167,40 @@ namespace {
 
 using Log = std::function<void(const QString &)>;
 
-void install(const UpdaterArguments &arguments, const QList<QByteArray> &pinnedKeys, const InstallLayout &layout,
+// A regular file inside `folder` by its resolved path, which a link may lead to; none otherwise.
+std::optional<QString> regularFileInside(const QString &folder, const QString &relative)
+{
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    const QString resolved = QFileInfo(QDir(folder).filePath(relative)).canonicalFilePath();
+    struct stat info {};
+    if (inside.isEmpty() || resolved.isEmpty() || !resolved.startsWith(inside + QLatin1Char('/'))
+        || ::stat(native(resolved).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return resolved;
+}
+
+// What "current" will lead to must start: once it is switched, nothing else would.
+void requireStartableVersion(const QString &folder)
+{
+    const QString programName = QLatin1String(kApplicationProgram);
+    const std::optional<QString> program = regularFileInside(folder, programName);
+    if (!program)
+        throw UpdateError(QStringLiteral("Package holds no program file: ") + programName);
+    struct stat info {};
+    if (::stat(native(*program).constData(), &info) != 0 || !(info.st_mode & S_IXUSR))
+        throw UpdateError(QStringLiteral("Package program is not executable: ") + programName);
+    QFile file(*program);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    if (!head.startsWith("\x7f" "ELF") && !head.startsWith("#!"))
+        throw UpdateError(QStringLiteral("Package program is neither a binary nor a script: ") + programName);
+    if (!regularFileInside(folder, QLatin1String(kApplicationLibrary)))
+        throw UpdateError(QStringLiteral("Package holds no application library: ") + QLatin1String(kApplicationLibrary));
+}
+
+void install(const UpdaterArguments &arguments, const UpdaterOptions &options, const InstallLayout &layout,
              const Log &log)
 {
+    const QList<QByteArray> &pinnedKeys = options.pinnedKeys;
     const QString version = arguments.targetVersion;
     // The version names folders below the root: nothing that could reach elsewhere.
     if (safeVersionName(version) != version || version.startsWith(QLatin1Char('.')))
@@ -216,7 +247,8 @@ void install(const UpdaterArguments &arguments, const QList<QByteArray> &pinnedK
         if (!QDir().mkdir(partial))
             throw UpdateError(QStringLiteral("Cannot create ") + partial);
         log(QStringLiteral("Extracting into ") + partial);
-        extractArchive(arguments.packagePath, partial);
+        extractArchive(arguments.packagePath, partial, options.extraction);
+        requireStartableVersion(partial);
         if (exists(target)) {
             renameOrThrow(target, aside);
             setAside = true;
@@ -306,7 +338,7 @@ int runUpdater(const UpdaterArguments &arguments, const UpdaterOptions &options)
     const InstallLayout layout{QDir(arguments.appRoot).absolutePath()};
     int result = 0;
     try {
-        install(arguments, options.pinnedKeys, layout, log);
+        install(arguments, options, layout, log);
     } catch (const UpdateError &failure) {
         log(QStringLiteral("Update failed, installation unchanged: ") + failure.message());
         recordRefusal(arguments, failure.message(), log);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/archive_extract.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -35,16 +37,21 @@ struct UpdaterOptions {
     /// Starts the installed application; false when it did not start.
     std::function<bool(const QString &program, const QString &workingDirectory)> launch;
     std::function<void(const QString &)> log;
+    ExtractionLimits extraction;
 };
 
 /// The name of the application's program in a version folder.
 inline constexpr auto kApplicationProgram = "palvero-hub";
+/// The application library the program loads, relative to the version folder.
+inline constexpr auto kApplicationLibrary = "data/app.so";
 
 /**
  * What the updater program does with its command line. It waits for the application to end,
  * then installs the staged update: checks the staged manifest's signature with a pinned key and
- * the package's digest, extracts the package into "versions/<version>.partial", renames it to
- * "versions/<version>", points "current" at it with one rename, writes "current.txt" and
+ * the package's digest, extracts the package into "versions/<version>.partial" within
+ * `UpdaterOptions::extraction`, checks that it holds a program that can start (an executable
+ * regular file, a binary or a script, and the application library, both inside the folder),
+ * renames it to "versions/<version>", points "current" at it with one rename, writes "current.txt" and
  * "state.json" (temporary file and rename) and removes the staged files.
  *
  * A refusal leaves the installation as it was and records why beside the staged package

@@ -43,6 +43,21 @@ namespace {
 
 constexpr auto kUpdaterName = "palvero-updater";
 constexpr qint64 kMaxStagedManifestBytes = 1 << 20;
+// What the network may hold for the download before it stops reading from the socket; without a
+// bound a server faster than the disk fills the memory.
+constexpr qint64 kDownloadReadBuffer = 256 * 1024;
+
+// The formats the updater program extracts.
+bool updaterInstalls(const QString &format)
+{
+    const QString lower = format.toLower();
+    return lower == u"zip" || lower == u"tar.gz" || lower == u"tgz";
+}
+
+QString unsupportedFormat(const QString &format)
+{
+    return QStringLiteral("Package format not supported: ") + format;
+}
 
 QString flagText(bool value)
 {
@@ -406,7 +421,11 @@ QCoro::Task<ForcedUpdateCheckResult> UpdateService::checkForcedUpdateRequirement
         log(QStringLiteral("Update gate: no update available."));
     // The updater, started again after refusing this package, left its reason beside it.
     std::optional<QString> refused;
-    if (available) {
+    if (available && !updaterInstalls(manifest.payload.packageFormat)) {
+        // Known before the download: fetching it would only end in the same refusal.
+        refused = unsupportedFormat(manifest.payload.packageFormat);
+        log(QStringLiteral("Update gate: the updater cannot install this package: ") + *refused);
+    } else if (available) {
         const std::optional<InstallFailure> failure = InstallFailure::read(stagingPathForVersion(manifest.payload.version));
         if (failure && failure->covers(manifest.payload.version, manifest.payload.packageSha256)) {
             refused = failure->reason;
@@ -463,8 +482,12 @@ QCoro::Task<QString> UpdateService::downloadToFile(QNetworkAccessManager &networ
         throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     QNetworkRequest request(url);
     request.setTransferTimeout(int(_options.packageStallTimeout.count()));
+    // HTTP/1.1 stops reading from the socket while the read buffer is full; the HTTP/2 stack
+    // does not keep to that bound.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     ReplyPtr reply(network.get(request));
     QNetworkReply *pending = reply.get();
+    pending->setReadBufferSize(kDownloadReadBuffer);
 
     const qint64 limit = _options.maxPackageBytes;
     qint64 received = 0;
@@ -568,9 +591,8 @@ QCoro::Task<bool> UpdateService::installWithUpdater(UpdateManifest manifest, boo
     setStatus({UpdatePhase::installing, QStringLiteral("Starting updater..."), manifest, packageFile, manifestFile});
     log(QStringLiteral("Starting updater..."));
     try {
-        const QString format = manifest.payload.packageFormat.toLower();
-        if (format != u"zip" && format != u"tar.gz" && format != u"tgz")
-            throw UpdateError(QStringLiteral("Package format not supported: ") + manifest.payload.packageFormat);
+        if (!updaterInstalls(manifest.payload.packageFormat))
+            throw UpdateError(unsupportedFormat(manifest.payload.packageFormat));
         const InstallLayout layout = InstallLayout::requireInstalled(_options.executablePath);
         // Only the executable's own layout: beside it, else the root's "updater" folder.
         const QString exeDir = QFileInfo(_options.executablePath).absolutePath();

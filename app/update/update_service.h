@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/update_config.h"
+#include "update/update_limits.h"
 #include "update/update_manifest.h"
 
 #include <QCoro/QCoroTask>
@@ -37,8 +38,8 @@ struct ForcedUpdateCheckResult {
     bool updateAvailable = false;
     /// The reply's body as decoded; the staged copy for the updater is this text.
     QString rawText;
-    /// Set when the updater already refused this very package, with its reason: it is not
-    /// handed over again.
+    /// Set when the updater already refused this very package, or cannot install its format,
+    /// with the reason: it is neither fetched nor handed over.
     std::optional<QString> refusedInstall;
 };
 
@@ -62,8 +63,7 @@ public:
     static constexpr auto kApplicationId = "palvero-hub";
     static constexpr std::chrono::milliseconds kManifestTimeout{15'000};
     static constexpr std::chrono::milliseconds kPackageStallTimeout{30'000};
-    /// The manifest names no size: a download stops once it passes this.
-    static constexpr qint64 kMaxPackageBytes = qint64(256) << 20;
+    static constexpr qint64 kMaxPackageBytes = palvero::kMaxPackageBytes;
 
     using Logger = std::function<void(const QString &)>;
     using Progress = std::function<void(qint64 received, std::optional<qint64> total)>;

@@ -6,17 +6,22 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QThreadPool>
 
+#include <cerrno>
 #include <coroutine>
 #include <deque>
 #include <stdexcept>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace palvero {
 
@@ -218,7 +223,33 @@ ReadOutcome readPreferencesFile(const QString &path, bool repairIfNeeded)
     return outcome;
 }
 
-// Through a temporary file and a rename: a crash or a full disk leaves the old file whole.
+// "<file>.tmp-<pid>-XXXXXX": the process id lets a later start tell a write cut short by a crash
+// from one still in flight.
+const QRegularExpression &temporaryNamePattern()
+{
+    static const QRegularExpression kPattern(QStringLiteral("^(.+)\\.tmp-([0-9]+)-[A-Za-z0-9]{6}$"));
+    return kPattern;
+}
+
+// Through a temporary file of this process and a rename: a crash or a full disk leaves the old
+// file whole, and the temporary one is known for what it is at the next start.
+bool replaceFile(const QString &path, const char *data, qint64 size)
+{
+    // A file that is a link is written where it leads; the link stays.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    const QString pattern = target + QStringLiteral(".tmp-%1-XXXXXX").arg(QCoreApplication::applicationPid());
+    QTemporaryFile file(pattern); // created with mode 0600, so the renamed file is never readable by others
+    if (!file.open())
+        return false;
+    if (file.write(data, size) != size || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
 bool writePreferencesFile(const QString &path, const Json &map)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -229,33 +260,38 @@ bool writePreferencesFile(const QString &path, const Json &map)
     } catch (const std::exception &) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the temporary file, so the renamed file is never readable by others.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(path, text.data(), qint64(text.size()));
 }
 
-// A write killed between creating its temporary file and the rename leaves
-// "<file>.XXXXXX" behind. Only old ones go: a fresh one may belong to another engine's
-// write in flight.
+bool processRuns(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// A write killed between creating its temporary file and the rename leaves it behind. One of a
+// process that has ended goes at once; one of this process or another running one only when
+// it is old, as it may be another engine's write in flight. "<file>.XXXXXX" was the name of
+// earlier builds, which nothing writes any more.
 void removeStaleTemporaryFiles(const QString &path)
 {
     constexpr qint64 kStaleAfterSeconds = 60;
     const QFileInfo target(path);
-    const QRegularExpression temporaryName(
+    const QString unreadableCopy = target.fileName() + QLatin1String(WindowsSharedPreferencesStore::kUnreadableSuffix);
+    const QRegularExpression earlierName(
         QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const qint64 ownPid = QCoreApplication::applicationPid();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QFileInfoList candidates = target.dir().entryInfoList(
-        {target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        {target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : candidates) {
-        if (temporaryName.match(file.fileName()).hasMatch()
-            && file.lastModified().toUTC().secsTo(now) > kStaleAfterSeconds)
+        bool stale = earlierName.match(file.fileName()).hasMatch();
+        const QRegularExpressionMatch ours = temporaryNamePattern().match(file.fileName());
+        if (ours.hasMatch() && (ours.captured(1) == target.fileName() || ours.captured(1) == unreadableCopy)) {
+            const qint64 pid = ours.captured(2).toLongLong();
+            stale = (pid != ownPid && pid > 0 && !processRuns(pid))
+                    || file.lastModified().toUTC().secsTo(now) > kStaleAfterSeconds;
+        }
+        if (stale)
             QFile::remove(file.absoluteFilePath());
     }
 }
@@ -263,8 +299,12 @@ void removeStaleTemporaryFiles(const QString &path)
 bool keepUnreadableCopy(const QString &path)
 {
     const QString copy = path + QLatin1String(WindowsSharedPreferencesStore::kUnreadableSuffix);
-    QFile::remove(copy);
-    return QFile::copy(path, copy);
+    try {
+        const QByteArray bytes = readBytes(path);
+        return replaceFile(copy, bytes.constData(), bytes.size());
+    } catch (const UnreadableFile &) {
+        return false;
+    }
 }
 
 // Read, change, write back. A file that held something unreadable is copied aside first, and

@@ -47,9 +47,10 @@ public:
 
     QString filePath() const { return _filePath; }
 
-    /// Creates the application folders (throws `AppDataDirsError` when that fails), then moves a
-    /// legacy preferences file into place when there is no preferences file yet. Migration
-    /// errors are swallowed. Runs once; later calls return at once.
+    /// Creates the application folders (throws `AppDataDirsError` when that fails), removes the
+    /// temporary files of writes that a crash cut short, then moves a legacy preferences file
+    /// into place when there is no preferences file yet. Migration errors are swallowed. Runs
+    /// once; later calls return at once.
     QCoro::Task<> installIfNeeded();
 
     // --- file back end: full keys --------------------------------------------------------

@@ -8,8 +8,15 @@
 #include "update/update_service.h"
 #include "utils/app_shutdown.h"
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+
+#include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +49,68 @@ QByteArray chunked(const QByteArray &body)
         out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
     }
     return out + "0\r\n\r\n";
+}
+
+// Answers every request with a body that never ends, as fast as the client takes it. It writes
+// only while little of its own is still queued, so its memory stays small however long it runs.
+class EndlessServer final : public QThread {
+public:
+    ~EndlessServer() override
+    {
+        quit();
+        wait();
+    }
+
+    /// The port it listens on, once it does.
+    quint16 start()
+    {
+        QThread::start();
+        _listening.acquire();
+        return _port;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        _port = server.serverPort();
+        const QByteArray chunk(64 * 1024, 'e');
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, chunk] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            const auto fill = [socket, chunk] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                    socket->write(chunk);
+            };
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, fill, started = false]() mutable {
+                socket->readAll();
+                if (std::exchange(started, true))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                fill();
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+        _listening.release();
+        exec();
+    }
+
+private:
+    QSemaphore _listening;
+    quint16 _port = 0;
+};
+
+// The resident memory of this process, in bytes; none where the system does not say.
+std::optional<qint64> residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return std::nullopt;
 }
 
 } // namespace
@@ -430,6 +499,39 @@ private Q_SLOTS:
         QVERIFY(_launches.isEmpty());
     }
 
+    // A server sending without end, faster than the package reaches the disk: the download
+    // stops at its limit, and the network never holds more than a little of it in memory.
+    void endlessDownloadKeepsLittleInMemory()
+    {
+        constexpr qint64 kLimit = qint64(64) << 20;
+        constexpr qint64 kAllowedGrowth = qint64(24) << 20;
+        EndlessServer server;
+        const quint16 port = server.start();
+        Json p = payload();
+        p["package_url"] = QStringLiteral("http://127.0.0.1:%1/package.tar.gz").arg(port).toStdString();
+        serveManifest(signedManifest(p, _key.secretKey));
+        UpdateService::Options o = options(buildTreeExecutable());
+        o.maxPackageBytes = kLimit;
+        auto s = UpdateService::forChannel(QStringLiteral("stable"), {}, o);
+        const std::optional<qint64> before = residentBytes();
+        if (!before)
+            QSKIP("no resident size on this system");
+        qint64 peak = *before;
+        qint64 lastReceived = 0;
+        QString failure;
+        QVERIFY(!stage(*s, &failure, [&](qint64 received, std::optional<qint64>) {
+            // Looked at once per MiB, so that the looking does not slow the download much.
+            if (received >> 20 != lastReceived >> 20)
+                peak = std::max(peak, residentBytes().value_or(0));
+            lastReceived = received;
+        }));
+        QCOMPARE(failure, QStringLiteral("Package larger than %1 bytes").arg(kLimit));
+        QVERIFY(lastReceived > kLimit / 2);
+        QVERIFY2(peak - *before < kAllowedGrowth,
+                 qPrintable(QStringLiteral("resident size grew by %1 KiB").arg((peak - *before) / 1024)));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("app/updates/stable/0.2.0/package.tar.gz.part"))));
+    }
+
     // The record the updater left after refusing a package: the same package is not staged or
     // handed over again; one of other content is, and its staging drops the record.
     void packageRefusedBeforeIsNotTakenAgain_data()
@@ -473,6 +575,37 @@ private Q_SLOTS:
         // Staged anyway (the view model does not), the record goes with the fresh download.
         QVERIFY(QCoro::waitFor(caught(s->stageUpdate(checked->manifest, checked->rawText, {}), &failure)));
         QVERIFY(!InstallFailure::read(folder));
+    }
+
+    // A format the updater does not extract is refused from the manifest alone, at every check,
+    // without fetching the package only to refuse it then.
+    void packageTheUpdaterCannotInstallIsNotFetched_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("system installer package") << "msi" << true;
+        QTest::newRow("plain program") << "exe" << true;
+        QTest::newRow("tar in capitals") << "TGZ" << false;
+    }
+    void packageTheUpdaterCannotInstallIsNotFetched()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, refused);
+        Json p = payload();
+        p["package_format"] = format.toStdString();
+        _backend->on("GET", kPackagePath, replyRaw(200, _package));
+        for (int start = 0; start < 2; ++start) {
+            serveManifest(signedManifest(p, _key.secretKey));
+            auto s = service(buildTreeExecutable());
+            QString failure;
+            const auto checked = check(*s, &failure);
+            QVERIFY2(checked, qPrintable(failure));
+            QVERIFY(checked->updateAvailable);
+            QCOMPARE(checked->refusedInstall,
+                     refused ? std::optional<QString>(QStringLiteral("Package format not supported: ") + format)
+                             : std::nullopt);
+        }
+        QCOMPARE(_backend->requests().size(), 2); // the manifests only
     }
 
     void installStartsTheUpdaterAndExits_data()

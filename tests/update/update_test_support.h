@@ -77,6 +77,8 @@ struct ArchiveEntry {
     Kind kind;
     QByteArray name;
     QByteArray content; ///< the target for links
+    /// The permission bits; 0 for the usual ones of its kind.
+    int perm = 0;
 };
 
 inline ArchiveEntry fileEntry(const char *name, QByteArray content) { return {ArchiveEntry::Kind::File, name, content}; }
@@ -102,7 +104,7 @@ inline QByteArray tarGz(const QList<ArchiveEntry> &entries)
         switch (item.kind) {
         case ArchiveEntry::Kind::File:
             archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0755);
+            archive_entry_set_perm(entry, item.perm ? item.perm : 0755);
             archive_entry_set_size(entry, item.content.size());
             break;
         case ArchiveEntry::Kind::Folder:

@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtTest/QtTest>
@@ -81,6 +83,14 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(content.value("palvero.keep", std::string())), QStringLiteral("kept"));
             const QString written = QString::fromStdString(content.value("palvero.blob", std::string()));
             QVERIFY2(written == blob(0) || written == blob(1), qPrintable(QStringLiteral("round %1").arg(round)));
+
+            // The next start clears away what the killed write had begun.
+            WindowsSharedPreferencesStore next{AppDataDirs()};
+            QCoro::waitFor(next.installIfNeeded());
+            const QFileInfo preferences(store.filePath());
+            QCOMPARE(preferences.dir().entryList({preferences.fileName() + QStringLiteral(".*")},
+                                                 QDir::Files | QDir::Hidden | QDir::System),
+                     QStringList());
         }
     }
 };

@@ -11,10 +11,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDirIterator>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtTest/QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tst_private_files {
 
@@ -75,23 +78,48 @@ private Q_SLOTS:
         ::umask(previous);
     }
 
+    // What a write cut short by a crash left beside the preferences file goes at the next start;
+    // what may still be written by a process that runs stays until it is old.
+    void staleTemporaryPreferenceFilesGoAtStart_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<bool>("kept");
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString ownPid = QString::number(QCoreApplication::applicationPid());
+        const QString parentPid = QString::number(::getppid());
+        const QString fromEnded = QStringLiteral(".tmp-%1-").arg(endedPid);
+        QTest::newRow("of a process that ended") << fromEnded + "aB3xY9" << false << false;
+        QTest::newRow("unreadable copy of a process that ended")
+            << QLatin1String(WindowsSharedPreferencesStore::kUnreadableSuffix) + fromEnded + "Qw12er" << false << false;
+        QTest::newRow("in flight in this process") << ".tmp-" + ownPid + "-Qw12er" << false << true;
+        QTest::newRow("of this process, long ago") << ".tmp-" + ownPid + "-Qw12er" << true << false;
+        QTest::newRow("in flight in another running process") << ".tmp-" + parentPid + "-Qw12er" << false << true;
+        QTest::newRow("of an earlier build") << ".Qw12er" << false << false;
+        QTest::newRow("of an earlier build, long ago") << ".aB3xY9" << true << false;
+        QTest::newRow("the unreadable copy") << QString::fromLatin1(WindowsSharedPreferencesStore::kUnreadableSuffix)
+                                             << true << true;
+        QTest::newRow("another file's temporary") << ".bak" + fromEnded + "aB3xY9" << false << true;
+    }
     void staleTemporaryPreferenceFilesGoAtStart()
     {
+        QFETCH(QString, suffix);
+        QFETCH(bool, old);
+        QFETCH(bool, kept);
         test::TestAppFolder folder;
         const AppDataDirs dirs;
         QCOMPARE(dirs.createNow(), QString());
-        const QString file = dirs.sharedPreferencesFile();
-        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-        writeFile(file + QStringLiteral(".aB3xY9"), "{\"half", old);
-        writeFile(file + QStringLiteral(".Qw12er"), "{\"in flight", QDateTime::currentDateTime());
-        writeFile(file + QLatin1String(WindowsSharedPreferencesStore::kUnreadableSuffix), "kept", old);
+        const QString file = dirs.sharedPreferencesFile() + suffix;
+        writeFile(file, "{\"half", old ? QDateTime::currentDateTime().addSecs(-3600) : QDateTime::currentDateTime());
 
         WindowsSharedPreferencesStore store{dirs};
         QCoro::waitFor(store.installIfNeeded());
 
-        QVERIFY(!QFile::exists(file + QStringLiteral(".aB3xY9")));
-        QVERIFY(QFile::exists(file + QStringLiteral(".Qw12er")));
-        QVERIFY(QFile::exists(file + QLatin1String(WindowsSharedPreferencesStore::kUnreadableSuffix)));
+        QCOMPARE(QFile::exists(file), kept);
     }
 };
 

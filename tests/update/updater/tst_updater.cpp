@@ -18,6 +18,18 @@ using palvero::updater::UpdaterOptions;
 namespace {
 
 const QString kRefused = QStringLiteral("Update failed, installation unchanged: ");
+const QByteArray kNewBuild = "#!/bin/sh\n# new build\n";
+// Small, so that a package passing them stays small too.
+constexpr qint64 kExtractedBytes = 64 * 1024;
+constexpr qint64 kExtractedEntries = 40;
+
+QList<ArchiveEntry> files(int count, qsizetype size)
+{
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries << ArchiveEntry{ArchiveEntry::Kind::File, "data/part" + QByteArray::number(i), QByteArray(size, 'z')};
+    return entries;
+}
 
 QByteArrayList chainUp(int links)
 {
@@ -99,6 +111,7 @@ class TestUpdater : public QObject {
             return true;
         };
         o.log = [this](const QString &line) { _logged << line; };
+        o.extraction = {kExtractedBytes, kExtractedEntries};
         return o;
     }
 
@@ -154,15 +167,15 @@ private Q_SLOTS:
                                     linkEntry("lib/app", "../data/current-app"), linkEntry("here", "."),
                                     linkEntry("lib/again", "../here/lib/app")};
         if (programBehindLink)
-            entries << linkEntry("palvero-hub", "bin/palvero-hub") << fileEntry("bin/palvero-hub", "new build\n");
+            entries << linkEntry("palvero-hub", "bin/palvero-hub") << fileEntry("bin/palvero-hub", kNewBuild);
         else
-            entries << fileEntry("./palvero-hub", "new build\n");
+            entries << fileEntry("./palvero-hub", kNewBuild);
         stage(tarGz(entries));
         QCOMPARE(runUpdater(arguments(), options()), 0);
         QCOMPARE(refusal(), QString());
         QCOMPARE(QFileInfo(path(QStringLiteral("install/current"))).symLinkTarget(),
                  path(QStringLiteral("install/versions/0.2.0")));
-        QCOMPARE(read(QStringLiteral("install/current/palvero-hub")), QByteArray("new build\n"));
+        QCOMPARE(read(QStringLiteral("install/current/palvero-hub")), kNewBuild);
         QCOMPARE(read(QStringLiteral("install/current/lib/again")), QByteArray("library"));
         QCOMPARE(read(QStringLiteral("install/current.txt")), QByteArray("0.2.0\n"));
         QCOMPARE(Json::parse(read(QStringLiteral("install/state.json")).toStdString()),
@@ -220,13 +233,38 @@ private Q_SLOTS:
         QTest::newRow("other version than signed") << "version" << none << "Manifest version mismatch";
         QTest::newRow("unsafe version") << "unsafe" << none << "Unsafe target version: ..";
         QTest::newRow("application still running") << "running" << none << "The application (pid";
+        // What "current" would lead to must start.
+        QTest::newRow("package without its program")
+            << "" << QList<ArchiveEntry>{fileEntry("bin/other", kNewBuild)} << "Package holds no program file: palvero-hub";
+        QTest::newRow("program is a folder")
+            << "" << QList<ArchiveEntry>{{ArchiveEntry::Kind::Folder, "palvero-hub", {}}, fileEntry("palvero-hub/x", kNewBuild)}
+            << "Package holds no program file: palvero-hub";
+        QTest::newRow("program links to nothing") << "" << linksOf({"palvero-hub=bin/palvero-hub"})
+                                                  << "Package holds no program file: palvero-hub";
+        QTest::newRow("program not executable")
+            << "" << QList<ArchiveEntry>{{ArchiveEntry::Kind::File, "palvero-hub", kNewBuild, 0644}}
+            << "Package program is not executable: palvero-hub";
+        QTest::newRow("program neither a binary nor a script")
+            << "" << QList<ArchiveEntry>{fileEntry("palvero-hub", "new build\n")}
+            << "Package program is neither a binary nor a script: palvero-hub";
+        QTest::newRow("application library missing")
+            << "no library" << QList<ArchiveEntry>{fileEntry("palvero-hub", kNewBuild)}
+            << "Package holds no application library: data/app.so";
+        // A small package that would unpack to far more.
+        const QString pastBound = QStringLiteral("Package extracts to more than %1 bytes").arg(kExtractedBytes);
+        QTest::newRow("one file past the extraction bound") << "" << files(1, 16 * kExtractedBytes) << pastBound;
+        QTest::newRow("files together past the extraction bound") << "" << files(3, kExtractedBytes / 2) << pastBound;
+        QTest::newRow("more entries than the bound")
+            << "" << files(int(kExtractedEntries) + 1, 0)
+            << QStringLiteral("Package holds more than %1 entries").arg(kExtractedEntries);
     }
     void refusalsChangeNothing()
     {
         QFETCH(QString, change);
         QFETCH(QList<ArchiveEntry>, entries);
         QFETCH(QString, error);
-        entries.prepend(fileEntry("data/app.so", "library"));
+        if (change != u"no library")
+            entries.prepend(fileEntry("data/app.so", "library"));
         if (change == u"absolute")
             entries << fileEntry(QFile::encodeName(path(QStringLiteral("escaped"))).constData(), "escaped");
         stage(tarGz(entries));
@@ -300,10 +338,22 @@ private Q_SLOTS:
                                      .arg(path(QStringLiteral("install/current/palvero-hub")))));
     }
 
-    // The program itself, as the application starts it: it refuses the chain, records why and
+    // The program itself, as the application starts it: it refuses the package, records why and
     // starts the version that stayed installed.
-    void programRefusesLinkChainAndStartsTheInstalledVersion()
+    void programRefusesAndStartsTheInstalledVersion_data()
     {
+        QTest::addColumn<QList<ArchiveEntry>>("entries");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("links chained up to the system shell")
+            << linksOf(chainUp(11) << "palvero-hub=x11/bin/sh") << "Archive link points outside the folder: x";
+        QTest::newRow("package without its program")
+            << QList<ArchiveEntry>{fileEntry("data/app.so", "library"), fileEntry("bin/other", kNewBuild)}
+            << "Package holds no program file: palvero-hub";
+    }
+    void programRefusesAndStartsTheInstalledVersion()
+    {
+        QFETCH(QList<ArchiveEntry>, entries);
+        QFETCH(QString, error);
         if (!UpdateKeys::pinned().contains(_key.publicKey))
             QSKIP("this build does not pin the test key");
         QTemporaryDir outside;
@@ -312,7 +362,7 @@ private Q_SLOTS:
                            "#!/bin/sh\npwd > '" + QFile::encodeName(marker) + "'\n"));
         QVERIFY(QFile::setPermissions(path(QStringLiteral("install/versions/0.1.0/palvero-hub")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        stage(tarGz(linksOf(chainUp(11) << "palvero-hub=x11/bin/sh")));
+        stage(tarGz(entries));
         const UpdaterArguments a = arguments();
         const QByteArray before = treeDigest(_dir->path());
 
@@ -324,14 +374,14 @@ private Q_SLOTS:
         QVERIFY(updater.waitForFinished(30'000));
         const QString output = QString::fromUtf8(updater.readAllStandardError());
         QCOMPARE(updater.exitCode(), 1);
-        QVERIFY2(output.contains(kRefused + QStringLiteral("Archive link points outside the folder: x\n")), qPrintable(output));
+        QVERIFY2(output.contains(kRefused + error + QLatin1Char('\n')), qPrintable(output));
         QTRY_VERIFY(QFileInfo(marker).size() > 0);
         QFile started(marker);
         QVERIFY(started.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(started.readAll()).trimmed(), canonical(QStringLiteral("install/versions/0.1.0")));
         const std::optional<InstallFailure> record = InstallFailure::read(staging());
         QVERIFY(record);
-        QCOMPARE(record->reason, QStringLiteral("Archive link points outside the folder: x"));
+        QCOMPARE(record->reason, error);
         InstallFailure::remove(staging());
         QCOMPARE(treeDigest(_dir->path()), before);
     }
