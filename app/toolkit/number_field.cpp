@@ -2,6 +2,9 @@
 
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolTip>
+
+#include <algorithm>
 
 namespace palvero {
 
@@ -90,6 +93,25 @@ void NumberField::setRefused(bool refused)
     setProperty("numberRefused", refused);
     style()->unpolish(this);
     style()->polish(this);
+}
+
+bool stopAtRefusedField(QWidget *root)
+{
+    QList<NumberField *> refused;
+    for (NumberField *field : root->findChildren<NumberField *>())
+        if (field->isRefused() && field->isVisibleTo(root))
+            refused.append(field);
+    if (refused.isEmpty())
+        return false;
+    const auto at = [root](const QWidget *field) { return field->mapTo(root, QPoint(0, 0)); };
+    NumberField *first = *std::min_element(refused.cbegin(), refused.cend(), [&at](const QWidget *a, const QWidget *b) {
+        const QPoint pa = at(a);
+        const QPoint pb = at(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    first->setFocus(Qt::OtherFocusReason);
+    QToolTip::showText(first->mapToGlobal(QPoint(0, first->height())), first->toolTip(), first);
+    return true;
 }
 
 } // namespace palvero

@@ -57,4 +57,9 @@ private:
     bool _moved = false;
 };
 
+/// Stops an action (a save) while a shown number field under `root` is refused: the first such
+/// field in reading order takes the focus and shows its fault text beside it, so that the value
+/// held before the typing is never saved as if it were the one typed. True when one was found.
+bool stopAtRefusedField(QWidget *root);
+
 } // namespace palvero

@@ -308,6 +308,40 @@ private Q_SLOTS:
             QVERIFY(number->isRefused() && value() == stored);
     }
 
+    // A line number still refused when Save or Finalize is clicked stops it: the field takes the
+    // focus, nothing is sent, and the value held before the typing never goes out as if typed.
+    void aRefusedLineNumberStopsTheSave_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("save") << QByteArray("documentSaveButton");
+        QTest::newRow("finalize") << QByteArray("documentFinalizeButton");
+    }
+    void aRefusedLineNumberStopsTheSave()
+    {
+        QFETCH(QByteArray, button);
+        _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer", "draft", false, 2)));
+        auto editor = open("offer", QStringLiteral("d1"));
+        auto *price = child<NumberField>(*rowsOf(*editor).at(1), "itemUnitPrice");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("1850,00"));
+        QVERIFY(price->isRefused());
+        auto *name = child<QLineEdit>(*rowsOf(*editor).first(), "itemName");
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*editor, button.constData()), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), price);
+        QVERIFY(!editor->viewModel().busy());
+        for (const RecordedRequest &request : _fixture->backend().requests())
+            QVERIFY2(request.method == "GET", request.target.constData());
+
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("1850.00"));
+        QTest::mouseClick(child<QPushButton>(*editor, "documentSaveButton"), Qt::LeftButton);
+        QTRY_VERIFY(!_fixture->requestsTo("accounting/documents/update").isEmpty());
+        QCOMPARE(_fixture->requestsTo("accounting/documents/update").last().json()["document"]["items"][1]["unit_price_net"],
+                 Json(1850.0));
+    }
+
     void removingTheFirstOfThreeLines()
     {
         _fixture->backend().on("GET", "/api/accounting/documents/get", reply(200, stored("offer", "draft", false, 3)));

@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("totalGross"))->text(), QStringLiteral("5.95"));
     }
 
+    // A refused line number stops "Entwurf speichern": the field takes the focus and nothing is
+    // sent, so the quantity held before the typing never goes out as if typed.
+    void aRefusedLineNumberStopsTheSave()
+    {
+        DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
+        editor.resize(1200, 900);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QLineEdit *quantity = field(rowsOf(editor).first(), "itemQuantity");
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("zwei"));
+        QTest::mouseClick(field(rowsOf(editor).first(), "itemName"), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("saveDraftButton")), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), quantity);
+        QVERIFY(!editor.viewModel().busy());
+        for (const RecordedRequest &request : _fixture->backend().requests())
+            QVERIFY2(request.method == "GET", request.target.constData());
+    }
+
     void saveWithoutCustomerShowsTheMessage()
     {
         DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);

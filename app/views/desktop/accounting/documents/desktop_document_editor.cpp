@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/number_field.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
@@ -90,8 +91,14 @@ DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString tit
         fireAndForget(std::move(task), _context.log(), QString::fromLatin1(what));
     };
     connect(_back, &QToolButton::clicked, this, &DesktopDocumentEditor::close);
-    connect(_save, &QPushButton::clicked, this, [this, run] { run(_model->save(), "Document save"); });
-    connect(_finalize, &QPushButton::clicked, this, [this, run] { run(_model->finalize(), "Document finalize"); });
+    connect(_save, &QPushButton::clicked, this, [this, run] {
+        if (!stopAtRefusedField(this))
+            run(_model->save(), "Document save");
+    });
+    connect(_finalize, &QPushButton::clicked, this, [this, run] {
+        if (!stopAtRefusedField(this))
+            run(_model->finalize(), "Document finalize");
+    });
     // A failed refresh leaves the page as it was; only the log hears of it.
     connect(_refresh, &QToolButton::clicked, this, [this, run] { run(_model->refresh(), "Document refresh"); });
     connect(_customerField, &QPushButton::clicked, this, [this, run] { run(pickCustomer(), "Document customer"); });

@@ -5,6 +5,7 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/collapsible_section.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/number_field.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
@@ -93,10 +94,14 @@ DesktopInvoiceEditor::DesktopInvoiceEditor(EngineContext &context, std::optional
     root->addWidget(scroll, 1);
 
     connect(_back, &QToolButton::clicked, this, [this] { close(QVariant()); });
-    connect(_saveDraft, &QPushButton::clicked, this,
-            [this] { fireAndForget(saveAndClose(_model->save(true)), _context.log(), QStringLiteral("Invoice save")); });
-    connect(_finalize, &QPushButton::clicked, this,
-            [this] { fireAndForget(runFinalizeMenu(), _context.log(), QStringLiteral("Invoice finalize")); });
+    connect(_saveDraft, &QPushButton::clicked, this, [this] {
+        if (!stopAtRefusedField(this))
+            fireAndForget(saveAndClose(_model->save(true)), _context.log(), QStringLiteral("Invoice save"));
+    });
+    connect(_finalize, &QPushButton::clicked, this, [this] {
+        if (!stopAtRefusedField(this))
+            fireAndForget(runFinalizeMenu(), _context.log(), QStringLiteral("Invoice finalize"));
+    });
     connect(_model, &InvoiceEditorViewModel::closeRequested, this,
             [this](const mervane_shared::Invoice &saved) { close(QVariant::fromValue(saved)); });
     connect(_model, &ChangeNotifier::changed, this, &DesktopInvoiceEditor::sync);
