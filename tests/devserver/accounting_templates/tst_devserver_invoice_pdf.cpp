@@ -205,6 +205,25 @@ private Q_SLOTS:
         QVERIFY(!showsColour(readPdf(get(invoicePath("pdf", automatic)).raw).firstPage, kLogoColour));
     }
 
+    // The stored PDF is laid out as the client prints it: seller and buyer, the tax of each
+    // rate and the totals, with the texts of the template the buyer is assigned for invoices.
+    void finalInvoicePdfCarriesTheInvoice()
+    {
+        // The seeded bakery is assigned the English standard invoice template.
+        const QString footer = QStringLiteral("Payable without deduction within the payment terms.");
+        const Json lines = Json::array({{{"name", "Wartung"}, {"quantity", 2}, {"unit_price_net", 50}, {"vat_rate", 19}},
+                                        {{"name", "Porto"}, {"quantity", 1}, {"unit_price_net", 10}, {"vat_rate", 7}}});
+        const QString id = jsonText(newDraft({{"items", lines}}).body, "id");
+        const DevReply finalized = send("POST", "accounting/invoices/finalize", {{"invoice_id", id.toStdString()}});
+        QCOMPARE(finalized.status, 200);
+        const QString text = readPdf(get(invoicePath("pdf", id)).raw).text;
+        for (const QString &expected :
+             {QStringLiteral("Nr.: ") + jsonText(finalized.body, "number"), QStringLiteral("Hoffmann Werkstatt GmbH"),
+              QStringLiteral("Bäckerei Schulze GmbH"), QStringLiteral("MwSt. 19 % (100.00 EUR): 19.00 EUR"),
+              QStringLiteral("MwSt. 7 % (10.00 EUR): 0.70 EUR"), QStringLiteral("Gesamt: 129.70 EUR"), footer})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+    }
+
     void pdfCarriesEveryCharacter_data()
     {
         QTest::addColumn<QString>("text");
