@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libarchive-dev libxlsxwriter-dev
   zlib1g-dev
   libgl-dev libxkbcommon-dev libx11-dev
-  xvfb xauth fonts-dejavu-core fonts-noto-color-emoji
+  xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-symbola
   xdotool
   unzip
 )

@@ -62,6 +62,7 @@ std::optional<Invoice> Invoice::fromJson(const Json &json)
         invoice.externalNote = readText(field(json, "external_note"));
         invoice.internalNote = readText(field(json, "internal_note"));
         invoice.paymentAccountId = readText(field(json, "payment_account_id"));
+        invoice.documentTemplateId = readText(field(json, "document_template_id"));
         invoice.totalNet = readDoubleOr(field(json, "total_net"), 0);
         invoice.totalTax = readDoubleOr(field(json, "total_tax"), 0);
         invoice.totalGross = readDoubleOr(field(json, "total_gross"), 0);
@@ -108,6 +109,7 @@ Json Invoice::toJson() const
     putIfSet(out, "external_note", externalNote);
     putIfSet(out, "internal_note", internalNote);
     putIfSet(out, "payment_account_id", paymentAccountId);
+    putIfSet(out, "document_template_id", documentTemplateId);
     out["total_net"] = totalNet;
     out["total_tax"] = totalTax;
     out["total_gross"] = totalGross;

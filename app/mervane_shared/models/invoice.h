@@ -64,6 +64,8 @@ struct Invoice final {
     std::optional<QString> externalNote{};
     std::optional<QString> internalNote{};
     std::optional<QString> paymentAccountId{};
+    /// The template the user chose for the invoice; none for the automatic choice.
+    std::optional<QString> documentTemplateId{};
     double totalNet = 0;
     double totalTax = 0;
     double totalGross = 0;

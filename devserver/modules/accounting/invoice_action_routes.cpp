@@ -11,6 +11,7 @@
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 
@@ -171,14 +172,17 @@ Json sendEmail(const ApiCall &call)
     const QString status = textOf(invoice, "status");
     if (status != QLatin1String("final") && status != QLatin1String("sent"))
         throw ApiFailure(409, "Only final or sent invoices can be sent");
-    QByteArray attachment;
     if (const std::optional<QString> given = optionalText(call.body, "pdf_base64")) {
         const auto decoded = QByteArray::fromBase64Encoding(given->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || !decoded.decoded.startsWith("%PDF-"))
             badRequest("pdf_base64", "must be a Base64 PDF");
-        attachment = decoded.decoded;
-    } else {
-        attachment = storedPdf(call.store, companyId, invoiceId).value_or(printed(call.store, companyId, invoice));
+    }
+    // A final invoice has one PDF, the one stored when it was finalized: a copy the client
+    // built is not what the books keep, so the mail carries the stored one all the same.
+    std::optional<QByteArray> attachment = storedPdf(call.store, companyId, invoiceId);
+    if (!attachment) {
+        attachment = printed(call.store, companyId, invoice);
+        storePdf(call.store, companyId, invoiceId, *attachment);
     }
     QString recipient;
     if (const std::optional<Json> customer = DocumentStore(call.store.db(), QStringLiteral("customers"))
@@ -190,7 +194,8 @@ Json sendEmail(const ApiCall &call)
         emailOutbox(call.store)
             .put(companyId, id,
                  {{"id", str(id)}, {"invoice_id", str(invoiceId)}, {"recipient", str(recipient)},
-                  {"filename", str(fileName)}, {"size", attachment.size()},
+                  {"filename", str(fileName)}, {"size", attachment->size()},
+                  {"sha256", QCryptographicHash::hash(*attachment, QCryptographicHash::Sha256).toHex().toStdString()},
                   {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}});
         invoice["status"] = "sent";
         invoiceDocuments(call.store).put(companyId, invoiceId, invoice);

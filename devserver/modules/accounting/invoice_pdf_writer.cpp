@@ -4,6 +4,8 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/pdf_fonts.h"
+#include "devserver/modules/accounting/pdf_images.h"
 #include "devserver/sql.h"
 #include "devserver/store.h"
 
@@ -12,6 +14,8 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace devserver::accounting_pdf {
 
@@ -50,49 +54,41 @@ Colour colourOf(const Json &style, const char *key, Colour fallback)
     return {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
 }
 
-// A PDF literal string in WinAnsi: Latin-1 bytes, the three special characters escaped.
-QByteArray pdfLiteral(const QString &text)
-{
-    QByteArray out = "(";
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code == u'(' || code == u')' || code == u'\\') {
-            out += '\\';
-            out += char(code);
-        } else if (code == u'\u20AC') {
-            out += '\x80'; // the euro sign's place in WinAnsi
-        } else if (code >= 32 && code < 256) {
-            out += char(code);
-        } else {
-            out += '?';
-        }
-    }
-    return out + ")";
-}
-
 QByteArray number(double value)
 {
     return QByteArray::number(value, 'f', 2);
 }
 
-/// Helvetica's advance widths are close to this share of the size on average; enough to right-
-/// align short labels and to wrap text.
-double textWidth(const QString &text, double size, bool bold)
-{
-    return text.size() * size * (bold ? 0.56 : 0.52);
-}
-
 /// Pages of content streams, written top down.
 class Layout final {
 public:
-    Layout() { newPage(); }
+    explicit Layout(PdfFontSet &fonts) : _fonts(fonts) { newPage(); }
 
+    double textWidth(const QString &text, double size, bool bold) const { return _fonts.width(text, size, bold); }
     void text(const QString &line, double x, double size, bool bold, const Colour &colour, bool right = false,
               double width = kContentWidth)
     {
         const double left = right ? x + width - textWidth(line, size, bold) : x;
-        page() += colourOp(colour, false) + "BT /" + QByteArray(bold ? "F2 " : "F1 ") + number(size) + " Tf " +
-                  number(left) + ' ' + number(kPageHeight - _y - size) + " Td " + pdfLiteral(line) + " Tj ET\n";
+        QByteArray shown;
+        for (const GlyphRun &run : _fonts.shape(line, bold)) {
+            shown += '/' + PdfFontSet::resourceName(run.face) + ' ' + number(size) + " Tf <";
+            for (const quint16 glyph : run.glyphs)
+                shown += QByteArray::number(glyph, 16).rightJustified(4, '0');
+            shown += "> Tj ";
+        }
+        if (shown.isEmpty())
+            return;
+        page() += colourOp(colour, false) + "BT " + number(left) + ' ' + number(kPageHeight - _y - size) + " Td " +
+                  shown + "ET\n";
+    }
+    /// The image `name` scaled into a box `height` high at the left, moving down past it.
+    void picture(const QByteArray &name, const PdfImage &image, double height)
+    {
+        const double scale = std::min(height / image.height, kContentWidth / image.width);
+        const double w = image.width * scale, h = image.height * scale;
+        page() += "q " + number(w) + " 0 0 " + number(h) + ' ' + number(kMargin) + ' ' + number(kPageHeight - _y - h) +
+                  " cm /" + name + " Do Q\n";
+        down(h);
     }
     /// Lines of text wrapped to `width`, moving down; the height they took.
     double paragraph(const QString &text, double x, double size, bool bold, const Colour &colour, double width,
@@ -149,30 +145,62 @@ private:
     }
     QByteArray &page() { return _pages.last(); }
 
+    PdfFontSet &_fonts;
     QList<QByteArray> _pages;
     double _y = kMargin;
 };
 
-QByteArray document(const QList<QByteArray> &pages)
+QByteArray document(const QList<QByteArray> &pages, const PdfFontSet &fonts, const std::optional<PdfImage> &logo)
 {
+    // Objects: 1 catalog, 2 page tree, then a page and its content per page, then the fonts and
+    // the logo; numbered as they are asked for, written in number order.
+    std::map<int, QByteArray> objects;
+    int next = 2;
+    const auto reserve = [&next] { return ++next; };
+    const auto object = [&objects](int id, const QByteArray &body) { objects[id] = body; };
+    QList<int> pageIds;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        pageIds.append(reserve());
+        reserve();
+    }
+    const QByteArray fontResources = fonts.write(reserve, object);
+    QByteArray xObjects;
+    if (logo) {
+        int alpha = 0;
+        if (!logo->alpha.isEmpty()) {
+            alpha = reserve();
+            object(alpha, "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(logo->width) + " /Height " +
+                              QByteArray::number(logo->height) + " /ColorSpace /DeviceGray /BitsPerComponent 8" +
+                              " /Filter /FlateDecode /Length " + QByteArray::number(logo->alpha.size()) + " >>\nstream\n" +
+                              logo->alpha + "\nendstream");
+        }
+        const int image = reserve();
+        object(image, "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(logo->width) + " /Height " +
+                          QByteArray::number(logo->height) + " /ColorSpace " + logo->colourSpace +
+                          " /BitsPerComponent 8 /Filter " + logo->filter +
+                          (alpha ? " /SMask " + QByteArray::number(alpha) + " 0 R" : QByteArray()) + " /Length " +
+                          QByteArray::number(logo->data.size()) + " >>\nstream\n" + logo->data + "\nendstream");
+        xObjects = " /XObject << /Im1 " + QByteArray::number(image) + " 0 R >>";
+    }
+    QByteArray kids;
+    for (const int id : pageIds)
+        kids += QByteArray::number(id) + " 0 R ";
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        object(pageIds[page], "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(kPageWidth) + ' ' + number(kPageHeight) +
+                                  "] /Resources << /Font " + fontResources + xObjects + " >> /Contents " +
+                                  QByteArray::number(pageIds[page] + 1) + " 0 R >>");
+        const QByteArray packed = qCompress(pages[page]).mid(4);
+        object(pageIds[page] + 1, "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                                      packed + "\nendstream");
+    }
+
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     QList<qsizetype> offsets;
-    const auto object = [&pdf, &offsets](const QByteArray &body) {
+    for (const auto &[id, body] : objects) {
         offsets.append(pdf.size());
-        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    // Objects: 1 catalog, 2 page tree, 3 and 4 the fonts, then a page and its content per page.
-    QByteArray kids;
-    for (qsizetype page = 0; page < pages.size(); ++page)
-        kids += QByteArray::number(5 + 2 * page) + " 0 R ";
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
-    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
-    for (qsizetype page = 0; page < pages.size(); ++page) {
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(kPageWidth) + ' ' + number(kPageHeight) +
-               "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " + QByteArray::number(6 + 2 * page) + " 0 R >>");
-        object("<< /Length " + QByteArray::number(pages[page].size()) + " >>\nstream\n" + pages[page] + "\nendstream");
+        pdf += QByteArray::number(id) + " 0 obj\n" + body + "\nendobj\n";
     }
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
@@ -261,32 +289,66 @@ InvoicePdfContext invoicePdfContext(Store &store, const QString &companyId, cons
             context.company[key] = textOrNull(company.optionalText(column++));
     }
     context.customer = DocumentStore(store.db(), QStringLiteral("customers")).get(companyId, textOf(invoice, "customer_id"));
-    const QList<Json> templates = DocumentStore(store.db(), QStringLiteral("document-templates")).list(companyId);
-    QString assigned = textOf(invoice, "document_template_id");
-    if (assigned.isEmpty() && context.customer) {
+
+    // The company's active templates, the defaults first, then by name as the editor lists them.
+    QList<Json> templates;
+    for (const Json &entry : DocumentStore(store.db(), QStringLiteral("document-templates")).list(companyId)) {
+        if (entry.value("active", true) != false)
+            templates.append(entry);
+    }
+    std::stable_sort(templates.begin(), templates.end(), [](const Json &a, const Json &b) {
+        const bool aDefault = a.value("is_default", false) == true, bDefault = b.value("is_default", false) == true;
+        if (aDefault != bDefault)
+            return aDefault;
+        const QList<uint> left = textOf(a, "name").toLower().toUcs4(), right = textOf(b, "name").toLower().toUcs4();
+        return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+    });
+    const auto trimmedText = [](const Json &entry, const char *key) { return textOf(entry, key).trimmed(); };
+
+    QString chosen = trimmedText(invoice, "document_template_id");
+    if (chosen.isEmpty() && context.customer) {
         for (const Json &assignment : context.customer->value("document_template_assignments", Json::array())) {
-            if (assignment.is_object() && textOf(assignment, "doc_type") == QLatin1String("invoice"))
-                assigned = textOf(assignment, "document_template_id");
+            if (assignment.is_object() && trimmedText(assignment, "doc_type") == QLatin1String("invoice") &&
+                !trimmedText(assignment, "document_template_id").isEmpty()) {
+                chosen = trimmedText(assignment, "document_template_id");
+                break;
+            }
         }
     }
-    const QString language = textOf(invoice, "language");
-    std::optional<Json> anyDefault;
-    for (const Json &candidate : templates) {
-        if (textOf(candidate, "doc_type") != QLatin1String("invoice"))
-            continue;
-        if (!assigned.isEmpty() && textOf(candidate, "id") == assigned) {
-            context.documentTemplate = candidate;
-            return context;
+    if (chosen.isEmpty()) {
+        QList<Json> fitting;
+        for (const Json &entry : templates) {
+            const QString type = trimmedText(entry, "doc_type");
+            if (type.isEmpty() || type == QLatin1String("invoice"))
+                fitting.append(entry);
         }
-        if (!candidate.value("is_default", false))
-            continue;
-        if (!context.documentTemplate && textOf(candidate, "language") == language)
-            context.documentTemplate = candidate;
-        if (!anyDefault)
-            anyDefault = candidate;
+        const QString language = trimmedText(invoice, "language");
+        const auto isDefault = [](const Json &entry) { return entry.value("is_default", false) == true; };
+        const auto forInvoices = [&](const Json &entry) { return trimmedText(entry, "doc_type") == QLatin1String("invoice"); };
+        const std::function<bool(const Json &)> rules[] = {
+            [&](const Json &entry) { return isDefault(entry) && forInvoices(entry) && trimmedText(entry, "language") == language; },
+            [&](const Json &entry) { return isDefault(entry) && forInvoices(entry); },
+            isDefault,
+            [](const Json &) { return true; },
+        };
+        for (const auto &rule : rules) {
+            const auto hit = std::find_if(fitting.cbegin(), fitting.cend(), rule);
+            if (hit != fitting.cend()) {
+                chosen = trimmedText(*hit, "id");
+                break;
+            }
+        }
     }
-    if (!context.documentTemplate)
-        context.documentTemplate = anyDefault;
+    if (chosen.isEmpty())
+        return context;
+    const auto found = std::find_if(templates.cbegin(), templates.cend(),
+                                    [&](const Json &entry) { return trimmedText(entry, "id") == chosen; });
+    if (found == templates.cend())
+        return context;
+    context.documentTemplate = *found;
+    if (const std::optional<Json> logo =
+            DocumentStore(store.db(), QStringLiteral("document-template-logos")).get(companyId, textOf(*found, "id")))
+        context.logo = QByteArray::fromBase64(textOf(*logo, "data_base64").toLatin1());
     return context;
 }
 
@@ -306,7 +368,8 @@ QByteArray invoicePdf(const Json &invoice, const InvoicePdfContext &context)
         return own.isEmpty() && context.documentTemplate ? textOf(*context.documentTemplate, key).trimmed() : own;
     };
 
-    Layout page;
+    PdfFontSet fonts;
+    Layout page(fonts);
     // Title, number and dates on the right.
     const double half = (kContentWidth - 24) / 2;
     const QString title = templateText("title").isEmpty() ? labels.title : templateText("title");
@@ -318,7 +381,13 @@ QByteArray invoicePdf(const Json &invoice, const InvoicePdfContext &context)
         page.text(label + QStringLiteral(": ") + value, kMargin, 10, false, ink, true);
         page.down(13);
     }
-    page.down(16);
+    page.down(10);
+    const std::optional<PdfImage> logo = pdfImage(context.logo);
+    if (logo) {
+        page.picture("Im1", *logo, 42);
+        page.down(8);
+    }
+    page.down(6);
 
     // Seller on the left, buyer on the right.
     const double partyTop = page.y();
@@ -434,7 +503,7 @@ QByteArray invoicePdf(const Json &invoice, const InvoicePdfContext &context)
         identity.append(labels.vatId + textOf(company, "vat_id").trimmed());
     if (!identity.isEmpty())
         page.paragraph(identity.join(QStringLiteral(" · ")), kMargin, 8.5, false, ink, kContentWidth);
-    return document(page.pages());
+    return document(page.pages(), fonts, logo);
 }
 
 } // namespace devserver::accounting_pdf

@@ -1,9 +1,10 @@
 #pragma once
 
-// The server's own stored copy of a finalized invoice as a laid-out A4 PDF: what the client's
-// invoice PDF prints (title, number and dates, seller and buyer with their addresses, the lines,
-// the tax of each rate, the totals, payment terms, footer), in the colours of the invoice's
-// document template.
+// The one PDF of a finalized invoice, stored when it is finalized and served, attached and
+// downloaded as it is from then on: an A4 page of what the client's invoice PDF prints (title,
+// number and dates, the template's logo, seller and buyer with their addresses, the lines, the
+// tax of each rate, the totals, payment terms, footer), in the colours of the invoice's document
+// template, with embedded fonts that carry every character of its texts.
 
 #include "devserver/json.h"
 
@@ -26,11 +27,14 @@ struct InvoicePdfContext {
     std::optional<Json> customer;
     /// The document template the invoice is printed with, when there is one.
     std::optional<Json> documentTemplate;
+    /// That template's logo image (PNG or JPEG), when it has one.
+    QByteArray logo;
 };
 
-/// The context of the company's invoice from the store: the company, the customer and the
-/// template assigned to the customer for invoices, else the default one of the invoice's language,
-/// else the first default invoice template.
+/// The context of the company's invoice from the store: the company, the customer, and among
+/// the company's active templates for invoices the one the invoice names, else the one the
+/// customer is assigned for invoices, else the company default (by the invoice's language first),
+/// with its logo: the choice the invoice editor makes.
 InvoicePdfContext invoicePdfContext(Store &store, const QString &companyId, const Json &invoice);
 
 QByteArray invoicePdf(const Json &invoice, const InvoicePdfContext &context);

@@ -58,6 +58,27 @@ void applyCustomer(Store &store, const QString &companyId, Json &invoice)
     invoice["buyer_name"] = str(customerName(*customer));
 }
 
+/// The template chosen for the invoice: one of the company's that fits invoices. A write without
+/// one (or with null) leaves the choice to the customer's and the company's defaults.
+void applyTemplate(Store &store, const QString &companyId, const Json &changes, Json &invoice)
+{
+    const auto id = changes.find("document_template_id");
+    if (id == changes.end() || id->is_null() ||
+        (id->is_string() && QString::fromStdString(id->get<std::string>()).trimmed().isEmpty())) {
+        invoice.erase("document_template_id");
+        return;
+    }
+    if (!id->is_string())
+        badRequest("document_template_id", "must be a text");
+    const QString templateId = QString::fromStdString(id->get<std::string>()).trimmed();
+    const std::optional<Json> found =
+        DocumentStore(store.db(), QStringLiteral("document-templates")).get(companyId, templateId);
+    const QString docType = found ? textOf(*found, "doc_type").trimmed() : QString();
+    if (!found || (!docType.isEmpty() && docType != QLatin1String("invoice")))
+        badRequest("document_template_id", "names no invoice template of this company");
+    invoice["document_template_id"] = str(templateId);
+}
+
 Json invoiceOf(const Json &body)
 {
     const auto it = body.find("invoice");
@@ -82,6 +103,7 @@ Json create(const ApiCall &call)
     Json stored = {{"id", str(id)}, {"company_id", str(companyId)}, {"status", "draft"}, {"locked", false}};
     stored.update(invoice);
     applyCustomer(call.store, companyId, stored);
+    applyTemplate(call.store, companyId, invoice, stored);
     computeTotals(stored);
     invoices(call.store).put(companyId, id, stored);
     return stored;
@@ -103,6 +125,7 @@ Json update(const ApiCall &call)
     Json merged = *current;
     merged.update(changes);
     applyCustomer(call.store, companyId, merged);
+    applyTemplate(call.store, companyId, changes, merged);
     computeTotals(merged);
     invoices(call.store).put(companyId, invoiceId, merged);
     return merged;

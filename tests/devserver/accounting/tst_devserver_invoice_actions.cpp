@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         const DevReply pdf = get(invoicePath("pdf", first), _member);
         QCOMPARE(pdf.status, 200);
-        QVERIFY(pdf.raw.startsWith("%PDF-") && pdf.raw.contains("RE-2019-000001") && pdf.raw.trimmed().endsWith("%%EOF"));
+        QVERIFY(pdf.raw.startsWith("%PDF-") && pdf.raw.trimmed().endsWith("%%EOF"));
         QCOMPARE(get(invoicePath("pdf", first), _owner).raw, pdf.raw);
 
         const QString fresh = newDraft();

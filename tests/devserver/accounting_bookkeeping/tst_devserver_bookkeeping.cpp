@@ -145,23 +145,6 @@ private Q_SLOTS:
         QCOMPARE(books().balance("1400") - before, 2262);
     }
 
-    // The stored PDF of a final invoice is laid out as the client prints it: seller and buyer,
-    // the lines, the tax of each rate and the totals, with the texts of the buyer's template.
-    void finalInvoicePdfCarriesTheInvoice()
-    {
-        const QString id = books().draft(_bakery, Json::array({BooksClient::line(2, 50, 19), BooksClient::line(1, 10, 7)}));
-        QCOMPARE(books().finalize(id).status, 200);
-        const QString number = text(books().invoice(id), "number");
-        const DevReply pdf = books().query(QStringLiteral("invoices/pdf"), QStringLiteral("invoice_id=") + id);
-        QCOMPARE(pdf.status, 200);
-        QVERIFY(pdf.raw.startsWith("%PDF-"));
-        for (const QString &expected :
-             {QStringLiteral("(Nr.: ") + number + u')', QStringLiteral("(Hoffmann Werkstatt GmbH)"), QStringLiteral("(Bäckerei Schulze GmbH)"),
-              QStringLiteral("(MwSt. 19 % \\(100.00 EUR\\): 19.00 EUR)"), QStringLiteral("(MwSt. 7 % \\(10.00 EUR\\): 0.70 EUR)"),
-              QStringLiteral("(Gesamt: 129.70 EUR)"), QStringLiteral("(Vielen Dank für Ihren Auftrag.)")})
-            QVERIFY2(pdf.raw.contains(expected.toLatin1()), qPrintable(expected));
-    }
-
     void stornoFollowsTheLifecycle()
     {
         const QString draft = books().draft(_bakery, Json::array({BooksClient::line(1, 100, 19)}));

@@ -444,32 +444,23 @@ QCoro::Task<Invoice> InvoiceActionFlows::afterEditorFinalize(QPointer<InvoiceEdi
     if (!editor || action == InvoiceFinalizeAction::confirmClose)
         co_return finalized;
 
-    const std::optional<DocumentTemplate> documentTemplate = resolveTemplateForPreview(*editor);
-    std::optional<QByteArray> logo;
-    if (documentTemplate && !documentTemplate->logoStorageKey.value_or(QString()).trimmed().isEmpty() &&
-        !documentTemplate->id.value_or(QString()).trimmed().isEmpty()) {
-        auto fetching = _logos.getOrFetch(companyId, documentTemplate->id->trimmed());
-        logo = co_await std::move(fetching);
-        if (!editor)
-            co_return finalized;
-    }
-    const std::optional<QString> payment = paymentMethodText(editor->paymentAccounts(), finalized, german());
+    // A final invoice has one PDF, the backend's, made from the invoice and its template when it
+    // was finalized: the mail attaches it and the download is that file, as from the list.
     const QString fileName = invoicePdfFileName(finalized.number);
-    auto building = buildA4InvoicePdf(finalized, _env.session.selectedCompany(), logo, payment, documentTemplate);
-    const QByteArray pdf = co_await std::move(building);
-    if (!editor)
-        co_return finalized;
-
     if (action == InvoiceFinalizeAction::email) {
         Json body = Json::object();
         body["company_id"] = companyId.toStdString();
         body["invoice_id"] = savedId.toStdString();
-        body["pdf_base64"] = pdf.toBase64().toStdString();
         body["filename"] = fileName.toStdString();
         auto request = InvoicesApi(_env.api).sendEmail(std::move(body));
         const ApiReply reply = co_await expectStatus(std::move(request));
         co_return invoiceOfEmailReply(salesReplyObject(reply));
     }
+    const InvoicePdfLoader loader(_env.api, german());
+    auto fetching = loader.fetchCanonicalPdf(companyId, savedId);
+    const QByteArray pdf = co_await std::move(fetching);
+    if (!editor)
+        co_return finalized;
     auto saving = _env.ui->saveFile(pdf, fileName, pdfFileType());
     const std::optional<QString> path = co_await std::move(saving);
     if (editor && path)

@@ -222,6 +222,8 @@ QCoro::Task<> InvoiceEditorViewModel::load()
         _suppressTermsListener = true;
         _customerId = invoice.customerId;
         _paymentAccountId = invoice.paymentAccountId;
+        const QString keptTemplate = invoice.documentTemplateId.value_or(QString()).trimmed();
+        _selectedTemplateId = keptTemplate.isEmpty() ? kAutoTemplateId : keptTemplate;
         if (invoice.issuedDate)
             _issuedDate = *invoice.issuedDate;
         if (invoice.dueDate)
@@ -529,6 +531,10 @@ Invoice InvoiceEditorViewModel::buildInvoice(const QString &companyId) const
     invoice.externalNote = noneIfEmpty(_externalNote);
     invoice.internalNote = noneIfEmpty(_internalNote);
     invoice.paymentAccountId = _paymentAccountId;
+    // The automatic choice is stored as none, so that the invoice follows the customer's and the
+    // company's templates as they are when it is printed.
+    if (_selectedTemplateId != kAutoTemplateId && !_selectedTemplateId.trimmed().isEmpty())
+        invoice.documentTemplateId = _selectedTemplateId.trimmed();
     for (const InvoiceLine &line : _lines) {
         InvoiceItem item = line.item;
         item.lineNet = 0;

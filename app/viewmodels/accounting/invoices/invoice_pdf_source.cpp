@@ -151,8 +151,9 @@ QCoro::Task<> InvoicePdfLoader::loadTemplateAndCustomer(QString companyId, Invoi
         }
     }
 
-    QString templateId;
-    if (customer && customer->documentTemplateAssignments) {
+    // The template chosen for the invoice comes first; only the automatic choice is resolved.
+    QString templateId = data.invoice.documentTemplateId.value_or(QString()).trimmed();
+    if (templateId.isEmpty() && customer && customer->documentTemplateAssignments) {
         for (const auto &assignment : *customer->documentTemplateAssignments) {
             const QString id = assignment.documentTemplateId.value_or(QString()).trimmed();
             if (assignment.docType.trimmed() == u"invoice" && !id.isEmpty()) {

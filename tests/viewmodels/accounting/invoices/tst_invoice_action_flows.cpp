@@ -147,6 +147,8 @@ private Q_SLOTS:
                      finalizeStatus == 200 ? reply(200, finalizedJson()) : reply(finalizeStatus, {{"error", "no"}}));
         if (emailStatus)
             backend().on("POST", "/api/accounting/invoices/send-email", reply(emailStatus, Json::parse(emailReply.toStdString())));
+        const QByteArray stored("%PDF-1.4 the stored one");
+        backend().on("GET", "/api/accounting/invoices/pdf", replyRaw(200, stored));
         _ui->confirmAnswers = {confirm};
         if (saveChosen)
             _ui->saveAnswer = QStringLiteral("/tmp/RE.pdf");
@@ -176,13 +178,15 @@ private Q_SLOTS:
         if (action == int(InvoiceFinalizeAction::download) && !closedWith.isEmpty()) {
             QCOMPARE(_ui->savedFiles.size(), 1);
             QCOMPARE(_ui->savedFiles.first().first, QStringLiteral("RE-2026-000013.pdf"));
-            QVERIFY(_ui->savedFiles.first().second.startsWith("%PDF-"));
+            // The invoice's one PDF, the backend's, as every other download of it.
+            QCOMPARE(_ui->savedFiles.first().second, stored);
+            QVERIFY(_fixture->requestsTo("accounting/invoices/pdf").first().query().contains("invoice_id=new-1"));
         }
         if (emailStatus) {
             const Json body = _fixture->requestsTo("accounting/invoices/send-email").first().json();
             QCOMPARE(body["invoice_id"], Json("new-1"));
             QCOMPARE(body["filename"], Json("RE-2026-000013.pdf"));
-            QVERIFY(body.contains("pdf_base64"));
+            QVERIFY(!body.contains("pdf_base64"));
         }
     }
 

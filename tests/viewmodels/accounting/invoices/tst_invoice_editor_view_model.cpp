@@ -354,6 +354,48 @@ private Q_SLOTS:
         QCOMPARE(model->footerText(), QStringLiteral("Fuß A"));
     }
 
+    // The choice goes out with the save, comes back with the invoice and stands in the reopened
+    // editor; the automatic choice is sent as none and reopens as the automatic choice.
+    void chosenTemplateSurvivesSaveAndReopen_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("chosen template") << "t2" << "t2";
+        QTest::newRow("automatic") << kAutoTemplateId << "";
+        QTest::newRow("chosen, then automatic again") << "t2," + kAutoTemplateId << "";
+    }
+    void chosenTemplateSurvivesSaveAndReopen()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, sent);
+        answerLookups(Json::array({templateJson("t1", "Standard", "invoice", "de-DE", true),
+                                   templateJson("t2", "Mit Logo", nullptr, "de-DE", false, {{"title", "Logo-Rechnung"}})}));
+        FakeBackend &backend = _fixture->backend();
+        backend.on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "inv-1"}, {"status", "draft"}}));
+        auto model = editor();
+        loadAll(*model);
+        model->chooseCustomer(QStringLiteral("k1"));
+        for (const QString &choice : picked.split(u','))
+            model->chooseTemplate(choice);
+        QVERIFY(QCoro::waitFor(model->save(false)));
+        const Json invoice = _fixture->requestsTo("accounting/invoices/create").first().json()["invoice"];
+        QCOMPARE(invoice.contains("document_template_id"), !sent.isEmpty());
+        if (!sent.isEmpty())
+            QCOMPARE(invoice["document_template_id"], Json(sent.toStdString()));
+
+        // Reopened from what the backend keeps: the saved invoice as it was sent.
+        Json stored = invoice;
+        stored["id"] = "inv-1";
+        backend.on("GET", "/api/accounting/invoices/get", reply(200, stored));
+        answerLookups(Json::array({templateJson("t1", "Standard", "invoice", "de-DE", true),
+                                   templateJson("t2", "Mit Logo", nullptr, "de-DE", false, {{"title", "Logo-Rechnung"}})}));
+        auto reopened = editor(QStringLiteral("inv-1"));
+        loadAll(*reopened);
+        QCOMPARE(reopened->selectedTemplateId(), sent.isEmpty() ? kAutoTemplateId : sent);
+        QCOMPARE(reopened->buildInvoice(QStringLiteral("c1")).documentTemplateId,
+                 sent.isEmpty() ? std::nullopt : std::optional<QString>(sent));
+    }
+
     void existingInvoiceGetsNoAutomaticTexts()
     {
         answerLookups(Json::array({templateJson("t1", "Standard", "invoice", "de-DE", true, {{"subject", "S"}})}));

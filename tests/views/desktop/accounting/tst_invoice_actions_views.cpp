@@ -255,9 +255,9 @@ private Q_SLOTS:
         QVERIFY(!idLine->isVisible());
     }
 
-    // The PDF saved after finalizing prints the totals the backend gave the invoice, not figures
-    // of its own from the lines (which would come out a cent higher here).
-    void editorFinalizePdfPrintsTheStoredTotals()
+    // The PDF saved after finalizing is the invoice's stored one, the file every other download
+    // of it gives, not one the page builds of its own.
+    void editorFinalizeDownloadSavesTheStoredPdf()
     {
         backend().on("POST", "/api/accounting/invoices/create", reply(200, {{"id", "new-1"}}));
         backend().on("POST", "/api/accounting/invoices/finalize",
@@ -265,6 +265,8 @@ private Q_SLOTS:
                                  {"total_net", 100.0}, {"total_tax", 19.0}, {"total_gross", 119.0},
                                  {"items", Json::array({{{"name", "Wartung"}, {"quantity", 3}, {"unit_price_net", 33.335},
                                                          {"vat_rate", 19}}})}}));
+        const QByteArray stored = writerPdf(1);
+        backend().on("GET", "/api/accounting/invoices/pdf", replyRaw(200, stored, {{"Content-Type", "application/pdf"}}));
         DesktopInvoiceEditor editor(*_fixture->engine.context, std::nullopt);
         FakeAccountingUi ui;
         ui.confirmAnswers = {true};
@@ -273,14 +275,8 @@ private Q_SLOTS:
         editor.viewModel().chooseCustomer(QStringLiteral("cu-1"));
         QVERIFY(QCoro::waitFor(finished(editor.finalize(InvoiceFinalizeAction::download))));
         QCOMPARE(ui.savedFiles.size(), 1);
-        QBuffer buffer(&ui.savedFiles.first().second);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QTRY_COMPARE(pdf.status(), QPdfDocument::Status::Ready);
-        const QString text = pdf.getAllText(0).text().simplified();
-        for (const char *figure : {"Netto: 100.00 EUR", "MwSt.: 19.00 EUR", "Gesamt: 119.00 EUR"})
-            QVERIFY2(text.contains(QString::fromLatin1(figure)), qPrintable(text));
+        QCOMPARE(ui.savedFiles.first().first, QStringLiteral("RE-2026-000013.pdf"));
+        QCOMPARE(ui.savedFiles.first().second, stored);
     }
 
     // The invoice is final on the backend, but its e-mail failed: the page stays, with the reason
