@@ -1,2 +1,4 @@
 palvero_add_test(tst_api LOGIC SOURCES tst_api.cpp)
 palvero_add_test(tst_query_encoder LOGIC SOURCES tst_query_encoder.cpp)
+palvero_add_test(tst_large_files SOURCES tst_large_files.cpp)
+palvero_add_test(tst_undecodable_replies LOGIC SOURCES tst_undecodable_replies.cpp)

@@ -50,9 +50,13 @@ bool isNoResponse(std::exception_ptr error)
     }
 }
 
-QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus)
+namespace {
+
+// Either kind of reply (`ApiReply`, `ApiFileReply`) when it has `expectedStatus`.
+template <typename Reply>
+QCoro::Task<Reply> expectReplyStatus(QCoro::Task<std::optional<Reply>> request, int expectedStatus)
 {
-    std::optional<ApiReply> reply;
+    std::optional<Reply> reply;
     try {
         reply = co_await request;
     } catch (const ApiError &error) {
@@ -66,20 +70,16 @@ QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request,
     co_return std::move(*reply);
 }
 
+} // namespace
+
+QCoro::Task<ApiReply> expectStatus(QCoro::Task<std::optional<ApiReply>> request, int expectedStatus)
+{
+    return expectReplyStatus(std::move(request), expectedStatus);
+}
+
 QCoro::Task<ApiFileReply> expectFileStatus(QCoro::Task<std::optional<ApiFileReply>> request)
 {
-    std::optional<ApiFileReply> reply;
-    try {
-        reply = co_await request;
-    } catch (const ApiError &error) {
-        if (error.kind() != ApiError::Kind::TimedOut)
-            throw;
-    }
-    if (!reply)
-        throw AccountingRequestError::noResponse();
-    if (reply->statusCode != 200)
-        throw AccountingRequestError::unexpectedStatus(*reply);
-    co_return std::move(*reply);
+    return expectReplyStatus(std::move(request), 200);
 }
 
 const Json &replyJson(const ApiReply &reply)

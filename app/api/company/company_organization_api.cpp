@@ -34,12 +34,13 @@ void putLocationFields(Json &body, const CompanyLocationFields &fields, Json act
     body["active"] = std::move(active);
 }
 
-/// The entries of a list reply; empty unless the reply is a 200 object holding that list.
+/// The entries of a list reply; empty unless the reply is a 200 object holding that list. A 200
+/// whose text is no JSON raises `ReplyDecodeError`: that is no company without entries.
 Json orgListOf(const std::optional<ApiReply> &reply, const char *key)
 {
     if (!reply || reply->statusCode != 200)
         return Json::array();
-    const Json &json = reply->json();
+    const Json &json = reply->decodedJson();
     const auto it = json.is_object() ? json.find(key) : json.end();
     if (!json.is_object() || it == json.end() || !it->is_array())
         return Json::array();
@@ -51,7 +52,7 @@ std::optional<Record> orgRecordOf(const std::optional<ApiReply> &reply)
 {
     if (!reply || reply->statusCode != 200)
         return std::nullopt;
-    const Json &json = reply->json();
+    const Json &json = reply->decodedJson();
     if (!json.is_object())
         return std::nullopt;
     return Record::fromJson(json);

@@ -29,8 +29,9 @@ struct CompanyLocationFields {
 /// copy; an `ApiError` of a request reaches the caller.
 ///
 /// Only status 200 is success. A single-record reply is the decoded body itself: any JSON object
-/// is a record, anything else none. A list reply that is not 200 or lacks its list gives the
-/// empty list; only a transport failure raised by `Api` reaches the caller.
+/// is a record, any other JSON none. A list reply that is not 200 or lacks its list gives the
+/// empty list. A 200 whose body is no JSON at all raises `ReplyDecodeError`, as a transport
+/// failure raised by `Api` does.
 class CompanyOrganizationApi final {
 public:
     explicit CompanyOrganizationApi(Api &api) : _api(&api) {}

@@ -23,12 +23,13 @@ std::string messengerUtf8(const QString &text)
     return text.toStdString();
 }
 
-// The body of a 200 reply, or a discarded value for any other reply and for text that is no JSON.
+// The body of a 200 reply, or a discarded value for any other reply; a 200 whose text is no JSON
+// raises `ReplyDecodeError`.
 Json messengerOkBody(const std::optional<ApiReply> &reply)
 {
     if (!reply || reply->statusCode != 200)
         return Json(Json::value_t::discarded);
-    return reply->json();
+    return reply->decodedJson();
 }
 
 QList<Json> messengerObjectsUnder(const Json &body, const char *key)
@@ -87,7 +88,7 @@ QCoro::Task<std::optional<QList<Json>>> MessengerApi::loadConversations(QString 
     const auto reply = co_await _api->get(path);
     if (!reply || reply->statusCode != 200)
         co_return std::nullopt;
-    const Json &body = reply->json();
+    const Json &body = reply->decodedJson();
     if (!body.is_object())
         co_return std::nullopt;
     const Json &list = field(body, "conversations");

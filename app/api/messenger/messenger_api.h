@@ -31,8 +31,9 @@ struct DownloadedFile {
  * The messenger calls of the backend: conversations, messages, groups, direct conversations
  * and attachments. A handle on the engine's `Api`, cheap to copy.
  *
- * Only status 200 succeeds; any other status, and a body that does not decode into the expected
- * shape, gives the empty value of the operation. `ApiError` (no reply at all) reaches the caller.
+ * Only status 200 succeeds; any other status, and JSON of another shape than expected, gives the
+ * empty value of the operation. A 200 whose body is no JSON at all raises `ReplyDecodeError`
+ * (the mark-read success aside), as `ApiError` (no reply at all) reaches the caller.
  * Conversations, messages, participants and attachments travel as JSON objects as the server
  * sent them.
  */

@@ -59,7 +59,8 @@ std::optional<Json> bodyOf(const std::optional<ApiReply> &reply, Reading reading
     Json body = reply->json();
     if (body.is_object())
         return body;
-    if (reading == Reading::Guarded)
+    // Guarded calls pass over an answer of another kind, never one that is no JSON at all.
+    if (reading == Reading::Guarded && !body.is_discarded())
         return std::nullopt;
     unreadable(reply->statusCode);
 }

@@ -20,7 +20,7 @@ QList<NamedItem> namedItems(const std::optional<ApiReply> &reply, const char *ke
 {
     if (!reply || reply->statusCode != 200)
         throw TimetrackingFailure(failure);
-    const Json &answer = reply->json();
+    const Json &answer = reply->decodedJson();
     QList<NamedItem> items;
     const Json &list = mervane_shared::field(answer, key);
     if (list.is_array())

@@ -405,6 +405,9 @@ QCoro::Task<std::optional<QString>> CompanySettingsViewModel::loadCompanyEmailSe
         message = QStringLiteral("Keine Antwort vom Server.");
     } else if (!message && reply->statusCode != 200) {
         message = QStringLiteral("Fehler beim Laden (%1).").arg(reply->statusCode);
+    } else if (!message && reply->json().is_discarded()) {
+        // No settings came: the form keeps what it shows rather than reading them as all off.
+        message = QStringLiteral("Fehler beim Laden: ") + QString::fromUtf8(ReplyDecodeError().what());
     } else if (!message) {
         const Json settings = objectOf(*reply);
         applySmtpReply(settings);
@@ -459,6 +462,8 @@ QCoro::Task<std::optional<QString>> CompanySettingsViewModel::saveCompanyEmailSe
         message = QStringLiteral("Keine Antwort vom Server.");
     else if (!message && reply->statusCode != 200)
         message = QStringLiteral("Fehler beim Speichern (%1).").arg(reply->statusCode);
+    else if (!message && reply->json().is_discarded())
+        message = QStringLiteral("Fehler beim Speichern: ") + QString::fromUtf8(ReplyDecodeError().what());
     else if (!message)
         applySmtpReply(objectOf(*reply));
     _emailSettingsLoading = false;

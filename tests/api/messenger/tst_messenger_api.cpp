@@ -239,7 +239,7 @@ private Q_SLOTS:
         row("conversations: objects only", "conversations", 200, R"({"conversations": [1, {"id": "a"}, "x"]})", Json::array({{{"id", "a"}}}));
         row("conversations: no list", "conversations", 200, R"({"conversations": {"id": "a"}})", Json::array());
         row("conversations: 500", "conversations", 500, R"({"conversations": [{"id": "a"}]})", Json::array());
-        row("conversations: no JSON", "conversations", 200, "oops", Json::array());
+        row("conversations: no JSON", "conversations", 200, "oops", Json{{"threw", "Invalid JSON in reply"}});
         row("messages: 404", "messages", 404, "{}", Json::array());
         row("participants", "participants", 200, R"({"participants": [{"email": "a@b"}, null]})", Json::array({{{"email", "a@b"}}}));
         row("mark read: ok", "markRead", 200, R"({"ok": true})", true);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         row("group: no id", "createGroup", 200, R"({"other": 1})", "");
         row("group: 403", "createGroup", 403, R"({"conversation_id": "g1"})", nullptr);
         row("dm: numeric id", "openDm", 200, R"({"conversation_id": 42})", "42");
-        row("dm: not JSON", "openDm", 200, "<html>", nullptr);
+        row("dm: not JSON", "openDm", 200, "<html>", Json{{"threw", "Invalid JSON in reply"}});
         row("send: message", "send", 200, R"({"message": {"id": "m1"}})", Json{{"id", "m1"}});
         row("send: no message", "send", 200, R"({"message": "m1"})", nullptr);
         row("upload: attachment", "upload", 200, R"({"attachment": {"id": "a1"}})", Json{{"id", "a1"}});
@@ -271,7 +271,7 @@ private Q_SLOTS:
                  {"u3", {{"ui_status", "dnd"}, {"visibility_scope", "selected_company"}, {"selected_company_id", "c1"}, {"afk", false}}},
                  {"u4", {{"ui_status", "online"}, {"visibility_scope", "global"}, {"selected_company_id", nullptr}, {"afk", true}}}});
         row("presence: no object", "onlinePresence", 200, R"({"online_user_presence": []})", Json::object());
-        // The presence calls raise on a body that is no JSON at all; the messenger calls do not.
+        // A body that is no JSON at all raises, in the presence calls with their own text.
         row("settings: not JSON", "settings", 200, "oops", Json{{"threw", "Presence reply is not valid JSON"}});
         row("online ids: not JSON", "onlineIds", 200, "oops", Json{{"threw", "Presence reply is not valid JSON"}});
         row("presence: not JSON", "onlinePresence", 200, "{", Json{{"threw", "Presence reply is not valid JSON"}});

@@ -56,8 +56,8 @@ private Q_SLOTS:
         QTest::newRow("status: missing key")
             << "comments" << reply(200, Json::object()) << Outcome::FailureResult;
         QTest::newRow("guarded: 500 html") << "attachments" << html500() << Outcome::FailureResult;
-        QTest::newRow("guarded: unreadable 200")
-            << "attachments" << unreadable200() << Outcome::FailureResult;
+        QTest::newRow("guarded: unreadable 200 raises")
+            << "attachments" << unreadable200() << Outcome::Raises;
         QTest::newRow("guarded: wrong kind")
             << "attachments" << reply(200, Json{{"attachments", 3}}) << Outcome::FailureResult;
     }

@@ -198,23 +198,34 @@ private Q_SLOTS:
                  QByteArray("/api/tasks/list?company_id=5f0c1b2e-7a3d-4c8e-9b1a-2d4e6f8a0b1c&project_id=p%2F1"));
     }
 
+    // Anything but a 200 fails the lookup, and so does a 200 that is no JSON: no list came.
     void lookupsFailOnAnythingButTwoHundred_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("201") << 201;
-        QTest::newRow("404") << 404;
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("projectsFailure");
+        QTest::addColumn<QString>("tasksFailure");
+        QTest::newRow("201") << 201 << true << "Exception: projects/list failed" << "Exception: tasks/list failed";
+        QTest::newRow("404") << 404 << true << "Exception: projects/list failed" << "Exception: tasks/list failed";
+        QTest::newRow("200 that is no JSON") << 200 << false << "Invalid JSON in reply" << "Invalid JSON in reply";
     }
     void lookupsFailOnAnythingButTwoHundred()
     {
         QFETCH(int, status);
+        QFETCH(bool, json);
+        QFETCH(QString, projectsFailure);
+        QFETCH(QString, tasksFailure);
         FakeBackend backend;
         test::TimetrackingEngine engine(backend);
-        backend.on("GET", "/api/projects/list", test::reply(status, Json{{"projects", Json::array()}}));
-        backend.on("GET", "/api/tasks/list", test::reply(status, Json{{"tasks", Json::array()}}));
+        const auto answer = [&](const char *key) {
+            return json ? test::reply(status, Json{{key, Json::array()}})
+                        : test::replyRaw(status, "<html><body>Bad Gateway</body></html>", {{"Content-Type", "text/html"}});
+        };
+        backend.on("GET", "/api/projects/list", answer("projects"));
+        backend.on("GET", "/api/tasks/list", answer("tasks"));
         ProjectsTasksService service(engine.api());
-        QCOMPARE(test::failureOf(service.listProjects(QStringLiteral("c"))), QStringLiteral("Exception: projects/list failed"));
-        QCOMPARE(test::failureOf(service.listTasks(QStringLiteral("c"), QStringLiteral("p"))),
-                 QStringLiteral("Exception: tasks/list failed"));
+        QCOMPARE(test::failureOf(service.listProjects(QStringLiteral("c"))), projectsFailure);
+        QCOMPARE(test::failureOf(service.listTasks(QStringLiteral("c"), QStringLiteral("p"))), tasksFailure);
     }
 };
 

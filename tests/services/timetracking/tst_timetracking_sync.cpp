@@ -475,10 +475,11 @@ private Q_SLOTS:
             << Op::Create << test::reply(201, Json::object()) << "Exception: Server did not return id" << true;
         QTest::newRow("create answered 408") << Op::Create << test::replyRaw(408, "") << "HTTP 408: " << true;
         QTest::newRow("update answered 429") << Op::Update << test::replyRaw(429, "später") << "HTTP 429: später" << true;
-        QTest::newRow("create refused 400") << Op::Create << test::replyRaw(400, R"({"error":"end before start"})")
-                                            << R"(HTTP 400: {"error":"end before start"})" << false;
-        QTest::newRow("update refused 403") << Op::Update << test::replyRaw(403, "gesperrt") << "HTTP 403: gesperrt" << false;
-        QTest::newRow("delete refused 403") << Op::Delete << test::replyRaw(403, "gesperrt") << "HTTP 403: gesperrt" << false;
+        for (const auto &[op, name] : ops) {
+            QTest::addRow("%s refused 400", name) << op << test::replyRaw(400, R"({"error":"end before start"})")
+                                                  << R"(HTTP 400: {"error":"end before start"})" << false;
+            QTest::addRow("%s refused 403", name) << op << test::replyRaw(403, "gesperrt") << "HTTP 403: gesperrt" << false;
+        }
     }
     void failedSendsGoAgainAtTheNextTickRefusalsEndTheRow()
     {

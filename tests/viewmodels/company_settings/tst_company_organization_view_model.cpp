@@ -133,26 +133,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("empty object") << 200 << QByteArray("{}") << true;
-        QTest::newRow("array") << 200 << QByteArray("[]") << false;
-        QTest::newRow("not json") << 200 << QByteArray("ok") << false;
-        QTest::newRow("201 object") << 201 << QByteArray("{}") << false;
-        QTest::newRow("conflict") << 409 << QByteArray("{\"error\":\"stale\"}") << false;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << true << QString();
+        QTest::newRow("array") << 200 << QByteArray("[]") << false << QString();
+        QTest::newRow("not json") << 200 << QByteArray("ok") << false << QStringLiteral("Invalid JSON in reply");
+        QTest::newRow("201 object") << 201 << QByteArray("{}") << false << QString();
+        QTest::newRow("conflict") << 409 << QByteArray("{\"error\":\"stale\"}") << false << QString();
     }
     void recordReplyDecidesSuccess()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
+        QFETCH(QString, error);
         scriptLists(Json::array());
         makeVm();
         _engine->backend.clear();
         scriptLists(Json::array());
         _engine->backend.on("POST", "/api/company/departments/create", replyRaw(status, body));
         QCOMPARE(run(_vm->createDepartment(std::nullopt, "X", {})), ok);
-        // A refusal reloads nothing and sets no error.
+        // A refusal reloads nothing and sets no error; an answer that is no JSON says so.
         QCOMPARE(_engine->backend.requests().size(), ok ? 3 : 1);
-        QVERIFY(!_vm->error());
+        QCOMPARE(_vm->error().value_or(QString()), error);
     }
 
     void refusedListShowsEmptyWithoutAnError_data()
@@ -162,7 +164,6 @@ private Q_SLOTS:
         QTest::newRow("departments 500") << kDepartments << reply(500, Json{{"error", "boom"}});
         QTest::newRow("locations not a list") << kLocations << reply(200, Json{{"locations", "x"}});
         QTest::newRow("locations array body") << kLocations << reply(200, Json::array());
-        QTest::newRow("departments not json") << kDepartments << replyRaw(200, "<html></html>");
     }
     void refusedListShowsEmptyWithoutAnError()
     {
@@ -185,17 +186,29 @@ private Q_SLOTS:
         QVERIFY(!_vm->loading());
     }
 
-    void droppedListKeepsTheListsAndSetsTheError()
+    // A list that brought no answer, or one that is no JSON, is no list without entries.
+    void droppedOrUndecodableListKeepsTheListsAndSetsTheError_data()
     {
+        QTest::addColumn<test::FakeReply>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("dropped") << reply(200, {{"departments", Json::array()}}).dropped() << QString();
+        QTest::newRow("departments not json") << replyRaw(200, "<html></html>") << QStringLiteral("Invalid JSON in reply");
+    }
+    void droppedOrUndecodableListKeepsTheListsAndSetsTheError()
+    {
+        QFETCH(test::FakeReply, answer);
+        QFETCH(QString, error);
         scriptLists(Json::array({department("d1", {"u1"})}));
         makeVm();
         _engine->backend.clear();
-        _engine->backend.on("POST", kDepartments, reply(200, {{"departments", Json::array()}}).dropped());
+        _engine->backend.on("POST", kDepartments, answer);
         _engine->backend.on("POST", kLocations, reply(200, {{"locations", Json::array()}}));
         run(_vm->refresh());
         QCOMPARE(_vm->departments().size(), 1);
         QCOMPARE(_vm->locations().size(), 1);
         QVERIFY(_vm->error().has_value());
+        if (!error.isEmpty())
+            QCOMPARE(*_vm->error(), error);
         QVERIFY(!_vm->loading());
     }
 

@@ -232,6 +232,31 @@ private Q_SLOTS:
         QCOMPARE(vm->smtpSecurity(), QStringLiteral("starttls"));
     }
 
+    // A 200 that is no JSON brings no settings: the form keeps its switch and fields and says why.
+    void smtpReplyThatIsNoJsonKeepsTheForm_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("load") << false << "Fehler beim Laden: Invalid JSON in reply";
+        QTest::newRow("save") << true << "Fehler beim Speichern: Invalid JSON in reply";
+    }
+    void smtpReplyThatIsNoJsonKeepsTheForm()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, message);
+        _engine->backend.on("GET", kSmtpPath, reply(200, storedSmtp()));
+        auto vm = makeVm(QStringLiteral("c1"));
+        const auto proxyPage = replyRaw(200, "<html><body>Bad Gateway</body></html>", {{"Content-Type", "text/html"}});
+        _engine->backend.on(save ? "PUT" : "GET", kSmtpPath, proxyPage);
+        const std::optional<QString> answer = run(save ? vm->saveCompanyEmailSettings(QStringLiteral("c1"))
+                                                       : vm->loadCompanyEmailSettings(QStringLiteral("c1")));
+        QCOMPARE(answer, std::optional(message));
+        QVERIFY(vm->smtpEnabled() && vm->smtpHasPassword());
+        QCOMPARE(vm->smtpHostCtrl.value(), QStringLiteral("smtp.b.de"));
+        QCOMPARE(vm->smtpSecurity(), QStringLiteral("ssl"));
+        QVERIFY(!vm->emailSettingsLoading());
+    }
+
     void smtpTestAnswers_data()
     {
         QTest::addColumn<int>("status");
