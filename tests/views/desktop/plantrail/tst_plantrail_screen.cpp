@@ -613,6 +613,46 @@ private Q_SLOTS:
         QVERIFY(!other->isExpanded());
     }
 
+    // The fold button stays a button while its space's projects load; a project without id is
+    // listed but leads nowhere.
+    void aTileFoldsWhileItsProjectsLoad()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        auto &b = _engine->backend;
+        b.clear();
+        ReplyHandle projects = b.on(
+            "GET", api("plantrail/projects/list"),
+            reply(200, Json{{"projects", maps({{{"id", " "}, {"name", "Ohne Id"}}, {{"id", "p2"}, {"name", "Bad"}}})}})
+                .held());
+        serveCompany(b);
+        QWidget *tile = screen.findChild<QWidget *>(QStringLiteral("plantrailSpaceTile_s2"));
+        auto *fold = tile->findChild<QToolButton *>(QStringLiteral("plantrailSpaceFold"));
+        QWidget *body = tile->findChild<QWidget *>(QStringLiteral("plantrailSpaceTileBody"));
+        QTRY_VERIFY(fold->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QTRY_VERIFY(projects.isWaiting());
+        QVERIFY(body->isVisible());
+        QVERIFY(fold->isVisible() && fold->isEnabled());
+        QVERIFY(fold->findChild<QWidget *>(QStringLiteral("spinner"))->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(!body->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(body->isVisible());
+        projects.release();
+        QTRY_VERIFY(!fold->findChild<QWidget *>(QStringLiteral("spinner"))->isVisible());
+        QWidget *withoutId = nullptr;
+        QTRY_VERIFY((withoutId = tile->findChild<QWidget *>(QStringLiteral("plantrailTreeProjectWithoutId"))) &&
+                    withoutId->isVisible());
+        QCOMPARE(withoutId->findChild<ElidedLabel *>()->fullText(), QStringLiteral("Ohne Id"));
+        QVERIFY(tile->findChild<QWidget *>(QStringLiteral("plantrailTreeProject_p2"))->isVisible());
+        const QString before = screen.content().key();
+        QTest::mouseClick(withoutId, Qt::LeftButton);
+        QVERIFY(passTimersOf(0ms));
+        QCOMPARE(screen.content().key(), before);
+        QCOMPARE(model().selectedProjectId(), std::nullopt);
+    }
+
     // A refresh drops the sidebar's project lists and loads them again. A project row pressed
     // before it and let go after it opens its project: the row is the same widget throughout,
     // renamed in place, and a project the reload adds gets a row of its own.
