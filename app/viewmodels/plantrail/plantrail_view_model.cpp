@@ -117,6 +117,7 @@ void PlantrailViewModel::onSessionChanged()
         ++_companyGeneration;
         _isBusy = false;
         _spaces = {};
+        _spacesLoaded = false;
         _columnsBySpace.clear();
         _workloadBySpace.clear();
         _workloadByProjectBySpace.clear();
@@ -138,6 +139,7 @@ QCoro::Task<> PlantrailViewModel::refresh()
     const auto company = companyId();
     if (!company) {
         _spaces = {};
+        _spacesLoaded = false;
         _columns = {};
         _projects = {};
         _tasks = {};
@@ -173,6 +175,7 @@ QCoro::Task<> PlantrailViewModel::refreshInternal(QString companyId)
     if (!guard)
         co_return;
     _spaces = std::move(spaces);
+    _spacesLoaded = true;
     _uniqueMembersCountAllSpaces.reset();
     _isUniqueMembersCountLoading = false;
     _columnsBySpace.clear();

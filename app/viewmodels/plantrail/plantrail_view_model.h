@@ -87,6 +87,9 @@ public:
 
     // --- state ---------------------------------------------------------------------------
     bool isBusy() const { return _isBusy; }
+    /// The selected company's spaces have been read; until then (or after a failed first load)
+    /// an empty `spaces` says nothing about the company.
+    bool spacesLoaded() const { return _spacesLoaded; }
     const std::optional<QString> &error() const { return _error; }
     const PlantrailMaps &spaces() const { return _spaces; }
     const std::optional<QString> &selectedSpaceId() const { return _selectedSpaceId; }
@@ -369,6 +372,7 @@ private:
     std::optional<QString> _sessionCompanyId;
 
     bool _isBusy = false;
+    bool _spacesLoaded = false;
     std::optional<QString> _error;
     PlantrailMaps _spaces;
     std::optional<QString> _selectedSpaceId;

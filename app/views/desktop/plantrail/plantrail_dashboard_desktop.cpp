@@ -390,22 +390,27 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
     QString subtitle;
     QColor accent = colors.primary;
     bool loading = busy;
+    // Figures of spaces that could not be read are unknown, not zero.
+    const bool known = _viewModel.spacesLoaded();
+    const auto figure = [known](qsizetype count) {
+        return known ? QString::number(count) : QStringLiteral("—");
+    };
     if (id == u"kpi_spaces") {
-        value = QString::number(_viewModel.spaces().size());
+        value = figure(_viewModel.spaces().size());
         subtitle = text("Gesamt", "Total");
     } else if (id == u"kpi_projects") {
-        value = QString::number(figures.projects.size());
+        value = figure(figures.projects.size());
         subtitle = text("Über alle Spaces", "Across all spaces");
         accent = colors.tertiary.isValid() ? colors.tertiary : colors.secondary;
     } else if (id == u"kpi_tasks_total") {
-        value = QString::number(figures.tasksTotal);
+        value = figure(figures.tasksTotal);
         subtitle = text("Über alle Spaces", "Across all spaces");
     } else if (id == u"kpi_tasks_open") {
-        value = QString::number(figures.tasksOpen);
+        value = figure(figures.tasksOpen);
         subtitle = text("Nicht erledigt", "Not done");
         accent = colors.secondary;
     } else if (id == u"kpi_tasks_done") {
-        value = QString::number(figures.tasksDone);
+        value = figure(figures.tasksDone);
         subtitle = text("Fertig", "Completed");
         accent = kGreen;
     } else if (id == u"kpi_members") {
@@ -465,7 +470,10 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
     QVBoxLayout *contentLayout = frame.contentLayout;
 
     bool loading = _viewModel.isBusy();
-    if (id == u"panel_workload_by_column") {
+    if (!_viewModel.spacesLoaded() && id != u"panel_quick_actions") {
+        // Nothing to count while the spaces could not be read: no "no data" for an unknown.
+        contentLayout->addWidget(centred(QStringLiteral("—"), content));
+    } else if (id == u"panel_workload_by_column") {
         const auto rows = columnRows(figures.columns);
         if (rows.isEmpty()) {
             contentLayout->addWidget(centred(text("Keine Daten", "No data"), content));

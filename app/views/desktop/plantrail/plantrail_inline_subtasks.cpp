@@ -390,6 +390,11 @@ QCoro::Task<> PlantrailInlineSubtasks::toggleDone(QString subtaskId, bool done)
 void PlantrailInlineSubtasks::reorder(int from, int gap)
 {
     const QStringList ids = plantrail_board::movedIds(shownIds(), from, gap);
+    // A click on the handle, or a drag back into the row's own place, changes no order.
+    if (ids == shownIds()) {
+        sync();
+        return;
+    }
     _localOrder = ids;
     sync();
     fireAndForget(commitReorder(ids), _context.log(), QStringLiteral("Plantrail subtasks not reordered"));

@@ -47,6 +47,47 @@ void setFolded(QToolButton *button, bool expanded, const QString &foldTip, const
     button->setToolTip(expanded ? foldTip : unfoldTip);
 }
 
+// What each cell of the rows below holds, laid out as a row is: past the fold button, in the
+// rows' proportions, and short of their menu button.
+QWidget *columnTitles(QWidget *parent, EngineContext &context)
+{
+    auto *titles = new QWidget(parent);
+    titles->setObjectName(QStringLiteral("plantrailListColumnTitles"));
+    auto *line = new QHBoxLayout(titles);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto *fold = foldButton(titles, QString());
+    QSizePolicy keep = fold->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    fold->setSizePolicy(keep);
+    fold->hide();
+    line->addWidget(fold);
+    auto *cells = new QHBoxLayout;
+    cells->setSpacing(8);
+    const std::pair<const char *, int> columns[] = {{"plantrail.screen.taskForm.title", 10},
+                                                    {"plantrail.screen.taskForm.assignee", 6},
+                                                    {"plantrail.screen.listTab.due", 4},
+                                                    {"plantrail.screen.taskForm.priority", 3}};
+    for (const auto &[key, stretch] : columns) {
+        auto *title = new ElidedLabel(titles);
+        title->setObjectName(QStringLiteral("plantrailListColumnTitle"));
+        title->setFullText(text(context, key));
+        plantrail_ui::setMuted(title);
+        cells->addWidget(title, stretch);
+    }
+    // As wide as a row's menu button, which it stands for.
+    auto *menu = new QToolButton(titles);
+    plantrail_icons::setIcon(menu, LineIcon::moreVertical);
+    menu->setAutoRaise(true);
+    QSizePolicy keepMenu = menu->sizePolicy();
+    keepMenu.setRetainSizeWhenHidden(true);
+    menu->setSizePolicy(keepMenu);
+    menu->hide();
+    cells->addWidget(menu);
+    line->addLayout(cells, 1);
+    return titles;
+}
+
 } // namespace list_tab_parts
 
 using namespace list_tab_parts;
@@ -119,6 +160,8 @@ PlantrailListTab::PlantrailListTab(EngineContext &context, PlantrailViewModel &v
     scroll->setFrameShape(QFrame::NoFrame);
     _contentLayout->setContentsMargins(0, 0, 8, 8);
     _contentLayout->setSpacing(8);
+    _columnTitles = columnTitles(_content, context);
+    _contentLayout->addWidget(_columnTitles);
     _contentLayout->addStretch(1);
     scroll->setWidget(_content);
     _pages->addWidget(_noProject);
@@ -381,6 +424,7 @@ void PlantrailListTab::sync()
         _groupOrder = groupOrder;
         while (_contentLayout->count() > 0)
             delete _contentLayout->takeAt(0);
+        _contentLayout->addWidget(_columnTitles);
         for (const QString &id : std::as_const(groupOrder))
             _contentLayout->addWidget(_groups.value(id)->widget);
         _contentLayout->addStretch(1);

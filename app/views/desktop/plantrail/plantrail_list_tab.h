@@ -62,6 +62,8 @@ private:
     QWidget *_noTasks;
     QWidget *_content;
     QVBoxLayout *_contentLayout;
+    // Names the row cells' columns above the groups.
+    QWidget *_columnTitles;
     QHash<QString, bool> _taskExpanded;
     QHash<QString, bool> _columnExpanded;
     QHash<QString, std::shared_ptr<QString>> _subtaskNames;

@@ -13,6 +13,8 @@
 
 #include <QtCore/QStringListModel>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QHBoxLayout>
@@ -76,6 +78,8 @@ PlantrailMembersDialog::PlantrailMembersDialog(EngineContext &context,
     _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     _search->setCompleter(_completer);
     connect(_search, &QLineEdit::textEdited, this, &PlantrailMembersDialog::searchEdited);
+    // The completer offers nothing for an empty text by itself; a click or Down asks for all.
+    _search->installEventFilter(this);
     connect(_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { chooseCandidate(index.row()); });
     const auto labelled = [content](const QString &label, QWidget *field) {
@@ -151,6 +155,31 @@ void PlantrailMembersDialog::searchEdited()
 {
     _chosen.reset();
     sync();
+    if (_search->text().trimmed().isEmpty())
+        // After the field's own handling of the edit, which closes the offer on an empty text.
+        QTimer::singleShot(0, this, &PlantrailMembersDialog::offerAllCandidates);
+}
+
+bool PlantrailMembersDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _search && _search->text().trimmed().isEmpty()) {
+        const bool asked =
+            (event->type() == QEvent::MouseButtonPress &&
+             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) ||
+            (event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down);
+        if (asked)
+            QTimer::singleShot(0, this, &PlantrailMembersDialog::offerAllCandidates);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PlantrailMembersDialog::offerAllCandidates()
+{
+    if (!_search->hasFocus() || !_search->text().trimmed().isEmpty() || _candidates.isEmpty())
+        return;
+    _completer->setCompletionPrefix(QString());
+    _completer->complete();
 }
 
 void PlantrailMembersDialog::chooseCandidate(int index)
@@ -203,7 +232,27 @@ QCoro::Task<> PlantrailMembersDialog::changeRole(QString userId, QString role)
         if (memberUserId(member) == userId && plantrail_screen::memberRole(member) == role)
             co_return;
     }
-    co_await _viewModel.updateSpaceMemberRole(role, userId);
+    Mounted mounted(this);
+    auto changing = _viewModel.updateSpaceMemberRole(role, userId);
+    const bool changed = co_await changing;
+    // A refused change leaves the member as they were, and so must their row.
+    if (mounted && !changed)
+        showMemberRole(userId);
+}
+
+void PlantrailMembersDialog::showMemberRole(const QString &userId)
+{
+    auto *row = _memberList->findChild<QWidget *>(QStringLiteral("plantrailMemberRow_") + userId);
+    auto *role = row ? row->findChild<QComboBox *>(QStringLiteral("plantrailMemberRowRole")) : nullptr;
+    if (!role)
+        return;
+    for (const PlantrailMap &member : _viewModel.spaceMembers()) {
+        if (memberUserId(member) == userId) {
+            role->setCurrentIndex(
+                int(plantrail_screen::kRoles.indexOf(plantrail_screen::memberRole(member))));
+            return;
+        }
+    }
 }
 
 void PlantrailMembersDialog::removeMember(const QString &userId, const QString &email)

@@ -45,7 +45,12 @@ public:
 
     void sync();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void offerAllCandidates();
+    void showMemberRole(const QString &userId);
     void searchEdited();
     QCoro::Task<> load();
     QCoro::Task<> add();

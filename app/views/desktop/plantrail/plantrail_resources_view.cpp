@@ -94,6 +94,10 @@ private:
 namespace {
 
 constexpr int kRowHeight = 58;
+// The list's property that holds the download rings' turn, in degrees.
+constexpr char kRingAngle[] = "ringAngle";
+constexpr int kRingFrameMs = 16;
+constexpr int kRingDegreesPerFrame = 6;
 
 bool sameRow(const Row &a, const Row &b)
 {
@@ -194,7 +198,8 @@ public:
             painter->setPen(pen);
             painter->setRenderHint(QPainter::Antialiasing);
             const QRect ring = downloadRect(rect).adjusted(5, 5, -5, -5);
-            painter->drawArc(ring, 90 * 16, -270 * 16);
+            const int angle = _view->property(kRingAngle).toInt();
+            painter->drawArc(ring, -angle * 16, 270 * 16);
         } else {
             plantrailLineIcon(PlantrailGlyph::download, colors.onSurfaceVariant, 18)
                 .paint(painter, downloadRect(rect).adjusted(5, 5, -5, -5), Qt::AlignCenter,
@@ -261,8 +266,15 @@ PlantrailResourcesView::PlantrailResourcesView(EngineContext &context, Plantrail
     : QWidget(parent), _context(context), _viewModel(viewModel), _projectId(std::move(projectId)),
       _title(new QLabel(this)), _spinner(new Spinner(this, 18)), _refresh(new QToolButton(this)),
       _search(new QLineEdit(this)), _error(new QLabel(this)), _empty(new QLabel(this)),
-      _list(new QListView(this)), _model(new PlantrailResourcesModel(this))
+      _list(new QListView(this)), _model(new PlantrailResourcesModel(this)),
+      _ringTimer(new QTimer(this))
 {
+    _ringTimer->setInterval(kRingFrameMs);
+    connect(_ringTimer, &QTimer::timeout, this, [this] {
+        _list->setProperty(kRingAngle,
+                           (_list->property(kRingAngle).toInt() + kRingDegreesPerFrame) % 360);
+        _list->viewport()->update();
+    });
     setObjectName(QStringLiteral("PlantrailResourcesView"));
     _title->setObjectName(QStringLiteral("resourcesTitle"));
     QFont bold = _title->font();
@@ -449,6 +461,7 @@ QCoro::Task<> PlantrailResourcesView::download(QString attachmentId)
     Mounted mounted(this);
     _downloadingIds.insert(attachmentId);
     _model->setDownloading(_downloadingIds);
+    _ringTimer->start();
     struct Clear {
         Mounted<PlantrailResourcesView> &view;
         QString id;
@@ -457,6 +470,8 @@ QCoro::Task<> PlantrailResourcesView::download(QString attachmentId)
             if (view) {
                 view->_downloadingIds.remove(id);
                 view->_model->setDownloading(view->_downloadingIds);
+                if (view->_downloadingIds.isEmpty())
+                    view->_ringTimer->stop();
             }
         }
     } clear{mounted, attachmentId};

@@ -10,6 +10,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QTimer;
 class QToolButton;
 
 namespace palvero {
@@ -68,6 +69,8 @@ private:
     QLabel *_empty;
     QListView *_list;
     PlantrailResourcesModel *_model;
+    // Turns the rings of the rows whose download runs.
+    QTimer *_ringTimer;
 };
 
 } // namespace palvero

@@ -8,8 +8,10 @@
 #include "views/desktop/plantrail/plantrail_screen_icons.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QtMath>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -118,13 +120,33 @@ void setMuted(QWidget *widget)
     setThemedTextColor(widget, TextRole::muted);
 }
 
-void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines)
+namespace {
+
+int heightForLines(const QPlainTextEdit *edit, int lines)
 {
     // The focused border is 2 px, so the frame takes the padding plus 2 px on each side.
     const int chrome = 2 * (ThemeData::kInputPadding + 2 + qRound(edit->document()->documentMargin()));
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(minLines * line + chrome);
-    edit->setMaximumHeight(maxLines * line + chrome);
+    return lines * edit->fontMetrics().lineSpacing() + chrome;
+}
+
+} // namespace
+
+void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines)
+{
+    edit->setMinimumHeight(heightForLines(edit, minLines));
+    edit->setMaximumHeight(heightForLines(edit, maxLines));
+}
+
+void growWithLines(QPlainTextEdit *edit, int minLines, int maxLines)
+{
+    const auto fit = [edit, minLines, maxLines] {
+        // The plain-text layout measures its height in laid-out lines, wrapped ones included.
+        const int lines = qCeil(edit->document()->documentLayout()->documentSize().height());
+        edit->setFixedHeight(heightForLines(edit, std::clamp(lines, minLines, maxLines)));
+    };
+    QObject::connect(edit->document()->documentLayout(),
+                     &QAbstractTextDocumentLayout::documentSizeChanged, edit, fit);
+    fit();
 }
 
 void setErrorColor(QWidget *widget)

@@ -46,6 +46,9 @@ void clearLayout(QLayout *layout);
 /// Lets a multi-line field show between `minLines` and `maxLines` lines of text inside the
 /// theme's field padding.
 void setVisibleLines(QPlainTextEdit *edit, int minLines, int maxLines);
+/// Lets a multi-line field grow with its text from `minLines` to `maxLines` lines, so that a new
+/// line shows at once instead of scrolling what was written out of sight.
+void growWithLines(QPlainTextEdit *edit, int minLines, int maxLines);
 
 /// The item role of an assignee entry's e-mail, shown by `memberDelegate` on a second line.
 constexpr int kMemberEmailRole = Qt::UserRole + 1;

@@ -169,7 +169,8 @@ void PlantrailSpacesList::sync()
     const bool busy = _viewModel.isBusy();
     _veil->setLoading(busy);
     const bool showRows = busy || !_shown.isEmpty();
-    _empty->setVisible(!showRows);
+    // Spaces that could not be read are no empty company: the error above says what happened.
+    _empty->setVisible(!showRows && _viewModel.spacesLoaded());
     _empty->setText(query.trimmed().isEmpty()
                         ? plantrail_ui::text(_context, "plantrail.screen.noSpaces")
                         : plantrail_ui::text(_context, "plantrail.screen.noMatch"));

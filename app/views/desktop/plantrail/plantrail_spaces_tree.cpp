@@ -136,7 +136,8 @@ void PlantrailSpacesTree::sync()
 {
     const PlantrailMaps &spaces = _viewModel.spaces();
     setMuted(_empty);
-    _empty->setVisible(spaces.isEmpty());
+    // Spaces that could not be read are no empty company.
+    _empty->setVisible(spaces.isEmpty() && _viewModel.spacesLoaded());
     if (_builtFrom != spaces) {
         _builtFrom = spaces;
         // Tiles of spaces still listed keep their folding; the order is the server's.
@@ -187,15 +188,10 @@ PlantrailSpaceTile::PlantrailSpaceTile(EngineContext &context, PlantrailViewMode
     fold->setAutoRaise(true);
     connect(fold, &QToolButton::clicked, this, &PlantrailSpaceTile::toggleExpanded);
     _foldButton = fold;
-    _foldSpinner = new Spinner(_header, 18);
-    auto *spinnerBox = new QWidget(_header);
-    spinnerBox->setFixedSize(40, 40);
-    auto *spinnerLayout = new QHBoxLayout(spinnerBox);
-    spinnerLayout->setContentsMargins(11, 11, 11, 11);
-    spinnerLayout->addWidget(_foldSpinner);
-    _foldSpinner = spinnerBox;
+    // While the projects load the button shows a ring in place of its chevron and still folds.
+    _foldSpinner = new Spinner(fold, 18);
+    _foldSpinner->move(11, 11);
     headerLayout->addWidget(_foldButton);
-    headerLayout->addWidget(_foldSpinner);
     auto *nameBox = new Clickable(
         [this] {
             if (_interactive && _callbacks.onSelectSpace)
@@ -318,10 +314,12 @@ void PlantrailSpaceTile::sync(bool interactive)
     setBold(_name, selected);
     const bool loading = _viewModel.isProjectsForSpaceLoading(_id);
     auto *fold = static_cast<QToolButton *>(_foldButton);
-    fold->setVisible(!loading);
     _foldSpinner->setVisible(loading);
-    plantrail_icons::setIcon(fold, _expanded ? PlantrailScreenIcon::expandLess
-                                             : PlantrailScreenIcon::expandMore);
+    if (loading)
+        fold->setIcon(QIcon());
+    else
+        plantrail_icons::setIcon(fold, _expanded ? PlantrailScreenIcon::expandLess
+                                                 : PlantrailScreenIcon::expandMore);
     fold->setToolTip(_expanded ? plantrail_ui::text(_context, "plantrail.screen.collapse")
                                : plantrail_ui::text(_context, "plantrail.screen.expand"));
     fold->setEnabled(interactive);
@@ -365,9 +363,24 @@ void PlantrailSpaceTile::rebuildProjects(const PlantrailMaps &projects)
     QHash<QString, ProjectRow> kept;
     while (QLayoutItem *item = _projectRows->takeAt(0))
         delete item;
-    for (const PlantrailMap &project : projects) {
+    for (qsizetype at = 0; at < projects.size(); ++at) {
+        const PlantrailMap &project = projects.at(at);
         const QString id = project.trimmedId();
-        if (id.isEmpty() || kept.contains(id))
+        // A project without id is listed by its name but leads nowhere.
+        if (id.isEmpty()) {
+            auto *inert = new QWidget(_projectList);
+            inert->setObjectName(QStringLiteral("plantrailTreeProjectWithoutId"));
+            auto *rowLayout = new QHBoxLayout(inert);
+            rowLayout->setContentsMargins(4, 2, 0, 2);
+            rowLayout->addWidget(plantrail_icons::picture(inert, PlantrailScreenIcon::viewKanban));
+            auto *name = new ElidedLabel(inert);
+            name->setFullText(project.text("name"));
+            rowLayout->addWidget(name, 1);
+            _projectRows->addWidget(inert);
+            kept.insert(QStringLiteral("\n") + QString::number(at), ProjectRow{inert, name, nullptr});
+            continue;
+        }
+        if (kept.contains(id))
             continue;
         ProjectRow row = _rows.take(id);
         if (!row.row) {

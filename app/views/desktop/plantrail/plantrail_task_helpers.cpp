@@ -5,6 +5,7 @@
 #include "viewmodels/plantrail/plantrail_task_readers.h"
 #include "toolkit/clock.h"
 #include "toolkit/date_picker_dialog.h"
+#include "toolkit/dialog_host.h"
 #include "toolkit/navigator.h"
 #include "toolkit/time_picker_dialog.h"
 #include "utils/fire_and_forget.h"
@@ -12,6 +13,7 @@
 #include "views/desktop/plantrail/plantrail_task_page.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -109,6 +111,20 @@ PlantrailMaps assigneeEntries(const PlantrailMaps &members)
     return entries;
 }
 
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *anchor, QDate initial, QString confirmText,
+                                           QString cancelText)
+{
+    QPointer dialog(new DatePickerDialog(initial, QDate(2000, 1, 1), QDate(2100, 1, 1),
+                                         confirmText, cancelText));
+    dialog->calendar()->setFirstDayOfWeek(Qt::Monday);
+    auto answering = DialogHost::openAndWait(anchor, dialog, true);
+    const int result = co_await answering;
+    // The host deletes the dialog later, so its choice is still readable here.
+    if (result != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return dialog->selectedDate();
+}
+
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,
                                                    std::optional<QDateTime> current)
 {
@@ -116,8 +132,7 @@ QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContex
     const QString ok = plantrail_ui::text(context, "plantrail.ok");
     const QString cancel = plantrail_ui::text(context, "plantrail.screen.cancel");
     QPointer<QWidget> shown(anchor);
-    auto askingDate =
-        DatePickerDialog::pick(anchor, base.date(), QDate(2000, 1, 1), QDate(2100, 1, 1), ok, cancel);
+    auto askingDate = pickDate(anchor, base.date(), ok, cancel);
     const std::optional<QDate> date = co_await askingDate;
     if (!date || !shown)
         co_return std::nullopt;

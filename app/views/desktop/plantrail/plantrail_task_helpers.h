@@ -37,6 +37,10 @@ QString userPrimaryLabel(const PlantrailMap &user);
 /// The members as {"id", "email", "firstname", "lastname"} maps, those without id dropped.
 PlantrailMaps assigneeEntries(const PlantrailMaps &members);
 
+/// A day of the module's month calendar (2000-01-01 .. 2100-01-01), whose weeks start on Monday
+/// as the gantt chart's do; none when cancelled.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *anchor, QDate initial, QString confirmText,
+                                           QString cancelText);
 /// A date (2000-01-01 .. 2100-01-01), then a time; the local date-time of both, none when
 /// either picker is cancelled. Starts from the fields of `current`, else now.
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *anchor, EngineContext &context,

@@ -1,5 +1,7 @@
 #include "views/desktop/plantrail/plantrail_task_page.h"
 
+#include "views/desktop/plantrail/plantrail_task_helpers.h"
+
 #include "global/engine_context.h"
 #include "mervane_shared/models/json_readers.h"
 #include "toolkit/clock.h"
@@ -284,7 +286,7 @@ PlantrailTaskPage::PlantrailTaskPage(EngineContext &context, PlantrailViewModel 
     _comment = new QPlainTextEdit(card);
     _comment->setTabChangesFocus(true);
     _comment->setObjectName(QStringLiteral("commentComposer"));
-    plantrail_ui::setVisibleLines(_comment, 1, 4);
+    plantrail_ui::growWithLines(_comment, 1, 4);
     _highlighter = new PlantrailMentionHighlighter(_comment->document(),
                                                    themeColorsOf(this).primary);
     _send = new QPushButton(card);
@@ -615,8 +617,7 @@ QCoro::Task<> PlantrailTaskPage::pickDateTime(bool start)
     Mounted mounted(this);
     const QString ok = text("ok");
     const QString cancel = text("cancel");
-    auto askingDate = DatePickerDialog::pick(this, base.date(), QDate(2000, 1, 1),
-                                             QDate(2100, 1, 1), ok, cancel);
+    auto askingDate = plantrail_tasks::pickDate(this, base.date(), ok, cancel);
     const std::optional<QDate> date = co_await askingDate;
     if (!mounted || !date)
         co_return;

@@ -28,11 +28,14 @@ using namespace plantrail_page;
 
 namespace {
 
-// Shown as sent, without reformatting.
+// The backend sends an instant in UTC; the reader wants it on their own clock. A text that is no
+// date-time is shown as sent.
 QString commentTime(const PlantrailMap &comment)
 {
     const Json &value = comment.value("created_at", "createdAt");
-    return value.is_null() ? QString() : mervane_shared::textForm(value).trimmed();
+    const QString sent = value.is_null() ? QString() : mervane_shared::textForm(value).trimmed();
+    const std::optional<QDateTime> at = tryParseDate(sent);
+    return at ? formatDateTime(at) : sent;
 }
 
 } // namespace

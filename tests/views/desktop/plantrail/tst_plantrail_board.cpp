@@ -522,6 +522,31 @@ private Q_SLOTS:
         QCOMPARE(cell("tc", "plantrailListTaskDue"), QStringLiteral("2020-01-01"));
     }
 
+    void columnTitlesStandOverTheirCells()
+    {
+        openList(maps({boardTask("t1", "a", 1, "Erste")}));
+        _fixture->window->resize(900, 500);
+        const auto titles = _list->findChildren<ElidedLabel *>(QStringLiteral("plantrailListColumnTitle"));
+        QStringList names;
+        for (const ElidedLabel *title : titles)
+            names << title->fullText();
+        QCOMPARE(names, (QStringList{"Titel", "Assigned to", "Fällig", "Priority"}));
+        const char *cells[] = {"plantrailListTaskName", "plantrailListTaskAssignee", "plantrailListTaskDue",
+                               "plantrailListTaskPriority"};
+        QWidget *row = taskRow("t1");
+        const auto aligned = [&] {
+            for (int at = 0; at < 4; ++at) {
+                const QWidget *cell = row->findChild<QWidget *>(QString::fromLatin1(cells[at]));
+                const QRect mine(titles.at(at)->mapTo(_list, QPoint()), titles.at(at)->size());
+                const QRect its(cell->mapTo(_list, QPoint()), cell->size());
+                if (!titles.at(at)->isVisible() || mine.left() != its.left() || mine.width() != its.width())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(aligned());
+    }
+
     void emptyProjectShowsThePlaceholder()
     {
         openList(Json::array());
@@ -662,6 +687,39 @@ private Q_SLOTS:
             ids.push_back(id.toStdString());
         QCOMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/reorder").first()["ids"], ids);
         QTRY_COMPARE(_fixture->model().subtasksForTask(QStringLiteral("t1")).size(), 3);
+    }
+
+    // A press and release on the handle that ends in the row's own place is no reorder.
+    void subtaskHandleLeftInPlaceSendsNothing_data()
+    {
+        QTest::addColumn<int>("dy");
+        QTest::newRow("plain click") << 0;
+        QTest::newRow("a little down") << 4;
+        QTest::newRow("a little up") << -4;
+    }
+    void subtaskHandleLeftInPlaceSendsNothing()
+    {
+        QFETCH(int, dy);
+        openList(maps({boardTask("t1", "a", 1)}));
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/tasks/subtasks/list"),
+             reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1), subtask("C", 2)})}}));
+        _list->setTaskExpanded(QStringLiteral("t1"), true);
+        PlantrailInlineSubtasks *inline_ = _list->inlineSubtasks(QStringLiteral("t1"));
+        QTRY_VERIFY(rowsLaidOut(inline_, {"A", "B", "C"}));
+        QWidget *row = inline_->findChild<QWidget *>(QStringLiteral("subtask-B"));
+        const QPoint slot = row->pos();
+        auto *handle = row->findChild<QLabel *>(QStringLiteral("plantrailInlineSubtaskHandle"));
+        const QPoint grip = handle->rect().center();
+        const QPoint to = handle->mapToGlobal(grip) + QPoint(0, dy);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        if (dy != 0)
+            QTest::mouseMove(handle, handle->mapFromGlobal(to));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
+        QCOMPARE(inline_->shownIds(), (QStringList{"A", "B", "C"}));
+        QTRY_COMPARE(row->pos(), slot);
+        QTRY_COMPARE(_fixture->engine.callsUnderWay(), 0);
+        QVERIFY(_fixture->bodiesTo("plantrail/tasks/subtasks/reorder").isEmpty());
     }
 
     void subtaskCreateTogglesAndDeletes()

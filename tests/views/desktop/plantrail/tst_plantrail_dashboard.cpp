@@ -1,4 +1,5 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/toast.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "views/common/application_theme.h"
 #include "viewmodels/plantrail/plantrail_dashboard_prefs.h"
@@ -276,6 +277,36 @@ private Q_SLOTS:
                  QStringLiteral("PDF"));
         QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/attachments/a1/download").size(), 1);
         QFile::remove(QDir::temp().filePath(QStringLiteral("palvero-plan.pdf")));
+    }
+
+    void aRunningDownloadsRingTurns()
+    {
+        auto &b = _fixture->engine.backend;
+        b.on("GET", api("plantrail/attachments/list"),
+             reply(200, Json{{"attachments", maps({{{"id", "a1"}, {"filename", "Plan.pdf"}}})}}));
+        auto download = b.on("GET", api("plantrail/tasks/attachments/a1/download"),
+                             replyRaw(200, "%PDF", {{"Content-Disposition", "attachment; filename=Plan.pdf"}})
+                                 .held());
+        _fixture->dialogs.setSavePath(std::nullopt);
+        PlantrailResourcesView view(*_fixture->engine.context, _fixture->model(), QStringLiteral("p1"));
+        connect(&_fixture->model(), &ChangeNotifier::changed, &view, &PlantrailResourcesView::sync);
+        view.resize(600, 300);
+        view.show();
+        QTRY_COMPARE(view.shownRows().size(), 1);
+        auto *list = view.findChild<QListView *>(QStringLiteral("resourcesList"));
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QRect button(row.right() - 34, row.center().y() - 14, 28, 28);
+        const auto ring = [&] { return list->viewport()->grab(button).toImage(); };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        QTRY_VERIFY(download.isWaiting());
+        const QImage first = ring();
+        QTRY_VERIFY(ring() != first);
+        // A second click while it runs starts nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        download.release();
+        QTRY_COMPARE(findAnywhere<Toast>() ? findAnywhere<Toast>()->text() : QString(),
+                     QStringLiteral("Speichern abgebrochen."));
+        QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/attachments/a1/download").size(), 1);
     }
 
     void resourceRowsWorkFromTheKeyboard()

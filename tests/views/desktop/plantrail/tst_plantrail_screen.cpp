@@ -23,6 +23,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
@@ -138,6 +142,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!model().isBusy() && _engine->requestsTo("GET", "plantrail/spaces/list").size() == 1);
         QCOMPARE(screen.content().key(), QStringLiteral("no-space"));
         QCOMPARE(headline(screen), QStringLiteral("Kein Space ausgewählt"));
+    }
+
+    // Spaces that could not be read show as unknown; only a company that has none says so.
+    void aFailedLoadIsNoEmptyCompany_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("offline") << true << "\u2014";
+        QTest::newRow("no spaces") << false << "0";
+    }
+    void aFailedLoadIsNoEmptyCompany()
+    {
+        QFETCH(bool, offline);
+        QFETCH(QString, figure);
+        auto &b = _engine->backend;
+        b.clear();
+        b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", Json::array()}}).repeated());
+        b.on("GET", api("plantrail/members/count"), reply(200, Json{{"unique_members_count", 0}}).repeated());
+        b.on("GET", api("user/dashboard/get"), reply(404, Json::object()).repeated(), FakeBackend::PathMatch::Prefix);
+        b.setRefusing(offline);
+        setHidden(Json::array());
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && !model().isUniqueMembersCountLoading() &&
+                    _engine->callsUnderWay() == 0);
+        auto *error = screen.findChild<QLabel *>(QStringLiteral("plantrailError"));
+        QCOMPARE(error->isVisible(), offline);
+        const auto cardValue = [&screen](const char *id) {
+            QWidget *card = screen.findChild<QWidget *>(QStringLiteral("dashboardItem_") + QLatin1String(id));
+            return card ? card->findChild<QLabel *>(QStringLiteral("cardValue"))->text() : QString();
+        };
+        QTRY_COMPARE(cardValue("kpi_spaces"), figure);
+        for (const char *id : {"kpi_projects", "kpi_tasks_total", "kpi_tasks_open", "kpi_tasks_done"})
+            QCOMPARE(cardValue(id), figure);
+        const auto saysNoSpaces = [&screen] {
+            for (const QLabel *label : screen.findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == u"Keine Spaces")
+                    return true;
+            return false;
+        };
+        // Neither the dashboard's panel nor the sidebar's tree, nor the list of all spaces.
+        QCOMPARE(saysNoSpaces(), !offline);
+        QTest::mouseClick(screen.findChild<QAbstractButton *>(QStringLiteral("plantrailNavSpaces")), Qt::LeftButton);
+        QTRY_COMPARE(screen.content().key(), QStringLiteral("spaces-list"));
+        QCOMPARE(saysNoSpaces(), !offline);
+
+        // Back online, a refresh reads the company: now it has no spaces, and says so.
+        b.setRefusing(false);
+        QTest::mouseClick(screen.findChild<QToolButton *>(QStringLiteral("plantrailSpacesRefresh")), Qt::LeftButton);
+        QTRY_VERIFY(saysNoSpaces());
+        QVERIFY(!error->isVisible());
     }
 
     void noCompanyShowsItsErrorAndDisablesCreating()
@@ -559,6 +613,46 @@ private Q_SLOTS:
         QVERIFY(!other->isExpanded());
     }
 
+    // The fold button stays a button while its space's projects load; a project without id is
+    // listed but leads nowhere.
+    void aTileFoldsWhileItsProjectsLoad()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        auto &b = _engine->backend;
+        b.clear();
+        ReplyHandle projects = b.on(
+            "GET", api("plantrail/projects/list"),
+            reply(200, Json{{"projects", maps({{{"id", " "}, {"name", "Ohne Id"}}, {{"id", "p2"}, {"name", "Bad"}}})}})
+                .held());
+        serveCompany(b);
+        QWidget *tile = screen.findChild<QWidget *>(QStringLiteral("plantrailSpaceTile_s2"));
+        auto *fold = tile->findChild<QToolButton *>(QStringLiteral("plantrailSpaceFold"));
+        QWidget *body = tile->findChild<QWidget *>(QStringLiteral("plantrailSpaceTileBody"));
+        QTRY_VERIFY(fold->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QTRY_VERIFY(projects.isWaiting());
+        QVERIFY(body->isVisible());
+        QVERIFY(fold->isVisible() && fold->isEnabled());
+        QVERIFY(fold->findChild<QWidget *>(QStringLiteral("spinner"))->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(!body->isVisible());
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(body->isVisible());
+        projects.release();
+        QTRY_VERIFY(!fold->findChild<QWidget *>(QStringLiteral("spinner"))->isVisible());
+        QWidget *withoutId = nullptr;
+        QTRY_VERIFY((withoutId = tile->findChild<QWidget *>(QStringLiteral("plantrailTreeProjectWithoutId"))) &&
+                    withoutId->isVisible());
+        QCOMPARE(withoutId->findChild<ElidedLabel *>()->fullText(), QStringLiteral("Ohne Id"));
+        QVERIFY(tile->findChild<QWidget *>(QStringLiteral("plantrailTreeProject_p2"))->isVisible());
+        const QString before = screen.content().key();
+        QTest::mouseClick(withoutId, Qt::LeftButton);
+        QVERIFY(passTimersOf(0ms));
+        QCOMPARE(screen.content().key(), before);
+        QCOMPARE(model().selectedProjectId(), std::nullopt);
+    }
+
     // A refresh drops the sidebar's project lists and loads them again. A project row pressed
     // before it and let go after it opens its project: the row is the same widget throughout,
     // renamed in place, and a project the reload adds gets a row of its own.
@@ -716,6 +810,61 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void membersEmptySearchOffersAllAndARefusedRoleGoesBack()
+    {
+        DesktopPlantrailScreen &screen = open();
+        QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
+        auto &b = _engine->backend;
+        b.on("GET", api("company/users"),
+             reply(200, Json{{"users", maps({{{"id", "u1"}, {"firstname", "Anna"}, {"email", "anna@x.example"}},
+                                             {{"id", "u2"}, {"firstname", "Jonas"}, {"email", "j@x.example"}},
+                                             {{"id", "u3"}, {"email", "c@x.example"}}})}})
+                 .repeated());
+        b.on("GET", api("plantrail/spaces/members/list"),
+             reply(200, Json{{"members", maps({{{"user_id", "u2"}, {"email", "j@x.example"}, {"role", "editor"}}})}})
+                 .repeated());
+        b.on("POST", api("plantrail/spaces/members/update"), reply(403, Json{{"error", "forbidden"}}));
+        screen.manageMembersDialog();
+        QTRY_VERIFY(findAnywhere<PlantrailMembersDialog>());
+        auto *dialog = findAnywhere<PlantrailMembersDialog>();
+        QTRY_COMPARE(model().spaceMembers().size(), 1);
+        QTRY_VERIFY(!model().isBusy());
+        // A click into the empty field offers every company user who is not a member yet.
+        QLineEdit *search = dialog->searchField();
+        QTest::mouseClick(search, Qt::LeftButton);
+        QAbstractItemView *offer = search->completer()->popup();
+        QTRY_VERIFY(offer->isVisible());
+        QStringList offered;
+        for (int row = 0; row < offer->model()->rowCount(); ++row)
+            offered << offer->model()->index(row, 0).data().toString();
+        QCOMPARE(offered, (QStringList{"Anna <anna@x.example>", "c@x.example"}));
+        QTest::keyClick(offer, Qt::Key_Escape);
+        QTRY_VERIFY(!offer->isVisible());
+        // Typed and wiped out again, the offer is back; so is it with Down.
+        QTest::keyClicks(search, QStringLiteral("c"));
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_VERIFY(offer->isVisible());
+        QTest::keyClick(offer, Qt::Key_Escape);
+        QTRY_VERIFY(!offer->isVisible());
+        QTest::keyClick(search, Qt::Key_Down);
+        QTRY_VERIFY(offer->isVisible());
+        QTest::keyClick(offer, Qt::Key_Escape);
+
+        // The server refuses the new role: the row shows the member's role again.
+        auto *row = dialog->findChild<QWidget *>(QStringLiteral("plantrailMemberRow_u2"));
+        auto *role = row->findChild<QComboBox *>(QStringLiteral("plantrailMemberRowRole"));
+        QCOMPARE(role->currentText(), QStringLiteral("editor"));
+        role->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(role, Qt::Key_Down);
+        QTRY_COMPARE(_engine->requestsTo("POST", "plantrail/spaces/members/update").size(), 1);
+        QCOMPARE(_engine->requestsTo("POST", "plantrail/spaces/members/update").first().json()["role"],
+                 Json("manager"));
+        QTRY_COMPARE(role->currentText(), QStringLiteral("editor"));
+        QTRY_VERIFY(!model().isBusy());
+        QCOMPARE(role->currentText(), QStringLiteral("editor"));
+        dialog->reject();
+    }
+
     void helpersReadNumbersAndDates_data()
     {
         QTest::addColumn<Json>("value");
@@ -770,11 +919,19 @@ private Q_SLOTS:
         QWidget anchor;
         anchor.resize(800, 600);
         anchor.show();
+        // A locale whose weeks start on Sunday.
+        struct LocaleBack {
+            QLocale before;
+            ~LocaleBack() { QLocale::setDefault(before); }
+        } localeBack;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         const auto zoned = plantrail_tasks::parseDate(QStringLiteral("2026-06-03T10:00+02:00"));
         auto picking = plantrail_tasks::pickDateTime(&anchor, *_engine->context, zoned);
         auto *date = findAnywhere<DatePickerDialog>();
         QVERIFY(date);
         QCOMPARE(date->selectedDate(), QDate(2026, 6, 3));
+        // Its weeks start on Monday, as the gantt chart's do, whatever the locale says.
+        QCOMPARE(date->calendar()->firstDayOfWeek(), Qt::Monday);
         date->accept();
         QTRY_VERIFY(findAnywhere<TimePickerDialog>());
         auto *time = findAnywhere<TimePickerDialog>();

@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include <memory>
 
@@ -325,6 +326,54 @@ private Q_SLOTS:
             _page->findChildren<QLabel *>(QStringLiteral("commentBody")).at(0)->text();
         QCOMPARE(html.count(QStringLiteral("font-weight:600")), 1);
         QVERIFY(html.contains(QStringLiteral("@ab</span>")));
+    }
+
+    void commentTimeShowsOnTheReadersClock_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utc instant, winter") << "2026-12-17T16:22:39.670Z" << "2026-12-17 17:22";
+        QTest::newRow("utc instant, summer") << "2026-07-01T06:05:00Z" << "2026-07-01 08:05";
+        QTest::newRow("offset") << "2026-07-01T10:05:00+04:00" << "2026-07-01 08:05";
+        QTest::newRow("no zone") << "2026-03-05T09:00:00" << "2026-03-05 09:00";
+        QTest::newRow("not a date") << " gestern " << "gestern";
+    }
+    void commentTimeShowsOnTheReadersClock()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        _content.comments = maps({{{"body", "x"}, {"createdAt", sent.toStdString()}}});
+        open();
+        QCOMPARE(child<QLabel>("commentTime")->text(), shown);
+    }
+
+    void returnStartsALineThatStaysInSight()
+    {
+        open();
+        auto *composer = child<QPlainTextEdit>("commentComposer");
+        composer->setFocus();
+        QTest::keyClicks(composer, QStringLiteral("eins"));
+        const int oneLine = composer->height();
+        // Each new line grows the field up to four lines; the first line never scrolls away.
+        int previous = oneLine;
+        for (const char *line : {"zwei", "drei", "vier"}) {
+            QTest::keyClick(composer, Qt::Key_Return);
+            QTest::keyClicks(composer, QString::fromLatin1(line));
+            QTRY_VERIFY(composer->height() > previous);
+            previous = composer->height();
+            QCOMPARE(composer->verticalScrollBar()->value(), 0);
+        }
+        QTest::keyClick(composer, Qt::Key_Return);
+        QTest::keyClicks(composer, QStringLiteral("fuenf"));
+        QCOMPARE(composer->height(), previous);
+        QCOMPARE(composer->toPlainText(), QStringLiteral("eins\nzwei\ndrei\nvier\nfuenf"));
+        // Sent, the field is emptied and shrinks back to one line.
+        _fixture->engine.backend.on("POST", api("plantrail/tasks/comments/create"),
+                                    reply(200, Json{{"comment", {{"id", "c9"}}}}));
+        QTest::mouseClick(child<QPushButton>("commentSend"), Qt::LeftButton);
+        QTRY_VERIFY(composer->toPlainText().isEmpty());
+        QTRY_COMPARE(composer->height(), oneLine);
+        QCOMPARE(_fixture->bodiesTo("plantrail/tasks/comments/create").size(), 1);
     }
 
 private:
