@@ -9,6 +9,7 @@
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
@@ -370,13 +371,13 @@ public:
                 .arg(css(c.surfaceContainerLow), css(c.onSurface), css(c.surfaceContainerHighest), css(c.outlineVariant),
                      css(c.primaryContainer), css(c.primary))
                 .arg(kRowButtonHeight / 2));
-        _backControl->setIcon(glyphIcon(glyphs::back, c.onSurface));
-        _backArrow->setIcon(glyphIcon(glyphs::back, c.onSurface));
-        _star->setIcon(glyphIcon(glyphs::star, c.primary));
-        _profile->setIcon(glyphIcon(glyphs::profile, c.onSurface));
-        _companySettings->setIcon(glyphIcon(glyphs::officeBuilding, c.onSurface));
-        _settings->setIcon(glyphIcon(glyphs::settings, c.onSurface));
-        _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
+        _backControl->setIcon(lineIcon(LineIcon::arrowBack, c.onSurface));
+        _backArrow->setIcon(lineIcon(LineIcon::arrowBack, c.onSurface));
+        _star->setIcon(lineIcon(LineIcon::starOutline, c.primary));
+        _profile->setIcon(lineIcon(LineIcon::accountCircle, c.onSurface));
+        _companySettings->setIcon(lineIcon(LineIcon::apartment, c.onSurface));
+        _settings->setIcon(lineIcon(LineIcon::settings, c.onSurface));
+        _share->setIcon(lineIcon(LineIcon::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)
             _moduleButtons[i]->setIcon(glyphIcon(_modules[i].glyph, c.onSurface));
         const QIcon logo = fileLogo();
