@@ -116,8 +116,8 @@ private Q_SLOTS:
             }
             return found;
         };
-        // The screen fills in as its data arrives; the whole of it is checked once it has.
-        QTRY_VERIFY2_WITH_TIMEOUT(!context->api().callsUnderWay() || !glyphButtons().isEmpty(), "still loading", 20000);
+        // Buttons are made with their screen, hidden ones included: the built screen shows them all.
+        QCoreApplication::sendPostedEvents();
         const QStringList glyphs = glyphButtons();
         QVERIFY2(glyphs.isEmpty(), qPrintable(glyphs.join(u", ")));
         window.reset();

@@ -1,6 +1,7 @@
 #include "views/desktop/shell/app_shell.h"
 
 #include "engine/clipboard.h"
+#include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
 #include "global/module_registry.h"
@@ -588,6 +589,9 @@ protected:
     {
         QWidget::showEvent(event);
         sync();
+        // A "remember me" that could not keep the token is told where the user now is.
+        if (_context.settings().takeRememberFailure())
+            showSnack(this, _context.localizations().shellRememberMeFailed());
     }
 };
 
