@@ -355,6 +355,7 @@ QCoro::Task<> AppSettings::deleteRememberedToken()
 QCoro::Task<> AppSettings::saveAuthToken(QString token, bool persist)
 {
     const QString trimmed = token.trimmed();
+    _rememberFailed = false;
     if (!persist) {
         _sessionOnlyToken = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
         co_await deleteRememberedToken();
@@ -370,12 +371,14 @@ QCoro::Task<> AppSettings::saveAuthToken(QString token, bool persist)
     // holds in memory, and the next start asks for the password.
     if (!store) {
         warnNoCredentialStore();
+        _rememberFailed = true;
         co_return;
     }
     QPointer self(this);
     const bool stored = co_await store->writeSecret(tokenEntry(), trimmed);
     if (!self || stored)
         co_return;
+    _rememberFailed = true;
     const QString reason = store->lastError().trimmed();
     _context.log().warn(QStringLiteral("Could not remember the session token in the credential store")
                         + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'))

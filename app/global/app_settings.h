@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <utility>
 
 namespace palvero::engine {
 class CredentialStore;
@@ -130,6 +131,9 @@ public:
     /// token deletes the stored one); otherwise keep it for this session only and delete the
     /// stored one. Without a credential store, or when it refuses the write, nothing is kept.
     QCoro::Task<> saveAuthToken(QString token, bool persist);
+    /// True once when "remember me" could not keep the last token for the next start (no or a
+    /// failing credential store), so that the signed-in screen can say so; false afterwards.
+    bool takeRememberFailure() { return std::exchange(_rememberFailed, false); }
     /// The session-only token when it is not blank, else the remembered one, trimmed, else "".
     QCoro::Task<QString> loadAuthToken();
     /// Forgets the session-only token and deletes the remembered one.
@@ -155,6 +159,7 @@ private:
     std::optional<QString> _sessionOnlyToken;
     std::optional<QString> _clientInstanceId;
     bool _warnedNoCredentialStore = false;
+    bool _rememberFailed = false;
 };
 
 } // namespace palvero

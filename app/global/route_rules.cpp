@@ -190,11 +190,8 @@ std::optional<QString> timetrackingTarget(const RouteState &state)
 
 std::optional<QString> timetrackingRedirect(const RouteState &state)
 {
-    // A share link's query (the locations search, the viewed user) survives the rewrite.
-    std::optional<QString> target = timetrackingTarget(state);
-    if (target && !state.query.isEmpty())
-        *target += QLatin1Char('?') + state.query;
-    return target;
+    // The rewrite names the canonical area alone: the query of an old spelling is not carried.
+    return timetrackingTarget(state);
 }
 
 } // namespace palvero

@@ -45,6 +45,8 @@ public:
     virtual QString shellShare() const = 0;
     virtual QString shellCopyUrl() const = 0;
     virtual QString shellUrlCopied() const = 0;
+    /// "Remember me" was on but the token could not be kept for the next start.
+    virtual QString shellRememberMeFailed() const = 0;
     /// The company selector without a named company.
     virtual QString shellChooseCompany() const = 0;
     virtual QString shellSearchCompany() const = 0;

@@ -220,6 +220,11 @@ QString AppLocalizationsDe::shellCopyUrl() const
     return QStringLiteral("URL kopieren");
 }
 
+QString AppLocalizationsDe::shellRememberMeFailed() const
+{
+    return QStringLiteral("Anmeldung konnte nicht gespeichert werden: Beim nächsten Start wird das Passwort erneut abgefragt.");
+}
+
 QString AppLocalizationsDe::shellUrlCopied() const
 {
     return QStringLiteral("URL kopiert.");

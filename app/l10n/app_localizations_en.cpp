@@ -220,6 +220,11 @@ QString AppLocalizationsEn::shellCopyUrl() const
     return QStringLiteral("URL kopieren");
 }
 
+QString AppLocalizationsEn::shellRememberMeFailed() const
+{
+    return QStringLiteral("Sign-in could not be remembered: the next start asks for the password again.");
+}
+
 QString AppLocalizationsEn::shellUrlCopied() const
 {
     return QStringLiteral("URL kopiert.");

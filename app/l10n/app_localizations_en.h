@@ -23,6 +23,7 @@ public:
     QString shellShare() const override;
     QString shellCopyUrl() const override;
     QString shellUrlCopied() const override;
+    QString shellRememberMeFailed() const override;
     QString shellChooseCompany() const override;
     QString shellSearchCompany() const override;
     QString shellNoCompanyFound() const override;

@@ -675,6 +675,55 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{11, 13}, {19, 5}}));
         d.lines.addPath(polyline({{13.5, 5}, {19, 5}, {19, 10.5}}));
         break;
+    case LineIcon::place: {
+        QPainterPath pin;
+        pin.moveTo(12, 21);
+        pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
+        pin.cubicTo(5, 5.6, 8.1, 3, 12, 3);
+        pin.cubicTo(15.9, 3, 19, 5.6, 19, 9.5);
+        pin.cubicTo(19, 13, 16, 16.5, 12, 21);
+        pin.closeSubpath();
+        d.lines.addPath(pin);
+        d.lines.addPath(circlePath({12, 9.5}, 2.4));
+        break;
+    }
+    case LineIcon::arrowBack:
+        d.lines.addPath(polyline({{20, 12}, {4.5, 12}}));
+        d.lines.addPath(polyline({{11, 5.5}, {4.5, 12}, {11, 18.5}}));
+        break;
+    case LineIcon::settings: {
+        // Eight teeth on a ring, the hub left open.
+        QPainterPath gear;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * std::numbers::pi / 4;
+            const QPointF dir(std::cos(a), std::sin(a));
+            gear.moveTo(QPointF(12, 12) + dir * 6.2);
+            gear.lineTo(QPointF(12, 12) + dir * 9);
+        }
+        d.lines.addPath(gear);
+        d.lines.addPath(circlePath({12, 12}, 6.2));
+        d.lines.addPath(circlePath({12, 12}, 2.6));
+        break;
+    }
+    case LineIcon::share:
+        d.lines.addPath(circlePath({17.5, 5.5}, 2.5));
+        d.lines.addPath(circlePath({6.5, 12}, 2.5));
+        d.lines.addPath(circlePath({17.5, 18.5}, 2.5));
+        d.lines.addPath(polyline({{8.7, 10.7}, {15.3, 6.8}}));
+        d.lines.addPath(polyline({{8.7, 13.3}, {15.3, 17.2}}));
+        break;
+    case LineIcon::accountCircle: {
+        d.lines.addPath(circlePath({12, 12}, 9));
+        d.lines.addPath(circlePath({12, 10}, 3));
+        QPainterPath shoulders;
+        shoulders.moveTo(6.3, 18.6);
+        shoulders.cubicTo(8, 14.8, 16, 14.8, 17.7, 18.6);
+        d.lines.addPath(shoulders);
+        break;
+    }
+    case LineIcon::expandMore:
+        d.lines.addPath(polyline({{7, 10}, {12, 15}, {17, 10}}));
+        break;
     }
     return d;
 }

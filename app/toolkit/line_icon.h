@@ -105,6 +105,13 @@ enum class LineIcon {
     calendarMonth,
     // The journal lines' jump to an entry.
     openInNew,
+    // The week calendar's badges and the app shell's bar.
+    place,
+    arrowBack,
+    settings,
+    share,
+    accountCircle,
+    expandMore,
 };
 
 /// Paints `icon` centred in the largest square inside `box`.

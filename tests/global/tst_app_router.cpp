@@ -128,9 +128,9 @@ private Q_SLOTS:
         QTest::newRow("signed out root") << false << "/" << "/login" << "login" << QString();
         QTest::newRow("register signed out") << false << "/register" << "/login" << "login" << QString();
         QTest::newRow("register signed in") << true << "/register" << "/" << "home" << QString();
-        QTest::newRow("termine keeps its query") << true << "/activity/termine?x=1" << "/activity/appointments?x=1" << "tt:appointments/-" << QString();
-        QTest::newRow("standort share link") << true << "/activity/standort?q=a%2Cb" << "/activity/locations?q=a%2Cb" << "tt:locations/-" << QString();
-        QTest::newRow("old path keeps its query") << true << "/timetracking/admin?u=7" << "/activity/administration/members?u=7" << "tt:administration/members" << QString();
+        QTest::newRow("termine drops its query") << true << "/activity/termine?x=1" << "/activity/appointments" << "tt:appointments/-" << QString();
+        QTest::newRow("standort drops its query") << true << "/activity/standort?q=a%2Cb" << "/activity/locations" << "tt:locations/-" << QString();
+        QTest::newRow("old path drops its query") << true << "/timetracking/admin?u=7" << "/activity/administration/members" << "tt:administration/members" << QString();
         QTest::newRow("verwaltung") << true << "/activity/verwaltung" << "/activity/administration/members" << "tt:administration/members" << QString();
         QTest::newRow("urlaub krank") << true << "/activity/urlaub/krank" << "/activity/vacation-planning/sick" << "tt:vacation-planning/sick" << QString();
         QTest::newRow("bookings with sub") << true << "/activity/bookings/any" << "/activity/bookings" << "tt:bookings/-" << QString();
@@ -164,7 +164,7 @@ private Q_SLOTS:
         _router->go(QStringLiteral("/activity/termine?x=1"));
         QCOMPARE(_router->router().location(), QStringLiteral("/login"));
         _context->session().setUser(mervane_shared::User{}); // the router refreshes on the session
-        QCOMPARE(_router->router().location(), QStringLiteral("/activity/appointments?x=1"));
+        QCOMPARE(_router->router().location(), QStringLiteral("/activity/appointments"));
         QVERIFY(!pendingAppRoute(*_context));
         _context->session().setUser(std::nullopt);
         QCOMPARE(_router->router().location(), QStringLiteral("/login"));

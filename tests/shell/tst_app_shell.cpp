@@ -1,8 +1,11 @@
 #include "app_modules.h"
+#include "global/app_settings.h"
 #include "global/event_dispatcher.h"
 #include "global/module_registry.h"
 #include "tests/shell/shell_test_engine.h"
+#include "l10n/app_localizations.h"
 #include "toolkit/navigator.h"
+#include "toolkit/toast.h"
 #include "viewmodels/shell/app_shell_rules.h"
 #include "viewmodels/shell/app_shell_view_model.h"
 #include "views/desktop/accounting/accounting_module.h"
@@ -12,6 +15,7 @@
 #include "views/desktop/shell/company_selector.h"
 #include "views/desktop/timetracking/timetracking_module.h"
 
+#include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -173,6 +177,35 @@ private Q_SLOTS:
         QCOMPARE(_engine->backend.lastRequest().json(), Json({{"company_id", "a"}}));
         QVERIFY(_engine->context->session().selectedCompany()->isDefault.value_or(false));
         QVERIFY(!shell.findChild<QToolButton *>(QStringLiteral("defaultCompanyStar"))->isVisibleTo(&shell));
+    }
+
+    // "Remember me" on an engine without a credential store keeps nothing for the next start:
+    // the signed-in screen says so once; a session-only sign-in has nothing to tell.
+    void rememberMeThatKeptNothingSaysSoOnArrival_data()
+    {
+        QTest::addColumn<bool>("persist");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("remember me") << true << true;
+        QTest::newRow("this session only") << false << false;
+    }
+    void rememberMeThatKeptNothingSaysSoOnArrival()
+    {
+        QFETCH(bool, persist);
+        QFETCH(bool, told);
+        _navigator->hide();
+        QCoro::waitFor(_engine->context->settings().saveAuthToken(QStringLiteral("tok"), persist));
+        _navigator->show();
+        const QString text = _engine->context->localizations().shellRememberMeFailed();
+        const auto shown = [&] {
+            const QList<Toast *> toasts = _navigator->window()->findChildren<Toast *>();
+            return std::any_of(toasts.cbegin(), toasts.cend(), [&](const Toast *t) { return t->text() == text; });
+        };
+        if (told)
+            QTRY_VERIFY(shown());
+        else
+            QVERIFY(!shown());
+        // Told once: the next arrival is quiet.
+        QVERIFY(!_engine->context->settings().takeRememberFailure());
     }
 
     void userWithoutCompaniesSeesFixedLabels()

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QtTest/QtTest>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -173,6 +175,43 @@ private Q_SLOTS:
         QCoro::waitFor(context.settings().saveThemeMode(false));
         QCOMPARE(window.palette().color(QPalette::Window), QColor(0xF6F7F9));
         QCOMPARE(themeColorsOf(spinner).primary, theme.lightTheme().colors.primary);
+    }
+
+    // Cards stand off the page by a shadow, which follows a theme switch; the page around them
+    // keeps its own colour.
+    void cardsCastAShadowBelowThem()
+    {
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *card = new QFrame(&window);
+        card->setProperty("styleRole", QStringLiteral("card"));
+        card->setGeometry(40, 40, 200, 100);
+        window.resize(280, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Below the card the page is darker with its shadow than without it.
+        const auto shadowBelow = [&] {
+            auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
+            if (!shadow)
+                return false;
+            const QImage with = window.grab().toImage();
+            shadow->setEnabled(false);
+            const QImage without = window.grab().toImage();
+            shadow->setEnabled(true);
+            for (int y = card->geometry().center().y(); y < window.height(); ++y) {
+                if (with.pixelColor(140, y).lightness() < without.pixelColor(140, y).lightness())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(shadowBelow());
+        QCoro::waitFor(context.settings().saveThemeMode(true));
+        QTRY_VERIFY(shadowBelow());
     }
 
     // A multi-line field sized in lines keeps that size when the theme's style sheet is

@@ -21,7 +21,7 @@ MonthGrid monthGrid(const QDate &monthStart, const QDate &nextMonthStart)
     MonthGrid grid;
     grid.monthStart = monthStart;
     grid.days = int(monthStart.daysTo(nextMonthStart));
-    grid.lead = monthStart.dayOfWeek() % 7;
+    grid.lead = monthStart.dayOfWeek() - 1;
     grid.rows = (grid.lead + grid.days + 6) / 7;
     return grid;
 }

@@ -24,12 +24,12 @@ namespace palvero::timetracking {
 /// A day the calendars must not change (a day of a closed month in the bookings tab).
 using ClosedDayTest = std::function<bool(const QDate &)>;
 
-/// The cells of a month grid whose weeks begin on Sunday.
+/// The cells of a month grid whose weeks begin on Monday, as the week view's do.
 struct MonthGrid {
     QDate monthStart;
     /// Calendar days of the month (28 to 31).
     int days = 0;
-    /// Empty cells before the first day: Sunday 0 ... Saturday 6.
+    /// Empty cells before the first day: Monday 0 ... Sunday 6.
     int lead = 0;
     /// 4 to 6.
     int rows = 0;

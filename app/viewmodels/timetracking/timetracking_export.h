@@ -111,6 +111,9 @@ QStringList exportHeaders(const TimetrackingExportDialogResult &choices);
 QStringList exportCells(const TimetrackingExportRow &row, const TimetrackingExportDialogResult &choices);
 /// "yyyy-MM-dd HH:mm".
 QString exportTimeText(const QDateTime &time);
+/// The group a row belongs to under `grouping`: its project ("Projekt"), its user ("User") or
+/// the day of its start ("Tag", as yyyy-MM-dd); empty for "Keine".
+QString exportGroupKey(const TimetrackingExportRow &row, const QString &grouping);
 
 } // namespace timetracking
 

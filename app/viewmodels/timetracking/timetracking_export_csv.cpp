@@ -55,7 +55,9 @@ private:
     QString _text;
 };
 
-QString csvGroupKey(const TimetrackingExportRow &row, const QString &grouping)
+} // namespace
+
+QString exportGroupKey(const TimetrackingExportRow &row, const QString &grouping)
 {
     if (grouping == u"Projekt")
         return row.projectName;
@@ -65,8 +67,6 @@ QString csvGroupKey(const TimetrackingExportRow &row, const QString &grouping)
         return row.start.date().toString(QStringLiteral("yyyy-MM-dd"));
     return {};
 }
-
-} // namespace
 
 QString buildExportCsv(const TimetrackingExportRows &rows, const TimetrackingExportDialogResult &choices,
                        const QString &separator)
@@ -93,7 +93,7 @@ QString buildExportCsv(const TimetrackingExportRows &rows, const TimetrackingExp
     std::chrono::milliseconds totalDuration{0};
     for (const TimetrackingExportRow &row : std::as_const(ordered)) {
         if (grouped) {
-            QString key = csvGroupKey(row, grouping);
+            QString key = exportGroupKey(row, grouping);
             if (openKey && key != *openKey && choices.addTotals) {
                 totalLine(QStringLiteral("Summe ") + *openKey, groupDuration);
                 csv.emptyLine();

@@ -28,7 +28,8 @@ QString buildExportCsv(const TimetrackingExportRows &rows, const TimetrackingExp
                        const QString &separator);
 
 /// The workbook: one sheet per project or one "Timetracking" sheet, and "Salden" with totals
-/// on; text cells only, in the order handed in. Throws `TimetrackingExportFileError`.
+/// on, in the order handed in: times and durations are number cells (durations in [h]:mm) and,
+/// with totals on, every entry sheet ends in a sum row. Throws `TimetrackingExportFileError`.
 QByteArray buildExportXlsx(const TimetrackingExportRows &rows, const TimetrackingExportDialogResult &choices);
 /// A valid sheet name for a project key: no \ [ ] : * ? /, at most 31 UTF-16 units (a surrogate
 /// pair is never split), no apostrophe at either end.

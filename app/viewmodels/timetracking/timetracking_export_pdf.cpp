@@ -19,6 +19,7 @@
 #include <QtGui/QTextTable>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -331,18 +332,42 @@ QByteArray buildExportPdf(const TimetrackingExportRows &rows, const Timetracking
     const QSizeF page(writer.width(), writer.height());
 
     PdfFlow flow(page.width());
-    flow.paragraph(QStringLiteral("Activity Export"), pdfBlock(0, 6), pdfText(16, true));
-    flow.paragraph(QStringLiteral("von ") + exportTimeText(first.startOfDay()) + QStringLiteral(" bis ") +
-                       exportTimeText(last.startOfDay()),
+    flow.paragraph(QStringLiteral("Zeiterfassung Export"), pdfBlock(0, 6), pdfText(16, true));
+    // The range is of whole days: a time of day would make its last day read as excluded.
+    const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+    flow.paragraph(QStringLiteral("von ") + first.toString(dateFormat) + QStringLiteral(" bis ") + last.toString(dateFormat),
                    pdfBlock(0, 0), pdfText(8));
 
     QList<PdfColumn> columns;
     for (const QString &title : exportHeaders(choices))
         columns.append(PdfColumn{title, pdfFixedOf(title), pdfShareOf(title)});
+    // With totals, each day, project or user ends in its sum, as in the CSV file.
+    const QStringList headers = exportHeaders(choices);
+    const bool groupTotals = choices.addTotals && choices.grouping != u"Keine";
     QList<QStringList> body;
     body.reserve(rows.size());
-    for (const TimetrackingExportRow &row : rows)
+    std::optional<QString> openKey;
+    std::chrono::milliseconds groupDuration{0};
+    const auto closeGroup = [&] {
+        QStringList cells(headers.size());
+        cells[0] = QStringLiteral("Summe ") + *openKey;
+        cells[headers.indexOf(QStringLiteral("Dauer"))] = formatDuration(groupDuration);
+        body.append(cells);
+    };
+    for (const TimetrackingExportRow &row : rows) {
+        if (groupTotals) {
+            QString key = exportGroupKey(row, choices.grouping);
+            if (openKey && key != *openKey) {
+                closeGroup();
+                groupDuration = std::chrono::milliseconds{0};
+            }
+            openKey = std::move(key);
+            groupDuration += row.duration();
+        }
         body.append(exportCells(row, choices));
+    }
+    if (groupTotals && openKey)
+        closeGroup();
     flow.table(columns, body, QColor(224, 224, 224), 12, choices.addTotals ? 14 : 0);
 
     if (choices.addTotals) {

@@ -13,6 +13,7 @@
 // Types and signatures only: the library is opened at the first workbook.
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <type_traits>
 
 namespace palvero::timetracking {
@@ -32,6 +33,11 @@ struct XlsxLibrary {
     decltype(&workbook_close) closeBook = nullptr;
     decltype(&worksheet_set_column) setColumn = nullptr;
     decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&worksheet_write_datetime) writeDateTime = nullptr;
+    decltype(&worksheet_write_formula_num) writeFormula = nullptr;
+    decltype(&workbook_add_format) addFormat = nullptr;
+    decltype(&format_set_num_format) setNumberFormat = nullptr;
     decltype(&lxw_strerror) errorText = nullptr;
 
     /// Stays loaded once opened.
@@ -44,7 +50,12 @@ struct XlsxLibrary {
         };
         if (!resolve(made.newBook, "workbook_new") || !resolve(made.addSheet, "workbook_add_worksheet")
             || !resolve(made.closeBook, "workbook_close") || !resolve(made.setColumn, "worksheet_set_column")
-            || !resolve(made.writeString, "worksheet_write_string") || !resolve(made.errorText, "lxw_strerror"))
+            || !resolve(made.writeString, "worksheet_write_string") || !resolve(made.errorText, "lxw_strerror")
+            || !resolve(made.writeNumber, "worksheet_write_number")
+            || !resolve(made.writeDateTime, "worksheet_write_datetime")
+            || !resolve(made.writeFormula, "worksheet_write_formula_num")
+            || !resolve(made.addFormat, "workbook_add_format")
+            || !resolve(made.setNumberFormat, "format_set_num_format"))
             throw TimetrackingExportFileError(QStringLiteral("The spreadsheet library could not be loaded: ")
                                               + library.errorString());
         return made;
@@ -65,6 +76,13 @@ public:
     {
         if (!_book)
             throw TimetrackingExportFileError(QStringLiteral("The workbook could not be created"));
+        _timeFormat = _lib.addFormat(_book);
+        _durationFormat = _lib.addFormat(_book);
+        if (!_timeFormat || !_durationFormat)
+            throw TimetrackingExportFileError(QStringLiteral("The workbook's cell formats could not be created"));
+        _lib.setNumberFormat(_timeFormat, "yyyy-mm-dd hh:mm");
+        // Hours beyond a day keep counting, so a sum of durations reads as hours.
+        _lib.setNumberFormat(_durationFormat, "[h]:mm");
     }
     ~XlsxBook()
     {
@@ -91,15 +109,42 @@ public:
 
     void addRow(const QStringList &cells)
     {
-        for (qsizetype col = 0; col < cells.size(); ++col) {
-            const bool empty = cells[col].isEmpty();
-            _wroteEmpty = _wroteEmpty || empty;
-            const lxw_error error = _lib.writeString(_current->sheet, _current->nextRow, lxw_col_t(col),
-                                                     (empty ? _emptyStandIn : cells[col]).toUtf8().constData(), nullptr);
-            if (error != LXW_NO_ERROR)
-                throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
-        }
+        for (qsizetype col = 0; col < cells.size(); ++col)
+            text(lxw_col_t(col), cells[col]);
         ++_current->nextRow;
+    }
+
+    /// The sheet's next row, counted from 0.
+    lxw_row_t nextRow() const { return _current->nextRow; }
+    void endRow() { ++_current->nextRow; }
+
+    void text(lxw_col_t col, const QString &value)
+    {
+        const bool empty = value.isEmpty();
+        _wroteEmpty = _wroteEmpty || empty;
+        check(_lib.writeString(_current->sheet, _current->nextRow, col,
+                               (empty ? _emptyStandIn : value).toUtf8().constData(), nullptr));
+    }
+    /// A local date and time the spreadsheet computes with.
+    void time(lxw_col_t col, const QDateTime &value)
+    {
+        const QDateTime local = value.toLocalTime();
+        lxw_datetime cell{local.date().year(), local.date().month(), local.date().day(), local.time().hour(),
+                          local.time().minute(), local.time().second() + local.time().msec() / 1000.0};
+        check(_lib.writeDateTime(_current->sheet, _current->nextRow, col, &cell, _timeFormat));
+    }
+    /// A duration as a number of days, shown in hours and minutes.
+    void duration(lxw_col_t col, std::chrono::milliseconds value)
+    {
+        check(_lib.writeNumber(_current->sheet, _current->nextRow, col, days(value), _durationFormat));
+    }
+    /// The sum of `col` over the sheet's rows `first` to `last` (counted from 0), with its value.
+    void durationSum(lxw_col_t col, lxw_row_t first, lxw_row_t last, std::chrono::milliseconds value)
+    {
+        const QString column(QChar(char16_t(u'A' + col)));
+        const QString formula = QStringLiteral("=SUM(%1%2:%1%3)").arg(column).arg(first + 1).arg(last + 1);
+        check(_lib.writeFormula(_current->sheet, _current->nextRow, col, formula.toUtf8().constData(), _durationFormat,
+                                days(value)));
     }
 
     void close()
@@ -128,6 +173,13 @@ public:
     }
 
 private:
+    static double days(std::chrono::milliseconds value) { return double(value.count()) / 86'400'000.0; }
+    void check(lxw_error error) const
+    {
+        if (error != LXW_NO_ERROR)
+            throw TimetrackingExportFileError(QString::fromUtf8(_lib.errorText(error)));
+    }
+
     struct Sheet {
         lxw_worksheet *sheet;
         lxw_row_t nextRow;
@@ -138,15 +190,52 @@ private:
     Sheet *_current = nullptr;
     QString _emptyStandIn;
     bool _wroteEmpty = false;
+    lxw_format *_timeFormat = nullptr;
+    lxw_format *_durationFormat = nullptr;
 };
 
 void writeSheet(XlsxBook &book, const QString &name, const TimetrackingExportRows &rows,
                 const TimetrackingExportDialogResult &choices)
 {
     book.useSheet(name.isEmpty() ? QStringLiteral("Timetracking") : name, kEntryColumnWidth);
-    book.addRow(exportHeaders(choices));
-    for (const TimetrackingExportRow &row : rows)
-        book.addRow(exportCells(row, choices));
+    const QStringList headers = exportHeaders(choices);
+    book.addRow(headers);
+    // Times and durations are numbers, so the spreadsheet can sum and sort them.
+    const auto start = lxw_col_t(headers.indexOf(QStringLiteral("Start")));
+    const auto end = lxw_col_t(headers.indexOf(QStringLiteral("Ende")));
+    const auto duration = lxw_col_t(headers.indexOf(QStringLiteral("Dauer")));
+    const lxw_row_t first = book.nextRow();
+    std::chrono::milliseconds total{0};
+    for (const TimetrackingExportRow &row : rows) {
+        const QStringList cells = exportCells(row, choices);
+        for (qsizetype col = 0; col < cells.size(); ++col) {
+            const auto c = lxw_col_t(col);
+            if (c == start)
+                book.time(c, row.start);
+            else if (c == end)
+                book.time(c, row.end);
+            else if (c == duration)
+                book.duration(c, row.duration());
+            else
+                book.text(c, cells[col]);
+        }
+        book.endRow();
+        total += row.duration();
+    }
+    if (choices.addTotals && !rows.isEmpty()) {
+        book.text(0, QStringLiteral("Summe"));
+        book.durationSum(duration, first, book.nextRow() - 1, total);
+        book.endRow();
+    }
+}
+
+/// A balance line: its texts, then the duration as a number.
+void addBalanceRow(XlsxBook &book, const QStringList &texts, std::chrono::milliseconds duration)
+{
+    for (qsizetype col = 0; col < texts.size(); ++col)
+        book.text(lxw_col_t(col), texts[col]);
+    book.duration(lxw_col_t(texts.size()), duration);
+    book.endRow();
 }
 
 void writeSaldenSheet(XlsxBook &book, const TimetrackingExportRows &rows)
@@ -159,20 +248,20 @@ void writeSaldenSheet(XlsxBook &book, const TimetrackingExportRows &rows)
     book.addRow({QStringLiteral("Benutzer"), QStringLiteral("Projekt"), QStringLiteral("Stunden")});
     for (auto user = balances.byUserProject.cbegin(); user != balances.byUserProject.cend(); ++user) {
         for (auto project = user.value().cbegin(); project != user.value().cend(); ++project)
-            book.addRow({user.key(), project.key(), formatDuration(project.value())});
+            addBalanceRow(book, {user.key(), project.key()}, project.value());
     }
     book.addRow({QString()});
     book.addRow({QStringLiteral("Gesamtstunden (Benutzer)")});
     book.addRow({QStringLiteral("Benutzer"), QStringLiteral("Stunden")});
     for (auto user = balances.byUser.cbegin(); user != balances.byUser.cend(); ++user)
-        book.addRow({user.key(), formatDuration(user.value())});
+        addBalanceRow(book, {user.key()}, user.value());
     book.addRow({QString()});
     book.addRow({QStringLiteral("Gesamtstunden (Projekt)")});
     book.addRow({QStringLiteral("Projekt"), QStringLiteral("Stunden")});
     for (auto project = balances.byProject.cbegin(); project != balances.byProject.cend(); ++project)
-        book.addRow({project.key(), formatDuration(project.value())});
+        addBalanceRow(book, {project.key()}, project.value());
     book.addRow({QString()});
-    book.addRow({QStringLiteral("Summe Gesamt"), formatDuration(balances.total)});
+    addBalanceRow(book, {QStringLiteral("Summe Gesamt")}, balances.total);
 }
 
 } // namespace

@@ -44,19 +44,20 @@ QStringList marked(const AbsenceMarkers &markers)
 class TestTimetrackingCalendarRules final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void monthGridStartsOnSunday_data()
+    void monthGridStartsOnMonday_data()
     {
         QTest::addColumn<QDate>("month");
         QTest::addColumn<int>("lead");
         QTest::addColumn<int>("days");
         QTest::addColumn<int>("rows");
-        QTest::newRow("February 2026 begins on a Sunday") << QDate(2026, 2, 1) << 0 << 28 << 4;
-        QTest::newRow("March 2026 across the clock change") << QDate(2026, 3, 1) << 0 << 31 << 5;
-        QTest::newRow("May 2026 begins on a Friday") << QDate(2026, 5, 1) << 5 << 31 << 6;
-        QTest::newRow("August 2026 begins on a Saturday") << QDate(2026, 8, 1) << 6 << 31 << 6;
-        QTest::newRow("February 2028 has 29 days") << QDate(2028, 2, 1) << 2 << 29 << 5;
+        QTest::newRow("February 2027 begins on a Monday") << QDate(2027, 2, 1) << 0 << 28 << 4;
+        QTest::newRow("February 2026 begins on a Sunday") << QDate(2026, 2, 1) << 6 << 28 << 5;
+        QTest::newRow("March 2026 across the clock change") << QDate(2026, 3, 1) << 6 << 31 << 6;
+        QTest::newRow("May 2026 begins on a Friday") << QDate(2026, 5, 1) << 4 << 31 << 5;
+        QTest::newRow("August 2026 begins on a Saturday") << QDate(2026, 8, 1) << 5 << 31 << 6;
+        QTest::newRow("February 2028 has 29 days") << QDate(2028, 2, 1) << 1 << 29 << 5;
     }
-    void monthGridStartsOnSunday()
+    void monthGridStartsOnMonday()
     {
         QFETCH(QDate, month);
         QFETCH(int, lead);

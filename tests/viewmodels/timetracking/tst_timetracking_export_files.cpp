@@ -3,6 +3,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 #include <QtGui/QImage>
 #include <QtPdf/QPdfDocument>
@@ -61,11 +62,27 @@ QString unzipped(const QString &path, const QString &entry)
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
-/// The workbook as a reader sees it: sheet names in order, and each sheet's rows of texts.
+/// The workbook as a reader sees it: sheet names in order, and each sheet's rows of texts. A
+/// number cell reads as a date and time ("yyyy-MM-dd HH:mm") when it is one, else as hours and
+/// minutes; its place is kept in `numbers`, a formula's text in `formulas`.
 struct ReadWorkbook {
     QStringList sheets;
     QList<QList<QStringList>> rows;
-    bool onlyTextCells = true;
+    /// "sheet/row/column" of each number cell, counted from 0.
+    QSet<QString> numbers;
+    QStringList formulas;
+
+    static QString numberText(double value)
+    {
+        if (value > 20000) {
+            const qint64 ms = qRound64(value * 86'400'000.0);
+            return QDateTime(QDate(1899, 12, 30).startOfDay().addMSecs(ms).date(),
+                             QTime::fromMSecsSinceStartOfDay(int(ms % 86'400'000)))
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        }
+        const qint64 minutes = qRound64(value * 1440);
+        return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
 
     explicit ReadWorkbook(const QByteArray &bytes)
     {
@@ -83,7 +100,7 @@ struct ReadWorkbook {
              match.hasNext();)
             strings << match.next().captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         static const QRegularExpression rowTag(QStringLiteral("<row [^>]*>(.*?)</row>"));
-        static const QRegularExpression cell(QStringLiteral("<c ([^>]*)><v>(\\d+)</v></c>"));
+        static const QRegularExpression cell(QStringLiteral("<c ([^>]*)>(?:<f>([^<]*)</f>)?<v>([^<]*)</v></c>"));
         for (int i = 1; i <= sheets.size(); ++i) {
             const QString xml = unzipped(file.fileName(), QStringLiteral("xl/worksheets/sheet%1.xml").arg(i));
             QList<QStringList> sheetRows;
@@ -92,8 +109,14 @@ struct ReadWorkbook {
                 const QString cells = r.next().captured(1);
                 for (auto c = cell.globalMatch(cells); c.hasNext();) {
                     const auto found = c.next();
-                    onlyTextCells = onlyTextCells && found.captured(1).contains(QStringLiteral("t=\"s\""));
-                    texts << strings.value(found.captured(2).toInt());
+                    if (found.captured(1).contains(QStringLiteral("t=\"s\""))) {
+                        texts << strings.value(found.captured(3).toInt());
+                        continue;
+                    }
+                    numbers.insert(QStringLiteral("%1/%2/%3").arg(i - 1).arg(sheetRows.size()).arg(texts.size()));
+                    if (!found.captured(2).isEmpty())
+                        formulas << found.captured(2);
+                    texts << numberText(found.captured(3).toDouble());
                 }
                 sheetRows << texts;
             }
@@ -278,14 +301,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("rowsPerSheet");
         QTest::newRow("slash and colon share a sheet")
             << QStringList{"Umbau Praxis Weber / 2. OG", "Umbau Praxis Weber : 2. OG"} << true << true
-            << QStringList{"Umbau Praxis Weber _ 2. OG", "Salden"} << QList<int>{4, 17};
+            << QStringList{"Umbau Praxis Weber _ 2. OG", "Salden"} << QList<int>{6, 17};
         QTest::newRow("case only differs") << QStringList{"Büro", "BÜRO", ""} << true << false
                                            << QStringList{"Büro", "Ohne Projekt"} << QList<int>{4, 2};
         QTest::newRow("40 characters cut to 31")
             << QStringList{"Sanierung Altbau Hauptstraße 12 Bauabschnitt"} << true << false
             << QStringList{"Sanierung Altbau Hauptstraße 12"} << QList<int>{2};
         QTest::newRow("Salden appended to the project sheet")
-            << QStringList{"Büro", "salden"} << true << true << QStringList{"Büro", "salden"} << QList<int>{2, 19};
+            << QStringList{"Büro", "salden"} << true << true << QStringList{"Büro", "salden"} << QList<int>{3, 20};
         QTest::newRow("one sheet") << QStringList{"Büro", "Lager"} << false << false << QStringList{"Timetracking"}
                                    << QList<int>{3};
     }
@@ -303,7 +326,6 @@ private Q_SLOTS:
         choices.sheetPerProject = perProject;
         const ReadWorkbook book(buildExportXlsx(rows, choices));
         QCOMPARE(book.sheets, sheets);
-        QVERIFY(book.onlyTextCells);
         for (int i = 0; i < sheets.size(); ++i)
             QCOMPARE(book.rows[i].size(), rowsPerSheet[i]);
         const QStringList header = exportHeaders(choices);
@@ -311,6 +333,17 @@ private Q_SLOTS:
         // The empty description is a text cell of its own.
         QCOMPARE(book.rows[0][1], (QStringList{"Max Muster", projects[0], "Plan", "2026-03-02 08:00",
                                                "2026-03-02 09:30", "01:30", "ja", ""}));
+        // Start, end and duration are numbers a spreadsheet sums; the names stay texts.
+        for (const char *cell : {"0/1/3", "0/1/4", "0/1/5"})
+            QVERIFY2(book.numbers.contains(QLatin1String(cell)), cell);
+        QVERIFY(!book.numbers.contains(QStringLiteral("0/1/0")));
+        // With totals each sheet's rows end in their sum.
+        if (totals) {
+            QCOMPARE(book.rows[0][2], (QStringList{"Summe", "01:30"}));
+            QCOMPARE(book.formulas.first(), QStringLiteral("SUM(F2:F2)"));
+        } else {
+            QVERIFY(book.formulas.isEmpty());
+        }
     }
 
     void xlsxBalanceSheet()
@@ -336,7 +369,8 @@ private Q_SLOTS:
                                           {""},
                                           {"Summe Gesamt", "05:15"}};
         QCOMPARE(book.rows[2], expected);
-        QVERIFY(book.onlyTextCells);
+        QVERIFY(book.numbers.contains(QStringLiteral("2/17/1")) && book.numbers.contains(QStringLiteral("2/4/2")));
+        QCOMPARE(book.rows[0].last(), (QStringList{"Summe", "04:00"}));
         // The nameless user's empty project and task are text cells in their own columns.
         QCOMPARE(book.rows[1][1], (QStringList{" ", "", "", "2026-03-06 08:00", "2026-03-06 09:15", "01:15", "nein", ""}));
     }
@@ -354,8 +388,8 @@ private Q_SLOTS:
         QVERIFY2(pdf.document.pageCount() > 2, qPrintable(QString::number(pdf.document.pageCount())));
         const QSizeF size = pdf.document.pagePointSize(0);
         QVERIFY(qAbs(size.width() - 841.9) < 1 && qAbs(size.height() - 595.3) < 1);
-        QVERIFY2(pdf.text(0).contains(QStringLiteral("ActivityExport")), qPrintable(pdf.text(0).left(300)));
-        QVERIFY(pdf.text(0).contains(QStringLiteral("von2026-03-0100:00bis2026-03-3100:00")));
+        QVERIFY2(pdf.text(0).contains(QStringLiteral("ZeiterfassungExport")), qPrintable(pdf.text(0).left(300)));
+        QVERIFY(pdf.text(0).contains(QStringLiteral("von2026-03-01bis2026-03-31")));
         int entryPages = 0;
         for (int page = 0; page < pdf.document.pageCount(); ++page) {
             const QString text = pdf.text(page);
@@ -457,6 +491,34 @@ private Q_SLOTS:
         QVERIFY(pdf.text(0).contains(QStringLiteral("Nacht")));
     }
 
+    // With totals on, each group ends in its sum line, as in the CSV file: the night's two
+    // pieces count toward their own days (2 h on the 5th; 2 h and 1:15 on the 6th).
+    void pdfGroupSums_data()
+    {
+        QTest::addColumn<QString>("grouping");
+        QTest::addColumn<bool>("totals");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("by day") << "Tag" << true << QStringList{"Summe2026-03-05", "Summe2026-03-06", "03:15"}
+                                << QStringList{};
+        QTest::newRow("by user") << "User" << true << QStringList{"SummeMaxMuster"} << QStringList{"Summe2026"};
+        QTest::newRow("no grouping") << "Keine" << true << QStringList{"SummeGesamt"} << QStringList{"Summe2026", "03:15"};
+        QTest::newRow("totals off") << "Tag" << false << QStringList{} << QStringList{"Summe", "03:15"};
+    }
+    void pdfGroupSums()
+    {
+        QFETCH(QString, grouping);
+        QFETCH(bool, totals);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        ReadPdf pdf(buildExportPdf(nightAndAnonymous(), choicesWith(grouping, totals), QDate(2026, 3, 5), QDate(2026, 3, 6)));
+        const QString text = pdf.text(0);
+        for (const QString &part : std::as_const(present))
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        for (const QString &part : std::as_const(absent))
+            QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+    }
+
     void pdfWithoutOptionalColumnsOrTotals()
     {
         TimetrackingExportDialogResult choices = choicesWith(QStringLiteral("Keine"), false);
@@ -466,8 +528,8 @@ private Q_SLOTS:
         ReadPdf pdf(bytes);
         QCOMPARE(pdf.document.pageCount(), 1);
         const QString text = pdf.text(0);
-        QVERIFY(text.contains(QStringLiteral("ActivityExport")));
-        QVERIFY(text.contains(QStringLiteral("von2026-03-0600:00bis2026-03-0600:00")));
+        QVERIFY(text.contains(QStringLiteral("ZeiterfassungExport")));
+        QVERIFY(text.contains(QStringLiteral("von2026-03-06bis2026-03-06")));
         for (const char *column : {"Start", "Ende", "Dauer", "Abrechenbar"})
             QVERIFY(text.contains(QLatin1String(column)));
         for (const char *absent : {"Benutzer", "Projekt", "Beschreibung", "Salden", "Nacht"})

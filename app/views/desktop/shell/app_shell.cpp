@@ -1,6 +1,7 @@
 #include "views/desktop/shell/app_shell.h"
 
 #include "engine/clipboard.h"
+#include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "global/engine_plugin.h"
 #include "global/module_registry.h"
@@ -9,6 +10,7 @@
 #include "l10n/localization_scope.h"
 #include "routes/app_router.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/navigator.h"
@@ -370,13 +372,13 @@ public:
                 .arg(css(c.surfaceContainerLow), css(c.onSurface), css(c.surfaceContainerHighest), css(c.outlineVariant),
                      css(c.primaryContainer), css(c.primary))
                 .arg(kRowButtonHeight / 2));
-        _backControl->setIcon(glyphIcon(glyphs::back, c.onSurface));
-        _backArrow->setIcon(glyphIcon(glyphs::back, c.onSurface));
-        _star->setIcon(glyphIcon(glyphs::star, c.primary));
-        _profile->setIcon(glyphIcon(glyphs::profile, c.onSurface));
-        _companySettings->setIcon(glyphIcon(glyphs::officeBuilding, c.onSurface));
-        _settings->setIcon(glyphIcon(glyphs::settings, c.onSurface));
-        _share->setIcon(glyphIcon(glyphs::share, c.onSurface));
+        _backControl->setIcon(lineIcon(LineIcon::arrowBack, c.onSurface));
+        _backArrow->setIcon(lineIcon(LineIcon::arrowBack, c.onSurface));
+        _star->setIcon(lineIcon(LineIcon::starOutline, c.primary));
+        _profile->setIcon(lineIcon(LineIcon::accountCircle, c.onSurface));
+        _companySettings->setIcon(lineIcon(LineIcon::apartment, c.onSurface));
+        _settings->setIcon(lineIcon(LineIcon::settings, c.onSurface));
+        _share->setIcon(lineIcon(LineIcon::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)
             _moduleButtons[i]->setIcon(glyphIcon(_modules[i].glyph, c.onSurface));
         const QIcon logo = fileLogo();
@@ -587,6 +589,9 @@ protected:
     {
         QWidget::showEvent(event);
         sync();
+        // A "remember me" that could not keep the token is told where the user now is.
+        if (_context.settings().takeRememberFailure())
+            showSnack(this, _context.localizations().shellRememberMeFailed());
     }
 };
 

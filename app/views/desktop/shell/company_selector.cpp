@@ -2,11 +2,11 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "viewmodels/shell/app_shell_rules.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -31,7 +31,9 @@ CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<v
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _button->setObjectName(QStringLiteral("companySelectorButton"));
-    _button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The drop-down mark is drawn after the title: right to left puts the icon on the right.
+    _button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _button->setLayoutDirection(Qt::RightToLeft);
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _button->setMinimumHeight(36);
     _readOnly->setObjectName(QStringLiteral("companySelectorText"));
@@ -46,7 +48,8 @@ CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<v
     _search->setObjectName(QStringLiteral("companySearchField"));
     QAction *searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
     const auto paintSearchIcon = [this, searchIcon] {
-        searchIcon->setIcon(glyphIcon(glyphs::search, themeColorsOf(this).onSurfaceVariant));
+        searchIcon->setIcon(lineIcon(LineIcon::search, themeColorsOf(this).onSurfaceVariant));
+        _button->setIcon(lineIcon(LineIcon::expandMore, themeColorsOf(this).onSurface, 16));
     };
     paintSearchIcon();
     if (ThemeRoles *roles = ThemeRoles::find(this))
@@ -79,7 +82,7 @@ void CompanySelector::setState(bool editable, const QList<Company> &companies, c
     _search->setPlaceholderText(texts.shellSearchCompany());
     _empty->setText(texts.shellNoCompanyFound());
     const QString title = shell::selectorTitle(selected, texts);
-    _button->setText(withoutMnemonic(title) + QStringLiteral("  \u25BE"));
+    _button->setText(withoutMnemonic(title));
     _readOnly->setText(editable ? title : shell::selectorTitle(selected, texts, false));
     _button->setVisible(editable);
     _readOnly->setVisible(!editable);

@@ -164,7 +164,7 @@ bool ShiftMemberList::event(QEvent *event)
 void ShiftMemberList::request(int row)
 {
     if (removeEnabled() && row >= 0 && row < _rows.size())
-        Q_EMIT removeRequested(_rows.at(row).userId);
+        Q_EMIT removeRequested(_rows.at(row).appointmentId);
 }
 
 } // namespace palvero

@@ -15,6 +15,8 @@ public:
     struct Row {
         QString name;
         QString userId;
+        /// The member's own appointment in the shift: one user may be planned twice in a group.
+        QString appointmentId;
     };
 
     /// `removable`: managers get a remove control per row; `locked`: they are shown but disabled
@@ -31,7 +33,7 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    void removeRequested(const QString &userId);
+    void removeRequested(const QString &appointmentId);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -68,14 +68,19 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     weekendLayout->addWidget(_weekend);
     rowLayout->addWidget(weekend);
     rowLayout->addStretch(1);
-    _newEntry = new QPushButton(QStringLiteral("Eintrag"), row);
+    // The actions stand beside the scrolled part, so a narrow window never hides them.
+    auto *actions = new QWidget;
+    auto *actionsLayout = new QHBoxLayout(actions);
+    actionsLayout->setContentsMargins(8, 0, 0, 0);
+    actionsLayout->setSpacing(8);
+    _newEntry = new QPushButton(QStringLiteral("Eintrag"), actions);
     _newEntry->setObjectName(QStringLiteral("bookingsNewEntry"));
     _newEntry->setAutoDefault(false);
-    rowLayout->addWidget(_newEntry);
-    _punch = new QPushButton(row);
+    actionsLayout->addWidget(_newEntry);
+    _punch = new QPushButton(actions);
     _punch->setObjectName(QStringLiteral("bookingsPunch"));
     _punch->setAutoDefault(false);
-    rowLayout->addWidget(_punch);
+    actionsLayout->addWidget(_punch);
 
     // Compact, so the row fits beside the sidebar more often before it scrolls.
     for (QPushButton *button : {_newEntry, _punch})
@@ -88,6 +93,12 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     toolbar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolbar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     toolbar->setWidget(row);
+    auto *toolbarRow = new QWidget;
+    auto *toolbarLayout = new QHBoxLayout(toolbarRow);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarLayout->setSpacing(0);
+    toolbarLayout->addWidget(toolbar, 1);
+    toolbarLayout->addWidget(actions, 0, Qt::AlignTop);
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("timetrackingBookingsPanel"));
@@ -105,7 +116,7 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(new TimetrackingTabScaffold(toolbar, panel));
+    layout->addWidget(new TimetrackingTabScaffold(toolbarRow, panel));
 
     connect(_weekend, &ToggleSwitch::toggled, this, [this](bool on) { _model.screen().setShowWeekend(on); });
     connect(_newEntry, &QPushButton::clicked, this, [this] { fireAndForget(newEntryFromToolbar(), _log, kBookingsGuard); });

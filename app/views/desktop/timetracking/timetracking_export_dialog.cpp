@@ -3,12 +3,12 @@
 #include "toolkit/content_scroll_area.h"
 #include "toolkit/date_picker_dialog.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon_button.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/timetracking/timetracking_screen_rules.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -292,8 +292,10 @@ TimetrackingExportDialog::TimetrackingExportDialog(TimetrackingExportDialogResul
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(QStringLiteral("\u2B07  Exportieren"), this);
+    auto *confirm = new QPushButton(QStringLiteral("Exportieren"), this);
     confirm->setObjectName(QStringLiteral("exportConfirm"));
+    setLineIcon(confirm, LineIcon::download, LineIconTone::onPrimary);
+    confirm->setText(QStringLiteral("Exportieren"));
     confirm->setDefault(true);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(confirm);
@@ -405,8 +407,8 @@ TimetrackingExportUserSelectionDialog::TimetrackingExportUserSelectionDialog(QLi
     _search->setObjectName(QStringLiteral("exportUserSearch"));
     _search->setPlaceholderText(QStringLiteral("Suchen (Name oder E-Mail)"));
     const ThemeColors colors = themeColorsOf(this);
-    _search->addAction(glyphIcon(QStringLiteral("\u2315"), colors.onSurfaceVariant), QLineEdit::LeadingPosition);
-    QAction *clear = _search->addAction(glyphIcon(QStringLiteral("\u2715"), colors.onSurfaceVariant),
+    _search->addAction(lineIcon(LineIcon::search, colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction *clear = _search->addAction(lineIcon(LineIcon::close, colors.onSurfaceVariant),
                                         QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("exportUserSearchClear"));
     clear->setToolTip(QStringLiteral("Leeren"));

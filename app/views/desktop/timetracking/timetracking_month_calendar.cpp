@@ -15,7 +15,7 @@ namespace palvero {
 
 namespace {
 
-const char16_t *const kWeekdayHeads[7] = {u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
+const char16_t *const kWeekdayHeads[7] = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
 
 } // namespace
 
@@ -84,7 +84,7 @@ QString TimetrackingMonthCalendar::countText(const QDate &day) const
     const auto found = _summaries.constFind(day);
     if (found == _summaries.constEnd() || found->count < 1)
         return {};
-    return QString::number(found->count) + QStringLiteral(" Einträge");
+    return QString::number(found->count) + (found->count == 1 ? QStringLiteral(" Eintrag") : QStringLiteral(" Einträge"));
 }
 
 void TimetrackingMonthCalendar::setHovered(std::optional<QDate> day)

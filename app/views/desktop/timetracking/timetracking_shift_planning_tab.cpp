@@ -466,15 +466,15 @@ QWidget *TimetrackingShiftPlanningTab::buildGroupBox(const sp::ShiftGroup &group
     QList<ShiftMemberList::Row> rows;
     rows.reserve(members.size());
     for (const auto &[name, appointment] : std::as_const(members))
-        rows.append({name, appointment->userId});
+        rows.append({name, appointment->userId, appointment->id});
     auto *list = new ShiftMemberList(std::move(rows), _inputs.manager, past,
                                      past ? QStringLiteral("Vergangene Schichten sind gesperrt")
                                           : QStringLiteral("Benutzer entfernen"),
                                      box);
     if (_inputs.manager && !past) {
-        connect(list, &ShiftMemberList::removeRequested, this, [this, shared](const QString &userId) {
+        connect(list, &ShiftMemberList::removeRequested, this, [this, shared](const QString &appointmentId) {
             for (const TimeTrackingAppointment &target : shared->appointments) {
-                if (target.userId == userId) {
+                if (target.id == appointmentId) {
                     start(confirmRemoveUserFromShift(target), QStringLiteral("Remove shift user"));
                     return;
                 }

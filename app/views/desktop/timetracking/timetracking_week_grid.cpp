@@ -2,6 +2,7 @@
 // and the block actions (its painting is in timetracking_week_grid_painting.cpp).
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
+#include "toolkit/line_icon_button.h"
 #include "toolkit/theme_colors_of.h"
 #include "views/desktop/timetracking/timetracking_absence_painting.h"
 
@@ -23,11 +24,11 @@ namespace {
 
 constexpr int kActionIcon = 18;
 
-QToolButton *actionButton(QWidget *parent, const char *name, const QString &glyph, const QString &tip)
+QToolButton *actionButton(QWidget *parent, const char *name, LineIcon icon, const QString &tip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
+    setLineIcon(button, icon, LineIconTone::muted, kActionIcon);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(kActionIcon + 4, kActionIcon + 4);
@@ -55,11 +56,10 @@ TimetrackingWeekGrid::TimetrackingWeekGrid(const Clock &clock, QWidget *parent) 
     auto *row = new QHBoxLayout(_actionBox);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(0);
-    _editButton = actionButton(_actionBox, "weekActionEdit", QStringLiteral("\u270E"), QStringLiteral("Bearbeiten"));
-    _duplicateButton =
-        actionButton(_actionBox, "weekActionDuplicate", QStringLiteral("\u2398"), QStringLiteral("Duplizieren"));
-    _deleteButton = actionButton(_actionBox, "weekActionDelete", QStringLiteral("\u2716"), QStringLiteral("Löschen"));
-    _menuButton = actionButton(_actionBox, "weekActionMenu", QStringLiteral("\u22EE"), QStringLiteral("Aktionen"));
+    _editButton = actionButton(_actionBox, "weekActionEdit", LineIcon::edit, QStringLiteral("Bearbeiten"));
+    _duplicateButton = actionButton(_actionBox, "weekActionDuplicate", LineIcon::contentCopy, QStringLiteral("Duplizieren"));
+    _deleteButton = actionButton(_actionBox, "weekActionDelete", LineIcon::deleteBin, QStringLiteral("Löschen"));
+    _menuButton = actionButton(_actionBox, "weekActionMenu", LineIcon::moreVertical, QStringLiteral("Aktionen"));
     for (QToolButton *button : {_editButton, _duplicateButton, _deleteButton, _menuButton})
         row->addWidget(button);
     _actionBox->hide();

@@ -4,6 +4,7 @@
 #include "views/desktop/timetracking/timetracking_week_calendar.h"
 
 #include "toolkit/clock.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "views/desktop/timetracking/timetracking_absence_painting.h"
 
@@ -47,18 +48,18 @@ BlockColors blockColors(BlockState state, const ThemeColors &theme)
     return {theme.primaryContainer, theme.primary, theme.onPrimaryContainer};
 }
 
-/// Icon glyphs of the badges: shift, booked from an appointment, location.
-QString badgeGlyph(BadgeKind kind)
+/// The drawn icons of the badges: shift, booked from an appointment, location.
+LineIcon badgeIcon(BadgeKind kind)
 {
     switch (kind) {
     case BadgeKind::shift:
-        return QStringLiteral("\u21C4");
+        return LineIcon::swapHoriz;
     case BadgeKind::bookedFromAppointment:
-        return QStringLiteral("\u2713");
+        return LineIcon::check;
     case BadgeKind::location:
         break;
     }
-    return QStringLiteral("\u25C9");
+    return LineIcon::place;
 }
 
 QRectF badgeRect(const QRectF &box, int index, bool compact)
@@ -310,12 +311,9 @@ void TimetrackingWeekGrid::paintBlock(QPainter &painter, const ThemeColors &them
     if (tight)
         painter.restore();
     const QList<Badge> badges = blockBadges(entry, _inputs.highlightBookedFromAppointment);
-    if (!badges.isEmpty())
-        painter.setFont(compact ? fonts.compactBadge : fonts.badge);
-    for (int i = 0; i < badges.size(); ++i) {
-        painter.setPen(badges.at(i).emphasised ? theme.tertiary : colors.text);
-        painter.drawText(badgeRect(box, i, compact), Qt::AlignCenter, badgeGlyph(badges.at(i).kind));
-    }
+    for (int i = 0; i < badges.size(); ++i)
+        paintLineIcon(painter, badgeIcon(badges.at(i).kind), badgeRect(box, i, compact),
+                      badges.at(i).emphasised ? theme.tertiary : colors.text);
 }
 
 } // namespace palvero

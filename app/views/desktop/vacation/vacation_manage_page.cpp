@@ -295,7 +295,9 @@ void VacationManagePage::fillRequestRows(Section &section, const QList<lists::Ma
         section.rowsLayout->addWidget(managerRow(row, index, section.rowsLayout->parentWidget()));
     const bool searching = !_search->text().trimmed().isEmpty();
     section.empty->setText(searching ? QStringLiteral("Keine Treffer") : emptyTexts[index]);
-    section.empty->setVisible(rows.isEmpty());
+    // A list that could not be loaded is not known to be empty: its error stands alone.
+    const std::optional<QString> failures[] = {_vm->pendingError(), _vm->cancellationsError(), _vm->approvedError()};
+    section.empty->setVisible(rows.isEmpty() && !failures[index]);
 }
 
 QWidget *VacationManagePage::managerRow(const lists::ManageRow &row, int index, QWidget *parent)
@@ -375,7 +377,7 @@ void VacationManagePage::fillSickGroups(Section &section)
     }
     const bool none = _sections.sickBeforeSearch == 0;
     section.empty->setText(none ? QStringLiteral("Keine Krankmeldungen") : QStringLiteral("Keine Treffer"));
-    section.empty->setVisible(_sections.sick.isEmpty());
+    section.empty->setVisible(_sections.sick.isEmpty() && !_vm->approvedError());
 }
 
 } // namespace palvero

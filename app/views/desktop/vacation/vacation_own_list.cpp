@@ -162,7 +162,8 @@ void VacationOwnList::sync()
     }
     _table->setVisible(!shown.isEmpty());
     fitTable();
-    _empty->setVisible(shown.isEmpty());
+    // A list that could not be loaded is not known to be empty: its error stands alone.
+    _empty->setVisible(shown.isEmpty() && !(error && kept.isEmpty()));
     _empty->setText(lists::ownEmptyText(_emptyText, kept, _year));
     _veil->setVisible(busy);
     if (busy)

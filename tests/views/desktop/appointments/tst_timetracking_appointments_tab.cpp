@@ -575,7 +575,7 @@ private Q_SLOTS:
         QCOMPARE(month->inputs().monthStart, QDate(2026, 3, 1));
         QCOMPARE(month->inputs().absenceMarkers.size(), 2);
         QCOMPARE(month->inputs().entries.size(), 1);
-        QCOMPARE(month->countText(QDate(2026, 3, 5)), QStringLiteral("1 Einträge"));
+        QCOMPARE(month->countText(QDate(2026, 3, 5)), QStringLiteral("1 Eintrag"));
     }
 
 private:

@@ -282,6 +282,28 @@ private Q_SLOTS:
         QVERIFY(!screen()->viewModel().range().showWeekend);
     }
 
+    // At the default window and narrower ones the actions stay whole in view; only the range
+    // part of the toolbar scrolls.
+    void toolbarActionsStayInView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("default window") << QSize(1280, 720);
+        QTest::newRow("narrow window") << QSize(1000, 720);
+    }
+    void toolbarActionsStayInView()
+    {
+        QFETCH(QSize, window);
+        open(window);
+        for (const char *name : {"bookingsNewEntry", "bookingsPunch"}) {
+            auto *button = tab()->findChild<QPushButton *>(QLatin1String(name));
+            QTRY_VERIFY2(button->isVisible() && button->visibleRegion().boundingRect() == button->rect(), name);
+        }
+        auto *punch = tab()->findChild<QPushButton *>(QStringLiteral("bookingsPunch"));
+        QCOMPARE(punch->text(), QStringLiteral("Einstempeln"));
+        QTest::mouseClick(punch, Qt::LeftButton);
+        QTRY_VERIFY(shown<TimetrackingClockInDialog>(_window.get()));
+    }
+
     void rangeLabelFollowsTheApplicationsLocale()
     {
         open();
@@ -345,14 +367,14 @@ private Q_SLOTS:
     }
 
 private:
-    void open()
+    void open(QSize size = QSize(1280, 800))
     {
         _window = std::make_unique<QWidget>();
-        _window->resize(1280, 800);
+        _window->resize(size);
         auto *scope = new TimetrackingScope(*_engine->context,
                                             TimetrackingScope::ScreenInputs{true, QStringLiteral("bookings"), std::nullopt},
                                             _window.get());
-        scope->resize(1280, 800);
+        scope->resize(size);
         _window->show();
         // The start-up loads end with the running entry.
         QTRY_COMPARE(requestCount("/api/timetracking/running"), 1);

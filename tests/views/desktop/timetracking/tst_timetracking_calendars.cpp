@@ -107,11 +107,19 @@ private Q_SLOTS:
     {
         TimetrackingMonthCalendar month(*_clock);
         month.resize(700, 520);
-        month.setInputs({QDate(2026, 3, 1), QDate(2026, 4, 1), {row("a", at(0, 8), at(0, 9, 5))}, {}, {}, {}, {}});
-        QCOMPARE(month.countText(kMonday), QStringLiteral("1 Einträge"));
+        month.setInputs({QDate(2026, 3, 1), QDate(2026, 4, 1),
+                         {row("a", at(0, 8), at(0, 9, 5)), row("b", at(2, 8), at(2, 9)), row("c", at(2, 10), at(2, 11))},
+                         {}, {}, {}, {}});
+        QCOMPARE(month.countText(kMonday), QStringLiteral("1 Eintrag"));
         QCOMPARE(month.totalText(kMonday), QStringLiteral("01:05"));
         QCOMPARE(month.countText(kMonday.addDays(1)), QString());
         QCOMPARE(month.totalText(kMonday.addDays(1)), QString());
+        QCOMPARE(month.countText(kMonday.addDays(2)), QStringLiteral("2 Einträge"));
+        // Weeks run Monday to Sunday as in the week view: Sunday the 1st closes the first row.
+        const QRectF sunday = month.cellRect(QDate(2026, 3, 1));
+        const QRectF monday = month.cellRect(kMonday);
+        QVERIFY(monday.top() > sunday.top() && monday.left() < sunday.left());
+        QCOMPARE(monday.left(), month.cellRect(QDate(2026, 3, 30)).left());
         QCOMPARE(month.dayAt(month.cellRect(QDate(2026, 3, 31)).center()), QDate(2026, 3, 31));
         QCOMPARE(monthCalendarFmt(std::chrono::minutes(125 * 60 + 5)), QStringLiteral("125:05"));
         QCOMPARE(monthCalendarFmt(std::chrono::seconds(7 * 3600 + 5 * 60 + 59)), QStringLiteral("07:05"));

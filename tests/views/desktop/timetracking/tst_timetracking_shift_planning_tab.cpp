@@ -312,6 +312,41 @@ private Q_SLOTS:
         QCOMPARE(_tab->findChild<ShiftMemberList *>()->names(), QStringList{"Anna Berger"});
     }
 
+    // A member planned twice in one shift: each row removes its own appointment.
+    void removingAMemberRowDeletesThatRowsAppointment_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("appointment");
+        QTest::newRow("first") << 0 << QByteArray(R"("f1")");
+        QTest::newRow("second") << 1 << QByteArray(R"("f2")");
+    }
+    void removingAMemberRowDeletesThatRowsAppointment()
+    {
+        QFETCH(int, row);
+        QFETCH(QByteArray, appointment);
+        _window->show();
+        setInputs(true);
+        settleFirstLoad();
+        loadShifts(Json::array({shift("f1", "u2", "2026-03-08T06:00:00Z", "2026-03-08T14:00:00Z"),
+                                shift("f2", "u2", "2026-03-08T06:00:00Z", "2026-03-08T14:00:00Z")}));
+        _engine->backend.on("POST", "/api/timetracking/appointments/delete", reply(200, Json{{"ok", true}}));
+        _engine->backend.takeRequests();
+        auto *members = _tab->findChild<ShiftMemberList *>();
+        QTRY_VERIFY(members->isVisible() && !members->removeRect(row).isEmpty());
+        QTest::mouseClick(members, Qt::LeftButton, {}, members->removeRect(row).center());
+        ConfirmDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = _window->findChild<ConfirmDialog *>()));
+        confirm->accept();
+        QByteArray body;
+        QTRY_VERIFY([&] {
+            for (const auto &request : _engine->backend.requests())
+                if (request.path() == "/api/timetracking/appointments/delete")
+                    body = request.body;
+            return !body.isEmpty();
+        }());
+        QVERIFY2(body.contains(appointment), body.constData());
+    }
+
 private:
     void setInputs(bool manager)
     {

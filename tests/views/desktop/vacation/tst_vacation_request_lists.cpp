@@ -150,6 +150,29 @@ private Q_SLOTS:
         QCOMPARE(_tab->requestsList()->findChild<QLabel *>("vacationListEmpty")->text(), QStringLiteral("Keine Urlaubsanträge"));
     }
 
+    // A list the backend could not deliver shows its error, never "no requests": the user
+    // cannot tell a failed load from an empty one otherwise.
+    void failedLoadIsNotShownAsAnEmptyList()
+    {
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_my", reply(503, Json{{"error", "unavailable"}}));
+        QCoro::waitFor(_vm->refreshMy(QStringLiteral("c1")));
+        VacationOwnList *requests = _tab->requestsList();
+        QTRY_VERIFY(requests->findChild<QLabel *>("vacationListError")->isVisibleTo(requests));
+        QCOMPARE(requests->findChild<QLabel *>("vacationListError")->text(), QStringLiteral("Exception: unavailable"));
+        QVERIFY(!requests->findChild<QLabel *>("vacationListEmpty")->isVisibleTo(requests));
+
+        _engine->backend.on("GET", "/api/timetracking/vacation/list_pending", reply(503, Json{{"error", "unavailable"}}));
+        QCoro::waitFor(_vm->refreshPending(QStringLiteral("c1")));
+        _tab->subTabs()->setCurrentIndex(2);
+        CollapsibleSection *open = section("vacationSectionOpen");
+        QVERIFY(open);
+        const auto emptyShown = [open] {
+            const QList<QLabel *> labels = open->findChildren<QLabel *>("vacationSectionEmpty");
+            return std::any_of(labels.cbegin(), labels.cend(), [open](QLabel *l) { return l->isVisibleTo(open); });
+        };
+        QVERIFY(!emptyShown());
+    }
+
     void manageSectionsCountCollisionsAndSearch()
     {
         loadManage();
