@@ -140,6 +140,9 @@ FieldRule ruleOf(const std::string &key)
         return FieldRule::Amount;
     if (key == "days_net" || key == "discount_days" || key == "payment_terms_days")
         return FieldRule::Days;
+    // Ids are texts; the country is the one numbered by ISO 3166.
+    if (endsWith(key, "_id") && key != "country_id")
+        return FieldRule::Text;
     if (oneOf(key, {"name", "email", "phone", "note", "description", "title", "subject", "company_name",
                     "first_name", "last_name", "vat_id", "tax_number", "doc_type", "language"}))
         return FieldRule::Text;

@@ -108,7 +108,7 @@ QString mimeType(const Json &body, const char *key, const QString &fallback);
 QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback = "application/octet-stream");
 
 /// The type rules of the fields every path shares by name: flags ("active", "is_default", ...)
-/// are booleans and never null, names, notes and the like texts, "..._date" fields ISO dates,
+/// are booleans and never null, ids, names, notes and the like texts, "..._date" fields ISO dates,
 /// amounts, prices, quantities, rates and hours finite numbers below 10^12 in size, day counts
 /// whole numbers from 0 to 36500; null stands for none. True when `value` keeps the rule of
 /// `key`, or no rule names the key.

@@ -127,7 +127,8 @@ private Q_SLOTS:
         // The field the shared body check names, for the variants that every path refuses alike.
         QTest::addColumn<QString>("named");
         const std::string company = _company.toStdString();
-        const Json wrongTypes = {{"name", 5}, {"active", "nein"}, {"is_default", "abc"}, {"locked", 1}, {"email", 7}};
+        const Json wrongTypes = {{"name", 5}, {"active", "nein"}, {"is_default", "abc"}, {"locked", 1}, {"email", 7},
+                                 {"customer_id", 12}, {"project_id", true}};
         const Json outOfRange = {{"name", "Außer Bereich"},     {"amount", 9223372036854775808ULL},
                                  {"quantity", -1e15},           {"issued_date", "abc"},
                                  {"days_net", -1},              {"payment_terms_days", -1}};
