@@ -547,7 +547,7 @@ private Q_SLOTS:
     }
 
     // What the members dialog of a plain member sends is refused without a message, as any
-    // refusal of the server is.
+    // refusal of the server is; his delete of the space ends with the screen's own failure text.
     void refusedMemberChangeChangesNothingOnScreen()
     {
         _context->setSessionToken(tokenOf(QStringLiteral("member")));
@@ -562,6 +562,10 @@ private Q_SLOTS:
             QVERIFY(!model.error());
             QCoro::waitFor(model.refreshSpaceMembers());
             QCOMPARE(model.spaceMembers().size(), members.size());
+            const QString space = *model.selectedSpaceId();
+            QVERIFY(!QCoro::waitFor(model.deleteSpace(space)));
+            QCOMPARE(model.error().value_or(QString()), QStringLiteral("Space konnte nicht gelöscht werden."));
+            QVERIFY(named(model.spaces(), QStringLiteral("Kundenaufträge")));
         }
         _context->setSessionToken(_token);
     }
