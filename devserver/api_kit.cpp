@@ -104,7 +104,7 @@ QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback)
 
 namespace {
 
-enum class FieldRule { None, Flag, Date, Amount, Price, Quantity, Percent, Hours, Days, Text };
+enum class FieldRule { None, Flag, Date, Amount, NonNegative, Quantity, Percent, Days, Text };
 
 bool endsWith(const std::string &text, const char *suffix)
 {
@@ -126,15 +126,14 @@ FieldRule ruleOf(const std::string &key)
         return FieldRule::Flag;
     if (endsWith(key, "_date"))
         return FieldRule::Date;
+    // Prices, costs, fees and hours.
     if (oneOf(key, {"unit_price", "unit_price_net", "unit_price_gross", "acquisition_cost", "salvage_value",
-                    "residual_value", "fee_amount", "min_quantity"}))
-        return FieldRule::Price;
+                    "residual_value", "fee_amount", "min_quantity", "estimate_hours", "monthly_work_hours"}))
+        return FieldRule::NonNegative;
     if (key == "quantity")
         return FieldRule::Quantity;
     if (oneOf(key, {"vat_rate", "rate", "discount_percent"}))
         return FieldRule::Percent;
-    if (oneOf(key, {"estimate_hours", "monthly_work_hours"}))
-        return FieldRule::Hours;
     // Signed: a bank line or a ledger balance may be negative.
     if (oneOf(key, {"amount", "debit", "credit"}) || endsWith(key, "_amount"))
         return FieldRule::Amount;
@@ -197,10 +196,9 @@ bool fitsFieldType(const std::string &key, const Json &value)
         return shaped && QDate::fromString(text.left(10), Qt::ISODate).isValid();
     }
     case FieldRule::Amount:
-    case FieldRule::Price:
+    case FieldRule::NonNegative:
     case FieldRule::Quantity:
     case FieldRule::Percent:
-    case FieldRule::Hours:
         return isFiniteNumber(value);
     case FieldRule::Days:
         return value.is_number_integer() && value.get<qint64>() >= 0 && value.get<qint64>() <= 36500;
@@ -218,11 +216,11 @@ bool fitsFieldRange(const std::string &key, const Json &value)
         return true;
     const double number = value.get<double>();
     switch (ruleOf(key)) {
-    case FieldRule::Price:
-    case FieldRule::Hours:
+    case FieldRule::NonNegative:
         return number >= 0;
     case FieldRule::Quantity:
-        return number > 0;
+        // Signed, as a storno negates the lines it cancels; a line of nothing is no line.
+        return number != 0;
     case FieldRule::Percent:
         return number >= 0 && number <= 100;
     default:
@@ -246,11 +244,10 @@ void requireFieldTypes(const Json &body)
             badRequest(key.c_str(), "must be a date (YYYY-MM-DD)");
         case FieldRule::Amount:
             badRequest(key.c_str(), "must be a number below 10^12 in size");
-        case FieldRule::Price:
-        case FieldRule::Hours:
+        case FieldRule::NonNegative:
             badRequest(key.c_str(), "must be a number from 0 and below 10^12");
         case FieldRule::Quantity:
-            badRequest(key.c_str(), "must be a number above 0 and below 10^12");
+            badRequest(key.c_str(), "must be a number other than 0, below 10^12 in size");
         case FieldRule::Percent:
             badRequest(key.c_str(), "must be a number from 0 to 100");
         default:

@@ -114,7 +114,7 @@ QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback =
 /// `key`, or no rule names the key.
 bool fitsFieldType(const std::string &key, const Json &value);
 /// 400 naming the first field of the body, at any depth, that breaks its type rule or its range:
-/// prices and hours from 0, quantities above 0, rates and percentages from 0 to 100.
+/// prices, costs and hours from 0, quantities other than 0, rates and percentages from 0 to 100.
 void requireFieldTypes(const Json &body);
 /// Removes what breaks a rule from a stored record, so that one bad record cannot fail a list.
 void dropMistypedFields(Json &record);
