@@ -104,7 +104,7 @@ QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback)
 
 namespace {
 
-enum class FieldRule { None, Flag, Date, Amount, Days };
+enum class FieldRule { None, Flag, Date, Amount, NonNegative, Quantity, Percent, Days, Text };
 
 bool endsWith(const std::string &text, const char *suffix)
 {
@@ -112,22 +112,45 @@ bool endsWith(const std::string &text, const char *suffix)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool oneOf(const std::string &key, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (key == name)
+            return true;
+    return false;
+}
+
 FieldRule ruleOf(const std::string &key)
 {
-    for (const char *flag : {"active", "is_default", "is_done", "locked", "enabled", "has_storno", "is_configured"})
-        if (key == flag)
-            return FieldRule::Flag;
+    if (oneOf(key, {"active", "is_default", "is_done", "locked", "enabled", "has_storno", "is_configured"}))
+        return FieldRule::Flag;
     if (endsWith(key, "_date"))
         return FieldRule::Date;
-    for (const char *amount : {"amount", "quantity", "unit_price", "unit_price_net", "unit_price_gross", "acquisition_cost",
-                               "salvage_value", "residual_value", "debit", "credit"})
-        if (key == amount)
-            return FieldRule::Amount;
-    if (endsWith(key, "_amount"))
+    // Prices, costs, fees and hours.
+    if (oneOf(key, {"unit_price", "unit_price_net", "unit_price_gross", "acquisition_cost", "salvage_value",
+                    "residual_value", "fee_amount", "min_quantity", "estimate_hours", "monthly_work_hours"}))
+        return FieldRule::NonNegative;
+    if (key == "quantity")
+        return FieldRule::Quantity;
+    if (oneOf(key, {"vat_rate", "rate", "discount_percent"}))
+        return FieldRule::Percent;
+    // Signed: a bank line or a ledger balance may be negative.
+    if (oneOf(key, {"amount", "debit", "credit"}) || endsWith(key, "_amount"))
         return FieldRule::Amount;
     if (key == "days_net" || key == "discount_days" || key == "payment_terms_days")
         return FieldRule::Days;
+    // Ids are texts; the country is the one numbered by ISO 3166.
+    if (endsWith(key, "_id") && key != "country_id")
+        return FieldRule::Text;
+    if (oneOf(key, {"name", "email", "phone", "note", "description", "title", "subject", "company_name",
+                    "first_name", "last_name", "vat_id", "tax_number", "doc_type", "language"}))
+        return FieldRule::Text;
     return FieldRule::None;
+}
+
+bool isFiniteNumber(const Json &value)
+{
+    return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e12;
 }
 
 constexpr int kFieldRuleDepth = 4;
@@ -152,13 +175,17 @@ void eachField(const Json &value, int depth, const Visit &visit)
 
 bool fitsFieldType(const std::string &key, const Json &value)
 {
+    const FieldRule rule = ruleOf(key);
+    // None stands for "not set", but a flag is true or false.
     if (value.is_null())
-        return true;
-    switch (ruleOf(key)) {
+        return rule != FieldRule::Flag;
+    switch (rule) {
     case FieldRule::None:
         return true;
     case FieldRule::Flag:
         return value.is_boolean();
+    case FieldRule::Text:
+        return value.is_string();
     case FieldRule::Date: {
         if (!value.is_string())
             return false;
@@ -169,25 +196,60 @@ bool fitsFieldType(const std::string &key, const Json &value)
         return shaped && QDate::fromString(text.left(10), Qt::ISODate).isValid();
     }
     case FieldRule::Amount:
-        return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e12;
+    case FieldRule::NonNegative:
+    case FieldRule::Quantity:
+    case FieldRule::Percent:
+        return isFiniteNumber(value);
     case FieldRule::Days:
         return value.is_number_integer() && value.get<qint64>() >= 0 && value.get<qint64>() <= 36500;
     }
     return true;
 }
 
+namespace {
+
+// Ranges hold for what is sent, not for what is stored: a reversal the server wrote may carry a
+// negative quantity that no client may send.
+bool fitsFieldRange(const std::string &key, const Json &value)
+{
+    if (!value.is_number())
+        return true;
+    const double number = value.get<double>();
+    switch (ruleOf(key)) {
+    case FieldRule::NonNegative:
+        return number >= 0;
+    case FieldRule::Quantity:
+        // Signed, as a storno negates the lines it cancels; a line of nothing is no line.
+        return number != 0;
+    case FieldRule::Percent:
+        return number >= 0 && number <= 100;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 void requireFieldTypes(const Json &body)
 {
     eachField(body, 0, [](const std::string &key, const Json &value) {
-        if (fitsFieldType(key, value))
+        if (fitsFieldType(key, value) && fitsFieldRange(key, value))
             return;
         switch (ruleOf(key)) {
         case FieldRule::Flag:
             badRequest(key.c_str(), "must be true or false");
+        case FieldRule::Text:
+            badRequest(key.c_str(), "must be a text");
         case FieldRule::Date:
             badRequest(key.c_str(), "must be a date (YYYY-MM-DD)");
         case FieldRule::Amount:
             badRequest(key.c_str(), "must be a number below 10^12 in size");
+        case FieldRule::NonNegative:
+            badRequest(key.c_str(), "must be a number from 0 and below 10^12");
+        case FieldRule::Quantity:
+            badRequest(key.c_str(), "must be a number other than 0, below 10^12 in size");
+        case FieldRule::Percent:
+            badRequest(key.c_str(), "must be a number from 0 to 100");
         default:
             badRequest(key.c_str(), "must be a whole number of days from 0 to 36500");
         }

@@ -108,11 +108,13 @@ QString mimeType(const Json &body, const char *key, const QString &fallback);
 QByteArray contentTypeHeader(const QString &stored, const QByteArray &fallback = "application/octet-stream");
 
 /// The type rules of the fields every path shares by name: flags ("active", "is_default", ...)
-/// are booleans, "..._date" fields ISO dates, amounts and quantities finite numbers below 10^12 in
-/// size, day counts whole numbers from 0 to 36500; null stands for none. True when `value` keeps
-/// the rule of `key`, or no rule names the key.
+/// are booleans and never null, ids, names, notes and the like texts, "..._date" fields ISO dates,
+/// amounts, prices, quantities, rates and hours finite numbers below 10^12 in size, day counts
+/// whole numbers from 0 to 36500; null stands for none. True when `value` keeps the rule of
+/// `key`, or no rule names the key.
 bool fitsFieldType(const std::string &key, const Json &value);
-/// 400 naming the first field of the body, at any depth, that breaks its rule.
+/// 400 naming the first field of the body, at any depth, that breaks its type rule or its range:
+/// prices, costs and hours from 0, quantities other than 0, rates and percentages from 0 to 100.
 void requireFieldTypes(const Json &body);
 /// Removes what breaks a rule from a stored record, so that one bad record cannot fail a list.
 void dropMistypedFields(Json &record);

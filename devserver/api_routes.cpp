@@ -58,6 +58,12 @@ ApiAnswer answerOf(const QByteArray &method, const QString &path, Work &&work)
         if (!failure.detail.empty())
             body["detail"] = failure.detail;
         return {failure.status, std::move(body)};
+    } catch (const SqlError &error) {
+        std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", method.constData(), qPrintable(path), error.what());
+        // The one failure of the store that the client can do something about: tell it why.
+        if (error.diskFull())
+            return {507, errorBody("Insufficient storage: database or disk is full")};
+        return {500, errorBody("Internal server error")};
     } catch (const std::exception &error) {
         std::fprintf(stderr, "palvero-devserver: %s %s failed: %s\n", method.constData(), qPrintable(path), error.what());
         return {500, errorBody("Internal server error")};

@@ -153,6 +153,10 @@ void ClientConnection::answerNext()
     while (!_answering && !_waiting.empty() && _mode == Mode::Http) {
         auto exchange = std::make_shared<Exchange>(std::move(_waiting.front()));
         _waiting.pop_front();
+        if (exchange->unroutable) {
+            write(*exchange, {404, Json{{"error", "Unknown path"}}});
+            continue;
+        }
         if (!exchange->api) {
             writeRaw(*exchange);
             continue;
@@ -178,13 +182,21 @@ void ClientConnection::write(Exchange &exchange, const ApiAnswer &answer)
         exchange.responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
         for (const auto &[name, value] : answer.headers)
             exchange.responder.writeHeader(name, value);
+        if (exchange.closeAfter)
+            exchange.responder.writeHeader("Connection", "close");
         exchange.responder.writeHeader("Content-Length", QByteArray::number(answer.raw->size()));
         exchange.responder.writeBody(*answer.raw);
+    } else if (exchange.closeAfter) {
+        exchange.responder.write(QByteArray::fromStdString(answer.body.dump()),
+                                 {{"Content-Type", kJsonType}, {"Connection", "close"}},
+                                 QHttpServerResponder::StatusCode(answer.status));
     } else {
         exchange.responder.write(QByteArray::fromStdString(answer.body.dump()), {{"Content-Type", kJsonType}},
                                  QHttpServerResponder::StatusCode(answer.status));
     }
     logRequest(exchange.method, exchange.path, answer.status);
+    if (exchange.closeAfter)
+        closeAfterAnswer();
 }
 
 void ClientConnection::writeRaw(Exchange &exchange)
@@ -204,9 +216,29 @@ void ClientConnection::writeRaw(Exchange &exchange)
                      qPrintable(exchange.path), error.what());
         answer = {500, kJsonType, QByteArray::fromStdString(errorBody("Internal server error").dump())};
     }
-    exchange.responder.write(answer.body, {{"Content-Type", answer.contentType}},
-                             QHttpServerResponder::StatusCode(answer.status));
+    if (exchange.closeAfter)
+        exchange.responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Connection", "close"}},
+                                 QHttpServerResponder::StatusCode(answer.status));
+    else
+        exchange.responder.write(answer.body, {{"Content-Type", answer.contentType}},
+                                 QHttpServerResponder::StatusCode(answer.status));
     logRequest(exchange.method, exchange.path, answer.status);
+    if (exchange.closeAfter)
+        closeAfterAnswer();
+}
+
+void ClientConnection::closeAfterAnswer()
+{
+    if (_mode != Mode::Http)
+        return;
+    // What the client sends after a "Connection: close" request is no request of it.
+    QObject::disconnect(_socket, &QTcpSocket::readyRead, _server.httpServer(), nullptr);
+    _mode = Mode::Refused;
+    _waiting.clear();
+    _headTimer.stop();
+    _idleTimer.stop();
+    // Closes once the answer is written; the socket's disconnected() then deletes it.
+    _socket->disconnectFromHost();
 }
 
 void ClientConnection::refuse(int status, const char *message)

@@ -31,6 +31,10 @@ struct Exchange {
     QByteArray host = {};
     /// The query, for the paths outside "/api/" that read one.
     QUrlQuery query = {};
+    /// The client sent "Connection: close": the connection ends after this answer.
+    bool closeAfter = false;
+    /// The path holds an encoded "/", which no route takes as a separator.
+    bool unroutable = false;
 };
 
 /// Prints one line of the request log: the path only, as queries may carry the token.
@@ -81,6 +85,8 @@ private:
     /// Answers a path outside "/api/" from a module's raw route, else 404.
     void writeRaw(Exchange &exchange);
     void closeNow();
+    /// Takes no further request and closes once the answer written last has gone out.
+    void closeAfterAnswer();
     void socketClosed();
     void release();
 

@@ -41,6 +41,15 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
+// The "Connection" header is a list of tokens.
+bool asksToClose(const QByteArray &value)
+{
+    for (const QByteArray &token : value.split(','))
+        if (token.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class DevServer::Http final : public QAbstractHttpServer {
@@ -55,10 +64,21 @@ protected:
             return true;
         Exchange exchange{methodName(request.method()), request.url().path(), std::nullopt,
                           makeResponder(request, socket)};
-        for (const auto &[name, value] : request.headers())
+        for (const auto &[name, value] : request.headers()) {
             if (name.compare("host", Qt::CaseInsensitive) == 0)
                 exchange.host = value;
+            else if (name.compare("connection", Qt::CaseInsensitive) == 0)
+                exchange.closeAfter = exchange.closeAfter || asksToClose(value);
+        }
         exchange.query = request.query();
+        // Decoding would turn "%2F" into a separator that the client never sent.
+        const QString encodedPath = request.url().path(QUrl::FullyEncoded);
+        if (encodedPath.contains(QLatin1String("%2F"), Qt::CaseInsensitive)) {
+            exchange.path = encodedPath;
+            exchange.unroutable = true;
+            connection->answer(std::move(exchange));
+            return true;
+        }
         if (exchange.path.startsWith(QLatin1String("/api/"))) {
             QByteArray authorization;
             QByteArray idempotencyKey;

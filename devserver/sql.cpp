@@ -8,10 +8,15 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
-    throw SqlError(std::string(what) + ": " + sqlite3_errmsg(db));
+    throw SqlError(std::string(what) + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
 }
 
 } // namespace
+
+bool SqlError::diskFull() const
+{
+    return (code & 0xff) == SQLITE_FULL;
+}
 
 Statement::Statement(sqlite3 *db, const char *sql) : _db(db)
 {
@@ -129,10 +134,10 @@ Database::~Database()
 void Database::exec(const char *sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int code = sqlite3_exec(_db, sql, nullptr, nullptr, &error); code != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw SqlError(message);
+        throw SqlError(message, code);
     }
 }
 

@@ -13,10 +13,13 @@ struct sqlite3_stmt;
 
 namespace devserver {
 
-/// A failure of the database; the server answers it with 500.
+/// A failure of the database; the server answers it with 500, or 507 when the disk is full.
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const std::string &what) : std::runtime_error(what) {}
+    explicit SqlError(const std::string &what, int code = 0) : std::runtime_error(what), code(code) {}
+    /// SQLite's result code (0 when unknown).
+    int code;
+    bool diskFull() const;
 };
 
 /// One prepared statement. Values are only ever bound, never spliced into the text.

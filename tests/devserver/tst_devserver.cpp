@@ -3,6 +3,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
@@ -191,14 +192,21 @@ private Q_SLOTS:
     void repeatedFailuresLockTheAddress_data();
     void repeatedFailuresLockTheAddress();
     void restartKeepsTheData();
+    void closeRequestEndsTheConnection_data();
+    void closeRequestEndsTheConnection();
+    void onlyDecodedKnownPathsAreRouted_data();
+    void onlyDecodedKnownPathsAreRouted();
+    void fullDiskIsAnsweredWithItsReason();
 
 private:
     QUrl socketUrl(const QString &token, const QString &clientId, const QString &path = QStringLiteral("/ws")) const;
+    QString diskFullFlag() const { return _flags.filePath(QStringLiteral("disk-full")); }
     QString idOf(const QString &token) { return text(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), token).body, "id"); }
 
     QTemporaryDir _data;
     std::unique_ptr<DevServerProcess> _server;
     QTemporaryDir _shortData;
+    QTemporaryDir _flags;
     /// A second server with shortened time limits.
     std::unique_ptr<DevServerProcess> _short;
     QString _shortToken;
@@ -213,12 +221,13 @@ private:
 
 void TestDevServer::initTestCase()
 {
-    QVERIFY(_data.isValid() && _shortData.isValid());
+    QVERIFY(_data.isValid() && _shortData.isValid() && _flags.isValid());
     _server = std::make_unique<DevServerProcess>(_data.path());
     _short = std::make_unique<DevServerProcess>(
         _shortData.path(), QStringList{QStringLiteral("--head-timeout-ms"), QString::number(kHeadTimeoutMs),
                                        QStringLiteral("--idle-timeout-ms"), QString::number(kIdleTimeoutMs),
-                                       QStringLiteral("--sign-in-lock-ms"), QString::number(kSignInLockMs)});
+                                       QStringLiteral("--sign-in-lock-ms"), QString::number(kSignInLockMs),
+                                       QStringLiteral("--fail-writes-while"), diskFullFlag()});
     // Seeding hashes passwords; both servers do it side by side.
     _server->launch();
     _short->launch();
@@ -925,6 +934,71 @@ void TestDevServer::restartKeepsTheData()
     QCOMPARE(me.body["preferences"]["prefs"]["theme"], Json("dark"));
     QVERIFY(second.login(kOwner, QStringLiteral("anders-als-vorher")).isEmpty());
     QVERIFY(!second.login(kOwner, kPassword).isEmpty());
+}
+
+void TestDevServer::closeRequestEndsTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("connection");
+    QTest::newRow("close") << QByteArray("close");
+    QTest::newRow("close in a list") << QByteArray("keep-alive, Close");
+}
+
+// Closed right after the answer, long before the idle limit (60 s on this server) would close it;
+// a request pipelined behind it is not answered.
+void TestDevServer::closeRequestEndsTheConnection()
+{
+    QFETCH(QByteArray, connection);
+    RawConnection client(_server->port());
+    QVERIFY(client.waitConnected());
+    QByteArray request = meRequest(_ownerToken);
+    request.insert(request.size() - 2, "Connection: " + connection + "\r\n");
+    client.send(request + meRequest(_ownerToken));
+    QCOMPARE(client.reply().status, 200);
+    QVERIFY(client.waitClosed(30'000));
+    QCOMPARE(client.reply(1'000).status, 0);
+}
+
+void TestDevServer::onlyDecodedKnownPathsAreRouted_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::newRow("encoded slash") << QByteArray("/api/auth%2fme") << 404;
+    QTest::newRow("encoded slash, upper case") << QByteArray("/api/auth%2Fme") << 404;
+    QTest::newRow("encoded slash in a module path") << QByteArray("/api/plantrail%2Fspaces/list?company_id=x") << 404;
+    QTest::newRow("encoded letter") << QByteArray("/api/au%74h/me") << 200;
+    QTest::newRow("plain") << QByteArray("/api/auth/me") << 200;
+}
+
+void TestDevServer::onlyDecodedKnownPathsAreRouted()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    RawConnection client(_server->port());
+    QVERIFY(client.waitConnected());
+    client.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + _ownerToken.toUtf8() + "\r\n\r\n");
+    const DevReply answer = client.reply();
+    QCOMPARE(answer.status, status);
+    if (status == 404)
+        QCOMPARE(text(answer.body, "error"), QStringLiteral("Unknown path"));
+}
+
+// Writes fail while the disk is full, with a reason the client can show; reads go on, and once
+// there is room again so do writes.
+void TestDevServer::fullDiskIsAnsweredWithItsReason()
+{
+    const QString ownerId = text(_short->call("GET", QStringLiteral("auth/me"), QByteArray(), _shortToken).body, "id");
+    const QString company = text(_short->call("GET", QStringLiteral("company/list"), QByteArray(), _shortToken).body["companies"][0], "company_id");
+    const QString before = _short->dumpStore();
+    QFile flag(diskFullFlag());
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    const DevReply full = _short->call("POST", QStringLiteral("timetracking/create"), booking(ownerId, company), _shortToken);
+    QCOMPARE(full.status, 507);
+    QVERIFY2(text(full.body, "error").contains(QLatin1String("disk is full")), full.body.dump().c_str());
+    QCOMPARE(_short->call("GET", QStringLiteral("auth/me"), QByteArray(), _shortToken).status, 200);
+    QVERIFY(QFile::remove(diskFullFlag()));
+    QCOMPARE(_short->dumpStore(), before);
+    QCOMPARE(_short->call("POST", QStringLiteral("timetracking/create"), booking(ownerId, company), _shortToken).status, 200);
 }
 
 } // namespace tst_devserver

@@ -143,8 +143,9 @@ Json searchTags(const ApiCall &call)
     // The company's tags are those it keeps plus those its live tasks carry.
     auto tasks = call.store.db().prepare(
         "SELECT t.tags FROM plantrail_tasks t JOIN plantrail_projects p ON p.id = t.project_id "
-        "JOIN plantrail_spaces s ON s.id = p.space_id WHERE s.company_id = ? AND t.archived = 0");
-    tasks.bind(1, companyId);
+        "JOIN plantrail_spaces s ON s.id = p.space_id JOIN plantrail_space_members m ON m.space_id = s.id "
+        "WHERE s.company_id = ? AND m.user_id = ? AND t.archived = 0");
+    tasks.bind(1, companyId).bind(2, call.callerId);
     QStringList names;
     while (tasks.step()) {
         const Json list = Json::parse(tasks.text(0).toStdString(), nullptr, false);
@@ -410,16 +411,17 @@ Json uploadAttachment(const ApiCall &call)
     return {{"attachment", attachmentJson(row)}};
 }
 
-// The attachment, when the caller is a member of the company its task belongs to.
+// The attachment, when the caller is a member of the space its task belongs to.
 void requireAttachmentAccess(const ApiCall &call, const QString &attachmentId)
 {
     auto row = call.store.db().prepare(
-        "SELECT s.company_id FROM plantrail_task_attachments a "
+        "SELECT s.company_id, s.id FROM plantrail_task_attachments a "
         "JOIN plantrail_tasks t ON t.id = a.task_id JOIN plantrail_projects p ON p.id = "
         "t.project_id JOIN plantrail_spaces s ON s.id = p.space_id WHERE a.id = ?");
     row.bind(1, attachmentId);
     if (!row.step() || !call.store.roleIn(call.callerId, row.text(0)))
         throw ApiFailure(404, "Attachment not found");
+    requireSpaceMember(call, row.text(1));
 }
 
 Json deleteAttachment(const ApiCall &call)

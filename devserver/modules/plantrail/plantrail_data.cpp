@@ -71,7 +71,46 @@ QString spaceOf(const ApiCall &call, const QString &companyId)
 {
     const QString spaceId = idOf(call, "space_id");
     requireSpace(call.store.db(), companyId, spaceId);
+    requireSpaceMember(call, spaceId);
     return spaceId;
+}
+
+bool isSpaceRole(const QString &role)
+{
+    for (const char *known : {"owner", "admin", "manager", "editor", "member", "viewer"})
+        if (role == QLatin1String(known))
+            return true;
+    return false;
+}
+
+bool managesSpace(const QString &role)
+{
+    return role == QLatin1String("owner") || role == QLatin1String("admin") || role == QLatin1String("manager");
+}
+
+std::optional<QString> spaceRoleOf(Database &db, const QString &spaceId, const QString &userId)
+{
+    auto row = db.prepare("SELECT role FROM plantrail_space_members WHERE space_id = ? AND user_id = ?");
+    row.bind(1, spaceId).bind(2, userId);
+    if (!row.step())
+        return std::nullopt;
+    return row.text(0);
+}
+
+QString requireSpaceMember(const ApiCall &call, const QString &spaceId)
+{
+    const auto role = spaceRoleOf(call.store.db(), spaceId, call.callerId);
+    if (!role)
+        throw ApiFailure(403, "Not a member of this space");
+    return *role;
+}
+
+QString requireSpaceManager(const ApiCall &call, const QString &spaceId)
+{
+    const QString role = requireSpaceMember(call, spaceId);
+    if (!managesSpace(role))
+        throw ApiFailure(403, "Only the space's owners and admins may do this");
+    return role;
 }
 
 // The project's space, when the project belongs to the company.
@@ -92,6 +131,7 @@ ProjectScope projectOf(const ApiCall &call)
     scope.companyId = companyOf(call);
     scope.projectId = idOf(call, "project_id");
     scope.spaceId = spaceOfProject(call.store.db(), scope.companyId, scope.projectId);
+    requireSpaceMember(call, scope.spaceId);
     return scope;
 }
 

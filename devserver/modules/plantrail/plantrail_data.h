@@ -71,9 +71,22 @@ QString idOf(const ApiCall &call, const char *key);
 /// The call's "company_id", once the caller is a member of it.
 QString companyOf(const ApiCall &call);
 void requireSpace(Database &db, const QString &companyId, const QString &spaceId);
+/// The call's "space_id", a space of the company the caller is a member of (else 403).
 QString spaceOf(const ApiCall &call, const QString &companyId);
+
+/// The roles a space member may hold. The owner, admin and manager roles change the space and its
+/// members; only an owner gives or takes the owner role, and a space always keeps one owner.
+bool isSpaceRole(const QString &role);
+bool managesSpace(const QString &role);
+/// The user's role in the space; none when he is no member of it.
+std::optional<QString> spaceRoleOf(Database &db, const QString &spaceId, const QString &userId);
+/// The caller's role in the space; 403 when he is no member of it.
+QString requireSpaceMember(const ApiCall &call, const QString &spaceId);
+/// The caller's role in the space; 403 unless it is one that changes the space.
+QString requireSpaceManager(const ApiCall &call, const QString &spaceId);
 /// The project's space, when the project belongs to the company.
 QString spaceOfProject(Database &db, const QString &companyId, const QString &projectId);
+/// The call's project, in a space the caller is a member of (else 403).
 ProjectScope projectOf(const ApiCall &call);
 /// The call's "task_id", a live task of the project.
 TaskRow liveTask(const ApiCall &call, const ProjectScope &scope);

@@ -86,11 +86,18 @@ Json deleted()
 Json listSpaces(const ApiCall &call)
 {
     const QString companyId = companyOf(call);
-    return {
-        {"spaces",
-         listOf(call.store.db(),
-                "SELECT id FROM plantrail_spaces WHERE company_id = ? ORDER BY created_at, name",
-                companyId, &spaceJson)}};
+    // Only the spaces the caller belongs to.
+    auto row = call.store.db().prepare(
+        "SELECT s.id FROM plantrail_spaces s JOIN plantrail_space_members m ON m.space_id = s.id "
+        "WHERE s.company_id = ? AND m.user_id = ? ORDER BY s.created_at, s.name");
+    row.bind(1, companyId).bind(2, call.callerId);
+    QStringList ids;
+    while (row.step())
+        ids.append(row.text(0));
+    Json spaces = Json::array();
+    for (const QString &id : ids)
+        spaces.push_back(spaceJson(call.store.db(), id));
+    return {{"spaces", std::move(spaces)}};
 }
 
 Json createSpace(const ApiCall &call)
@@ -107,6 +114,7 @@ Json updateSpace(const ApiCall &call)
 {
     const QString companyId = companyOf(call);
     const QString spaceId = spaceOf(call, companyId);
+    requireSpaceManager(call, spaceId);
     const QString name = requiredText(call.body, "name");
     call.store.db()
         .prepare("UPDATE plantrail_spaces SET name = ? WHERE id = ?")
@@ -125,6 +133,7 @@ Json updateSpace(const ApiCall &call)
 Json deleteSpace(const ApiCall &call)
 {
     const QString spaceId = spaceOf(call, companyOf(call));
+    requireSpaceManager(call, spaceId);
     call.store.db().prepare("DELETE FROM plantrail_spaces WHERE id = ?").bind(1, spaceId).run();
     return deleted();
 }
@@ -146,25 +155,65 @@ Json listSpaceMembers(const ApiCall &call)
     return {{"members", std::move(members)}};
 }
 
+QString roleOf(const Json &body)
+{
+    const QString role = requiredText(body, "role").trimmed().toLower();
+    if (!isSpaceRole(role))
+        badRequest("role", "must be one of owner, admin, manager, editor, member and viewer");
+    return role;
+}
+
+qint64 ownerCount(Database &db, const QString &spaceId)
+{
+    auto row = db.prepare("SELECT COUNT(*) FROM plantrail_space_members WHERE space_id = ? AND role = 'owner'");
+    row.bind(1, spaceId);
+    return row.step() ? row.integer(0) : 0;
+}
+
+const QString kOwnerRole = QStringLiteral("owner");
+
+// Giving or taking the owner role is for owners only.
+void requireOwnerFor(const QString &callerRole, const QString &role)
+{
+    if (role == kOwnerRole && callerRole != kOwnerRole)
+        throw ApiFailure(403, "Only the space's owners may give or take the owner role");
+}
+
 Json addSpaceMember(const ApiCall &call)
 {
     const QString companyId = companyOf(call);
     const QString spaceId = spaceOf(call, companyId);
+    const QString callerRole = requireSpaceManager(call, spaceId);
     const QString userId = requiredText(call.body, "user_id");
+    const QString role = roleOf(call.body);
+    requireOwnerFor(callerRole, role);
     requireCompanyMember(call.store, companyId, userId, "user_id");
-    if (!memberJson(call.store, spaceId, userId).is_null())
+    if (spaceRoleOf(call.store.db(), spaceId, userId))
         throw ApiFailure(409, "User is already a member of this space");
-    putSpaceMember(call.store.db(), spaceId, userId, requiredText(call.body, "role"));
+    putSpaceMember(call.store.db(), spaceId, userId, role);
     return {{"member", memberJson(call.store, spaceId, userId)}};
+}
+
+/// The member's present role, once a caller of `callerRole` may change it; 404 for no member.
+QString changeableRole(const ApiCall &call, const QString &callerRole, const QString &spaceId, const QString &userId)
+{
+    const auto role = spaceRoleOf(call.store.db(), spaceId, userId);
+    if (!role)
+        throw ApiFailure(404, "Member not found");
+    requireOwnerFor(callerRole, *role);
+    return *role;
 }
 
 Json updateSpaceMember(const ApiCall &call)
 {
     const QString spaceId = spaceOf(call, companyOf(call));
     const QString userId = requiredText(call.body, "user_id");
-    const QString role = requiredText(call.body, "role");
-    if (memberJson(call.store, spaceId, userId).is_null())
-        throw ApiFailure(404, "Member not found");
+    const QString role = roleOf(call.body);
+    const QString callerRole = requireSpaceManager(call, spaceId);
+    const QString present = changeableRole(call, callerRole, spaceId, userId);
+    requireOwnerFor(callerRole, role);
+    if (present == kOwnerRole && role != kOwnerRole && ownerCount(call.store.db(), spaceId) <= 1)
+        throw ApiFailure(403, "The space's last owner cannot be demoted");
     putSpaceMember(call.store.db(), spaceId, userId, role);
     return {{"member", memberJson(call.store, spaceId, userId)}};
 }
@@ -173,8 +222,9 @@ Json removeSpaceMember(const ApiCall &call)
 {
     const QString spaceId = spaceOf(call, companyOf(call));
     const QString userId = requiredText(call.body, "user_id");
-    if (memberJson(call.store, spaceId, userId).is_null())
-        throw ApiFailure(404, "Member not found");
+    const QString callerRole = requireSpaceManager(call, spaceId);
+    if (changeableRole(call, callerRole, spaceId, userId) == kOwnerRole && ownerCount(call.store.db(), spaceId) <= 1)
+        throw ApiFailure(403, "The space's last owner cannot be removed");
     call.store.db()
         .prepare("DELETE FROM plantrail_space_members WHERE space_id = ? AND user_id = ?")
         .bind(1, spaceId)

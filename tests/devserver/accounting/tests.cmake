@@ -24,3 +24,5 @@ palvero_add_devserver_test(tst_devserver_rights LOGIC
 palvero_add_devserver_test(tst_devserver_bad_input LOGIC
   SOURCES tst_devserver_bad_input.cpp
   LIBS SQLite::SQLite3)
+# Every write path with every kind of bad value, each followed by a read of every list.
+set_tests_properties(tst_devserver_bad_input PROPERTIES TIMEOUT 600)

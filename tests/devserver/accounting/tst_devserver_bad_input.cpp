@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 namespace tst_devserver_bad_input {
 
 namespace {
@@ -42,7 +44,32 @@ const char *const kWrites[] = {
     "PUT accounting/products/update", "POST company/departments/create", "PUT company/departments/update",
     "POST company/locations/create", "PUT company/locations/update", "PUT company/update",
     "POST timetracking/create", "PUT timetracking/update",
+    "POST accounting/document-templates/set-active", "POST accounting/document-templates/set-default",
+    "POST accounting/journals/set-active", "POST accounting/ledger-accounts/set-active",
+    "POST accounting/payment-accounts/set-active", "POST accounting/payment-accounts/set-default",
+    "POST accounting/payment-terms/set-active", "POST accounting/payment-terms/set-default",
+    "POST accounting/price-lists/customer/set-default", "POST accounting/price-lists/set-active",
+    "POST accounting/tax-codes/set-active", "POST accounting/tax-rates/set-active", "POST accounting/tax-rates/set-default",
+    "POST accounting/fixed-assets/dispose", "POST accounting/tax-periods/set-status",
+    "POST company/departments/members/set", "PUT company/email-settings", "POST messenger/groups/create",
+    "POST plantrail/spaces/create", "POST plantrail/spaces/update", "POST plantrail/spaces/members/add",
+    "POST plantrail/spaces/members/update", "POST plantrail/projects/create", "POST plantrail/projects/update",
+    "POST plantrail/columns/create", "POST plantrail/columns/update", "POST plantrail/tasks/create",
+    "POST plantrail/tasks/update", "POST plantrail/tasks/comments/create", "POST plantrail/tasks/dependencies/create",
+    "POST plantrail/tasks/subtasks/create", "POST plantrail/tasks/subtasks/update",
+    "POST plantrail/tasks/attachments/upload", "POST timetracking/appointment_series/create",
+    "POST timetracking/appointment_series/update", "POST timetracking/appointments/create",
+    "POST timetracking/appointments/update", "POST timetracking/appointments/update_details",
+    "POST timetracking/departments/create", "POST timetracking/departments/update",
+    "POST timetracking/departments/members/set", "POST timetracking/gps_locations/create",
+    "POST timetracking/gps_locations/update", "POST timetracking/vacation/allowance/set",
+    "POST timetracking/vacation/create", "POST timetracking/vacation/update",
+    "POST timetracking/vacation/members/settings/set", "PUT presence/settings/update",
+    "PUT timetracking/closing/settings/set",
 };
+
+// Paths that change only the keys they are sent: an empty change is a valid one there.
+const char *const kPartialUpdates[] = {"PUT company/email-settings", "PUT presence/settings/update"};
 
 // Company lists that every stored record must leave answering.
 const char *const kLists[] = {
@@ -54,7 +81,8 @@ const char *const kLists[] = {
     "accounting/fixed-assets/list", "accounting/price-lists/list", "accounting/products/list",
     "accounting/purchase-documents/list", "accounting/recurring-invoices/list", "accounting/sepa-batches/list",
     "accounting/bank-transactions/list", "accounting/bank-reconciliations/list", "accounting/opening-balances/list",
-    "accounting/units/list", "accounting/currencies/list",
+    "accounting/units/list", "accounting/currencies/list", "plantrail/spaces/list", "timetracking/departments/list",
+    "timetracking/gps_locations/list", "messenger/conversations/list",
 };
 
 // The names under which the paths carry their record.
@@ -96,23 +124,40 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<Json>("body");
+        // The field the shared body check names, for the variants that every path refuses alike.
+        QTest::addColumn<QString>("named");
         const std::string company = _company.toStdString();
-        const Json wrongTypes = {{"name", 5}, {"active", "nein"}, {"is_default", "abc"}, {"locked", 1}};
+        const Json wrongTypes = {{"name", 5}, {"active", "nein"}, {"is_default", "abc"}, {"locked", 1}, {"email", 7},
+                                 {"customer_id", 12}, {"project_id", true}};
         const Json outOfRange = {{"name", "Außer Bereich"},     {"amount", 9223372036854775808ULL},
                                  {"quantity", -1e15},           {"issued_date", "abc"},
                                  {"days_net", -1},              {"payment_terms_days", -1}};
+        const Json nullFlags = {{"name", "Leer"}, {"active", nullptr}, {"is_default", nullptr}, {"is_done", nullptr},
+                                {"locked", nullptr}, {"enabled", nullptr}};
+        const Json negative = {{"name", "Minus"}, {"unit_price_net", -1}, {"unit_price", -1}, {"vat_rate", -1},
+                               {"rate", -1}, {"quantity", -1}, {"discount_percent", -1}, {"estimate_hours", -1},
+                               {"acquisition_cost", -1}};
+        const Json zero = {{"name", "Null"}, {"quantity", 0}, {"amount", 0}, {"unit_price_net", 0}};
+        const Json aboveHundred = {{"name", "Viel"}, {"vat_rate", 119}, {"discount_percent", 100.5}};
         for (const char *route : kWrites) {
             const QList<QByteArray> parts = QByteArray(route).split(' ');
-            const auto add = [&](const char *variant, const Json &fields) {
+            const auto add = [&](const char *variant, const Json &fields, const char *named) {
                 Json body = fields;
                 body["company_id"] = company;
                 for (const char *key : kRecordKeys)
                     body[key] = fields;
-                QTest::addRow("%s %s", variant, route) << parts[0] << QString::fromLatin1(parts[1]) << body;
+                QTest::addRow("%s %s", variant, route)
+                    << parts[0] << QString::fromLatin1(parts[1]) << body << QString::fromLatin1(named);
             };
-            add("wrong types", wrongTypes);
-            add("missing fields", Json::object());
-            add("out of range", outOfRange);
+            add("wrong types", wrongTypes, "name");
+            if (std::find_if(std::begin(kPartialUpdates), std::end(kPartialUpdates),
+                             [&](const char *partial) { return qstrcmp(partial, route) == 0; }) == std::end(kPartialUpdates))
+                add("missing fields", Json::object(), "");
+            add("out of range", outOfRange, "");
+            add("null flags", nullFlags, "active");
+            add("negative values", negative, "unit_price_net");
+            add("zero values", zero, "quantity");
+            add("rates above 100", aboveHundred, "vat_rate");
         }
     }
     void everyWriteRefusesBadFieldsUnwritten()
@@ -120,10 +165,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(Json, body);
+        QFETCH(QString, named);
         const QString before = _server->dumpEveryTable();
         const DevReply answer = _server->call(method, path, body, _owner);
         QVERIFY2(answer.status >= 400 && answer.status < 500, qPrintable(QString::number(answer.status) + ' ' + QString::fromUtf8(answer.raw)));
         QVERIFY(answer.body.contains("error"));
+        if (!named.isEmpty()) {
+            QCOMPARE(answer.status, 400);
+            QVERIFY2(jsonText(answer.body, "error").startsWith(QLatin1Char('"') + named + QLatin1Char('"')), answer.raw.constData());
+        }
         QCOMPARE(_server->dumpEveryTable(), before);
         allListsAnswer();
     }
@@ -176,6 +226,37 @@ private Q_SLOTS:
                                                     {"customer", {{"customer_type", "company"}, {"company_name", "Typfehler GmbH"}, {"active", "ja"}}}};
         QTest::newRow("supplier active 1") << QByteArray("POST") << QStringLiteral("accounting/suppliers/create")
                                            << Json{{"company_id", company}, {"supplier", {{"name", "Typfehler AG"}, {"active", 1}}}};
+        Json negativePrice = hugeItem;
+        negativePrice["items"][0]["unit_price_net"] = -1;
+        Json negativeVat = hugeItem;
+        negativeVat["items"][0]["unit_price_net"] = 85;
+        negativeVat["items"][0]["vat_rate"] = -1;
+        Json noQuantity = negativeVat;
+        noQuantity["items"][0]["vat_rate"] = 19;
+        noQuantity["items"][0]["quantity"] = 0;
+        QTest::newRow("invoice price of -1") << QByteArray("POST") << QStringLiteral("accounting/invoices/create")
+                                             << Json{{"company_id", company}, {"invoice", negativePrice}};
+        QTest::newRow("invoice VAT of -1") << QByteArray("POST") << QStringLiteral("accounting/invoices/create")
+                                           << Json{{"company_id", company}, {"invoice", negativeVat}};
+        QTest::newRow("invoice quantity of 0") << QByteArray("POST") << QStringLiteral("accounting/invoices/create")
+                                               << Json{{"company_id", company}, {"invoice", noQuantity}};
+        QTest::newRow("tax rate of -1") << QByteArray("POST") << QStringLiteral("accounting/tax-rates/create")
+                                        << Json{{"company_id", company},
+                                                {"tax_rate", {{"code", "M1"}, {"name", "Minus"}, {"rate", -1}}}};
+        QTest::newRow("customer active null") << QByteArray("POST") << QStringLiteral("accounting/customers/create")
+                                              << Json{{"company_id", company},
+                                                      {"customer", {{"customer_type", "company"}, {"company_name", "Leer GmbH"}, {"active", nullptr}}}};
+        QTest::newRow("supplier active null") << QByteArray("POST") << QStringLiteral("accounting/suppliers/create")
+                                              << Json{{"company_id", company}, {"supplier", {{"company_name", "Leer AG"}, {"active", nullptr}}}};
+        QTest::newRow("template active null") << QByteArray("POST") << QStringLiteral("accounting/document-templates/create")
+                                              << Json{{"company_id", company},
+                                                      {"document_template", {{"name", "Leer"}, {"doc_type", "invoice"}, {"active", nullptr}}}};
+        QTest::newRow("template default null") << QByteArray("POST") << QStringLiteral("accounting/document-templates/create")
+                                               << Json{{"company_id", company},
+                                                       {"document_template", {{"name", "Leer"}, {"doc_type", "invoice"}, {"is_default", nullptr}}}};
+        QTest::newRow("task estimate of -1") << QByteArray("POST") << QStringLiteral("plantrail/tasks/update")
+                                             << Json{{"company_id", company}, {"project_id", "p"}, {"task_id", "t"},
+                                                     {"name", "Aufgabe"}, {"estimate_hours", -1}};
         QTest::newRow("time entry on an unknown project")
             << QByteArray("POST") << QStringLiteral("timetracking/create")
             << Json{{"company_id", company}, {"user_id", _ownerId.toStdString()}, {"project_id", "no-such-project"},
@@ -231,6 +312,24 @@ private Q_SLOTS:
         allListsAnswer();
         const Json customers = get(QStringLiteral("accounting/customers/list?company_id=") + _company).body["customers"];
         QVERIFY(!customers.empty());
+    }
+
+    // Flags stored as null read as their defaults, and a new default template takes over from them.
+    void storedNullFlagsReadAsTheirDefaults()
+    {
+        QVERIFY(_server->writeStore(
+            "UPDATE accounting_json_documents SET body = json_set(body, '$.active', json('null'), '$.is_default', json('null')) "
+            "WHERE collection IN ('customers', 'suppliers', 'document-templates')"));
+        allListsAnswer();
+        const Json templates = get(QStringLiteral("accounting/document-templates/list?company_id=") + _company).body["document_templates"];
+        QVERIFY(!templates.empty());
+        for (const Json &stored : templates)
+            QVERIFY(!stored.contains("is_default") || stored["is_default"].is_boolean());
+        const Json fresh = {{"company_id", _company.toStdString()},
+                            {"document_template", {{"name", "Neuer Standard"}, {"doc_type", "invoice"}, {"is_default", true}}}};
+        const DevReply created = _server->call("POST", QStringLiteral("accounting/document-templates/create"), fresh, _owner);
+        QVERIFY2(created.status == 200, created.raw.constData());
+        allListsAnswer();
     }
 
     // The seed's invoices of this year end at 000902, past the series counter of the range.

@@ -501,7 +501,239 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(_service->listSpaces(foreign)).isEmpty());
     }
 
+    // Each caller tries what his role in the customer orders space does not allow; every refusal
+    // is a 403 with its reason and leaves the store as it was.
+    void spaceRolesLimitWhoChangesTheSpace_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("role");
+        const auto row = [](const char *name, const char *caller, const char *path, const char *target,
+                            const char *role) {
+            QTest::newRow(name) << QString::fromLatin1(caller) << QStringLiteral("plantrail/spaces/") + QLatin1String(path)
+                                << QString::fromLatin1(target) << QString::fromLatin1(role);
+        };
+        row("member renames the space", "member", "update", "", "");
+        row("member deletes the space", "member", "delete", "", "");
+        row("member adds a member", "member", "members/add", "admin", "viewer");
+        row("member demotes the owner", "member", "members/update", "owner", "member");
+        row("member makes himself owner", "member", "members/update", "member", "owner");
+        row("member makes himself manager", "member", "members/update", "member", "manager");
+        row("member removes the owner", "member", "members/remove", "owner", "");
+        row("admin makes himself owner", "admin", "members/update", "admin", "owner");
+        row("admin demotes the owner", "admin", "members/update", "owner", "admin");
+        row("admin removes the owner", "admin", "members/remove", "owner", "");
+        row("last owner demotes himself", "owner", "members/update", "owner", "admin");
+        row("last owner leaves", "owner", "members/remove", "owner", "");
+    }
+    void spaceRolesLimitWhoChangesTheSpace()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, path);
+        QFETCH(QString, target);
+        QFETCH(QString, role);
+        const QString space = seededSpace(QStringLiteral("Kundenaufträge"));
+        Json body = {{"company_id", str(company())}, {"space_id", str(space)}, {"name", "Umbenannt"}};
+        if (!target.isEmpty())
+            body["user_id"] = str(userId(target));
+        if (!role.isEmpty())
+            body["role"] = str(role);
+        const QString before = _server->dumpEveryTable();
+        const DevReply reply = _server->call("POST", path, QByteArray::fromStdString(body.dump()), tokenOf(caller));
+        QCOMPARE(reply.status, 403);
+        QVERIFY(!jsonText(reply.body, "error").isEmpty());
+        QCOMPARE(_server->dumpEveryTable(), before);
+    }
+
+    // What the members dialog of a plain member sends is refused without a message, as any
+    // refusal of the server is; his delete of the space ends with the screen's own failure text.
+    void refusedMemberChangeChangesNothingOnScreen()
+    {
+        _context->setSessionToken(tokenOf(QStringLiteral("member")));
+        {
+            PlantrailViewModel model(_context->session(), *_service, _context->log());
+            openSeededBoard(model);
+            QCoro::waitFor(model.refreshSpaceMembers());
+            const PlantrailMaps members = model.spaceMembers();
+            QVERIFY(!members.isEmpty());
+            QVERIFY(!QCoro::waitFor(model.updateSpaceMemberRole(QStringLiteral("manager"), userId(QStringLiteral("member")))));
+            QVERIFY(!QCoro::waitFor(model.removeSpaceMember(userId(QStringLiteral("owner")))));
+            QVERIFY(!model.error());
+            QCoro::waitFor(model.refreshSpaceMembers());
+            QCOMPARE(model.spaceMembers().size(), members.size());
+            const QString space = *model.selectedSpaceId();
+            QVERIFY(!QCoro::waitFor(model.deleteSpace(space)));
+            QCOMPARE(model.error().value_or(QString()), QStringLiteral("Space konnte nicht gelöscht werden."));
+            QVERIFY(named(model.spaces(), QStringLiteral("Kundenaufträge")));
+        }
+        _context->setSessionToken(_token);
+    }
+
+    // The owner shares a new space: an admin of it manages its members below the owner, a second
+    // owner lets the first one step down, and a member sees the space once he is in it.
+    void ownersAndAdminsManageTheirSpace()
+    {
+        const Json created = call(QStringLiteral("owner"), "plantrail/spaces/create", {{"name", "Montageplanung"}});
+        const QString space = jsonText(created["space"], "id");
+        QVERIFY(!space.isEmpty());
+        const auto member = [&](const char *caller, const char *path, const char *target, const char *role) {
+            Json body = {{"space_id", str(space)}, {"user_id", str(userId(QString::fromLatin1(target)))}};
+            if (*role)
+                body["role"] = role;
+            return lastStatus(QString::fromLatin1(caller), path, body);
+        };
+        QVERIFY(!spaceIdsOf(QStringLiteral("member")).contains(space));
+        QCOMPARE(member("owner", "plantrail/spaces/members/add", "admin", "admin"), 200);
+        QCOMPARE(member("admin", "plantrail/spaces/members/add", "member", "viewer"), 200);
+        QVERIFY(spaceIdsOf(QStringLiteral("member")).contains(space));
+        QCOMPARE(member("admin", "plantrail/spaces/members/update", "member", "editor"), 200);
+        QCOMPARE(member("admin", "plantrail/spaces/members/update", "member", "owner"), 403);
+        QCOMPARE(member("owner", "plantrail/spaces/members/update", "member", "chief"), 400);
+        QCOMPARE(member("owner", "plantrail/spaces/members/update", "admin", "owner"), 200);
+        QCOMPARE(member("owner", "plantrail/spaces/members/update", "owner", "editor"), 200);
+        QCOMPARE(lastStatus(QStringLiteral("owner"), "plantrail/spaces/update", {{"space_id", str(space)}, {"name", "X"}}), 403);
+        QCOMPARE(member("admin", "plantrail/spaces/members/remove", "member", ""), 200);
+        QVERIFY(!spaceIdsOf(QStringLiteral("member")).contains(space));
+        QCOMPARE(lastStatus(QStringLiteral("admin"), "plantrail/spaces/delete", {{"space_id", str(space)}}), 200);
+    }
+
+    // A company member outside a space reaches nothing of it: not its projects, tasks, comments,
+    // files or tags, by any path, and the space list does not name it.
+    void nonMembersReachNothingOfTheSpace_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        const auto read = [](const char *name, const char *path) {
+            QTest::newRow(name) << QByteArray("GET") << QString::fromLatin1(path) << QString();
+        };
+        const auto change = [](const char *name, const char *path, const char *fields) {
+            QTest::newRow(name) << QByteArray("POST") << QString::fromLatin1(path) << QString::fromLatin1(fields);
+        };
+        read("members", "plantrail/spaces/members/list?company_id={company}&space_id={space}");
+        read("projects", "plantrail/projects/list?company_id={company}&space_id={space}");
+        read("columns", "plantrail/columns/list?company_id={company}&space_id={space}");
+        read("workload", "plantrail/spaces/workload?company_id={company}&space_id={space}");
+        read("board", "plantrail/board/tasks?company_id={company}&project_id={project}");
+        read("task", "plantrail/tasks/get?company_id={company}&project_id={project}&task_id={task}");
+        read("comments", "plantrail/tasks/comments/list?company_id={company}&project_id={project}&task_id={task}");
+        read("task files", "plantrail/tasks/attachments/list?company_id={company}&project_id={project}&task_id={task}");
+        read("space files", "plantrail/attachments/list_for_space?company_id={company}&space_id={space}");
+        read("download", "plantrail/tasks/attachments/{attachment}/download");
+        change("new project", "plantrail/projects/create", R"({"company_id":"{company}","space_id":"{space}","name":"P"})");
+        change("new task", "plantrail/tasks/create", R"({"company_id":"{company}","project_id":"{project}","name":"T"})");
+        change("task update", "plantrail/tasks/update",
+               R"({"company_id":"{company}","project_id":"{project}","task_id":"{task}","name":"T"})");
+        change("comment", "plantrail/tasks/comments/create",
+               R"({"company_id":"{company}","project_id":"{project}","task_id":"{task}","body":"x","mention_user_ids":[]})");
+        change("file delete", "plantrail/tasks/attachments/delete", R"({"attachment_id":"{attachment}"})");
+        change("space delete", "plantrail/spaces/delete", R"({"company_id":"{company}","space_id":"{space}"})");
+        change("join", "plantrail/spaces/members/add",
+               R"({"company_id":"{company}","space_id":"{space}","user_id":"{me}","role":"owner"})");
+    }
+    void nonMembersReachNothingOfTheSpace()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        const QHash<QString, QString> &ids = secretSpace();
+        QVERIFY(!ids.isEmpty());
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            path.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+            body.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+        }
+        const QString before = _server->dumpEveryTable();
+        const DevReply reply = _server->call(method, path, body.toUtf8(), tokenOf(QStringLiteral("member")));
+        QCOMPARE(reply.status, 403);
+        QVERIFY(!jsonText(reply.body, "error").isEmpty());
+        QCOMPARE(_server->dumpEveryTable(), before);
+        QVERIFY(!spaceIdsOf(QStringLiteral("member")).contains(ids.value(QStringLiteral("space"))));
+        const DevReply tags = _server->call(
+            "GET", QStringLiteral("plantrail/tags/search?company_id=%1&q=vertraulich").arg(company()), QByteArray(),
+            tokenOf(QStringLiteral("member")));
+        QCOMPARE(tags.status, 200);
+        QVERIFY(tags.body["tags"].empty());
+    }
+
 private:
+    QString company() const { return *_context->session().selectedCompanyId(); }
+
+    // The three people of the seeded company by the role each has in the seeded spaces.
+    QString tokenOf(const QString &who)
+    {
+        static const QHash<QString, QString> emails = {
+            {QStringLiteral("owner"), kOwner},
+            {QStringLiteral("admin"), QStringLiteral("anna.berger@demo.palvero.example")},
+            {QStringLiteral("member"), QStringLiteral("jonas.keller@demo.palvero.example")}};
+        if (!_tokens.contains(who))
+            _tokens.insert(who, who == QLatin1String("owner") ? _token : _server->login(emails.value(who), kPassword));
+        return _tokens.value(who);
+    }
+    QString userId(const QString &who)
+    {
+        return jsonText(_server->call("GET", QStringLiteral("auth/me"), QByteArray(), tokenOf(who)).body, "id");
+    }
+
+    Json call(const QString &who, const char *path, Json body)
+    {
+        body["company_id"] = str(company());
+        const DevReply reply = _server->call("POST", QString::fromLatin1(path), QByteArray::fromStdString(body.dump()), tokenOf(who));
+        _lastStatus = reply.status;
+        return reply.body;
+    }
+    int lastStatus(const QString &who, const char *path, Json body)
+    {
+        call(who, path, std::move(body));
+        return _lastStatus;
+    }
+
+    QStringList spaceIdsOf(const QString &who)
+    {
+        const DevReply list = _server->call(
+            "GET", QStringLiteral("plantrail/spaces/list?company_id=") + company(), QByteArray(), tokenOf(who));
+        QStringList ids;
+        for (const Json &space : list.body["spaces"])
+            ids.append(jsonText(space, "id"));
+        return ids;
+    }
+    QString seededSpace(const QString &name)
+    {
+        const DevReply list = _server->call(
+            "GET", QStringLiteral("plantrail/spaces/list?company_id=") + company(), QByteArray(), _token);
+        for (const Json &space : list.body["spaces"])
+            if (jsonText(space, "name") == name)
+                return jsonText(space, "id");
+        return {};
+    }
+
+    // A space of the owner alone, with a project, a tagged task, a comment and a file.
+    const QHash<QString, QString> &secretSpace()
+    {
+        if (!_secret.isEmpty())
+            return _secret;
+        const QString space = jsonText(call(QStringLiteral("owner"), "plantrail/spaces/create", {{"name", "Geschäftsführung"}})["space"], "id");
+        const QString project = jsonText(
+            call(QStringLiteral("owner"), "plantrail/projects/create", {{"space_id", str(space)}, {"name", "Nachfolge"}})["project"], "id");
+        const QString task = jsonText(
+            call(QStringLiteral("owner"), "plantrail/tasks/create", {{"project_id", str(project)}, {"name", "Vertrag"}})["task"], "id");
+        call(QStringLiteral("owner"), "plantrail/tasks/update",
+             {{"project_id", str(project)}, {"task_id", str(task)}, {"name", "Vertrag"}, {"tags", {"vertraulich"}}});
+        call(QStringLiteral("owner"), "plantrail/tasks/comments/create",
+             {{"project_id", str(project)}, {"task_id", str(task)}, {"body", "Entwurf"}, {"mention_user_ids", Json::array()}});
+        const QString attachment = jsonText(
+            call(QStringLiteral("owner"), "plantrail/tasks/attachments/upload",
+                 {{"project_id", str(project)}, {"task_id", str(task)}, {"filename", "vertrag.txt"},
+                  {"content_type", "text/plain"}, {"bytes_base64", "VmVydHJhZw=="}})["attachment"],
+            "id");
+        if (space.isEmpty() || project.isEmpty() || task.isEmpty() || attachment.isEmpty())
+            return _secret;
+        _secret = {{QStringLiteral("company"), company()}, {QStringLiteral("space"), space},
+                   {QStringLiteral("project"), project},   {QStringLiteral("task"), task},
+                   {QStringLiteral("attachment"), attachment}, {QStringLiteral("me"), userId(QStringLiteral("member"))}};
+        return _secret;
+    }
+
     // Opens the seeded customer orders space and its kitchen project.
     void openSeededBoard(PlantrailViewModel &model)
     {
@@ -525,6 +757,9 @@ private:
     engine::PluginRegistrar _registrar;
     std::unique_ptr<EngineContext> _context;
     std::unique_ptr<PlantrailService> _service;
+    QHash<QString, QString> _tokens;
+    QHash<QString, QString> _secret;
+    int _lastStatus = 0;
 };
 
 } // namespace tst_plantrail_devserver

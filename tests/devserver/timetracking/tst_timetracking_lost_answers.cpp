@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(made, QStringList{running});
     }
 
-    // The backend's disk is full for a while: each change it gets fails with 500 and leaves
+    // The backend's disk is full for a while: each change it gets fails with 507 and leaves
     // nothing behind; the rows wait through every attempt and, once the disk is freed, each
     // reaches the backend once.
     void changesMadeWhileTheBackendsDiskIsFullArriveOnceItIsFreed()
@@ -267,7 +267,7 @@ private Q_SLOTS:
                 const auto waiting = row(id);
                 QVERIFY(waiting);
                 QCOMPARE(waiting->value(QStringLiteral("status")).toString(), QStringLiteral("local"));
-                QVERIFY2(waiting->value(QStringLiteral("error")).toString().startsWith(u"HTTP 500: "),
+                QVERIFY2(waiting->value(QStringLiteral("error")).toString().startsWith(u"HTTP 507: "),
                          qPrintable(waiting->value(QStringLiteral("error")).toString()));
             }
             QCOMPARE(descriptionsOn(day), before);
