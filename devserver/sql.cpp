@@ -84,6 +84,13 @@ void Statement::run()
     }
 }
 
+void Statement::runAgainLater()
+{
+    run();
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+}
+
 QString Statement::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));

@@ -42,6 +42,8 @@ public:
     bool step();
     /// Runs a statement that yields no rows.
     void run();
+    /// Runs it and makes it ready to take new values, for a statement run once per row.
+    void runAgainLater();
 
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;

@@ -425,6 +425,8 @@ void createSchema(Database &db)
             "(company_id, as_of, account_no, debit_cents, credit_cents)");
     db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_source ON ledger_entries (company_id, source_type, "
             "source_id)");
+    // What one document still owes or was paid, read once per settlement.
+    db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_document ON ledger_lines (company_id, account_no, document_id)");
 }
 
 /// The day a seeded paid invoice was paid.

@@ -74,10 +74,10 @@ class BooksClient final {
 public:
     explicit BooksClient(DevServerProcess &server) : _server(server) {}
 
-    /// Signs in as the owner and picks the demo workshop; false when that fails.
-    bool open()
+    /// Signs in (as the demo owner unless told) and picks his first company; false when that fails.
+    bool open(const QString &email = QStringLiteral("inhaber@demo.palvero.example"))
     {
-        _token = _server.login(QStringLiteral("inhaber@demo.palvero.example"), QStringLiteral("demo-werkstatt"));
+        _token = _server.login(email, QStringLiteral("demo-werkstatt"));
         _companyId = text(get(QStringLiteral("company/list")).body["companies"][0], "company_id");
         return !_token.isEmpty() && !_companyId.isEmpty();
     }
