@@ -621,10 +621,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!model().isBusy() && model().selectedSpaceId());
         auto &b = _engine->backend;
         b.clear();
-        ReplyHandle projects = b.on(
-            "GET", api("plantrail/projects/list"),
-            reply(200, Json{{"projects", maps({{{"id", " "}, {"name", "Ohne Id"}}, {{"id", "p2"}, {"name", "Bad"}}})}})
-                .held());
+        const Json listed{{"projects", maps({{{"id", " "}, {"name", "Ohne Id"}}, {{"id", "p2"}, {"name", "Bad"}}})}};
+        ReplyHandle projects = b.on("GET", api("plantrail/projects/list"), reply(200, listed).held());
+        // A load that follows the held one (the fold clicked while it waits) reads the same list.
+        b.on("GET", api("plantrail/projects/list"), reply(200, listed).repeated());
         serveCompany(b);
         QWidget *tile = screen.findChild<QWidget *>(QStringLiteral("plantrailSpaceTile_s2"));
         auto *fold = tile->findChild<QToolButton *>(QStringLiteral("plantrailSpaceFold"));
