@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/text_table.h"
+#include "toolkit/line_icon_kind.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
@@ -36,7 +37,7 @@ struct ShellEntry {
     enum class WhenShown { Nothing, FreshPage };
 
     QString moduleId; ///< the backend's module id
-    QString glyph;
+    LineIcon icon;
     /// The key of the label used when the member's modules do not name the module.
     QString labelKey;
     /// Place in the row, ascending.
@@ -59,7 +60,7 @@ using PageBuilder = std::function<QWidget *(EngineContext &, const PageRequest &
 struct DashboardTileEntry {
     QString id;
     QString titleKey;
-    QString glyph;
+    LineIcon icon;
     double defaultHeight = 0;
     /// Place in the tile list, ascending.
     int order = 0;

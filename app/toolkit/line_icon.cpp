@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace palvero {
 
@@ -723,6 +724,135 @@ Drawing drawingOf(LineIcon icon)
     }
     case LineIcon::expandMore:
         d.lines.addPath(polyline({{7, 10}, {12, 15}, {17, 10}}));
+        break;
+    case LineIcon::timer:
+        // A stopwatch: the dial, its crown and the hand.
+        d.lines.addPath(circlePath({12, 13.5}, 7.5));
+        d.lines.addPath(polyline({{9.5, 2.5}, {14.5, 2.5}}));
+        d.lines.addPath(polyline({{12, 13.5}, {12, 9}}));
+        d.lines.addPath(polyline({{18, 6.5}, {19.5, 5}}));
+        break;
+    case LineIcon::assignmentInd: {
+        // A clipboard with a person on it.
+        d.lines.addRoundedRect(QRectF(4.5, 4.5, 15, 17), 2, 2);
+        d.lines.addRoundedRect(QRectF(9, 2.5, 6, 3.5), 1, 1);
+        d.lines.addPath(circlePath({12, 11}, 2.3));
+        QPainterPath shoulders;
+        shoulders.moveTo(7.8, 18);
+        shoulders.cubicTo(8.6, 15, 15.4, 15, 16.2, 18);
+        d.lines.addPath(shoulders);
+        break;
+    }
+    case LineIcon::documentScanner:
+        // A page between the scanner's four corner marks.
+        d.lines.addPath(polyline({{3, 7}, {3, 3}, {7, 3}}));
+        d.lines.addPath(polyline({{17, 3}, {21, 3}, {21, 7}}));
+        d.lines.addPath(polyline({{21, 17}, {21, 21}, {17, 21}}));
+        d.lines.addPath(polyline({{7, 21}, {3, 21}, {3, 17}}));
+        d.lines.addRoundedRect(QRectF(7, 6.5, 10, 11), 1, 1);
+        d.lines.addPath(polyline({{9.5, 10}, {14.5, 10}}));
+        d.lines.addPath(polyline({{9.5, 13.5}, {14.5, 13.5}}));
+        break;
+    case LineIcon::wavingHand: {
+        // An open hand, raised and tilted, with two motion strokes beside it.
+        QPainterPath hand;
+        hand.moveTo(8, 20);
+        hand.cubicTo(5, 17.5, 4.5, 14, 6.5, 11.5);
+        hand.lineTo(5, 8.5);
+        hand.moveTo(6.5, 11.5);
+        hand.lineTo(7.5, 5);
+        hand.moveTo(9, 11);
+        hand.lineTo(11, 4);
+        hand.moveTo(11.5, 11.5);
+        hand.lineTo(14, 5.5);
+        hand.moveTo(13, 13);
+        hand.lineTo(16.5, 9.5);
+        hand.moveTo(13, 13);
+        hand.cubicTo(14, 17.5, 12, 20.5, 8, 20);
+        d.lines.addPath(hand);
+        d.lines.addPath(polyline({{17.5, 3}, {20, 5.5}}));
+        d.lines.addPath(polyline({{18, 14.5}, {20.5, 17}}));
+        break;
+    }
+    case LineIcon::lightbulb: {
+        QPainterPath bulb;
+        bulb.moveTo(9, 17);
+        bulb.lineTo(9, 15);
+        bulb.cubicTo(6.5, 13.7, 5.5, 11.5, 5.5, 9.5);
+        bulb.cubicTo(5.5, 5.9, 8.4, 3, 12, 3);
+        bulb.cubicTo(15.6, 3, 18.5, 5.9, 18.5, 9.5);
+        bulb.cubicTo(18.5, 11.5, 17.5, 13.7, 15, 15);
+        bulb.lineTo(15, 17);
+        bulb.closeSubpath();
+        d.lines.addPath(bulb);
+        d.lines.addPath(polyline({{9.5, 20.5}, {14.5, 20.5}}));
+        break;
+    }
+    case LineIcon::manageAccounts: {
+        // A person with a small gear at the lower right.
+        d.lines.addPath(circlePath({9.5, 8}, 3.8));
+        QPainterPath shoulders;
+        shoulders.moveTo(2.5, 20);
+        shoulders.cubicTo(3, 15.5, 8, 14, 12, 14.8);
+        d.lines.addPath(shoulders);
+        QPainterPath teeth;
+        for (int i = 0; i < 6; ++i) {
+            const qreal a = i * std::numbers::pi / 3;
+            const QPointF dir(std::cos(a), std::sin(a));
+            teeth.moveTo(QPointF(18, 17.5) + dir * 2.6);
+            teeth.lineTo(QPointF(18, 17.5) + dir * 4);
+        }
+        d.lines.addPath(teeth);
+        d.lines.addPath(circlePath({18, 17.5}, 2.6));
+        break;
+    }
+    case LineIcon::dragIndicator:
+        for (const qreal x : {9.0, 15.0}) {
+            for (const qreal y : {6.0, 12.0, 18.0})
+                d.solid.addEllipse(QPointF(x, y), 1.7, 1.7);
+        }
+        break;
+    case LineIcon::tune:
+        for (const auto &[y, knob] : {std::pair{6.0, 15.0}, std::pair{12.0, 8.0}, std::pair{18.0, 13.0}}) {
+            d.lines.addPath(polyline({{3.5, y}, {knob - 2.2, y}}));
+            d.lines.addPath(polyline({{knob + 2.2, y}, {20.5, y}}));
+            d.lines.addPath(circlePath({knob, y}, 2.2));
+        }
+        break;
+    case LineIcon::radioChecked:
+        d.lines = circlePath({12, 12}, 9);
+        d.solid.addEllipse(QPointF(12, 12), 4.5, 4.5);
+        break;
+    case LineIcon::backspace: {
+        QPainterPath tag = polyline({{8, 5}, {20.5, 5}, {20.5, 19}, {8, 19}, {2.5, 12}});
+        tag.closeSubpath();
+        d.lines.addPath(tag);
+        d.lines.addPath(polyline({{11, 9}, {17, 15}}));
+        d.lines.addPath(polyline({{17, 9}, {11, 15}}));
+        break;
+    }
+    case LineIcon::gridView:
+        d.lines.addRoundedRect(QRectF(4, 4, 6.5, 6.5), 1, 1);
+        d.lines.addRoundedRect(QRectF(13.5, 4, 6.5, 6.5), 1, 1);
+        d.lines.addRoundedRect(QRectF(4, 13.5, 6.5, 6.5), 1, 1);
+        d.lines.addRoundedRect(QRectF(13.5, 13.5, 6.5, 6.5), 1, 1);
+        break;
+    case LineIcon::sentimentSatisfied: {
+        d.lines.addPath(circlePath({12, 12}, 9));
+        d.solid.addEllipse(QPointF(9, 10), 1.3, 1.3);
+        d.solid.addEllipse(QPointF(15, 10), 1.3, 1.3);
+        QPainterPath smile;
+        smile.moveTo(8.2, 14.2);
+        smile.cubicTo(9.5, 17, 14.5, 17, 15.8, 14.2);
+        d.lines.addPath(smile);
+        break;
+    }
+    case LineIcon::folderOpen:
+        d.lines.addPath(polyline({{3.5, 18.5}, {3.5, 5.5}, {9, 5.5}, {11, 7.5}, {18.5, 7.5}, {18.5, 10.5}}));
+        d.lines.addPath(polyline({{3.5, 18.5}, {6.5, 10.5}, {21, 10.5}, {18, 18.5}, {3.5, 18.5}}));
+        break;
+    case LineIcon::expandLess:
+        d.lines.addPath(polyline({{7, 14}, {12, 9}, {17, 14}}));
         break;
     }
     return d;

@@ -1,8 +1,10 @@
 #include "toolkit/search_picker.h"
 
 #include "toolkit/input_barrier.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/spinner.h"
+#include "toolkit/theme_colors_of.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QSortFilterProxyModel>
@@ -10,6 +12,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -18,6 +21,30 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace palvero {
+
+namespace {
+
+/// The field's drop-down chevron at its right end; it lets clicks through to the field.
+class PickerChevron final : public QWidget {
+public:
+    explicit PickerChevron(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("searchPickerChevron"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(18, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemeColors colors = themeColorsOf(this);
+        QPainter painter(this);
+        paintLineIcon(painter, LineIcon::expandMore, QRectF(rect()),
+                      colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : colors.onSurface);
+    }
+};
+
+} // namespace
 
 class SearchPickerFilter final : public QSortFilterProxyModel {
 public:
@@ -138,7 +165,11 @@ SearchPicker::SearchPicker(QWidget *parent)
     _field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _field->setMinimumHeight(36);
     _field->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    _field->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px 10px; }"));
+    _field->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px 32px 6px 10px; }"));
+    auto *fieldLayout = new QHBoxLayout(_field);
+    fieldLayout->setContentsMargins(0, 0, 8, 0);
+    fieldLayout->addStretch(1);
+    fieldLayout->addWidget(new PickerChevron(_field));
     _proxy->setSourceModel(_model);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +191,7 @@ void SearchPicker::setFieldLabel(const QString &label)
 
 void SearchPicker::setDisplayText(const QString &text)
 {
-    _field->setText(withoutMnemonic(text) + QStringLiteral("  \u25BE"));
+    _field->setText(withoutMnemonic(text));
     _field->setProperty("displayText", text);
 }
 

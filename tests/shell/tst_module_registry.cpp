@@ -57,13 +57,13 @@ QLabel *namedLabel(const QString &name, const QString &text = {})
 void registerSampleModule(ModuleRegistry &registry)
 {
     registry.addTexts({kSampleGerman, kSampleEnglish});
-    registry.addShellEntry({kSampleId, QStringLiteral("S"), QStringLiteral("sample.moduleLabel"), 15,
+    registry.addShellEntry({kSampleId, LineIcon::star, QStringLiteral("sample.moduleLabel"), 15,
                             [](EngineContext &) { return ModulePage{namedLabel(QStringLiteral("SampleBody")), {}}; },
                             ShellEntry::WhenShown::FreshPage});
     registry.addNavigatorPage(QStringLiteral("/sample"), [](EngineContext &, const PageRequest &request) {
         return namedLabel(QStringLiteral("SamplePage"), request.arguments.toString());
     });
-    registry.addDashboardTile({QStringLiteral("sample"), QStringLiteral("sample.tile"), QStringLiteral("S"), 123, 25,
+    registry.addDashboardTile({QStringLiteral("sample"), QStringLiteral("sample.tile"), LineIcon::star, 123, 25,
                                [](double height, const DashboardTileServices &) {
                                    return namedLabel(QStringLiteral("SampleTile"), QString::number(height));
                                }});

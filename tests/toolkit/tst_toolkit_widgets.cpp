@@ -194,7 +194,7 @@ private Q_SLOTS:
     void lineIconsDrawInsideTheirSquare_data()
     {
         QTest::addColumn<int>("icon");
-        for (int icon = int(LineIcon::add); icon <= int(LineIcon::openInNew); ++icon)
+        for (int icon = int(LineIcon::add); icon <= int(LineIcon::expandLess); ++icon)
             QTest::newRow(QByteArray::number(icon).constData()) << icon;
     }
     void lineIconsDrawInsideTheirSquare()

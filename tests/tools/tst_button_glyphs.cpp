@@ -1,7 +1,7 @@
-// The work screens, as the screenshot tool builds them, draw their icons: no push or tool button
-// shows a lone symbol character in place of one (the fonts lack many of them, and a character
-// takes neither the icon's stroke nor its colour). Hidden buttons count: the week calendar's
-// block actions only show under the pointer.
+// The screens the screenshot tool builds draw their icons: no push or tool button shows a symbol
+// character in place of one, alone or before its label (the fonts lack many of them, and a
+// character takes neither the icon's stroke nor its colour). Hidden buttons count: the week
+// calendar's block actions only show under the pointer.
 
 #include "tests/support/test_app_folder.h"
 
@@ -27,23 +27,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The screens of the work modules and the shell around them.
-bool isWorkScreen(const QString &name)
+/// Whether a code point is a symbol that can stand in for an icon: neither a letter nor a digit,
+/// nor a quotation mark or an opening bracket that begins a label, nor the dash of a field
+/// without a value.
+bool isSymbol(uint point)
 {
-    static const QStringList prefixes{u"shell"_s,       u"login"_s,    u"bookings-"_s, u"timetracking-"_s,
-                                      u"vacation-"_s,   u"admin-"_s,   u"members"_s,   u"quick-punch-"_s,
-                                      u"appointments-"_s, u"reminder-popup"_s};
-    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString &p) { return name.startsWith(p); });
+    if (QChar::isLetterOrNumber(char32_t(point)))
+        return false;
+    switch (QChar::category(char32_t(point))) {
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+        return false;
+    default:
+        return point != u'"' && point != u'\'';
+    }
 }
 
-/// A text that is one character and neither a letter nor a digit: a glyph standing in for an icon.
-bool isLoneSymbol(const QString &text)
+/// A text that is one symbol, or one symbol, a blank and a label: a glyph standing in for an icon.
+bool standsForAnIcon(const QString &text)
 {
     QString plain = text;
     plain.remove(QLatin1Char('&'));
     QList<uint> points = plain.trimmed().toUcs4();
     points.removeAll(0xFE0F); // the emoji presentation selector
-    return points.size() == 1 && !QChar::isLetterOrNumber(char32_t(points.first()));
+    if (points.isEmpty() || !isSymbol(points.first()))
+        return false;
+    return points.size() == 1 || QChar::isSpace(char32_t(points.at(1)));
+}
+
+/// The emoji picker's tiles are the characters they insert, not icons.
+bool insertsItsText(const QAbstractButton *button)
+{
+    return button->objectName() == u"chatEmojiTile";
 }
 
 } // namespace
@@ -64,21 +81,27 @@ private Q_SLOTS:
         QTest::newRow("letter with mnemonic") << u"&A"_s << false;
         QTest::newRow("digit") << u"7"_s << false;
         QTest::newRow("empty") << QString() << false;
+        QTest::newRow("menu before a label") << u"\u2630 Spaces \u00F6ffnen"_s << true;
+        QTest::newRow("plus before a label") << u"+ Space erstellen"_s << true;
+        QTest::newRow("arrow before a label") << u"\u2190 Zur\u00FCck"_s << true;
+        QTest::newRow("label after a quote") << u"\u201EEntwurf\u201C \u00F6ffnen"_s << false;
+        QTest::newRow("label in brackets") << u"(leer) w\u00E4hlen"_s << false;
+        QTest::newRow("signed number") << u"+49 30 1234"_s << false;
+        QTest::newRow("label after a word") << u"Weiter \u203A"_s << false;
+        QTest::newRow("dash of an empty field") << u"\u2014"_s << false;
     }
     void symbolCharactersAreRecognised()
     {
         QFETCH(QString, text);
         QFETCH(bool, symbol);
-        QCOMPARE(isLoneSymbol(text), symbol);
+        QCOMPARE(standsForAnIcon(text), symbol);
     }
 
     void noButtonShowsASymbolForAnIcon_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const screenshot::Screen &screen : screenshot::screens()) {
-            if (isWorkScreen(screen.name))
-                QTest::newRow(qPrintable(screen.name)) << screen.name;
-        }
+        for (const screenshot::Screen &screen : screenshot::screens())
+            QTest::newRow(qPrintable(screen.name)) << screen.name;
     }
     void noButtonShowsASymbolForAnIcon()
     {
@@ -110,7 +133,7 @@ private Q_SLOTS:
             }
             for (const QWidget *top : std::as_const(roots)) {
                 for (const QAbstractButton *button : top->findChildren<QAbstractButton *>()) {
-                    if (isLoneSymbol(button->text()))
+                    if (standsForAnIcon(button->text()) && !insertsItsText(button))
                         found << QStringLiteral("%1 \"%2\"").arg(button->objectName(), button->text());
                 }
             }

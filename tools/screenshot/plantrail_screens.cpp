@@ -1,6 +1,7 @@
 #include "tools/screenshot/plantrail_screens.h"
 
 #include "api/backend_endpoints.h"
+#include "toolkit/mounted.h"
 #include "tools/screenshot/screen_reply_server.h"
 #include "tools/screenshot/screen_steps.h"
 #include "views/desktop/plantrail/plantrail_create_dialogs.h"
@@ -367,8 +368,14 @@ void keepLast(Module *module, QWidget &window)
 
 QCoro::Task<> openBoard(PlantrailViewModel &model)
 {
+    // The screen may be closed before its board has loaded; the model goes with it.
+    Mounted self(&model);
     co_await model.refresh();
+    if (!self)
+        co_return;
     co_await model.setSelectedSpaceId(QStringLiteral("s1"));
+    if (!self)
+        co_return;
     co_await model.setSelectedProjectId(QStringLiteral("p1"));
 }
 
@@ -437,14 +444,16 @@ void buildDashboard(EngineContext &context, QWidget &window, bool loading)
     fill(window)->addWidget(dashboard);
     keepLast(module, window);
     fireAndForget(
-        [](Module *m, bool busy) -> QCoro::Task<> {
+        [](QPointer<Module> m, bool busy) -> QCoro::Task<> {
             co_await m->model->refresh();
-            if (!busy)
+            if (!busy || !m)
                 co_return;
             // Wait for the figures, then a refresh that stays busy.
             QTimer timer;
             timer.start(800);
             co_await qCoro(&timer, &QTimer::timeout);
+            if (!m)
+                co_return;
             m->server->hangSpaces = true;
             co_await m->model->refresh();
         }(module, loading),

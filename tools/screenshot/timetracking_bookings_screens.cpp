@@ -103,10 +103,13 @@ private:
 };
 
 void buildBookings(EngineContext &context, QWidget &window, bool running, CompanyRole role = CompanyRole::owner,
-                   bool colleagues = false)
+                   bool colleagues = false, bool reachable = true)
 {
     auto *stub = new BookingsStub(running, &window);
     const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/").arg(stub->serverPort()));
+    // The backend down: its port refuses every connection.
+    if (!reachable)
+        stub->close();
     context.setBackendEndpoints(BackendEndpoints::sameForBoth(base, QUrl(QStringLiteral("ws://127.0.0.1:1/ws"))));
     User me;
     me.id = QStringLiteral("u1");
@@ -237,6 +240,11 @@ QList<Screen> timetrackingBookingsScreens()
     return {
         {QStringLiteral("bookings-toolbar"),
          [](EngineContext &context, QWidget &window) { buildBookings(context, window, false); },
+         {}},
+        {QStringLiteral("bookings-offline"),
+         [](EngineContext &context, QWidget &window) {
+             buildBookings(context, window, false, CompanyRole::owner, false, false);
+         },
          {}},
         {QStringLiteral("bookings-toolbar-running"),
          [](EngineContext &context, QWidget &window) { buildBookings(context, window, true); },

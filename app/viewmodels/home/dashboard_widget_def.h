@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "toolkit/line_icon_kind.h"
+
 #include <functional>
 #include <optional>
 
@@ -19,8 +21,7 @@ struct DashboardWidgetDef {
 
     QString id;
     QString title;
-    /// Name of the tile's icon in the app's icon set.
-    QString icon;
+    LineIcon icon = LineIcon::circle;
     double defaultHeight = 0;
     Builder builder;
 };

@@ -124,6 +124,7 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::reloadEntries(bool fetchServer)
     const QDateTime to = _screen.range().visibleRangeEnd();
     TimeEntries list;
     std::optional<QDateTime> listedAt;
+    QString failureText;
     if (fetchServer) {
         const QDateTime askedAt = now();
         try {
@@ -136,8 +137,9 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::reloadEntries(bool fetchServer)
                 list.append(timetracking::bookingFromServer(dto, freshKey()));
             listedAt = askedAt;
         } catch (...) { // every failed list is told; the queue's rows still show
+            failureText = timetracking::listFailureText(std::current_exception());
             if (self)
-                showSyncError(timetracking::listFailureText(std::current_exception()));
+                showSyncError(failureText);
         }
         if (!self)
             co_return;
@@ -171,8 +173,10 @@ QCoro::Task<> TimetrackingBookingsTabViewModel::reloadEntries(bool fetchServer)
         co_return;
     if (seq == _entriesReloadSeq) {
         _entries = std::move(list);
-        if (fetchServer)
+        if (fetchServer) {
             _serverListed = listedAt.has_value();
+            _listFailure = _serverListed ? std::nullopt : std::optional<QString>(failureText);
+        }
         notifyListeners();
     }
     updateRunningTicker();

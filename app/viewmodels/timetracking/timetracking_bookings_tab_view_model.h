@@ -95,6 +95,9 @@ public:
     QCoro::Task<> reloadAfterSync(bool reachedServer);
     /// Whether the rows shown hold the server's list: false while its last load failed.
     bool hasServerList() const { return _serverListed; }
+    /// Why the last server list failed, while the rows shown lack it: the screen keeps saying so,
+    /// so that a failed load never looks like a week without bookings.
+    const std::optional<QString> &listFailure() const { return _listFailure; }
     /// Asks for the viewed user's running entry and puts it among the rows.
     QCoro::Task<> refreshRunningEntry();
     /// Runs the ticker exactly while a running entry is known.
@@ -152,6 +155,7 @@ private:
     QList<TimetrackingTaskOption> _tasks;
     int _entriesReloadSeq = 0;
     bool _serverListed = false;
+    std::optional<QString> _listFailure;
     int _runningRefreshSeq = 0;
     quint64 _nextKey = 0;
     QString _shownUserId;

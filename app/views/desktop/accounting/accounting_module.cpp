@@ -3,7 +3,6 @@
 #include "global/module_registry.h"
 #include "viewmodels/accounting/accounting_exit_controller.h"
 #include "views/desktop/accounting/desktop_accounting_screen.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QPointer>
 
@@ -89,7 +88,7 @@ void registerAccountingModule(ModuleRegistry &registry)
     registry.addTexts({kAccountingGerman, kAccountingEnglish});
     registry.addShellEntry({
         QString::fromLatin1(kAccountingModuleId),
-        glyphs::documentScanner,
+        LineIcon::documentScanner,
         QStringLiteral("accounting.moduleLabel"),
         30,
         &openAccounting,

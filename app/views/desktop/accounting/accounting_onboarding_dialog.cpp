@@ -5,11 +5,10 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/chip_button.h"
 #include "toolkit/collapsible_section.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toggle_switch.h"
-#include "views/desktop/accounting/accounting_icons.h"
 #include "views/desktop/shared/full_screen_blocking.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
@@ -204,12 +203,12 @@ void AccountingPluginOnboardingDialog::applyTexts()
     _title->setText(text("accounting.setup.title"));
     _subtitle->setText(text("accounting.setup.subtitle"));
     _close->setToolTip(text("accounting.setup.close"));
-    _close->setIcon(glyphIcon(accounting_glyphs::close, c.onSurface, 20));
+    _close->setIcon(lineIcon(LineIcon::close, c.onSurface, 20));
     _presetLabel->setText(QStringLiteral("Preset"));
     _advancedTitle->setText(text("accounting.setup.advanced"));
     _advancedHint->setText(text("accounting.setup.advancedHint"));
     _showAll->setText(text("accounting.setup.showAll"));
-    _showAll->setIcon(glyphIcon(accounting_glyphs::eyeOpen, c.primary, 18));
+    _showAll->setIcon(lineIcon(LineIcon::visibility, c.primary, 18));
     _cancel->setText(text("accounting.setup.cancel"));
     _continue->setText(text("accounting.setup.continue"));
     for (int i = 0; i < _sectionCards.size(); ++i) {

@@ -6,14 +6,13 @@
 #include "toolkit/desktop_constrained_dialog.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/input_barrier.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/toggle_switch.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/accounting_permissions_view_model.h"
-#include "views/desktop/accounting/accounting_icons.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -155,7 +154,7 @@ public:
         _switch->setEnabled(!vm.loadingEffective());
         const QColor ink = themeColorsOf(this).onSurface;
         _expand->setEnabled(on);
-        _expand->setIcon(glyphIcon(expanded ? accounting_glyphs::chevronUp : accounting_glyphs::chevronDown, ink, 16));
+        _expand->setIcon(lineIcon(expanded ? LineIcon::expandLess : LineIcon::expandMore, ink, 16));
         _expand->setToolTip(on ? QStringLiteral("Details ausblenden") : QStringLiteral("Aktivieren, um Details zu sehen"));
         const bool showDetails = on && expanded;
         _details->setVisible(showDetails);
@@ -433,9 +432,9 @@ void DesktopAccountingPermissionsContent::applyTexts()
     _close->setToolTip(_context.moduleText(QStringLiteral("accounting.permissions.close")));
     _noMembers->setText(_context.moduleText(QStringLiteral("accounting.permissions.noMembers")));
     const ThemeColors c = themeColorsOf(this);
-    _refresh->setIcon(glyphIcon(accounting_glyphs::refresh, c.onSurface, 18));
-    _close->setIcon(glyphIcon(accounting_glyphs::close, c.onSurface, 18));
-    _searchAction->setIcon(glyphIcon(accounting_glyphs::search, c.onSurfaceVariant, 16));
+    _refresh->setIcon(lineIcon(LineIcon::refresh, c.onSurface, 18));
+    _close->setIcon(lineIcon(LineIcon::close, c.onSurface, 18));
+    _searchAction->setIcon(lineIcon(LineIcon::search, c.onSurfaceVariant, 16));
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
 }
 

@@ -5,14 +5,13 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/collapsible_section.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/accounting/accounting_sidebar_model.h"
-#include "views/desktop/accounting/accounting_icons.h"
 #include "views/desktop/accounting/accounting_permissions_dialog.h"
 #include "views/desktop/accounting/accounting_sidebar_entries.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -121,11 +120,11 @@ void AccountingSidebar::applyTexts()
     const ThemeColors c = themeColorsOf(this);
     const bool customizing = _model->isCustomizing();
     _customize->setContent(
-        glyphIcon(customizing ? accounting_glyphs::save : accounting_glyphs::tune, c.onSurface, 20),
+        lineIcon(customizing ? LineIcon::save : LineIcon::tune, c.onSurface, 20),
         _context.moduleText(customizing ? QStringLiteral("accounting.sidebar.save")
                                         : QStringLiteral("accounting.sidebar.customize")),
         customizing ? _context.moduleText(QStringLiteral("accounting.sidebar.customizeHint")) : QString());
-    _permissions->setContent(glyphIcon(accounting_glyphs::shield, c.onSurface, 20),
+    _permissions->setContent(lineIcon(LineIcon::shield, c.onSurface, 20),
                              _context.moduleText(QStringLiteral("accounting.sidebar.permissions")),
                              _context.moduleText(QStringLiteral("accounting.sidebar.permissionsHint")));
 }

@@ -1,9 +1,8 @@
 #include "views/desktop/accounting/accounting_sidebar_entries.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
-#include "views/desktop/accounting/accounting_icons.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -176,8 +175,8 @@ void SidebarItemEntry::applyColors()
     const ThemeColors c = themeColorsOf(this);
     const QColor ink = _highlighted ? c.onPrimaryContainer : c.onSurface;
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
-    _chevron->setPixmap(glyphIcon(accounting_glyphs::chevronRight, ink, 16).pixmap(16, 16));
-    _eye->setIcon(glyphIcon(_hidden ? accounting_glyphs::eyeCrossed : accounting_glyphs::eyeOpen, ink, 16));
+    _chevron->setPixmap(lineIcon(LineIcon::chevronRight, ink, 16).pixmap(16, 16));
+    _eye->setIcon(lineIcon(_hidden ? LineIcon::visibilityOff : LineIcon::visibility, ink, 16));
 }
 
 } // namespace palvero

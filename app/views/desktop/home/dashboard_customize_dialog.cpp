@@ -3,12 +3,12 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "toolkit/dialog_host.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "utils/fire_and_forget.h"
 #include "views/desktop/home/dashboard_registry.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtWidgets/QCheckBox>
@@ -138,7 +138,7 @@ void DashboardCustomizeDialog::rebuildRows()
             refocus = check;
         connect(check, &QCheckBox::toggled, this, [this, id](bool on) { setChecked(id, on); });
         auto *icon = new QLabel(row);
-        icon->setPixmap(glyphIcon(found->icon, c.onSurfaceVariant).pixmap(18, 18));
+        icon->setPixmap(lineIcon(found->icon, c.onSurfaceVariant).pixmap(18, 18));
         rowLayout->addWidget(check, 1);
         rowLayout->addWidget(icon);
         _rows->addWidget(row);

@@ -11,7 +11,7 @@ QList<DashboardWidgetDef> desktopDashboardRegistry(const ModuleRegistry &registr
     QList<DashboardWidgetDef> definitions;
     for (const DashboardTileEntry &tile : registry.dashboardTiles())
         definitions.append(
-            {tile.id, registry.text(language, tile.titleKey), tile.glyph, tile.defaultHeight, tile.builder});
+            {tile.id, registry.text(language, tile.titleKey), tile.icon, tile.defaultHeight, tile.builder});
     return definitions;
 }
 

@@ -6,12 +6,12 @@
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
 #include "toolkit/toast.h"
 #include "viewmodels/home/members_presence_model.h"
 #include "views/desktop/home/members_presence_view.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
@@ -147,11 +147,11 @@ protected:
     const AppLocalizations &texts() const { return _context.localizations(); }
     /// A button whose label and message are read from the texts at each sync; its colours
     /// follow the theme.
-    QPushButton *actionButton(const QString &glyph, std::function<QString()> message, bool tonal)
+    QPushButton *actionButton(LineIcon icon, std::function<QString()> message, bool tonal)
     {
         auto *button = new QPushButton(this);
         button->setObjectName(tonal ? QStringLiteral("tileTonalButton") : QStringLiteral("tileFilledButton"));
-        button->setProperty("tileGlyph", glyph);
+        button->setProperty("tileIcon", int(icon));
         connect(button, &QPushButton::clicked, this, [this, message = std::move(message)] { showSnack(this, message()); });
         _buttons.append(button);
         paintButtons();
@@ -162,7 +162,7 @@ protected:
         const ThemeColors c = themeColorsOf(this);
         for (QPushButton *button : std::as_const(_buttons)) {
             const bool tonal = button->objectName() == u"tileTonalButton";
-            button->setIcon(glyphIcon(button->property("tileGlyph").toString(), tonal ? c.onSecondaryContainer : c.onPrimary));
+            button->setIcon(lineIcon(LineIcon(button->property("tileIcon").toInt()), tonal ? c.onSecondaryContainer : c.onPrimary));
             if (tonal)
                 button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                           .arg(c.secondaryContainer.name(), c.onSecondaryContainer.name()));
@@ -195,7 +195,7 @@ public:
         _text->setWordWrap(true);
         layout->addWidget(_text);
         layout->addStretch(1);
-        _tips = actionButton(glyphs::lightBulb, [this] { return texts().dashboardTipsMessage(); }, false);
+        _tips = actionButton(LineIcon::lightbulb, [this] { return texts().dashboardTipsMessage(); }, false);
         layout->addLayout(bottomRight(_tips));
         sync();
     }
@@ -284,7 +284,7 @@ public:
         layout->addSpacing(8);
         layout->addWidget(_company);
         layout->addStretch(1);
-        _manage = actionButton(glyphs::manageAccounts, [this] { return texts().dashboardProfileManageMessage(); }, true);
+        _manage = actionButton(LineIcon::manageAccounts, [this] { return texts().dashboardProfileManageMessage(); }, true);
         layout->addLayout(bottomRight(_manage));
         sync();
     }
@@ -458,17 +458,17 @@ private:
 };
 
 template <typename Content>
-QWidget *frameTile(const QString &glyph, const char *id, double height, const DashboardTileServices &services)
+QWidget *frameTile(LineIcon icon, const char *id, double height, const DashboardTileServices &services)
 {
-    return new DashboardTile(services.context.localizationScope(), glyph, QString::fromLatin1(id),
+    return new DashboardTile(services.context.localizationScope(), icon, QString::fromLatin1(id),
                              new Content(services), height);
 }
 
 } // namespace
 
-DashboardTile::DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content,
+DashboardTile::DashboardTile(LocalizationScope &l10n, LineIcon icon, const QString &id, QWidget *content,
                              double height, QWidget *parent)
-    : QFrame(parent), _l10n(l10n), _glyph(glyph), _id(id), _icon(new QLabel(this)), _title(new ElidedLabel(this)),
+    : QFrame(parent), _l10n(l10n), _tileIcon(icon), _id(id), _icon(new QLabel(this)), _title(new ElidedLabel(this)),
       _handle(new DragHandle(this)), _content(content), _height(height), _dragStart(std::make_unique<DragStart>())
 {
     setObjectName(QStringLiteral("dashboardTile"));
@@ -535,8 +535,8 @@ void DashboardTile::applyTexts()
 void DashboardTile::applyTheme()
 {
     const ThemeColors c = themeColorsOf(this);
-    _icon->setPixmap(glyphIcon(_glyph, c.primary, 20).pixmap(20, 20));
-    static_cast<QLabel *>(_handle)->setPixmap(glyphIcon(glyphs::dragIndicator, c.onSurfaceVariant, 20).pixmap(20, 20));
+    _icon->setPixmap(lineIcon(_tileIcon, c.primary, 20).pixmap(20, 20));
+    static_cast<QLabel *>(_handle)->setPixmap(lineIcon(LineIcon::dragIndicator, c.onSurfaceVariant, 20).pixmap(20, 20));
     setStyleSheet(QStringLiteral("QFrame#dashboardTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
                       .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
 }
@@ -545,27 +545,27 @@ DashboardTile::~DashboardTile() = default;
 
 QWidget *buildWelcomeTile(double height, const DashboardTileServices &services)
 {
-    return frameTile<WelcomeContent>(glyphs::wavingHand, "welcome", height, services);
+    return frameTile<WelcomeContent>(LineIcon::wavingHand, "welcome", height, services);
 }
 
 QWidget *buildClockTile(double height, const DashboardTileServices &services)
 {
-    return frameTile<ClockContent>(glyphs::clock, "clock", height, services);
+    return frameTile<ClockContent>(LineIcon::schedule, "clock", height, services);
 }
 
 QWidget *buildMyProfileTile(double height, const DashboardTileServices &services)
 {
-    return frameTile<MyProfileContent>(glyphs::accountCircle, "my_profile", height, services);
+    return frameTile<MyProfileContent>(LineIcon::accountCircle, "my_profile", height, services);
 }
 
 QWidget *buildCompanyInfoTile(double height, const DashboardTileServices &services)
 {
-    return frameTile<CompanyInfoContent>(glyphs::officeBuilding, "company_info", height, services);
+    return frameTile<CompanyInfoContent>(LineIcon::apartment, "company_info", height, services);
 }
 
 QWidget *buildMembersTile(double height, const DashboardTileServices &services)
 {
-    return frameTile<MembersContent>(glyphs::group, "members", height, services);
+    return frameTile<MembersContent>(LineIcon::group, "members", height, services);
 }
 
 } // namespace palvero

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/line_icon.h"
+
 #include <QtWidgets/QFrame>
 
 #include <memory>
@@ -30,7 +32,7 @@ public:
     /// The card's inner margin; a press on it, as on the handle, begins a reorder.
     static constexpr int kMargin = 16;
 
-    DashboardTile(LocalizationScope &l10n, const QString &glyph, const QString &id, QWidget *content, double height,
+    DashboardTile(LocalizationScope &l10n, LineIcon icon, const QString &id, QWidget *content, double height,
                   QWidget *parent = nullptr);
     ~DashboardTile() override;
 
@@ -49,7 +51,7 @@ private:
     bool onMargin(const QPoint &at) const;
 
     LocalizationScope &_l10n;
-    QString _glyph;
+    LineIcon _tileIcon;
     QString _id;
     QLabel *_icon;
     ElidedLabel *_title;

@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "toolkit/line_icon_button.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "toolkit/theme_roles.h"
@@ -10,7 +11,6 @@
 #include "viewmodels/home/dashboard_view_model.h"
 #include "views/desktop/home/dashboard_customize_dialog.h"
 #include "views/desktop/home/dashboard_tiles.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
@@ -245,11 +245,7 @@ DesktopDashboard::DesktopDashboard(EngineContext &context, DashboardViewModel &v
     _customize = customize;
     customize->setObjectName(QStringLiteral("customizeDashboardButton"));
     customize->setAutoRaise(true);
-    customize->setIconSize(QSize(20, 20));
-    const auto themeIcon = [customize] { customize->setIcon(glyphIcon(glyphs::tune, themeColorsOf(customize).onSurface)); };
-    themeIcon();
-    if (ThemeRoles *roles = ThemeRoles::find(this))
-        connect(roles, &ChangeNotifier::changed, customize, themeIcon);
+    setLineIcon(customize, LineIcon::tune, LineIconTone::onSurface, 20);
     connect(customize, &QToolButton::clicked, this, [this, &context] {
         fireAndForget(showDesktopDashboardCustomizeDialog(context, this), context.log(),
                       QStringLiteral("Dashboard customise dialog failed"));

@@ -4,7 +4,6 @@
 #include "toolkit/spinner.h"
 #include "views/desktop/home/dashboard_tiles.h"
 #include "views/desktop/home/home_desktop.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
@@ -83,15 +82,15 @@ void registerHomeModule(ModuleRegistry &registry)
     registry.addTexts({kHomeGerman, kHomeEnglish});
     registry.addNavigatorPage(QStringLiteral("/"),
                               [](EngineContext &context, const PageRequest &) { return new HomeRoutePage(context); });
-    registry.addDashboardTile({QStringLiteral("members"), QStringLiteral("home.tile.members"), glyphs::group, 260, 10,
+    registry.addDashboardTile({QStringLiteral("members"), QStringLiteral("home.tile.members"), LineIcon::group, 260, 10,
                                &buildMembersTile});
     registry.addDashboardTile({QStringLiteral("company_info"), QStringLiteral("home.tile.companyInfo"),
-                               glyphs::officeBuilding, 300, 20, &buildCompanyInfoTile});
+                               LineIcon::apartment, 300, 20, &buildCompanyInfoTile});
     registry.addDashboardTile({QStringLiteral("my_profile"), QStringLiteral("home.tile.myProfile"),
-                               glyphs::accountCircle, 280, 30, &buildMyProfileTile});
+                               LineIcon::accountCircle, 280, 30, &buildMyProfileTile});
     registry.addDashboardTile(
-        {QStringLiteral("clock"), QStringLiteral("home.tile.clock"), glyphs::clock, 260, 40, &buildClockTile});
-    registry.addDashboardTile({QStringLiteral("welcome"), QStringLiteral("home.tile.welcome"), glyphs::wavingHand, 240,
+        {QStringLiteral("clock"), QStringLiteral("home.tile.clock"), LineIcon::schedule, 260, 40, &buildClockTile});
+    registry.addDashboardTile({QStringLiteral("welcome"), QStringLiteral("home.tile.welcome"), LineIcon::wavingHand, 240,
                                50, &buildWelcomeTile});
 }
 

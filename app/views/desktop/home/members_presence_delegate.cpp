@@ -1,8 +1,8 @@
 #include "views/desktop/home/members_presence_delegate.h"
 
+#include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/home/members_presence_model.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -100,9 +100,9 @@ void MembersPresenceDelegate::paintMember(QPainter *painter, const QStyleOptionV
     const QRect row = option.rect.adjusted(0, kMemberRowPadding, 0, -kMemberRowPadding);
     const int middle = row.center().y();
 
-    glyphIcon(glyphs::person, colors.onSurfaceVariant, kMemberIconSize)
-        .paint(painter,
-               QRect(row.left(), middle - kMemberIconSize / 2, kMemberIconSize, kMemberIconSize));
+    paintLineIcon(*painter, LineIcon::person,
+                  QRectF(row.left(), middle - kMemberIconSize / 2, kMemberIconSize, kMemberIconSize),
+                  colors.onSurfaceVariant);
     painter->setPen(Qt::NoPen);
     painter->setBrush(
         dotColor(index.data(MembersPresenceModel::GroupRole).toString(), colors.outline));

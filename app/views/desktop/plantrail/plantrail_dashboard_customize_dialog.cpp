@@ -2,26 +2,32 @@
 
 #include "global/engine_context.h"
 #include "l10n/localization_scope.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 
 #include <QtCore/QHash>
 
 namespace palvero {
 
-QString plantrailDashboardGlyph(const QString &icon)
+plantrail_icons::Shape plantrailDashboardIcon(const QString &icon)
 {
-    static const QHash<QString, QString> glyphs = {
-        {QStringLiteral("space_dashboard"), QStringLiteral("\u25A6")},
-        {QStringLiteral("folder_open"), QStringLiteral("\u25B1")},
-        {QStringLiteral("list_alt"), QStringLiteral("\u2630")},
-        {QStringLiteral("pending_actions"), QStringLiteral("\u25F7")},
-        {QStringLiteral("task_alt"), QStringLiteral("\u2714")},
-        {QStringLiteral("group"), QStringLiteral("\u2687")},
-        {QStringLiteral("stacked_bar_chart"), QStringLiteral("\u2587")},
-        {QStringLiteral("table_chart"), QStringLiteral("\u25A4")},
-        {QStringLiteral("view_list"), QStringLiteral("\u2261")},
-        {QStringLiteral("bolt"), QStringLiteral("\u26A1")},
+    static const QHash<QString, plantrail_icons::Shape> icons = {
+        {QStringLiteral("space_dashboard"), PlantrailScreenIcon::dashboard},
+        {QStringLiteral("folder_open"), LineIcon::folderOpen},
+        {QStringLiteral("list_alt"), PlantrailScreenIcon::viewList},
+        {QStringLiteral("pending_actions"), LineIcon::pendingActions},
+        {QStringLiteral("task_alt"), LineIcon::checkCircle},
+        {QStringLiteral("group"), LineIcon::group},
+        {QStringLiteral("stacked_bar_chart"), LineIcon::assessment},
+        {QStringLiteral("table_chart"), LineIcon::gridView},
+        {QStringLiteral("view_list"), PlantrailScreenIcon::viewList},
+        {QStringLiteral("bolt"), LineIcon::bolt},
     };
-    return glyphs.value(icon, QStringLiteral("\u25CF"));
+    return icons.value(icon, LineIcon::circle);
+}
+
+QPixmap plantrailDashboardPicture(const QString &icon, const QColor &color)
+{
+    return plantrail_icons::icon(plantrailDashboardIcon(icon), color).pixmap(18, 18);
 }
 
 PlantrailDashboardCustomizeDialog::PlantrailDashboardCustomizeDialog(
@@ -33,7 +39,7 @@ PlantrailDashboardCustomizeDialog::PlantrailDashboardCustomizeDialog(
            QStringLiteral("Wähle aus, welche Widgets im Plantrail-Dashboard angezeigt werden sollen.\n"
                           "Reihenfolge: per Drag & Drop im Dashboard."),
            QStringLiteral("Plantrail dashboard preferences not saved"),
-           plantrailDashboardWidgetRegistry(), &plantrailDashboardGlyph, german, true, true},
+           plantrailDashboardWidgetRegistry(), &plantrailDashboardPicture, german, true, true},
           prefs, log, std::move(storedSmall), std::move(storedLarge), parent)
 {
 }

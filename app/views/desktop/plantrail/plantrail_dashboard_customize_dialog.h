@@ -21,7 +21,7 @@ public:
 /// closes. No dialog opens once `anchor` is gone.
 QCoro::Task<> showPlantrailDashboardCustomizeDialog(EngineContext &context, QWidget *anchor);
 
-/// The glyph drawn for an item's icon name.
-QString plantrailDashboardGlyph(const QString &icon);
+/// An item's icon, by the name its definition gives, drawn `color`, 18 px square.
+QPixmap plantrailDashboardPicture(const QString &icon, const QColor &color);
 
 } // namespace palvero

@@ -12,6 +12,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
@@ -38,6 +39,16 @@ using Group = PlantrailDashboardWidgetGroup;
 using namespace plantrail_dashboard;
 
 const QColor kGreen(0x2e, 0x9d, 0x4f);
+
+/// A quick action: its drawn icon beside its label.
+QPushButton *quickAction(QWidget *parent, const plantrail_icons::Shape &icon, plantrail_icons::Ink ink,
+                         const QString &label)
+{
+    auto *button = new QPushButton(parent);
+    plantrail_icons::setIcon(button, icon, ink);
+    button->setText(label);
+    return button;
+}
 
 // A count bar with rounded ends on a track.
 class CountBar final : public QWidget {
@@ -141,7 +152,7 @@ PlantrailDashboardDesktop::PlantrailDashboardDesktop(EngineContext &context,
     _refresh->setObjectName(QStringLiteral("dashboardRefresh"));
     _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     _customize->setObjectName(QStringLiteral("dashboardCustomize"));
-    _customize->setText(QStringLiteral("\u2699"));
+    plantrail_icons::setIcon(_customize, LineIcon::settings);
     _kpiArea->setObjectName(QStringLiteral("dashboardKpis"));
     _panelArea->setObjectName(QStringLiteral("dashboardPanels"));
 
@@ -427,7 +438,7 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
 
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
     card->setFixedSize(kCardWidth, kCardHeight);
-    QWidget *titleRow = moduleDashboardCardTitleRow(card, plantrailDashboardGlyph(def->icon), accent,
+    QWidget *titleRow = moduleDashboardCardTitleRow(card, plantrailDashboardPicture(def->icon, accent),
                                                     def->title(german()),
                                                     text("Zum Sortieren ziehen", "Drag to reorder"));
     auto *valueLabel = new QLabel(value, card);
@@ -530,7 +541,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
                 total->setFont(bold);
                 line->addWidget(total);
                 if (open)
-                    line->addWidget(new QLabel(QStringLiteral("\u203A"), entry));
+                    line->addWidget(plantrail_icons::picture(entry, LineIcon::chevronRight));
                 list->addWidget(entry);
             }
             list->addStretch(1);
@@ -554,16 +565,14 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
                     nullptr);
                 entry->setObjectName(QStringLiteral("spaceRow_") + row.id);
                 const bool current = row.id == selected;
-                auto *radio = new QLabel(current ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"),
-                                         entry);
-                radio->setFixedWidth(18);
-                radio->setStyleSheet(QStringLiteral("color: %1;").arg(
-                    (current ? colors.primary : colors.onSurfaceVariant).name()));
+                QLabel *radio = plantrail_icons::picture(
+                    entry, current ? LineIcon::radioChecked : LineIcon::circle,
+                    current ? plantrail_icons::Ink::primary : plantrail_icons::Ink::muted);
                 auto *line = new QHBoxLayout(entry);
                 line->setContentsMargins(0, 8, 0, 8);
                 line->addWidget(radio);
                 line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
-                line->addWidget(new QLabel(QStringLiteral("\u203A"), entry));
+                line->addWidget(plantrail_icons::picture(entry, LineIcon::chevronRight));
                 list->addWidget(entry);
             }
             list->addStretch(1);
@@ -572,15 +581,15 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
         loading = false;
         auto *buttons = new QWidget(content);
         auto *flow = new FlowLayout(buttons, kGap, kGap);
-        auto *spaces = new QPushButton(QStringLiteral("\u2630 ") + text("Spaces öffnen", "Open spaces"),
-                                       buttons);
+        auto *spaces = quickAction(buttons, PlantrailScreenIcon::viewList, plantrail_icons::Ink::onPrimary,
+                                   text("Spaces öffnen", "Open spaces"));
         spaces->setObjectName(QStringLiteral("quickShowSpaces"));
         spaces->setDefault(true);
-        auto *space = new QPushButton(QStringLiteral("+ ") + text("Space erstellen", "Create space"),
-                                      buttons);
+        auto *space = quickAction(buttons, LineIcon::add, plantrail_icons::Ink::primary,
+                                  text("Space erstellen", "Create space"));
         space->setObjectName(QStringLiteral("quickCreateSpace"));
-        auto *project = new QPushButton(
-            QStringLiteral("\u25B1 ") + text("Projekt erstellen", "Create project"), buttons);
+        auto *project = quickAction(buttons, LineIcon::folderOpen, plantrail_icons::Ink::primary,
+                                    text("Projekt erstellen", "Create project"));
         project->setObjectName(QStringLiteral("quickCreateProject"));
         project->setEnabled(!_viewModel.spaces().isEmpty());
         flow->addWidget(spaces);

@@ -2,7 +2,6 @@
 
 #include "global/module_registry.h"
 #include "views/desktop/plantrail/plantrail_scope.h"
-#include "views/desktop/shell/shell_icons.h"
 
 namespace palvero {
 
@@ -551,7 +550,7 @@ void registerPlantrailModule(ModuleRegistry &registry)
     registry.addTexts({kPlantrailGerman, kPlantrailEnglish});
     registry.addShellEntry({
         QString::fromLatin1(kPlantrailModuleId),
-        glyphs::clipboardPerson,
+        LineIcon::assignmentInd,
         QStringLiteral("plantrail.moduleLabel"),
         20,
         [](EngineContext &context) {

@@ -1,6 +1,7 @@
 #include "views/desktop/plantrail/plantrail_subtasks_section.h"
 
 #include "views/desktop/plantrail/plantrail_line_icons.h"
+#include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
 #include "global/engine_context.h"
@@ -211,7 +212,8 @@ PlantrailSubtasksSection::Row &PlantrailSubtasksSection::rowFor(const PlantrailT
     row.widget = new QWidget(_list);
     row.widget->setObjectName(QStringLiteral("subtaskRow_") + subtask.id);
     row.widget->setAutoFillBackground(true);
-    row.handle = new QLabel(QStringLiteral("\u2630"), row.widget);
+    row.handle = new QLabel(row.widget);
+    plantrail_icons::setPicture(row.handle, LineIcon::menu);
     row.handle->setObjectName(QStringLiteral("subtaskHandle"));
     row.handle->setCursor(Qt::OpenHandCursor);
     row.handle->installEventFilter(this);

@@ -167,10 +167,7 @@ void ModuleDashboardCustomizeDialog::rebuild()
             check->setObjectName(QStringLiteral("customize_") + id);
             check->setChecked(selected(group).contains(id));
             auto *icon = new QLabel(row);
-            if (_setup.picture)
-                icon->setPixmap(_setup.picture(def->icon, themeColorsOf(this).onSurfaceVariant));
-            else
-                icon->setText(_setup.glyph(def->icon));
+            icon->setPixmap(_setup.picture(def->icon, themeColorsOf(this).onSurfaceVariant));
             icon->setProperty("styleRole", QStringLiteral("muted"));
             rowLayout->addWidget(check, 1);
             rowLayout->addWidget(icon);

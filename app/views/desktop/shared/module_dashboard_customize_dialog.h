@@ -25,13 +25,12 @@ struct ModuleDashboardCustomizeSetup {
     /// The log line when saving fails.
     QString saveFailure;
     QList<ModuleDashboardWidgetDef> registry;
-    std::function<QString(const QString &icon)> glyph;
+    /// An item's drawn icon, by the name its definition gives, in the given colour.
+    std::function<QPixmap(const QString &icon, const QColor &color)> picture;
     bool german = true;
     bool flatCancel = false;
     /// "Standard" as a text button, leaving "Speichern" the one emphasised button.
     bool flatDefaults = false;
-    /// When set, the rows show this drawn icon (in the given colour) in place of the glyph.
-    std::function<QPixmap(const QString &icon, const QColor &color)> picture = {};
 };
 
 /// Chooses a module dashboard's cards and panels. Checked items come first in the stored order,

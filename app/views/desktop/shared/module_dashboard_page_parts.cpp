@@ -89,16 +89,6 @@ QWidget *cardTitleRow(PlantrailDashboardItem *card, PlantrailPressSink *titleRow
 
 } // namespace
 
-QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString &glyph,
-                                     const QColor &accent, const QString &title,
-                                     const QString &dragTip)
-{
-    auto *titleRow = new PlantrailPressSink(card);
-    auto *icon = new QLabel(glyph, titleRow);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
-    return cardTitleRow(card, titleRow, icon, title, dragTip);
-}
-
 QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QPixmap &picture,
                                      const QString &title, const QString &dragTip)
 {

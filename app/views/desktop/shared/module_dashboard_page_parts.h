@@ -52,11 +52,8 @@ struct ModuleDashboardHold {
 void holdModuleDashboardItem(PlantrailDashboardItem *item, QWidget *page, ModuleDashboardHold &hold,
                              std::function<void()> rebuild);
 
-/// A card's top row: glyph in the accent colour, title ("cardTitle") and the drag handle.
-QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QString &glyph,
-                                     const QColor &accent, const QString &title,
-                                     const QString &dragTip);
-/// The same with a drawn icon, already in its colour, in place of the glyph.
+/// A card's top row: its drawn icon, already in its colour, the title ("cardTitle") and the drag
+/// handle.
 QWidget *moduleDashboardCardTitleRow(PlantrailDashboardItem *card, const QPixmap &icon,
                                      const QString &title, const QString &dragTip);
 

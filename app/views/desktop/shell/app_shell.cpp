@@ -27,7 +27,6 @@
 #include "views/desktop/shared/share_to_chat_dialog.h"
 #include "views/desktop/shell/app_shell_scope.h"
 #include "views/desktop/shell/company_selector.h"
-#include "views/desktop/shell/shell_icons.h"
 
 #include <QtCore/QPointer>
 
@@ -380,7 +379,7 @@ public:
         _settings->setIcon(lineIcon(LineIcon::settings, c.onSurface));
         _share->setIcon(lineIcon(LineIcon::share, c.onSurface));
         for (int i = 0; i < _moduleButtons.size(); ++i)
-            _moduleButtons[i]->setIcon(glyphIcon(_modules[i].glyph, c.onSurface));
+            _moduleButtons[i]->setIcon(lineIcon(_modules[i].icon, c.onSurface));
         const QIcon logo = fileLogo();
         _productMark->setLogo(logo.isNull() ? drawnLogo(c) : logo);
     }

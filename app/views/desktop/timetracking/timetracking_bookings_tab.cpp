@@ -106,6 +106,11 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     panel->setFrameShape(QFrame::StyledPanel);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
+    _listFailure = new QLabel(panel);
+    _listFailure->setObjectName(QStringLiteral("timetrackingListFailure"));
+    _listFailure->setWordWrap(true);
+    _listFailure->hide();
+    panelLayout->addWidget(_listFailure);
     _calendars = new QStackedWidget(panel);
     _calendars->setObjectName(QStringLiteral("timetrackingBookingsCalendar"));
     _month = new TimetrackingMonthCalendar(model.clock(), _calendars);
@@ -157,6 +162,8 @@ void TimetrackingBookingsTab::sync()
     }
     _punch->setText(_model.punchLabel());
     _punch->setEnabled(!_model.punch().busy());
+    _listFailure->setText(_model.listFailure().value_or(QString()));
+    _listFailure->setVisible(_model.listFailure().has_value());
     syncCalendar();
     applyTheme();
     if (isVisible())
@@ -236,6 +243,7 @@ void TimetrackingBookingsTab::applyTheme()
 {
     const ThemeColors c = themeColorsOf(this);
     _newEntry->setIcon(lineIcon(LineIcon::add, c.onPrimary));
+    _listFailure->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 4px 4px 8px 4px; }").arg(c.error.name()));
     const bool running = _model.punch().runningEntry().has_value();
     _punch->setIcon(lineIcon(running ? LineIcon::stop : LineIcon::play, c.onPrimary));
 }

@@ -71,6 +71,7 @@ private:
     QWidget *_row;
     TimetrackingRangeBar *_range;
     QLabel *_total;
+    QLabel *_listFailure;
     ToggleSwitch *_weekend;
     QPushButton *_newEntry;
     QPushButton *_punch;

@@ -7,7 +7,6 @@
 #include "routes/app_router.h"
 #include "services/timetracking/appointment_reminder_state.h"
 #include "services/timetracking/timetracking_sync_retry.h"
-#include "views/desktop/shell/shell_icons.h"
 #include "views/desktop/timetracking/timetracking_route_screen.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 
@@ -60,7 +59,7 @@ void registerTimetrackingModule(ModuleRegistry &registry)
     registry.addTexts({kTimetrackingGerman, kTimetrackingEnglish});
     registry.addShellEntry({
         QString::fromLatin1(kTimetrackingModuleId),
-        glyphs::timer,
+        LineIcon::timer,
         QStringLiteral("timetracking.moduleLabel"),
         10,
         [](EngineContext &context) {

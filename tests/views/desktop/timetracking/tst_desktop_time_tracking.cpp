@@ -363,6 +363,41 @@ private Q_SLOTS:
     // another tab, another viewed user, out of the module and back in. Once the backend answers,
     // the next tick sends each row once, with its last values, and the week shows the server's
     // entries again, although the screen it is on was opened while the backend was down.
+    // Opened while the backend is down, the bookings say that their list failed and keep saying
+    // so after the transient message has gone; an empty week would read as no bookings at all.
+    void bookingsOpenedOfflineSayTheListFailed()
+    {
+        signIn(CompanyRole::owner, {});
+        router().go(QStringLiteral("/"));
+        test::FakeBackend &backend = _engine->backend;
+        backend.setRefusing(true);
+        const QString timetracker = QStringLiteral("moduleButton:") + QString::fromLatin1(kTimetrackingModuleId);
+        QToolButton *button = nullptr;
+        QTRY_VERIFY((button = visibleButton(timetracker)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        QPointer<DesktopTimeTrackingScreen> shown = screen();
+        auto *failure = shown->findChild<QLabel *>(QStringLiteral("timetrackingListFailure"));
+        QVERIFY(failure);
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
+        QCOMPARE(failure->text(), QStringLiteral("Timetracking-Serverfehler: keine Antwort"));
+
+        // Once the backend answers, the next week asked for is listed and the line goes; back on
+        // this week its booking shows.
+        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        backend.on("GET", "/api/timetracking/list",
+                   test::reply(200, Json{{"entries", Json::array({serverEntry("S0", QDateTime(monday, QTime(8, 0)),
+                                                                              QDateTime(monday, QTime(9, 0)),
+                                                                              "Bestand")})}})
+                       .repeated());
+        backend.setRefusing(false);
+        QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("rangeNext")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!failure->isVisible(), 15000);
+        QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("rangePrev")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(serverIds(shown->bookings()), QStringList{"S0"}, 15000);
+        QVERIFY(!failure->isVisible());
+    }
+
     void offlineBookingsArriveOnceWhateverTheUserDidMeanwhile()
     {
         using namespace std::chrono_literals;

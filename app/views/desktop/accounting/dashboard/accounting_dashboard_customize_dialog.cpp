@@ -23,7 +23,7 @@ AccountingDashboardCustomizeDialog::AccountingDashboardCustomizeDialog(Accountin
            QStringLiteral("Wähle aus, welche Widgets im Accounting-Dashboard angezeigt werden sollen.\n"
                           "Reihenfolge: per Drag & Drop im Dashboard."),
            QStringLiteral("Accounting dashboard preferences not saved"), accountingDashboardWidgetRegistry(),
-           &accountingDashboardGlyph, true, true, true, &accountingDashboardPictureOf},
+           &accountingDashboardPictureOf, true, true, true},
           prefs, log, std::move(storedSmall), std::move(storedLarge), parent)
 {
 }

@@ -396,28 +396,4 @@ QPixmap accountingDashboardPicture(const QString &icon, const QColor &color, int
     return lineIcon(icons.value(icon, LineIcon::circle), color, size).pixmap(size, size);
 }
 
-QString accountingDashboardGlyph(const QString &icon)
-{
-    static const QHash<QString, QString> glyphs = {
-        {QStringLiteral("trending_up"), QStringLiteral("\u2197")},
-        {QStringLiteral("trending_down"), QStringLiteral("\u2198")},
-        {QStringLiteral("show_chart"), QStringLiteral("\u223F")},
-        {QStringLiteral("wallet"), QStringLiteral("\u25A3")},
-        {QStringLiteral("receipt_long"), QStringLiteral("\u2630")},
-        {QStringLiteral("request_quote"), QStringLiteral("\u2637")},
-        {QStringLiteral("fact_check"), QStringLiteral("\u2611")},
-        {QStringLiteral("account_balance"), QStringLiteral("\u2302")},
-        {QStringLiteral("donut_large"), QStringLiteral("\u25D4")},
-        {QStringLiteral("receipt"), QStringLiteral("\u2637")},
-        {QStringLiteral("category"), QStringLiteral("\u25B2")},
-        {QStringLiteral("warning"), QStringLiteral("\u26A0")},
-        {QStringLiteral("bolt"), QStringLiteral("\u26A1")},
-        {QStringLiteral("description"), QStringLiteral("\u2263")},
-        {QStringLiteral("cart"), QStringLiteral("\u2299")},
-        {QStringLiteral("assessment"), QStringLiteral("\u2587")},
-        {QStringLiteral("waterfall"), QStringLiteral("\u2584")},
-    };
-    return glyphs.value(icon, QStringLiteral("\u25CF"));
-}
-
 } // namespace palvero

@@ -35,8 +35,6 @@ QWidget *buildTopAgingRows(const QList<Json> &rows, const char *nameKey, const c
                            std::function<void(const Json &row)> onTapRow, bool german, QWidget *parent);
 QWidget *buildCashAccounts(const QList<DashboardCashAccount> &accounts, bool german, QWidget *parent);
 
-/// The glyph drawn for an item's icon name.
-QString accountingDashboardGlyph(const QString &icon);
 /// The drawn icon of an item's icon name, `size` pixels square in `color`.
 QPixmap accountingDashboardPicture(const QString &icon, const QColor &color, int size = 18);
 

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/line_icon_button.h"
 #include "toolkit/mounted.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
@@ -97,7 +98,7 @@ DesktopAccountingDashboardContent::DesktopAccountingDashboardContent(EngineConte
     _refresh->setObjectName(QStringLiteral("dashboardRefresh"));
     _refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     _customize->setObjectName(QStringLiteral("dashboardCustomize"));
-    _customize->setText(QStringLiteral("\u2699"));
+    setLineIcon(_customize, LineIcon::settings);
     _kpiArea->setObjectName(QStringLiteral("dashboardKpis"));
     _panelArea->setObjectName(QStringLiteral("dashboardPanels"));
     _error->setObjectName(QStringLiteral("dashboardError"));

@@ -5,19 +5,19 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/date_picker_dialog.h"
-#include "toolkit/number_field.h"
 #include "toolkit/line_icon.h"
+#include "toolkit/line_icon_button.h"
 #include "toolkit/mnemonic_text.h"
 #include "toolkit/mounted.h"
+#include "toolkit/number_field.h"
 #include "toolkit/toast.h"
 #include "utils/fire_and_forget.h"
-#include "viewmodels/accounting/invoices/invoice_actions.h"
 #include "viewmodels/accounting/documents/document_editor_view_model.h"
+#include "viewmodels/accounting/invoices/invoice_actions.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/documents/document_lines_view.h"
 #include "views/desktop/accounting/invoices/editor_page_frame.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 #include "views/desktop/accounting/invoices/sales_picker_dialog.h"
@@ -70,7 +70,7 @@ DesktopDocumentEditor::DesktopDocumentEditor(EngineContext &context, QString tit
     _finalize = addEditorBarButton(bar, "documentFinalizeButton");
     _refresh = new QToolButton;
     _refresh->setObjectName(QStringLiteral("documentRefreshButton"));
-    _refresh->setText(invoice_glyphs::refresh);
+    setLineIcon(_refresh, LineIcon::refresh, LineIconTone::onSurface);
     bar.layout->addWidget(_refresh);
     root->addWidget(bar.bar);
 

@@ -17,7 +17,6 @@
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/documents/document_table_delegate.h"
 #include "views/desktop/accounting/documents/document_table_model.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 

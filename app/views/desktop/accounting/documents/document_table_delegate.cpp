@@ -4,7 +4,6 @@
 #include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 
 #include <QtGui/QHelpEvent>

@@ -19,7 +19,6 @@
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "views/desktop/accounting/customers/customer_create_dialog.h"
 #include "views/desktop/accounting/invoices/editor_page_frame.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_item_editor.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"

@@ -19,7 +19,6 @@
 #include "views/desktop/accounting/desktop_accounting_ui.h"
 #include "views/desktop/accounting/documents/desktop_document_editor.h"
 #include "views/desktop/accounting/invoices/desktop_invoice_editor.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_page_actions.h"
 #include "views/desktop/accounting/invoices/sales_editor_widgets.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"

@@ -1,8 +1,8 @@
 #include "views/desktop/accounting/invoices/editor_page_frame.h"
 
+#include "toolkit/line_icon_button.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -23,7 +23,7 @@ EditorPageBar editorPageBar(const QString &prefix)
     layout->setContentsMargins(12, 8, 12, 8);
     auto *back = new QToolButton;
     back->setObjectName(prefix + QStringLiteral("Back"));
-    back->setText(invoice_glyphs::back);
+    setLineIcon(back, LineIcon::arrowBack, LineIconTone::onSurface);
     layout->addWidget(back);
     auto *title = new QLabel;
     title->setObjectName(prefix + QStringLiteral("Title"));

@@ -2,7 +2,6 @@
 
 #include "viewmodels/accounting/invoices/invoice_editor_view_model.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/sales_line_fields.h"
 
 #include <QtWidgets/QComboBox>

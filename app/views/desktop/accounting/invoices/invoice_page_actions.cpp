@@ -4,7 +4,6 @@
 #include "toolkit/line_icon.h"
 #include "viewmodels/accounting/invoices/invoice_action_flows.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_preview_dialog.h"
 #include "views/desktop/accounting/invoices/menu_choice.h"
 

@@ -11,7 +11,6 @@
 #include "utils/session_log.h"
 #include "viewmodels/accounting/accounting_ui.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "api/accounting/accounting_request.h"
 #include "toolkit/next_signal.h"
 

@@ -10,7 +10,6 @@
 #include "viewmodels/accounting/invoices/invoice_list_view_model.h"
 #include "viewmodels/accounting/invoices/invoice_template_choice.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "views/desktop/accounting/invoices/invoice_icons.h"
 #include "views/desktop/accounting/invoices/invoice_status_chip.h"
 
 #include <QtGui/QPainter>

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "toolkit/clock.h"
+#include "toolkit/line_icon_button.h"
 #include "toolkit/mounted.h"
 #include "toolkit/row_actions.h"
 #include "toolkit/toggle_switch.h"
@@ -409,7 +410,7 @@ void DesktopPriceListsContent::rebuildTiles()
         layout->addLayout(texts, 1);
         auto *menuButton = new QToolButton;
         menuButton->setObjectName(QStringLiteral("priceListTileMenu_%1").arg(row));
-        menuButton->setText(QStringLiteral("⋮"));
+        setLineIcon(menuButton, LineIcon::moreVertical);
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
