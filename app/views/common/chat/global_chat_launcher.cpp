@@ -652,8 +652,9 @@ void GlobalChatLauncher::syncOverview()
         old->hide();
         old->deleteLater();
     }
-    scroll->setWidget(list);
+    // Named first: its rows, made as it is shown, join the tab chain from it.
     _overview = list;
+    scroll->setWidget(list);
     if (scrolledTo > 0) {
         list->layout()->activate();
         list->resize(scroll->viewport()->width(), std::max(list->sizeHint().height(), scroll->viewport()->height()));
