@@ -124,7 +124,9 @@ public:
     /// Disposes, then deletes the object once no operation of it is running any more.
     void deleteWhenIdle();
 
-    /// Member lists asked for at a sign-in besides the default company's.
+    /// Up to this many companies every member list is asked for at a sign-in; beyond it only
+    /// `kMemberListsAtSignIn` besides the default company's.
+    static constexpr int kMemberListsWhole = 50;
     static constexpr int kMemberListsAtSignIn = 8;
 
     /// The first company flagged default, else the first; none for an empty list.
