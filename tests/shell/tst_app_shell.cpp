@@ -104,6 +104,7 @@ private Q_SLOTS:
         QTest::newRow("owner of one") << 1 << false;
         QTest::newRow("four others") << 5 << false;
         QTest::newRow("beyond the limit") << 30 << true;
+        QTest::newRow("thousands") << 20000 << true;
     }
     void selectorListShowsEveryRowUpToItsLimit()
     {

@@ -132,7 +132,10 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readMore);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            settled();
+            deleteLater();
+        });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
             if (_streaming && _socket->bytesToWrite() < kStreamSlice)
                 writeSlice();
@@ -148,6 +151,7 @@ public:
     /// The server went away: the connection ends without an answer to what it holds.
     void cut()
     {
+        settled();
         _pending.reset();
         _socket->abort();
         deleteLater();
@@ -228,7 +232,10 @@ private:
     void start(RecordedRequest request)
     {
         _head = request.method == "HEAD";
+        _answeringPath = request.path();
         auto [reply, gate] = _backend->dispatch(std::move(request));
+        _answering = true;
+        _backend->answering(_answeringPath, true);
         _pending = std::move(reply);
         if (_pending->mode == FakeReply::Mode::Held && gate && !gate->released) {
             _gate = gate;
@@ -259,6 +266,7 @@ private:
             // a new connection. A head promising a body that never comes ends the exchange
             // instead: the client reports RemoteHostClosedError.
             _socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1024\r\n\r\n");
+            settled();
             _socket->disconnectFromHost();
             return;
         }
@@ -305,6 +313,7 @@ private:
 
     void finishReply()
     {
+        settled();
         if (_closeAfter) {
             _socket->disconnectFromHost();
             return;
@@ -312,6 +321,13 @@ private:
         // Later requests of this connection may already be buffered; serve them from a fresh
         // stack so that a release() from the test never runs into its next request.
         QTimer::singleShot(0, this, &HttpConnection::serveBuffered);
+    }
+
+    // The request under way has its answer (or never will): it leaves the count in flight.
+    void settled()
+    {
+        if (std::exchange(_answering, false) && _backend)
+            _backend->answering(_answeringPath, false);
     }
 
     static constexpr qsizetype kStreamSlice = 256 * 1024;
@@ -324,6 +340,8 @@ private:
     bool _head = false;
     bool _closeAfter = false;
     bool _streaming = false;
+    bool _answering = false;
+    QByteArray _answeringPath;
     QByteArray _streamBody;
     qsizetype _streamOffset = 0;
 };
@@ -530,8 +548,21 @@ QList<RecordedRequest> FakeBackend::takeRequests()
     return std::exchange(_requests, {});
 }
 
+void FakeBackend::answering(const QByteArray &path, bool started)
+{
+    const int step = started ? 1 : -1;
+    _inFlight += step;
+    _mostInFlight = std::max(_mostInFlight, _inFlight);
+    int &onPath = _inFlightByPath[path];
+    onPath += step;
+    int &most = _mostInFlightByPath[path];
+    most = std::max(most, onPath);
+}
+
 void FakeBackend::clear()
 {
+    _mostInFlight = _inFlight;
+    _mostInFlightByPath = _inFlightByPath;
     _requests.clear();
     _routes.clear();
     _defaultReply = notFoundReply();

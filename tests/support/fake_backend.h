@@ -3,6 +3,7 @@
 #include "mervane_shared/json.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -135,6 +136,14 @@ public:
 
     /// HTTP connections accepted so far, open or closed.
     int httpConnectionCount() const { return _httpConnections; }
+    /// Requests received and not yet answered in full (held, delayed or being sent).
+    int requestsInFlight() const { return _inFlight; }
+    /// The most requests that were in flight at one time since the start or the last clear();
+    /// with a path, of those to that path (without its query).
+    int mostRequestsInFlight(const QByteArray &path = {}) const
+    {
+        return path.isEmpty() ? _mostInFlight : _mostInFlightByPath.value(path);
+    }
 
     /// The HTTP server as if stopped (true) or started again (false) on the same port: while it
     /// refuses, the open connections are cut and a new one is refused (ConnectionRefusedError).
@@ -182,6 +191,7 @@ private:
 
     // Records the request and picks its answer.
     std::pair<FakeReply, std::shared_ptr<ReplyGate>> dispatch(RecordedRequest request);
+    void answering(const QByteArray &path, bool started);
     void acceptHttp();
     void acceptWs();
     QList<QWebSocket *> wsTargets(int client) const;
@@ -193,6 +203,10 @@ private:
     FakeReply _defaultReply;
     QList<RecordedRequest> _requests;
     int _httpConnections = 0;
+    int _inFlight = 0;
+    int _mostInFlight = 0;
+    QHash<QByteArray, int> _inFlightByPath;
+    QHash<QByteArray, int> _mostInFlightByPath;
     QList<WsClient> _wsClients;
     QList<std::pair<int, QString>> _wsText;
     QList<std::pair<int, QByteArray>> _wsBinary;

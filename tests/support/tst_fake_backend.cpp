@@ -279,9 +279,14 @@ private Q_SLOTS:
                          .status,
                      200);
             QVERIFY(!held.isReady());
+            // The held request counts as in flight; the quick one did while it was answered.
+            QCOMPARE(_backend->requestsInFlight(), 1);
+            QCOMPARE(_backend->mostRequestsInFlight(), 2);
+            QCOMPARE(_backend->mostRequestsInFlight("/api/held"), 1);
             handle.release();
         }
         const Answer answer = QCoro::waitFor(std::move(held));
+        QTRY_COMPARE(_backend->requestsInFlight(), 0);
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, QByteArray(R"({"ok":true})"));
         QVERIFY(!handle.isWaiting());

@@ -1,6 +1,8 @@
 // Screens against a backend that answers their loads with something unusable: a reply far too
 // large, one nested too deep, one cut short, one of the wrong type, an HTML error page and a
 // dropped connection. Each screen must stay responsive, stay small, and say that it failed.
+// And against lists of real size: the screen stays responsive and small and shows them, and a
+// list of many entries does not become as many requests at once.
 #include "tests/shell/shell_test_engine.h"
 #include "tests/support/fake_credential_store.h"
 
@@ -20,7 +22,11 @@
 #include "views/common/chat/global_chat_launcher.h"
 #include "views/desktop/accounting/dashboard/desktop_accounting_dashboard_content.h"
 #include "views/desktop/home/dashboard_scope.h"
+#include "services/desktop/keybindings_service.h"
 #include "views/desktop/login/desktop_login_scope.h"
+#include "views/desktop/settings/desktop_settings_scope.h"
+#include "views/desktop/shell/app_shell.h"
+#include "views/desktop/shell/company_selector.h"
 #include "views/desktop/timetracking/timetracking_scope.h"
 
 #include <QtCore/QElapsedTimer>
@@ -28,7 +34,10 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include <sys/resource.h>
@@ -60,6 +69,10 @@ constexpr qint64 kMaxFrameMs = 100;
 // stalled on memory or disk (a loaded machine evicts the program's pages and reads them back).
 constexpr qint64 kMaxStallMs = 2000;
 constexpr qint64 kMaxGrowthMiB = 200;
+// What taking in and showing a large list may add to the process.
+constexpr qint64 kMaxLargeListGrowthMiB = 300;
+// Requests one screen has under way at one time.
+constexpr int kMaxRequestsInFlight = 4;
 
 // About 10 MB of plausible lists: each screen's list key holds a quarter of it.
 const QByteArray &tenMegabyteArray()
@@ -237,11 +250,59 @@ void drawNow(QWidget &window)
 }
 
 enum class Screen { signIn, homeMembers, timetracker, messenger, accountingDashboard };
+enum class LargeList { conversations, companies, paymentAccounts, shellCompanies, entries };
+
+/// A JSON list under `key` of `count` rows made by `row(i)`.
+QByteArray listBody(const char *key, int count, const std::function<QByteArray(int)> &row)
+{
+    QByteArray body = QByteArray("{\"") + key + "\":[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += row(i);
+    }
+    return body + "]}";
+}
+
+QByteArray numbered(int i)
+{
+    return QByteArray::number(i).rightJustified(6, '0');
+}
+
+// About 4 MB: 22,000 group conversations.
+QByteArray conversationsBody()
+{
+    return listBody("conversations", 22000, [](int i) {
+        return R"({"id":"g-)" + numbered(i) + R"(","type":"group","title":"Projektgruppe )" + numbered(i)
+               + R"( Werkstatt Nord","updated_at":"2026-03-02T08:)" + QByteArray::number(10 + i % 50)
+               + R"(:00.000Z","unread_count":0,"created_by":"u2","company_id":"c1","participants":["u1","u2"]})";
+    });
+}
+
+// About 3.9 MB: 20,000 companies, the last one the default.
+QByteArray companiesBody()
+{
+    return listBody("companies", 20000, [](int i) {
+        return R"({"company_id":"c-)" + numbered(i) + R"(","company_name":"Firma )" + numbered(i)
+               + R"( Nordlicht Logistik und Spedition GmbH & Co. KG","is_default":)" + (i == 19999 ? "true" : "false")
+               + R"(,"company_role":"user","street":"Hafenstraße 12","city":"Bremen"})";
+    });
+}
+
+QList<Company> manyCompanies(int count)
+{
+    QList<Company> companies;
+    for (int i = 0; i < count; ++i)
+        companies.append(company(QStringLiteral("c-%1").arg(i), QStringLiteral("Firma %1 Nordlicht Logistik").arg(i),
+                                 i == 0, CompanyRole::owner));
+    return companies;
+}
 
 } // namespace
 } // namespace tst_hostile_replies
 
 Q_DECLARE_METATYPE(tst_hostile_replies::Screen)
+Q_DECLARE_METATYPE(tst_hostile_replies::LargeList)
 
 namespace tst_hostile_replies {
 namespace {
@@ -526,6 +587,188 @@ private Q_SLOTS:
                 QCOMPARE(value->text(), QStringLiteral("—"));
         }
         // The panel goes before the view models it shows.
+        delete launcher;
+        messenger.reset();
+    }
+
+    void largeListKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<LargeList>("list");
+        QTest::addColumn<qint64>("frameBudgetMs");
+        // Taking in 22,000 conversations still costs one frame of up to about 120 ms on a loaded
+        // machine; its bound keeps the freeze it replaced from coming back.
+        QTest::newRow("messenger: 22,000 conversations") << LargeList::conversations << 3 * kMaxFrameMs;
+        QTest::newRow("sign-in: 3.9 MB company list") << LargeList::companies << kMaxFrameMs;
+        QTest::newRow("accounting dashboard: 500 payment accounts") << LargeList::paymentAccounts << kMaxFrameMs;
+        QTest::newRow("settings: 20,000 companies in the shell") << LargeList::shellCompanies << kMaxFrameMs;
+        QTest::newRow("timetracker: 20,000 entries") << LargeList::entries << kMaxFrameMs;
+    }
+    void largeListKeepsTheWindowAnswering()
+    {
+        QFETCH(LargeList, list);
+        QFETCH(qint64, frameBudgetMs);
+        Stand stand;
+        FakeBackend &backend = stand.engine.backend;
+        // A real answer of this size is within what the client takes.
+        stand.engine.context->api().setReplyLimits({Api::kMaxReplyBytes, Api::kMaxFileBytes});
+        std::unique_ptr<Messenger> messenger;
+        QPointer<QWidget> launcher;
+        std::unique_ptr<Watch> watch;
+        ReplyHandle large;
+        // Whether the screen shows the list (or what it made of it).
+        std::function<bool()> shown;
+        QByteArray fannedOut; // the path of the per-entry requests, if any
+
+        switch (list) {
+        case LargeList::conversations: {
+            stand.signInDirectly();
+            large = backend.on("GET", "/api/messenger/conversations/list",
+                               replyRaw(200, conversationsBody(), {{"Content-Type", "application/json"}}).held().repeated());
+            messenger = std::make_unique<Messenger>(stand);
+            launcher = new GlobalChatLauncher(*stand.engine.context, *messenger->model, messenger->state,
+                                              messenger->messenger);
+            stand.show(launcher);
+            QTRY_VERIFY(!messenger->model->isPresenceLoading());
+            QTest::mouseClick(child<QToolButton>(launcher, "chatLauncherButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(large.isWaiting(), 20000);
+            drawNow(stand.window);
+            watch = std::make_unique<Watch>();
+            large.release();
+            shown = [&launcher] { return launcher->findChild<QPushButton *>(QStringLiteral("chatGroupRow")) != nullptr; };
+            break;
+        }
+        case LargeList::companies:
+            backend.on("GET", "/api/company/list",
+                       replyRaw(200, companiesBody(), {{"Content-Type", "application/json"}}));
+            backend.on("GET", "/api/company/users",
+                       reply(200, Json{{"users", Json::array({{{"id", "u1"}, {"firstname", "Miriam"}},
+                                                              {{"id", "u2"}, {"firstname", "Jonas"}}})}})
+                           .repeated());
+            stand.fillTheLoginPage();
+            watch = std::make_unique<Watch>();
+            stand.pressLogin();
+            fannedOut = "/api/company/users";
+            shown = [&stand] {
+                const auto &companies = stand.engine.context->session().companies();
+                return stand.engine.context->session().user() && companies && companies->size() == 20000;
+            };
+            break;
+        case LargeList::paymentAccounts: {
+            stand.signInDirectly();
+            backend.on("GET", "/api/accounting/payment-accounts/list",
+                       replyRaw(200, listBody("payment_accounts", 500, [](int i) {
+                                    return R"({"id":"pa-)" + numbered(i) + R"(","name":"Konto )" + numbered(i)
+                                           + R"(","currency":"EUR","is_default":false,"is_active":true})";
+                                }), {{"Content-Type", "application/json"}}));
+            // Answered a little later, so that the requests under way overlap as they would.
+            backend.on("GET", "/api/accounting/bank-transactions/list",
+                       reply(200, Json{{"bank_transactions",
+                                        Json::array({{{"id", "t1"}, {"booking_date", "2026-03-02"}, {"running_balance", 12.5}}})}})
+                           .withDelay(2)
+                           .repeated());
+            auto *page = new DesktopAccountingDashboardContent(*stand.engine.context, {}, nullptr, 30ms);
+            watch = std::make_unique<Watch>();
+            stand.show(page);
+            fannedOut = "/api/accounting/bank-transactions/list";
+            shown = [page] {
+                const auto *panel = page->findChild<QScrollArea *>(QStringLiteral("cashAccounts"));
+                return !page->model().loading() && page->model().cashAccounts().size() == 500 && panel
+                       && panel->findChild<QWidget *>(QStringLiteral("panelRow"));
+            };
+            break;
+        }
+        case LargeList::shellCompanies: {
+            const QList<Company> companies = manyCompanies(20000);
+            SessionState &session = stand.engine.context->session();
+            session.setCompanies(companies);
+            session.setSelectedCompany(companies.first());
+            session.setUser(person(QStringLiteral("u1"), QStringLiteral("Miriam"), QStringLiteral("Hoffmann"),
+                                   QStringLiteral("miriam@example.com")));
+            KeybindingsService &keybindings = stand.engine.context->engineObject<KeybindingsService>(
+                [&stand] { return new KeybindingsService(*stand.engine.context); });
+            watch = std::make_unique<Watch>();
+            stand.show(AppShell::aroundRouterPage(*stand.engine.context,
+                                                  new DesktopSettingsScope(*stand.engine.context, keybindings, {})));
+            auto *selector = stand.window.findChild<CompanySelector *>();
+            QVERIFY(selector);
+            // Another company chosen meanwhile: the shell follows at once.
+            session.setSelectedCompany(companies.at(1));
+            shown = [selector] { return selector->title().startsWith(QStringLiteral("Firma 1 ")); };
+            break;
+        }
+        case LargeList::entries: {
+            stand.signInDirectly();
+            large = backend.on("GET", "/api/timetracking/list",
+                               replyRaw(200, listBody("entries", 20000, [](int i) {
+                                            const QByteArray hour = QByteArray::number(6 + i % 12).rightJustified(2, '0');
+                                            return R"({"id":"e-)" + numbered(i) + R"(","user_id":"u1","company_id":"c1","start":"2026-03-0)"
+                                                   + QByteArray::number(2 + i % 5) + "T" + hour + R"(:00:00Z","end":"2026-03-0)"
+                                                   + QByteArray::number(2 + i % 5) + "T" + hour + R"(:30:00Z","note":"Zeile"})";
+                                        }), {{"Content-Type", "application/json"}}).held().repeated());
+            stand.show(new TimetrackingScope(*stand.engine.context, TimetrackingScope::ScreenInputs{}));
+            QTRY_VERIFY_WITH_TIMEOUT(large.isWaiting(), 20000);
+            drawNow(stand.window);
+            watch = std::make_unique<Watch>();
+            large.release();
+            shown = [&large, &backend] { return large.matchCount() > 0 && backend.requestsInFlight() == 0; };
+            break;
+        }
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+        // Taken in and laid out: the window still answers a key at once.
+        drawNow(stand.window);
+        QCoreApplication::processEvents();
+        if (list == LargeList::paymentAccounts) {
+            // A panel's worth of lines exists, not one per account.
+            const auto *panel = stand.window.findChild<QScrollArea *>(QStringLiteral("cashAccounts"));
+            const qsizetype built = panel->findChildren<QWidget *>(QStringLiteral("panelRow")).size();
+            QVERIFY2(built < 100, qPrintable(QString::number(built)));
+        }
+        if (list == LargeList::conversations) {
+            auto *sections = child<QScrollArea>(launcher, "chatLauncherSections");
+            const int built = int(launcher->findChildren<QPushButton *>(QStringLiteral("chatGroupRow")).size());
+            QVERIFY2(built < 100, qPrintable(QString::number(built)));
+            // The keyboard reaches the end of the list, and the last conversation is there (the
+            // list may still be rebuilt for a late unread count: End again then, as a user would).
+            QScrollBar *bar = sections->verticalScrollBar();
+            bar->setFocus();
+            const auto lastShown = [&launcher] {
+                const QList<QPushButton *> rows = launcher->findChildren<QPushButton *>(QStringLiteral("chatGroupRow"));
+                return std::any_of(rows.cbegin(), rows.cend(), [](const QPushButton *row) {
+                    return row->isVisible() && row->property("conversationId").toString() == u"g-021950";
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT((QTest::keyClick(bar, Qt::Key_End), lastShown()), 20000);
+        }
+        watch->stop();
+
+        qInfo("longest frame %lld ms, most requests in flight %d (%d of the fan-out), growth %lld MiB, peak resident "
+              "%lld MiB",
+              watch->longestFrameMs(), backend.mostRequestsInFlight(), backend.mostRequestsInFlight(fannedOut),
+              watch->growthMiB(), statusKiB("VmHWM:") / 1024);
+        QVERIFY2(watch->longestFrameMs() <= frameBudgetMs, qPrintable(QStringLiteral("%1 ms").arg(watch->longestFrameMs())));
+        QVERIFY2(watch->longestStallMs() <= kMaxStallMs, qPrintable(watch->stallReport()));
+        if (!fannedOut.isEmpty()) {
+            const int most = backend.mostRequestsInFlight(fannedOut);
+            QVERIFY2(most <= (list == LargeList::companies ? 1 : kMaxRequestsInFlight), qPrintable(QString::number(most)));
+        }
+        QVERIFY2(watch->growthMiB() < kMaxLargeListGrowthMiB, qPrintable(QStringLiteral("%1 MiB").arg(watch->growthMiB())));
+        if (!fannedOut.isEmpty()) {
+            int fanned = 0;
+            for (const RecordedRequest &request : backend.requests())
+                fanned += request.path() == fannedOut ? 1 : 0;
+            if (list == LargeList::companies) {
+                // The first few companies' members and the default company's, one after the other.
+                QCOMPARE(fanned, LoginViewModel::kMemberListsAtSignIn + 1);
+                const QList<RecordedRequest> requests = backend.requests();
+                QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const RecordedRequest &request) {
+                    return request.target == "/api/company/users?company_id=c-019999";
+                }));
+            } else {
+                QCOMPARE(fanned, 500); // every account's last transaction, a few at a time
+            }
+        }
         delete launcher;
         messenger.reset();
     }

@@ -6,7 +6,9 @@
 #include "mervane_shared/models/json_readers.h"
 #include "utils/query_encoder.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
@@ -14,6 +16,9 @@
 namespace palvero {
 
 namespace {
+
+// Conversations copied out of a reply on the event loop's thread; more are copied on a worker.
+constexpr std::size_t kConversationsCopiedAtOnce = 500;
 
 using mervane_shared::field;
 using mervane_shared::textForm;
@@ -85,7 +90,7 @@ QCoro::Task<std::optional<QList<Json>>> MessengerApi::loadConversations(QString 
 {
     const QString path = QueryEncoder::withQuery(QStringLiteral("messenger/conversations/list"),
                                                  {{QStringLiteral("company_id"), companyId}});
-    const auto reply = co_await _api->get(path);
+    auto reply = co_await _api->get(path);
     if (!reply || reply->statusCode != 200)
         co_return std::nullopt;
     const Json &body = reply->decodedJson();
@@ -94,7 +99,13 @@ QCoro::Task<std::optional<QList<Json>>> MessengerApi::loadConversations(QString 
     const Json &list = field(body, "conversations");
     if (!mervane_shared::isNone(list) && !list.is_array())
         co_return std::nullopt;
-    co_return messengerObjectsUnder(body, "conversations");
+    if (list.size() <= kConversationsCopiedAtOnce)
+        co_return messengerObjectsUnder(body, "conversations");
+    // Thousands of conversations are copied out, and the decoded body let go, beside the event
+    // loop: the worker holds the only reference to the reply.
+    auto copying = QtConcurrent::run([kept = std::move(*reply)] { return messengerObjectsUnder(kept.json(), "conversations"); });
+    reply.reset();
+    co_return co_await copying;
 }
 
 QCoro::Task<QList<Json>> MessengerApi::listMessages(QString companyId, QString conversationId,

@@ -4,6 +4,11 @@
 #include "mervane_shared/models/json_readers.h"
 #include "services/timetracking/timetracking_failure.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
 namespace palvero {
 
 using mervane_shared::ReadError;
@@ -85,12 +90,12 @@ QCoro::Task<QList<TimetrackingEntryDto>> TimetrackingEntriesService::list(QStrin
     if (!reply)
         throw TimetrackingApiException(std::nullopt, QStringLiteral("keine Antwort"));
     const bool blank = reply->body.trimmed().isEmpty();
-    Json answer = blank ? Json::object() : reply->json();
+    static const Json emptyObject = Json::object();
+    const Json &decoded = blank ? emptyObject : reply->json();
     // A list answered with anything but an object would show as a day without bookings.
-    if (!answer.is_object() && reply->statusCode == 200)
+    if (!decoded.is_object() && reply->statusCode == 200)
         throw ReadError("timetracking/list: the answer is not a JSON object");
-    if (!answer.is_object())
-        answer = Json::object();
+    const Json &answer = decoded.is_object() ? decoded : emptyObject;
     if (reply->statusCode != 200) {
         const Json &detail = mervane_shared::field(answer, "detail");
         throw TimetrackingApiException(
@@ -98,16 +103,32 @@ QCoro::Task<QList<TimetrackingEntryDto>> TimetrackingEntriesService::list(QStrin
             mervane_shared::readText(mervane_shared::field(answer, "error")).value_or(QStringLiteral("Timetracking-Serverfehler")),
             mervane_shared::isNone(detail) ? std::nullopt : std::optional(mervane_shared::textForm(detail)), reply->body);
     }
-    QList<TimetrackingEntryDto> entries;
-    const QDateTime readAt = now();
     const Json &items = mervane_shared::field(answer, "entries");
     if (!mervane_shared::isNone(items) && !items.is_array())
         throw ReadError("timetracking/list: \"entries\" is not a list");
-    if (items.is_array())
-        for (const Json &item : items)
-            if (item.is_object())
-                entries.append(TimetrackingEntryDto::fromJson(item, companyId, userId, readAt));
-    co_return entries;
+    if (!items.is_array())
+        co_return QList<TimetrackingEntryDto>{};
+    // Read beside the event loop: a week of a large team holds thousands of entries. The reply
+    // keeps the decoded body alive until the reading is done.
+    struct Read {
+        QList<TimetrackingEntryDto> entries;
+        std::exception_ptr failure;
+    };
+    auto reading = QtConcurrent::run([kept = *reply, &items, companyId, userId, readAt = now()] {
+        Read read;
+        try {
+            for (const Json &item : items)
+                if (item.is_object())
+                    read.entries.append(TimetrackingEntryDto::fromJson(item, companyId, userId, readAt));
+        } catch (...) { // handed back to the caller on its own thread
+            read.failure = std::current_exception();
+        }
+        return read;
+    });
+    Read read = co_await reading;
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    co_return std::move(read.entries);
 }
 
 } // namespace palvero

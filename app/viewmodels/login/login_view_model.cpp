@@ -505,18 +505,27 @@ QCoro::Task<LoginViewModel::LoadedCompanies> LoginViewModel::_loadCompaniesAndMe
     if (!isFilled(user.id))
         co_return loaded;
     bool answering = true;
+    // A long company list is not one member request per company: past a number no person works
+    // for, the first few companies in list order and the default one are asked, one after the
+    // other; the rest stay unknown.
+    const std::optional<Company> chosen = defaultCompany(loaded.companies);
+    const std::optional<QString> chosenId = chosen ? chosen->companyId : std::nullopt;
+    int asked = 0;
     for (Company &company : loaded.companies) {
         if (!isFilled(company.companyId))
             continue;
+        const bool wanted = loaded.companies.size() <= kMemberListsWhole || asked < kMemberListsAtSignIn ||
+                            company.companyId == chosenId;
         // After one member list failed, the others are not asked for: a backend that fails them
         // must not be sent one request per company of a long list.
-        if (answering) {
+        if (answering && wanted) {
+            ++asked;
             auto members = loadMembersInto(_services.companies, _requestLimit, company);
             answering = co_await members;
             if (!self)
                 co_return loaded;
         }
-        if (!answering && !company.member)
+        if ((!answering || !wanted) && !company.member)
             loaded.membersUnavailable.append(*company.companyId);
     }
     co_return loaded;

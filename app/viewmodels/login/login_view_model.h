@@ -124,6 +124,11 @@ public:
     /// Disposes, then deletes the object once no operation of it is running any more.
     void deleteWhenIdle();
 
+    /// Up to this many companies every member list is asked for at a sign-in; beyond it only
+    /// `kMemberListsAtSignIn` besides the default company's.
+    static constexpr int kMemberListsWhole = 50;
+    static constexpr int kMemberListsAtSignIn = 8;
+
     /// The first company flagged default, else the first; none for an empty list.
     static std::optional<mervane_shared::Company> defaultCompany(const QList<mervane_shared::Company> &companies);
     /// The reply's "error" text, when the reply is JSON (or untyped) and carries one.

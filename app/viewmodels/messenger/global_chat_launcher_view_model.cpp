@@ -9,6 +9,7 @@
 #include "toolkit/mounted.h"
 #include "utils/fire_and_forget.h"
 
+#include <QCoro/QCoroTimer>
 #include <QtCore/QMetaObject>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 namespace palvero {
 
 namespace {
+
+// Conversations of a company handled in the turn that received them; a longer list waits a turn.
+constexpr qsizetype kConversationsTakenAtOnce = 500;
 
 using mervane_shared::Company;
 using mervane_shared::User;
@@ -278,6 +282,9 @@ QCoro::Task<> GlobalChatLauncherViewModel::refreshConversations(std::optional<QS
             }
             throw;
         }
+        // A long list is taken in on a turn of its own, not in the one that received it.
+        if (loaded && loaded->size() > kConversationsTakenAtOnce)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!mounted || _disposed || _sessionEpoch != epoch)
             co_return;
         // A newer load of the company has been started meanwhile: its reply decides.
@@ -289,12 +296,13 @@ QCoro::Task<> GlobalChatLauncherViewModel::refreshConversations(std::optional<QS
             continue;
         }
         _conversationsFailed.remove(company);
-        const QList<Json> &conversations = *loaded;
+        QList<Json> &conversations = *loaded;
         if (_messengerState)
             _messengerState->updateUnreadCountsFromConversations(company, conversations);
         QHash<QString, Json> direct;
         QList<Json> groups;
-        for (const Json &conversation : conversations) {
+        // Moved, not copied: a list of thousands is taken over, not duplicated.
+        for (Json &conversation : conversations) {
             const QString type = textForm(field(conversation, "type")).trimmed();
             const QString id = textForm(field(conversation, "id")).trimmed();
             if (type.isEmpty() || id.isEmpty())
@@ -302,9 +310,9 @@ QCoro::Task<> GlobalChatLauncherViewModel::refreshConversations(std::optional<QS
             if (type == QLatin1String("dm")) {
                 const QString other = textForm(field(conversation, "other_user_id")).trimmed();
                 if (!other.isEmpty())
-                    direct.insert(other, conversation);
+                    direct.insert(other, std::move(conversation));
             } else if (type == QLatin1String("group")) {
-                groups.append(conversation);
+                groups.append(std::move(conversation));
             }
         }
         _dmConversationsByCompany.insert(company, direct);

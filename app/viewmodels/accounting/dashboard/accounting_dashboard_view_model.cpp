@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -136,6 +137,24 @@ QCoro::Task<std::optional<AccountingBankTransaction>> fetchLastTransaction(Dashb
     co_return std::nullopt;
 }
 
+constexpr qsizetype kLastTransactionLookupsAtOnce = 4;
+
+struct CashAccountLookups {
+    QList<DashboardCashAccount> accounts;
+    qsizetype next = 0;
+};
+
+// Takes the next account without a lookup until none is left.
+QCoro::Task<> lookUpLastTransactions(DashboardClient api, QString companyId, std::shared_ptr<CashAccountLookups> shared)
+{
+    while (shared->next < shared->accounts.size()) {
+        const qsizetype index = shared->next++;
+        auto lookup = fetchLastTransaction(api, companyId, shared->accounts[index].account.id->trimmed());
+        std::optional<AccountingBankTransaction> last = co_await lookup;
+        shared->accounts[index].lastTransaction = std::move(last);
+    }
+}
+
 QCoro::Task<QList<DashboardCashAccount>> fetchCashAccounts(DashboardClient api, QString companyId)
 {
     const QString name = QStringLiteral("payment-accounts/list");
@@ -150,13 +169,17 @@ QCoro::Task<QList<DashboardCashAccount>> fetchCashAccounts(DashboardClient api, 
         if (account && !account->id.value_or(QString()).trimmed().isEmpty())
             accounts.append({std::move(*account), std::nullopt});
     }
-    // Every account's last transaction at the same time.
-    std::vector<QCoro::Task<std::optional<AccountingBankTransaction>>> lookups;
-    lookups.reserve(std::size_t(accounts.size()));
-    for (const DashboardCashAccount &snapshot : std::as_const(accounts))
-        lookups.push_back(fetchLastTransaction(api, companyId, snapshot.account.id->trimmed()));
-    for (std::size_t i = 0; i < lookups.size(); ++i)
-        accounts[qsizetype(i)].lastTransaction = co_await lookups[i];
+    // Every account's last transaction, a few at a time: a long account list must not become as
+    // many requests at once.
+    auto shared = std::make_shared<CashAccountLookups>();
+    shared->accounts = std::move(accounts);
+    std::vector<QCoro::Task<>> lookups;
+    const qsizetype workers = std::min<qsizetype>(kLastTransactionLookupsAtOnce, shared->accounts.size());
+    for (qsizetype i = 0; i < workers; ++i)
+        lookups.push_back(lookUpLastTransactions(api, companyId, shared));
+    for (QCoro::Task<> &lookup : lookups)
+        co_await lookup;
+    accounts = std::move(shared->accounts);
     sortDashboardCashAccounts(accounts);
     co_return accounts;
 }

@@ -7,7 +7,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
+
 #include <algorithm>
+#include <vector>
 
 namespace palvero::chat {
 
@@ -63,52 +65,100 @@ QList<LauncherEntry> launcherSectionEntries(const QList<mervane_shared::User> &m
                                             const std::function<std::optional<QDateTime>(const QString &userId)> &dmLastAt,
                                             const std::function<PresenceState(const mervane_shared::User &)> &presence)
 {
-    QList<LauncherEntry> entries;
-    QHash<QString, int> ranks;
+    // The sort keys are made once per entry: thousands of entries compared with texts lowered
+    // and times converted at each comparison cost more than a frame.
+    struct Keyed {
+        LauncherEntry entry;
+        std::optional<qint64> lastAt;
+        int rank = 0;
+        QString lastName;
+        QString firstName;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(members.size() + groups.size()));
     const QString self = myUserId.trimmed();
     for (const mervane_shared::User &member : members) {
         const QString id = trimmed(member.id);
         if (id.isEmpty() || id == self)
             continue;
-        LauncherEntry entry;
-        entry.user = member;
-        entry.lastAt = dmLastAt ? dmLastAt(id) : std::nullopt;
-        ranks.insert(id, presenceRank(presence ? presence(member) : PresenceState::unknown));
-        entries.append(entry);
+        Keyed item;
+        item.entry.user = member;
+        item.entry.lastAt = dmLastAt ? dmLastAt(id) : std::nullopt;
+        if (item.entry.lastAt)
+            item.lastAt = item.entry.lastAt->toMSecsSinceEpoch();
+        item.rank = presenceRank(presence ? presence(member) : PresenceState::unknown);
+        item.lastName = trimmed(member.lastname).toLower();
+        item.firstName = trimmed(member.firstname).toLower();
+        item.name = sortName(item.entry);
+        keyed.push_back(std::move(item));
     }
     for (const Json &group : groups) {
         const QString id = mervane_shared::textForm(mervane_shared::field(group, "id")).trimmed();
         if (id.isEmpty())
             continue;
-        LauncherEntry entry;
-        entry.isGroup = true;
-        entry.conversationId = id;
-        entry.title = mervane_shared::textForm(mervane_shared::field(group, "title"));
+        Keyed item;
+        item.entry.isGroup = true;
+        item.entry.conversationId = id;
+        item.entry.title = mervane_shared::textForm(mervane_shared::field(group, "title"));
         const QString updated = mervane_shared::textForm(mervane_shared::field(group, "updated_at")).trimmed();
-        const QDateTime parsed = QDateTime::fromString(updated, Qt::ISODateWithMs);
-        if (parsed.isValid())
-            entry.lastAt = parsed;
-        entries.append(entry);
+        const QDateTime parsed = launcherTimestamp(updated);
+        if (parsed.isValid()) {
+            item.entry.lastAt = parsed;
+            item.lastAt = parsed.toMSecsSinceEpoch();
+        }
+        item.name = sortName(item.entry);
+        keyed.push_back(std::move(item));
     }
-    std::stable_sort(entries.begin(), entries.end(), [&ranks](const LauncherEntry &a, const LauncherEntry &b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.lastAt && b.lastAt && *a.lastAt != *b.lastAt)
             return *a.lastAt > *b.lastAt;
         if (a.lastAt.has_value() != b.lastAt.has_value())
             return a.lastAt.has_value();
-        if (!a.isGroup && !b.isGroup) {
-            const int rankA = ranks.value(trimmed(a.user.id));
-            const int rankB = ranks.value(trimmed(b.user.id));
-            if (rankA != rankB)
-                return rankA < rankB;
-            const QString lastA = trimmed(a.user.lastname).toLower();
-            const QString lastB = trimmed(b.user.lastname).toLower();
-            if (lastA != lastB)
-                return lastA < lastB;
-            return trimmed(a.user.firstname).toLower() < trimmed(b.user.firstname).toLower();
+        if (!a.entry.isGroup && !b.entry.isGroup) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if (a.lastName != b.lastName)
+                return a.lastName < b.lastName;
+            return a.firstName < b.firstName;
         }
-        return sortName(a) < sortName(b);
+        return a.name < b.name;
     });
+    QList<LauncherEntry> entries;
+    entries.reserve(qsizetype(keyed.size()));
+    for (Keyed &item : keyed)
+        entries.append(std::move(item.entry));
     return entries;
+}
+
+QDateTime launcherTimestamp(const QString &text)
+{
+    // The backend's own form, "2026-03-02T08:10:00.000Z", read directly: the general parser
+    // costs several microseconds a time, and a list holds thousands.
+    const auto digits = [&text](qsizetype from, qsizetype count, int &value) {
+        value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return true;
+    };
+    const qsizetype size = text.size();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    const bool plain = (size == 20 || size == 24) && text.at(size - 1) == u'Z' && text.at(4) == u'-'
+                       && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':' && text.at(16) == u':'
+                       && digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day) && digits(11, 2, hour)
+                       && digits(14, 2, minute) && digits(17, 2, second)
+                       && (size == 20 || (text.at(19) == u'.' && digits(20, 3, millis)));
+    if (plain) {
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second, millis);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
 QString unreadPillText(int count)

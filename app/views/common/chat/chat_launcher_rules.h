@@ -38,6 +38,10 @@ QList<LauncherEntry> launcherSectionEntries(const QList<mervane_shared::User> &m
                                             const std::function<std::optional<QDateTime>(const QString &userId)> &dmLastAt,
                                             const std::function<PresenceState(const mervane_shared::User &)> &presence);
 
+/// A conversation's time as the backend writes it (ISO 8601, with or without milliseconds);
+/// invalid when it is none.
+QDateTime launcherTimestamp(const QString &text);
+
 /// "" for nothing unread, the count up to 99, "99+" from 100.
 QString unreadPillText(int count);
 QString userInitials(const mervane_shared::User &user);

@@ -11,6 +11,7 @@
 #include "toolkit/collapsible_section.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/lazy_row_list.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
@@ -33,11 +34,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <QtCore/QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace palvero {
 
@@ -54,6 +58,9 @@ constexpr int kBodyEmpty = 3;
 constexpr int kButtonIconSize = 26;
 constexpr int kHeaderIconSize = 22;
 constexpr int kRowIconSize = 18;
+constexpr int kEntryRowHeight = 52;
+// Entries of a company sorted in the sync itself; more are sorted on a worker thread.
+constexpr qsizetype kEntriesSortedAtOnce = 2000;
 
 } // namespace
 
@@ -269,7 +276,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     connect(&_state, &ChangeNotifier::changed, this, &GlobalChatLauncher::requestSync);
     connect(&_context.session(), &ChangeNotifier::changed, this, &GlobalChatLauncher::requestSync);
     connect(&_context.theme(), &ChangeNotifier::changed, this, [this] {
-        _overviewKey.clear();
+        _overviewKey.reset();
         requestSync();
     });
     sync();
@@ -499,7 +506,7 @@ void GlobalChatLauncher::syncOverview()
         QList<chat::LauncherEntry> entries;
     };
     QList<Section> sections;
-    QString key;
+    size_t key = 0;
     for (const Company &company : chat::orderedLauncherCompanies(companies, selected)) {
         Section section;
         section.company = company;
@@ -509,38 +516,78 @@ void GlobalChatLauncher::syncOverview()
             if (!launcherTrimmedId(member.id).isEmpty() && launcherTrimmedId(member.id) != myId)
                 ++section.memberCount;
         const QHash<QString, Json> dms = _model.dmConversationsByCompany().value(section.id);
-        section.entries = chat::launcherSectionEntries(
-            members, myId, _model.groupConversationsForCompany(section.id),
-            [&dms](const QString &userId) -> std::optional<QDateTime> {
-                const auto it = dms.constFind(userId);
-                if (it == dms.cend())
-                    return std::nullopt;
-                const QDateTime parsed = QDateTime::fromString(
-                    mervane_shared::textForm(mervane_shared::field(*it, "updated_at")).trimmed(), Qt::ISODateWithMs);
-                return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
-            },
-            [this, &section](const User &member) { return _model.presenceFor(member, section.id); });
-        if (section.entries.isEmpty())
-            continue;
-        key += section.id + QLatin1Char('/') + section.company.companyName.value_or(QString()) + QLatin1Char('[');
-        for (const chat::LauncherEntry &entry : std::as_const(section.entries)) {
-            if (entry.isGroup) {
-                key += QStringLiteral("g:%1:%2:%3;").arg(entry.conversationId, entry.title)
-                           .arg(_state.unreadCountForConversation(section.id, entry.conversationId));
+        const QList<Json> groups = _model.groupConversationsForCompany(section.id);
+        QList<int> presence;
+        presence.reserve(members.size());
+        for (const User &member : members)
+            presence.append(int(_model.presenceFor(member, section.id)));
+        // The entries follow the lists they are made of: thousands of conversations are sorted
+        // once per load, not at every change of an unread count.
+        EntryCache &cached = _entryCache[section.id];
+        if (!cached.valid || !cached.members.isSharedWith(members) || !cached.groups.isSharedWith(groups)
+            || !cached.dms.isSharedWith(dms) || cached.presence != presence) {
+            cached.valid = true;
+            cached.members = members;
+            cached.groups = groups;
+            cached.dms = dms;
+            cached.presence = presence;
+            QHash<QString, PresenceState> presenceById;
+            for (qsizetype i = 0; i < members.size(); ++i)
+                presenceById.insert(launcherTrimmedId(members[i].id), PresenceState(presence[i]));
+            const auto compute = [members, myId, groups, dms, presenceById] {
+                return chat::launcherSectionEntries(
+                    members, myId, groups,
+                    [&dms](const QString &userId) -> std::optional<QDateTime> {
+                        const auto it = dms.constFind(userId);
+                        if (it == dms.cend())
+                            return std::nullopt;
+                        const QDateTime parsed = chat::launcherTimestamp(
+                            mervane_shared::textForm(mervane_shared::field(*it, "updated_at")).trimmed());
+                        return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+                    },
+                    [&presenceById](const User &member) {
+                        return presenceById.value(launcherTrimmedId(member.id), PresenceState::unknown);
+                    });
+            };
+            const quint64 generation = ++cached.generation;
+            if (members.size() + groups.size() + dms.size() <= kEntriesSortedAtOnce) {
+                cached.entries = compute();
             } else {
-                const QString id = launcherTrimmedId(entry.user.id);
-                key += QStringLiteral("u:%1:%2:%3:%4:%5;")
-                           .arg(id, GlobalChatLauncherViewModel::displayName(entry.user))
-                           .arg(int(_model.presenceFor(entry.user, section.id)))
-                           .arg(int(_model.effectiveUiStatusFor(entry.user, section.id)))
-                           .arg(_state.unreadCountForUser(section.id, id));
+                // Thousands of entries are read and sorted beside the event loop; until then the
+                // section shows what it showed.
+                auto *watcher = new QFutureWatcher<QList<chat::LauncherEntry>>(this);
+                const QString companyId = section.id;
+                connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, companyId, generation] {
+                    watcher->deleteLater();
+                    const auto it = _entryCache.find(companyId);
+                    if (it == _entryCache.end() || it->generation != generation)
+                        return;
+                    it->entries = watcher->result();
+                    requestSync();
+                });
+                watcher->setFuture(QtConcurrent::run(compute));
             }
         }
-        key += QLatin1Char(']');
+        section.entries = cached.entries;
+        if (section.entries.isEmpty())
+            continue;
+        key = qHashMulti(key, section.id, section.company.companyName.value_or(QString()), section.entries.size());
+        for (const chat::LauncherEntry &entry : std::as_const(section.entries)) {
+            if (entry.isGroup) {
+                key = qHashMulti(key, entry.conversationId, entry.title,
+                                 _state.unreadCountForConversation(section.id, entry.conversationId));
+            } else {
+                const QString id = launcherTrimmedId(entry.user.id);
+                key = qHashMulti(key, id, GlobalChatLauncherViewModel::displayName(entry.user),
+                                 int(_model.presenceFor(entry.user, section.id)),
+                                 int(_model.effectiveUiStatusFor(entry.user, section.id)),
+                                 _state.unreadCountForUser(section.id, id));
+            }
+        }
         sections.append(section);
     }
     if (sections.isEmpty()) {
-        _overviewKey.clear();
+        _overviewKey.reset();
         if (_overview) {
             static_cast<QScrollArea *>(_overviewHost)->takeWidget();
             _overview->deleteLater();
@@ -587,87 +634,110 @@ void GlobalChatLauncher::syncOverview()
         auto *line = new QFrame(block->body());
         line->setFrameShape(QFrame::HLine);
         block->bodyLayout()->addWidget(line);
-        for (const chat::LauncherEntry &entry : section.entries) {
-            auto *row = new QPushButton(block->body());
-            row->setFlat(true);
-            row->setMinimumHeight(52);
-            auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(6, 4, 4, 4);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            auto *title = new ElidedLabel(row);
-            title->setObjectName(QStringLiteral("chatEntryTitle"));
-            title->setAttribute(Qt::WA_TransparentForMouseEvents);
-            auto *subtitle = new QLabel(row);
-            subtitle->setObjectName(QStringLiteral("chatEntrySubtitle"));
-            subtitle->setProperty("styleRole", QStringLiteral("muted"));
-            subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(title);
-            texts->addWidget(subtitle);
-            if (entry.isGroup) {
-                const QString shown = chat::groupTitleShown(entry.title);
-                row->setObjectName(QStringLiteral("chatGroupRow"));
-                row->setProperty("conversationId", entry.conversationId);
-                rowLayout->addWidget(launcherAvatar(chat::groupInitials(entry.title), row));
-                title->setFullText(shown);
-                subtitle->setText(text("messenger.launcher.groupChat"));
-                rowLayout->addLayout(texts, 1);
-                rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row), 0, Qt::AlignVCenter);
-                const QString conversationId = entry.conversationId;
-                connect(row, &QPushButton::clicked, this, [this, companyId, conversationId, shown] {
-                    if (companyId.isEmpty() || conversationId.isEmpty())
-                        return;
-                    _state.setActiveCompany(companyId);
-                    _model.openGroupFromSelection(companyId, conversationId, shown);
-                });
-            } else {
-                const User member = entry.user;
-                const QString id = launcherTrimmedId(member.id);
-                row->setObjectName(QStringLiteral("chatMemberRow"));
-                row->setProperty("userId", id);
-                rowLayout->addWidget(launcherAvatar(chat::userInitials(member), row));
-                title->setFullText(GlobalChatLauncherViewModel::displayName(member));
-                const PresenceState presence = _model.presenceFor(member, companyId);
-                const UiStatus status = presence == PresenceState::online
-                                            ? _model.effectiveUiStatusFor(member, companyId)
-                                            : UiStatus::offline;
-                subtitle->setText(presence == PresenceState::online    ? text(statusKey(status))
-                                  : presence == PresenceState::offline ? text("messenger.status.offline")
-                                                                       : text("messenger.presence.unknown"));
-                rowLayout->addLayout(texts, 1);
-                rowLayout->addWidget(launcherPill(_state.unreadCountForUser(companyId, id), this, row), 0, Qt::AlignVCenter);
-                auto *dot = new LauncherStatusDot(24, 12, row);
-                dot->setObjectName(QStringLiteral("chatPresenceDot"));
-                dot->setStatus(status);
-                rowLayout->addWidget(dot);
-                connect(row, &QPushButton::clicked, this, [this, companyId, id, member] {
-                    if (companyId.isEmpty() || id.isEmpty())
-                        return;
-                    _state.setActiveCompany(companyId);
-                    _model.openDmFromSelection(companyId, member);
-                });
-            }
-            block->bodyLayout()->addWidget(row);
-        }
+        const QList<chat::LauncherEntry> entries = section.entries;
+        auto *rows = new LazyRowList(
+            int(entries.size()), kEntryRowHeight,
+            [this, entries, companyId](int index, QWidget *parent) { return makeEntryRow(entries.at(index), companyId, parent); },
+            block->body());
+        rows->setObjectName(QStringLiteral("chatLauncherEntries"));
+        rows->setRowsChanged([this] { chainOverviewTabs(); });
+        block->bodyLayout()->addWidget(rows);
         layout->addWidget(block);
     }
     layout->addStretch(1);
     auto *scroll = static_cast<QScrollArea *>(_overviewHost);
+    // A rebuilt list (a new unread count, a presence change) keeps the place the user scrolled to.
+    const int scrolledTo = scroll->verticalScrollBar()->value();
     if (QWidget *old = scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
-    scroll->setWidget(list);
+    // Named first: its rows, made as it is shown, join the tab chain from it.
     _overview = list;
+    scroll->setWidget(list);
+    if (scrolledTo > 0) {
+        list->layout()->activate();
+        list->resize(scroll->viewport()->width(), std::max(list->sizeHint().height(), scroll->viewport()->height()));
+        scroll->verticalScrollBar()->setValue(scrolledTo);
+    }
+    chainOverviewTabs();
+}
+
+void GlobalChatLauncher::chainOverviewTabs()
+{
+    if (!_overview)
+        return;
     // Widgets made now join the window's tab chain at its very end, behind the page under the
     // panel: the keyboard reaches the rows right after the status button instead.
     QWidget *previous = _statusButton;
-    for (QWidget *child : list->findChildren<QWidget *>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+    for (QWidget *child : _overview->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0 && !child->testAttribute(Qt::WA_WState_Hidden)) {
             QWidget::setTabOrder(previous, child);
             previous = child;
         }
     }
+}
+
+QWidget *GlobalChatLauncher::makeEntryRow(const chat::LauncherEntry &entry, const QString &companyId, QWidget *parent)
+{
+    auto *row = new QPushButton(parent);
+    row->setFlat(true);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(6, 4, 4, 4);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *title = new ElidedLabel(row);
+    title->setObjectName(QStringLiteral("chatEntryTitle"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *subtitle = new QLabel(row);
+    subtitle->setObjectName(QStringLiteral("chatEntrySubtitle"));
+    subtitle->setProperty("styleRole", QStringLiteral("muted"));
+    subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    if (entry.isGroup) {
+        const QString shown = chat::groupTitleShown(entry.title);
+        row->setObjectName(QStringLiteral("chatGroupRow"));
+        row->setProperty("conversationId", entry.conversationId);
+        rowLayout->addWidget(launcherAvatar(chat::groupInitials(entry.title), row));
+        title->setFullText(shown);
+        subtitle->setText(text("messenger.launcher.groupChat"));
+        rowLayout->addLayout(texts, 1);
+        rowLayout->addWidget(launcherPill(_state.unreadCountForConversation(companyId, entry.conversationId), this, row), 0, Qt::AlignVCenter);
+        const QString conversationId = entry.conversationId;
+        connect(row, &QPushButton::clicked, this, [this, companyId, conversationId, shown] {
+            if (companyId.isEmpty() || conversationId.isEmpty())
+                return;
+            _state.setActiveCompany(companyId);
+            _model.openGroupFromSelection(companyId, conversationId, shown);
+        });
+        return row;
+    }
+    const User member = entry.user;
+    const QString id = launcherTrimmedId(member.id);
+    row->setObjectName(QStringLiteral("chatMemberRow"));
+    row->setProperty("userId", id);
+    rowLayout->addWidget(launcherAvatar(chat::userInitials(member), row));
+    title->setFullText(GlobalChatLauncherViewModel::displayName(member));
+    const PresenceState presence = _model.presenceFor(member, companyId);
+    const UiStatus status =
+        presence == PresenceState::online ? _model.effectiveUiStatusFor(member, companyId) : UiStatus::offline;
+    subtitle->setText(presence == PresenceState::online    ? text(statusKey(status))
+                      : presence == PresenceState::offline ? text("messenger.status.offline")
+                                                           : text("messenger.presence.unknown"));
+    rowLayout->addLayout(texts, 1);
+    rowLayout->addWidget(launcherPill(_state.unreadCountForUser(companyId, id), this, row), 0, Qt::AlignVCenter);
+    auto *dot = new LauncherStatusDot(24, 12, row);
+    dot->setObjectName(QStringLiteral("chatPresenceDot"));
+    dot->setStatus(status);
+    rowLayout->addWidget(dot);
+    connect(row, &QPushButton::clicked, this, [this, companyId, id, member] {
+        if (companyId.isEmpty() || id.isEmpty())
+            return;
+        _state.setActiveCompany(companyId);
+        _model.openDmFromSelection(companyId, member);
+    });
+    return row;
 }
 
 void GlobalChatLauncher::syncStatusMenu()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "mervane_shared/models/company.h"
+#include "views/common/chat/chat_launcher_rules.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -56,6 +59,8 @@ private:
     /// The panel's word on loads that failed: conversations, online status, members.
     void syncFailures(bool overview, const QList<mervane_shared::Company> &companies, const QString &selectedId);
     void syncOverview();
+    void chainOverviewTabs();
+    QWidget *makeEntryRow(const chat::LauncherEntry &entry, const QString &companyId, QWidget *parent);
     void syncStatusMenu();
     void placeChildren();
     void applyColours(const ThemeColors &colors);
@@ -92,7 +97,18 @@ private:
     QWidget *_paneHost = nullptr;
     QWidget *_overviewHost = nullptr;
     QWidget *_overview = nullptr;
-    QString _overviewKey;
+    std::optional<size_t> _overviewKey;
+    /// A company's entries and the lists they were made of.
+    struct EntryCache {
+        bool valid = false;
+        quint64 generation = 0;
+        QList<mervane_shared::User> members;
+        QList<Json> groups;
+        QHash<QString, Json> dms;
+        QList<int> presence;
+        QList<chat::LauncherEntry> entries;
+    };
+    QHash<QString, EntryCache> _entryCache;
     QHash<QString, bool> _expanded;
     QPointer<DmChatPaneScope> _scope;
     QString _scopeKey;

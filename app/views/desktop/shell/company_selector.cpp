@@ -16,6 +16,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace palvero {
 
 using mervane_shared::Company;
@@ -55,6 +57,7 @@ CompanySelector::CompanySelector(const LocalizationScope &texts, std::function<v
     if (ThemeRoles *roles = ThemeRoles::find(this))
         connect(roles, &ChangeNotifier::changed, this, paintSearchIcon);
     _list->setObjectName(QStringLiteral("companyList"));
+    _list->setUniformItemSizes(true);
     _list->setMaximumHeight(kListMaxHeight);
     _list->setTextElideMode(Qt::ElideRight);
     // Names are cut to the list's width, never scrolled sideways.
@@ -88,7 +91,9 @@ void CompanySelector::setState(bool editable, const QList<Company> &companies, c
     _readOnly->setVisible(!editable);
     if (!editable)
         _menu->hide();
-    applyFilter();
+    // The rows are built for the open menu only: a long company list costs nothing while closed.
+    if (_menu->isVisible())
+        applyFilter();
 }
 
 QString CompanySelector::title() const
@@ -117,15 +122,15 @@ void CompanySelector::applyFilter()
         auto *item = new QListWidgetItem(_offered[i].companyName.value_or(QString()), _list);
         item->setData(Qt::UserRole, i);
     }
-    // Rows take the style sheet's font and padding, so measure them rather than assume a height;
-    // a row no wider than the list lets the view cut a long name instead of widening the list.
+    // Rows take the style sheet's font and padding, so measure one rather than assume a height;
+    // all are one line of the same font. A row no wider than the list lets the view cut a long
+    // name instead of widening the list.
     _list->ensurePolished();
     int rows = 0;
-    for (int row = 0; row < _list->count(); ++row) {
-        QListWidgetItem *item = _list->item(row);
-        const int height = _list->sizeHintForIndex(_list->model()->index(row, 0)).height();
-        item->setSizeHint(QSize(1, height));
-        rows += height;
+    if (_list->count() > 0) {
+        const int height = _list->sizeHintForIndex(_list->model()->index(0, 0)).height();
+        _list->item(0)->setSizeHint(QSize(1, height));
+        rows = int(std::min<qint64>(qint64(height) * _list->count(), kListMaxHeight));
     }
     const bool nothing = _list->count() == 0;
     _list->setVisible(!nothing);

@@ -11,6 +11,7 @@
 #include "views/common/chat/global_chat_launcher.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -256,6 +257,41 @@ private Q_SLOTS:
         QCOMPARE(panel->width(), 320);
         QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(pointer));
         QCOMPARE(f.model->panelWidth(), 320.0);
+    }
+
+    // A long member list exists as widgets only around what is in view; the keyboard still walks
+    // every row in order, and the panel scrolls to follow it.
+    void tabWalksALongListRowByRow()
+    {
+        Fixture f;
+        QList<User> members{member("me", "Max")};
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray id = "u" + QByteArray::number(i).rightJustified(2, '0');
+            const QByteArray last = "P" + QByteArray::number(i).rightJustified(2, '0');
+            members.append(member(id.constData(), "Kim", last.constData()));
+        }
+        f.signIn({company("c1", "A", members)});
+        f.build();
+        f.child<QToolButton>("chatLauncherButton")->click();
+        QTRY_VERIFY(f.launcher->findChild<QPushButton *>(QStringLiteral("chatMemberRow")));
+        const qsizetype builtAtFirst = f.launcher->findChildren<QPushButton *>(QStringLiteral("chatMemberRow")).size();
+        QVERIFY2(builtAtFirst < 40, qPrintable(QString::number(builtAtFirst)));
+        f.child<QPushButton>("chatCreateGroup")->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            walked.append(focused->property("userId").toString());
+            QVERIFY(focused->isVisible());
+        }
+        QStringList expected;
+        for (int i = 0; i < 60; ++i)
+            expected.append(QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(walked, expected);
+        // The rows scrolled past are gone (or about to go: they are hidden at once).
+        const QList<QPushButton *> rows = f.launcher->findChildren<QPushButton *>(QStringLiteral("chatMemberRow"));
+        QVERIFY(std::count_if(rows.cbegin(), rows.cend(), [](const QPushButton *row) { return row->isVisible(); }) < 40);
     }
 
     // A backend that went away leaves the conversations as last loaded, with a word on it.

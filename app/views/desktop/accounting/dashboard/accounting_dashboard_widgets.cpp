@@ -4,6 +4,7 @@
 #include "viewmodels/accounting/dashboard/accounting_dashboard_values.h"
 
 #include "toolkit/elided_label.h"
+#include "toolkit/lazy_row_list.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/theme_colors_of.h"
 
@@ -352,7 +353,8 @@ QWidget *buildCashAccounts(const QList<DashboardCashAccount> &accounts, bool ger
     QVBoxLayout *rows = nullptr;
     QScrollArea *list = scrollingList(parent, rows);
     list->setObjectName(QStringLiteral("cashAccounts"));
-    for (const DashboardCashAccount &snapshot : accounts) {
+    const auto line = [accounts](int index, QWidget *rowParent) {
+        const DashboardCashAccount &snapshot = accounts.at(index);
         QStringList parts;
         if (const QString currency = snapshot.account.currency.value_or(QString()).trimmed(); !currency.isEmpty())
             parts << currency;
@@ -363,11 +365,32 @@ QWidget *buildCashAccounts(const QList<DashboardCashAccount> &accounts, bool ger
                 parts << dashboardDateText(date->date());
         }
         const std::optional<double> balance = snapshot.runningBalance();
-        if (rows->count() > 0)
-            addThinDivider(rows);
-        rows->addWidget(compactLine(std::nullopt, snapshot.account.displayName(), parts.join(QStringLiteral(" · ")),
-                                    balance ? accountingMoney(*balance) : QStringLiteral("—")));
-    }
+        auto *row = new QWidget(rowParent);
+        auto *layout = new QVBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (index > 0)
+            addThinDivider(layout);
+        layout->addWidget(compactLine(std::nullopt, snapshot.account.displayName(), parts.join(QStringLiteral(" · ")),
+                                      balance ? accountingMoney(*balance) : QStringLiteral("—")));
+        layout->addStretch(1);
+        return row;
+    };
+    // Only the lines in view exist: an account list of hundreds costs what a panel shows. All
+    // lines are as tall as one with a divider and a subtitle.
+    QWidget *content = rows->parentWidget();
+    auto *sample = new QWidget(content);
+    auto *sampleLayout = new QVBoxLayout(sample);
+    sampleLayout->setContentsMargins(0, 0, 0, 0);
+    sampleLayout->setSpacing(0);
+    addThinDivider(sampleLayout);
+    sampleLayout->addWidget(compactLine(std::nullopt, QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—")));
+    sample->ensurePolished();
+    for (QWidget *part : sample->findChildren<QWidget *>())
+        part->ensurePolished();
+    const int height = sample->sizeHint().height();
+    delete sample;
+    rows->addWidget(new LazyRowList(int(accounts.size()), height, line, content));
     rows->addStretch(1);
     return list;
 }
