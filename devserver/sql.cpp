@@ -106,6 +106,19 @@ std::optional<QString> Statement::optionalText(int column) const
     return text(column);
 }
 
+std::string Statement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+    return data ? std::string(data, std::size_t(sqlite3_column_bytes(_stmt, column))) : std::string();
+}
+
+std::optional<std::string> Statement::optionalUtf8(int column) const
+{
+    if (sqlite3_column_type(_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    return utf8(column);
+}
+
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(_stmt, column);

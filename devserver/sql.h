@@ -49,6 +49,9 @@ public:
 
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;
+    /// The text as stored, for answers that pass it on without looking at it.
+    std::string utf8(int column) const;
+    std::optional<std::string> optionalUtf8(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     std::optional<double> optionalReal(int column) const;
