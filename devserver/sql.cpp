@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace devserver {
 
 namespace {
@@ -104,6 +106,19 @@ std::optional<QString> Statement::optionalText(int column) const
     return text(column);
 }
 
+std::string Statement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+    return data ? std::string(data, std::size_t(sqlite3_column_bytes(_stmt, column))) : std::string();
+}
+
+std::optional<std::string> Statement::optionalUtf8(int column) const
+{
+    if (sqlite3_column_type(_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    return utf8(column);
+}
+
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(_stmt, column);
@@ -130,7 +145,32 @@ Database::Database(const QString &path)
         throw SqlError("open " + path.toStdString() + ": " + message);
     }
     sqlite3_busy_timeout(_db, 2000);
+    sqlite3_update_hook(_db, &Database::noteWrite, this);
+    sqlite3_rollback_hook(_db, &Database::noteRollback, this);
     exec("PRAGMA foreign_keys = ON");
+}
+
+void Database::noteWrite(void *self, int, const char *, const char *table, qint64)
+{
+    auto &writes = static_cast<Database *>(self)->_writes;
+    const std::string_view name(table);
+    if (auto it = writes.find(name); it != writes.end())
+        ++it->second;
+    else
+        writes.emplace(std::string(name), 1);
+}
+
+void Database::noteRollback(void *self)
+{
+    ++static_cast<Database *>(self)->_undos;
+}
+
+Database::ChangeMark Database::changeMark(const std::string &table)
+{
+    Statement version(_db, "PRAGMA data_version");
+    version.step();
+    const auto it = _writes.find(table);
+    return {_undos, it == _writes.end() ? 0 : it->second, version.integer(0)};
 }
 
 Database::~Database()
@@ -153,8 +193,11 @@ void Database::finish(bool nested, bool keep)
     --_depth;
     const std::string savepoint = "s" + std::to_string(_depth);
     if (nested) {
-        if (!keep)
+        if (!keep) {
+            // Undoing a savepoint calls no rollback hook.
+            ++_undos;
             exec(("ROLLBACK TO " + savepoint).c_str());
+        }
         exec(("RELEASE " + savepoint).c_str());
         return;
     }

@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,9 @@ public:
 
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;
+    /// The text as stored, for answers that pass it on without looking at it.
+    std::string utf8(int column) const;
+    std::optional<std::string> optionalUtf8(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     std::optional<double> optionalReal(int column) const;
@@ -67,6 +72,20 @@ public:
     /// Runs fixed statements (schema text written in this program, never input).
     void exec(const char *sql);
     Statement prepare(const char *sql) { return Statement(_db, sql); }
+
+    /// Moves whenever rows of one table may have changed: on every row written to it through this
+    /// connection, on every undone transaction or savepoint, and on every commit of another
+    /// connection to the same file. Data derived from the table holds while its mark stays.
+    struct ChangeMark {
+        quint64 undos = 0;
+        quint64 writes = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const ChangeMark &) const = default;
+    };
+    ChangeMark changeMark(const std::string &table);
+
+    /// Data derived from the tables (parsed documents, ...), kept with the connection under `key`.
+    std::shared_ptr<void> &memo(const std::string &key) { return _memos[key]; }
 
     /// Runs `work` in one transaction; a throw rolls it back. Inside an open transaction it runs
     /// in a savepoint, so a throw undoes only its own writes and the outer work decides the rest.
@@ -102,8 +121,14 @@ private:
     /// Ends the innermost transaction or savepoint: keeps its writes or undoes them.
     void finish(bool nested, bool keep);
 
+    static void noteWrite(void *self, int operation, const char *database, const char *table, qint64 rowid);
+    static void noteRollback(void *self);
+
     sqlite3 *_db = nullptr;
     int _depth = 0;
+    quint64 _undos = 0;
+    std::map<std::string, quint64, std::less<>> _writes;
+    std::map<std::string, std::shared_ptr<void>> _memos;
 };
 
 } // namespace devserver

@@ -9,6 +9,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace devserver {
@@ -26,6 +27,12 @@ public:
 
     /// The company's documents in the order they were first stored.
     QList<Json> list(const QString &companyId) const;
+    /// The same documents, shared and not to be changed: parsed once and kept until the table
+    /// changes, for readers that only look.
+    std::shared_ptr<const QList<Json>> view(const QString &companyId) const;
+    /// The same documents cut down to the top-level `keys` they have (without parsing the rest),
+    /// each as `list` would give those fields.
+    QList<Json> listFields(const QString &companyId, const QList<const char *> &keys) const;
     std::optional<Json> get(const QString &companyId, const QString &id) const;
     /// Stores `document` whole under `id` (replacing what was there; first-stored order is kept).
     void put(const QString &companyId, const QString &id, const Json &document);

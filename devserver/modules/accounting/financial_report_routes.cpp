@@ -336,7 +336,10 @@ struct SalesBasis {
 SalesBasis salesBasis(Store &store, const QString &companyId)
 {
     SalesBasis basis;
-    for (Json &invoice : DocumentStore(store.db(), QStringLiteral("invoices")).list(companyId))
+    // What picks and sums the sales; intrastat reads the lines of the few it picks.
+    for (Json &invoice : DocumentStore(store.db(), QStringLiteral("invoices"))
+                             .listFields(companyId, {"id", "status", "number", "issued_date", "customer_id", "total_tax",
+                                                     "total_net", "buyer_country"}))
         basis.invoices.insert(textOf(invoice, "id"), std::move(invoice));
     for (Json &customer : DocumentStore(store.db(), QStringLiteral("customers")).list(companyId))
         basis.customers.insert(textOf(customer, "id"), std::move(customer));
@@ -391,9 +394,11 @@ Json intrastat(const ApiCall &call)
         ExactAmount quantity;
     };
     std::map<QString, CountrySum> sums;
+    const DocumentStore invoices(call.store.db(), QStringLiteral("invoices"));
     for (const IntraCommunitySale &sale : intraCommunitySales(basis.invoices, basis.customers, basis.stornos, range)) {
         CountrySum &sum = sums[sale.country];
-        for (const Json &item : sale.invoice->value("items", Json::array())) {
+        const Json invoice = invoices.get(companyId, textOf(*sale.invoice, "id")).value_or(Json::object());
+        for (const Json &item : invoice.value("items", Json::array())) {
             // Goods only: lines billed by the hour are services.
             if (!item.is_object() || textOf(item, "unit").trimmed() == QLatin1String("h"))
                 continue;

@@ -167,8 +167,10 @@ Json list(const ApiCall &call)
     std::map<QString, QString> names;
     for (const Json &customer : customers(call.store).list(companyId))
         names[textOf(customer, "id")] = customerName(customer);
+    // Filtered and sorted on the fields that decide it; only the page is read whole.
     QList<Json> rows;
-    for (Json &invoice : invoices(call.store).list(companyId)) {
+    for (Json &invoice : invoices(call.store).listFields(
+             companyId, {"id", "number", "buyer_name", "customer_id", "status", "issued_date", "due_date", "total_gross"})) {
         if (!statuses.isEmpty() && !statuses.contains(textOf(invoice, "status")))
             continue;
         if (!q.isEmpty()) {
@@ -179,7 +181,10 @@ Json list(const ApiCall &call)
         }
         rows.append(std::move(invoice));
     }
-    return listPage(std::move(rows), query, "invoices", compareBy);
+    Json page = listPage(std::move(rows), query, "invoices", compareBy);
+    for (Json &row : page["invoices"])
+        row = invoices(call.store).get(companyId, textOf(row, "id")).value_or(Json::object());
+    return page;
 }
 
 /// A lookup list of the editor: GET "accounting/<collection>/list" answers {key: [...]},

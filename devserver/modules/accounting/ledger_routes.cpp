@@ -147,6 +147,9 @@ void createSchema(Database &db)
         "exported_at TEXT, created_at TEXT NOT NULL, journal_id TEXT)");
     db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_company ON ledger_entries (company_id, "
             "entry_date)");
+    // The journal's list in its order, answered from the index alone.
+    db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_listed ON ledger_entries (company_id, entry_date, created_at, "
+            "id, journal_id, description, source_type, source_id, export_id, exported_at)");
     db.exec("CREATE TABLE IF NOT EXISTS ledger_lines (id TEXT PRIMARY KEY, entry_id TEXT NOT NULL, "
             "company_id TEXT NOT NULL, entry_date TEXT NOT NULL, position INTEGER NOT NULL, "
             "account_no TEXT NOT NULL, "
@@ -452,16 +455,23 @@ Json deleteJournal(const ApiCall &call)
 
 Json entryRow(const Statement &row)
 {
-    return {{"id", str(row.text(0))},
-            {"company_id", str(row.text(1))},
-            {"entry_date", str(row.text(2))},
-            {"description", textOrNull(row.optionalText(3))},
-            {"source_type", textOrNull(row.optionalText(4))},
-            {"source_id", textOrNull(row.optionalText(5))},
-            {"export_id", textOrNull(row.optionalText(6))},
-            {"exported_at", textOrNull(row.optionalText(7))},
-            {"created_at", str(row.text(8))},
-            {"journal_id", textOrNull(row.optionalText(9))}};
+    // Built field by field from the stored text: lists of every entry make many of these.
+    const auto orNull = [&](int column) {
+        std::optional<std::string> text = row.optionalUtf8(column);
+        return text ? Json(std::move(*text)) : Json(nullptr);
+    };
+    Json entry = Json::object();
+    entry["id"] = row.utf8(0);
+    entry["company_id"] = row.utf8(1);
+    entry["entry_date"] = row.utf8(2);
+    entry["description"] = orNull(3);
+    entry["source_type"] = orNull(4);
+    entry["source_id"] = orNull(5);
+    entry["export_id"] = orNull(6);
+    entry["exported_at"] = orNull(7);
+    entry["created_at"] = row.utf8(8);
+    entry["journal_id"] = orNull(9);
+    return entry;
 }
 
 std::optional<Json> storedEntry(Store &store, const QString &companyId, const QString &id)

@@ -315,8 +315,10 @@ Json bankTransactions(const ApiCall &call)
 {
     const QString companyId = requireReports(call, call.requiredQuery("company_id"));
     const QString accountId = call.query("payment_account_id");
+    // Picked and ordered on the fields that decide it; only the lines answered are read whole.
+    const DocumentStore transactions = collection(call.store, "bank-transactions");
     QList<Json> rows;
-    for (Json &transaction : collection(call.store, "bank-transactions").list(companyId))
+    for (Json &transaction : transactions.listFields(companyId, {"id", "payment_account_id", "booking_date"}))
         if (accountId.isEmpty() || textOf(transaction, "payment_account_id") == accountId)
             rows.append(std::move(transaction));
     // Newest first; lines of one day in reverse order of booking.
@@ -326,7 +328,7 @@ Json bankTransactions(const ApiCall &call)
     });
     Json list = Json::array();
     for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), limitOf(call, 200)); ++i)
-        list.push_back(rows[i]);
+        list.push_back(transactions.get(companyId, textOf(rows[i], "id")).value_or(Json::object()));
     return {{"bank_transactions", std::move(list)}};
 }
 
