@@ -1,13 +1,11 @@
 #include "views/common/chat/attachment_preview_dialog.h"
 
 #include "toolkit/line_icon.h"
+#include "toolkit/pdf_support.h"
 #include "views/common/chat/chat_message_rules.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QWheelEvent>
-#include <QtPdf/QPdfDocument>
-#include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsView>
@@ -109,16 +107,13 @@ AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &title, const QBy
         break;
     }
     case chat::PreviewKind::pdf: {
-        auto *buffer = new QBuffer(this);
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        auto *document = new QPdfDocument(this);
-        document->load(buffer);
-        auto *view = new QPdfView(this);
+        PdfSupport *support = pdfSupport();
+        if (!support) {
+            content = previewNotice(texts.noPreview, this);
+            break;
+        }
+        QWidget *view = support->createView(support->open(bytes, this), true, this);
         view->setObjectName(QStringLiteral("chatPreviewPdf"));
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view->setDocument(document);
         content = view;
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "toolkit/elided_label.h"
 #include "toolkit/mounted.h"
+#include "toolkit/pdf_support.h"
 #include "toolkit/spinner.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
@@ -9,12 +10,9 @@
 #include "views/desktop/plantrail/plantrail_line_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
-#include <QtPdf/QPdfDocument>
-#include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsScene>
@@ -154,16 +152,12 @@ void PlantrailAttachmentPreview::showBytes(const std::optional<QByteArray> &byte
         layout->addWidget(view);
         return;
     }
-    // The buffer belongs to the document, so it outlives the document's loading thread.
-    auto *document = new QPdfDocument(_content);
-    auto *buffer = new QBuffer(document);
-    buffer->setData(*bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    auto *view = new QPdfView(_content);
+    PdfSupport *support = pdfSupport();
+    if (!support)
+        return showMessage(_texts.failed);
+    QPdfDocument *document = support->open(*bytes, _content);
+    QWidget *view = support->createView(document, false, _content);
     view->setObjectName(QStringLiteral("previewPdf"));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setDocument(document);
     layout->addWidget(view);
 }
 

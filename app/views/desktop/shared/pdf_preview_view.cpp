@@ -1,15 +1,13 @@
 #include "views/desktop/shared/pdf_preview_view.h"
 
 #include "toolkit/mounted.h"
+#include "toolkit/pdf_support.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "utils/session_log.h"
-#include "toolkit/next_signal.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
-#include <QtPdf/QPdfDocument>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -65,7 +63,10 @@ PdfPreviewView::~PdfPreviewView() = default;
 
 int PdfPreviewView::pageCount() const
 {
-    return _document && _document->status() == QPdfDocument::Status::Ready ? _document->pageCount() : 0;
+    PdfSupport *support = pdfSupport();
+    return _document && support && support->status(*_document) == QPdfDocument::Status::Ready
+               ? support->pageCount(*_document)
+               : 0;
 }
 
 void PdfPreviewView::setDocument(Builder builder, PdfPageFormat format)
@@ -91,22 +92,21 @@ QCoro::Task<> PdfPreviewView::build(int generation, Builder builder, PdfPageForm
     }
     if (!mounted || generation != _generation)
         co_return;
-    auto *document = new QPdfDocument(this);
-    // The buffer belongs to the document, so it outlives the document's loading thread.
-    auto *buffer = new QBuffer(document);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    QPointer<QPdfDocument> loading(document);
-    while (loading && loading->status() == QPdfDocument::Status::Loading)
-        co_await NextSignal(loading.data(), &QPdfDocument::statusChanged);
+    PdfSupport *support = pdfSupport();
+    if (!support) {
+        showFailure(QStringLiteral("The PDF could not be read"));
+        co_return;
+    }
+    QPdfDocument *document = support->open(bytes, this);
+    QPointer<QObject> loading(document);
+    co_await support->loaded(loading);
     if (!mounted || !loading)
         co_return;
     if (generation != _generation) {
         document->deleteLater();
         co_return;
     }
-    if (document->status() != QPdfDocument::Status::Ready) {
+    if (support->status(*document) != QPdfDocument::Status::Ready) {
         document->deleteLater();
         showFailure(QStringLiteral("The PDF could not be read"));
         co_return;
@@ -151,13 +151,14 @@ void PdfPreviewView::renderPages()
     }
     const int pages = pageCount();
     const qreal ratio = devicePixelRatioF();
+    PdfSupport *support = pdfSupport();
     for (int page = 0; page < pages; ++page) {
-        const QSizeF points = _document->pagePointSize(page);
+        const QSizeF points = support->pagePointSize(*_document, page);
         if (points.width() <= 0)
             continue;
         const QSizeF logical(_maxPageWidth, _maxPageWidth * points.height() / points.width());
         const QSize pixels = (logical * ratio).toSize();
-        QImage image = _document->render(page, pixels);
+        QImage image = support->render(*_document, page, pixels);
         image.setDevicePixelRatio(ratio);
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("pdfPreviewPage_%1").arg(page));

@@ -5,6 +5,7 @@
 #include "toolkit/elided_label.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
+#include "toolkit/pdf_support.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
 #include "utils/pdf/invoice_pdf.h"
@@ -12,11 +13,7 @@
 #include "viewmodels/accounting/accounting_ui.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "api/accounting/accounting_request.h"
-#include "toolkit/next_signal.h"
 
-#include <QtCore/QBuffer>
-#include <QtPdf/QPdfDocument>
-#include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -78,7 +75,7 @@ InvoicePreviewDialog::InvoicePreviewDialog(EngineContext &context, std::shared_p
       _body(new QStackedWidget),
       _failure(invoicePreviewCentredText("invoicePreviewFailure")),
       _documentError(invoicePreviewCentredText("invoicePreviewDocumentError")),
-      _view(new QPdfView)
+      _view(pdfSupport() ? pdfSupport()->createView(nullptr, true, nullptr) : new QWidget)
 {
     setObjectName(QStringLiteral("invoicePreviewDialog"));
     auto *root = new QVBoxLayout(this);
@@ -132,8 +129,6 @@ InvoicePreviewDialog::InvoicePreviewDialog(EngineContext &context, std::shared_p
     _body->addWidget(_failure);
     _body->addWidget(_documentError);
     _view->setObjectName(QStringLiteral("invoicePreviewPdf"));
-    _view->setPageMode(QPdfView::PageMode::MultiPage);
-    _view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     _body->addWidget(_view);
     root->addWidget(_body, 1);
 
@@ -225,25 +220,24 @@ QCoro::Task<> InvoicePreviewDialog::showDocument()
     }
     if (!mounted)
         co_return;
-    auto *document = new QPdfDocument(this);
-    // The buffer belongs to the document, so it outlives the document's loading.
-    auto *buffer = new QBuffer(document);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    QPointer<QPdfDocument> loading(document);
-    while (loading && loading->status() == QPdfDocument::Status::Loading)
-        co_await NextSignal(loading.data(), &QPdfDocument::statusChanged);
+    PdfSupport *support = pdfSupport();
+    if (!support) {
+        showDocumentError(invoicePreviewPdfErrorText(QPdfDocument::Error::Unknown));
+        co_return;
+    }
+    QPdfDocument *document = support->open(bytes, this);
+    QPointer<QObject> loading(document);
+    co_await support->loaded(loading);
     if (!mounted || !loading)
         co_return;
-    if (document->status() != QPdfDocument::Status::Ready) {
-        const QString error = invoicePreviewPdfErrorText(document->error());
+    if (support->status(*document) != QPdfDocument::Status::Ready) {
+        const QString error = invoicePreviewPdfErrorText(support->error(*document));
         document->deleteLater();
         showDocumentError(error);
         co_return;
     }
     _document = document;
-    _view->setDocument(document);
+    support->setViewDocument(_view, document);
     _body->setCurrentWidget(_view);
     Q_EMIT settled();
 }

@@ -12,7 +12,6 @@
 
 class QLabel;
 #include <QtPdf/QPdfDocument>
-class QPdfView;
 class QStackedWidget;
 class QToolButton;
 
@@ -72,7 +71,7 @@ private:
     QStackedWidget *_body;
     QLabel *_failure;
     QLabel *_documentError;
-    QPdfView *_view;
+    QWidget *_view;
     QPointer<QPdfDocument> _document;
 };
 
