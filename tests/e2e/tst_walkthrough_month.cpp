@@ -200,8 +200,7 @@ private:
 
     // ---- steps ------------------------------------------------------------------------------
 
-    // The first visit sets the module up showing everything; the dashboard it opens on names the
-    // range its VAT figure covers, whose seed figure is taken before anything is booked.
+    // The first visit sets the module up showing everything.
     void openTheModule(Hub &hub)
     {
         QVERIFY(clickWidget(hub, QStringLiteral("moduleButton:") + QString::fromLatin1(kAccountingId)));
@@ -210,20 +209,6 @@ private:
         QVERIFY(clickWidget(hub, QStringLiteral("setupContinue")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("AccountingPluginOnboardingDialog")));
         QVERIFY(openPage(hub, QStringLiteral("dashboard"), QStringLiteral("DesktopAccountingDashboardContent")));
-        const QRegularExpression range(QStringLiteral("(\\d{4}-\\d{2}-\\d{2}) → (\\d{4}-\\d{2}-\\d{2})"));
-        QRegularExpressionMatch shown;
-        QTRY_VERIFY2_WITH_TIMEOUT((shown = range.match(cardText(hub, "kpi_revenue", "cardSubtitle"))).hasMatch(),
-                                  qPrintable(names(hub)), 20000);
-        _dashboardFrom = QDate::fromString(shown.captured(1), Qt::ISODate);
-        _dashboardTo = QDate::fromString(shown.captured(2), Qt::ISODate);
-        QCOMPARE(_dashboardTo, QDate::currentDate());
-        const E2eJson snapshot = sendOverHttp("POST", QStringLiteral("accounting/vat/snapshot"),
-                                              {{"company_id", _companyId.toStdString()},
-                                               {"period_start", _dashboardFrom.toString(Qt::ISODate).toStdString()},
-                                               {"period_end", _dashboardTo.toString(Qt::ISODate).toStdString()}},
-                                              _ownerToken);
-        _seedDashboardVat = centsOf(snapshot, "net_tax");
-        QVERIFY2(_seedDashboardVat != -1 || snapshot.is_object(), snapshot.dump().c_str());
         saveStep(_display, QStringLiteral("month-dashboard-before"));
     }
 
@@ -295,8 +280,11 @@ private:
             QCOMPARE(centsOf(stored, "total_net"), invoice.net);
             QCOMPARE(centsOf(stored, "total_tax"), invoice.tax);
             QCOMPARE(centsOf(stored, "total_gross"), invoice.gross);
-            QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
+            // A finalized invoice stays open in the editor, locked.
+            if (widgetOf(hub, QStringLiteral("DesktopInvoiceEditor")))
+                QVERIFY(clickWidget(hub, QStringLiteral("invoiceEditorBack")));
             QVERIFY(waitForWidgetGone(hub, QStringLiteral("DesktopInvoiceEditor")));
+            QVERIFY2(waitForWidget(hub, QStringLiteral("DesktopInvoicesContent")), qPrintable(names(hub)));
         }
         saveStep(_display, QStringLiteral("month-invoices"));
     }
@@ -397,8 +385,7 @@ private:
         QVERIFY(typeInto(hub, QStringLiteral("paymentAmount"), centsText(kGrossA)));
         QVERIFY(chooseInCombo(hub, QStringLiteral("paymentAccount"), kHouseBank));
         QVERIFY(typeInto(hub, QStringLiteral("paymentReference"), kPaymentIn));
-        QVERIFY(scrollAndClick(hub, QStringLiteral("paymentDialogScroll"), QStringLiteral("paymentCustomerId"))
-                && typeInto(hub, QStringLiteral("paymentCustomerId"), customerId));
+        QVERIFY(typeInto(hub, QStringLiteral("paymentCustomerId"), customerId));
         saveStep(_display, QStringLiteral("month-payment-in"));
         QVERIFY(clickWidget(hub, QStringLiteral("paymentDialogSave")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("paymentDialog")));
@@ -517,7 +504,7 @@ private:
         saveStep(_display, QStringLiteral("month-transfer"));
     }
 
-    // A monthly tax period of this month and its return. The seed's return of the month, taken
+    // The return of this month's tax period, generated anew. The seed's return of the month, taken
     // before the walk, moves by:
     // - the home invoice: 300.00 at 19 % (57.00), 50.00 at 7 % (3.50), 80.00 tax free;
     // - the French invoice: 1850.00 intra-community, no tax;
@@ -532,21 +519,13 @@ private:
         const auto periods = [this] {
             return listOf(companyGet(QStringLiteral("accounting/tax-periods/list"), QStringLiteral("include_closed=true")), "tax_periods");
         };
-        const QStringList before = idsOf(periods());
-        QVERIFY(openPage(hub, QStringLiteral("taxPeriods"), QStringLiteral("taxPeriodsView")));
-        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodsNew")));
-        QVERIFY2(waitForWidget(hub, QStringLiteral("taxPeriodDialog")), qPrintable(names(hub)));
-        QVERIFY(typeInto(hub, QStringLiteral("taxPeriodNo"), QString::number(today.month())));
-        // The dialog proposes the whole year: its first day moves forward, its last back.
-        QVERIFY(pickDay(hub, QStringLiteral("taxPeriodFrom"), QDate(today.year(), 1, 1), first));
-        QVERIFY(pickDay(hub, QStringLiteral("taxPeriodTo"), QDate(today.year(), 12, 31), last));
-        saveStep(_display, QStringLiteral("month-tax-period-dialog"));
-        QVERIFY(clickWidget(hub, QStringLiteral("taxPeriodDialogConfirm")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("taxPeriodDialog")));
+        // The books keep a monthly period of each month of the year; this month's is open.
         E2eJson period;
-        QTRY_VERIFY_WITH_TIMEOUT(!(period = recordNotIn(periods(), before)).is_null(), 15000);
-        QCOMPARE(textOf(period, "period_type"), QStringLiteral("monthly"));
-        QCOMPARE(period.value("period_no", 0), today.month());
+        for (const E2eJson &candidate : periods())
+            if (textOf(candidate, "period_type") == QStringLiteral("monthly") && candidate.value("period_year", 0) == today.year()
+                && candidate.value("period_no", 0) == today.month())
+                period = candidate;
+        QVERIFY2(!period.is_null(), periods().dump().c_str());
         QCOMPARE(textOf(period, "date_from").left(10), first.toString(Qt::ISODate));
         QCOMPARE(textOf(period, "date_to").left(10), last.toString(Qt::ISODate));
 
@@ -569,12 +548,15 @@ private:
         QVERIFY(chooseInCombo(hub, QStringLiteral("vatReturnPeriod"), label));
         QVERIFY(clickWidget(hub, QStringLiteral("vatReturnGenerateDialogConfirm")));
         QVERIFY(waitForWidgetGone(hub, QStringLiteral("vatReturnGenerateDialog")));
+        // The period's draft return of the seed takes the figures of the books anew.
         E2eJson generated;
         QTRY_VERIFY2_WITH_TIMEOUT(
-            !(generated = recordWhere(listOf(companyGet(QStringLiteral("accounting/vat-returns/list")), "vat_returns"), "tax_period_id",
-                                      textOf(period, "id")))
-                 .is_null(),
-            qPrintable(serverLog(_server)), 15000);
+            centsOf(partOf(generated = recordWhere(listOf(companyGet(QStringLiteral("accounting/vat-returns/list")), "vat_returns"),
+                                                   "tax_period_id", textOf(period, "id")),
+                           "totals"),
+                    "total_net")
+                == net,
+            qPrintable(QString::fromStdString(generated.dump())), 15000);
         const E2eJson totals = partOf(generated, "totals");
         QCOMPARE(centsOf(totals, "total_net"), net);
         QCOMPARE(centsOf(totals, "total_tax"), tax);
@@ -630,11 +612,14 @@ private:
     }
 
     // The assets move by what the walk added to the asset accounts above: receivables, bank,
-    // clearing, till and input tax, 191,028 cents with the seed's cancelled invoice of 339.22;
-    // liabilities and equity move by as much.
+    // till and input tax, 1,910.28 with the seed's cancelled invoice of 339.22, and the clearing
+    // account as far as it keeps a debit balance: one in credit stands among the liabilities.
+    // Liabilities and equity move by as much.
     void readTheBalanceSheet(Hub &hub)
     {
-        const qint64 moved = kGrossA - kPurchaseGross + kIntraCommunity - centsOf(_cancelled, "total_gross") + kInputTax;
+        const qint64 clearing = _seedBalances.value(QStringLiteral("1590"));
+        const qint64 moved = kGrossA - kPurchaseGross + kIntraCommunity - centsOf(_cancelled, "total_gross") + kInputTax + kMatched
+                             + std::max<qint64>(clearing - kMatched, 0) - std::max<qint64>(clearing, 0);
         QVERIFY(openPage(hub, QStringLiteral("balanceSheet"), QStringLiteral("balanceSheetTable")));
         const auto chipValue = [&](const char *key) {
             const std::optional<ProbedWidget> chip = widgetOf(hub, QStringLiteral("balanceSheetMetric_") + QLatin1String(key));
@@ -668,14 +653,13 @@ private:
         saveStep(_display, QStringLiteral("month-aged-receivables"));
     }
 
-    // "USt (Periode)" is the net tax of the dashboard's range: the seed's, moved by the month's
-    // own net tax change (the return's above less the seed's), all of it booked today.
+    // "USt (Periode)" is the net tax of the open tax period, this month's: the output tax less
+    // the input tax of the return worked out above.
     void readTheDashboardsVat(Hub &hub)
     {
-        const qint64 moved = _monthsNetTax - centsOf(_seedReturn, "net_tax");
         QVERIFY(openPage(hub, QStringLiteral("dashboard"), QStringLiteral("DesktopAccountingDashboardContent")));
         QVERIFY(clickWidget(hub, QStringLiteral("dashboardRefresh")));
-        QTRY_COMPARE_WITH_TIMEOUT(centsIn(cardText(hub, "kpi_vat_period", "cardValue")), _seedDashboardVat + moved, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(centsIn(cardText(hub, "kpi_vat_period", "cardValue")), _monthsNetTax, 20000);
         saveStep(_display, QStringLiteral("month-dashboard-vat"));
     }
 
@@ -706,9 +690,33 @@ private:
         return texts.join(QStringLiteral(" | "));
     }
 
+    /// Turns the wheel over the item view `view` until its row `key` shows: down first, then up.
+    bool revealRow(const Hub &hub, const QString &view, const QString &key)
+    {
+        for (const char *button : {"5", "4"}) {
+            for (int turn = 0; turn < 60; ++turn) {
+                if (!rowAt(hub, view, key).isEmpty())
+                    return true;
+                const std::optional<ProbedWidget> table = widgetOf(hub, view);
+                if (!table)
+                    return false;
+                const QString before = cellTexts(hub, view);
+                if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(table->window),
+                              QString::number(table->center().x()), QString::number(table->center().y()), QStringLiteral("click"),
+                              QLatin1String(button)}))
+                    return false;
+                // At its end the view no longer moves.
+                if (!waitUntil([&] { return cellTexts(hub, view) != before; }, 2000))
+                    break;
+            }
+        }
+        return !rowAt(hub, view, key).isEmpty();
+    }
+
     /// The balance the trial balance shows for `account`, in cents; -1 without its row.
     qint64 balanceShown(const Hub &hub, const QString &account)
     {
+        revealRow(hub, QStringLiteral("trialBalanceTable"), account);
         const QStringList cells = rowAt(hub, QStringLiteral("trialBalanceTable"), account).split(QStringLiteral(" | "));
         return cells.size() >= 6 ? centsIn(cells.at(5)) : -1;
     }
@@ -725,33 +733,6 @@ private:
         if (!waitUntil([&] { return (row = cellWith(hub, QStringLiteral("pickerRows"), name)).has_value(); }, 10000))
             return false;
         return click(hub.window, row->rect.center()) && waitForWidgetGone(hub, QStringLiteral("salesPickerDialog"));
-    }
-
-    /// Picks `day` through the date button `button`, whose picker opens on `shown`: the month
-    /// arrows to its month, then a click on its day.
-    bool pickDay(const Hub &hub, const QString &button, const QDate &shown, const QDate &day)
-    {
-        const QString calendar = QStringLiteral("qt_calendar_calendarview");
-        if (!clickWidget(hub, button) || !waitForWidget(hub, calendar)) {
-            qWarning("no date picker for %s; shown: %s", qPrintable(button), qPrintable(names(hub)));
-            return false;
-        }
-        const int months = (shown.year() - day.year()) * 12 + shown.month() - day.month();
-        for (int step = 0; step < qAbs(months); ++step) {
-            const QString before = cellTexts(hub, calendar);
-            if (!clickWidget(hub, months > 0 ? QStringLiteral("qt_calendar_prevmonth") : QStringLiteral("qt_calendar_nextmonth"))
-                || !waitUntil([&] { return cellTexts(hub, calendar) != before; }, 5000))
-                return false;
-        }
-        // The grid also shows the last days of the month before and the first of the next: a
-        // day up to the 14th is its first cell of that number, a later one its last.
-        std::optional<ProbedCell> cell;
-        if (const std::optional<ProbedWidget> view = widgetOf(hub, calendar))
-            for (const ProbedCell &candidate : view->cells)
-                if (candidate.text == QString::number(day.day()) && (!cell || day.day() > 14))
-                    cell = candidate;
-        return cell && click(hub.window, cell->rect.center()) && clickWidget(hub, QStringLiteral("datePickerConfirm"))
-               && waitForWidgetGone(hub, QStringLiteral("datePickerDialog"));
     }
 
     /// Opens the sidebar's page `item` and waits for `shown`.
@@ -1041,8 +1022,6 @@ private:
     QProcess _server;
     QString _ownerToken;
     QString _companyId;
-    QDate _dashboardFrom, _dashboardTo;
-    qint64 _seedDashboardVat = 0;
     qint64 _monthsNetTax = 0;
     E2eJson _seedReturn, _seedSheet, _seedAging, _cancelled;
     QMap<QString, qint64> _seedBalances;
