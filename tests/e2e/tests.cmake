@@ -39,7 +39,19 @@ if(X11_FOUND)
   set_tests_properties(tst_walkthrough_accounting PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500)
   set_property(TEST tst_walkthrough_accounting APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=720000")
 
+  palvero_add_test(tst_walkthrough_month LOGIC
+    SOURCES tst_walkthrough_month.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
+    LIBS X11::X11)
+  add_dependencies(tst_walkthrough_month palvero-hub palvero-devserver palvero_widget_probe)
+  target_compile_definitions(tst_walkthrough_month PRIVATE
+    PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"
+    PALVERO_DEVSERVER="$<TARGET_FILE:palvero-devserver>"
+    PALVERO_WIDGET_PROBE_PATH="$<TARGET_FILE:palvero_widget_probe>")
+  # One walk through the month; QtTest's own watchdog would end it after 300 s.
+  set_tests_properties(tst_walkthrough_month PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+  set_property(TEST tst_walkthrough_month APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=840000")
+
   # What the end-to-end tests need, without the unit tests (those run in the sanitizer build).
   add_custom_target(e2e_tests)
-  add_dependencies(e2e_tests tst_end_to_end tst_walkthrough_work tst_walkthrough_accounting)
+  add_dependencies(e2e_tests tst_end_to_end tst_walkthrough_work tst_walkthrough_accounting tst_walkthrough_month)
 endif()
