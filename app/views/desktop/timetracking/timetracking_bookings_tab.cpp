@@ -1,6 +1,7 @@
 #include "views/desktop/timetracking/timetracking_bookings_tab.h"
 
 #include "toolkit/dialog_host.h"
+#include "toolkit/flow_layout.h"
 #include "toolkit/line_icon.h"
 #include "toolkit/mounted.h"
 #include "toolkit/theme_colors_of.h"
@@ -22,8 +23,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -42,20 +41,20 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
 {
     setObjectName(QStringLiteral("timetrackingBookingsPage"));
 
+    // The toolbar's groups wrap onto a second line where the window is too narrow for one, so
+    // nothing of it (the actions, the weekend switch) ever hides behind a scroll bar.
     auto *row = _row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
+    row->setObjectName(QStringLiteral("timetrackingBookingsToolbar"));
+    auto *rowLayout = new FlowLayout(row, 12, 8);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(8);
     _range = new TimetrackingRangeBar(model.screen(), row);
     rowLayout->addWidget(_range);
-    rowLayout->addSpacing(12);
     _total = new QLabel(row);
     _total->setObjectName(QStringLiteral("bookingsTotal"));
     QFont bold = _total->font();
     bold.setBold(true);
     _total->setFont(bold);
     rowLayout->addWidget(_total);
-    rowLayout->addSpacing(12);
     auto *weekend = new QWidget(row);
     weekend->setObjectName(QStringLiteral("bookingsWeekend"));
     weekend->setToolTip(QStringLiteral("Wochenenden anzeigen"));
@@ -67,11 +66,9 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     _weekend->setObjectName(QStringLiteral("bookingsWeekendSwitch"));
     weekendLayout->addWidget(_weekend);
     rowLayout->addWidget(weekend);
-    rowLayout->addStretch(1);
-    // The actions stand beside the scrolled part, so a narrow window never hides them.
-    auto *actions = new QWidget;
+    auto *actions = new QWidget(row);
     auto *actionsLayout = new QHBoxLayout(actions);
-    actionsLayout->setContentsMargins(8, 0, 0, 0);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     _newEntry = new QPushButton(QStringLiteral("Eintrag"), actions);
     _newEntry->setObjectName(QStringLiteral("bookingsNewEntry"));
@@ -81,24 +78,14 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     _punch->setObjectName(QStringLiteral("bookingsPunch"));
     _punch->setAutoDefault(false);
     actionsLayout->addWidget(_punch);
+    rowLayout->addWidget(actions);
+    // One line height for every group, so that they stand centred on a line together.
+    for (QWidget *group : {static_cast<QWidget *>(_total), weekend, actions})
+        group->setMinimumHeight(_range->sizeHint().height());
 
-    // Compact, so the row fits beside the sidebar more often before it scrolls.
+    // Compact, so the toolbar fits on one line beside the sidebar more often.
     for (QPushButton *button : {_newEntry, _punch})
         button->setStyleSheet(QStringLiteral("QPushButton { padding: 7px 14px; }"));
-
-    auto *toolbar = _toolbar = new QScrollArea;
-    toolbar->setObjectName(QStringLiteral("timetrackingBookingsToolbar"));
-    toolbar->setFrameShape(QFrame::NoFrame);
-    toolbar->setWidgetResizable(true);
-    toolbar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolbar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    toolbar->setWidget(row);
-    auto *toolbarRow = new QWidget;
-    auto *toolbarLayout = new QHBoxLayout(toolbarRow);
-    toolbarLayout->setContentsMargins(0, 0, 0, 0);
-    toolbarLayout->setSpacing(0);
-    toolbarLayout->addWidget(toolbar, 1);
-    toolbarLayout->addWidget(actions, 0, Qt::AlignTop);
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("timetrackingBookingsPanel"));
@@ -121,7 +108,7 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(new TimetrackingTabScaffold(toolbarRow, panel));
+    layout->addWidget(new TimetrackingTabScaffold(row, panel));
 
     connect(_weekend, &ToggleSwitch::toggled, this, [this](bool on) { _model.screen().setShowWeekend(on); });
     connect(_newEntry, &QPushButton::clicked, this, [this] { fireAndForget(newEntryFromToolbar(), _log, kBookingsGuard); });
@@ -133,19 +120,6 @@ TimetrackingBookingsTab::TimetrackingBookingsTab(TimetrackingBookingsTabViewMode
     sync();
 }
 
-void TimetrackingBookingsTab::showEvent(QShowEvent *event)
-{
-    TimetrackingTabPage::showEvent(event);
-    fitToolbarHeight();
-}
-
-void TimetrackingBookingsTab::fitToolbarHeight()
-{
-    // The buttons' size is known once the style sheet has polished them; the scroll bar keeps
-    // its room so the row never hides behind it.
-    _row->ensurePolished();
-    _toolbar->setFixedHeight(_row->sizeHint().height() + _toolbar->horizontalScrollBar()->sizeHint().height() + 4);
-}
 
 void TimetrackingBookingsTab::syncFrom(const TimetrackingTabContext &)
 {
@@ -166,8 +140,6 @@ void TimetrackingBookingsTab::sync()
     _listFailure->setVisible(_model.listFailure().has_value());
     syncCalendar();
     applyTheme();
-    if (isVisible())
-        fitToolbarHeight();
 }
 
 void TimetrackingBookingsTab::syncCalendar()

@@ -9,7 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 
@@ -51,14 +50,10 @@ public:
     TimetrackingMonthCalendar *monthCalendar() const { return _month; }
     TimetrackingWeekCalendar *weekCalendar() const { return _week; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void sync();
     /// The month, week or day view of the shown rows; closed months are read-only.
     void syncCalendar();
-    void fitToolbarHeight();
     void applyTheme();
     QCoro::Task<> newEntryFromToolbar();
     QCoro::Task<> runClockIn(TimetrackingClockInDraft draft);
@@ -67,7 +62,6 @@ private:
     TimetrackingBookingsTabViewModel &_model;
     TimetrackingClosingViewModel &_closing;
     SessionLog &_log;
-    QScrollArea *_toolbar;
     QWidget *_row;
     TimetrackingRangeBar *_range;
     QLabel *_total;

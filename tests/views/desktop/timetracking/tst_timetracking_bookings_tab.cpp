@@ -282,8 +282,8 @@ private Q_SLOTS:
         QVERIFY(!screen()->viewModel().range().showWeekend);
     }
 
-    // At the default window and narrower ones the actions stay whole in view; only the range
-    // part of the toolbar scrolls.
+    // At the default window and narrower ones the whole toolbar stays in view, the actions and
+    // the weekend switch included: it wraps rather than scrolls.
     void toolbarActionsStayInView_data()
     {
         QTest::addColumn<QSize>("window");
@@ -294,10 +294,11 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         open(window);
-        for (const char *name : {"bookingsNewEntry", "bookingsPunch"}) {
-            auto *button = tab()->findChild<QPushButton *>(QLatin1String(name));
-            QTRY_VERIFY2(button->isVisible() && button->visibleRegion().boundingRect() == button->rect(), name);
+        for (const char *name : {"bookingsNewEntry", "bookingsPunch", "bookingsWeekendSwitch", "bookingsTotal"}) {
+            auto *widget = tab()->findChild<QWidget *>(QLatin1String(name));
+            QTRY_VERIFY2(widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect(), name);
         }
+
         auto *punch = tab()->findChild<QPushButton *>(QStringLiteral("bookingsPunch"));
         QCOMPARE(punch->text(), QStringLiteral("Einstempeln"));
         QTest::mouseClick(punch, Qt::LeftButton);
