@@ -238,11 +238,17 @@ QByteArray stornoList()
 }
 
 // Clicks the editor's field named `field` once the lookups are in, opening its picker.
-void openPicker(QWidget &window, const char *field, const char *search = nullptr)
+void openPicker(QWidget &window, const char *field, const char *search = nullptr, int attempts = 600)
 {
-    QTimer::singleShot(150, &window, [&window, field, search] {
-        if (auto *button = window.findChild<QPushButton *>(QString::fromLatin1(field)))
-            button->click();
+    QTimer::singleShot(50, &window, [&window, field, search, attempts] {
+        // The field takes a click once the editor's lookups are in; a slow machine takes longer.
+        auto *button = window.findChild<QPushButton *>(QString::fromLatin1(field));
+        if (!button || !button->isEnabled() || !button->isVisible()) {
+            if (attempts > 0)
+                openPicker(window, field, search, attempts - 1);
+            return;
+        }
+        button->click();
         if (!search)
             return;
         QTimer::singleShot(100, &window, [&window, search] {
