@@ -28,7 +28,7 @@ if(X11_FOUND)
 
   palvero_add_test(tst_walkthrough_accounting LOGIC
     SOURCES tst_walkthrough_accounting.cpp hub_walk.cpp e2e_rig.cpp ../support/x_display.cpp
-    LIBS X11::X11)
+    LIBS X11::X11 Qt6::Pdf)
   add_dependencies(tst_walkthrough_accounting palvero-hub palvero-devserver palvero_widget_probe)
   target_compile_definitions(tst_walkthrough_accounting PRIVATE
     PALVERO_HUB_PATH="$<TARGET_FILE:palvero-hub>"

@@ -7,14 +7,35 @@
 
 #include "tests/e2e/hub_walk.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtPdf/QPdfDocument>
+#include <QtPdf/QPdfSelection>
 #include <QtTest/QtTest>
 
 #include <algorithm>
+
+namespace {
+
+/// The text of a PDF's first page; empty when it does not load. (Before Xlib, whose `Status`
+/// macro would stand for the document's own.)
+QString firstPdfPageText(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (!QTest::qWaitFor([&] { return document.status() == QPdfDocument::Status::Ready; }, 10000))
+        return {};
+    return document.getAllText(0).text();
+}
+
+} // namespace
 
 #include <X11/Xlib.h>
 
@@ -315,13 +336,14 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!(pdfs = QDir(downloads.path()).entryList({QStringLiteral("*.pdf")})).isEmpty(), 15000);
         QVERIFY2(pdfs.first().contains(number), qPrintable(pdfs.first()));
         QFile pdf(QDir(downloads.path()).filePath(pdfs.first()));
-        // The backend's own PDF of a final invoice, laid out as the invoice PDF prints it; its
-        // text stays uncompressed, so the number and the gross can be read from the file.
+        // The backend's own PDF of a final invoice, laid out as the invoice PDF prints it in
+        // embedded fonts: its number and its gross read back from the page's text.
         QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 500, 15000);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray written = pdf.readAll();
         QVERIFY(written.startsWith("%PDF-"));
-        QVERIFY2(written.contains(number.toLatin1()) && written.contains("71.41"), written.constData());
+        const QString printed = firstPdfPageText(written);
+        QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("71.41")), qPrintable(printed));
         QVERIFY(bringForward(_display, hub));
         saveStep(_display, QStringLiteral("acc-invoice-preview"));
         QVERIFY(clickWidget(hub, QStringLiteral("invoicePreviewClose")));
@@ -1035,9 +1057,9 @@ private:
             qWarning("no %s there; shown: %s", qPrintable(name), qPrintable(names(hub)));
             return false;
         }
-        // Once more where the field does not show it: a character that the X server's keymap
+        // Again where the field does not show it: a character that the X server's keymap
         // lacks (the ß) is typed through a borrowed key, which a busy program can read wrongly.
-        for (int attempt = 0; attempt < 3 && field; ++attempt) {
+        for (int attempt = 0; attempt < 6 && field; ++attempt) {
             if (!click(field->window, field->center()) || !keys({QStringLiteral("ctrl+a")}) || !typeText(text))
                 return false;
             if (waitUntil([&] { return (field = find()) && field->text.contains(text); }, 5000))

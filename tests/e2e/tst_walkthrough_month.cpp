@@ -816,7 +816,7 @@ private:
         }
         // Once more where the field does not show it: a character that the X server's keymap
         // lacks (the ß) is typed through a borrowed key, which a busy program can read wrongly.
-        for (int attempt = 0; attempt < 3 && field; ++attempt) {
+        for (int attempt = 0; attempt < 6 && field; ++attempt) {
             if (!click(field->window, field->center()) || !keys({QStringLiteral("ctrl+a")}) || !typeText(text))
                 return false;
             if (waitUntil([&] { return (field = find()) && field->text.contains(text); }, 5000))
