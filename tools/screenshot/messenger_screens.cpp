@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QPointer>
 #include <QtCore/QBuffer>
 #include <QtCore/QTimer>
 #include <QtGui/QLinearGradient>
@@ -156,13 +157,19 @@ struct ChatDemo : QObject {
         state.setMessengerService(&messenger);
         launcher.init();
     }
-    ~ChatDemo() override { launcher.dispose(); }
+    ~ChatDemo() override
+    {
+        // A pane built on the demo's state goes first: it is the window's child, made later.
+        delete pane.data();
+        launcher.dispose();
+    }
 
     ChatDemoServer *server;
     ChatService chat;
     MessengerService messenger;
     MessengerState state;
     GlobalChatLauncherViewModel launcher;
+    QPointer<QWidget> pane;
 };
 
 mervane_shared::User person(const char *id, const char *first, const char *last, const char *email = "")
@@ -222,6 +229,7 @@ void buildPane(EngineContext &context, QWidget &window, PaneShot shot)
     signIn(context, false);
     auto *scope = new DmChatPaneScope(context, QStringLiteral("c1"), person("u2", "Anna", "Berg"), std::nullopt,
                                       demo->state, demo->messenger, &window);
+    demo->pane = scope;
     scope->setView(new DmChatPaneView(context, scope->viewModel(), scope));
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
