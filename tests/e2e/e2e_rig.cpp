@@ -226,6 +226,9 @@ bool EndToEndRig::xdotool(const QStringList &arguments)
     QProcess tool;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), _x.display());
+    // xdotool reads its text in the locale's encoding: without a UTF-8 one (no LANG, as on a
+    // bare CI runner) it drops every character beyond ASCII.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     tool.setProcessEnvironment(environment);
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(_xdotool, arguments);
