@@ -402,10 +402,14 @@ bool HubWalk::chooseInCombo(const Hub &hub, const QString &name, const QString &
         if (!waitUntil(openList, 4000))
             continue;
         // An entry in sight is clicked; one further down is typed, which moves the list to it.
+        // Only up to the first character beyond ASCII: such a character goes through a key the
+        // keymap borrows, and the pause of that remapping ends the list's keyboard search.
         std::optional<std::pair<unsigned long, ProbedCell>> entry;
         waitUntil([&] { return (entry = anyCellStartingWith(hub, text, combo->window)).has_value(); }, 1500);
+        const qsizetype plain = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7e; })
+                                - text.cbegin();
         const bool picked = entry ? click(entry->first, entry->second.rect.center())
-                                  : typeText(text) && keys({QStringLiteral("Return")});
+                                  : typeText(text.left(plain)) && keys({QStringLiteral("Return")});
         if (picked && waitUntil(chosen, 3000))
             return true;
     }

@@ -130,9 +130,11 @@ qint64 centsIn(const QString &text)
 class TestWalkthroughAccounting : public QObject, private HubWalk {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { openDesktop(); }
+    // A new X server for each theme: typing through the first one's keymap after a whole walk
+    // lost the dark walk's ß, which a first walk on a new server never does.
+    void init() { openDesktop(); }
 
-    void cleanupTestCase() { closeDesktop(); }
+    void cleanup() { closeDesktop(); }
 
     void aWorkingDayInAccounting_data()
     {

@@ -567,8 +567,15 @@ private:
         QTRY_VERIFY2_WITH_TIMEOUT(widgetText(hub, QStringLiteral("reminderPopupDetail")).contains(title),
                                   qPrintable(names(hub) + QLatin1Char('\n') + logsText(hub.appData.path())), 15000);
         saveStep(_display, QStringLiteral("walk-reminder"));
-        QVERIFY(clickWidget(hub, QStringLiteral("reminderPopupClose")));
-        QVERIFY(waitForWidgetGone(hub, QStringLiteral("reminderPopupCard")));
+        // A click while the pop-up is still being placed in its corner can go unheard: clicked
+        // again while its card is there.
+        bool gone = false;
+        for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+            if (const auto close = widgetOf(hub, QStringLiteral("reminderPopupClose")))
+                QVERIFY(click(close->window, close->center()));
+            gone = waitForWidgetGone(hub, QStringLiteral("reminderPopupCard"), 5000);
+        }
+        QVERIFY2(gone, qPrintable(names(hub)));
     }
 
     // With a tray to come back from, closing the window hides it (the first time after a hint);
