@@ -118,8 +118,10 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
         const QScrollBar *bar = area->verticalScrollBar();
         description.insert(QStringLiteral("scroll"), QJsonArray{bar->value(), bar->maximum()});
     }
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
         description.insert(QStringLiteral("cells"), shownCells(view, window));
+        description.insert(QStringLiteral("rows"), view->model() ? view->model()->rowCount() : 0);
+    }
     else if (const auto *bar = qobject_cast<const QTabBar *>(widget))
         description.insert(QStringLiteral("cells"), shownTabs(bar, window));
     return description;

@@ -152,14 +152,14 @@ bool nothingLoading(const Widgets &widgets)
     return true;
 }
 
-/// The first shown item view or table inside `page` (by class name) with cells.
-bool pageHasCells(const Widgets &widgets, const ProbedWidget &page)
+/// Every shown item view inside `page` shows cells, or its model has no rows at all.
+bool viewsFilled(const Widgets &widgets, const ProbedWidget &page)
 {
     for (const ProbedWidget &widget : widgets)
-        if (!widget.cells.isEmpty() && !widget.clipped() && page.shown.contains(widget.shown.center())
-            && widget.className != QLatin1String("QTabBar"))
-            return true;
-    return false;
+        if (widget.rows > 0 && widget.cells.isEmpty() && !widget.clipped() && widget.className != QLatin1String("QHeaderView")
+            && page.shown.contains(widget.shown.center()))
+            return false;
+    return true;
 }
 
 class ScaleBench final : public ProgramWalk {
@@ -223,6 +223,7 @@ private:
             return fail(QStringLiteral("the sign-in did not reach the dashboard"));
         settle(_pid);
         dumpNames(QStringLiteral("dashboard"));
+        measureFloor(hub);
         if (!timeTracking(hub) || !home(hub) || !plantrail(hub) || !accounting(hub) || !messenger(hub))
             return false;
         settle(_pid);
@@ -241,6 +242,20 @@ private:
             return false;
         clock.start();
         return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    /// What every figure holds besides the program's own work: a click on the product name, which
+    /// does nothing, and one answer of the probe.
+    void measureFloor(const Hub &hub)
+    {
+        const std::optional<ProbedWidget> name = widgetOf(hub, QStringLiteral("shellProductName"));
+        QList<double> times;
+        for (int i = 0; name && i < 5; ++i) {
+            QElapsedTimer clock;
+            if (clickTimed(name->window, name->center(), clock))
+                times << until(clock, [](const Widgets &) { return true; }).value_or(0);
+        }
+        _floorMs = median(times);
     }
 
     /// Polls the probe from `clock` on until `content` holds.
@@ -272,6 +287,7 @@ private:
     {
         QElapsedTimer clock;
         ScreenRow row{name, std::nullopt, limitMs, 0};
+        const qsizetype logBefore = _backend.log().size();
         if (!clickTimed(window ? window : _hub->window, at, clock))
             return fail(QStringLiteral("the click for %1 failed").arg(name));
         row.ms = until(clock, content);
@@ -282,14 +298,26 @@ private:
                     row.ms ? qPrintable(QStringLiteral("%1 ms").arg(*row.ms, 0, 'f', 0)) : "missed", row.rss);
         std::fflush(stdout);
         dumpNames(name);
+        if (_options.names) {
+            QMap<QString, int> requests;
+            for (const QString &line : _backend.log().mid(logBefore).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                ++requests[line.section(QLatin1Char('?'), 0, 0)];
+            QStringList parts;
+            for (auto it = requests.cbegin(); it != requests.cend(); ++it)
+                parts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+            std::printf("    requests: %s\n", qPrintable(parts.join(QStringLiteral(", "))));
+        }
         if (!_options.shots.isEmpty()) {
             QDir().mkpath(_options.shots);
             saveScreen(_display, QDir(_options.shots).filePath(QStringLiteral("%1-%2.png")
                                                                    .arg(_rows.size(), 2, 10, QLatin1Char('0'))
                                                                    .arg(QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")))));
         }
-        if (!row.ms)
-            return fail(QStringLiteral("%1 did not show its content").arg(name));
+        // A screen that missed its content is in the table; the walk goes on where it can.
+        if (!row.ms) {
+            std::fprintf(stderr, "%s did not show its content in 30 s\n", qPrintable(name));
+            names(*_hub);
+        }
         return true;
     }
 
@@ -636,7 +664,11 @@ private:
                 return fail(QStringLiteral("no %1").arg(item));
             const QString page = item.mid(QStringLiteral("accountingNavItem:").size());
             const bool report = isReport(page);
-            const Content content = [this](const Widgets &widgets) { return accountingContent(widgets); };
+            // An empty list is only known to be empty once the page's data came.
+            const qsizetype logBefore = _backend.log().size();
+            const Content content = [this, logBefore](const Widgets &widgets) {
+                return accountingContent(widgets, _backend.log().indexOf(QLatin1String("GET /api/"), logBefore) >= 0);
+            };
             if (!screen(QStringLiteral("accounting: ") + page, report ? kReportMs : kScreenMs, entry->center(), content,
                         entry->window))
                 return false;
@@ -655,7 +687,7 @@ private:
 
     /// An accounting page has its content once nothing loads on it and, where it has a table,
     /// the table has rows.
-    bool accountingContent(const Widgets &widgets)
+    bool accountingContent(const Widgets &widgets, bool answered)
     {
         if (!nothingLoading(widgets))
             return false;
@@ -664,23 +696,41 @@ private:
             if (widget.name.startsWith(QLatin1String("Desktop")) && widget.name.endsWith(QLatin1String("Content"))
                 && !widget.clipped())
                 page = &widget;
-        if (!page)
+        if (!page || !viewsFilled(widgets, *page))
             return false;
-        bool hasView = false;
         for (const ProbedWidget &widget : widgets)
-            if (!widget.clipped() && widget.className.contains(QLatin1String("View"))
-                && page->shown.contains(widget.shown.center()))
-                hasView = true;
-        return !hasView || pageHasCells(widgets, *page);
+            if (widget.rows == 0 && !widget.clipped() && page->shown.contains(widget.shown.center()) && !answered)
+                return false;
+        return true;
     }
 
     bool messenger(Hub &hub)
     {
         if (!clickWidget(hub, QStringLiteral("chatLauncherButton")))
             return fail(QStringLiteral("no chat launcher"));
+        // The launcher lists the conversations by their last message: "Alle" may be further down.
         std::optional<ProbedWidget> entry;
-        if (!waitUntil([&] { return (entry = withText(hub, QStringLiteral("chatEntryTitle"), QStringLiteral("Alle"))).has_value(); },
-                       20000))
+        for (int turn = 0; turn < 60 && !entry; ++turn) {
+            std::optional<ProbedWidget> list;
+            waitUntil([&] {
+                for (const ProbedWidget &widget : probeWidgets(hub.probe)) {
+                    if (widget.name == QLatin1String("chatEntryTitle") && widget.text == QLatin1String("Alle")
+                        && widget.shown == widget.rect)
+                        entry = widget;
+                    if (widget.name == QLatin1String("chatLauncherEntries") && !widget.clipped())
+                        list = widget;
+                }
+                return entry || list;
+            });
+            if (entry)
+                break;
+            if (!list)
+                return fail(QStringLiteral("no conversation list"));
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(list->window),
+                     QString::number(list->shown.center().x()), QString::number(list->shown.center().y()),
+                     QStringLiteral("click"), QStringLiteral("5")});
+        }
+        if (!entry)
             return fail(QStringLiteral("no conversation Alle"));
         if (!screen(QStringLiteral("messenger: conversation Alle"), kListMs, entry->center(),
                     allOf({shownStarting(QStringLiteral("chatMessageBody"), 3), nothingLoading}), entry->window))
@@ -702,6 +752,7 @@ private:
     void report()
     {
         std::printf("\nscale bench on Nordwerk Bau GmbH, load average %s\n", qPrintable(loadAverage()));
+        std::printf("(each time holds the click and a probe's answer: %.0f ms on a screen that is there)\n", _floorMs);
         std::printf("%-46s %10s %8s %10s %6s\n", "screen", "content", "target", "RSS", "");
         int misses = 0;
         for (const ScreenRow &row : std::as_const(_rows)) {
@@ -743,6 +794,7 @@ private:
     QList<ScreenRow> _rows;
     QList<FrameRow> _frames;
     double _loginRss = 0;
+    double _floorMs = 0;
     std::optional<double> _finalRss;
     double _idle = 0;
 };
