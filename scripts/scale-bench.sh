@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Times the backend's GET paths on the company of real size: starts palvero-devserver on a data
-# folder (seeding it with --seed-size large when new), signs in as that company's owner and
-# calls every GET path the backend serves with the company's ids, slowest first.
-# Usage: scripts/scale-bench.sh [data-folder]   (not run in CI)
+# The company of real size, first the backend and then the program: starts palvero-devserver on
+# a data folder (seeding it with --seed-size large when new; keep the folder, seeding takes long),
+# signs in as that company's owner and calls every GET path the backend serves with the company's
+# ids, slowest first. Then it drives the real program under a private X server through every
+# module's main screens on a copy of that folder (palvero-scale-bench) and prints each screen's
+# time to its content and the memory, the longest frames while scrolling and the idle CPU, each
+# beside its target. The program's development backend is fixed to port 9999: where that port is
+# taken, the tool runs in a network namespace of its own (unshare -rn), or fails saying so.
+# Usage: scripts/scale-bench.sh [data-folder] [palvero-scale-bench options]   (not run in CI)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 server="${PALVERO_BUILD_DIR:-$root/build}/palvero-devserver"
 data="${1:-${TMPDIR:-/tmp}/palvero-scale-bench}"
+shift || true
 password="${PALVERO_DEMO_PASSWORD:-demo-werkstatt}"
 mkdir -p "$data"
 log="$data/server.log"
 "$server" --port 0 --data "$data" --seed-size large --demo-password "$password" >"$log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
+build="${PALVERO_BUILD_DIR:-$root/build}"
 until grep -q 'listening on' "$log"; do
   kill -0 "$pid" 2>/dev/null || { cat "$log"; exit 1; }
   sleep 1
@@ -44,3 +51,15 @@ grep -rhoE '\{"GET", "[a-z0-9/_-]+"' "$root/devserver" | grep -oE '"[a-z0-9/_-]+
 while read -r path; do
   curl -s -o /dev/null -w "%{time_total} %{http_code} $path\n" -H "Authorization: Bearer $token" "$api/$path?$query"
 done | sort -rn | awk '{ printf "%7.1f ms  %s  %s\n", $1 * 1000, $2, $3 }'
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+trap - EXIT
+
+echo
+cmake --build "$build" --parallel "${PALVERO_BUILD_JOBS:-2}" --target palvero-scale-bench >/dev/null
+bench=("$build/tools/scale_bench/palvero-scale-bench" --data "$data" --password "$password" "$@")
+if (exec 3<>/dev/tcp/127.0.0.1/9999) 2>/dev/null; then
+  echo "port 9999 is taken: the program runs in a network namespace of its own"
+  exec unshare -rn sh -c 'ip link set lo up && exec "$@"' sh "${bench[@]}"
+fi
+exec "${bench[@]}"

@@ -14,6 +14,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace palvero {
 
 namespace {
@@ -298,11 +302,28 @@ struct DecodedBody {
     std::shared_ptr<const Json> json;
 };
 
+// A decoded answer of megabytes is a tree of small pieces; freed, they stay with the allocator,
+// and the program's memory stays as high as at its peak. Such a tree hands them back as it goes.
+constexpr qsizetype kReturnHeapBytes = 1024 * 1024;
+
+struct DeleteAndReturnHeap {
+    void operator()(const Json *json) const
+    {
+        delete json;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
+
 DecodedBody decodeBody(const QByteArray &bytes)
 {
     DecodedBody decoded;
     decoded.text = QString::fromUtf8(bytes);
-    decoded.json = std::make_shared<const Json>(mervane_shared::parseJson(decoded.text));
+    if (bytes.size() >= kReturnHeapBytes)
+        decoded.json = std::shared_ptr<const Json>(new Json(mervane_shared::parseJson(decoded.text)), DeleteAndReturnHeap());
+    else
+        decoded.json = std::make_shared<const Json>(mervane_shared::parseJson(decoded.text));
     return decoded;
 }
 

@@ -289,6 +289,11 @@ QList<ProbedWidget> EndToEndRig::probeWidgets(const QString &probe)
         widget.checked = entry.value(QStringLiteral("checked")).toBool();
         const QJsonArray shown = entry.value(QStringLiteral("shown")).toArray();
         widget.shown = QRect(shown.at(0).toInt(), shown.at(1).toInt(), shown.at(2).toInt(), shown.at(3).toInt());
+        widget.rows = entry.value(QStringLiteral("rows")).toInt(-1);
+        if (const QJsonArray scroll = entry.value(QStringLiteral("scroll")).toArray(); scroll.size() == 2) {
+            widget.scrollValue = scroll.at(0).toInt();
+            widget.scrollMaximum = scroll.at(1).toInt();
+        }
         for (const QJsonValue cell : entry.value(QStringLiteral("cells")).toArray()) {
             const QJsonArray parts = cell.toArray();
             widget.cells << ProbedCell{parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toString(),

@@ -64,6 +64,9 @@ struct ProbedWidget {
     bool enabled = false;
     bool checked = false;
     QList<ProbedCell> cells; ///< for an item view: the cells it shows; for a tab bar: its tabs
+    int rows = -1;           ///< for an item view: the rows of its model
+    int scrollValue = -1;    ///< for a scroll area: where its vertical scroll bar stands
+    int scrollMaximum = -1;
 
     bool clipped() const { return shown.isEmpty(); }
     /// Where a click reaches it.

@@ -1,16 +1,20 @@
 // Preloaded into the real program by the walk-through test (LD_PRELOAD), never linked into it:
 // once the application runs, it answers each connection on the local socket named by
 // PALVERO_WIDGET_PROBE with the named widgets that are shown, one JSON array, so the test can
-// find widgets by their objectName and click where they are.
+// find widgets by their objectName and click where they are. On the socket named the same with
+// ".frames" appended it keeps, between a line "start" and a line "stop", the longest stretch the
+// event loop went without turning: the longest frame a user saw.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -18,9 +22,12 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,8 +114,14 @@ QJsonObject describe(const QWidget *widget, const QWidget *window)
         // The part not scrolled or clipped away, where a click reaches the widget.
         {QStringLiteral("shown"), QJsonArray{shown.x(), shown.y(), shown.width(), shown.height()}},
     };
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget)) {
+        const QScrollBar *bar = area->verticalScrollBar();
+        description.insert(QStringLiteral("scroll"), QJsonArray{bar->value(), bar->maximum()});
+    }
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
         description.insert(QStringLiteral("cells"), shownCells(view, window));
+        description.insert(QStringLiteral("rows"), view->model() ? view->model()->rowCount() : 0);
+    }
     else if (const auto *bar = qobject_cast<const QTabBar *>(widget))
         description.insert(QStringLiteral("cells"), shownTabs(bar, window));
     return description;
@@ -130,6 +143,74 @@ QByteArray snapshot()
     return QJsonDocument(widgets).toJson(QJsonDocument::Compact) + '\n';
 }
 
+/// A precise timer that cannot fire while the event loop is busy: the longest gap between two of
+/// its ticks is the longest the loop went without painting or taking input.
+class FrameWatch final : public QObject {
+public:
+    explicit FrameWatch(QObject *parent) : QObject(parent)
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(4);
+        connect(&_timer, &QTimer::timeout, this, &FrameWatch::tick);
+    }
+
+    QByteArray command(const QByteArray &line)
+    {
+        if (line == "start") {
+            _longest = 0;
+            _ticks = 0;
+            _clock.start();
+            _last = 0;
+            _timer.start();
+            return "{}\n";
+        }
+        if (!_timer.isActive())
+            return "{\"error\":\"not started\"}\n";
+        tick();
+        _timer.stop();
+        const QJsonObject answer{{QStringLiteral("longest_ms"), double(_longest) / 1e6},
+                                 {QStringLiteral("span_ms"), double(_last) / 1e6},
+                                 {QStringLiteral("ticks"), _ticks}};
+        return QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        _longest = std::max(_longest, now - _last);
+        _last = now;
+        ++_ticks;
+    }
+
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _longest = 0;
+    int _ticks = 0;
+};
+
+void listenForFrames(const QString &name)
+{
+    auto *server = new QLocalServer(qApp);
+    if (!server->listen(name)) {
+        qWarning("widget probe: cannot listen on %s", qPrintable(name));
+        return;
+    }
+    auto *watch = new FrameWatch(server);
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, watch] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, watch] {
+                if (!socket->canReadLine())
+                    return;
+                socket->write(watch->command(socket->readLine().trimmed()));
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
 void listen()
 {
     const QString name = qEnvironmentVariable("PALVERO_WIDGET_PROBE");
@@ -148,6 +229,7 @@ void listen()
             socket->disconnectFromServer();
         }
     });
+    listenForFrames(name + QStringLiteral(".frames"));
 }
 
 // Runs from the application's constructor; the server starts with the event loop.

@@ -8,7 +8,7 @@
 // walk-through tests; the probe's own share shows in that run's figure at the login.
 // The client's development environment is fixed to port 9999: run it where that port is free.
 
-#include "tests/e2e/hub_walk.h"
+#include "tools/shared/program_walk.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +40,7 @@
 #include <optional>
 
 using namespace palvero::test;
-using Json = nlohmann::json;
+using namespace palvero::figures;
 
 namespace figures {
 
@@ -50,63 +50,6 @@ constexpr const char *kDemoPassword = "figures-seeded-pass";
 constexpr const char *kAccountingPluginId = "cc1f5164-c9b4-4f30-b478-17b102b3b435";
 constexpr const char *kPlantrailPluginId = "fd103201-2f3c-45e9-8767-28dbf816b47f";
 const QString kBareTitle = QStringLiteral("Bare window");
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0);
-}
-
-/// Resident set of `pid` in MiB, none once it has gone.
-std::optional<double> rssMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return std::nullopt;
-}
-
-/// CPU time of `pid` (all threads, user and system) in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The command name may hold blanks; the fields are counted after its closing parenthesis.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 QString windowName(Display *display, Window window)
 {
@@ -187,88 +130,6 @@ std::optional<StartTimes> startAndWatch(Display *display, QProcess &process, con
     return times;
 }
 
-/// The development backend on port 9999 with its log.
-class Backend final {
-public:
-    explicit Backend(QString program) : _program(std::move(program)) {}
-    ~Backend() { stop(); }
-
-    bool start(const QString &data)
-    {
-        _log.clear();
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kDevPort)) {
-                std::fprintf(stderr, "port 9999 is taken: run the figures where it is free\n");
-                return false;
-            }
-        }
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(_program, {QStringLiteral("--port"), QString::number(kDevPort), QStringLiteral("--data"), data,
-                                  QStringLiteral("--demo-password"), QString::fromLatin1(kDemoPassword)});
-        const bool up = _process.waitForStarted()
-                        && waitUntil([this] { return log().contains(QStringLiteral("demo members:")); }, 60000);
-        if (!up)
-            std::fprintf(stderr, "palvero-devserver did not come up:\n%s\n", qPrintable(log()));
-        return up;
-    }
-
-    void stop() { endProcess(_process); }
-
-    const QString &log()
-    {
-        _log += QString::fromUtf8(_process.readAll());
-        return _log;
-    }
-
-    QString owner()
-    {
-        static const QRegularExpression line(QStringLiteral("^demo sign-in: (\\S+) with "),
-                                             QRegularExpression::MultilineOption);
-        return line.match(log()).captured(1);
-    }
-
-private:
-    QString _program;
-    QProcess _process;
-    QString _log;
-};
-
-/// Synchronous calls to the development backend, for preparing its data.
-class BackendClient final {
-public:
-    std::optional<Json> call(const QByteArray &verb, const QString &path, const Json &body = Json::object())
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(kDevPort).arg(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (!_token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + _token.toUtf8());
-        std::unique_ptr<QNetworkReply> reply(
-            _network.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump())));
-        if (!waitUntil([&reply] { return reply->isFinished(); }, 15000)
-            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return std::nullopt;
-        Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        if (answer.is_discarded())
-            return std::nullopt;
-        return answer;
-    }
-
-    bool signIn(const QString &email)
-    {
-        const auto answer = call("POST", QStringLiteral("auth/login"),
-                                 {{"email", email.toStdString()}, {"password", kDemoPassword}});
-        if (!answer || !answer->value("token", Json()).is_string())
-            return false;
-        _token = QString::fromStdString((*answer)["token"].get<std::string>());
-        return true;
-    }
-
-private:
-    QNetworkAccessManager _network;
-    QString _token;
-};
-
 /// One screen the figures visit after sign-in: a deep link handed to the running program or
 /// a click at a point of its window.
 struct Step {
@@ -297,10 +158,10 @@ struct HubRun {
 /// the flat RSS) or the run that opens every module once.
 enum class RunKind { round, firstRound, everyModule };
 
-class Figures final : public HubWalk {
+class Figures final : public ProgramWalk {
 public:
     explicit Figures(Options options)
-        : _options(std::move(options)), _backend(QStringLiteral(PALVERO_DEVSERVER))
+        : ProgramWalk(QStringLiteral(PALVERO_DEVSERVER), QString::fromLatin1(kDemoPassword)), _options(std::move(options))
     {
     }
 
@@ -362,7 +223,7 @@ private:
             return false;
         _owner = _backend.owner();
         BackendClient client;
-        bool ready = !_owner.isEmpty() && client.signIn(_owner) && client.call("PUT", QStringLiteral("user/onboarding/complete"));
+        bool ready = !_owner.isEmpty() && client.signIn(_owner, _password) && client.call("PUT", QStringLiteral("user/onboarding/complete"));
         _backend.stop();
         ready = ready && copyFolder(_seed.path(), _unconfiguredSeed.path()) && _backend.start(_seed.path())
                 && client.call("PUT", QStringLiteral("user/plugins/configured"), {{"plugin_id", kAccountingPluginId}});
@@ -420,7 +281,7 @@ private:
                 shot(screen);
             result.rss[screen] = rssMiB(pid).value_or(0);
             if (kind == RunKind::firstRound)
-                result.idle[screen] = idleCpuPercent(pid);
+                result.idle[screen] = idleCpuPercent(pid, _options.idleSeconds);
         };
         measure(QStringLiteral("login"));
 
@@ -433,7 +294,7 @@ private:
             _backend.stop();
             return std::nullopt;
         };
-        if (!signIn(hub))
+        if (!signIn(hub, _owner))
             return fail(QStringLiteral("sign-in did not reach the dashboard:\n") + _backend.log().right(3000));
         measure(QStringLiteral("dashboard"));
         for (const Step &step : steps()) {
@@ -463,17 +324,6 @@ private:
         endProcess(hub.process);
         _backend.stop();
         return result;
-    }
-
-    /// A program's environment on the private X server with `appData` as its application folder.
-    QProcessEnvironment environmentFor(const QString &appData) const
-    {
-        QProcessEnvironment environment = _x.programEnvironment(appData, freeLoopbackPort());
-        const QString runtime = QDir(appData).filePath(QStringLiteral("runtime"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        return environment;
     }
 
     /// The work modules, each opened once: time tracking's tabs and the other modules through
@@ -620,62 +470,6 @@ private:
         return waitForWidget(hub, QStringLiteral("chatComposerField"));
     }
 
-    /// E-mail, Tab, password, Return in the login window; done once the event socket is up.
-    bool signIn(Hub &hub)
-    {
-        _window = findViewableWindow(_display, kHubTitle);
-        hub.window = _window;
-        if (!_window || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(_window)})
-            || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), _owner})
-            || !xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
-            || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
-                         QString::fromLatin1(kDemoPassword)}))
-            return false;
-        // Return signs in only once the start-up update check has ended.
-        const auto sent = [this] { return _backend.log().contains(QStringLiteral("POST /api/auth/login")); };
-        for (int attempt = 0; attempt < 10 && !sent(); ++attempt) {
-            if (!xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
-                return false;
-            waitUntil(sent, 2000);
-        }
-        return waitUntil([this] { return _backend.log().contains(QStringLiteral("GET /ws 101")); }, 30000);
-    }
-
-    /// Waits until the backend has had no request for a second and the process has spent
-    /// (almost) no CPU for half a second, so that what a screen loads is in the figure.
-    void settle(qint64 pid)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        qsizetype logSize = _backend.log().size();
-        qint64 logQuietSince = 0;
-        double cpu = cpuSeconds(pid);
-        qint64 cpuQuietSince = 0;
-        while (clock.elapsed() < 30000) {
-            waitUntil([] { return false; }, 100);
-            const qsizetype size = _backend.log().size();
-            if (size != logSize) {
-                logSize = size;
-                logQuietSince = clock.elapsed();
-            }
-            const double now = cpuSeconds(pid);
-            if (now - cpu > 0.01)
-                cpuQuietSince = clock.elapsed();
-            cpu = now;
-            if (clock.elapsed() - logQuietSince >= 1000 && clock.elapsed() - cpuQuietSince >= 500)
-                return;
-        }
-    }
-
-    double idleCpuPercent(qint64 pid)
-    {
-        const double before = cpuSeconds(pid);
-        QElapsedTimer clock;
-        clock.start();
-        waitUntil([] { return false; }, _options.idleSeconds * 1000);
-        return 100.0 * (cpuSeconds(pid) - before) / (double(clock.elapsed()) / 1000.0);
-    }
-
     void shot(const QString &screen)
     {
         if (_options.shots.isEmpty() || !_display)
@@ -683,20 +477,6 @@ private:
         QDir().mkpath(_options.shots);
         saveScreen(_display, QDir(_options.shots).filePath(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-'))
                                                            + QStringLiteral(".png")));
-    }
-
-    static bool copyFolder(const QString &from, const QString &to)
-    {
-        const QDir source(from);
-        for (const QString &name : source.entryList(QDir::Files)) {
-            if (!QFile::copy(source.filePath(name), QDir(to).filePath(name)))
-                return false;
-        }
-        for (const QString &name : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (!QDir(to).mkdir(name) || !copyFolder(source.filePath(name), QDir(to).filePath(name)))
-                return false;
-        }
-        return true;
     }
 
     void report(const QList<StartTimes> &bare, const QList<double> &bareRss, const QList<HubRun> &hub,
@@ -762,11 +542,9 @@ private:
     const QString kEveryModule = QStringLiteral("every module");
     Options _options;
     Display *_display = nullptr;
-    Backend _backend;
     QTemporaryDir _seed;
     QTemporaryDir _unconfiguredSeed;
     QString _owner;
-    Window _window = 0;
     int _accountingPages = 0;
     int _plantrailTabs = 0;
 };

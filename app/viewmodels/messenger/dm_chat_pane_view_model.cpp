@@ -287,7 +287,10 @@ QCoro::Task<> DmChatPaneViewModel::loadOlder()
                 _messageIds.insert(id);
                 older.append(*it);
             }
-            _messages = older + _messages;
+            // In front one by one: a new list of both would copy every message already held, and
+            // a long conversation holds thousands by the time its start comes.
+            for (auto it = older.rbegin(); it != older.rend(); ++it)
+                _messages.prepend(std::move(*it));
             if (page.size() < kPageSize)
                 _hasMore = false;
             notify();

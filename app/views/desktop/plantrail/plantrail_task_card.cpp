@@ -357,24 +357,8 @@ PlantrailTaskCard::PlantrailTaskCard(EngineContext &context, PlantrailViewModel 
     plantrail_icons::setIcon(_menu, LineIcon::moreVertical);
     _menu->setAutoRaise(true);
     _menu->setFixedSize(kMenuSize, kMenuSize);
-    _menu->setPopupMode(QToolButton::InstantPopup);
-    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto *menu = new QMenu(_menu);
-    QAction *edit = menu->addAction(plantrail_ui::text(context, "plantrail.screen.kanban.quickEdit"));
-    edit->setObjectName(QStringLiteral("action_quickEdit"));
-    QAction *archive = menu->addAction(plantrail_ui::text(context, "plantrail.screen.kanban.archive"));
-    archive->setObjectName(QStringLiteral("action_archive"));
-    _menu->setMenu(menu);
-    connect(edit, &QAction::triggered, this, [this] {
-        if (!_busy)
-            fireAndForget(quickEdit(this, _context, _viewModel, _task), _context.log(),
-                          QStringLiteral("Plantrail quick edit failed"));
-    });
-    connect(archive, &QAction::triggered, this, [this] {
-        if (!_busy)
-            fireAndForget(archiveDialog(this, _context, _viewModel, _task), _context.log(),
-                          QStringLiteral("Plantrail task not archived"));
-    });
+    // A board holds hundreds of cards: each one's menu is built on its first click, not with it.
+    connect(_menu, &QToolButton::clicked, this, &PlantrailTaskCard::popUpMenu);
     _busyTick.setInterval(30);
     connect(&_busyTick, &QTimer::timeout, this, [this] {
         _busyPhase = (_busyPhase + 2) % 100;
@@ -414,6 +398,28 @@ void PlantrailTaskCard::setTask(const PlantrailMap &task, bool busy)
 }
 
 PlantrailTaskCard::~PlantrailTaskCard() = default;
+
+void PlantrailTaskCard::popUpMenu()
+{
+    if (!_actions) {
+        _actions = new QMenu(_menu);
+        QAction *edit = _actions->addAction(plantrail_ui::text(_context, "plantrail.screen.kanban.quickEdit"));
+        edit->setObjectName(QStringLiteral("action_quickEdit"));
+        QAction *archive = _actions->addAction(plantrail_ui::text(_context, "plantrail.screen.kanban.archive"));
+        archive->setObjectName(QStringLiteral("action_archive"));
+        connect(edit, &QAction::triggered, this, [this] {
+            if (!_busy)
+                fireAndForget(quickEdit(this, _context, _viewModel, _task), _context.log(),
+                              QStringLiteral("Plantrail quick edit failed"));
+        });
+        connect(archive, &QAction::triggered, this, [this] {
+            if (!_busy)
+                fireAndForget(archiveDialog(this, _context, _viewModel, _task), _context.log(),
+                              QStringLiteral("Plantrail task not archived"));
+        });
+    }
+    _actions->popup(_menu->mapToGlobal(QPoint(0, _menu->height())));
+}
 
 const CardGeometry &PlantrailTaskCard::geometryAt(int width) const
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class QMenu;
 class QToolButton;
 
 namespace palvero {
@@ -83,6 +84,7 @@ protected:
 private:
     void startDrag();
     void open();
+    void popUpMenu();
     /// The card laid out at `width`, kept until the width, content or font changes.
     const task_card_parts::CardGeometry &geometryAt(int width) const;
     void forgetGeometry();
@@ -96,6 +98,7 @@ private:
     bool _pressed = false;
     QPoint _pressAt;
     QToolButton *_menu;
+    QMenu *_actions = nullptr;
     QTimer _busyTick;
     int _busyPhase = 0;
     /// How far the busy look is faded in (0 .. 1): it changes over 120 ms.

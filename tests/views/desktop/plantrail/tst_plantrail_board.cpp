@@ -6,6 +6,7 @@
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
+#include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_page.h"
 #include "toolkit/navigator.h"
 
@@ -230,6 +231,32 @@ private Q_SLOTS:
         QTRY_COMPARE(column("a")->card(QStringLiteral("t1"))->busyLevel(), 0.0);
         for (const char *id : {"a", "b"})
             QTRY_COMPARE(laidOut(column(id)), expectedLayout(column(id)));
+    }
+
+    // The menu of a card is made on its first click, so that a board of hundreds of cards does not
+    // carry hundreds of menus; it is the same menu after that, and its entries work.
+    void cardMenuComesWithItsFirstClick()
+    {
+        openTab();
+        PlantrailTaskCard *card = column("a")->card(QStringLiteral("t2"));
+        QVERIFY(card);
+        QVERIFY(!card->findChild<QMenu *>());
+        QTest::mouseClick(card->menuButton(), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries << action->objectName();
+        QCOMPARE(entries, (QStringList{"action_quickEdit", "action_archive"}));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::mouseClick(card->menuButton(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        PlantrailTaskQuickEditDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = findAnywhere<PlantrailTaskQuickEditDialog>()));
+        dialog->reject();
     }
 
     void aNotifyKeepsTheOtherCards()
