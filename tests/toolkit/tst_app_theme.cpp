@@ -16,6 +16,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace palvero;
 
 namespace {
@@ -212,6 +215,65 @@ private Q_SLOTS:
         QTRY_VERIFY(shadowBelow());
         QCoro::waitFor(context.settings().saveThemeMode(true));
         QTRY_VERIFY(shadowBelow());
+    }
+
+    // A card's shadow, drawn from its styled background, looks like the stock effect's blur of
+    // the whole rendered card, also stretched along a large card and in the dark theme.
+    void cardShadowMatchesTheStockBlur_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("light") << false << QSize(200, 100);
+        QTest::newRow("light, large") << false << QSize(520, 360);
+        QTest::newRow("dark") << true << QSize(200, 100);
+    }
+    void cardShadowMatchesTheStockBlur()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+        QCoro::waitFor(context.settings().saveThemeMode(dark));
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *card = new QFrame(&window);
+        card->setProperty("styleRole", QStringLiteral("card"));
+        card->setGeometry(40, 40, size.width(), size.height());
+        auto *content = new QVBoxLayout(card);
+        content->addWidget(new QLineEdit(QStringLiteral("Inhalt"), card));
+        window.resize(size + QSize(80, 80));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect()));
+        auto *drawn = static_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
+        const QImage styled = window.grab().toImage();
+
+        auto *stock = new QGraphicsDropShadowEffect(card);
+        stock->setBlurRadius(drawn->blurRadius());
+        stock->setOffset(drawn->offset());
+        stock->setColor(drawn->color());
+        card->setGraphicsEffect(stock);
+        const QImage reference = window.grab().toImage();
+        drawn = nullptr; // replaced along with its nine-patch
+
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                const QColor a = styled.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                                 std::abs(a.blue() - b.blue())});
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 8, qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
     }
 
     // A multi-line field sized in lines keeps that size when the theme's style sheet is
