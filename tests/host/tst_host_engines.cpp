@@ -6,6 +6,7 @@
 #include "engine/window_manager.h"
 #include "host/engine_view_controller.h"
 #include "host/main_window.h"
+#include "host/platform/process_memory.h"
 #include "host/platform/window_platform.h"
 #include "host/plugins/multi_window_hub.h"
 #include "host/plugins/pcm_wave.h"
@@ -454,6 +455,44 @@ private Q_SLOTS:
 
         tray.destroy();
         QVERIFY(!tray.findChild<QSystemTrayIcon *>());
+    }
+
+    // After the first frame the loaded libraries' relocation tables leave the resident set; the
+    // libraries go on working, and one loaded afterwards binds and runs as before.
+    void relocationTablesLeaveTheResidentSetAndLoadingGoesOn()
+    {
+        const auto residentKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+            return qint64(-1);
+        };
+        const qint64 before = residentKiB();
+        QVERIFY(before > 0);
+        const std::size_t released = ReleaseRelocationTables();
+        // Qt Widgets' table alone is larger than this.
+        QVERIFY2(released > 256 * 1024, qPrintable(QString::number(released)));
+        const qint64 after = residentKiB();
+        QVERIFY2(before - after >= qint64(released / 1024 / 2),
+                 qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(QStringLiteral("Inhalt"), &window));
+        window.resize(120, 40);
+        QVERIFY(!window.grab().toImage().isNull());
+        QLibrary library(QStringLiteral(PALVERO_SOUND_LIBRARY));
+        const auto create = reinterpret_cast<SoundBackendFactory>(library.resolve(PALVERO_SOUND_BACKEND_SYMBOL));
+        QVERIFY2(create, qPrintable(library.errorString()));
+        QObject owner;
+        const std::unique_ptr<SoundBackend> sounds(create(&owner));
+        QVERIFY(sounds);
+        QVERIFY(!sounds->playBytes("not a sound", 0.5));
+        QCOMPARE(ReleaseRelocationTables() >= released, true);
     }
 };
 
