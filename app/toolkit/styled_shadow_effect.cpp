@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 #include <QtWidgets/qdrawutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,15 @@ void blurAlpha(QImage &alpha, int radius)
         blurLine(alpha.scanLine(y), alpha.width(), 1, radius, scratch);
     for (int x = 0; x < alpha.width(); ++x)
         blurLine(alpha.bits() + x, alpha.height(), stride, radius, scratch);
+}
+
+/// Whether a widget shown inside `widget` runs an effect of its own.
+bool paintsEffects(const QWidget &widget)
+{
+    const QList<QWidget *> inside = widget.findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [&widget](const QWidget *child) {
+        return child->graphicsEffect() && child->graphicsEffect()->isEnabled() && child->isVisibleTo(&widget);
+    });
 }
 
 } // namespace
@@ -119,12 +129,25 @@ void StyledShadowEffect::drawShadow(QPainter *painter, const QRect &box)
 
 void StyledShadowEffect::draw(QPainter *painter)
 {
-    if (!_widget || blurRadius() <= 0 || !fitsNinePatch(_widget->size())) {
+    if (!_widget || !painter->isActive() || blurRadius() <= 0 || !fitsNinePatch(_widget->size())) {
         QGraphicsDropShadowEffect::draw(painter);
         return;
     }
     drawShadow(painter, _widget->rect());
-    drawSource(painter);
+    if (!paintsEffects(*_widget)) {
+        drawSource(painter);
+        return;
+    }
+    // Drawn straight onto the page, a widget inside that runs an effect of its own (a nested
+    // card, a fade) would get a painter that never began: the source goes through a pixmap.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(offset, source);
+    painter->restore();
 }
 
 } // namespace palvero

@@ -12,6 +12,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -223,14 +224,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("light") << false << QSize(200, 100);
-        QTest::newRow("light, large") << false << QSize(520, 360);
-        QTest::newRow("dark") << true << QSize(200, 100);
+        QTest::addColumn<bool>("fadingContent");
+        QTest::newRow("light") << false << QSize(200, 100) << false;
+        QTest::newRow("light, large") << false << QSize(520, 360) << false;
+        QTest::newRow("dark") << true << QSize(200, 100) << false;
+        QTest::newRow("content with an effect of its own") << false << QSize(200, 100) << true;
     }
     void cardShadowMatchesTheStockBlur()
     {
         QFETCH(bool, dark);
         QFETCH(QSize, size);
+        QFETCH(bool, fadingContent);
         test::TestAppFolder folder;
         engine::PluginRegistrar registrar;
         EngineContext context(&registrar);
@@ -243,7 +247,10 @@ private Q_SLOTS:
         card->setProperty("styleRole", QStringLiteral("card"));
         card->setGeometry(40, 40, size.width(), size.height());
         auto *content = new QVBoxLayout(card);
-        content->addWidget(new QLineEdit(QStringLiteral("Inhalt"), card));
+        auto *field = new QLineEdit(QStringLiteral("Inhalt"), card);
+        content->addWidget(field);
+        if (fadingContent)
+            field->setGraphicsEffect(new QGraphicsOpacityEffect(field));
         window.resize(size + QSize(80, 80));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -274,6 +281,47 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(worst <= 8, qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
+    }
+
+    // A card inside a card, or inside a page that fades, paints on screen through the outer
+    // widget's effect without a painter of its own that cannot begin.
+    void nestedEffectsPaint_data()
+    {
+        QTest::addColumn<bool>("outerIsCard");
+        QTest::newRow("card in a card") << true;
+        QTest::newRow("card on a fading page") << false;
+    }
+    void nestedEffectsPaint()
+    {
+        QFETCH(bool, outerIsCard);
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *outer = new QFrame(&window);
+        outer->setGeometry(10, 10, 320, 240);
+        if (outerIsCard) {
+            outer->setProperty("styleRole", QStringLiteral("card"));
+        } else {
+            auto *fade = new QGraphicsOpacityEffect(outer);
+            fade->setOpacity(0.5);
+            outer->setGraphicsEffect(fade);
+        }
+        auto *inner = new QFrame(outer);
+        inner->setProperty("styleRole", QStringLiteral("card"));
+        inner->setGeometry(40, 40, 200, 120);
+        new QLineEdit(QStringLiteral("Inhalt"), inner);
+        window.resize(340, 260);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(qobject_cast<QGraphicsDropShadowEffect *>(inner->graphicsEffect()));
+        window.repaint();
+        outer->repaint();
+        inner->repaint();
     }
 
     // A multi-line field sized in lines keeps that size when the theme's style sheet is
