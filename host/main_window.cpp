@@ -45,9 +45,10 @@ bool MainWindow::CreateContent()
         Show();
         // The start is over once the first frame is on its way: what it freed goes back, and
         // so do the relocation tables the loader has finished with.
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
             ReturnFreedHeapToSystem();
             ReleaseRelocationTables();
+            new FreedHeapWatch(this);
         });
     });
     _viewController->forceRedraw();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 
 namespace palvero::host {
@@ -18,6 +19,38 @@ void ReturnFreedHeapToSystem()
     // Releases free pages inside the heap and its thread arenas too, not only at their tops.
     malloc_trim(0);
 #endif
+}
+
+std::size_t FreeHeapBytes()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().fordblks;
+#else
+    return 0;
+#endif
+}
+
+FreedHeapWatch::FreedHeapWatch(QObject *parent, std::chrono::milliseconds interval, std::size_t threshold)
+    : QObject(parent), _threshold(threshold), _freeBefore(FreeHeapBytes())
+{
+    _timer.setInterval(interval);
+    // To the second is close enough, and lets the system put the wake-up with others.
+    _timer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&_timer, &QTimer::timeout, this, &FreedHeapWatch::check);
+    _timer.start();
+}
+
+bool FreedHeapWatch::check()
+{
+    const std::size_t free = FreeHeapBytes();
+    // Chunks handed back stay free in the allocator's books: only growth beyond them counts.
+    if (free <= _freeBefore + _threshold) {
+        _freeBefore = std::min(_freeBefore, free);
+        return false;
+    }
+    ReturnFreedHeapToSystem();
+    _freeBefore = FreeHeapBytes();
+    return true;
 }
 
 #if defined(__linux__)
