@@ -43,8 +43,13 @@ bool MainWindow::CreateContent()
     SetChildWindow(_viewController->view());
     _viewController->setNextFrameCallback([this] {
         Show();
-        // The start is over once the first frame is on its way: what it freed goes back.
-        QTimer::singleShot(0, this, &ReturnFreedHeapToSystem);
+        // The start is over once the first frame is on its way: what it freed goes back, and
+        // so do the relocation tables the loader has finished with.
+        QTimer::singleShot(0, this, [this] {
+            ReturnFreedHeapToSystem();
+            ReleaseRelocationTables();
+            new FreedHeapWatch(this);
+        });
     });
     _viewController->forceRedraw();
     return true;

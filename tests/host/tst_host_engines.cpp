@@ -6,6 +6,7 @@
 #include "engine/window_manager.h"
 #include "host/engine_view_controller.h"
 #include "host/main_window.h"
+#include "host/platform/process_memory.h"
 #include "host/platform/window_platform.h"
 #include "host/plugins/multi_window_hub.h"
 #include "host/plugins/pcm_wave.h"
@@ -25,7 +26,9 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace palvero;
 using namespace palvero::host;
@@ -454,6 +457,82 @@ private Q_SLOTS:
 
         tray.destroy();
         QVERIFY(!tray.findChild<QSystemTrayIcon *>());
+    }
+
+    // After the first frame the loaded libraries' relocation tables leave the resident set; the
+    // libraries go on working, and one loaded afterwards binds and runs as before.
+    void relocationTablesLeaveTheResidentSetAndLoadingGoesOn()
+    {
+        const auto residentKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+            return qint64(-1);
+        };
+        // A library no other test loads, freshly bound: its table (400 KiB) is resident now.
+        QLibrary charts(QStringLiteral("Qt6Charts"), 6);
+        QVERIFY2(charts.load(), qPrintable(charts.errorString()));
+        const qint64 before = residentKiB();
+        QVERIFY(before > 0);
+        const std::size_t released = ReleaseRelocationTables();
+        QVERIFY2(released > 1024 * 1024, qPrintable(QString::number(released)));
+        const qint64 after = residentKiB();
+        QVERIFY2(before - after >= 200, qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(QStringLiteral("Inhalt"), &window));
+        window.resize(120, 40);
+        QVERIFY(!window.grab().toImage().isNull());
+        QLibrary library(QStringLiteral(PALVERO_SOUND_LIBRARY));
+        const auto create = reinterpret_cast<SoundBackendFactory>(library.resolve(PALVERO_SOUND_BACKEND_SYMBOL));
+        QVERIFY2(create, qPrintable(library.errorString()));
+        QObject owner;
+        const std::unique_ptr<SoundBackend> sounds(create(&owner));
+        QVERIFY(sounds);
+        QVERIFY(!sounds->playBytes("not a sound", 0.5));
+        QCOMPARE(ReleaseRelocationTables() >= released, true);
+    }
+
+    // Freeing many megabytes (a large screen left) hands their pages back at the next look;
+    // a look without new growth since then does nothing.
+    void freedHeapGoesBackOnceItHasGrown()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator keeps books of its own");
+#endif
+        const auto residentKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+            return qint64(-1);
+        };
+        FreedHeapWatch watch(nullptr, std::chrono::hours(1), 4 * 1024 * 1024);
+        QVERIFY(!watch.check());
+
+        // Small blocks with a survivor after every few, so the freed ones are holes the heap
+        // cannot shrink past on its own.
+        std::vector<std::unique_ptr<char[]>> freed, kept;
+        for (int i = 0; i < 24 * 1024; ++i) {
+            freed.emplace_back(new char[1000]);
+            std::memset(freed.back().get(), 1, 1000);
+            if (i % 8 == 0)
+                kept.emplace_back(new char[16]);
+        }
+        freed.clear();
+        const qint64 before = residentKiB();
+        QVERIFY(watch.check());
+        const qint64 after = residentKiB();
+        QVERIFY2(before - after > 8 * 1024, qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
+        QVERIFY(!watch.check());
     }
 };
 

@@ -12,9 +12,13 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace palvero;
 
@@ -212,6 +216,112 @@ private Q_SLOTS:
         QTRY_VERIFY(shadowBelow());
         QCoro::waitFor(context.settings().saveThemeMode(true));
         QTRY_VERIFY(shadowBelow());
+    }
+
+    // A card's shadow, drawn from its styled background, looks like the stock effect's blur of
+    // the whole rendered card, also stretched along a large card and in the dark theme.
+    void cardShadowMatchesTheStockBlur_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fadingContent");
+        QTest::newRow("light") << false << QSize(200, 100) << false;
+        QTest::newRow("light, large") << false << QSize(520, 360) << false;
+        QTest::newRow("dark") << true << QSize(200, 100) << false;
+        QTest::newRow("content with an effect of its own") << false << QSize(200, 100) << true;
+    }
+    void cardShadowMatchesTheStockBlur()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        QFETCH(bool, fadingContent);
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+        QCoro::waitFor(context.settings().saveThemeMode(dark));
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *card = new QFrame(&window);
+        card->setProperty("styleRole", QStringLiteral("card"));
+        card->setGeometry(40, 40, size.width(), size.height());
+        auto *content = new QVBoxLayout(card);
+        auto *field = new QLineEdit(QStringLiteral("Inhalt"), card);
+        content->addWidget(field);
+        if (fadingContent)
+            field->setGraphicsEffect(new QGraphicsOpacityEffect(field));
+        window.resize(size + QSize(80, 80));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect()));
+        auto *drawn = static_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
+        const QImage styled = window.grab().toImage();
+
+        auto *stock = new QGraphicsDropShadowEffect(card);
+        stock->setBlurRadius(drawn->blurRadius());
+        stock->setOffset(drawn->offset());
+        stock->setColor(drawn->color());
+        card->setGraphicsEffect(stock);
+        const QImage reference = window.grab().toImage();
+        drawn = nullptr; // replaced along with its nine-patch
+
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                const QColor a = styled.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                                 std::abs(a.blue() - b.blue())});
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 8, qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
+    }
+
+    // A card inside a card, or inside a page that fades, paints on screen through the outer
+    // widget's effect without a painter of its own that cannot begin.
+    void nestedEffectsPaint_data()
+    {
+        QTest::addColumn<bool>("outerIsCard");
+        QTest::newRow("card in a card") << true;
+        QTest::newRow("card on a fading page") << false;
+    }
+    void nestedEffectsPaint()
+    {
+        QFETCH(bool, outerIsCard);
+        test::TestAppFolder folder;
+        engine::PluginRegistrar registrar;
+        EngineContext context(&registrar);
+        installThemeOnApplication(context.theme());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto *outer = new QFrame(&window);
+        outer->setGeometry(10, 10, 320, 240);
+        if (outerIsCard) {
+            outer->setProperty("styleRole", QStringLiteral("card"));
+        } else {
+            auto *fade = new QGraphicsOpacityEffect(outer);
+            fade->setOpacity(0.5);
+            outer->setGraphicsEffect(fade);
+        }
+        auto *inner = new QFrame(outer);
+        inner->setProperty("styleRole", QStringLiteral("card"));
+        inner->setGeometry(40, 40, 200, 120);
+        new QLineEdit(QStringLiteral("Inhalt"), inner);
+        window.resize(340, 260);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(qobject_cast<QGraphicsDropShadowEffect *>(inner->graphicsEffect()));
+        window.repaint();
+        outer->repaint();
+        inner->repaint();
     }
 
     // A multi-line field sized in lines keeps that size when the theme's style sheet is

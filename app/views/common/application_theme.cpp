@@ -1,6 +1,7 @@
 #include "views/common/application_theme.h"
 
 #include "global/app_theme.h"
+#include "toolkit/styled_shadow_effect.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QApplication>
@@ -77,7 +78,7 @@ void applyCardElevation(QWidget *card, const ThemeData &theme)
 {
     auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
     if (!shadow) {
-        shadow = new QGraphicsDropShadowEffect(card);
+        shadow = new StyledShadowEffect(card);
         card->setGraphicsEffect(shadow);
     }
     shadow->setBlurRadius(2.0 * ThemeData::kCardElevation + 2.0);
