@@ -541,7 +541,6 @@ private:
 
     const QString kEveryModule = QStringLiteral("every module");
     Options _options;
-    Display *_display = nullptr;
     QTemporaryDir _seed;
     QTemporaryDir _unconfiguredSeed;
     QString _owner;
