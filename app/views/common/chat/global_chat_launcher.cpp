@@ -15,6 +15,7 @@
 #include "toolkit/line_icon.h"
 #include "toolkit/navigator.h"
 #include "toolkit/spinner.h"
+#include "toolkit/styled_shadow_effect.h"
 #include "toolkit/theme_colors_of.h"
 #include "utils/session_log.h"
 #include "viewmodels/messenger/dm_chat_pane_view_model.h"
@@ -29,7 +30,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -97,7 +97,9 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _panel = new QFrame(this);
     _panel->setObjectName(QStringLiteral("chatLauncherPanel"));
     _panel->setAttribute(Qt::WA_StyledBackground);
-    auto *shadow = new QGraphicsDropShadowEffect(_panel);
+    // Blurred once as a nine-patch: the stock effect re-rendered and blurred the whole panel, with
+    // every message in it, at each caret blink and scroll step.
+    auto *shadow = new StyledShadowEffect(_panel);
     shadow->setBlurRadius(24);
     shadow->setOffset(-2, 0);
     shadow->setColor(QColor(0, 0, 0, 60));
@@ -235,7 +237,7 @@ GlobalChatLauncher::GlobalChatLauncher(EngineContext &context, GlobalChatLaunche
     _menu = new QFrame(_menuLayer);
     _menu->setObjectName(QStringLiteral("chatStatusMenu"));
     _menu->setAttribute(Qt::WA_StyledBackground);
-    auto *menuShadow = new QGraphicsDropShadowEffect(_menu);
+    auto *menuShadow = new StyledShadowEffect(_menu);
     menuShadow->setBlurRadius(16);
     menuShadow->setOffset(0, 2);
     menuShadow->setColor(QColor(0, 0, 0, 70));
