@@ -62,6 +62,19 @@ QPainterPath shieldOutline()
     return shield;
 }
 
+/// A map pin, its point at the bottom.
+QPainterPath pinOutline()
+{
+    QPainterPath pin;
+    pin.moveTo(12, 21);
+    pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
+    pin.cubicTo(5, 5.6, 8.1, 3, 12, 3);
+    pin.cubicTo(15.9, 3, 19, 5.6, 19, 9.5);
+    pin.cubicTo(19, 13, 16, 16.5, 12, 21);
+    pin.closeSubpath();
+    return pin;
+}
+
 /// A calendar sheet with its two rings and the line under its header.
 QPainterPath calendarSheet()
 {
@@ -643,19 +656,11 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(shoulders);
         break;
     }
-    case LineIcon::addLocation: {
-        QPainterPath pin;
-        pin.moveTo(12, 21);
-        pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
-        pin.cubicTo(5, 5.6, 8.1, 3, 12, 3);
-        pin.cubicTo(15.9, 3, 19, 5.6, 19, 9.5);
-        pin.cubicTo(19, 13, 16, 16.5, 12, 21);
-        pin.closeSubpath();
-        d.lines.addPath(pin);
+    case LineIcon::addLocation:
+        d.lines.addPath(pinOutline());
         d.lines.addPath(polyline({{12, 6.8}, {12, 12.2}}));
         d.lines.addPath(polyline({{9.3, 9.5}, {14.7, 9.5}}));
         break;
-    }
     case LineIcon::addBusiness:
         d.lines.addPath(polyline({{3.5, 9}, {4.5, 4}, {17.5, 4}, {18.5, 9}}));
         d.lines.addPath(polyline({{3.5, 9}, {18.5, 9}}));
@@ -676,18 +681,10 @@ Drawing drawingOf(LineIcon icon)
         d.lines.addPath(polyline({{11, 13}, {19, 5}}));
         d.lines.addPath(polyline({{13.5, 5}, {19, 5}, {19, 10.5}}));
         break;
-    case LineIcon::place: {
-        QPainterPath pin;
-        pin.moveTo(12, 21);
-        pin.cubicTo(8, 16.5, 5, 13, 5, 9.5);
-        pin.cubicTo(5, 5.6, 8.1, 3, 12, 3);
-        pin.cubicTo(15.9, 3, 19, 5.6, 19, 9.5);
-        pin.cubicTo(19, 13, 16, 16.5, 12, 21);
-        pin.closeSubpath();
-        d.lines.addPath(pin);
+    case LineIcon::place:
+        d.lines.addPath(pinOutline());
         d.lines.addPath(circlePath({12, 9.5}, 2.4));
         break;
-    }
     case LineIcon::arrowBack:
         d.lines.addPath(polyline({{20, 12}, {4.5, 12}}));
         d.lines.addPath(polyline({{11, 5.5}, {4.5, 12}, {11, 18.5}}));

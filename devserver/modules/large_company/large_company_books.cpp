@@ -152,13 +152,20 @@ accounting_numbering::DocumentNumber nextInvoiceNumber(Books &books, int year)
             accounting_numbering::formatDocumentNumber(QStringLiteral("{SERIES}-{YYYY}-{NNNNNN}"), QStringLiteral("RE"), year, no, 6)};
 }
 
-/// Sales invoices of three years in date order, so that the yearly series count up with the days.
-QList<Open> seedInvoices(Books &books, const QList<Party> &customers, int count, const QDate &today)
+/// `count` days spread evenly over the three years before `today`, earliest first.
+QList<QDate> daysOverThreeYears(int count, const QDate &today)
 {
     QList<QDate> days;
     for (int i = 0; i < count; ++i)
         days.append(today.addDays(-1 - qint64(i) * (3 * 365 - 1) / count));
     std::sort(days.begin(), days.end());
+    return days;
+}
+
+/// Sales invoices of three years in date order, so that the yearly series count up with the days.
+QList<Open> seedInvoices(Books &books, const QList<Party> &customers, int count, const QDate &today)
+{
+    const QList<QDate> days = daysOverThreeYears(count, today);
     QList<Open> open;
     for (const QDate &issued : days) {
         const QString id = books.random.id();
@@ -191,10 +198,7 @@ QList<Open> seedInvoices(Books &books, const QList<Party> &customers, int count,
 
 QList<Open> seedPurchases(Books &books, const QList<Party> &suppliers, int count, const QDate &today)
 {
-    QList<QDate> days;
-    for (int i = 0; i < count; ++i)
-        days.append(today.addDays(-1 - qint64(i) * (3 * 365 - 1) / count));
-    std::sort(days.begin(), days.end());
+    const QList<QDate> days = daysOverThreeYears(count, today);
     QList<Open> open;
     for (const QDate &issued : days) {
         const QString id = books.random.id();
