@@ -5,6 +5,7 @@
 // target.
 //
 //   palvero-scale-bench --data <seeded folder> [--password <p>] [--idle-seconds 30] [--names]
+//                       [--only plantrail,messenger] [--pages 'generalLedger|journalEntries']
 //
 // The data folder is one palvero-devserver seeded with --seed-size large; it is copied, never
 // changed. "Content" is what the probe preloaded into the program sees of a screen's data: an
@@ -57,6 +58,8 @@ struct Options {
     int idleSeconds = 30;
     bool names = false;
     QString shots;
+    QStringList modules; ///< empty: every module
+    QString pages;       ///< accounting pages matching this pattern; empty: all
 };
 
 struct ScreenRow {
@@ -224,7 +227,13 @@ private:
         settle(_pid);
         dumpNames(QStringLiteral("dashboard"));
         measureFloor(hub);
-        if (!timeTracking(hub) || !home(hub) || !plantrail(hub) || !accounting(hub) || !messenger(hub))
+        const auto walks = [this](const QString &module) {
+            return _options.modules.isEmpty() || _options.modules.contains(module);
+        };
+        if ((walks(QStringLiteral("timetracking")) && !timeTracking(hub)) || (walks(QStringLiteral("home")) && !home(hub))
+            || (walks(QStringLiteral("plantrail")) && !plantrail(hub))
+            || (walks(QStringLiteral("accounting")) && !accounting(hub))
+            || (walks(QStringLiteral("messenger")) && !messenger(hub)))
             return false;
         settle(_pid);
         _finalRss = rssMiB(_pid).value_or(0);
@@ -663,6 +672,8 @@ private:
             if (!entry)
                 return fail(QStringLiteral("no %1").arg(item));
             const QString page = item.mid(QStringLiteral("accountingNavItem:").size());
+            if (!_options.pages.isEmpty() && !QRegularExpression(_options.pages).match(page).hasMatch())
+                continue;
             const bool report = isReport(page);
             // An empty list is only known to be empty once the page's data came.
             const qsizetype logBefore = _backend.log().size();
@@ -814,7 +825,12 @@ int main(int argc, char **argv)
                                   QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption names(QStringLiteral("names"), QStringLiteral("print the widgets each screen shows"));
     const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("save each screen here"), QStringLiteral("dir"));
-    parser.addOptions({data, password, idle, names, shots});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("walk only these modules: timetracking,home,plantrail,accounting,messenger"),
+                                  QStringLiteral("modules"));
+    const QCommandLineOption pages(QStringLiteral("pages"), QStringLiteral("accounting pages matching this pattern"),
+                                   QStringLiteral("regex"));
+    parser.addOptions({data, password, idle, names, shots, only, pages});
     parser.process(application);
     if (!parser.isSet(data)) {
         std::fprintf(stderr, "--data <folder> is needed\n");
@@ -826,6 +842,8 @@ int main(int argc, char **argv)
     options.idleSeconds = std::max(1, parser.value(idle).toInt());
     options.names = parser.isSet(names);
     options.shots = parser.value(shots);
+    options.modules = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    options.pages = parser.value(pages);
     bench::ScaleBench bench(std::move(options));
     return bench.run();
 }
