@@ -14,9 +14,6 @@
 
 namespace {
 
-// Seeding a new folder, with several servers of the sanitizer build seeding side by side on a
-// loaded machine.
-constexpr int kStartTimeoutMs = 180'000;
 // A 25 MiB upload takes the sanitizer build of the server seconds of its own CPU, and several
 // such copies side by side on a loaded machine share it: minutes, not hours.
 constexpr int kReplyTimeoutMs = 240'000;
@@ -59,7 +56,7 @@ bool DevServerProcess::start()
                              [this] { _output += _process->readAllStandardOutput(); });
             return true;
         }
-    } while (_process->waitForReadyRead(kStartTimeoutMs));
+    } while (_process->waitForReadyRead(_startTimeoutMs));
     return false;
 }
 

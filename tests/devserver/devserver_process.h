@@ -42,6 +42,8 @@ public:
     bool start();
     /// Ends the process and waits for it.
     void stop();
+    /// How long start() waits for the server's next line (a large seeding says nothing for minutes).
+    void setStartTimeout(int ms) { _startTimeoutMs = ms; }
 
     quint16 port() const { return _port; }
     /// Everything the server printed on standard output so far.
@@ -73,5 +75,8 @@ private:
     std::unique_ptr<QProcess> _process;
     QByteArray _output;
     quint16 _port = 0;
+    // Seeding a new folder, with several servers of the sanitizer build seeding side by side on a
+    // loaded machine.
+    int _startTimeoutMs = 180'000;
     QNetworkAccessManager _network;
 };

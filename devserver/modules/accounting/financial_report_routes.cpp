@@ -428,8 +428,8 @@ void createSchema(Database &db)
             "account_no, debit_cents, credit_cents)");
     db.exec("CREATE INDEX IF NOT EXISTS ledger_opening_lines_report_scan ON ledger_opening_balance_lines "
             "(company_id, as_of, account_no, debit_cents, credit_cents)");
-    db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_source ON ledger_entries (company_id, source_type, "
-            "source_id)");
+    // Replaced by the ledger's own index by source, which also holds the entry's id.
+    db.exec("DROP INDEX IF EXISTS ledger_entries_by_source");
     // What one document still owes or was paid, read once per settlement.
     db.exec("CREATE INDEX IF NOT EXISTS ledger_lines_by_document ON ledger_lines (company_id, account_no, document_id)");
 }

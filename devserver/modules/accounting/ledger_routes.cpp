@@ -150,6 +150,10 @@ void createSchema(Database &db)
     // The journal's list in its order, answered from the index alone.
     db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_listed ON ledger_entries (company_id, entry_date, created_at, "
             "id, journal_id, description, source_type, source_id, export_id, exported_at)");
+    // The entries one document posted, found without reading the company's whole journal: a
+    // narrower key alone loses to the covering index above and every repost scanned it.
+    db.exec("CREATE INDEX IF NOT EXISTS ledger_entries_by_source_id ON ledger_entries (company_id, source_type, "
+            "source_id, id)");
     db.exec("CREATE TABLE IF NOT EXISTS ledger_lines (id TEXT PRIMARY KEY, entry_id TEXT NOT NULL, "
             "company_id TEXT NOT NULL, entry_date TEXT NOT NULL, position INTEGER NOT NULL, "
             "account_no TEXT NOT NULL, "

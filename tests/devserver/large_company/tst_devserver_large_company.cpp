@@ -1,5 +1,6 @@
 // A data folder seeded with --seed-size small: the company of real size at a tenth, signed in
-// by its owner and a member, whose books hold as books made by hand must.
+// by its owner and a member, whose books hold as books made by hand must. PALVERO_SEED_SIZE=large
+// runs the same checks once on the full size (not in CI: seeding it takes a while).
 #include "tests/devserver/accounting_bookkeeping/books_client.h"
 
 #include <QtCore/QTemporaryDir>
@@ -18,7 +19,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        _server = std::make_unique<DevServerProcess>(_dir.path(), QStringList{QStringLiteral("--seed-size"), QStringLiteral("small")});
+        _large = qEnvironmentVariable("PALVERO_SEED_SIZE") == QLatin1String("large");
+        _server = std::make_unique<DevServerProcess>(
+            _dir.path(), QStringList{QStringLiteral("--seed-size"), _large ? QStringLiteral("large") : QStringLiteral("small")});
+        if (_large)
+            _server->setStartTimeout(900'000);
         QVERIFY2(_server->start(), _server->output().constData());
         _client = std::make_unique<BooksClient>(*_server);
         QVERIFY(_client->open(QStringLiteral("inhaberin@nordwerk.palvero.example")));
@@ -34,7 +39,7 @@ private Q_SLOTS:
                                 "SELECT COUNT(*) FROM accounting_json_documents d JOIN companies c ON c.id = d.company_id "
                                 "WHERE c.name = 'Nordwerk Bau GmbH' AND d.collection = 'invoices'",
                                 [&](const QStringList &row) { issued = row[0].toInt(); });
-        QCOMPARE(issued, 600);
+        QCOMPARE(issued, _large ? 6000 : 600);
     }
 
     void booksBalance()
@@ -64,6 +69,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir _dir;
+    bool _large = false;
     std::unique_ptr<DevServerProcess> _server;
     std::unique_ptr<BooksClient> _client;
 };
