@@ -116,39 +116,165 @@ Json trialBalance(const ApiCall &call)
     return {{"trial_balance", std::move(rows)}};
 }
 
-Json generalLedger(const ApiCall &call)
+/// Appends `text` as a JSON string, escaped as the JSON library writes it.
+void appendJsonText(QByteArray &out, const char *text, int size)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    const char *run = text;
+    const char *end = text + size;
+    for (const char *c = text; c != end; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(run, c - run);
+        run = c + 1;
+        switch (byte) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+            out.append(escaped, sizeof escaped);
+        }
+        }
+    }
+    out.append(run, end - run);
+    out.append('"');
+}
+
+/// A text column of `rows` as a JSON string, null for SQL NULL.
+void appendColumnText(QByteArray &out, const Statement &rows, int column)
+{
+    const std::optional<std::string> text = rows.optionalUtf8(column);
+    if (text)
+        appendJsonText(out, text->data(), int(text->size()));
+    else
+        out.append("null");
+}
+
+/// Whole cents as `ledgerLineAmount` writes them: a whole number without a fraction, otherwise
+/// its shortest decimal form (12.5, 0.05).
+void appendAmount(QByteArray &out, qint64 cents)
+{
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    if (cents < 0)
+        out.append('-');
+    out.append(QByteArray::number(magnitude / 100));
+    const int fraction = int(magnitude % 100);
+    if (fraction == 0)
+        return;
+    out.append('.');
+    out.append(char('0' + fraction / 10));
+    if (fraction % 10 != 0)
+        out.append(char('0' + fraction % 10));
+}
+
+/// The general ledger is the largest answer of all (every posting of the range), so it is
+/// written straight into its JSON text: a document tree of 60,000 objects costs more to build,
+/// write and free than the query itself. Journal lines are read entry by entry along the
+/// entries' index and the opening balances, few, apart; the two are merged by date, opening
+/// balances leading their day, as in the journal's own order.
+ApiAnswer generalLedger(const ApiCall &call)
 {
     const QString companyId = reportCompany(call);
     const ReportRange range = reportRange(call);
     const QString accountNo = call.query("account_no").trimmed();
-    std::string sql =
-        "SELECT p.posting_date, p.source_id, COALESCE(e.description, o.note), p.account_no, a.name, p.booking_text, "
-        "p.debit_cents, p.credit_cents FROM ledger_postings p "
-        "LEFT JOIN ledger_entries e ON p.source = 'journal_entry' AND e.id = p.source_id "
-        "LEFT JOIN ledger_opening_balances o ON p.source = 'opening_balance' AND o.id = p.source_id "
-        "LEFT JOIN ledger_accounts a ON a.company_id = p.company_id AND a.account_no = p.account_no "
-        "WHERE p.company_id = ?1 AND p.posting_date >= ?2 AND p.posting_date <= ?3";
-    if (!accountNo.isEmpty())
-        sql += " AND p.account_no = ?4";
-    // Opening balances lead their day; entries of a day in the order they were booked.
-    sql += " ORDER BY p.posting_date, p.source = 'journal_entry', COALESCE(e.created_at, o.created_at), p.source_id, "
-           "p.position";
-    Statement rows = call.store.db().prepare(sql.c_str());
-    rows.bind(1, companyId).bind(2, range.fromText()).bind(3, range.toText());
-    if (!accountNo.isEmpty())
-        rows.bind(4, accountNo);
-    Json lines = Json::array();
-    while (rows.step()) {
-        lines.push_back({{"entry_date", str(rows.text(0))},
-                         {"entry_id", str(rows.text(1))},
-                         {"entry_description", textOrNull(rows.optionalText(2))},
-                         {"account_no", str(rows.text(3))},
-                         {"account_name", textOrNull(rows.optionalText(4))},
-                         {"booking_text", textOrNull(rows.optionalText(5))},
-                         {"debit", ledgerLineAmount(rows.integer(6))},
-                         {"credit", ledgerLineAmount(rows.integer(7))}});
+    const QString from = range.fromText();
+    const QString to = range.toText();
+
+    QHash<std::string, std::string> accountNames;
+    {
+        Statement accounts =
+            call.store.db().prepare("SELECT account_no, name FROM ledger_accounts WHERE company_id = ?1");
+        accounts.bind(1, companyId);
+        while (accounts.step())
+            accountNames.insert(accounts.utf8(0), accounts.utf8(1));
     }
-    return {{"lines", std::move(lines)}};
+    std::string accountFilter = " AND l.account_no = ?4";
+    if (accountNo.isEmpty())
+        accountFilter.clear();
+    const std::string openingSql =
+        "SELECT l.as_of, l.opening_balance_id, o.note, l.account_no, NULL, l.debit_cents, l.credit_cents "
+        "FROM ledger_opening_balance_lines l LEFT JOIN ledger_opening_balances o ON o.id = l.opening_balance_id "
+        "WHERE l.company_id = ?1 AND l.as_of >= ?2 AND l.as_of <= ?3" +
+        accountFilter + " ORDER BY l.as_of, o.created_at, l.opening_balance_id, l.position";
+    const std::string entriesSql =
+        "SELECT l.entry_date, e.id, e.description, l.account_no, l.booking_text, l.debit_cents, l.credit_cents "
+        "FROM ledger_entries e JOIN ledger_lines l ON l.entry_id = e.id "
+        "WHERE e.company_id = ?1 AND e.entry_date >= ?2 AND e.entry_date <= ?3 "
+        "AND l.company_id = ?1 AND l.entry_date >= ?2 AND l.entry_date <= ?3" +
+        accountFilter + " ORDER BY e.entry_date, e.created_at, e.id, l.position";
+    Statement opening = call.store.db().prepare(openingSql.c_str());
+    Statement entries = call.store.db().prepare(entriesSql.c_str());
+    for (Statement *rows : {&opening, &entries}) {
+        rows->bind(1, companyId).bind(2, from).bind(3, to);
+        if (!accountNo.isEmpty())
+            rows->bind(4, accountNo);
+    }
+
+    QByteArray out;
+    out.reserve(1 << 20);
+    out.append("{\"lines\":[");
+    bool first = true;
+    const auto appendLine = [&](const Statement &rows) {
+        out.append(first ? "{\"entry_date\":" : ",{\"entry_date\":");
+        first = false;
+        appendColumnText(out, rows, 0);
+        out.append(",\"entry_id\":");
+        appendColumnText(out, rows, 1);
+        out.append(",\"entry_description\":");
+        appendColumnText(out, rows, 2);
+        out.append(",\"account_no\":");
+        const std::string account = rows.utf8(3);
+        appendJsonText(out, account.data(), int(account.size()));
+        out.append(",\"account_name\":");
+        const auto name = accountNames.constFind(account);
+        if (name == accountNames.cend())
+            out.append("null");
+        else
+            appendJsonText(out, name->data(), int(name->size()));
+        out.append(",\"booking_text\":");
+        appendColumnText(out, rows, 4);
+        out.append(",\"debit\":");
+        appendAmount(out, rows.integer(5));
+        out.append(",\"credit\":");
+        appendAmount(out, rows.integer(6));
+        out.append('}');
+    };
+    bool openingLeft = opening.step();
+    bool entriesLeft = entries.step();
+    while (openingLeft || entriesLeft) {
+        // Dates are "yyyy-MM-dd": their text order is their calendar order.
+        const bool openingFirst = openingLeft && (!entriesLeft || opening.utf8(0) <= entries.utf8(0));
+        if (openingFirst) {
+            appendLine(opening);
+            openingLeft = opening.step();
+        } else {
+            appendLine(entries);
+            entriesLeft = entries.step();
+        }
+    }
+    out.append("]}");
+    return {200, Json(), std::move(out), {{"Content-Type", "application/json"}}};
 }
 
 Json profitLoss(const ApiCall &call)
@@ -491,7 +617,7 @@ const bool registered = registerDevModule({
     &seed,
     {
         {"GET", "accounting/reporting/trial-balance", &trialBalance},
-        {"GET", "accounting/reporting/general-ledger", &generalLedger},
+        {"GET", "accounting/reporting/general-ledger", nullptr, &generalLedger},
         {"GET", "accounting/reporting/profit-loss", &profitLoss},
         {"GET", "accounting/reporting/balance-sheet", &balanceSheet},
         {"GET", "accounting/reporting/cash-flow", &cashFlow},
