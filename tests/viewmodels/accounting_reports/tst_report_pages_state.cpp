@@ -1,7 +1,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "viewmodels/accounting/records/record_texts.h"
 #include "viewmodels/accounting/reports/report_page_state.h"
 #include "viewmodels/accounting/reports/report_values.h"
@@ -496,9 +496,9 @@ private Q_SLOTS:
         QFETCH(Json, row);
         QFETCH(QStringList, cells);
         ReportPageState &page = state(kind);
-        LedgerTableModel model(reportTableColumns(page.params(), page.language()));
+        ReportTableModel model(page.params(), page.language());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        connect(&page, &ReportPageState::rowsReset, &model, [&] { model.setRecords(page.rows()); });
+        connect(&page, &ReportPageState::rowsReset, &model, [&] { model.setRows(page.rows()); });
         backend().on("GET", pathOf(kind), reply(200, wrapped(kind, Json::array({row}))));
         run(page.reload());
         QCOMPARE(model.rowCount(), 1);
@@ -512,7 +512,7 @@ private Q_SLOTS:
     void headersFollowTheLanguage()
     {
         ReportPageState &page = state(ReportKind::agedReceivables);
-        LedgerTableModel model(reportTableColumns(page.params(), page.language()));
+        ReportTableModel model(page.params(), page.language());
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());

@@ -1,7 +1,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/reports/report_pages.h"
