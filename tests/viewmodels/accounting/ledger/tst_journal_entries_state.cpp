@@ -119,6 +119,44 @@ private Q_SLOTS:
         _fixture.reset();
     }
 
+    // A listed row keeps only what the table shows and the rest as text: the entry it gives back
+    // for editing or deleting is the record read from the object as it came.
+    void aListedRowGivesBackTheEntryAsReceived_data()
+    {
+        QTest::addColumn<Json>("object");
+        const Json full = {{"id", "e1"},
+                           {"company_id", "c1"},
+                           {"entry_date", "2026-03-29"},
+                           {"description", "Miete \"März\"\n2. Zeile"},
+                           {"source_type", "invoice"},
+                           {"source_id", "3f0c"},
+                           {"export_id", "x1"},
+                           {"exported_at", "2026-03-30T01:30:00.123456Z"},
+                           {"created_at", "2026-03-29T02:30:00+01:00"},
+                           {"journal_id", "j2"},
+                           {"extra", {{"kept", true}}}};
+        QTest::newRow("every key") << full;
+        QTest::newRow("a plain day") << Json{{"id", "e2"}, {"entry_date", "2024-02-29"}};
+        QTest::newRow("a day with its time") << Json{{"id", "e3"}, {"entry_date", "2026-10-25T23:30:00Z"}};
+        QTest::newRow("not a day") << Json{{"id", "e4"}, {"entry_date", "2026-02-30"}, {"journal_id", 7}};
+        QTest::newRow("numbers for texts") << Json{{"id", 12}, {"description", 3.5}, {"entry_date", "2026-01-02"}};
+        QTest::newRow("unreadable export time") << Json{{"id", "e5"}, {"entry_date", "2026-01-02"}, {"exported_at", "soon"}};
+        QTest::newRow("nulls") << Json{{"id", nullptr}, {"entry_date", "2026-01-02"}, {"journal_id", nullptr},
+                                       {"description", nullptr}, {"exported_at", nullptr}};
+    }
+    void aListedRowGivesBackTheEntryAsReceived()
+    {
+        QFETCH(Json, object);
+        const AccountingJournalEntry expected = AccountingJournalEntry::fromJson(object).value();
+        const JournalEntryRow row = JournalEntryRow::fromJson(object);
+        QCOMPARE(QString::fromStdString(row.entry().toJson().dump()), QString::fromStdString(expected.toJson().dump()));
+        QCOMPARE(row.id, expected.id);
+        QCOMPARE(row.entryDate, expected.entryDate);
+        QCOMPARE(row.journalId, expected.journalId);
+        QCOMPARE(row.description, expected.description);
+        QCOMPARE(row.exported, DesktopJournalEntriesContentState::isExported(expected));
+    }
+
     void firstLoadAsksBothLookupsTogetherThenTheEntries()
     {
         ReplyHandle journals = backend().on("GET", kJournals, reply(200, journalsReply()).held());
