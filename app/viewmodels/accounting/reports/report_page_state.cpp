@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QThreadPool>
 
 #include <exception>
 
@@ -168,7 +169,9 @@ QCoro::Task<> ReportPageState::reload()
             } catch (...) { // handed back to the page on its own thread
                 result.failure = std::current_exception();
             }
-            kept = ApiReply();
+            // Freeing the decoded tree takes about as long as reading it: another thread does
+            // that while the rows go to the page.
+            QThreadPool::globalInstance()->start([dropped = std::move(kept)] {});
             return result;
         });
         read = co_await reading;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace palvero {
 
@@ -16,9 +18,25 @@ namespace report_rows_local {
 /// How many of a column's longest texts are kept as width candidates.
 constexpr int kCandidates = 8;
 
-struct Reader {
-    QHash<QString, quint32> known;
-};
+/// Whether a text holds nothing but white space, as `QString::trimmed` sees it; a byte outside
+/// ASCII hands the question to it.
+bool isBlank(std::string_view text)
+{
+    bool onlyAscii = true;
+    for (const char c : text) {
+        if (c & 0x80)
+            onlyAscii = false;
+        else if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    }
+    return onlyAscii || QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().isEmpty();
+}
+
+std::string_view viewOf(const Json &value)
+{
+    const std::string &text = value.get_ref<const std::string &>();
+    return {text.data(), text.size()};
+}
 
 const Json &member(const Json &row, const std::string &key)
 {
@@ -105,16 +123,29 @@ ReportRows ReportRows::read(const ReportParams &params, const Json &list)
     for (const QString &key : params.textKeys)
         textKeys.push_back(key.toStdString());
 
-    Reader reader;
+    // Texts are looked up by their bytes in the reply, which outlives the reading: a text seen
+    // before costs no copy.
+    QHash<QString, quint32> known;
+    std::unordered_map<std::string_view, quint32> seen;
     const auto intern = [&](const QString &text) {
-        const auto found = reader.known.constFind(text);
-        if (found != reader.known.cend())
+        const auto found = known.constFind(text);
+        if (found != known.cend())
             return *found;
         const quint32 index = quint32(rows._texts.size());
         rows._texts.append(text);
-        reader.known.insert(text, index);
+        known.insert(text, index);
         return index;
     };
+    const auto internView = [&](std::string_view text) {
+        const auto found = seen.find(text);
+        if (found != seen.end())
+            return found->second;
+        const quint32 index = intern(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        seen.emplace(text, index);
+        return index;
+    };
+    const quint32 none = intern(QStringLiteral("—"));
+    static const std::string kEntryDescription = "entry_description";
     if (!list.is_array())
         return rows;
     rows._cells.reserve(qsizetype(list.size()) * rows._columns);
@@ -130,6 +161,15 @@ ReportRows ReportRows::read(const ReportParams &params, const Json &list)
         for (int c = 0; c < rows._columns; ++c) {
             const ReportColumn &column = params.columns.at(c);
             Column &info = rows._columnInfo[c];
+            if (column.cell == Cell::text || column.cell == Cell::description) {
+                const Json *value = &member(row, keys[std::size_t(c)]);
+                if (column.cell == Cell::description && !(value->is_string() && !isBlank(viewOf(*value))))
+                    value = &member(row, kEntryDescription);
+                const quint32 index = value->is_string() ? internView(viewOf(*value)) : none;
+                rows._cells.append(qint64(index));
+                rows.noteLength(info, index);
+                continue;
+            }
             if (column.cell != Cell::real) {
                 const quint32 index = intern(reports::cellText(column, row));
                 rows._cells.append(qint64(index));
