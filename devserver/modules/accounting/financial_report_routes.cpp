@@ -8,6 +8,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/json_text_writer.h"
 #include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/modules/accounting/vat_basis.h"
@@ -24,6 +25,9 @@ namespace devserver::accounting_financial_reports {
 
 using accounting::requireAnyAccountingKey;
 using accounting_ledger::ledgerLineAmount;
+using json_text::appendAmount;
+using json_text::appendColumnText;
+using json_text::appendText;
 using accounting_store::DocumentStore;
 using accounting_store::ExactAmount;
 using accounting_store::textOf;
@@ -116,78 +120,6 @@ Json trialBalance(const ApiCall &call)
     return {{"trial_balance", std::move(rows)}};
 }
 
-/// Appends `text` as a JSON string, escaped as the JSON library writes it.
-void appendJsonText(QByteArray &out, const char *text, int size)
-{
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    const char *run = text;
-    const char *end = text + size;
-    for (const char *c = text; c != end; ++c) {
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
-            continue;
-        out.append(run, c - run);
-        run = c + 1;
-        switch (byte) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default: {
-            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
-            out.append(escaped, sizeof escaped);
-        }
-        }
-    }
-    out.append(run, end - run);
-    out.append('"');
-}
-
-/// A text column of `rows` as a JSON string, null for SQL NULL.
-void appendColumnText(QByteArray &out, const Statement &rows, int column)
-{
-    const std::optional<std::string> text = rows.optionalUtf8(column);
-    if (text)
-        appendJsonText(out, text->data(), int(text->size()));
-    else
-        out.append("null");
-}
-
-/// Whole cents as `ledgerLineAmount` writes them: a whole number without a fraction, otherwise
-/// its shortest decimal form (12.5, 0.05).
-void appendAmount(QByteArray &out, qint64 cents)
-{
-    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    if (cents < 0)
-        out.append('-');
-    out.append(QByteArray::number(magnitude / 100));
-    const int fraction = int(magnitude % 100);
-    if (fraction == 0)
-        return;
-    out.append('.');
-    out.append(char('0' + fraction / 10));
-    if (fraction % 10 != 0)
-        out.append(char('0' + fraction % 10));
-}
-
 /// The general ledger is the largest answer of all (every posting of the range), so it is
 /// written straight into its JSON text: a document tree of 60,000 objects costs more to build,
 /// write and free than the query itself. Journal lines are read entry by entry along the
@@ -245,13 +177,13 @@ ApiAnswer generalLedger(const ApiCall &call)
         appendColumnText(out, rows, 2);
         out.append(",\"account_no\":");
         const std::string account = rows.utf8(3);
-        appendJsonText(out, account.data(), int(account.size()));
+        appendText(out, account);
         out.append(",\"account_name\":");
         const auto name = accountNames.constFind(account);
         if (name == accountNames.cend())
             out.append("null");
         else
-            appendJsonText(out, name->data(), int(name->size()));
+            appendText(out, *name);
         out.append(",\"booking_text\":");
         appendColumnText(out, rows, 4);
         out.append(",\"debit\":");

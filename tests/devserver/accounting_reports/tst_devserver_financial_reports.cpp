@@ -269,6 +269,17 @@ private Q_SLOTS:
         QVERIFY(rent["credit"].is_number_integer() && rent["credit"] == 0);
         QVERIFY(bank["booking_text"].is_null());
         QCOMPARE(cents(bank["credit"]), 123405);
+        // The list of entries, written the same way, gives the entry back as stored.
+        const DevReply list = _seeded->call(
+            "GET", QStringLiteral("accounting/journal-entries/list?company_id=") + _workshop, QByteArray(), _owner);
+        QCOMPARE(list.status, 200);
+        Json listed;
+        for (const Json &entry : list.body["entries"])
+            if (entry["id"] == rent["entry_id"])
+                listed = entry;
+        QCOMPARE(QString::fromStdString(listed.value("description", std::string())), QString::fromStdString(description));
+        QCOMPARE(textOf(listed, "entry_date"), QStringLiteral("2026-06-15"));
+        QVERIFY(listed.contains("exported_at") && listed["exported_at"].is_null() && listed["journal_id"].is_null());
     }
 
     void generalLedgerFiltersOneAccountInBookingOrder()
