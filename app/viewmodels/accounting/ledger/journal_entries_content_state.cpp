@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QSet>
 #include <QtCore/QThreadPool>
 
 #include <exception>
@@ -83,9 +84,19 @@ QList<JournalEntryRow> readRows(const ApiReply &reply)
     if (!list->is_array())
         throw AccountingJsonError(QStringLiteral("\"entries\" is not a list"));
     rows.reserve(qsizetype(list->size()));
+    // A company has a handful of journals: their ids are shared by the rows, not copied.
+    QSet<QString> journals;
     for (const Json &object : *list) {
-        if (object.is_object())
-            rows.append(JournalEntryRow::fromJson(object));
+        if (!object.is_object())
+            continue;
+        JournalEntryRow row = JournalEntryRow::fromJson(object);
+        if (row.journalId) {
+            auto known = journals.constFind(*row.journalId);
+            if (known == journals.cend())
+                known = journals.insert(*row.journalId);
+            row.journalId = *known;
+        }
+        rows.append(std::move(row));
     }
     return rows;
 }
