@@ -186,6 +186,8 @@ void ReportPage::applyTexts()
     }
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _model->retranslate();
+    // A header of the other language may be wider.
+    fitColumns();
     sync();
 }
 
