@@ -8,6 +8,7 @@
 #include "devserver/modules/accounting/document_store.h"
 #include "devserver/modules/accounting/document_totals.h"
 #include "devserver/modules/accounting/exact_amount.h"
+#include "devserver/modules/accounting/json_text_writer.h"
 #include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/modules/accounting/vat_basis.h"
@@ -24,6 +25,9 @@ namespace devserver::accounting_financial_reports {
 
 using accounting::requireAnyAccountingKey;
 using accounting_ledger::ledgerLineAmount;
+using json_text::appendAmount;
+using json_text::appendColumnText;
+using json_text::appendText;
 using accounting_store::DocumentStore;
 using accounting_store::ExactAmount;
 using accounting_store::textOf;
@@ -116,39 +120,93 @@ Json trialBalance(const ApiCall &call)
     return {{"trial_balance", std::move(rows)}};
 }
 
-Json generalLedger(const ApiCall &call)
+/// The general ledger is the largest answer of all (every posting of the range), so it is
+/// written straight into its JSON text: a document tree of 60,000 objects costs more to build,
+/// write and free than the query itself. Journal lines are read entry by entry along the
+/// entries' index and the opening balances, few, apart; the two are merged by date, opening
+/// balances leading their day, as in the journal's own order.
+ApiAnswer generalLedger(const ApiCall &call)
 {
     const QString companyId = reportCompany(call);
     const ReportRange range = reportRange(call);
     const QString accountNo = call.query("account_no").trimmed();
-    std::string sql =
-        "SELECT p.posting_date, p.source_id, COALESCE(e.description, o.note), p.account_no, a.name, p.booking_text, "
-        "p.debit_cents, p.credit_cents FROM ledger_postings p "
-        "LEFT JOIN ledger_entries e ON p.source = 'journal_entry' AND e.id = p.source_id "
-        "LEFT JOIN ledger_opening_balances o ON p.source = 'opening_balance' AND o.id = p.source_id "
-        "LEFT JOIN ledger_accounts a ON a.company_id = p.company_id AND a.account_no = p.account_no "
-        "WHERE p.company_id = ?1 AND p.posting_date >= ?2 AND p.posting_date <= ?3";
-    if (!accountNo.isEmpty())
-        sql += " AND p.account_no = ?4";
-    // Opening balances lead their day; entries of a day in the order they were booked.
-    sql += " ORDER BY p.posting_date, p.source = 'journal_entry', COALESCE(e.created_at, o.created_at), p.source_id, "
-           "p.position";
-    Statement rows = call.store.db().prepare(sql.c_str());
-    rows.bind(1, companyId).bind(2, range.fromText()).bind(3, range.toText());
-    if (!accountNo.isEmpty())
-        rows.bind(4, accountNo);
-    Json lines = Json::array();
-    while (rows.step()) {
-        lines.push_back({{"entry_date", str(rows.text(0))},
-                         {"entry_id", str(rows.text(1))},
-                         {"entry_description", textOrNull(rows.optionalText(2))},
-                         {"account_no", str(rows.text(3))},
-                         {"account_name", textOrNull(rows.optionalText(4))},
-                         {"booking_text", textOrNull(rows.optionalText(5))},
-                         {"debit", ledgerLineAmount(rows.integer(6))},
-                         {"credit", ledgerLineAmount(rows.integer(7))}});
+    const QString from = range.fromText();
+    const QString to = range.toText();
+
+    QHash<std::string, std::string> accountNames;
+    {
+        Statement accounts =
+            call.store.db().prepare("SELECT account_no, name FROM ledger_accounts WHERE company_id = ?1");
+        accounts.bind(1, companyId);
+        while (accounts.step())
+            accountNames.insert(accounts.utf8(0), accounts.utf8(1));
     }
-    return {{"lines", std::move(lines)}};
+    std::string accountFilter = " AND l.account_no = ?4";
+    if (accountNo.isEmpty())
+        accountFilter.clear();
+    const std::string openingSql =
+        "SELECT l.as_of, l.opening_balance_id, o.note, l.account_no, NULL, l.debit_cents, l.credit_cents "
+        "FROM ledger_opening_balance_lines l LEFT JOIN ledger_opening_balances o ON o.id = l.opening_balance_id "
+        "WHERE l.company_id = ?1 AND l.as_of >= ?2 AND l.as_of <= ?3" +
+        accountFilter + " ORDER BY l.as_of, o.created_at, l.opening_balance_id, l.position";
+    const std::string entriesSql =
+        "SELECT l.entry_date, e.id, e.description, l.account_no, l.booking_text, l.debit_cents, l.credit_cents "
+        "FROM ledger_entries e JOIN ledger_lines l ON l.entry_id = e.id "
+        "WHERE e.company_id = ?1 AND e.entry_date >= ?2 AND e.entry_date <= ?3 "
+        "AND l.company_id = ?1 AND l.entry_date >= ?2 AND l.entry_date <= ?3" +
+        accountFilter + " ORDER BY e.entry_date, e.created_at, e.id, l.position";
+    Statement opening = call.store.db().prepare(openingSql.c_str());
+    Statement entries = call.store.db().prepare(entriesSql.c_str());
+    for (Statement *rows : {&opening, &entries}) {
+        rows->bind(1, companyId).bind(2, from).bind(3, to);
+        if (!accountNo.isEmpty())
+            rows->bind(4, accountNo);
+    }
+
+    QByteArray out;
+    out.reserve(1 << 20);
+    out.append("{\"lines\":[");
+    bool first = true;
+    const auto appendLine = [&](const Statement &rows) {
+        out.append(first ? "{\"entry_date\":" : ",{\"entry_date\":");
+        first = false;
+        appendColumnText(out, rows, 0);
+        out.append(",\"entry_id\":");
+        appendColumnText(out, rows, 1);
+        out.append(",\"entry_description\":");
+        appendColumnText(out, rows, 2);
+        out.append(",\"account_no\":");
+        const std::string account = rows.utf8(3);
+        appendText(out, account);
+        out.append(",\"account_name\":");
+        const auto name = accountNames.constFind(account);
+        if (name == accountNames.cend())
+            out.append("null");
+        else
+            appendText(out, *name);
+        out.append(",\"booking_text\":");
+        appendColumnText(out, rows, 4);
+        out.append(",\"debit\":");
+        appendAmount(out, rows.integer(5));
+        out.append(",\"credit\":");
+        appendAmount(out, rows.integer(6));
+        out.append('}');
+    };
+    bool openingLeft = opening.step();
+    bool entriesLeft = entries.step();
+    while (openingLeft || entriesLeft) {
+        // Dates are "yyyy-MM-dd": their text order is their calendar order.
+        const bool openingFirst = openingLeft && (!entriesLeft || opening.utf8(0) <= entries.utf8(0));
+        if (openingFirst) {
+            appendLine(opening);
+            openingLeft = opening.step();
+        } else {
+            appendLine(entries);
+            entriesLeft = entries.step();
+        }
+    }
+    out.append("]}");
+    return {200, Json(), std::move(out), {{"Content-Type", "application/json"}}};
 }
 
 Json profitLoss(const ApiCall &call)
@@ -491,7 +549,7 @@ const bool registered = registerDevModule({
     &seed,
     {
         {"GET", "accounting/reporting/trial-balance", &trialBalance},
-        {"GET", "accounting/reporting/general-ledger", &generalLedger},
+        {"GET", "accounting/reporting/general-ledger", nullptr, &generalLedger},
         {"GET", "accounting/reporting/profit-loss", &profitLoss},
         {"GET", "accounting/reporting/balance-sheet", &balanceSheet},
         {"GET", "accounting/reporting/cash-flow", &cashFlow},

@@ -2,6 +2,7 @@
 // tables. Amounts are kept as whole cents read from each number's shortest text, so an entry
 // balances exactly when its debit and credit cents agree. An exported entry is frozen.
 #include "devserver/dev_module.h"
+#include "devserver/modules/accounting/json_text_writer.h"
 #include "devserver/modules/accounting/ledger_line_checks.h"
 #include "devserver/modules/accounting/ledger_postings.h"
 #include "devserver/sql.h"
@@ -522,8 +523,11 @@ Json linesOf(Store &store, const QString &entryId)
     return lines;
 }
 
-Json listEntries(const ApiCall &call)
+/// A company's whole list runs to tens of thousands of entries: written straight into its JSON
+/// text, with the keys of `entryRow`.
+ApiAnswer listEntries(const ApiCall &call)
 {
+    using namespace json_text;
     const QString companyId = ledgerCompanyOfQuery(call);
     const QString journalId = call.query("journal_id");
     Statement rows = call.store.db().prepare("SELECT id, company_id, entry_date, description, "
@@ -532,10 +536,23 @@ Json listEntries(const ApiCall &call)
                                              "company_id = ?1 AND (?2 = '' OR journal_id = ?2) "
                                              "ORDER BY entry_date DESC, created_at DESC, id DESC");
     rows.bind(1, companyId).bind(2, journalId);
-    Json list = Json::array();
-    while (rows.step())
-        list.push_back(entryRow(rows));
-    return {{"entries", std::move(list)}};
+    static const char *const keys[] = {"id",        "company_id",  "entry_date",  "description", "source_type",
+                                       "source_id", "export_id",   "exported_at", "created_at",  "journal_id"};
+    QByteArray out;
+    out.reserve(1 << 20);
+    out.append("{\"entries\":[");
+    for (bool first = true; rows.step(); first = false) {
+        out.append(first ? "{" : ",{");
+        for (int column = 0; column < 10; ++column) {
+            if (column > 0)
+                out.append(',');
+            out.append('"').append(keys[column]).append("\":");
+            appendColumnText(out, rows, column);
+        }
+        out.append('}');
+    }
+    out.append("]}");
+    return {200, Json(), std::move(out), {{"Content-Type", "application/json"}}};
 }
 
 Json getEntry(const ApiCall &call)
@@ -994,7 +1011,7 @@ const bool registered = registerDevModule({
         {"PUT", "accounting/journals/update", &updateJournal},
         {"POST", "accounting/journals/set-active", &setJournalActive},
         {"DELETE", "accounting/journals/delete", &deleteJournal},
-        {"GET", "accounting/journal-entries/list", &listEntries},
+        {"GET", "accounting/journal-entries/list", nullptr, &listEntries},
         {"GET", "accounting/journal-entries/get", &getEntry},
         {"POST", "accounting/journal-entries/upsert", &upsertEntry},
         {"DELETE", "accounting/journal-entries/delete", &deleteEntry},

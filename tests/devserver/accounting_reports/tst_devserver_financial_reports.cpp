@@ -4,6 +4,7 @@
 #include "tests/devserver/devserver_process.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -211,6 +212,74 @@ private Q_SLOTS:
         QCOMPARE(cents(flow["totals"]["inflow"]), inflow);
         QCOMPARE(cents(flow["totals"]["outflow"]), outflow);
         QCOMPARE(cents(flow["totals"]["net"]), inflow - outflow);
+    }
+
+    // Every posting of a range is a line of the ledger, in date order: summed by account they are
+    // the trial balance of the same range.
+    void generalLedgerHoldsEveryPostingOfTheTrialBalance_data()
+    {
+        addStores();
+    }
+    void generalLedgerHoldsEveryPostingOfTheTrialBalance()
+    {
+        QFETCH(QString, store);
+        for (const QString &range : {QString(), QStringLiteral("&from=2025-02-01&to=2025-11-30")}) {
+            const DevReply ledger = report(store, "general-ledger", range);
+            QCOMPARE(ledger.status, 200);
+            QMap<QString, std::pair<qint64, qint64>> sums;
+            QString previous;
+            for (const Json &line : ledger.body["lines"]) {
+                QVERIFY(textOf(line, "entry_date") >= previous);
+                previous = textOf(line, "entry_date");
+                QVERIFY(line["debit"].is_number() && line["credit"].is_number());
+                auto &[debit, credit] = sums[textOf(line, "account_no")];
+                debit += cents(line["debit"]);
+                credit += cents(line["credit"]);
+            }
+            const Json rows = report(store, "trial-balance", range).body["trial_balance"];
+            QCOMPARE(qsizetype(rows.size()), sums.size());
+            for (const Json &row : rows) {
+                const auto [debit, credit] = sums.value(textOf(row, "account_no"));
+                QCOMPARE(debit, cents(row["debit_sum"]));
+                QCOMPARE(credit, cents(row["credit_sum"]));
+            }
+        }
+    }
+
+    void generalLedgerWritesTextsAndAmountsAsStored()
+    {
+        const std::string description = "Miete \"März\"\\Büro\n2. Zeile\t€ \x01";
+        const std::string booking = "Zeile \"1\" \\ \b\f\r\x1f Grüße";
+        post("accounting/journal-entries/upsert",
+             {{"entry", {{"entry_date", "2026-06-15"}, {"description", description}}},
+              {"lines", Json::array({{{"account_no", "4210"}, {"debit", 1234.05}, {"credit", 0}, {"booking_text", booking}},
+                                     {{"account_no", "1200"}, {"debit", 0}, {"credit", 1234.05}}})}});
+        const DevReply ledger = report(QStringLiteral("seed"), "general-ledger", QStringLiteral("&from=2026-06-15&to=2026-06-15"));
+        QCOMPARE(ledger.status, 200);
+        Json rent, bank;
+        for (const Json &line : ledger.body["lines"]) {
+            if (line["entry_description"] == description)
+                (line["account_no"] == "4210" ? rent : bank) = line;
+        }
+        QVERIFY2(!rent.is_null() && !bank.is_null(), ledger.body.dump().c_str());
+        QCOMPARE(QString::fromStdString(rent["booking_text"].get<std::string>()), QString::fromStdString(booking));
+        QCOMPARE(textOf(rent, "account_name"), QStringLiteral("Miete"));
+        QCOMPARE(rent["entry_id"], bank["entry_id"]);
+        QCOMPARE(rent["debit"].dump(), std::string("1234.05"));
+        QVERIFY(rent["credit"].is_number_integer() && rent["credit"] == 0);
+        QVERIFY(bank["booking_text"].is_null());
+        QCOMPARE(cents(bank["credit"]), 123405);
+        // The list of entries, written the same way, gives the entry back as stored.
+        const DevReply list = _seeded->call(
+            "GET", QStringLiteral("accounting/journal-entries/list?company_id=") + _workshop, QByteArray(), _owner);
+        QCOMPARE(list.status, 200);
+        Json listed;
+        for (const Json &entry : list.body["entries"])
+            if (entry["id"] == rent["entry_id"])
+                listed = entry;
+        QCOMPARE(QString::fromStdString(listed.value("description", std::string())), QString::fromStdString(description));
+        QCOMPARE(textOf(listed, "entry_date"), QStringLiteral("2026-06-15"));
+        QVERIFY(listed.contains("exported_at") && listed["exported_at"].is_null() && listed["journal_id"].is_null());
     }
 
     void generalLedgerFiltersOneAccountInBookingOrder()

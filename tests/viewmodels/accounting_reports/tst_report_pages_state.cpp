@@ -1,7 +1,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "viewmodels/accounting/records/record_texts.h"
 #include "viewmodels/accounting/reports/report_page_state.h"
 #include "viewmodels/accounting/reports/report_values.h"
@@ -232,6 +232,14 @@ private Q_SLOTS:
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 2 << "NaN";
         QTest::newRow("Infinity") << std::numeric_limits<double>::infinity() << 2 << "Infinity";
         QTest::newRow("minus Infinity") << -std::numeric_limits<double>::infinity() << 2 << "-Infinity";
+        QTest::newRow("negative, rounds to zero") << -0.001 << 2 << "-0.00";
+        QTest::newRow("negative zero") << -0.0 << 2 << "0.00";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << 2 << "0.30";
+        QTest::newRow("large exact half") << 123456789.125 << 2 << "123456789.13";
+        QTest::newRow("large below the half") << 10000000.005 << 2 << "10000000.01";
+        QTest::newRow("negative cents") << -1234.56 << 2 << "-1234.56";
+        QTest::newRow("beyond 2^52 cents") << 1e16 << 2 << "10000000000000000.00";
+        QTest::newRow("three decimals, negative") << -0.0005 << 3 << "-0.001";
     }
     void numbersRoundTheStoredDouble()
     {
@@ -239,6 +247,17 @@ private Q_SLOTS:
         QFETCH(int, places);
         QFETCH(QString, text);
         QCOMPARE(reports::numberText(value, places), text);
+        // A report's rows keep the amount as a whole number of its last decimal where that is
+        // plain, and must write the same text either way; the widest candidates hold it too.
+        const ReportParams params = reportParams(ReportKind::intrastat);
+        const int column = places == 3 ? 2 : 1;
+        QCOMPARE(params.columns.at(column).places, places);
+        const Json row = {{params.columns.at(column).key.toStdString(), value}};
+        const ReportRows rows = ReportRows::read(params, Json::array({row, Json::object()}));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.text(0, column), text);
+        QCOMPARE(rows.text(1, column), reports::numberText(0.0, places));
+        QVERIFY(rows.widestCandidates(column).contains(text));
     }
 
     // ---- requests
@@ -496,9 +515,9 @@ private Q_SLOTS:
         QFETCH(Json, row);
         QFETCH(QStringList, cells);
         ReportPageState &page = state(kind);
-        LedgerTableModel model(reportTableColumns(page.params(), page.language()));
+        ReportTableModel model(page.params(), page.language());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        connect(&page, &ReportPageState::rowsReset, &model, [&] { model.setRecords(page.rows()); });
+        connect(&page, &ReportPageState::rowsReset, &model, [&] { model.setRows(page.rows()); });
         backend().on("GET", pathOf(kind), reply(200, wrapped(kind, Json::array({row}))));
         run(page.reload());
         QCOMPARE(model.rowCount(), 1);
@@ -512,7 +531,7 @@ private Q_SLOTS:
     void headersFollowTheLanguage()
     {
         ReportPageState &page = state(ReportKind::agedReceivables);
-        LedgerTableModel model(reportTableColumns(page.params(), page.language()));
+        ReportTableModel model(page.params(), page.language());
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());

@@ -8,6 +8,13 @@
 #include "viewmodels/accounting/invoices/sales_texts.h"
 #include "viewmodels/accounting/records/record_list_decoding.h"
 
+#include "mervane_shared/models/json_readers.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QSet>
+#include <QtCore/QThreadPool>
+
 #include <exception>
 
 namespace palvero {
@@ -40,7 +47,92 @@ QString entryDateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+/// The keys a row reads itself; the others stay in its rest.
+bool isRowKey(const std::string &key)
+{
+    return key == "id" || key == "entry_date" || key == "journal_id" || key == "description";
+}
+
+/// "entry_date" as the record reads it; a plain day is read without the timestamp reader, which
+/// costs a time-zone lookup per entry.
+QDate entryDateOf(const Json &value)
+{
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+        if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+            digit(5) && digit(6) && digit(8) && digit(9)) {
+            const QDate day((text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0'),
+                            (text[5] - '0') * 10 + (text[6] - '0'), (text[8] - '0') * 10 + (text[9] - '0'));
+            if (day.isValid())
+                return day;
+        }
+    }
+    return mervane_shared::readDateOrToday(value);
+}
+
+/// The rows of an entries reply, read in place (the reply is not copied), in its order.
+QList<JournalEntryRow> readRows(const ApiReply &reply)
+{
+    const Json &body = reply.decodedJson();
+    QList<JournalEntryRow> rows;
+    if (!body.is_object())
+        return rows;
+    const auto list = body.find("entries");
+    if (list == body.end() || list->is_null())
+        return rows;
+    if (!list->is_array())
+        throw AccountingJsonError(QStringLiteral("\"entries\" is not a list"));
+    rows.reserve(qsizetype(list->size()));
+    // A company has a handful of journals: their ids are shared by the rows, not copied.
+    QSet<QString> journals;
+    for (const Json &object : *list) {
+        if (!object.is_object())
+            continue;
+        JournalEntryRow row = JournalEntryRow::fromJson(object);
+        if (row.journalId) {
+            auto known = journals.constFind(*row.journalId);
+            if (known == journals.cend())
+                known = journals.insert(*row.journalId);
+            row.journalId = *known;
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 } // namespace journal_entries_state_local
+
+JournalEntryRow JournalEntryRow::fromJson(const Json &object)
+{
+    using namespace mervane_shared;
+    JournalEntryRow row;
+    row.id = readText(field(object, "id"));
+    row.entryDate = journal_entries_state_local::entryDateOf(field(object, "entry_date"));
+    row.journalId = readText(field(object, "journal_id"));
+    row.description = readText(field(object, "description"));
+    row.exported = readTimestamp(field(object, "exported_at")).has_value();
+    Json rest = Json::object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!journal_entries_state_local::isRowKey(it.key()))
+            rest.emplace(it.key(), Json(it.value()));
+    }
+    row.rest = QByteArray::fromStdString(rest.dump());
+    return row;
+}
+
+AccountingJournalEntry JournalEntryRow::entry() const
+{
+    Json object = Json::parse(rest.constBegin(), rest.constEnd(), nullptr, false);
+    if (!object.is_object())
+        object = Json::object();
+    const auto text = [](const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(); };
+    object["id"] = text(id);
+    object["entry_date"] = journal_entries_state_local::entryDateText(entryDate).toStdString();
+    object["journal_id"] = text(journalId);
+    object["description"] = text(description);
+    return AccountingJournalEntry::fromJson(object).value_or(AccountingJournalEntry());
+}
 
 DesktopJournalEntriesContentState::DesktopJournalEntriesContentState(SessionState &session, Api &api, const Clock &clock,
                                                                      QObject *parent)
@@ -91,10 +183,10 @@ void DesktopJournalEntriesContentState::setError(std::optional<QString> error)
     notifyListeners();
 }
 
-void DesktopJournalEntriesContentState::setEntries(QList<AccountingJournalEntry> entries)
+void DesktopJournalEntriesContentState::setRows(QList<JournalEntryRow> rows)
 {
     Q_EMIT rowsAboutToReset();
-    _entries = std::move(entries);
+    _rows = std::move(rows);
     Q_EMIT rowsReset();
     notifyListeners();
 }
@@ -168,24 +260,42 @@ QCoro::Task<> DesktopJournalEntriesContentState::reloadEntries()
     const std::optional<QString> company = companyId();
     if (!company) {
         _error = QStringLiteral("No company selected");
-        setEntries({});
+        setRows({});
         co_return;
     }
-    std::exception_ptr failure;
-    QList<AccountingJournalEntry> entries;
+    struct Read {
+        QList<JournalEntryRow> rows;
+        std::exception_ptr failure;
+    };
+    Read read;
     try {
         auto request = expectStatus(_api.listEntries(*company, _journalFilter));
-        const ApiReply reply = co_await std::move(request);
-        entries = journal_entries_state_local::readList<AccountingJournalEntry>(reply, QStringLiteral("entries"));
+        ApiReply reply = co_await std::move(request);
+        // Tens of thousands of entries are read, and their decoded reply freed, beside the event
+        // loop.
+        auto reading = QtConcurrent::run([kept = std::move(reply)]() mutable {
+            Read result;
+            try {
+                result.rows = journal_entries_state_local::readRows(kept);
+            } catch (...) { // handed back to the page on its own thread
+                result.failure = std::current_exception();
+            }
+            // Freeing the decoded tree takes about as long as reading it: another thread does
+            // that while the rows go to the page.
+            QThreadPool::globalInstance()->start([dropped = std::move(kept)] {});
+            return result;
+        });
+        read = co_await reading;
     } catch (...) { // shown as the page's error text below
-        failure = std::current_exception();
+        read.failure = std::current_exception();
     }
+    const std::exception_ptr failure = read.failure;
     if (!self || !_entriesGeneration.isCurrent(generation))
         co_return;
     if (failure)
         setError(accountingFailureText(failure));
     else
-        setEntries(std::move(entries));
+        setRows(std::move(read.rows));
 }
 
 QCoro::Task<> DesktopJournalEntriesContentState::chooseJournalFilter(std::optional<QString> journalId)

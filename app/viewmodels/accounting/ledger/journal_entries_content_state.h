@@ -23,6 +23,26 @@ class Api;
 class Clock;
 class SessionState;
 
+/**
+ * One listed entry, kept small: a company's list holds tens of thousands. What the table shows
+ * is read when the list arrives; the rest of the entry stays in the compact JSON text it came
+ * in and is read into the whole record only for the entry that is edited or deleted.
+ */
+struct JournalEntryRow {
+    std::optional<QString> id;
+    QDate entryDate;
+    std::optional<QString> journalId;
+    std::optional<QString> description;
+    bool exported = false;
+    /// The entry's other keys as received.
+    QByteArray rest;
+
+    /// Reads the object as `AccountingJournalEntry::fromJson` does.
+    static JournalEntryRow fromJson(const Json &object);
+    /// The whole record, the same as `AccountingJournalEntry::fromJson` of the object received.
+    mervane_shared::AccountingJournalEntry entry() const;
+};
+
 /// What the entry dialog holds while it is open: the form as typed and whether its advanced
 /// section is open.
 struct EntryDialogState {
@@ -45,8 +65,8 @@ using EntryDialogOpener = std::function<QCoro::Task<std::optional<EntryDialogSta
 /**
  * The journal entries page without its widgets: the entries of the selected company with the
  * active journals and all ledger accounts as lookups, the journal filter, and the edit, save and
- * delete cycle. The busy flag covers the first load, the fetch for editing, a save and a delete
- * until their reload ends; a reload after a filter change runs without it, and only the newest
+ * delete cycle. The list is read beside the event loop. The busy flag covers the first load, the
+ * fetch for editing, a save and a delete until their reload ends; a reload after a filter change runs without it, and only the newest
  * entries reply applies. A refused save reopens the dialog on what was typed. Nothing is applied
  * after the state is gone.
  */
@@ -58,7 +78,9 @@ public:
 
     bool busy() const { return _busy; }
     const std::optional<QString> &error() const { return _error; }
-    const QList<mervane_shared::AccountingJournalEntry> &entries() const { return _entries; }
+    const QList<JournalEntryRow> &rows() const { return _rows; }
+    /// The whole entry of a listed row.
+    mervane_shared::AccountingJournalEntry entryAt(qsizetype row) const { return _rows.at(row).entry(); }
     const QList<mervane_shared::AccountingJournal> &journals() const { return _journals; }
     const QList<mervane_shared::AccountingLedgerAccount> &accounts() const { return _accounts; }
     const std::optional<QString> &journalFilter() const { return _journalFilter; }
@@ -89,7 +111,7 @@ private:
     std::optional<QString> companyId() const;
     void setBusy(bool busy, bool clearError = false);
     void setError(std::optional<QString> error);
-    void setEntries(QList<mervane_shared::AccountingJournalEntry> entries);
+    void setRows(QList<JournalEntryRow> rows);
     QCoro::Task<QList<mervane_shared::AccountingJournal>> fetchJournals(QString companyId);
     QCoro::Task<QList<mervane_shared::AccountingLedgerAccount>> fetchAccounts(QString companyId);
 
@@ -100,7 +122,7 @@ private:
     const Clock &_clock;
     bool _busy = false;
     std::optional<QString> _error;
-    QList<mervane_shared::AccountingJournalEntry> _entries;
+    QList<JournalEntryRow> _rows;
     QList<mervane_shared::AccountingJournal> _journals;
     QList<mervane_shared::AccountingLedgerAccount> _accounts;
     std::optional<QString> _journalFilter;

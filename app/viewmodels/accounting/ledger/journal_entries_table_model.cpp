@@ -9,33 +9,12 @@ JournalEntriesTableModel::JournalEntriesTableModel(DesktopJournalEntriesContentS
     : QAbstractTableModel(parent), _state(state)
 {
     connect(&state, &DesktopJournalEntriesContentState::rowsAboutToReset, this, [this] { beginResetModel(); });
-    connect(&state, &DesktopJournalEntriesContentState::rowsReset, this, [this] {
-        rebuild();
-        endResetModel();
-    });
-    rebuild();
-}
-
-void JournalEntriesTableModel::rebuild()
-{
-    _cells.clear();
-    _exported.clear();
-    _cells.reserve(_state.entries().size());
-    _exported.reserve(_state.entries().size());
-    const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-    const QString yes = QStringLiteral("Yes");
-    const QString none = QStringLiteral("—");
-    for (const mervane_shared::AccountingJournalEntry &entry : _state.entries()) {
-        const bool exported = DesktopJournalEntriesContentState::isExported(entry);
-        _cells.append({entry.entryDate.toString(dateFormat), _state.journalLabelOf(entry.journalId),
-                       entry.description.value_or(QString()), exported ? yes : none});
-        _exported.append(exported);
-    }
+    connect(&state, &DesktopJournalEntriesContentState::rowsReset, this, [this] { endResetModel(); });
 }
 
 int JournalEntriesTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_cells.size());
+    return parent.isValid() ? 0 : int(_state.rows().size());
 }
 
 int JournalEntriesTableModel::columnCount(const QModelIndex &parent) const
@@ -48,13 +27,25 @@ QVariant JournalEntriesTableModel::data(const QModelIndex &index, int role) cons
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const bool actions = index.column() == actionsColumn;
+    const JournalEntryRow &row = _state.rows().at(index.row());
     if (role == LedgerTableModel::KindRole)
         return int(actions ? LedgerColumn::Kind::actions : LedgerColumn::Kind::text);
     if (role == LedgerTableModel::FlagRole)
-        return actions ? QVariant(!_exported.at(index.row())) : QVariant();
-    if (role != Qt::DisplayRole || index.column() == actionsColumn)
+        return actions ? QVariant(!row.exported) : QVariant();
+    if (role != Qt::DisplayRole)
         return {};
-    return _cells.at(index.row()).at(index.column());
+    switch (index.column()) {
+    case dateColumn:
+        return row.entryDate.toString(QStringLiteral("yyyy-MM-dd"));
+    case journalColumn:
+        return _state.journalLabelOf(row.journalId);
+    case descriptionColumn:
+        return row.description.value_or(QString());
+    case exportedColumn:
+        return row.exported ? QStringLiteral("Yes") : QStringLiteral("—");
+    default:
+        return {};
+    }
 }
 
 QVariant JournalEntriesTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QtCore/QAbstractTableModel>
-#include <QtCore/QList>
-#include <QtCore/QStringList>
 
 namespace palvero {
 
@@ -10,8 +8,8 @@ class DesktopJournalEntriesContentState;
 
 /// The entries of the journal entries page, one row each: "Date", "Journal", "Description",
 /// "Exported" and "Actions", with the roles of `LedgerTableModel` for the ledger table's delegate
-/// (the actions of an exported entry are locked). Cells are formatted when the entries or the
-/// journals that label them are replaced.
+/// (the actions of an exported entry are locked). Cells are written when the view asks for them,
+/// so only the rows on screen are.
 class JournalEntriesTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,11 +22,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void rebuild();
-
     DesktopJournalEntriesContentState &_state;
-    QList<QStringList> _cells;
-    QList<bool> _exported;
 };
 
 } // namespace palvero

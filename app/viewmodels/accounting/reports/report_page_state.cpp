@@ -4,8 +4,11 @@
 #include "toolkit/clock.h"
 #include "toolkit/mounted.h"
 #include "viewmodels/accounting/invoices/sales_texts.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
 #include "viewmodels/accounting/reports/report_values.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QThreadPool>
 
 #include <exception>
 
@@ -29,18 +32,6 @@ const Json &objectOrEmpty(const Json &value)
 }
 
 } // namespace report_state_local
-
-QList<LedgerColumn> reportTableColumns(const ReportParams &params, const RecordLanguage &language)
-{
-    QList<LedgerColumn> columns;
-    for (const ReportColumn &column : params.columns) {
-        LedgerColumn shown;
-        shown.header = [language, header = column.header] { return language.pick(header.german, header.english); };
-        shown.text = [column](const Json &row) { return reports::cellText(column, row); };
-        columns.append(std::move(shown));
-    }
-    return columns;
-}
 
 ReportPageState::ReportPageState(SessionState &session, Api &api, const Clock &clock, RecordLanguage language,
                                  ReportParams params, QObject *parent)
@@ -98,38 +89,27 @@ QString ReportPageState::metricText(int index) const
     return _language.pick(label.german, label.english) + QStringLiteral(": ") + totalText(index);
 }
 
-ReportPageState::Loaded ReportPageState::decode(const ApiReply &reply) const
+ReportPageState::Loaded ReportPageState::decode(const ReportParams &params, const ApiReply &reply)
 {
     using namespace report_state_local;
     const Json &decoded = replyJson(reply);
     // Read in place: a whole ledger is too large to copy.
     static const Json empty = Json::object();
     const Json &body = decoded.is_object() ? decoded : empty;
-    const bool nested = _params.listKey.isEmpty();
-    const Json &report = nested ? objectOrEmpty(memberOf(body, _params.reportKey)) : body;
-    const QString listKey = nested ? QStringLiteral("rows") : _params.listKey;
+    const bool nested = params.listKey.isEmpty();
+    const Json &report = nested ? objectOrEmpty(memberOf(body, params.reportKey)) : body;
+    const QString listKey = nested ? QStringLiteral("rows") : params.listKey;
     const Json &list = memberOf(report, listKey);
 
     Loaded loaded;
     if (!list.is_null()) {
         if (!list.is_array())
             throw AccountingJsonError(QStringLiteral("\"%1\" is not a list").arg(listKey));
-        loaded.rows.reserve(qsizetype(list.size()));
-        for (const Json &row : list) {
-            if (!row.is_object())
-                continue;
-            for (const QString &key : _params.textKeys) {
-                const Json &value = memberOf(row, key);
-                if (!value.is_null() && !value.is_string())
-                    throw AccountingJsonError(
-                        QStringLiteral("\"%1\" is %2, not a text").arg(key, QString::fromLatin1(value.type_name())));
-            }
-            loaded.rows.append(row);
-        }
+        loaded.rows = ReportRows::read(params, list);
     }
     const Json &totals = objectOrEmpty(memberOf(report, QStringLiteral("totals")));
-    loaded.totals.reserve(_params.totals.size());
-    for (const ReportTotal &total : _params.totals)
+    loaded.totals.reserve(params.totals.size());
+    for (const ReportTotal &total : params.totals)
         loaded.totals.append(reports::asDouble(memberOf(totals, total.key)).value_or(0.0));
     return loaded;
 }
@@ -152,7 +132,7 @@ QCoro::Task<> ReportPageState::reload()
         if (_loading)
             _busy = false;
         _loading = false;
-        replace({{}, QList<double>(_params.totals.size(), 0.0)});
+        replace({ReportRows(), QList<double>(_params.totals.size(), 0.0)});
         _error = _language.noCompany();
         notifyListeners();
         co_return;
@@ -170,17 +150,36 @@ QCoro::Task<> ReportPageState::reload()
     if (!_params.accountFilter)
         request.accountNo.clear();
 
-    std::exception_ptr failure;
-    Loaded loaded;
+    struct Read {
+        Loaded loaded;
+        std::exception_ptr failure;
+    };
+    Read read;
     try {
         auto sending = expectStatus(getReport(_api, _params.kind, std::move(request)));
-        const ApiReply reply = co_await std::move(sending);
+        ApiReply reply = co_await std::move(sending);
         if (!self)
             co_return;
-        loaded = decode(reply);
+        // The reply's decoded tree of a long report is tens of megabytes: it is read and freed
+        // beside the event loop.
+        auto reading = QtConcurrent::run([kept = std::move(reply), params = _params]() mutable {
+            Read result;
+            try {
+                result.loaded = decode(params, kept);
+            } catch (...) { // handed back to the page on its own thread
+                result.failure = std::current_exception();
+            }
+            // Freeing the decoded tree takes about as long as reading it: another thread does
+            // that while the rows go to the page.
+            QThreadPool::globalInstance()->start([dropped = std::move(kept)] {});
+            return result;
+        });
+        read = co_await reading;
     } catch (...) { // shown as the page's error text below
-        failure = std::current_exception();
+        read.failure = std::current_exception();
     }
+    const std::exception_ptr failure = read.failure;
+    Loaded &loaded = read.loaded;
     if (!self || !_generation.isCurrent(generation))
         co_return;
     _loading = false;

@@ -5,6 +5,7 @@
 #include "toolkit/change_notifier.h"
 #include "viewmodels/accounting/records/record_texts.h"
 #include "viewmodels/accounting/reports/report_params.h"
+#include "viewmodels/accounting/reports/report_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDate>
@@ -19,19 +20,14 @@ namespace palvero {
 class Api;
 class Clock;
 class SessionState;
-struct LedgerColumn;
-
 /// Asks for a day, starting on `initial`; none when cancelled or dismissed.
 using ReportDatePicker = std::function<QCoro::Task<std::optional<QDate>>(QDate initial)>;
 
-/// The table's columns of a report: the headers in the page's language, the cells as
-/// `reports::cellText` writes them.
-QList<LedgerColumn> reportTableColumns(const ReportParams &params, const RecordLanguage &language);
-
 /**
  * One report page without its widgets: its dates (from and to, or the reference day), the
- * account filter, the busy flag, the error text, the rows as the reply's objects in its order,
- * and the totals in the order of the params' chips.
+ * account filter, the busy flag, the error text, the rows of the reply in its order (as their
+ * cells read, `ReportRows`), and the totals in the order of the params' chips. A reply is read
+ * into rows beside the event loop, and its decoded body is freed there as well.
  *
  * A failure keeps the rows and totals of the last success, also beside other dates. Of
  * overlapping loads (the account filter submitted during a load) only the
@@ -50,7 +46,7 @@ public:
     const RecordLanguage &language() const { return _language; }
     bool busy() const { return _busy; }
     const std::optional<QString> &error() const { return _error; }
-    const QList<Json> &rows() const { return _rows; }
+    const ReportRows &rows() const { return _rows; }
     const QList<double> &totals() const { return _totals; }
     std::optional<QDate> date(DateSlot slot) const;
     const QString &accountFilter() const { return _accountFilter; }
@@ -82,12 +78,12 @@ private:
         QDate asOf;
     };
     struct Loaded {
-        QList<Json> rows;
+        ReportRows rows;
         QList<double> totals;
     };
 
     Dates shownDates() const;
-    Loaded decode(const ApiReply &reply) const;
+    static Loaded decode(const ReportParams &params, const ApiReply &reply);
     void replace(Loaded loaded);
 
     SessionState &_session;
@@ -98,7 +94,7 @@ private:
 
     bool _busy = false;
     std::optional<QString> _error;
-    QList<Json> _rows;
+    ReportRows _rows;
     QList<double> _totals;
     std::optional<QDate> _from;
     std::optional<QDate> _to;

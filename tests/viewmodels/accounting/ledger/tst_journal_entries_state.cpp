@@ -41,11 +41,11 @@ Json entriesReply(std::initializer_list<const char *> ids)
     return {{"entries", list}};
 }
 
-QStringList idsOf(const QList<AccountingJournalEntry> &entries)
+QStringList idsOf(const QList<JournalEntryRow> &rows)
 {
     QStringList ids;
-    for (const AccountingJournalEntry &entry : entries)
-        ids.append(entry.id.value_or(QString()));
+    for (const JournalEntryRow &row : rows)
+        ids.append(row.entry().id.value_or(QString()));
     return ids;
 }
 
@@ -119,6 +119,44 @@ private Q_SLOTS:
         _fixture.reset();
     }
 
+    // A listed row keeps only what the table shows and the rest as text: the entry it gives back
+    // for editing or deleting is the record read from the object as it came.
+    void aListedRowGivesBackTheEntryAsReceived_data()
+    {
+        QTest::addColumn<Json>("object");
+        const Json full = {{"id", "e1"},
+                           {"company_id", "c1"},
+                           {"entry_date", "2026-03-29"},
+                           {"description", "Miete \"März\"\n2. Zeile"},
+                           {"source_type", "invoice"},
+                           {"source_id", "3f0c"},
+                           {"export_id", "x1"},
+                           {"exported_at", "2026-03-30T01:30:00.123456Z"},
+                           {"created_at", "2026-03-29T02:30:00+01:00"},
+                           {"journal_id", "j2"},
+                           {"extra", {{"kept", true}}}};
+        QTest::newRow("every key") << full;
+        QTest::newRow("a plain day") << Json{{"id", "e2"}, {"entry_date", "2024-02-29"}};
+        QTest::newRow("a day with its time") << Json{{"id", "e3"}, {"entry_date", "2026-10-25T23:30:00Z"}};
+        QTest::newRow("not a day") << Json{{"id", "e4"}, {"entry_date", "2026-02-30"}, {"journal_id", 7}};
+        QTest::newRow("numbers for texts") << Json{{"id", 12}, {"description", 3.5}, {"entry_date", "2026-01-02"}};
+        QTest::newRow("unreadable export time") << Json{{"id", "e5"}, {"entry_date", "2026-01-02"}, {"exported_at", "soon"}};
+        QTest::newRow("nulls") << Json{{"id", nullptr}, {"entry_date", "2026-01-02"}, {"journal_id", nullptr},
+                                       {"description", nullptr}, {"exported_at", nullptr}};
+    }
+    void aListedRowGivesBackTheEntryAsReceived()
+    {
+        QFETCH(Json, object);
+        const AccountingJournalEntry expected = AccountingJournalEntry::fromJson(object).value();
+        const JournalEntryRow row = JournalEntryRow::fromJson(object);
+        QCOMPARE(QString::fromStdString(row.entry().toJson().dump()), QString::fromStdString(expected.toJson().dump()));
+        QCOMPARE(row.id, expected.id);
+        QCOMPARE(row.entryDate, expected.entryDate);
+        QCOMPARE(row.journalId, expected.journalId);
+        QCOMPARE(row.description, expected.description);
+        QCOMPARE(row.exported, DesktopJournalEntriesContentState::isExported(expected));
+    }
+
     void firstLoadAsksBothLookupsTogetherThenTheEntries()
     {
         ReplyHandle journals = backend().on("GET", kJournals, reply(200, journalsReply()).held());
@@ -136,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(_fixture->requestsTo("accounting/ledger-accounts/list").first().query(),
                  QByteArray("company_id=c1&include_inactive=true"));
         QCOMPARE(_fixture->requestsTo("accounting/journal-entries/list").first().query(), QByteArray("company_id=c1"));
-        QCOMPARE(idsOf(state().entries()), (QStringList{"e1", "e2"}));
+        QCOMPARE(idsOf(state().rows()), (QStringList{"e1", "e2"}));
         QCOMPARE(state().journals().size(), 2);
         QCOMPARE(state().accounts().size(), 2);
         QVERIFY(!state().busy());
@@ -194,7 +232,7 @@ private Q_SLOTS:
         loaded();
         backend().on("GET", kEntries, replyRaw(status, body));
         run(state().reloadEntries());
-        QCOMPARE(idsOf(state().entries()), ids);
+        QCOMPARE(idsOf(state().rows()), ids);
         QCOMPARE(state().error().value_or(QString()), error);
     }
 
@@ -207,10 +245,10 @@ private Q_SLOTS:
         QVERIFY(!state().busy());
         QTRY_VERIFY(older.isWaiting());
         run(state().chooseJournalFilter(std::nullopt));
-        QCOMPARE(idsOf(state().entries()), QStringList{"new"});
+        QCOMPARE(idsOf(state().rows()), QStringList{"new"});
         older.release();
         run(std::move(first));
-        QCOMPARE(idsOf(state().entries()), QStringList{"new"});
+        QCOMPARE(idsOf(state().rows()), QStringList{"new"});
         const QList<RecordedRequest> lists = _fixture->requestsTo("accounting/journal-entries/list");
         QCOMPARE(lists.at(0).query(), QByteArray("company_id=c1&journal_id=j%201%26x"));
         QCOMPARE(lists.at(1).query(), QByteArray("company_id=c1"));
@@ -250,8 +288,8 @@ private Q_SLOTS:
         DialogScript dialog;
         FakeAccountingUi ui;
         ui.confirmAnswers = {true};
-        run(state().createOrUpdate(state().entries().at(1), dialog.opener()));
-        run(state().remove(state().entries().at(1), ui));
+        run(state().createOrUpdate(state().entryAt(1), dialog.opener()));
+        run(state().remove(state().entryAt(1), ui));
         QVERIFY(dialog.opened.isEmpty());
         QVERIFY(ui.confirmations.isEmpty());
         QVERIFY(backend().requests().isEmpty());
@@ -291,7 +329,7 @@ private Q_SLOTS:
         dialog.answers = {typed};
         std::optional<AccountingJournalEntry> existing;
         if (editing)
-            existing = state().entries().first();
+            existing = state().entryAt(0);
         run(state().createOrUpdate(existing, dialog.opener()));
 
         QCOMPARE(dialog.opened.size(), 1);
@@ -376,7 +414,7 @@ private Q_SLOTS:
         loaded({"e/1 x"});
         backend().on("GET", kGet, replyRaw(status, body));
         DialogScript dialog;
-        run(state().createOrUpdate(state().entries().first(), dialog.opener()));
+        run(state().createOrUpdate(state().entryAt(0), dialog.opener()));
         QVERIFY(dialog.opened.isEmpty());
         QCOMPARE(state().error().value_or(QString()), error);
         QVERIFY(!state().busy());
@@ -415,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(errorsSeen.contains(QStringLiteral(R"(Exception: HTTP 400: {"error":"unbalanced"})")));
         QCOMPARE(_fixture->requestsTo("accounting/journal-entries/upsert").size(), 2);
         QCOMPARE(_fixture->requestsTo("accounting/journal-entries/list").size(), 1);
-        QCOMPARE(idsOf(state().entries()), (QStringList{"e1", "e2"}));
+        QCOMPARE(idsOf(state().rows()), (QStringList{"e1", "e2"}));
         QVERIFY(!state().error());
         QVERIFY(!state().busy());
     }
@@ -441,9 +479,9 @@ private Q_SLOTS:
         backend().on("GET", kEntries, reply(200, Json{{"entries", Json::array()}}));
         FakeAccountingUi ui;
         ui.confirmAnswers = {confirmed};
-        run(state().remove(state().entries().first(), ui));
+        run(state().remove(state().entryAt(0), ui));
         QCOMPARE(ui.confirmations, QStringList{"Delete journal entry?|Delete entry 2026-02-03?|Delete"});
-        QCOMPARE(idsOf(state().entries()), ids);
+        QCOMPARE(idsOf(state().rows()), ids);
         QCOMPARE(state().error().value_or(QString()), error);
         const QList<RecordedRequest> deletes = _fixture->requestsTo("accounting/journal-entries/delete");
         QCOMPARE(deletes.size(), confirmed ? 1 : 0);
@@ -459,10 +497,10 @@ private Q_SLOTS:
     void withoutACompanyNothingIsAsked()
     {
         loaded();
-        const AccountingJournalEntry entry = state().entries().first();
+        const AccountingJournalEntry entry = state().entryAt(0);
         _fixture->session().setSelectedCompany(std::nullopt);
         run(state().reloadAll());
-        QVERIFY(state().entries().isEmpty());
+        QVERIFY(state().rows().isEmpty());
         QCOMPARE(state().error().value_or(QString()), QStringLiteral("No company selected"));
         DialogScript dialog;
         FakeAccountingUi ui;
@@ -484,7 +522,7 @@ private Q_SLOTS:
         ReplyHandle fetch = backend().on("GET", kGet, reply(200, Json::object()).held());
         auto filtering = state().chooseJournalFilter(QStringLiteral("j2"));
         DialogScript dialog;
-        auto editing = state().createOrUpdate(state().entries().first(), dialog.opener());
+        auto editing = state().createOrUpdate(state().entryAt(0), dialog.opener());
         QTRY_VERIFY(list.isWaiting() && fetch.isWaiting());
         _state.reset();
         list.release();

@@ -5,7 +5,7 @@
 
 #include "tests/support/fake_backend.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "views/desktop/accounting/reports/report_pages.h"
 
 #include <QtCore/QElapsedTimer>
@@ -60,15 +60,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the report did not load\n");
         return 1;
     }
-    const QList<Json> rows = page.state().rows();
+    const ReportRows rows = page.state().rows();
 
     QList<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        page.model().setRecords({});
+        page.model().setRows({});
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        page.model().setRecords(rows);
+        page.model().setRows(rows);
         QCoreApplication::sendPostedEvents();
         page.repaint();
         page.table()->viewport()->repaint();

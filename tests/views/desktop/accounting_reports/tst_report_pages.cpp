@@ -1,7 +1,7 @@
 #include "global/app_settings.h"
 #include "global/engine_context.h"
 #include "tests/viewmodels/accounting/invoices/invoice_fixture.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/reports/report_pages.h"
@@ -16,6 +16,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace palvero;
@@ -306,6 +307,43 @@ private Q_SLOTS:
         QTRY_VERIFY(page.table()->horizontalScrollBar()->maximum() > 0);
     }
 
+    // Columns are fitted from the longest texts and the largest amounts, wherever in the report
+    // they stand, without measuring every cell: every cell still fits.
+    void aLongLedgerFitsEveryCellWhereverTheWidestStands()
+    {
+        const ReportKind kind = ReportKind::generalLedger;
+        constexpr int kLines = 3000;
+        Json lines = Json::array();
+        for (int i = 0; i < kLines; ++i) {
+            const bool last = i == kLines - 1;
+            const std::string words(std::size_t(10 + i % 37), 'm');
+            lines.push_back({{"entry_date", "2025-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10)},
+                             {"entry_id", "e" + std::to_string(i)},
+                             {"entry_description", "Eingangsrechnung " + words},
+                             {"account_no", last ? "1234567890" : std::to_string(1000 + i % 90)},
+                             {"account_name", last ? "Verbindlichkeiten gegenüber verbundenen Unternehmen" : "Bank"},
+                             // Blank booking texts show the entry's description; the longest is last.
+                             {"booking_text", last ? "Rechnung " + std::string(90, 'W') : i % 3 ? " " : "Miete"},
+                             {"debit", last ? -987654321.75 : double(i % 1000) + 0.5},
+                             {"credit", i == kLines / 2 ? 12345678901.25 : 0.0}});
+        }
+        const std::unique_ptr<ReportPage> opened = loadedPage(kind, {{"lines", lines}});
+        QVERIFY(opened);
+        ReportPage &page = *opened;
+        QCOMPARE(page.model().rowCount(), kLines);
+        QCOMPARE(page.model().index(kLines - 1, 4).data().toString(), QStringLiteral("-987654321.75"));
+        QCOMPARE(page.model().index(kLines / 2, 5).data().toString(), QStringLiteral("12345678901.25"));
+        QCOMPARE(page.model().index(1, 3).data().toString(), QStringLiteral("Eingangsrechnung ") + QString(11, u'm'));
+        QHeaderView *header = page.table()->horizontalHeader();
+        const QFontMetrics metrics = page.table()->fontMetrics();
+        for (int column = 0; column < page.model().columnCount(); ++column) {
+            int widest = 0;
+            for (int row = 0; row < kLines; ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(page.model().index(row, column).data().toString()));
+            QVERIFY2(header->sectionSize(column) > widest, qPrintable(QString::number(column)));
+        }
+    }
+
     void anErrorStandsCentredInTheBoxAndAnEmptyReportShowsTheHeaderAlone()
     {
         const ReportKind kind = ReportKind::trialBalance;
@@ -357,6 +395,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.model().rowCount() == kLines, 60000);
         QVERIFY(page.table()->isVisible());
         body.clear();
+        // Every line is there as sent, and the page keeps a few bytes a cell, not the reply.
+        QCOMPARE(page.model().index(kLines - 1, 3).data().toString(),
+                 QStringLiteral("Rechnung 2024-0412 Buerobedarf Mueller GmbH, Lieferung Maerz, Papier und Toner"));
+        QCOMPARE(page.model().index(kLines - 1, 4).data().toString(), QStringLiteral("1234.56"));
+        QCOMPARE(page.model().index(kLines - 1, 5).data().toString(), QStringLiteral("0.00"));
+        QVERIFY2(page.state().rows().bytes() < qsizetype(8) << 20, qPrintable(QString::number(page.state().rows().bytes())));
 
         context().api().setReplyLimits({qint64(1) << 20, Api::kMaxFileBytes});
         backend().on("GET", pathOf(kind), replyRaw(200, "{\"lines\":[\"" + QByteArray(2 << 20, 'x') + "\"]}"));

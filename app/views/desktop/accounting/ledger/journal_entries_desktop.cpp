@@ -127,9 +127,9 @@ QCoro::Task<> DesktopJournalEntriesContent::createOrUpdate(std::optional<int> ro
 {
     std::optional<mervane_shared::AccountingJournalEntry> existing;
     if (row) {
-        if (*row < 0 || *row >= _state->entries().size())
+        if (*row < 0 || *row >= _state->rows().size())
             co_return;
-        existing = _state->entries().at(*row);
+        existing = _state->entryAt(*row);
     }
     if (_state->busy() || (existing && !_state->canChange(*existing)))
         co_return;
@@ -139,9 +139,9 @@ QCoro::Task<> DesktopJournalEntriesContent::createOrUpdate(std::optional<int> ro
 
 QCoro::Task<> DesktopJournalEntriesContent::remove(int row)
 {
-    if (row < 0 || row >= _state->entries().size())
+    if (row < 0 || row >= _state->rows().size())
         co_return;
-    const mervane_shared::AccountingJournalEntry entry = _state->entries().at(row);
+    const mervane_shared::AccountingJournalEntry entry = _state->entryAt(row);
     if (!_state->canChange(entry))
         co_return;
     auto running = _state->remove(entry, *_ui);

@@ -6,13 +6,12 @@
 #include "toolkit/flow_layout.h"
 #include "toolkit/spinner.h"
 #include "utils/fire_and_forget.h"
-#include "viewmodels/accounting/ledger/ledger_table_model.h"
+#include "viewmodels/accounting/reports/report_table_model.h"
 #include "views/desktop/accounting/records/record_icons.h"
 #include "views/desktop/accounting/reports/report_account_field.h"
 #include "views/desktop/accounting/reports/report_date_chip.h"
 #include "views/desktop/accounting/taxes/vat_section_widgets.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -57,17 +56,6 @@ ReportText dateLabel(ReportPageState::DateSlot slot)
     return {QStringLiteral("Stichtag"), QStringLiteral("As of")};
 }
 
-/// The text with every digit a zero: the interface fonts draw all digits equally wide, so the
-/// thousands of amounts and dates of a long report are measured as a few shapes.
-QString widthShape(QString text)
-{
-    for (QChar &c : text) {
-        if (c.isDigit())
-            c = u'0';
-    }
-    return text;
-}
-
 } // namespace report_page_local
 
 ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams params, const QString &className,
@@ -88,7 +76,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     setObjectName(className);
     const ReportParams &p = _state->params();
     const QString &name = p.name;
-    _model = new LedgerTableModel(reportTableColumns(p, _state->language()), this);
+    _model = new ReportTableModel(p, _state->language(), this);
     _picker = [this](QDate initial) { return pickVatDate(this, initial, _state->language()); };
 
     auto *root = new QVBoxLayout(this);
@@ -174,7 +162,7 @@ ReportPage::ReportPage(EngineContext &context, bool embedded, ReportParams param
     boxLayout->addWidget(_content);
     root->addWidget(box, 1);
 
-    connect(_state, &ReportPageState::rowsReset, _model, [this] { _model->setRecords(_state->rows()); });
+    connect(_state, &ReportPageState::rowsReset, _model, [this] { _model->setRows(_state->rows()); });
     connect(_model, &QAbstractItemModel::modelReset, this, &ReportPage::fitColumns);
     connect(_state, &ChangeNotifier::changed, this, &ReportPage::sync);
     connect(_refresh, &QToolButton::clicked, this, &ReportPage::startLoad);
@@ -198,31 +186,24 @@ void ReportPage::applyTexts()
     }
     _refresh->setToolTip(language.pick(QStringLiteral("Aktualisieren"), QStringLiteral("Refresh")));
     _model->retranslate();
+    // A header of the other language may be wider.
+    fitColumns();
     sync();
 }
 
 void ReportPage::fitColumns()
 {
     // Cells are not cut: a column is as wide as its widest text (never narrower than its usual
-    // width) and the table scrolls sideways instead.
+    // width) and the table scrolls sideways instead. The widest is looked for among the
+    // longest texts and the amounts of most digits, not in every cell of a long report.
     const QFontMetrics cells = _table->fontMetrics();
     const QFontMetrics headers = _table->horizontalHeader()->fontMetrics();
     const QList<ReportColumn> &columns = _state->params().columns;
-    const int widestGlyph = cells.maxWidth();
-    QHash<QString, int> measured;
+    const ReportRows &rows = _model->rows();
     for (int column = 0; column < _model->columnCount(); ++column) {
         int widest = headers.horizontalAdvance(_model->headerData(column, Qt::Horizontal).toString());
-        for (int row = 0; row < _model->rowCount(); ++row) {
-            const QString text = _model->index(row, column).data().toString();
-            // A text that even in its widest glyphs would not reach needs no measuring.
-            if (text.size() * widestGlyph <= widest)
-                continue;
-            const QString shape = report_page_local::widthShape(text);
-            auto known = measured.constFind(shape);
-            if (known == measured.cend())
-                known = measured.insert(shape, cells.horizontalAdvance(shape));
-            widest = std::max(widest, *known);
-        }
+        for (const QString &text : rows.widestCandidates(column))
+            widest = std::max(widest, cells.horizontalAdvance(text));
         _table->horizontalHeader()->resizeSection(column, std::max(columns.at(column).width, widest + 24));
     }
 }

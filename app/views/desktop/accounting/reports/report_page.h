@@ -13,7 +13,7 @@ class QToolButton;
 namespace palvero {
 
 class EngineContext;
-class LedgerTableModel;
+class ReportTableModel;
 class ReportAccountField;
 class ReportDateChip;
 
@@ -38,7 +38,7 @@ public:
 
     bool embedded() const { return _embedded; }
     ReportPageState &state() const { return *_state; }
-    LedgerTableModel &model() const { return *_model; }
+    ReportTableModel &model() const { return *_model; }
     QTableView *table() const { return _table; }
     /// Replaces the calendar picker (tests answer it themselves).
     void setDatePicker(ReportDatePicker picker) { _picker = std::move(picker); }
@@ -58,7 +58,7 @@ private:
     bool _embedded;
     bool _started = false;
     ReportPageState *_state;
-    LedgerTableModel *_model;
+    ReportTableModel *_model;
     ReportDatePicker _picker;
     QList<std::pair<ReportPageState::DateSlot, ReportDateChip *>> _chips;
     QLabel *_title;
