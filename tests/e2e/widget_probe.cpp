@@ -60,7 +60,14 @@ QJsonArray shownCells(const QAbstractItemView *view, const QWidget *window)
         return cells;
     const QRect viewport = view->viewport()->rect();
     const QPoint origin = view->viewport()->mapTo(window, QPoint());
-    for (int row = 0; row < model->rowCount() && cells.size() < 400; ++row) {
+    // From the row at the top of the view to the first one past its end: a report of 60,000
+    // rows is not walked whole at every look.
+    const QModelIndex top = view->indexAt(QPoint(viewport.left() + 1, viewport.top() + 1));
+    for (int row = top.isValid() && !top.parent().isValid() ? top.row() : 0;
+         row < model->rowCount() && cells.size() < 400; ++row) {
+        if (const QRect first = view->visualRect(model->index(row, 0));
+            !first.isEmpty() && first.top() > viewport.bottom())
+            break;
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex index = model->index(row, column);
             const QRect rect = view->visualRect(index) & viewport;
