@@ -238,7 +238,7 @@ QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
                 return;
             PlantrailDashboardDesktop &self = *dashboard.get();
             self._prefsRead = true;
-            if (self._loadAfterPrefs || (self._loadedNeeds && (self.neededLoads() & ~self._loadedNeeds))) {
+            if (self._loadAfterPrefs || (self._loadedNeeds && (self.neededLoads() & ~*self._loadedNeeds))) {
                 self._loadAfterPrefs = false;
                 self.scheduleAllSpacesLoad();
             }
@@ -323,7 +323,7 @@ QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
     QStringList spaceIds = spaceIdsNow();
     PlantrailViewModel &model = _viewModel;
     if (spaceIds.isEmpty()) {
-        _loadedNeeds |= neededLoads();
+        _loadedNeeds = _loadedNeeds.value_or(0) | neededLoads();
         if (neededLoads() & needMembers)
             co_await model.loadUniqueMembersCountAllSpaces();
         co_return;

@@ -127,6 +127,113 @@ private Q_SLOTS:
         QCOMPARE(countRequests("plantrail/members/count"), 2);
     }
 
+    // Twelve spaces: the loads run a few at a time, not one chain per space, and the answers
+    // update the items built at the start instead of building them again.
+    void aCompanyOfManySpacesLoadsAFewAtATimeIntoTheSameItems()
+    {
+        auto &b = _fixture->engine.backend;
+        b.clear();
+        Json spaces = Json::array();
+        for (int i = 1; i <= 12; ++i)
+            spaces.push_back({{"id", "s" + std::to_string(i)}, {"name", "Bereich " + std::to_string(i)}});
+        // Every answer a little late, so that the loads meet in flight.
+        const auto late = [](FakeReply reply) { return reply.withDelay(15).repeated(); };
+        b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}).repeated());
+        b.on("GET", api("plantrail/members/count"), late(reply(200, Json{{"unique_members_count", 7}})));
+        b.on("GET", api("plantrail/columns/list"),
+             late(reply(200, Json{{"columns", maps({{{"id", "d"}, {"name", "Erledigt"}, {"is_done", true}},
+                                                    {{"id", "b"}, {"name", "Backlog"}}})}})));
+        b.on("GET", api("plantrail/projects/list"),
+             late(reply(200, Json{{"projects", maps({{{"id", "p1"}, {"name", "Küche"}}})}})));
+        b.on("GET", api("plantrail/spaces/workload"), late(reply(200, Json{{"by_column", {{"d", 3}, {"b", 4}}}})));
+        b.on("GET", api("plantrail/projects/workload"),
+             late(reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}})));
+        b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
+        QCoro::waitFor(_fixture->model().refresh());
+        b.takeRequests();
+
+        show();
+        QTRY_VERIFY(item("kpi_tasks_total") && item("panel_projects_workload"));
+        const QPointer<QWidget> card = item("kpi_tasks_total");
+        const QPointer<QLabel> value = card->findChild<QLabel *>(QStringLiteral("cardValue"));
+        const QPointer<QWidget> panel = item("panel_projects_workload");
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_tasks_total"), QStringLiteral("84"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QVERIFY(card && value && panel && item("kpi_tasks_total") == card);
+        QCOMPARE(cardValue("kpi_tasks_done"), QStringLiteral("36"));
+        QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+        QCOMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        for (const char *path : {"plantrail/columns/list", "plantrail/projects/list", "plantrail/spaces/workload",
+                                 "plantrail/projects/workload"})
+            QCOMPARE(countRequests(path), 12);
+        QVERIFY2(b.mostRequestsInFlight() >= 2 &&
+                     b.mostRequestsInFlight() <= PlantrailDashboardDesktop::kLoadsAtOnce,
+                 qPrintable(QString::number(b.mostRequestsInFlight())));
+
+        // A refresh empties the caches and fills them again: the project's row stays the one built.
+        const QPointer<QWidget> row = item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1"));
+        QVERIFY(row);
+        _dashboard->findChild<QToolButton *>(QStringLiteral("dashboardRefresh"))->click();
+        QTRY_VERIFY(_fixture->model().isBusy() || countRequests("plantrail/projects/workload") > 12);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests("plantrail/projects/workload"), 24, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("84"));
+        QVERIFY(row && row->isVisibleTo(item("panel_projects_workload")));
+        QVERIFY(item("kpi_tasks_total") == card);
+    }
+
+    // The items shown decide what is asked for: nothing is loaded for a card or panel that is off,
+    // and turning one on loads what it needs.
+    void theLoadsAskOnlyForWhatTheEnabledItemsShow_data()
+    {
+        QTest::addColumn<QStringList>("small");
+        QTest::addColumn<QStringList>("large");
+        QTest::addColumn<QStringList>("asked");
+        const QStringList columns{"plantrail/columns/list", "plantrail/spaces/workload"};
+        QTest::newRow("spaces only") << QStringList{"kpi_spaces"} << QStringList{"panel_spaces_overview"}
+                                     << QStringList();
+        QTest::newRow("members") << QStringList{"kpi_members"} << QStringList{"panel_quick_actions"}
+                                 << QStringList{"plantrail/members/count"};
+        QTest::newRow("tasks") << QStringList{"kpi_tasks_open"} << QStringList{"panel_spaces_overview"} << columns;
+        QTest::newRow("columns panel") << QStringList{"kpi_spaces"} << QStringList{"panel_workload_by_column"}
+                                       << columns;
+        QTest::newRow("projects") << QStringList{"kpi_projects"} << QStringList{"panel_quick_actions"}
+                                  << QStringList{"plantrail/projects/list"};
+        QTest::newRow("projects panel") << QStringList{"kpi_spaces"} << QStringList{"panel_projects_workload"}
+                                        << QStringList{"plantrail/projects/list", "plantrail/projects/workload"};
+    }
+    void theLoadsAskOnlyForWhatTheEnabledItemsShow()
+    {
+        QFETCH(QStringList, small);
+        QFETCH(QStringList, large);
+        QFETCH(QStringList, asked);
+        PlantrailDashboardPrefs prefs = PlantrailDashboardPrefs::of(*_fixture->engine.context);
+        QCoro::waitFor(prefs.saveSmallEnabledWidgetIds(small));
+        QCoro::waitFor(prefs.saveLargeEnabledWidgetIds(large));
+        _fixture->engine.backend.takeRequests();
+        show();
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), small);
+        QVERIFY(passTimersOf(0ms));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        const QStringList all{"plantrail/members/count", "plantrail/columns/list", "plantrail/projects/list",
+                              "plantrail/spaces/workload", "plantrail/projects/workload"};
+        for (const QString &path : all)
+            QVERIFY2(countRequests(qPrintable(path)) == (asked.contains(path) ? 1 : 0), qPrintable(path));
+
+        // Every item on: the rest is loaded, what is cached is not asked for again.
+        QCoro::waitFor(prefs.saveSmallEnabledWidgetIds(plantrailDashboardDefaults(Group::small)));
+        QCoro::waitFor(prefs.saveLargeEnabledWidgetIds(plantrailDashboardDefaults(Group::large)));
+        QTRY_COMPARE_WITH_TIMEOUT(_dashboard->enabledLargeIds(), plantrailDashboardDefaults(Group::large), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests("plantrail/projects/workload"), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_tasks_total"), QStringLiteral("7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_members"), QStringLiteral("7"), 20000);
+        QVERIFY(passTimersOf(0ms));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        for (const QString &path : all)
+            QVERIFY2(countRequests(qPrintable(path)) == 1, qPrintable(path));
+        QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+    }
+
     void aDraggedCardIsStoredSilentlyAndShownOnReopening()
     {
         open();
@@ -444,6 +551,11 @@ private:
     }
     void open()
     {
+        show();
+        settle();
+    }
+    void show()
+    {
         _dashboard.reset();
         _dashboard = std::make_unique<PlantrailDashboardDesktop>(
             *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr,
@@ -452,7 +564,6 @@ private:
                 &PlantrailDashboardDesktop::sync);
         _dashboard->resize(1104, 900);
         _dashboard->show();
-        settle();
     }
     /// Nothing loading and no backend call under way.
     bool idle() const
@@ -460,8 +571,7 @@ private:
         return !_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading() &&
                _fixture->engine.callsUnderWay() == 0;
     }
-    /// Every space's data in and nothing left to land: each notify rebuilds every item, so the
-    /// items the test presses stay from here on.
+    /// Every space's data in and nothing left to land.
     void settle()
     {
         QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_members"), QStringLiteral("7"), 20000);
