@@ -1,4 +1,5 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/elided_label.h"
 #include "toolkit/toast.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "views/common/application_theme.h"
@@ -19,6 +20,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <memory>
+#include <tuple>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -232,6 +234,27 @@ private Q_SLOTS:
         for (const QString &path : all)
             QVERIFY2(countRequests(qPrintable(path)) == 1, qPrintable(path));
         QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+    }
+
+    // The items are kept between updates: a switch of the language still titles them anew.
+    void aLanguageSwitchRetitlesTheKeptItems()
+    {
+        open();
+        auto &locale = _fixture->engine.context->settings().localeNotifier;
+        const auto titleOf = [this](const QString &id, const char *name) {
+            auto *label = item(id) ? item(id)->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+            auto *cut = qobject_cast<ElidedLabel *>(label);
+            return cut ? cut->fullText() : QString();
+        };
+        for (const auto &[language, card, panel] :
+             {std::tuple{"de", "Projekte", "Workload nach Projekt"}, std::tuple{"en", "Projects", "Workload by project"}}) {
+            locale.setValue(QLocale(QString::fromLatin1(language)));
+            QTRY_COMPARE(titleOf(QStringLiteral("kpi_projects"), "cardTitle"), QString::fromUtf8(card));
+            QCOMPARE(titleOf(QStringLiteral("panel_projects_workload"), "panelTitle"), QString::fromUtf8(panel));
+            QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+            QCOMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+            QVERIFY(item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1")));
+        }
     }
 
     void aDraggedCardIsStoredSilentlyAndShownOnReopening()
