@@ -101,10 +101,13 @@ struct PlantrailDashboardDesktop::Shown {
     void setLoading(bool loading)
     {
         // Made and deleted rather than hidden: a veil left hidden would still count as one.
-        if (loading && !layer)
+        if (loading && !layer) {
             layer = new PlantrailLoadingLayer(item);
-        else if (!loading && layer)
+            // Over an item already shown, a new child shows only when told.
+            layer->show();
+        } else if (!loading && layer) {
             delete layer.data();
+        }
     }
 
     /// Shows `text` in place of the list, or the list when `text` is empty.

@@ -6,6 +6,7 @@
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -90,8 +91,9 @@ void PlantrailDashboardRows::setRows(const QStringList &keys,
                                      const std::function<void(QWidget *, qsizetype)> &fill)
 {
     QWidget *content = widget();
+    const QSet<QString> kept(keys.cbegin(), keys.cend());
     for (auto it = _rows.begin(); it != _rows.end();) {
-        if (keys.contains(it.key())) {
+        if (kept.contains(it.key())) {
             ++it;
             continue;
         }

@@ -139,8 +139,9 @@ private Q_SLOTS:
         for (int i = 1; i <= 12; ++i)
             spaces.push_back({{"id", "s" + std::to_string(i)}, {"name", "Bereich " + std::to_string(i)}});
         // Every answer a little late, so that the loads meet in flight.
-        const auto late = [](FakeReply reply) { return reply.withDelay(15).repeated(); };
-        b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}).repeated());
+        const auto late = [](FakeReply reply) { return reply.withDelay(40).repeated(); };
+        b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}));
+        auto refreshed = b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}).held());
         b.on("GET", api("plantrail/members/count"), late(reply(200, Json{{"unique_members_count", 7}})));
         b.on("GET", api("plantrail/columns/list"),
              late(reply(200, Json{{"columns", maps({{{"id", "d"}, {"name", "Erledigt"}, {"is_done", true}},
@@ -176,7 +177,12 @@ private Q_SLOTS:
         const QPointer<QWidget> row = item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1"));
         QVERIFY(row);
         _dashboard->findChild<QToolButton *>(QStringLiteral("dashboardRefresh"))->click();
-        QTRY_VERIFY(_fixture->model().isBusy() || countRequests("plantrail/projects/workload") > 12);
+        QTRY_VERIFY(refreshed.isWaiting());
+        // While the refresh runs the items are veiled.
+        QTRY_VERIFY(item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading")) &&
+                    item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading"))->isVisible());
+        QVERIFY(item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("dashboardLoading"))->isVisible());
+        refreshed.release();
         QTRY_COMPARE_WITH_TIMEOUT(countRequests("plantrail/projects/workload"), 24, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
         QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("84"));
