@@ -678,11 +678,11 @@ void PlantrailDashboardDesktop::updatePanel(Shown &panel, const PlantrailDashboa
         track.setAlpha(120);
         panel.rows->setRows(
             keys, [](const QString &) { return new PlantrailColumnRow(nullptr); },
-            [&](QWidget *widget, qsizetype index) {
+            [rows, largest, track, primary = colors.primary](QWidget *widget, qsizetype index) {
                 const PlantrailColumnAggregate &row = rows.at(index);
                 static_cast<PlantrailColumnRow *>(widget)->set(row.name, row.count,
                                                                double(row.count) / largest,
-                                                               row.done ? kGreen : colors.primary, track);
+                                                               row.done ? kGreen : primary, track);
             });
     } else if (id == u"panel_projects_workload") {
         if (figures.projects.isEmpty()) {
@@ -701,7 +701,7 @@ void PlantrailDashboardDesktop::updatePanel(Shown &panel, const PlantrailDashboa
                 row->setObjectName(QStringLiteral("projectRow_") + key);
                 return row;
             },
-            [&](QWidget *widget, qsizetype index) {
+            [this, rows](QWidget *widget, qsizetype index) {
                 const PlantrailProjectEntry &row = rows.at(index);
                 std::function<void()> open;
                 if (!row.spaceId.isEmpty() && _callbacks.onOpenProject) {
@@ -730,7 +730,7 @@ void PlantrailDashboardDesktop::updatePanel(Shown &panel, const PlantrailDashboa
                 row->setObjectName(QStringLiteral("spaceRow_") + key);
                 return row;
             },
-            [&](QWidget *widget, qsizetype index) {
+            [this, rows, selected](QWidget *widget, qsizetype index) {
                 const PlantrailSpaceEntry &row = rows.at(index);
                 static_cast<PlantrailSpaceRow *>(widget)->set(row.name, row.id == selected, [this, id = row.id] {
                     if (_callbacks.onOpenSpace)

@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -74,64 +75,87 @@ void setTextOf(QLabel *label, const QString &text)
 
 } // namespace
 
-PlantrailDashboardRows::PlantrailDashboardRows(QWidget *parent) : QScrollArea(parent)
+PlantrailDashboardRows::PlantrailDashboardRows(QWidget *parent)
+    : QScrollArea(parent), _content(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    auto *content = new QWidget;
-    _layout = new QVBoxLayout(content);
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    _layout->addStretch(1);
-    setWidget(content);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setWidget(_content);
 }
 
-void PlantrailDashboardRows::setRows(const QStringList &keys,
-                                     const std::function<QWidget *(const QString &)> &make,
-                                     const std::function<void(QWidget *, qsizetype)> &fill)
+void PlantrailDashboardRows::setRows(QStringList keys, Make make, Fill fill)
 {
-    QWidget *content = widget();
-    const QSet<QString> kept(keys.cbegin(), keys.cend());
+    _keys = std::move(keys);
+    _make = std::move(make);
+    _fill = std::move(fill);
+    place();
+}
+
+void PlantrailDashboardRows::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    place();
+}
+
+void PlantrailDashboardRows::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    place();
+}
+
+PlantrailDashboardRows::Row PlantrailDashboardRows::makeRow(const QString &key)
+{
+    Row row;
+    row.holder = new QWidget(_content);
+    auto *holderLayout = new QVBoxLayout(row.holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setSpacing(0);
+    row.divider = plantrail_ui::divider(row.holder);
+    row.row = _make(key);
+    holderLayout->addWidget(row.divider);
+    holderLayout->addWidget(row.row);
+    return row;
+}
+
+void PlantrailDashboardRows::place()
+{
+    const auto n = int(_keys.size());
+    const int width = viewport()->width();
+    if (n > 0 && _slot == 0) {
+        const Row first = makeRow(_keys.first());
+        first.holder->ensurePolished();
+        _slot = std::max(1, first.holder->sizeHint().height());
+        _rows.insert(_keys.first(), first);
+    }
+    _content->resize(width, n * _slot);
+    int from = 0;
+    int to = -1;
+    if (n > 0) {
+        const int top = verticalScrollBar()->value();
+        from = std::clamp(top / _slot, 0, n - 1);
+        to = std::min(n - 1, (top + viewport()->height()) / _slot);
+    }
+    QSet<QString> inView;
+    for (int i = from; i <= to; ++i)
+        inView.insert(_keys.at(i));
     for (auto it = _rows.begin(); it != _rows.end();) {
-        if (kept.contains(it.key())) {
+        if (inView.contains(it.key())) {
             ++it;
             continue;
         }
-        _layout->removeWidget(it->holder);
         delete it->holder;
         it = _rows.erase(it);
     }
-    QList<QWidget *> order;
-    order.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        auto it = _rows.find(keys.at(i));
-        if (it == _rows.end()) {
-            Row row;
-            row.holder = new QWidget(content);
-            auto *holderLayout = new QVBoxLayout(row.holder);
-            holderLayout->setContentsMargins(0, 0, 0, 0);
-            holderLayout->setSpacing(0);
-            row.divider = plantrail_ui::divider(row.holder);
-            row.row = make(keys.at(i));
-            holderLayout->addWidget(row.divider);
-            holderLayout->addWidget(row.row);
-            it = _rows.insert(keys.at(i), row);
-        }
+    for (int i = from; i <= to; ++i) {
+        auto it = _rows.find(_keys.at(i));
+        if (it == _rows.end())
+            it = _rows.insert(_keys.at(i), makeRow(_keys.at(i)));
         it->divider->setVisible(i > 0);
-        fill(it->row, i);
-        order.append(it->holder);
+        it->holder->setGeometry(0, i * _slot, width, _slot);
+        _fill(it->row, i);
+        it->holder->show();
     }
-    // Moved only where the order changed: the layout is laid out again once, not per row.
-    bool inOrder = _layout->count() == order.size() + 1;
-    for (qsizetype i = 0; inOrder && i < order.size(); ++i)
-        inOrder = _layout->itemAt(int(i))->widget() == order.at(i);
-    if (!inOrder) {
-        for (QWidget *holder : std::as_const(order))
-            _layout->removeWidget(holder);
-        for (qsizetype i = 0; i < order.size(); ++i)
-            _layout->insertWidget(int(i), order.at(i));
-    }
-    _keys = keys;
 }
 
 void PlantrailClickRow::setOnClick(std::function<void()> onClick)

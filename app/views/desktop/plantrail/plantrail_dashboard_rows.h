@@ -19,17 +19,25 @@ namespace palvero {
 
 class PlantrailCountBar;
 
-/// Rows separated by dividers, scrolling within the panel.
+/// Rows separated by dividers, scrolling within the panel. Only the rows in view exist: a list of
+/// every project of a company costs what a panel shows, not what the company holds.
 class PlantrailDashboardRows final : public QScrollArea {
     Q_OBJECT
 public:
+    using Make = std::function<QWidget *(const QString &key)>;
+    using Fill = std::function<void(QWidget *row, qsizetype index)>;
+
     explicit PlantrailDashboardRows(QWidget *parent);
 
-    /// Shows one row per key in that order: a row whose key was shown before is kept, a new one
-    /// comes from `make`, one whose key is gone is deleted; `fill` then brings each row up to date.
-    void setRows(const QStringList &keys, const std::function<QWidget *(const QString &key)> &make,
-                 const std::function<void(QWidget *row, qsizetype index)> &fill);
+    /// Shows one row per key in that order. The rows in view come from `make` and are brought up
+    /// to date by `fill`, which keeps what it needs for the rows scrolled to later; a row in view
+    /// whose key was shown before is kept, one scrolled out of view is deleted.
+    void setRows(QStringList keys, Make make, Fill fill);
     qsizetype rowCount() const { return _keys.size(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Row {
@@ -38,8 +46,15 @@ private:
         QWidget *row = nullptr;
     };
 
-    QVBoxLayout *_layout;
+    Row makeRow(const QString &key);
+    void place();
+
+    QWidget *_content;
     QStringList _keys;
+    Make _make;
+    Fill _fill;
+    /// The height of one row with its divider, measured on the first row made.
+    int _slot = 0;
     QHash<QString, Row> _rows;
 };
 

@@ -17,6 +17,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include <memory>
@@ -188,6 +189,57 @@ private Q_SLOTS:
         QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("84"));
         QVERIFY(row && row->isVisibleTo(item("panel_projects_workload")));
         QVERIFY(item("kpi_tasks_total") == card);
+    }
+
+    // A company of many projects: the projects panel makes the rows in view only, and the wheel
+    // brings the others.
+    void aLongProjectListMakesOnlyTheRowsInView()
+    {
+        auto &b = _fixture->engine.backend;
+        Json projects = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            const std::string number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+            projects.push_back({{"id", "p" + number}, {"name", "Projekt " + number}});
+        }
+        b.clear();
+        b.on("GET", api("plantrail/spaces/list"),
+             reply(200, Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}).repeated());
+        b.on("GET", api("plantrail/members/count"), reply(200, Json{{"unique_members_count", 7}}).repeated());
+        b.on("GET", api("plantrail/columns/list"), reply(200, Json{{"columns", Json::array()}}).repeated());
+        b.on("GET", api("plantrail/projects/list"), reply(200, Json{{"projects", projects}}).repeated());
+        b.on("GET", api("plantrail/spaces/workload"), reply(200, Json{{"by_column", Json::object()}}).repeated());
+        b.on("GET", api("plantrail/projects/workload"), reply(200, Json{{"workloads", Json::object()}}).repeated());
+        QCoro::waitFor(_fixture->model().refresh());
+        show();
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_projects"), QStringLiteral("300"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QWidget *panel = item("panel_projects_workload");
+        const auto rowsMade = [panel] {
+            QStringList names;
+            for (const QWidget *row : panel->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^projectRow_"))))
+                names.append(row->objectName());
+            return names;
+        };
+        QTRY_VERIFY(rowsMade().contains(QStringLiteral("projectRow_p000")));
+        QVERIFY2(rowsMade().size() < 30, qPrintable(QString::number(rowsMade().size())));
+        QVERIFY(!rowsMade().contains(QStringLiteral("projectRow_p299")));
+
+        auto *list = panel->findChild<QAbstractScrollArea *>();
+        QVERIFY(list);
+        QWidget *viewport = list->viewport();
+        const QPoint at = viewport->rect().center();
+        for (int step = 0; step < 2000 && list->verticalScrollBar()->value() < list->verticalScrollBar()->maximum();
+             ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(rowsMade().contains(QStringLiteral("projectRow_p299")));
+        QWidget *last = panel->findChild<QWidget *>(QStringLiteral("projectRow_p299"));
+        QVERIFY(last->isVisible() && viewport->rect().contains(last->mapTo(viewport, last->rect().bottomLeft())));
+        QVERIFY(!rowsMade().contains(QStringLiteral("projectRow_p000")));
+        QVERIFY(rowsMade().size() < 30);
     }
 
     // The items shown decide what is asked for: nothing is loaded for a card or panel that is off,
