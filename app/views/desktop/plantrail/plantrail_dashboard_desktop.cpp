@@ -316,6 +316,12 @@ QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
         _loadAfterPrefs = true;
         co_return;
     }
+    // A refresh under way replaces the spaces and empties the caches and the member count: what
+    // was loaded now would be asked for again once it ends.
+    if (_viewModel.isBusy()) {
+        _loadAfterBusy = true;
+        co_return;
+    }
     const auto spaceIdsNow = [this] {
         QStringList ids;
         for (const PlantrailMap &space : _viewModel.spaces())
@@ -396,8 +402,9 @@ void PlantrailDashboardDesktop::sync()
     std::sort(spaceIds.begin(), spaceIds.end());
     const QString key = _lastCompanyId.value_or(QString()) + QStringLiteral("::") +
                         spaceIds.join(u',');
-    if (key != _dataKey) {
+    if (key != _dataKey || (_loadAfterBusy && !_viewModel.isBusy())) {
         _dataKey = key;
+        _loadAfterBusy = false;
         scheduleAllSpacesLoad();
     }
     scheduleRebuild();

@@ -112,6 +112,8 @@ private:
     /// The loads wait for the enabled items to be read, so that they ask only for what is shown.
     bool _prefsRead = false;
     bool _loadAfterPrefs = false;
+    /// A load asked for while the view model was busy: it runs once the busy phase ends.
+    bool _loadAfterBusy = false;
     /// What the last load of all spaces asked for (a mask of the kinds of load); none before one.
     std::optional<int> _loadedNeeds;
     bool _rebuildPending = false;

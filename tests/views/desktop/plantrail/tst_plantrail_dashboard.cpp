@@ -43,8 +43,18 @@ private Q_SLOTS:
         _fixture = std::make_unique<PlantrailPageFixture>();
         auto &b = _fixture->engine.backend;
         b.clear();
-        b.on("GET", api("plantrail/spaces/list"),
-             reply(200, Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}).repeated());
+        b.on("GET", api("plantrail/spaces/list"), reply(200, oneSpace()).repeated());
+        scriptSpaceData();
+        QCoro::waitFor(_fixture->model().refresh());
+        // The preferences in memory: a dashboard then takes its stored choice while it is built,
+        // and no late read rebuilds its items under the test's hands.
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).loadSmallEnabledWidgetIds());
+    }
+    static Json oneSpace() { return Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}; }
+    /// Everything but the spaces: one done column of 3 tasks and one of 4, one project.
+    void scriptSpaceData()
+    {
+        auto &b = _fixture->engine.backend;
         b.on("GET", api("plantrail/members/count"),
              reply(200, Json{{"unique_members_count", 7}}).repeated());
         b.on("GET", api("plantrail/columns/list"),
@@ -58,10 +68,6 @@ private Q_SLOTS:
         b.on("GET", api("plantrail/projects/workload"),
              reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}}).repeated());
         b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
-        QCoro::waitFor(_fixture->model().refresh());
-        // The preferences in memory: a dashboard then takes its stored choice while it is built,
-        // and no late read rebuilds its items under the test's hands.
-        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).loadSmallEnabledWidgetIds());
     }
     void cleanup()
     {
@@ -128,6 +134,32 @@ private Q_SLOTS:
         // All of the new company's figures in, and what the switch queued has run.
         settle();
         QCOMPARE(countRequests("plantrail/members/count"), 2);
+    }
+
+    // Opened while the module's refresh runs, whose end replaces the spaces and empties the
+    // caches: the figures are asked for once, after it.
+    void openedDuringARefreshAsksOnceAfterIt()
+    {
+        auto &b = _fixture->engine.backend;
+        b.clear();
+        auto spaces = b.on("GET", api("plantrail/spaces/list"), reply(200, oneSpace()).held());
+        scriptSpaceData();
+        // A stored order, so that the test sees when the dashboard has read it and may load.
+        QStringList order = plantrailDashboardDefaults(Group::small);
+        std::reverse(order.begin(), order.end());
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).saveSmallEnabledWidgetIds(order));
+        QCoro::Task<> refreshing = _fixture->model().refresh();
+        show();
+        QTRY_VERIFY(spaces.isWaiting());
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), order);
+        QVERIFY(passTimersOf(0ms));
+        // Only the refresh's own call is under way.
+        QCOMPARE(_fixture->engine.callsUnderWay(), 1);
+        spaces.release();
+        QCoro::waitFor(refreshing);
+        settle();
+        QCOMPARE(countRequests("plantrail/members/count"), 1);
+        QCOMPARE(countRequests("plantrail/spaces/workload"), 1);
     }
 
     // Twelve spaces: the loads run a few at a time, not one chain per space, and the answers
