@@ -412,9 +412,8 @@ void PlantrailDashboardDesktop::sync()
 
 void PlantrailDashboardDesktop::scheduleRebuild()
 {
-    // A load of all spaces notifies twice per answer: the items follow once per turn of the
-    // event loop, whatever came in meanwhile.
-    _rebuildPending = true;
+    // The view model notifies as each of a load's requests starts and ends: the items follow
+    // once per turn of the event loop, whatever came in meanwhile.
     if (!_rebuildTimer.isActive())
         _rebuildTimer.start(0);
 }
@@ -436,7 +435,6 @@ void PlantrailDashboardDesktop::rebuild()
     if (!_hold.admit())
         return;
     _rebuildTimer.stop();
-    _rebuildPending = false;
     if (_builtGerman != german()) {
         _builtGerman = german();
         _shown.clear();

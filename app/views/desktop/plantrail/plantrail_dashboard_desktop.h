@@ -57,8 +57,6 @@ public:
     ~PlantrailDashboardDesktop() override;
 
     void sync();
-    /// The items are out of date until the event loop's next turn.
-    bool isRebuildPending() const { return _rebuildPending; }
 
     const QStringList &enabledSmallIds() const { return _enabledSmall; }
     const QStringList &enabledLargeIds() const { return _enabledLarge; }
@@ -116,7 +114,6 @@ private:
     bool _loadAfterBusy = false;
     /// What the last load of all spaces asked for (a mask of the kinds of load); none before one.
     std::optional<int> _loadedNeeds;
-    bool _rebuildPending = false;
     QTimer _rebuildTimer;
     ModuleDashboardHold _hold;
     /// The cards and panels built, by id; kept and updated until the language or theme changes.

@@ -1,5 +1,6 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
 #include "toolkit/elided_label.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "views/common/application_theme.h"
@@ -345,6 +346,28 @@ private Q_SLOTS:
             QCOMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
             QVERIFY(item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1")));
         }
+    }
+
+    // A theme switch draws the kept items' icons and bars anew in the new colours.
+    void aThemeSwitchRepaintsTheKeptItems()
+    {
+        installThemeOnApplication(_fixture->engine.context->theme());
+        open();
+        auto &dark = _fixture->engine.context->settings().isDarkModeNotifier;
+        const auto iconOf = [this] {
+            auto *icon = item("kpi_spaces") ? item("kpi_spaces")->findChild<QLabel *>(QStringLiteral("cardIcon")) : nullptr;
+            return icon ? icon->pixmap().toImage() : QImage();
+        };
+        const QColor lightPrimary = themeColorsOf(_dashboard.get()).primary;
+        QVERIFY(imageDrawnIn(iconOf(), lightPrimary));
+        dark.setValue(true);
+        const QColor darkPrimary = themeColorsOf(_dashboard.get()).primary;
+        QVERIFY(darkPrimary != lightPrimary);
+        QTRY_VERIFY(imageDrawnIn(iconOf(), darkPrimary));
+        QCOMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QVERIFY(item("panel_workload_by_column")->findChild<QWidget *>(QStringLiteral("columnRow")));
+        dark.setValue(false);
+        qApp->setStyleSheet(QString());
     }
 
     void aDraggedCardIsStoredSilentlyAndShownOnReopening()
