@@ -262,6 +262,12 @@ QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
     rebuild();
 }
 
+bool PlantrailDashboardDesktop::spacesSettled() const
+{
+    // Read, or failed to be read: a failure leaves nothing to wait for.
+    return !_viewModel.isBusy() && (_viewModel.spacesLoaded() || _viewModel.error());
+}
+
 int PlantrailDashboardDesktop::neededLoads() const
 {
     int needs = 0;
@@ -316,10 +322,10 @@ QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
         _loadAfterPrefs = true;
         co_return;
     }
-    // A refresh under way replaces the spaces and empties the caches and the member count: what
-    // was loaded now would be asked for again once it ends.
-    if (_viewModel.isBusy()) {
-        _loadAfterBusy = true;
+    // A refresh under way or still to come replaces the spaces and empties the caches and the
+    // member count: what was loaded now would be asked for again once it ends.
+    if (!spacesSettled()) {
+        _loadWhenSpacesRead = true;
         co_return;
     }
     const auto spaceIdsNow = [this] {
@@ -402,9 +408,9 @@ void PlantrailDashboardDesktop::sync()
     std::sort(spaceIds.begin(), spaceIds.end());
     const QString key = _lastCompanyId.value_or(QString()) + QStringLiteral("::") +
                         spaceIds.join(u',');
-    if (key != _dataKey || (_loadAfterBusy && !_viewModel.isBusy())) {
+    if (key != _dataKey || (_loadWhenSpacesRead && spacesSettled())) {
         _dataKey = key;
-        _loadAfterBusy = false;
+        _loadWhenSpacesRead = false;
         scheduleAllSpacesLoad();
     }
     scheduleRebuild();

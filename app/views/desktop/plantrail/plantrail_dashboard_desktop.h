@@ -78,6 +78,7 @@ private:
     QCoro::Task<> runLoads(std::shared_ptr<SpaceLoads> loads);
     QCoro::Task<> refresh();
     int neededLoads() const;
+    bool spacesSettled() const;
     void scheduleAllSpacesLoad();
     void onSessionChanged();
     void scheduleRebuild();
@@ -110,8 +111,8 @@ private:
     /// The loads wait for the enabled items to be read, so that they ask only for what is shown.
     bool _prefsRead = false;
     bool _loadAfterPrefs = false;
-    /// A load asked for while the view model was busy: it runs once the busy phase ends.
-    bool _loadAfterBusy = false;
+    /// A load asked for before the spaces were read or while a refresh ran: it runs after.
+    bool _loadWhenSpacesRead = false;
     /// What the last load of all spaces asked for (a mask of the kinds of load); none before one.
     std::optional<int> _loadedNeeds;
     QTimer _rebuildTimer;

@@ -145,10 +145,7 @@ private Q_SLOTS:
         b.clear();
         auto spaces = b.on("GET", api("plantrail/spaces/list"), reply(200, oneSpace()).held());
         scriptSpaceData();
-        // A stored order, so that the test sees when the dashboard has read it and may load.
-        QStringList order = plantrailDashboardDefaults(Group::small);
-        std::reverse(order.begin(), order.end());
-        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).saveSmallEnabledWidgetIds(order));
+        const QStringList order = storeReversedOrder();
         QCoro::Task<> refreshing = _fixture->model().refresh();
         show();
         QTRY_VERIFY(spaces.isWaiting());
@@ -161,6 +158,22 @@ private Q_SLOTS:
         settle();
         QCOMPARE(countRequests("plantrail/members/count"), 1);
         QCOMPARE(countRequests("plantrail/spaces/workload"), 1);
+    }
+
+    // Made with the module, before its first refresh has begun: the figures wait for the spaces.
+    void madeBeforeTheFirstRefreshAsksOnceTheSpacesAreIn()
+    {
+        PlantrailViewModel &model = _fixture->engine.makeViewModel();
+        _fixture->engine.backend.takeRequests();
+        const QStringList order = storeReversedOrder();
+        show();
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), order);
+        QVERIFY(passTimersOf(0ms));
+        QCOMPARE(_fixture->engine.callsUnderWay(), 0);
+        QCoro::waitFor(model.refresh());
+        settle();
+        QCOMPARE(countRequests("plantrail/members/count"), 1);
+        QCOMPARE(countRequests("plantrail/projects/workload"), 1);
     }
 
     // Twelve spaces: the loads run a few at a time, not one chain per space, and the answers
@@ -706,6 +719,15 @@ private:
     {
         return !_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading() &&
                _fixture->engine.callsUnderWay() == 0;
+    }
+    /// Stores the small items in reverse order: the dashboard shows it once it has read its
+    /// choice, after which its loads may start.
+    QStringList storeReversedOrder()
+    {
+        QStringList order = plantrailDashboardDefaults(Group::small);
+        std::reverse(order.begin(), order.end());
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).saveSmallEnabledWidgetIds(order));
+        return order;
     }
     /// Every space's data in and nothing left to land.
     void settle()
