@@ -210,6 +210,11 @@ CREATE TABLE IF NOT EXISTS plantrail_dependencies (
   lag_days INTEGER NOT NULL,
   created_at TEXT NOT NULL
 );
+-- A space's projects, columns and workloads are read per space and project, not by a scan of
+-- every task of the installation.
+CREATE INDEX IF NOT EXISTS plantrail_projects_by_space ON plantrail_projects (space_id, created_at);
+CREATE INDEX IF NOT EXISTS plantrail_columns_by_space ON plantrail_columns (space_id, position);
+CREATE INDEX IF NOT EXISTS plantrail_tasks_by_project ON plantrail_tasks (project_id, archived, column_id);
 )sql");
     createContentSchema(db);
 }

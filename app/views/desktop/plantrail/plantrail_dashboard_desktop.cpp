@@ -12,13 +12,12 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_dashboard_customize_dialog.h"
 #include "views/desktop/plantrail/plantrail_dashboard_items.h"
+#include "views/desktop/plantrail/plantrail_dashboard_rows.h"
 #include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/shared/module_dashboard_page_parts.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -28,7 +27,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <deque>
 #include <vector>
 
 namespace palvero {
@@ -40,6 +39,29 @@ using namespace plantrail_dashboard;
 
 const QColor kGreen(0x2e, 0x9d, 0x4f);
 
+/// The kinds of load of all spaces; which of them run follows from the enabled items.
+enum Need : int {
+    needMembers = 1,
+    needColumns = 2,
+    needProjects = 4,
+    needWorkload = 8,
+    needProjectsWorkload = 16,
+};
+
+int needsOf(const QString &id)
+{
+    if (id == u"kpi_projects")
+        return needProjects;
+    if (id == u"kpi_tasks_total" || id == u"kpi_tasks_open" || id == u"kpi_tasks_done" ||
+        id == u"panel_workload_by_column")
+        return needColumns | needWorkload;
+    if (id == u"kpi_members")
+        return needMembers;
+    if (id == u"panel_projects_workload")
+        return needProjects | needProjectsWorkload;
+    return 0;
+}
+
 /// A quick action: its drawn icon beside its label.
 QPushButton *quickAction(QWidget *parent, const plantrail_icons::Shape &icon, plantrail_icons::Ink ink,
                          const QString &label)
@@ -50,86 +72,53 @@ QPushButton *quickAction(QWidget *parent, const plantrail_icons::Shape &icon, pl
     return button;
 }
 
-// A count bar with rounded ends on a track.
-class CountBar final : public QWidget {
-public:
-    CountBar(double share, QColor fill, QColor track, QWidget *parent)
-        : QWidget(parent), _share(share), _fill(fill), _track(track)
-    {
-        setFixedHeight(10);
-        setProperty("share", share);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_track);
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        painter.setBrush(_fill);
-        painter.drawRoundedRect(QRectF(0, 0, width() * std::clamp(_share, 0.0, 1.0), height()), 5, 5);
-    }
-
-private:
-    double _share;
-    QColor _fill;
-    QColor _track;
-};
-
-QLabel *centred(const QString &text, QWidget *parent)
+QLabel *centred(QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("panelEmpty"));
     label->setAlignment(Qt::AlignCenter);
     plantrail_ui::setMuted(label);
     return label;
 }
 
-// A list inside a panel: rows separated by dividers, scrolling within the panel.
-QScrollArea *panelList(QWidget *parent, QVBoxLayout *&rows)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    scroll->setWidget(content);
-    return scroll;
-}
-
-void addDivider(QVBoxLayout *rows, QWidget *parent)
-{
-    if (rows->count() == 0)
-        return;
-    rows->addWidget(plantrail_ui::divider(parent));
-}
-
-// A row that reacts to a click.
-class ClickRow final : public QWidget {
-public:
-    ClickRow(std::function<void()> onClick, QWidget *parent)
-        : QWidget(parent), _onClick(std::move(onClick))
-    {
-        if (_onClick)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (_onClick)
-            _onClick();
-    }
-
-private:
-    std::function<void()> _onClick;
-};
-
 } // namespace
+
+/// A card or panel as built, with the parts an update changes.
+struct PlantrailDashboardDesktop::Shown {
+    QPointer<PlantrailDashboardItem> item;
+    QLabel *value = nullptr;
+    /// Panels: the centred text shown in place of the list ("—", "Keine Daten", ...).
+    QLabel *placeholder = nullptr;
+    PlantrailDashboardRows *rows = nullptr;
+    QPushButton *createProject = nullptr;
+    QPointer<PlantrailLoadingLayer> layer;
+
+    ~Shown()
+    {
+        delete item.data();
+    }
+
+    void setLoading(bool loading)
+    {
+        // Made and deleted rather than hidden: a veil left hidden would still count as one.
+        if (loading && !layer) {
+            layer = new PlantrailLoadingLayer(item);
+            // Over an item already shown, a new child shows only when told.
+            layer->show();
+        } else if (!loading && layer) {
+            delete layer.data();
+        }
+    }
+
+    /// Shows `text` in place of the list, or the list when `text` is empty.
+    void showPlaceholder(const QString &text)
+    {
+        placeholder->setText(text);
+        placeholder->setVisible(!text.isEmpty());
+        if (rows)
+            rows->setVisible(text.isEmpty());
+    }
+};
 
 PlantrailDashboardDesktop::PlantrailDashboardDesktop(EngineContext &context,
                                                      PlantrailViewModel &viewModel,
@@ -193,6 +182,8 @@ PlantrailDashboardDesktop::PlantrailDashboardDesktop(EngineContext &context,
             &PlantrailDashboardDesktop::onSessionChanged);
     connect(&_context.localizationScope(), &ChangeNotifier::changed, this,
             &PlantrailDashboardDesktop::sync);
+    connect(&_rebuildTimer, &QTimer::timeout, this, &PlantrailDashboardDesktop::rebuild);
+    _rebuildTimer.setSingleShot(true);
 
     fireAndForget(loadDashboardPrefs(), _context.log(),
                   QStringLiteral("Plantrail dashboard preferences not loaded"));
@@ -200,7 +191,12 @@ PlantrailDashboardDesktop::PlantrailDashboardDesktop(EngineContext &context,
     sync();
 }
 
-PlantrailDashboardDesktop::~PlantrailDashboardDesktop() = default;
+PlantrailDashboardDesktop::~PlantrailDashboardDesktop()
+{
+    // The items go before the flows that list them.
+    _shown.clear();
+}
+
 
 bool PlantrailDashboardDesktop::german() const
 {
@@ -235,6 +231,22 @@ void PlantrailDashboardDesktop::scheduleAllSpacesLoad()
 QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
 {
     Mounted mounted(this);
+    // Read or not, a load of all spaces that waited for the enabled items runs now, and one runs
+    // for what newly enabled items show.
+    struct Settle {
+        Mounted<PlantrailDashboardDesktop> &dashboard;
+        ~Settle()
+        {
+            if (!dashboard)
+                return;
+            PlantrailDashboardDesktop &self = *dashboard.get();
+            self._prefsRead = true;
+            if (self._loadAfterPrefs || (self._loadedNeeds && (self.neededLoads() & ~*self._loadedNeeds))) {
+                self._loadAfterPrefs = false;
+                self.scheduleAllSpacesLoad();
+            }
+        }
+    } settle{mounted};
     PlantrailDashboardPrefs prefs = PlantrailDashboardPrefs::of(_context);
     auto readingSmall = prefs.loadSmallEnabledWidgetIds();
     const std::optional<QStringList> small = co_await readingSmall;
@@ -250,32 +262,85 @@ QCoro::Task<> PlantrailDashboardDesktop::loadDashboardPrefs()
     rebuild();
 }
 
-QCoro::Task<> PlantrailDashboardDesktop::loadSpace(QString spaceId)
+bool PlantrailDashboardDesktop::spacesSettled() const
+{
+    // Read, or failed to be read: a failure leaves nothing to wait for.
+    return !_viewModel.isBusy() && (_viewModel.spacesLoaded() || _viewModel.error());
+}
+
+int PlantrailDashboardDesktop::neededLoads() const
+{
+    int needs = 0;
+    for (const QString &id : _enabledSmall)
+        needs |= needsOf(id);
+    for (const QString &id : _enabledLarge)
+        needs |= needsOf(id);
+    return needs;
+}
+
+/// The loads of one load of all spaces still to start, shared by its runners.
+struct PlantrailDashboardDesktop::SpaceLoads {
+    struct Load {
+        int kind;
+        QString spaceId;
+    };
+    std::deque<Load> pending;
+};
+
+QCoro::Task<> PlantrailDashboardDesktop::runLoads(std::shared_ptr<SpaceLoads> loads)
 {
     // The view model may go together with the dashboard: stop once the dashboard is gone.
     Mounted mounted(this);
     PlantrailViewModel &model = _viewModel;
-    co_await model.loadColumnsForSpace(spaceId);
-    if (!mounted)
-        co_return;
-    co_await model.loadProjectsForSpace(spaceId);
-    if (!mounted)
-        co_return;
-    co_await model.loadWorkloadForSpace(spaceId);
-    if (!mounted)
-        co_return;
-    co_await model.loadWorkloadByProjectForSpace(spaceId);
+    while (mounted && !loads->pending.empty()) {
+        const SpaceLoads::Load load = loads->pending.front();
+        loads->pending.pop_front();
+        switch (load.kind) {
+        case needMembers:
+            co_await model.loadUniqueMembersCountAllSpaces();
+            break;
+        case needColumns:
+            co_await model.loadColumnsForSpace(load.spaceId);
+            break;
+        case needProjects:
+            co_await model.loadProjectsForSpace(load.spaceId);
+            break;
+        case needWorkload:
+            co_await model.loadWorkloadForSpace(load.spaceId);
+            break;
+        case needProjectsWorkload:
+            co_await model.loadWorkloadByProjectForSpace(load.spaceId);
+            break;
+        }
+    }
 }
 
 QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
 {
-    QStringList spaceIds;
-    for (const PlantrailMap &space : _viewModel.spaces())
-        if (const QString id = space.trimmedId(); !id.isEmpty())
-            spaceIds.append(id);
+    // Until the enabled items are known, it is not known what to ask for.
+    if (!_prefsRead) {
+        _loadAfterPrefs = true;
+        co_return;
+    }
+    // A refresh under way or still to come replaces the spaces and empties the caches and the
+    // member count: what was loaded now would be asked for again once it ends.
+    if (!spacesSettled()) {
+        _loadWhenSpacesRead = true;
+        co_return;
+    }
+    const auto spaceIdsNow = [this] {
+        QStringList ids;
+        for (const PlantrailMap &space : _viewModel.spaces())
+            if (const QString id = space.trimmedId(); !id.isEmpty())
+                ids.append(id);
+        return ids;
+    };
+    QStringList spaceIds = spaceIdsNow();
     PlantrailViewModel &model = _viewModel;
     if (spaceIds.isEmpty()) {
-        co_await model.loadUniqueMembersCountAllSpaces();
+        _loadedNeeds = _loadedNeeds.value_or(0) | neededLoads();
+        if (neededLoads() & needMembers)
+            co_await model.loadUniqueMembersCountAllSpaces();
         co_return;
     }
     // One load at a time. One asked for meanwhile (a refresh that emptied the caches the running
@@ -298,21 +363,27 @@ QCoro::Task<> PlantrailDashboardDesktop::ensureAllSpacesDataLoaded()
     } clear{mounted};
     do {
         _allSpacesLoadAgain = false;
-        co_await model.loadUniqueMembersCountAllSpaces();
+        const int needs = neededLoads();
+        _loadedNeeds = needs;
+        // A few requests at a time over every space rather than one chain per space: the first
+        // figures come in after one answer, and a company of many spaces does not flood the
+        // backend. The view model skips what is cached or already loading.
+        auto loads = std::make_shared<SpaceLoads>();
+        if (needs & needMembers)
+            loads->pending.push_back({needMembers, QString()});
+        for (const Need kind : {needColumns, needProjects, needWorkload, needProjectsWorkload})
+            if (needs & kind)
+                for (const QString &id : std::as_const(spaceIds))
+                    loads->pending.push_back({kind, id});
+        std::vector<QCoro::Task<>> runners;
+        const auto count = std::min<std::size_t>(kLoadsAtOnce, loads->pending.size());
+        for (std::size_t i = 0; i < count; ++i)
+            runners.push_back(runLoads(loads));
+        for (QCoro::Task<> &runner : runners)
+            co_await runner;
         if (!mounted)
             co_return;
-        // The spaces side by side, each space's four loads one after the other.
-        std::vector<QCoro::Task<>> loads;
-        for (const QString &id : spaceIds)
-            loads.push_back(loadSpace(id));
-        for (QCoro::Task<> &load : loads)
-            co_await load;
-        if (!mounted)
-            co_return;
-        spaceIds.clear();
-        for (const PlantrailMap &space : model.spaces())
-            if (const QString id = space.trimmedId(); !id.isEmpty())
-                spaceIds.append(id);
+        spaceIds = spaceIdsNow();
     } while (_allSpacesLoadAgain);
 }
 
@@ -337,11 +408,20 @@ void PlantrailDashboardDesktop::sync()
     std::sort(spaceIds.begin(), spaceIds.end());
     const QString key = _lastCompanyId.value_or(QString()) + QStringLiteral("::") +
                         spaceIds.join(u',');
-    if (key != _dataKey) {
+    if (key != _dataKey || (_loadWhenSpacesRead && spacesSettled())) {
         _dataKey = key;
+        _loadWhenSpacesRead = false;
         scheduleAllSpacesLoad();
     }
-    rebuild();
+    scheduleRebuild();
+}
+
+void PlantrailDashboardDesktop::scheduleRebuild()
+{
+    // The view model notifies as each of a load's requests starts and ends: the items follow
+    // once per turn of the event loop, whatever came in meanwhile.
+    if (!_rebuildTimer.isActive())
+        _rebuildTimer.start(0);
 }
 
 void PlantrailDashboardDesktop::hold(PlantrailDashboardItem *item)
@@ -349,21 +429,66 @@ void PlantrailDashboardDesktop::hold(PlantrailDashboardItem *item)
     holdModuleDashboardItem(item, this, _hold, [this] { rebuild(); });
 }
 
+void PlantrailDashboardDesktop::restyle()
+{
+    // Titles, icons and accents are set when an item is built: a new theme builds them anew.
+    _shown.clear();
+    rebuild();
+}
+
 void PlantrailDashboardDesktop::rebuild()
 {
     if (!_hold.admit())
         return;
+    _rebuildTimer.stop();
+    if (_builtGerman != german()) {
+        _builtGerman = german();
+        _shown.clear();
+    }
     const PlantrailDashboardFigures figures =
         computePlantrailDashboardFigures(PlantrailDashboardSource::of(_viewModel));
-    clearModuleDashboardFlow(_kpiFlow);
-    clearModuleDashboardFlow(_panelFlow);
+    placeItems(_kpiFlow, _enabledSmall, true);
+    placeItems(_panelFlow, _enabledLarge, false);
     for (const QString &id : std::as_const(_enabledSmall))
-        if (QWidget *card = buildCard(id, figures))
-            _kpiFlow->addWidget(card);
+        if (const auto it = _shown.find(id); it != _shown.end())
+            updateCard(*it->second, figures);
     for (const QString &id : std::as_const(_enabledLarge))
-        if (QWidget *panel = buildPanel(id, figures))
-            _panelFlow->addWidget(panel);
+        if (const auto it = _shown.find(id); it != _shown.end())
+            updatePanel(*it->second, figures);
     layoutPanels();
+}
+
+void PlantrailDashboardDesktop::placeItems(FlowLayout *flow, const QStringList &ids, bool small)
+{
+    // Items no longer enabled go; the ones still enabled stay and only move to their places.
+    const QWidget *area = small ? _kpiArea : _panelArea;
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        PlantrailDashboardItem *item = it->second->item;
+        if (item && (item->parentWidget() != area || ids.contains(it->first))) {
+            ++it;
+            continue;
+        }
+        if (item)
+            flow->removeWidget(item);
+        it = _shown.erase(it);
+    }
+    int place = 0;
+    for (const QString &id : ids) {
+        auto it = _shown.find(id);
+        if (it == _shown.end()) {
+            Shown *built = small ? buildCard(id) : buildPanel(id);
+            if (!built)
+                continue;
+            it = _shown.emplace(id, std::unique_ptr<Shown>(built)).first;
+            flow->addWidget(built->item);
+        }
+        for (int i = 0; i < flow->count(); ++i)
+            if (flow->itemAt(i)->widget() == it->second->item) {
+                flow->moveItem(i, place);
+                break;
+            }
+        ++place;
+    }
 }
 
 double PlantrailDashboardDesktop::panelWidth() const
@@ -383,7 +508,7 @@ void PlantrailDashboardDesktop::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && _panelFlow)
         // After the theme's switch has gone through every widget: rebuilding while the
         // application re-polishes its widgets would delete some under its feet.
-        QMetaObject::invokeMethod(this, &PlantrailDashboardDesktop::rebuild, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PlantrailDashboardDesktop::restyle, Qt::QueuedConnection);
 }
 
 void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
@@ -392,61 +517,41 @@ void PlantrailDashboardDesktop::resizeEvent(QResizeEvent *event)
     QTimer::singleShot(0, this, &PlantrailDashboardDesktop::layoutPanels);
 }
 
-QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
-                                              const PlantrailDashboardFigures &figures)
+PlantrailDashboardDesktop::Shown *PlantrailDashboardDesktop::buildCard(const QString &id)
 {
-    const ThemeColors colors = themeColorsOf(this);
-    const bool busy = _viewModel.isBusy();
-    QString value;
-    QString subtitle;
-    QColor accent = colors.primary;
-    bool loading = busy;
-    // Figures of spaces that could not be read are unknown, not zero.
-    const bool known = _viewModel.spacesLoaded();
-    const auto figure = [known](qsizetype count) {
-        return known ? QString::number(count) : QStringLiteral("—");
-    };
-    if (id == u"kpi_spaces") {
-        value = figure(_viewModel.spaces().size());
-        subtitle = text("Gesamt", "Total");
-    } else if (id == u"kpi_projects") {
-        value = figure(figures.projects.size());
-        subtitle = text("Über alle Spaces", "Across all spaces");
-        accent = colors.tertiary.isValid() ? colors.tertiary : colors.secondary;
-    } else if (id == u"kpi_tasks_total") {
-        value = figure(figures.tasksTotal);
-        subtitle = text("Über alle Spaces", "Across all spaces");
-    } else if (id == u"kpi_tasks_open") {
-        value = figure(figures.tasksOpen);
-        subtitle = text("Nicht erledigt", "Not done");
-        accent = colors.secondary;
-    } else if (id == u"kpi_tasks_done") {
-        value = figure(figures.tasksDone);
-        subtitle = text("Fertig", "Completed");
-        accent = kGreen;
-    } else if (id == u"kpi_members") {
-        const auto count = _viewModel.uniqueMembersCountAllSpaces();
-        value = count ? QString::number(*count) : QStringLiteral("—");
-        subtitle = text("Über alle Spaces", "Across all spaces");
-        loading = busy || _viewModel.isUniqueMembersCountLoading();
-    } else {
-        return nullptr;
-    }
     const auto registry = plantrailDashboardWidgetRegistry();
     const auto def = std::find_if(registry.cbegin(), registry.cend(),
                                   [&id](const auto &entry) { return entry.id == id; });
+    if (def == registry.cend() || def->group != Group::small)
+        return nullptr;
+    const ThemeColors colors = themeColorsOf(this);
+    QString subtitle = text("Über alle Spaces", "Across all spaces");
+    QColor accent = colors.primary;
+    if (id == u"kpi_spaces") {
+        subtitle = text("Gesamt", "Total");
+    } else if (id == u"kpi_projects") {
+        accent = colors.tertiary.isValid() ? colors.tertiary : colors.secondary;
+    } else if (id == u"kpi_tasks_open") {
+        subtitle = text("Nicht erledigt", "Not done");
+        accent = colors.secondary;
+    } else if (id == u"kpi_tasks_done") {
+        subtitle = text("Fertig", "Completed");
+        accent = kGreen;
+    }
 
+    auto shown = std::make_unique<Shown>();
     auto *card = new PlantrailDashboardItem(id, _longPress, _kpiArea);
+    shown->item = card;
     card->setFixedSize(kCardWidth, kCardHeight);
     QWidget *titleRow = moduleDashboardCardTitleRow(card, plantrailDashboardPicture(def->icon, accent),
                                                     def->title(german()),
                                                     text("Zum Sortieren ziehen", "Drag to reorder"));
-    auto *valueLabel = new QLabel(value, card);
-    valueLabel->setObjectName(QStringLiteral("cardValue"));
-    QFont big = valueLabel->font();
+    shown->value = new QLabel(card);
+    shown->value->setObjectName(QStringLiteral("cardValue"));
+    QFont big = shown->value->font();
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setWeight(QFont::DemiBold);
-    valueLabel->setFont(big);
+    shown->value->setFont(big);
     auto *subtitleLabel = moduleDashboardCutLabel(subtitle, card);
     subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
     plantrail_ui::setMuted(subtitleLabel);
@@ -454,131 +559,62 @@ QWidget *PlantrailDashboardDesktop::buildCard(const QString &id,
     layout->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(titleRow);
     layout->addStretch(1);
-    layout->addWidget(valueLabel);
+    layout->addWidget(shown->value);
     layout->addWidget(subtitleLabel);
-    if (loading)
-        new PlantrailLoadingLayer(card);
     hold(card);
     connect(card, &PlantrailDashboardItem::dropped, this,
             [this, card](const QPoint &at) { dropped(card, true, at); });
-    return card;
+    return shown.release();
 }
 
-QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
-                                               const PlantrailDashboardFigures &figures)
+void PlantrailDashboardDesktop::updateCard(Shown &card, const PlantrailDashboardFigures &figures)
 {
-    const ThemeColors colors = themeColorsOf(this);
+    const QString &id = card.item->id();
+    const bool busy = _viewModel.isBusy();
+    bool loading = busy;
+    // Figures of spaces that could not be read are unknown, not zero.
+    const bool known = _viewModel.spacesLoaded();
+    const auto figure = [known](qsizetype count) {
+        return known ? QString::number(count) : QStringLiteral("—");
+    };
+    QString value;
+    if (id == u"kpi_spaces") {
+        value = figure(_viewModel.spaces().size());
+    } else if (id == u"kpi_projects") {
+        value = figure(figures.projects.size());
+    } else if (id == u"kpi_tasks_total") {
+        value = figure(figures.tasksTotal);
+    } else if (id == u"kpi_tasks_open") {
+        value = figure(figures.tasksOpen);
+    } else if (id == u"kpi_tasks_done") {
+        value = figure(figures.tasksDone);
+    } else if (id == u"kpi_members") {
+        const auto count = _viewModel.uniqueMembersCountAllSpaces();
+        value = count ? QString::number(*count) : QStringLiteral("—");
+        loading = busy || _viewModel.isUniqueMembersCountLoading();
+    }
+    if (card.value->text() != value)
+        card.value->setText(value);
+    card.setLoading(loading);
+}
+
+PlantrailDashboardDesktop::Shown *PlantrailDashboardDesktop::buildPanel(const QString &id)
+{
     const auto registry = plantrailDashboardWidgetRegistry();
     const auto def = std::find_if(registry.cbegin(), registry.cend(),
                                   [&id](const auto &entry) { return entry.id == id; });
     if (def == registry.cend() || def->group != Group::large)
         return nullptr;
 
+    auto shown = std::make_unique<Shown>();
     auto *panel = new PlantrailDashboardItem(id, _longPress, _panelArea);
+    shown->item = panel;
     const ModuleDashboardPanelFrame frame = moduleDashboardPanelFrame(
         panel, def->title(german()), text("Zum Sortieren ziehen", "Drag to reorder"));
     QWidget *content = frame.content;
     QVBoxLayout *contentLayout = frame.contentLayout;
 
-    bool loading = _viewModel.isBusy();
-    if (!_viewModel.spacesLoaded() && id != u"panel_quick_actions") {
-        // Nothing to count while the spaces could not be read: no "no data" for an unknown.
-        contentLayout->addWidget(centred(QStringLiteral("—"), content));
-    } else if (id == u"panel_workload_by_column") {
-        const auto rows = columnRows(figures.columns);
-        if (rows.isEmpty()) {
-            contentLayout->addWidget(centred(text("Keine Daten", "No data"), content));
-        } else {
-            QVBoxLayout *list = nullptr;
-            contentLayout->addWidget(panelList(content, list));
-            const int largest = std::max(1, rows.first().count);
-            QColor track = colors.surfaceContainerHighest;
-            track.setAlpha(120);
-            for (const PlantrailColumnAggregate &row : rows) {
-                addDivider(list, content);
-                auto *entry = new QWidget;
-                entry->setObjectName(QStringLiteral("columnRow"));
-                auto *line = new QHBoxLayout;
-                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
-                auto *count = new QLabel(QString::number(row.count), entry);
-                QFont bold = count->font();
-                bold.setBold(true);
-                count->setFont(bold);
-                line->addWidget(count);
-                auto *entryLayout = new QVBoxLayout(entry);
-                entryLayout->setContentsMargins(0, 6, 0, 6);
-                entryLayout->addLayout(line);
-                entryLayout->addWidget(new CountBar(double(row.count) / largest,
-                                                    row.done ? kGreen : colors.primary, track, entry));
-                list->addWidget(entry);
-            }
-            list->addStretch(1);
-        }
-    } else if (id == u"panel_projects_workload") {
-        const auto rows = projectRows(figures);
-        if (figures.projects.isEmpty()) {
-            contentLayout->addWidget(centred(text("Keine Projekte", "No projects"), content));
-        } else {
-            QVBoxLayout *list = nullptr;
-            contentLayout->addWidget(panelList(content, list));
-            for (const PlantrailProjectEntry &row : rows) {
-                addDivider(list, content);
-                std::function<void()> open;
-                if (!row.spaceId.isEmpty() && _callbacks.onOpenProject) {
-                    open = [this, row] {
-                        fireAndForget(_callbacks.onOpenProject(row.spaceId, row.id), _context.log(),
-                                      QStringLiteral("Plantrail project not opened"));
-                    };
-                }
-                auto *entry = new ClickRow(open, nullptr);
-                entry->setObjectName(QStringLiteral("projectRow_") + row.id);
-                auto *line = new QHBoxLayout(entry);
-                line->setContentsMargins(0, 8, 0, 8);
-                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
-                auto *total = new QLabel(QString::number(row.total), entry);
-                QFont bold = total->font();
-                bold.setBold(true);
-                total->setFont(bold);
-                line->addWidget(total);
-                if (open)
-                    line->addWidget(plantrail_icons::picture(entry, LineIcon::chevronRight));
-                list->addWidget(entry);
-            }
-            list->addStretch(1);
-        }
-    } else if (id == u"panel_spaces_overview") {
-        const auto rows = spaceRows(_viewModel.spaces());
-        if (_viewModel.spaces().isEmpty()) {
-            contentLayout->addWidget(centred(text("Keine Spaces", "No spaces"), content));
-        } else {
-            QVBoxLayout *list = nullptr;
-            contentLayout->addWidget(panelList(content, list));
-            const QString selected = _viewModel.selectedSpaceId().value_or(QString()).trimmed();
-            for (const PlantrailSpaceEntry &row : rows) {
-                addDivider(list, content);
-                auto *entry = new ClickRow(
-                    [this, row] {
-                        if (_callbacks.onOpenSpace)
-                            fireAndForget(_callbacks.onOpenSpace(row.id), _context.log(),
-                                          QStringLiteral("Plantrail space not opened"));
-                    },
-                    nullptr);
-                entry->setObjectName(QStringLiteral("spaceRow_") + row.id);
-                const bool current = row.id == selected;
-                QLabel *radio = plantrail_icons::picture(
-                    entry, current ? LineIcon::radioChecked : LineIcon::circle,
-                    current ? plantrail_icons::Ink::primary : plantrail_icons::Ink::muted);
-                auto *line = new QHBoxLayout(entry);
-                line->setContentsMargins(0, 8, 0, 8);
-                line->addWidget(radio);
-                line->addWidget(moduleDashboardCutLabel(row.name, entry), 1);
-                line->addWidget(plantrail_icons::picture(entry, LineIcon::chevronRight));
-                list->addWidget(entry);
-            }
-            list->addStretch(1);
-        }
-    } else if (id == u"panel_quick_actions") {
-        loading = false;
+    if (id == u"panel_quick_actions") {
         auto *buttons = new QWidget(content);
         auto *flow = new FlowLayout(buttons, kGap, kGap);
         auto *spaces = quickAction(buttons, PlantrailScreenIcon::viewList, plantrail_icons::Ink::onPrimary,
@@ -591,7 +627,7 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
         auto *project = quickAction(buttons, LineIcon::folderOpen, plantrail_icons::Ink::primary,
                                     text("Projekt erstellen", "Create project"));
         project->setObjectName(QStringLiteral("quickCreateProject"));
-        project->setEnabled(!_viewModel.spaces().isEmpty());
+        shown->createProject = project;
         flow->addWidget(spaces);
         flow->addWidget(space);
         flow->addWidget(project);
@@ -609,13 +645,111 @@ QWidget *PlantrailDashboardDesktop::buildPanel(const QString &id,
         });
         contentLayout->addWidget(buttons);
         contentLayout->addStretch(1);
+    } else {
+        shown->placeholder = centred(content);
+        contentLayout->addWidget(shown->placeholder);
+        shown->rows = new PlantrailDashboardRows(content);
+        shown->rows->hide();
+        contentLayout->addWidget(shown->rows);
     }
 
-    finishModuleDashboardPanel(panel, frame, loading);
+    finishModuleDashboardPanel(panel, frame, false);
     hold(panel);
     connect(panel, &PlantrailDashboardItem::dropped, this,
             [this, panel](const QPoint &at) { dropped(panel, false, at); });
-    return panel;
+    return shown.release();
+}
+
+void PlantrailDashboardDesktop::updatePanel(Shown &panel, const PlantrailDashboardFigures &figures)
+{
+    const QString &id = panel.item->id();
+    if (id == u"panel_quick_actions") {
+        panel.createProject->setEnabled(!_viewModel.spaces().isEmpty());
+        return;
+    }
+    panel.setLoading(_viewModel.isBusy());
+    if (!_viewModel.spacesLoaded()) {
+        // Nothing to count while the spaces could not be read: no "no data" for an unknown.
+        panel.showPlaceholder(QStringLiteral("—"));
+        return;
+    }
+    const ThemeColors colors = themeColorsOf(this);
+    if (id == u"panel_workload_by_column") {
+        const auto rows = columnRows(figures.columns);
+        if (rows.isEmpty()) {
+            panel.showPlaceholder(text("Keine Daten", "No data"));
+            return;
+        }
+        panel.showPlaceholder(QString());
+        QStringList keys;
+        for (const PlantrailColumnAggregate &row : rows)
+            keys.append((row.done ? QStringLiteral("1|") : QStringLiteral("0|")) + row.name.toLower());
+        const int largest = std::max(1, rows.first().count);
+        QColor track = colors.surfaceContainerHighest;
+        track.setAlpha(120);
+        panel.rows->setRows(
+            keys, [](const QString &) { return new PlantrailColumnRow(nullptr); },
+            [rows, largest, track, primary = colors.primary](QWidget *widget, qsizetype index) {
+                const PlantrailColumnAggregate &row = rows.at(index);
+                static_cast<PlantrailColumnRow *>(widget)->set(row.name, row.count,
+                                                               double(row.count) / largest,
+                                                               row.done ? kGreen : primary, track);
+            });
+    } else if (id == u"panel_projects_workload") {
+        if (figures.projects.isEmpty()) {
+            panel.showPlaceholder(text("Keine Projekte", "No projects"));
+            return;
+        }
+        panel.showPlaceholder(QString());
+        const auto rows = projectRows(figures);
+        QStringList keys;
+        for (const PlantrailProjectEntry &row : rows)
+            keys.append(row.id);
+        panel.rows->setRows(
+            keys,
+            [](const QString &key) {
+                auto *row = new PlantrailProjectRow(nullptr);
+                row->setObjectName(QStringLiteral("projectRow_") + key);
+                return row;
+            },
+            [this, rows](QWidget *widget, qsizetype index) {
+                const PlantrailProjectEntry &row = rows.at(index);
+                std::function<void()> open;
+                if (!row.spaceId.isEmpty() && _callbacks.onOpenProject) {
+                    open = [this, spaceId = row.spaceId, projectId = row.id] {
+                        fireAndForget(_callbacks.onOpenProject(spaceId, projectId), _context.log(),
+                                      QStringLiteral("Plantrail project not opened"));
+                    };
+                }
+                static_cast<PlantrailProjectRow *>(widget)->set(row.name, row.total, std::move(open));
+            });
+    } else if (id == u"panel_spaces_overview") {
+        if (_viewModel.spaces().isEmpty()) {
+            panel.showPlaceholder(text("Keine Spaces", "No spaces"));
+            return;
+        }
+        panel.showPlaceholder(QString());
+        const auto rows = spaceRows(_viewModel.spaces());
+        const QString selected = _viewModel.selectedSpaceId().value_or(QString()).trimmed();
+        QStringList keys;
+        for (const PlantrailSpaceEntry &row : rows)
+            keys.append(row.id);
+        panel.rows->setRows(
+            keys,
+            [](const QString &key) {
+                auto *row = new PlantrailSpaceRow(nullptr);
+                row->setObjectName(QStringLiteral("spaceRow_") + key);
+                return row;
+            },
+            [this, rows, selected](QWidget *widget, qsizetype index) {
+                const PlantrailSpaceEntry &row = rows.at(index);
+                static_cast<PlantrailSpaceRow *>(widget)->set(row.name, row.id == selected, [this, id = row.id] {
+                    if (_callbacks.onOpenSpace)
+                        fireAndForget(_callbacks.onOpenSpace(id), _context.log(),
+                                      QStringLiteral("Plantrail space not opened"));
+                });
+            });
+    }
 }
 
 void PlantrailDashboardDesktop::dropped(QWidget *item, bool small, const QPoint &globalPos)

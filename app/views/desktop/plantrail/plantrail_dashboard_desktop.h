@@ -5,10 +5,13 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -34,8 +37,9 @@ struct PlantrailDashboardCallbacks {
 
 /// The module dashboard: KPI cards and panels over all spaces of the selected company, chosen in
 /// the customise dialog and reordered by dragging after a long press. Fills the view model's
-/// per-space caches where they are missing. The host calls `sync()` whenever the view model
-/// notifies.
+/// per-space caches where they are missing, a few requests at a time and only what the enabled
+/// items show. The host calls `sync()` whenever the view model notifies; the items are brought up
+/// to date once per turn of the event loop, in place.
 class PlantrailDashboardDesktop final : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ public:
     static constexpr int kCardHeight = 146;
     static constexpr int kPanelHeight = 320;
     static constexpr int kGap = 12;
+    /// Requests of a load of all spaces in flight at most.
+    static constexpr int kLoadsAtOnce = 4;
 
     PlantrailDashboardDesktop(EngineContext &context, PlantrailViewModel &viewModel,
                               PlantrailDashboardCallbacks callbacks, QWidget *parent = nullptr,
@@ -68,15 +74,24 @@ protected:
 private:
     QCoro::Task<> loadDashboardPrefs();
     QCoro::Task<> ensureAllSpacesDataLoaded();
-    QCoro::Task<> loadSpace(QString spaceId);
+    struct SpaceLoads;
+    QCoro::Task<> runLoads(std::shared_ptr<SpaceLoads> loads);
     QCoro::Task<> refresh();
+    int neededLoads() const;
+    bool spacesSettled() const;
     void scheduleAllSpacesLoad();
     void onSessionChanged();
+    void scheduleRebuild();
     void rebuild();
+    void restyle();
     void hold(PlantrailDashboardItem *item);
     void layoutPanels();
-    QWidget *buildCard(const QString &id, const PlantrailDashboardFigures &figures);
-    QWidget *buildPanel(const QString &id, const PlantrailDashboardFigures &figures);
+    struct Shown;
+    Shown *buildCard(const QString &id);
+    Shown *buildPanel(const QString &id);
+    void updateCard(Shown &card, const PlantrailDashboardFigures &figures);
+    void updatePanel(Shown &panel, const PlantrailDashboardFigures &figures);
+    void placeItems(FlowLayout *flow, const QStringList &ids, bool small);
     void dropped(QWidget *item, bool small, const QPoint &globalPos);
     QString text(const char *german, const char *english) const;
     bool german() const;
@@ -93,7 +108,18 @@ private:
     bool _loadingAllSpaces = false;
     /// A load asked for while one ran: it runs once more when that one ends.
     bool _allSpacesLoadAgain = false;
+    /// The loads wait for the enabled items to be read, so that they ask only for what is shown.
+    bool _prefsRead = false;
+    bool _loadAfterPrefs = false;
+    /// A load asked for before the spaces were read or while a refresh ran: it runs after.
+    bool _loadWhenSpacesRead = false;
+    /// What the last load of all spaces asked for (a mask of the kinds of load); none before one.
+    std::optional<int> _loadedNeeds;
+    QTimer _rebuildTimer;
     ModuleDashboardHold _hold;
+    /// The cards and panels built, by id; kept and updated until the language or theme changes.
+    std::map<QString, std::unique_ptr<Shown>> _shown;
+    std::optional<bool> _builtGerman;
 
     QScrollArea *_scroll;
     QLabel *_title;

@@ -1,4 +1,6 @@
 #include "tests/views/desktop/plantrail/plantrail_page_fixture.h"
+#include "toolkit/elided_label.h"
+#include "toolkit/theme_colors_of.h"
 #include "toolkit/toast.h"
 #include "utils/windows_shared_preferences_store.h"
 #include "views/common/application_theme.h"
@@ -16,9 +18,11 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include <memory>
+#include <tuple>
 
 using namespace palvero;
 using namespace palvero::test;
@@ -40,8 +44,18 @@ private Q_SLOTS:
         _fixture = std::make_unique<PlantrailPageFixture>();
         auto &b = _fixture->engine.backend;
         b.clear();
-        b.on("GET", api("plantrail/spaces/list"),
-             reply(200, Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}).repeated());
+        b.on("GET", api("plantrail/spaces/list"), reply(200, oneSpace()).repeated());
+        scriptSpaceData();
+        QCoro::waitFor(_fixture->model().refresh());
+        // The preferences in memory: a dashboard then takes its stored choice while it is built,
+        // and no late read rebuilds its items under the test's hands.
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).loadSmallEnabledWidgetIds());
+    }
+    static Json oneSpace() { return Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}; }
+    /// Everything but the spaces: one done column of 3 tasks and one of 4, one project.
+    void scriptSpaceData()
+    {
+        auto &b = _fixture->engine.backend;
         b.on("GET", api("plantrail/members/count"),
              reply(200, Json{{"unique_members_count", 7}}).repeated());
         b.on("GET", api("plantrail/columns/list"),
@@ -55,10 +69,6 @@ private Q_SLOTS:
         b.on("GET", api("plantrail/projects/workload"),
              reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}}).repeated());
         b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
-        QCoro::waitFor(_fixture->model().refresh());
-        // The preferences in memory: a dashboard then takes its stored choice while it is built,
-        // and no late read rebuilds its items under the test's hands.
-        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).loadSmallEnabledWidgetIds());
     }
     void cleanup()
     {
@@ -125,6 +135,252 @@ private Q_SLOTS:
         // All of the new company's figures in, and what the switch queued has run.
         settle();
         QCOMPARE(countRequests("plantrail/members/count"), 2);
+    }
+
+    // Opened while the module's refresh runs, whose end replaces the spaces and empties the
+    // caches: the figures are asked for once, after it.
+    void openedDuringARefreshAsksOnceAfterIt()
+    {
+        auto &b = _fixture->engine.backend;
+        b.clear();
+        auto spaces = b.on("GET", api("plantrail/spaces/list"), reply(200, oneSpace()).held());
+        scriptSpaceData();
+        const QStringList order = storeReversedOrder();
+        QCoro::Task<> refreshing = _fixture->model().refresh();
+        show();
+        QTRY_VERIFY(spaces.isWaiting());
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), order);
+        QVERIFY(passTimersOf(0ms));
+        // Only the refresh's own call is under way.
+        QCOMPARE(_fixture->engine.callsUnderWay(), 1);
+        spaces.release();
+        QCoro::waitFor(refreshing);
+        settle();
+        QCOMPARE(countRequests("plantrail/members/count"), 1);
+        QCOMPARE(countRequests("plantrail/spaces/workload"), 1);
+    }
+
+    // Made with the module, before its first refresh has begun: the figures wait for the spaces.
+    void madeBeforeTheFirstRefreshAsksOnceTheSpacesAreIn()
+    {
+        PlantrailViewModel &model = _fixture->engine.makeViewModel();
+        _fixture->engine.backend.takeRequests();
+        const QStringList order = storeReversedOrder();
+        show();
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), order);
+        QVERIFY(passTimersOf(0ms));
+        QCOMPARE(_fixture->engine.callsUnderWay(), 0);
+        QCoro::waitFor(model.refresh());
+        settle();
+        QCOMPARE(countRequests("plantrail/members/count"), 1);
+        QCOMPARE(countRequests("plantrail/projects/workload"), 1);
+    }
+
+    // Twelve spaces: the loads run a few at a time, not one chain per space, and the answers
+    // update the items built at the start instead of building them again.
+    void aCompanyOfManySpacesLoadsAFewAtATimeIntoTheSameItems()
+    {
+        auto &b = _fixture->engine.backend;
+        b.clear();
+        Json spaces = Json::array();
+        for (int i = 1; i <= 12; ++i)
+            spaces.push_back({{"id", "s" + std::to_string(i)}, {"name", "Bereich " + std::to_string(i)}});
+        // Every answer a little late, so that the loads meet in flight.
+        const auto late = [](FakeReply reply) { return reply.withDelay(40).repeated(); };
+        b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}));
+        auto refreshed = b.on("GET", api("plantrail/spaces/list"), reply(200, Json{{"spaces", spaces}}).held());
+        b.on("GET", api("plantrail/members/count"), late(reply(200, Json{{"unique_members_count", 7}})));
+        b.on("GET", api("plantrail/columns/list"),
+             late(reply(200, Json{{"columns", maps({{{"id", "d"}, {"name", "Erledigt"}, {"is_done", true}},
+                                                    {{"id", "b"}, {"name", "Backlog"}}})}})));
+        b.on("GET", api("plantrail/projects/list"),
+             late(reply(200, Json{{"projects", maps({{{"id", "p1"}, {"name", "Küche"}}})}})));
+        b.on("GET", api("plantrail/spaces/workload"), late(reply(200, Json{{"by_column", {{"d", 3}, {"b", 4}}}})));
+        b.on("GET", api("plantrail/projects/workload"),
+             late(reply(200, Json{{"workloads", {{"p1", {{"d", 3}, {"b", 4}}}}}})));
+        b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", Json::array()}}).repeated());
+        QCoro::waitFor(_fixture->model().refresh());
+        b.takeRequests();
+
+        show();
+        QTRY_VERIFY(item("kpi_tasks_total") && item("panel_projects_workload"));
+        const QPointer<QWidget> card = item("kpi_tasks_total");
+        const QPointer<QLabel> value = card->findChild<QLabel *>(QStringLiteral("cardValue"));
+        const QPointer<QWidget> panel = item("panel_projects_workload");
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_tasks_total"), QStringLiteral("84"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QVERIFY(card && value && panel && item("kpi_tasks_total") == card);
+        QCOMPARE(cardValue("kpi_tasks_done"), QStringLiteral("36"));
+        QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+        QCOMPARE(cardValue("kpi_members"), QStringLiteral("7"));
+        for (const char *path : {"plantrail/columns/list", "plantrail/projects/list", "plantrail/spaces/workload",
+                                 "plantrail/projects/workload"})
+            QCOMPARE(countRequests(path), 12);
+        QVERIFY2(b.mostRequestsInFlight() >= 2 &&
+                     b.mostRequestsInFlight() <= PlantrailDashboardDesktop::kLoadsAtOnce,
+                 qPrintable(QString::number(b.mostRequestsInFlight())));
+
+        // A refresh empties the caches and fills them again: the project's row stays the one built.
+        const QPointer<QWidget> row = item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1"));
+        QVERIFY(row);
+        _dashboard->findChild<QToolButton *>(QStringLiteral("dashboardRefresh"))->click();
+        QTRY_VERIFY(refreshed.isWaiting());
+        // While the refresh runs the items are veiled.
+        QTRY_VERIFY(item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading")) &&
+                    item("kpi_spaces")->findChild<QWidget *>(QStringLiteral("dashboardLoading"))->isVisible());
+        QVERIFY(item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("dashboardLoading"))->isVisible());
+        refreshed.release();
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests("plantrail/projects/workload"), 24, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QTRY_COMPARE(cardValue("kpi_tasks_total"), QStringLiteral("84"));
+        QVERIFY(row && row->isVisibleTo(item("panel_projects_workload")));
+        QVERIFY(item("kpi_tasks_total") == card);
+    }
+
+    // A company of many projects: the projects panel makes the rows in view only, and the wheel
+    // brings the others.
+    void aLongProjectListMakesOnlyTheRowsInView()
+    {
+        auto &b = _fixture->engine.backend;
+        Json projects = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            const std::string number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+            projects.push_back({{"id", "p" + number}, {"name", "Projekt " + number}});
+        }
+        b.clear();
+        b.on("GET", api("plantrail/spaces/list"),
+             reply(200, Json{{"spaces", maps({{{"id", "s1"}, {"name", "Werkstatt"}}})}}).repeated());
+        b.on("GET", api("plantrail/members/count"), reply(200, Json{{"unique_members_count", 7}}).repeated());
+        b.on("GET", api("plantrail/columns/list"), reply(200, Json{{"columns", Json::array()}}).repeated());
+        b.on("GET", api("plantrail/projects/list"), reply(200, Json{{"projects", projects}}).repeated());
+        b.on("GET", api("plantrail/spaces/workload"), reply(200, Json{{"by_column", Json::object()}}).repeated());
+        b.on("GET", api("plantrail/projects/workload"), reply(200, Json{{"workloads", Json::object()}}).repeated());
+        QCoro::waitFor(_fixture->model().refresh());
+        show();
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_projects"), QStringLiteral("300"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QWidget *panel = item("panel_projects_workload");
+        const auto rowsMade = [panel] {
+            QStringList names;
+            for (const QWidget *row : panel->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^projectRow_"))))
+                names.append(row->objectName());
+            return names;
+        };
+        QTRY_VERIFY(rowsMade().contains(QStringLiteral("projectRow_p000")));
+        QVERIFY2(rowsMade().size() < 30, qPrintable(QString::number(rowsMade().size())));
+        QVERIFY(!rowsMade().contains(QStringLiteral("projectRow_p299")));
+
+        auto *list = panel->findChild<QAbstractScrollArea *>();
+        QVERIFY(list);
+        QWidget *viewport = list->viewport();
+        const QPoint at = viewport->rect().center();
+        for (int step = 0; step < 2000 && list->verticalScrollBar()->value() < list->verticalScrollBar()->maximum();
+             ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(rowsMade().contains(QStringLiteral("projectRow_p299")));
+        QWidget *last = panel->findChild<QWidget *>(QStringLiteral("projectRow_p299"));
+        QVERIFY(last->isVisible() && viewport->rect().contains(last->mapTo(viewport, last->rect().bottomLeft())));
+        QVERIFY(!rowsMade().contains(QStringLiteral("projectRow_p000")));
+        QVERIFY(rowsMade().size() < 30);
+    }
+
+    // The items shown decide what is asked for: nothing is loaded for a card or panel that is off,
+    // and turning one on loads what it needs.
+    void theLoadsAskOnlyForWhatTheEnabledItemsShow_data()
+    {
+        QTest::addColumn<QStringList>("small");
+        QTest::addColumn<QStringList>("large");
+        QTest::addColumn<QStringList>("asked");
+        const QStringList columns{"plantrail/columns/list", "plantrail/spaces/workload"};
+        QTest::newRow("spaces only") << QStringList{"kpi_spaces"} << QStringList{"panel_spaces_overview"}
+                                     << QStringList();
+        QTest::newRow("members") << QStringList{"kpi_members"} << QStringList{"panel_quick_actions"}
+                                 << QStringList{"plantrail/members/count"};
+        QTest::newRow("tasks") << QStringList{"kpi_tasks_open"} << QStringList{"panel_spaces_overview"} << columns;
+        QTest::newRow("columns panel") << QStringList{"kpi_spaces"} << QStringList{"panel_workload_by_column"}
+                                       << columns;
+        QTest::newRow("projects") << QStringList{"kpi_projects"} << QStringList{"panel_quick_actions"}
+                                  << QStringList{"plantrail/projects/list"};
+        QTest::newRow("projects panel") << QStringList{"kpi_spaces"} << QStringList{"panel_projects_workload"}
+                                        << QStringList{"plantrail/projects/list", "plantrail/projects/workload"};
+    }
+    void theLoadsAskOnlyForWhatTheEnabledItemsShow()
+    {
+        QFETCH(QStringList, small);
+        QFETCH(QStringList, large);
+        QFETCH(QStringList, asked);
+        PlantrailDashboardPrefs prefs = PlantrailDashboardPrefs::of(*_fixture->engine.context);
+        QCoro::waitFor(prefs.saveSmallEnabledWidgetIds(small));
+        QCoro::waitFor(prefs.saveLargeEnabledWidgetIds(large));
+        _fixture->engine.backend.takeRequests();
+        show();
+        QTRY_COMPARE(_dashboard->enabledSmallIds(), small);
+        QVERIFY(passTimersOf(0ms));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        const QStringList all{"plantrail/members/count", "plantrail/columns/list", "plantrail/projects/list",
+                              "plantrail/spaces/workload", "plantrail/projects/workload"};
+        for (const QString &path : all)
+            QVERIFY2(countRequests(qPrintable(path)) == (asked.contains(path) ? 1 : 0), qPrintable(path));
+
+        // Every item on: the rest is loaded, what is cached is not asked for again.
+        QCoro::waitFor(prefs.saveSmallEnabledWidgetIds(plantrailDashboardDefaults(Group::small)));
+        QCoro::waitFor(prefs.saveLargeEnabledWidgetIds(plantrailDashboardDefaults(Group::large)));
+        QTRY_COMPARE_WITH_TIMEOUT(_dashboard->enabledLargeIds(), plantrailDashboardDefaults(Group::large), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests("plantrail/projects/workload"), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_tasks_total"), QStringLiteral("7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_members"), QStringLiteral("7"), 20000);
+        QVERIFY(passTimersOf(0ms));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        for (const QString &path : all)
+            QVERIFY2(countRequests(qPrintable(path)) == 1, qPrintable(path));
+        QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+    }
+
+    // The items are kept between updates: a switch of the language still titles them anew.
+    void aLanguageSwitchRetitlesTheKeptItems()
+    {
+        open();
+        auto &locale = _fixture->engine.context->settings().localeNotifier;
+        const auto titleOf = [this](const QString &id, const char *name) {
+            auto *label = item(id) ? item(id)->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+            auto *cut = qobject_cast<ElidedLabel *>(label);
+            return cut ? cut->fullText() : QString();
+        };
+        for (const auto &[language, card, panel] :
+             {std::tuple{"de", "Projekte", "Workload nach Projekt"}, std::tuple{"en", "Projects", "Workload by project"}}) {
+            locale.setValue(QLocale(QString::fromLatin1(language)));
+            QTRY_COMPARE(titleOf(QStringLiteral("kpi_projects"), "cardTitle"), QString::fromUtf8(card));
+            QCOMPARE(titleOf(QStringLiteral("panel_projects_workload"), "panelTitle"), QString::fromUtf8(panel));
+            QCOMPARE(cardValue("kpi_projects"), QStringLiteral("1"));
+            QCOMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+            QVERIFY(item("panel_projects_workload")->findChild<QWidget *>(QStringLiteral("projectRow_p1")));
+        }
+    }
+
+    // A theme switch draws the kept items' icons and bars anew in the new colours.
+    void aThemeSwitchRepaintsTheKeptItems()
+    {
+        installThemeOnApplication(_fixture->engine.context->theme());
+        open();
+        auto &dark = _fixture->engine.context->settings().isDarkModeNotifier;
+        const auto iconOf = [this] {
+            auto *icon = item("kpi_spaces") ? item("kpi_spaces")->findChild<QLabel *>(QStringLiteral("cardIcon")) : nullptr;
+            return icon ? icon->pixmap().toImage() : QImage();
+        };
+        const QColor lightPrimary = themeColorsOf(_dashboard.get()).primary;
+        QVERIFY(imageDrawnIn(iconOf(), lightPrimary));
+        dark.setValue(true);
+        const QColor darkPrimary = themeColorsOf(_dashboard.get()).primary;
+        QVERIFY(darkPrimary != lightPrimary);
+        QTRY_VERIFY(imageDrawnIn(iconOf(), darkPrimary));
+        QCOMPARE(cardValue("kpi_tasks_total"), QStringLiteral("7"));
+        QVERIFY(item("panel_workload_by_column")->findChild<QWidget *>(QStringLiteral("columnRow")));
+        dark.setValue(false);
+        qApp->setStyleSheet(QString());
     }
 
     void aDraggedCardIsStoredSilentlyAndShownOnReopening()
@@ -444,6 +700,11 @@ private:
     }
     void open()
     {
+        show();
+        settle();
+    }
+    void show()
+    {
         _dashboard.reset();
         _dashboard = std::make_unique<PlantrailDashboardDesktop>(
             *_fixture->engine.context, _fixture->model(), PlantrailDashboardCallbacks{}, nullptr,
@@ -452,7 +713,6 @@ private:
                 &PlantrailDashboardDesktop::sync);
         _dashboard->resize(1104, 900);
         _dashboard->show();
-        settle();
     }
     /// Nothing loading and no backend call under way.
     bool idle() const
@@ -460,8 +720,16 @@ private:
         return !_fixture->model().isBusy() && !_fixture->model().isUniqueMembersCountLoading() &&
                _fixture->engine.callsUnderWay() == 0;
     }
-    /// Every space's data in and nothing left to land: each notify rebuilds every item, so the
-    /// items the test presses stay from here on.
+    /// Stores the small items in reverse order: the dashboard shows it once it has read its
+    /// choice, after which its loads may start.
+    QStringList storeReversedOrder()
+    {
+        QStringList order = plantrailDashboardDefaults(Group::small);
+        std::reverse(order.begin(), order.end());
+        QCoro::waitFor(PlantrailDashboardPrefs::of(*_fixture->engine.context).saveSmallEnabledWidgetIds(order));
+        return order;
+    }
+    /// Every space's data in and nothing left to land.
     void settle()
     {
         QTRY_COMPARE_WITH_TIMEOUT(cardValue("kpi_members"), QStringLiteral("7"), 20000);
