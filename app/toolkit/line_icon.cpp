@@ -1,9 +1,11 @@
 #include "toolkit/line_icon.h"
 
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QPolygonF>
 
 #include <cmath>
@@ -883,15 +885,27 @@ void paintLineDrawing(QPainter &painter, const LineDrawing &drawing, const QRect
     painter.restore();
 }
 
+namespace {
+
+QPixmap linePixmap(const LineDrawing &drawing, const QColor &color, int size)
+{
+    QImage image(size * 2, size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLineDrawing(painter, drawing, QRectF(image.rect()), color);
+    painter.end();
+    // An image keeps the paint engine it was drawn with for as long as it lives: the pixmap
+    // takes a copy of the pixels only.
+    QPixmap pixmap = QPixmap::fromImage(image.copy());
+    pixmap.setDevicePixelRatio(2);
+    return pixmap;
+}
+
+} // namespace
+
 QIcon lineIcon(const LineDrawing &drawing, const QColor &color, int size)
 {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintLineDrawing(painter, drawing, QRectF(pixmap.rect()), color);
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return QIcon(linePixmap(drawing, color, size));
 }
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color)
@@ -901,7 +915,18 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
 
 QIcon lineIcon(LineIcon icon, const QColor &color, int size)
 {
-    return lineIcon(drawingOf(icon), color, size);
+    // Every row of every list asks for the same few icons: they share one pixmap, and through
+    // it the copies the icon engine scales from it.
+    const QString key = QStringLiteral("palvero.lineIcon:%1:%2:%3")
+                            .arg(int(icon))
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(size);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = linePixmap(drawingOf(icon), color, size);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace palvero

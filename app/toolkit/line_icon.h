@@ -16,7 +16,8 @@ namespace palvero {
 /// Paints `icon` centred in the largest square inside `box`.
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &color);
 
-/// `icon` as an icon of `size` px square (drawn at twice the size for scaled screens).
+/// `icon` as an icon of `size` px square (drawn at twice the size for scaled screens). Icons of the
+/// same kind, colour and size share their pixmap while the pixmap cache holds it.
 QIcon lineIcon(LineIcon icon, const QColor &color, int size = 18);
 
 /// A pictogram of a screen's own on the same grid: the paths drawn with the stroke and the

@@ -13,6 +13,29 @@
 
 namespace palvero::host {
 
+std::size_t TuneHeapForLongSessions()
+{
+#if defined(__GLIBC__)
+    // Worker threads that decode large answers would each take an arena of their own, whose
+    // free top the trim leaves alone; two arenas are plenty for the few that run at once.
+    mallopt(M_ARENA_MAX, int(kHeapArenas));
+    // Fixed thresholds: by default, freeing one large block raises both to its size, after
+    // which blocks of megabytes come from the arenas and the arenas keep up to twice that free.
+    mallopt(M_MMAP_THRESHOLD, int(kHeapMapThreshold));
+    mallopt(M_TRIM_THRESHOLD, int(kHeapTrimThreshold));
+    return kHeapArenas;
+#else
+    return 0;
+#endif
+}
+
+namespace {
+
+// Before main and so before any thread: an arena taken by a thread stays that thread's.
+[[maybe_unused]] const std::size_t heapTuned = TuneHeapForLongSessions();
+
+} // namespace
+
 void ReturnFreedHeapToSystem()
 {
 #if defined(__GLIBC__)

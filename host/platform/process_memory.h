@@ -8,6 +8,15 @@
 
 namespace palvero::host {
 
+/// The heap's settings for a session of hours: at most two arenas, blocks of a megabyte and
+/// more mapped on their own (and so given back when freed), and a free top of more than 4 MiB
+/// trimmed at once. Made when the host's code is loaded, before main; returns the arenas set
+/// (0 where the allocator has no such settings).
+inline constexpr std::size_t kHeapArenas = 2;
+inline constexpr std::size_t kHeapMapThreshold = 1024 * 1024;
+inline constexpr std::size_t kHeapTrimThreshold = 4 * 1024 * 1024;
+std::size_t TuneHeapForLongSessions();
+
 /// Hands the heap's free pages back to the system. Start-up leaves many of them behind: most of
 /// what it allocates (style sheets parsed, settings read, screens laid out) is freed again, but
 /// the allocator keeps the pages for reuse, and they count as the program's memory until then.

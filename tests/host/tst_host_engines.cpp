@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace palvero;
@@ -155,6 +156,22 @@ struct HostFixture {
     MultiWindowHub hub;
     MainWindow window;
 };
+
+} // namespace
+
+namespace {
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -463,16 +480,6 @@ private Q_SLOTS:
     // libraries go on working, and one loaded afterwards binds and runs as before.
     void relocationTablesLeaveTheResidentSetAndLoadingGoesOn()
     {
-        const auto residentKiB = [] {
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (!status.open(QIODevice::ReadOnly))
-                return qint64(-1);
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmRSS:"))
-                    return line.mid(6).trimmed().split(' ').first().toLongLong();
-            }
-            return qint64(-1);
-        };
         // A library no other test loads, freshly bound: its table (400 KiB) is resident now.
         QLibrary charts(QStringLiteral("Qt6Charts"), 6);
         QVERIFY2(charts.load(), qPrintable(charts.errorString()));
@@ -505,16 +512,6 @@ private Q_SLOTS:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's allocator keeps books of its own");
 #endif
-        const auto residentKiB = [] {
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (!status.open(QIODevice::ReadOnly))
-                return qint64(-1);
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmRSS:"))
-                    return line.mid(6).trimmed().split(' ').first().toLongLong();
-            }
-            return qint64(-1);
-        };
         FreedHeapWatch watch(nullptr, std::chrono::hours(1), 4 * 1024 * 1024);
         QVERIFY(!watch.check());
 
@@ -533,6 +530,38 @@ private Q_SLOTS:
         const qint64 after = residentKiB();
         QVERIFY2(before - after > 8 * 1024, qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
         QVERIFY(!watch.check());
+    }
+
+    // A worker thread that builds a large answer out of small blocks hands their pages back as
+    // it frees them, also after a block of many megabytes has come and gone before.
+    void heapFreedOnWorkerThreadsGoesBack()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator keeps books of its own");
+#endif
+        constexpr std::size_t kLarge = 24 * 1024 * 1024;
+        {
+            const std::unique_ptr<char[]> large(new char[kLarge]);
+            std::memset(large.get(), 1, kLarge);
+        }
+        const qint64 before = residentKiB();
+        qint64 peak = 0;
+        std::thread worker([&peak] {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int i = 0; i < 32 * 1024; ++i) {
+                blocks.emplace_back(new char[1000]);
+                std::memset(blocks.back().get(), 1, 1000);
+            }
+            peak = residentKiB();
+            while (!blocks.empty())
+                blocks.pop_back();
+        });
+        worker.join();
+        ReturnFreedHeapToSystem();
+        const qint64 after = residentKiB();
+        QVERIFY2(peak - before > 24 * 1024, qPrintable(QStringLiteral("%1 KiB at the peak").arg(peak - before)));
+        QVERIFY2(after - before < 8 * 1024,
+                 qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
     }
 };
 

@@ -224,6 +224,42 @@ private Q_SLOTS:
             QCOMPARE(image.pixelColor(21, 29).alpha(), 0); // the check's corner, at 10.5, 15.5
     }
 
+    // Rows of a list ask for the same icon over and over: alike requests share one pixmap, and a
+    // request that differs in kind, colour or size gets its own, drawn as asked.
+    void lineIconsShareTheirPixmapOnlyWhenAlike_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("alike") << int(LineIcon::add) << QColor(200, 30, 40) << 18 << true;
+        QTest::newRow("other colour") << int(LineIcon::add) << QColor(20, 130, 40) << 18 << false;
+        QTest::newRow("other size") << int(LineIcon::add) << QColor(200, 30, 40) << 24 << false;
+        QTest::newRow("other kind") << int(LineIcon::close) << QColor(200, 30, 40) << 18 << false;
+    }
+    void lineIconsShareTheirPixmapOnlyWhenAlike()
+    {
+        QFETCH(int, icon);
+        QFETCH(QColor, colour);
+        QFETCH(int, size);
+        QFETCH(bool, shared);
+        const QPixmap first = lineIcon(LineIcon::add, QColor(200, 30, 40), 18).pixmap(QSize(18, 18), 2.0);
+        const QPixmap second = lineIcon(LineIcon(icon), colour, size).pixmap(QSize(size, size), 2.0);
+        QCOMPARE(first.cacheKey() == second.cacheKey(), shared);
+        QCOMPARE(second.size(), QSize(2 * size, 2 * size));
+        const QImage image = second.toImage();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    ++opaque;
+                    QCOMPARE(pixel.rgb(), colour.rgb());
+                }
+            }
+        QVERIFY2(opaque > 20, "the icon draws in its colour");
+    }
+
     void spinnerAnimatesOnlyWhileShown()
     {
         Window window;

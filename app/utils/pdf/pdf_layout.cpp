@@ -1,5 +1,6 @@
 #include "utils/pdf/pdf_layout.h"
 
+#include <QtCore/QResource>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPageSize>
@@ -248,12 +249,31 @@ QList<PdfPage> PdfPageFlow::finish(const PdfBlock &footer)
 
 // --- fonts and painting -----------------------------------------------------------------------
 
+namespace {
+
+/// Adds the font compiled in at `path`. Added by its path, a font is copied onto the heap for the
+/// font database and again when it first renders; added from the library's own bytes, both read
+/// those, and only the pages they touch become resident.
+int addCompiledInFont(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid())
+        return -1;
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+                                 ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                           qsizetype(resource.size()))
+                                 : resource.uncompressedData();
+    return QFontDatabase::addApplicationFontFromData(bytes);
+}
+
+} // namespace
+
 QString pdfFontFamily()
 {
     // Application fonts belong to the process, not to a document: add them the first time only.
     static const QString family = [] {
-        const int regular = QFontDatabase::addApplicationFont(QStringLiteral(":/palvero/fonts/DejaVuSans.ttf"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/palvero/fonts/DejaVuSans-Bold.ttf"));
+        const int regular = addCompiledInFont(QStringLiteral(":/palvero/fonts/DejaVuSans.ttf"));
+        addCompiledInFont(QStringLiteral(":/palvero/fonts/DejaVuSans-Bold.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(regular);
         return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
     }();

@@ -4,6 +4,7 @@
 #include "toolkit/styled_shadow_effect.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QWidget>
@@ -64,6 +65,7 @@ private:
 
 void installThemeOnApplication(AppTheme &theme)
 {
+    QPixmapCache::setCacheLimit(kStylePixmapCacheKiB);
     theme.installOnApplication([](const ThemeData &data) {
         QApplication::setPalette(data.palette());
         qApp->setStyleSheet(data.styleSheet());
