@@ -2,6 +2,7 @@
 // and runs the event loop until that window is closed.
 
 #include "engine/app_entry.h"
+#include "host/font_configuration_warmup.h"
 #include "host/main_window.h"
 #include "host/platform/console.h"
 #include "host/platform/entry_arguments.h"
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
 
     host::LinuxConsolePlatform console;
     host::prepareProcessConsole(console);
+
+    const host::FontConfigurationWarmup fonts;
 
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Palvero Hub"));
