@@ -21,8 +21,6 @@ int main(int argc, char **argv)
     host::LinuxConsolePlatform console;
     host::prepareProcessConsole(console);
 
-    const host::FontConfigurationWarmup fonts;
-
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Palvero Hub"));
     // After the toolkit has taken its own options out of the vector.
@@ -36,6 +34,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Failed to load %s: %s\n", qPrintable(project.appLibraryPath()),
                      qPrintable(library.errorString()));
 
+    const host::FontConfigurationWarmup fonts;
     host::QtWindowPlatform platform;
     host::MultiWindowHub windows(entry, project, platform);
     host::MainWindow window(project, entry, platform, windows);
