@@ -16,6 +16,7 @@
 #include "services/desktop/keybindings_service.h"
 #include "services/desktop/tray_service.h"
 #include "services/timetracking/quick_punch_window_manager.h"
+#include "toolkit/after_first_paint.h"
 #include "utils/app_shutdown.h"
 #include "utils/fire_and_forget.h"
 #include "utils/idle_and_push.h"
@@ -25,10 +26,7 @@
 #include "utils/windows_shared_preferences_store.h"
 #include "websockets/ws_handler.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
@@ -139,43 +137,6 @@ QCoro::Task<> exitThroughTray(QPointer<TrayService> tray)
     }
 }
 
-/// Calls `work` once, on the turn of the event loop after `widget`'s window has first painted
-/// on screen (a paint of the hidden widget, such as an off-screen grab, does not count), or after
-/// `widget` has been hidden again before that paint (a start hidden to the tray). It watches the
-/// whole application because a covered widget gets no paint of its own.
-class AfterFirstPaintOnScreen final : public QObject {
-public:
-    AfterFirstPaintOnScreen(QWidget *widget, std::function<void()> work)
-        : QObject(widget), _widget(widget), _work(std::move(work))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (watched == _widget && type == QEvent::Show)
-            _shown = true;
-        bool due = watched == _widget && type == QEvent::Hide && _shown;
-        if (type == QEvent::Paint && watched->isWidgetType()) {
-            const auto *painted = static_cast<QWidget *>(watched);
-            due = painted->isVisible() && painted->window() == _widget->window();
-        }
-        if (due && _work) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, _widget, std::exchange(_work, nullptr));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget *_widget;
-    std::function<void()> _work;
-    bool _shown = false;
-};
-
 QCoro::Task<> startTray(QPointer<TrayService> tray, bool startedHidden)
 {
     auto starting = tray->init();
@@ -198,7 +159,7 @@ void startTrayOnScreen(EngineContext &context, QPointer<QWidget> host, QPointer<
             fireAndForget(startTray(tray, startedHidden), contextGuard->log(), QStringLiteral("Tray start"));
     };
     if (host)
-        new AfterFirstPaintOnScreen(host, start);
+        runAfterFirstPaintOnScreen(host, start);
     else
         start();
 }

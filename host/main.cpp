@@ -2,6 +2,7 @@
 // and runs the event loop until that window is closed.
 
 #include "engine/app_entry.h"
+#include "host/font_configuration_warmup.h"
 #include "host/main_window.h"
 #include "host/platform/console.h"
 #include "host/platform/entry_arguments.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Failed to load %s: %s\n", qPrintable(project.appLibraryPath()),
                      qPrintable(library.errorString()));
 
+    const host::FontConfigurationWarmup fonts;
     host::QtWindowPlatform platform;
     host::MultiWindowHub windows(entry, project, platform);
     host::MainWindow window(project, entry, platform, windows);

@@ -9,6 +9,7 @@
 #include "l10n/localization_scope.h"
 #include "routes/app_route_factory.h"
 #include "routes/app_router.h"
+#include "toolkit/after_first_paint.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme_fade.h"
 #include "utils/session_log.h"
@@ -37,14 +38,9 @@ MyApp::MyApp(EngineContext &context, StartupFlags startupFlags, QWidget *parent,
     QStackedWidget *pages = getOrCreateRouter().router().view();
     pages->setParent(this);
     layout->addWidget(pages);
-    // Overlays float above every page; they are no routes of their own.
-    for (const RootOverlay &overlay : context.moduleRegistry().rootOverlays()) {
-        if (QWidget *widget = overlay.build ? overlay.build(context, this) : nullptr) {
-            widget->setProperty("fillsWindow", overlay.fillsWindow);
-            widget->raise();
-            _overlays.append(widget);
-        }
-    }
+    // Overlays float above every page; they are no routes of their own. None of them shows on
+    // the login page, which is all the first frame holds: they are made once it is on screen.
+    runAfterFirstPaintOnScreen(this, [this] { buildOverlays(); });
     _relay = new OpenDayRelay(
         context,
         [this](const QString &location) { getOrCreateRouter().go(location); },
@@ -154,6 +150,26 @@ void MyApp::showEvent(QShowEvent *event)
 void MyApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MyApp::buildOverlays()
+{
+    for (const RootOverlay &overlay : _context.moduleRegistry().rootOverlays()) {
+        if (QWidget *widget = overlay.build ? overlay.build(_context, this) : nullptr) {
+            widget->setProperty("fillsWindow", overlay.fillsWindow);
+            // Made in a parent that is on screen already: shown as it would have been with the
+            // parent, unless it hid itself.
+            if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+            _overlays.append(widget);
+        }
+    }
+    placeOverlays();
+}
+
+void MyApp::placeOverlays()
+{
     constexpr int kMargin = 16;
     for (QWidget *overlay : std::as_const(_overlays)) {
         if (overlay->property("fillsWindow").toBool()) {

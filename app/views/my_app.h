@@ -41,6 +41,8 @@ private:
     void applyThemeAndLanguage();
     void applyLanguageToWindow();
     void fadeFromCurrentLook();
+    void buildOverlays();
+    void placeOverlays();
 
     EngineContext &_context;
     StartupFlags _startupFlags;

@@ -2,6 +2,7 @@
 #include "routes/app_router.h"
 #include "global/engine_context.h"
 #include "global/event_dispatcher.h"
+#include "global/module_registry.h"
 #include "global/app_settings.h"
 #include "global/session_state.h"
 #include "l10n/app_localizations.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -117,6 +119,69 @@ private Q_SLOTS:
         QCOMPARE(_app->getOrCreateRouter().router().location(), QStringLiteral("/"));
         QVERIFY(_app->getOrCreateRouter().appNavigator());
         QTRY_VERIFY(_app->findChild<QWidget *>(QStringLiteral("HomeDesktop")));
+    }
+
+    // The first frame holds only the login page; the overlays above every page follow once the
+    // window is on screen, hidden again at once included, each where it belongs and on top.
+    void overlaysFollowTheFirstFrameOnScreen_data()
+    {
+        QTest::addColumn<bool>("fillsWindow");
+        QTest::addColumn<bool>("hidesItself");
+        QTest::addColumn<bool>("startHiddenToTray");
+        QTest::newRow("corner") << false << false << false;
+        QTest::newRow("whole window") << true << false << false;
+        QTest::newRow("hidden by itself") << false << true << false;
+        QTest::newRow("start hidden to the tray") << false << false << true;
+    }
+    void overlaysFollowTheFirstFrameOnScreen()
+    {
+        QFETCH(bool, fillsWindow);
+        QFETCH(bool, hidesItself);
+        QFETCH(bool, startHiddenToTray);
+        _app.reset();
+        int built = 0;
+        _context->moduleRegistry().addRootOverlay(
+            {1,
+             [&built, hidesItself](EngineContext &, QWidget *parent) -> QWidget * {
+                 ++built;
+                 auto *overlay = new QLabel(QStringLiteral("overlay"), parent);
+                 overlay->setObjectName(QStringLiteral("testOverlay"));
+                 overlay->setMinimumSize(40, 30);
+                 if (hidesItself)
+                     overlay->hide();
+                 return overlay;
+             },
+             fillsWindow});
+        StartupFlags flags;
+        flags.startHiddenToTray = startHiddenToTray;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        _app = std::make_unique<MyApp>(*_context, flags, &window, std::chrono::milliseconds(1));
+        layout->addWidget(_app.get());
+        QCoreApplication::processEvents();
+        QCOMPARE(built, 0);
+
+        window.resize(800, 600);
+        window.show();
+        QTRY_COMPARE(built, 1);
+        auto *overlay = _app->findChild<QLabel *>(QStringLiteral("testOverlay"));
+        QVERIFY(overlay);
+        if (startHiddenToTray)
+            QTRY_VERIFY(!window.isVisible());
+        window.show();
+        QTRY_VERIFY(_app->isVisible());
+        QCOMPARE(overlay->isVisible(), !hidesItself);
+        const QRect expected = fillsWindow ? _app->rect()
+                                           : QRect(QPoint(800 - 16 - overlay->sizeHint().width(),
+                                                          600 - 16 - overlay->sizeHint().height()),
+                                                   overlay->sizeHint());
+        QCOMPARE(overlay->geometry(), expected);
+        if (!hidesItself)
+            QCOMPARE(_app->childAt(overlay->geometry().center()), overlay);
+        QCoreApplication::processEvents();
+        QCOMPARE(built, 1);
+        _app.reset();
     }
 
     void companySettingsWithoutCompany()

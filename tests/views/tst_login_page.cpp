@@ -272,6 +272,7 @@ private Q_SLOTS:
         QTest::mouseClick(loginButton(), Qt::LeftButton);
         QTRY_COMPARE(labelText(_screen, "loginErrorText"), QStringLiteral("Wrong password"));
         QVERIFY(child<QWidget>(_screen, "loginErrorBox")->isVisible());
+        QVERIFY(!child<QLabel>(_screen, "loginErrorIcon")->pixmap().isNull());
         typeInto("loginPassword", QStringLiteral("x"));
         QVERIFY(!_login->errorText());
         QTRY_VERIFY(!child<QWidget>(_screen, "loginErrorBox")->isVisible());
@@ -345,9 +346,18 @@ private Q_SLOTS:
         auto *toggle = child<QAction>(_screen, "loginObscureToggle");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(toggle->toolTip(), QStringLiteral("Show password"));
+        const qint64 openEye = toggle->icon().cacheKey();
+        QVERIFY(!toggle->icon().isNull());
         toggle->trigger();
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
         QCOMPARE(toggle->toolTip(), QStringLiteral("Hide password"));
+        // The crossed eye is painted when it is first needed, and the open one is kept.
+        const qint64 crossedEye = toggle->icon().cacheKey();
+        QVERIFY(!toggle->icon().isNull() && crossedEye != openEye);
+        toggle->trigger();
+        QCOMPARE(toggle->icon().cacheKey(), openEye);
+        toggle->trigger();
+        QCOMPARE(toggle->icon().cacheKey(), crossedEye);
     }
 
     // The hidden password shows "•" from the first frame on, under the application's style

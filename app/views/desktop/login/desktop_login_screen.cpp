@@ -420,7 +420,7 @@ void DesktopLoginScreen::registerUpdateCallbacks()
 void DesktopLoginScreen::applyPageStyle()
 {
     // The one place that styles the page and paints its icons: a theme change. Everything else
-    // only switches between what is built here.
+    // only switches between what is painted for the theme.
     const ThemeColors &colors = _context.theme().current().colors;
     QColor pill = colors.surface;
     pill.setAlphaF(0.85f);
@@ -438,14 +438,15 @@ void DesktopLoginScreen::applyPageStyle()
                       .arg(pill.name(QColor::HexArgb), colors.outlineVariant.name(), colors.errorContainer.name(),
                            colors.onErrorContainer.name(), colors.onPrimary.name(), colors.onSurfaceVariant.name(),
                            colors.error.name()));
-    if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
-        glyph->setPixmap(errorIcon(colors.onErrorContainer).pixmap(kIconSize, kIconSize));
     _emailIcon->setIcon(atIcon(colors.onSurfaceVariant));
     _lockIcon->setIcon(lockIcon(colors.onSurfaceVariant));
-    _eyeIcon = eyeIcon(colors.onSurfaceVariant, false);
-    _eyeCrossedIcon = eyeIcon(colors.onSurfaceVariant, true);
-    _signInReadyPixmap = signInIcon(colors.onPrimary).pixmap(kIconSize, kIconSize);
-    _signInIdlePixmap = signInIcon(colors.onSurfaceVariant).pixmap(kIconSize, kIconSize);
+    // The other states' icons wait until they are first shown: the first frame has enough to do.
+    _eyeIcon.reset();
+    _eyeCrossedIcon.reset();
+    _signInReadyPixmap.reset();
+    _signInIdlePixmap.reset();
+    _errorGlyphPainted = false;
+    paintErrorGlyphWhenShown();
     _badge->setDark(_context.theme().isDark());
     sync();
     update();
@@ -472,7 +473,7 @@ void DesktopLoginScreen::sync()
         _password->setText(model.passwordController.value());
     _password->setEchoMode(model.obscurePassword() ? QLineEdit::Password : QLineEdit::Normal);
     _obscureToggle->setToolTip(model.obscurePassword() ? texts.showPassword() : texts.hidePassword());
-    const QIcon &eye = model.obscurePassword() ? _eyeIcon : _eyeCrossedIcon;
+    const QIcon &eye = eyeIconFor(model.obscurePassword());
     if (_obscureToggle->icon().cacheKey() != eye.cacheKey())
         _obscureToggle->setIcon(eye);
     _remember->setChecked(model.saveCredentials());
@@ -486,7 +487,7 @@ void DesktopLoginScreen::sync()
     const bool ready = _coordinator.canPressLogin();
     _loginSpinner->setVisible(model.isLoading() || update.busy());
     _loginIcon->setVisible(!_loginSpinner->isVisibleTo(_loginButton));
-    const QPixmap &signIn = ready ? _signInReadyPixmap : _signInIdlePixmap;
+    const QPixmap &signIn = signInPixmapFor(ready);
     if (_loginIcon->pixmap().cacheKey() != signIn.cacheKey())
         _loginIcon->setPixmap(signIn);
     if (_loginLabel->property("ready").toBool() != ready) {
@@ -530,6 +531,33 @@ void DesktopLoginScreen::sync()
     takeInitialFocus();
 }
 
+const QIcon &DesktopLoginScreen::eyeIconFor(bool obscured)
+{
+    std::optional<QIcon> &icon = obscured ? _eyeIcon : _eyeCrossedIcon;
+    if (!icon)
+        icon = eyeIcon(_context.theme().current().colors.onSurfaceVariant, !obscured);
+    return *icon;
+}
+
+const QPixmap &DesktopLoginScreen::signInPixmapFor(bool ready)
+{
+    std::optional<QPixmap> &pixmap = ready ? _signInReadyPixmap : _signInIdlePixmap;
+    if (!pixmap) {
+        const ThemeColors &colors = _context.theme().current().colors;
+        pixmap = signInIcon(ready ? colors.onPrimary : colors.onSurfaceVariant).pixmap(kIconSize, kIconSize);
+    }
+    return *pixmap;
+}
+
+void DesktopLoginScreen::paintErrorGlyphWhenShown()
+{
+    if (_errorGlyphPainted || !_errorShown)
+        return;
+    _errorGlyphPainted = true;
+    if (auto *glyph = _errorBox->findChild<QLabel *>(QStringLiteral("loginErrorIcon")))
+        glyph->setPixmap(errorIcon(_context.theme().current().colors.onErrorContainer).pixmap(kIconSize, kIconSize));
+}
+
 void DesktopLoginScreen::syncErrorBox()
 {
     const std::optional<QString> &error = _coordinator.loginViewModel().errorText();
@@ -545,6 +573,7 @@ void DesktopLoginScreen::syncErrorBox()
     fade->setStartValue(effect->opacity());
     fade->setEndValue(show ? 1.0 : 0.0);
     if (show) {
+        paintErrorGlyphWhenShown();
         _errorBox->show();
     } else {
         connect(fade, &QPropertyAnimation::finished, _errorBox, [this] {

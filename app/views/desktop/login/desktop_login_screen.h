@@ -73,6 +73,9 @@ private:
     void takeInitialFocus();
     void syncErrorBox();
     void applyPageStyle();
+    const QIcon &eyeIconFor(bool obscured);
+    const QPixmap &signInPixmapFor(bool ready);
+    void paintErrorGlyphWhenShown();
     const LoginLocalizations &texts() const;
     static QImage renderBackdrop(QSize page, bool dark, const ThemeColors &colors);
 
@@ -110,11 +113,12 @@ private:
     EnvironmentSwitch *_environmentSwitch = nullptr;
     QWidget *_overlay = nullptr;
     QLabel *_overlayText = nullptr;
-    // Painted once per theme.
-    QIcon _eyeIcon;
-    QIcon _eyeCrossedIcon;
-    QPixmap _signInReadyPixmap;
-    QPixmap _signInIdlePixmap;
+    // Painted once per theme, each when first shown.
+    std::optional<QIcon> _eyeIcon;
+    std::optional<QIcon> _eyeCrossedIcon;
+    std::optional<QPixmap> _signInReadyPixmap;
+    std::optional<QPixmap> _signInIdlePixmap;
+    bool _errorGlyphPainted = false;
     /// The blocking view of a mandatory update while it is open; closed when the update ends
     /// without the application exiting (the updater did not start).
     QPointer<FullScreenBlockingDialog> _forcedUpdateDialog;

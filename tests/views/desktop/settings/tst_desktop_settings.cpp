@@ -331,7 +331,8 @@ private Q_SLOTS:
 
     void closeHintOverTheRootAndAClickBesideIt()
     {
-        QVERIFY(static_cast<bool>(_tray->closeToTrayHint));
+        // The hint's anchor comes with the root's overlays, once the window is on screen.
+        QTRY_VERIFY(static_cast<bool>(_tray->closeToTrayHint));
         bool done = false;
         bool quit = true;
         auto asking = [](TrayService *tray, bool *quit, bool *done) -> QCoro::Task<> {
