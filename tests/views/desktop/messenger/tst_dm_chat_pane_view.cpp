@@ -17,10 +17,12 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QPdfWriter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -347,6 +349,81 @@ private Q_SLOTS:
         QVERIFY(anchor);
         QVERIFY2(qAbs(anchor->y() - (anchorY + 1)) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(anchor->y()).arg(anchorY + 1)));
         QVERIFY(list.offset() > 30 * 40);
+    }
+
+    // Turned up by the wheel, a conversation of several pages loads each older page when its top
+    // comes near, the message under the pointer stays where it was as the page goes in above it,
+    // and the list holds widgets only for the rows about its view, however many are loaded.
+    void theWheelPagesInOlderMessagesUnderAFixedPointerWithFewRows()
+    {
+        Fixture f(page(121, 30));
+        QList<ReplyHandle> older;
+        for (int first = 91; first >= 1; first -= 30)
+            older << f.engine.backend.on("GET", kMessages, reply(200, page(first, 30)).held());
+        f.engine.backend.on("GET", kMessages, reply(200, Json{{"messages", Json::array()}}));
+        f.open();
+        ChatMessageList &list = f.view->messageList();
+        QTRY_VERIFY(list.maxOffset() > 0 && list.offset() == list.maxOffset());
+        list.scrollToEnd(0);
+        QWidget *viewport = list.viewport();
+        const QPoint pointer = viewport->rect().center();
+        // Some 20 rows fill the view and its margins; a list that kept every row would hold 150.
+        constexpr int kMostRows = 30;
+        const auto rowsShown = [&] {
+            int shown = 0;
+            for (QWidget *child : viewport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                shown += child->isVisible() ? 1 : 0;
+            return shown;
+        };
+        const auto underPointer = [&]() -> std::pair<QString, int> {
+            for (int r : list.builtRows()) {
+                QWidget *row = list.rowWidget(r);
+                const int index = r - (f.model().isLoadingOlder() ? 1 : 0);
+                if (row->geometry().contains(pointer) && index >= 0)
+                    return {QString::fromStdString(f.model().messages().at(index).value("id", "")), row->y()};
+            }
+            return {};
+        };
+        for (int p = 0; p < older.size(); ++p) {
+            // Wheel steps up until the list asks for the page before its oldest message.
+            for (int step = 0; step < 400 && !f.model().isLoadingOlder(); ++step) {
+                QWheelEvent wheel(QPointF(pointer), QPointF(viewport->mapToGlobal(pointer)), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                f.settle();
+                QVERIFY2(list.builtRows().size() <= kMostRows && rowsShown() <= kMostRows,
+                         qPrintable(QStringLiteral("%1 rows built").arg(list.builtRows().size())));
+            }
+            QTRY_VERIFY(older[p].isWaiting());
+            f.settle();
+            const auto [id, y] = underPointer();
+            QVERIFY(!id.isEmpty());
+            // The rows in view are kept as they are, not built again around the page.
+            QList<QPointer<QWidget>> inView;
+            for (int r : list.builtRows())
+                if (list.rowWidget(r)->geometry().intersects(viewport->rect()))
+                    inView << list.rowWidget(r);
+            older[p].release();
+            QTRY_COMPARE(f.model().messages().size(), 30 * (p + 2));
+            QTRY_VERIFY(!f.model().isLoadingOlder());
+            f.settle();
+            QWidget *anchor = f.row(id);
+            QVERIFY2(anchor && qAbs(anchor->y() - y) <= 2,
+                     qPrintable(QStringLiteral("%1 moved from %2 to %3").arg(id).arg(y).arg(anchor ? anchor->y() : -1)));
+            QVERIFY(list.builtRows().size() <= kMostRows && rowsShown() <= kMostRows);
+            for (const QPointer<QWidget> &row : std::as_const(inView))
+                QVERIFY(row && row->isVisible());
+        }
+        const QList<RecordedRequest> pages = f.engine.backend.requests();
+        QStringList befores;
+        for (const RecordedRequest &request : pages)
+            if (request.path() == kMessages)
+                befores << QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded);
+        // The newest page, then each older one before the oldest message held.
+        QCOMPARE(befores.size(), 1 + older.size());
+        QVERIFY(befores.first().isEmpty());
+        for (int p = 0; p < older.size(); ++p)
+            QCOMPARE(befores.at(1 + p), QString::fromStdString(f.model().messages().at(30 * (older.size() - p)).value("created_at", "")));
     }
 
     void inBrowserOpensOnlyWebAndMailAddresses_data()
