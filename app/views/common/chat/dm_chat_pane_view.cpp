@@ -270,31 +270,31 @@ bool DmChatPaneView::syncRowsAroundHeld()
 {
     // Messages come in front (older pages) and at the end (new ones): while the rows held are
     // still there as one block, only the messages around it are keyed, not the whole conversation.
-    const QList<Json> &messages = _model.messages();
+    const qsizetype count = _model.messageCount();
     const int oldLoading = _rowKeys.first() == kLoadingOlderKey ? 1 : 0;
     const qsizetype held = _rowKeys.size() - oldLoading;
-    if (held == 0 || messages.size() < held)
+    if (held == 0 || count < held)
         return false;
     const QString &firstHeld = _rowKeys.at(oldLoading);
-    const qsizetype most = messages.size() - held;
+    const qsizetype most = count - held;
     qsizetype front = 0;
-    while (front <= most && messageKey(messages.at(front)) != firstHeld)
+    while (front <= most && messageKey(_model.messageAt(front)) != firstHeld)
         ++front;
-    if (front > most || messageKey(messages.at(front + held - 1)) != _rowKeys.last())
+    if (front > most || messageKey(_model.messageAt(front + held - 1)) != _rowKeys.last())
         return false;
-    const qsizetype back = messages.size() - front - held;
+    const qsizetype back = count - front - held;
     const int newLoading = _model.isLoadingOlder() ? 1 : 0;
     if (front == 0 && back == 0 && newLoading == oldLoading)
         return true;
     QStringList keys;
-    keys.reserve(messages.size() + 1);
+    keys.reserve(count + 1);
     if (newLoading)
         keys << kLoadingOlderKey;
     for (qsizetype i = 0; i < front; ++i)
-        keys << messageKey(messages.at(i));
+        keys << messageKey(_model.messageAt(i));
     keys.append(_rowKeys.mid(oldLoading));
-    for (qsizetype i = front + held; i < messages.size(); ++i)
-        keys << messageKey(messages.at(i));
+    for (qsizetype i = front + held; i < count; ++i)
+        keys << messageKey(_model.messageAt(i));
     _rowKeys = std::move(keys);
     const int common = std::min(oldLoading, newLoading);
     if (front > 0 || newLoading != oldLoading)
@@ -312,8 +312,8 @@ void DmChatPaneView::syncRows()
     QStringList keys;
     if (_model.isLoadingOlder())
         keys << kLoadingOlderKey;
-    for (const Json &message : _model.messages())
-        keys << messageKey(message);
+    for (qsizetype i = 0; i < _model.messageCount(); ++i)
+        keys << messageKey(_model.messageAt(i));
     if (me != _rowsUserId) {
         _rowsUserId = me;
         _rowKeys = keys;
@@ -350,9 +350,9 @@ QWidget *DmChatPaneView::buildRow(int row, QWidget *parent)
 {
     const bool loadingRow = !_rowKeys.isEmpty() && _rowKeys.first() == kLoadingOlderKey;
     const int index = loadingRow ? row - 1 : row;
-    if (index < 0 || index >= _model.messages().size())
+    if (index < 0 || index >= _model.messageCount())
         return chat::buildLoadingOlderRow(parent);
-    const Json &message = _model.messages().at(index);
+    const Json message = _model.messageAt(index);
     const chat::BubbleStyle style = bubbleStyle();
     const chat::BubbleTexts texts{text("messenger.pane.linkOpen"), text("messenger.pane.linkCopy"),
                                   text("messenger.pane.linkBrowser"), text("messenger.pane.preview"),

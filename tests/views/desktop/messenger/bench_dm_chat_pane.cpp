@@ -100,7 +100,7 @@ void pagedScroll(QApplication &app)
     QElapsedTimer wall;
     wall.start();
     const auto atStart = [&] {
-        return scope.viewModel().messages().size() >= kMessages && messages.offset() == 0
+        return scope.viewModel().messageCount() >= kMessages && messages.offset() == 0
             && !scope.viewModel().isLoadingOlder();
     };
     while (!atStart() && wall.elapsed() < 600000) {
@@ -115,7 +115,7 @@ void pagedScroll(QApplication &app)
         mostRows = std::max(mostRows, int(messages.builtRows().size()));
         ++steps;
     }
-    QTextStream(stdout) << "paged: " << scope.viewModel().messages().size() << " messages in " << steps
+    QTextStream(stdout) << "paged: " << scope.viewModel().messageCount() << " messages in " << steps
                         << " wheel steps, " << wall.elapsed() / 1000.0 << " s; slowest frame " << slowest / 1e6
                         << " ms; most rows built " << mostRows << "\n"
                         << "RSS MiB: before " << rssBefore << ", opened " << rssOpen << ", at the start " << rssMiB()
@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     qint64 slowestOpen = 0;
     QElapsedTimer wall;
     wall.start();
-    while (scope.viewModel().messages().size() < kMessages && wall.elapsed() < 30000) {
+    while (scope.viewModel().messageCount() < kMessages && wall.elapsed() < 30000) {
         QElapsedTimer frame;
         frame.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
         total += spent;
         ++frames;
     }
-    QTextStream(stdout) << "messages: " << scope.viewModel().messages().size() << "\n"
+    QTextStream(stdout) << "messages: " << scope.viewModel().messageCount() << "\n"
                         << "slowest frame while opening: " << slowestOpen / 1e6 << " ms (the pane's own share: "
                         << slowestSync / 1e6 << " ms)\n"
                         << "scroll frames: " << frames << ", slowest: " << slowestScroll / 1e6

@@ -154,8 +154,8 @@ class TestDmChatPaneView final : public QObject {
             for (int r : view->messageList().builtRows()) {
                 QWidget *widget = view->messageList().rowWidget(r);
                 const int index = r - (model().isLoadingOlder() ? 1 : 0);
-                if (index >= 0 && index < model().messages().size()
-                    && QString::fromStdString(model().messages().at(index).value("id", "")) == id)
+                if (index >= 0 && index < model().messageCount()
+                    && QString::fromStdString(model().messageAt(index).value("id", "")) == id)
                     return widget;
             }
             return nullptr;
@@ -331,7 +331,7 @@ private Q_SLOTS:
         int anchorY = 0;
         for (int r : list.builtRows()) {
             if (list.rowWidget(r)->geometry().bottom() > 0) {
-                anchorId = QString::fromStdString(f.model().messages().at(r).value("id", ""));
+                anchorId = QString::fromStdString(f.model().messageAt(r).value("id", ""));
                 anchorY = list.rowWidget(r)->y();
                 break;
             }
@@ -342,7 +342,7 @@ private Q_SLOTS:
         list.jumpTo(DmChatPaneViewModel::kLoadOlderDistance);
         QTRY_VERIFY(older.isWaiting());
         older.release();
-        QTRY_COMPARE(f.model().messages().size(), 60);
+        QTRY_COMPARE(f.model().messageCount(), 60);
         QTRY_VERIFY(!f.model().isLoadingOlder());
         f.settle();
         QWidget *anchor = f.row(anchorId);
@@ -380,7 +380,7 @@ private Q_SLOTS:
                 QWidget *row = list.rowWidget(r);
                 const int index = r - (f.model().isLoadingOlder() ? 1 : 0);
                 if (row->geometry().contains(pointer) && index >= 0)
-                    return {QString::fromStdString(f.model().messages().at(index).value("id", "")), row->y()};
+                    return {QString::fromStdString(f.model().messageAt(index).value("id", "")), row->y()};
             }
             return {};
         };
@@ -404,7 +404,7 @@ private Q_SLOTS:
                 if (list.rowWidget(r)->geometry().intersects(viewport->rect()))
                     inView << list.rowWidget(r);
             older[p].release();
-            QTRY_COMPARE(f.model().messages().size(), 30 * (p + 2));
+            QTRY_COMPARE(f.model().messageCount(), 30 * (p + 2));
             QTRY_VERIFY(!f.model().isLoadingOlder());
             f.settle();
             QWidget *anchor = f.row(id);
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(befores.size(), 1 + older.size());
         QVERIFY(befores.first().isEmpty());
         for (int p = 0; p < older.size(); ++p)
-            QCOMPARE(befores.at(1 + p), QString::fromStdString(f.model().messages().at(30 * (older.size() - p)).value("created_at", "")));
+            QCOMPARE(befores.at(1 + p), QString::fromStdString(f.model().messageAt(30 * (older.size() - p)).value("created_at", "")));
     }
 
     void inBrowserOpensOnlyWebAndMailAddresses_data()
