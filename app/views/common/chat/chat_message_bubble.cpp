@@ -242,7 +242,6 @@ QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &given
     // The list's sheet tells the sides apart by these names.
     row->setObjectName(own ? QStringLiteral("chatMessageRowOwn") : QStringLiteral("chatMessageRowOther"));
     row->setProperty("own", own);
-    row->setStyleSheet(style.sheet);
     const LinkCard card = linkCardOf(message);
     const QString body = mervane_shared::textForm(mervane_shared::field(message, "body")).trimmed();
     const bool showBody = showsBodyText(message, card);

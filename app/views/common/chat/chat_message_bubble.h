@@ -26,7 +26,7 @@ struct BubbleStyle {
     QColor otherFill, otherText, otherOutline;
     QColor accent;
     QColor hint;
-    /// `messageListStyleSheet` of these colours, made once and set on every row.
+    /// `messageListStyleSheet` of these colours, made once and set on the list.
     QString sheet;
 };
 

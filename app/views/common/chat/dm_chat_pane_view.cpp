@@ -215,6 +215,9 @@ void DmChatPaneView::applyListColours()
     _bubbleStyle = {colors.primary,        colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
                     colors.outlineVariant, colors.primary,   colors.onSurfaceVariant,     {}};
     _bubbleStyle.sheet = chat::messageListStyleSheet(_bubbleStyle);
+    // Once on the list rather than on every row: rows are made under it while the wheel turns, and
+    // a sheet of their own is parsed and matched again for each of them.
+    _list->viewport()->setStyleSheet(_bubbleStyle.sheet);
 }
 
 QString DmChatPaneView::myUserId() const
