@@ -426,6 +426,49 @@ private Q_SLOTS:
             QCOMPARE(befores.at(1 + p), QString::fromStdString(f.model().messageAt(30 * (older.size() - p)).value("created_at", "")));
     }
 
+    // A message that arrives while the newest one is in view scrolls in; one that arrives while
+    // the user reads further up leaves the list where it is.
+    void aNewMessageScrollsInOnlyAtTheEnd_data()
+    {
+        QTest::addColumn<int>("wheelSteps");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("at the end") << 0 << true;
+        QTest::newRow("scrolled up") << 4 << false;
+    }
+    void aNewMessageScrollsInOnlyAtTheEnd()
+    {
+        QFETCH(int, wheelSteps);
+        QFETCH(bool, followed);
+        Fixture f(page(1, 20));
+        f.open();
+        ChatMessageList &list = f.view->messageList();
+        QTRY_VERIFY(list.maxOffset() > 0 && list.offset() == list.maxOffset());
+        list.scrollToEnd(0);
+        QWidget *viewport = list.viewport();
+        const QPoint pointer = viewport->rect().center();
+        for (int step = 0; step < wheelSteps; ++step) {
+            QWheelEvent wheel(QPointF(pointer), QPointF(viewport->mapToGlobal(pointer)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            f.settle();
+        }
+        const int offset = list.offset();
+        QCOMPARE(offset == list.maxOffset(), followed);
+        f.engine.context->events().dispatchEvent(
+            Json{{"request_id", "messenger.message.new"},
+                 {"payload", {{"conversation_id", "v1"}, {"message", message(21, "u2")}}}});
+        QTRY_COMPARE(f.model().messageCount(), 21);
+        if (followed) {
+            QTRY_VERIFY(f.row(QStringLiteral("m21")) && list.offset() == list.maxOffset()
+                        && f.row(QStringLiteral("m21"))->geometry().bottom() <= viewport->height());
+            QVERIFY(f.row(QStringLiteral("m21"))->isVisible());
+        } else {
+            f.settle();
+            QCOMPARE(list.offset(), offset);
+            QVERIFY(list.maxOffset() > offset);
+        }
+    }
+
     void inBrowserOpensOnlyWebAndMailAddresses_data()
     {
         QTest::addColumn<QString>("href");
