@@ -26,6 +26,12 @@ namespace palvero {
 
 namespace {
 
+QByteArray packMessage(const Json &message)
+{
+    const std::vector<std::uint8_t> bytes = Json::to_cbor(message);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
 using mervane_shared::field;
 using mervane_shared::textForm;
 
@@ -213,7 +219,7 @@ QCoro::Task<> DmChatPaneViewModel::_open()
     });
     const QString id = *_conversationId;
     const std::optional<QString> newest =
-        _messages.isEmpty() ? std::nullopt : std::optional<QString>(textForm(field(_messages.last(), "id")));
+        _messages.isEmpty() ? std::nullopt : std::optional<QString>(textForm(field(messageAt(_messages.size() - 1), "id")));
     const MessengerApi api = _services.messenger.api();
     co_await api.markRead(_companyId, id, newest);
     if (!mounted || _disposed)
@@ -226,7 +232,22 @@ void DmChatPaneViewModel::appendMessage(const Json &message)
     const QString id = textForm(field(message, "id"));
     if (!id.isEmpty())
         _messageIds.insert(id);
-    _messages.append(message);
+    _messages.append(packMessage(message));
+}
+
+Json DmChatPaneViewModel::messageAt(qsizetype index) const
+{
+    const QByteArray &packed = _messages.at(index);
+    return Json::from_cbor(packed.cbegin(), packed.cend());
+}
+
+QList<Json> DmChatPaneViewModel::messages() const
+{
+    QList<Json> all;
+    all.reserve(_messages.size());
+    for (qsizetype i = 0; i < _messages.size(); ++i)
+        all.append(messageAt(i));
+    return all;
 }
 
 void DmChatPaneViewModel::reportScrollMetrics(double offset, double minExtent, double maxExtent, bool attached)
@@ -258,7 +279,7 @@ QCoro::Task<> DmChatPaneViewModel::loadOlder()
 {
     if (!_conversationId || _loadingOlder || !_hasMore || _messages.isEmpty())
         co_return;
-    const QString createdAt = textForm(field(_messages.first(), "created_at", "createdAt")).trimmed();
+    const QString createdAt = textForm(field(messageAt(0), "created_at", "createdAt")).trimmed();
     const std::optional<mervane_shared::Timestamp> before = mervane_shared::parseTimestamp(createdAt);
     if (!before)
         co_return;
@@ -290,7 +311,7 @@ QCoro::Task<> DmChatPaneViewModel::loadOlder()
             // In front one by one: a new list of both would copy every message already held, and
             // a long conversation holds thousands by the time its start comes.
             for (auto it = older.rbegin(); it != older.rend(); ++it)
-                _messages.prepend(std::move(*it));
+                _messages.prepend(packMessage(*it));
             if (page.size() < kPageSize)
                 _hasMore = false;
             notify();

@@ -85,7 +85,11 @@ public:
     /// The opening ended without a conversation.
     bool openFailed() const { return !_loading && !_conversationId; }
     const std::optional<QString> &conversationId() const { return _conversationId; }
-    const QList<Json> &messages() const { return _messages; }
+    qsizetype messageCount() const { return _messages.size(); }
+    /// One message, oldest first; what a row of the list reads.
+    Json messageAt(qsizetype index) const;
+    /// Every message, oldest first, as a copy: each decoded, so not for a long conversation's rows.
+    QList<Json> messages() const;
     bool isLoadingOlder() const { return _loadingOlder; }
     bool hasMore() const { return _hasMore; }
     bool isSending() const { return _sending; }
@@ -168,7 +172,9 @@ private:
     bool _disposed = false;
     bool _loading = true;
     std::optional<QString> _conversationId;
-    QList<Json> _messages;
+    /// Each message in its binary JSON form: a long conversation holds thousands, and a decoded
+    /// one takes two to three times the room.
+    QList<QByteArray> _messages;
     QSet<QString> _messageIds;
     QString _composerText;
     int _selectionStart = -1;

@@ -234,14 +234,14 @@ QWidget *buildAttachmentTile(const Json &attachment, const BubbleTexts &texts, c
 } // namespace
 
 QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &givenStyle, const BubbleTexts &texts,
-                         const BubbleActions &actions)
+                         const BubbleActions &actions, QWidget *parent)
 {
     const BubbleStyle &style = givenStyle;
-    auto *row = new ChatMessageRowWidget(own);
+    // Made under the list at once: moved there when built, the whole tree would be styled twice.
+    auto *row = new ChatMessageRowWidget(own, parent);
     // The list's sheet tells the sides apart by these names.
     row->setObjectName(own ? QStringLiteral("chatMessageRowOwn") : QStringLiteral("chatMessageRowOther"));
     row->setProperty("own", own);
-    row->setStyleSheet(style.sheet);
     const LinkCard card = linkCardOf(message);
     const QString body = mervane_shared::textForm(mervane_shared::field(message, "body")).trimmed();
     const bool showBody = showsBodyText(message, card);
@@ -320,9 +320,9 @@ QString messageListStyleSheet(const BubbleStyle &style)
                      bubbleRgba(style.hint), bubbleRgba(style.accent));
 }
 
-QWidget *buildLoadingOlderRow()
+QWidget *buildLoadingOlderRow(QWidget *parent)
 {
-    auto *row = new QWidget;
+    auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("chatLoadingOlder"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);

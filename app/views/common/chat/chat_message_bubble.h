@@ -26,7 +26,7 @@ struct BubbleStyle {
     QColor otherFill, otherText, otherOutline;
     QColor accent;
     QColor hint;
-    /// `messageListStyleSheet` of these colours, made once and set on every row.
+    /// `messageListStyleSheet` of these colours, made once and set on the list.
     QString sheet;
 };
 
@@ -38,12 +38,12 @@ struct BubbleTexts {
 /// One message as a list row spanning the list's width: the bubble on its sender's side with the
 /// link card, the body, the attachment tiles and the time line, in that order.
 QWidget *buildMessageRow(const Json &message, bool own, const BubbleStyle &style, const BubbleTexts &texts,
-                         const BubbleActions &actions);
+                         const BubbleActions &actions, QWidget *parent);
 
 /// The colours of both kinds of bubble as one sheet.
 QString messageListStyleSheet(const BubbleStyle &style);
 
 /// The first row while an older page loads.
-QWidget *buildLoadingOlderRow();
+QWidget *buildLoadingOlderRow(QWidget *parent);
 
 } // namespace palvero::chat

@@ -1,6 +1,7 @@
 #include "views/common/chat/chat_message_list.h"
 
 #include <QtCore/QEasingCurve>
+#include <QtCore/QTimer>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -50,8 +51,10 @@ void ChatMessageList::replaceRows(int at, int removed, int inserted)
     int removedHeight = 0;
     for (int i = at; i < at + removed; ++i)
         removedHeight += _heights[i];
+    // A change in the upper half of the view or above it keeps the row after it in place: what
+    // the user reads stays put while older rows come in above. Lower down, the rows above stay.
+    const bool anchorBelow = at + removed < rowCount() && top <= offset() + viewport()->height() / 2;
     const int delta = inserted * kEstimatedRowHeight - removedHeight;
-    const bool aboveView = top + removedHeight <= offset() && offset() > 0;
 
     QHash<int, QWidget *> kept;
     for (auto it = _built.cbegin(); it != _built.cend(); ++it) {
@@ -71,7 +74,7 @@ void ChatMessageList::replaceRows(int at, int removed, int inserted)
     int total = 0;
     for (int h : std::as_const(_heights))
         total += h;
-    setOffsetQuietly(aboveView ? offset() + delta : offset(), total);
+    setOffsetQuietly(anchorBelow ? offset() + delta : offset(), total);
     relayout();
 }
 
@@ -136,6 +139,19 @@ void ChatMessageList::dropRow(int row)
     }
 }
 
+bool ChatMessageList::build(int row, int width)
+{
+    QWidget *widget = _builder(row, viewport());
+    // Styled by the list's sheet only once polished; measured before that it comes out wrong.
+    widget->ensurePolished();
+    _built.insert(row, widget);
+    const int height = measure(widget, width);
+    if (height == _heights[row])
+        return false;
+    _heights[row] = height;
+    return true;
+}
+
 void ChatMessageList::relayout()
 {
     if (_layingOut)
@@ -150,38 +166,51 @@ void ChatMessageList::relayout()
             _heights[it.key()] = measure(it.value(), width);
 
     int value = offset();
-    int first = 0;
-    int last = -1;
     QVector<int> tops(rowCount() + 1, 0);
+    const auto rowsWithin = [&](int from, int to) {
+        int first = int(std::upper_bound(tops.cbegin() + 1, tops.cend(), from) - (tops.cbegin() + 1));
+        int last = int(std::lower_bound(tops.cbegin(), tops.cend() - 1, to) - tops.cbegin()) - 1;
+        return std::pair{std::clamp(first, 0, rowCount()), std::min(last, rowCount() - 1)};
+    };
     // Building rows measures them, which can change what is in sight: settle in a few rounds.
     for (int round = 0; round < 4; ++round) {
         for (int i = 0; i < rowCount(); ++i)
             tops[i + 1] = tops[i] + _heights[i];
-        const int from = value - kOverscan;
-        const int to = value + viewHeight + kOverscan;
-        first = int(std::upper_bound(tops.cbegin() + 1, tops.cend(), from) - (tops.cbegin() + 1));
-        last = int(std::lower_bound(tops.cbegin(), tops.cend() - 1, to) - tops.cbegin()) - 1;
-        first = std::clamp(first, 0, rowCount());
-        last = std::min(last, rowCount() - 1);
+        const auto [first, last] = rowsWithin(value, value + viewHeight);
         bool changed = false;
         for (int row = first; row <= last; ++row) {
             if (_built.contains(row))
                 continue;
-            QWidget *widget = _builder(row);
-            widget->setParent(viewport());
-            // Styled by the list's sheet only once polished; measured before that it comes out wrong.
-            widget->ensurePolished();
-            _built.insert(row, widget);
-            const int height = measure(widget, width);
-            if (height != _heights[row]) {
+            const int before = _heights[row];
+            if (build(row, width)) {
                 if (tops[row + 1] <= value && value > 0)
-                    value += height - _heights[row];
-                _heights[row] = height;
+                    value += _heights[row] - before;
                 changed = true;
             }
         }
         if (!changed)
             break;
+    }
+    for (int i = 0; i < rowCount(); ++i)
+        tops[i + 1] = tops[i] + _heights[i];
+    // The margin: nearest rows first, below and above by turns, a few now and the rest later.
+    const auto [seenFirst, seenLast] = rowsWithin(value, value + viewHeight);
+    const auto [first, last] = rowsWithin(value - kOverscan, value + viewHeight + kOverscan);
+    int budget = kMarginRowsPerTurn;
+    bool marginLeft = false;
+    for (int step = 1; seenLast + step <= last || seenFirst - step >= first; ++step) {
+        for (const int row : {seenLast + step, seenFirst - step}) {
+            if (row < first || row > last || row < 0 || _built.contains(row))
+                continue;
+            if (budget == 0) {
+                marginLeft = true;
+                continue;
+            }
+            --budget;
+            const int before = _heights[row];
+            if (build(row, width) && row < seenFirst && value > 0)
+                value += _heights[row] - before;
+        }
     }
     for (int i = 0; i < rowCount(); ++i)
         tops[i + 1] = tops[i] + _heights[i];
@@ -195,6 +224,13 @@ void ChatMessageList::relayout()
         it.value()->show();
     }
     _layingOut = false;
+    if (marginLeft && !_marginPending) {
+        _marginPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _marginPending = false;
+            relayout();
+        });
+    }
     Q_EMIT metricsChanged(offset(), maxOffset());
 }
 

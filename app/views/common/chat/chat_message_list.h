@@ -13,15 +13,22 @@ namespace palvero {
  * A vertical list that builds only the rows near the viewport. Rows not built yet count with
  * an estimated height; a row is measured when it is built, and a height that changes above the
  * viewport moves the offset with it, so what the user looks at stays in place. The same holds
- * when rows are inserted or removed above the viewport (older messages paged in).
+ * when rows are inserted or removed in the upper half of the view or above it (older messages
+ * paged in): the first row after the change keeps its place on screen.
+ *
+ * The rows in sight are built at once; those of the margin beyond each edge a few per turn of
+ * the event loop, so a page of rows arriving at once costs no long frame.
  */
 class ChatMessageList final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    using RowBuilder = std::function<QWidget *(int row)>;
+    /// Builds the widget of one row as a child of `parent`.
+    using RowBuilder = std::function<QWidget *(int row, QWidget *parent)>;
     static constexpr int kEstimatedRowHeight = 72;
     /// Built beyond each edge of the viewport, so a small scroll shows ready rows.
     static constexpr int kOverscan = 240;
+    /// Margin rows built in one turn of the event loop.
+    static constexpr int kMarginRowsPerTurn = 2;
 
     explicit ChatMessageList(RowBuilder builder, QWidget *parent = nullptr);
 
@@ -55,6 +62,8 @@ private:
     void dropRow(int row);
     void setOffsetQuietly(int offset, int total);
     void settleAtEnd();
+    /// Builds and measures `row`; returns whether its height changed.
+    bool build(int row, int width);
 
     RowBuilder _builder;
     QVector<int> _heights;
@@ -63,6 +72,7 @@ private:
     bool _layingOut = false;
     QVariantAnimation _toEnd;
     int _toEndStart = 0;
+    bool _marginPending = false;
 };
 
 } // namespace palvero

@@ -158,7 +158,7 @@ DmChatPaneView::DmChatPaneView(EngineContext &context, DmChatPaneViewModel &mode
     new QVBoxLayout(_participants);
     _participants->hide();
     contentLayout->addWidget(_participants);
-    _list = new ChatMessageList([this](int row) { return buildRow(row); }, content);
+    _list = new ChatMessageList([this](int row, QWidget *parent) { return buildRow(row, parent); }, content);
     _list->setObjectName(QStringLiteral("chatMessageList"));
     contentLayout->addWidget(_list, 1);
     auto *divider = new QFrame(content);
@@ -215,6 +215,9 @@ void DmChatPaneView::applyListColours()
     _bubbleStyle = {colors.primary,        colors.onPrimary, colors.surfaceContainerHigh, colors.onSurface,
                     colors.outlineVariant, colors.primary,   colors.onSurfaceVariant,     {}};
     _bubbleStyle.sheet = chat::messageListStyleSheet(_bubbleStyle);
+    // Once on the list rather than on every row: rows are made under it while the wheel turns, and
+    // a sheet of their own is parsed and matched again for each of them.
+    _list->viewport()->setStyleSheet(_bubbleStyle.sheet);
 }
 
 QString DmChatPaneView::myUserId() const
@@ -266,14 +269,54 @@ void DmChatPaneView::syncState()
     _lastSendError = error;
 }
 
+bool DmChatPaneView::syncRowsAroundHeld()
+{
+    // Messages come in front (older pages) and at the end (new ones): while the rows held are
+    // still there as one block, only the messages around it are keyed, not the whole conversation.
+    const qsizetype count = _model.messageCount();
+    const int oldLoading = _rowKeys.first() == kLoadingOlderKey ? 1 : 0;
+    const qsizetype held = _rowKeys.size() - oldLoading;
+    if (held == 0 || count < held)
+        return false;
+    const QString &firstHeld = _rowKeys.at(oldLoading);
+    const qsizetype most = count - held;
+    qsizetype front = 0;
+    while (front <= most && messageKey(_model.messageAt(front)) != firstHeld)
+        ++front;
+    if (front > most || messageKey(_model.messageAt(front + held - 1)) != _rowKeys.last())
+        return false;
+    const qsizetype back = count - front - held;
+    const int newLoading = _model.isLoadingOlder() ? 1 : 0;
+    if (front == 0 && back == 0 && newLoading == oldLoading)
+        return true;
+    QStringList keys;
+    keys.reserve(count + 1);
+    if (newLoading)
+        keys << kLoadingOlderKey;
+    for (qsizetype i = 0; i < front; ++i)
+        keys << messageKey(_model.messageAt(i));
+    keys.append(_rowKeys.mid(oldLoading));
+    for (qsizetype i = front + held; i < count; ++i)
+        keys << messageKey(_model.messageAt(i));
+    _rowKeys = std::move(keys);
+    const int common = std::min(oldLoading, newLoading);
+    if (front > 0 || newLoading != oldLoading)
+        _list->replaceRows(common, oldLoading - common, newLoading - common + int(front));
+    if (back > 0)
+        _list->replaceRows(newLoading + int(front + held), 0, int(back));
+    return true;
+}
+
 void DmChatPaneView::syncRows()
 {
+    const QString me = myUserId();
+    if (me == _rowsUserId && !_rowKeys.isEmpty() && syncRowsAroundHeld())
+        return;
     QStringList keys;
     if (_model.isLoadingOlder())
         keys << kLoadingOlderKey;
-    for (const Json &message : _model.messages())
-        keys << messageKey(message);
-    const QString me = myUserId();
+    for (qsizetype i = 0; i < _model.messageCount(); ++i)
+        keys << messageKey(_model.messageAt(i));
     if (me != _rowsUserId) {
         _rowsUserId = me;
         _rowKeys = keys;
@@ -306,13 +349,13 @@ void DmChatPaneView::syncRows()
         _list->jumpTo(_list->maxOffset());
 }
 
-QWidget *DmChatPaneView::buildRow(int row)
+QWidget *DmChatPaneView::buildRow(int row, QWidget *parent)
 {
     const bool loadingRow = !_rowKeys.isEmpty() && _rowKeys.first() == kLoadingOlderKey;
     const int index = loadingRow ? row - 1 : row;
-    if (index < 0 || index >= _model.messages().size())
-        return chat::buildLoadingOlderRow();
-    const Json &message = _model.messages().at(index);
+    if (index < 0 || index >= _model.messageCount())
+        return chat::buildLoadingOlderRow(parent);
+    const Json message = _model.messageAt(index);
     const chat::BubbleStyle style = bubbleStyle();
     const chat::BubbleTexts texts{text("messenger.pane.linkOpen"), text("messenger.pane.linkCopy"),
                                   text("messenger.pane.linkBrowser"), text("messenger.pane.preview"),
@@ -340,7 +383,7 @@ QWidget *DmChatPaneView::buildRow(int row)
             self->start(self->downloadAttachment(attachment), QStringLiteral("Attachment download failed"));
     };
     const bool own = chat::isOwnMessage(chat::messageSender(message), _rowsUserId);
-    return chat::buildMessageRow(message, own, style, texts, actions);
+    return chat::buildMessageRow(message, own, style, texts, actions, parent);
 }
 
 void DmChatPaneView::syncParticipants()

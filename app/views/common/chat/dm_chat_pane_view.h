@@ -58,8 +58,9 @@ private:
     void sync();
     void syncState();
     void syncRows();
+    bool syncRowsAroundHeld();
     void syncParticipants();
-    QWidget *buildRow(int row);
+    QWidget *buildRow(int row, QWidget *parent);
     QString myUserId() const;
     chat::BubbleStyle bubbleStyle() const;
     void applyListColours();

@@ -17,10 +17,12 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QPdfWriter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -152,8 +154,8 @@ class TestDmChatPaneView final : public QObject {
             for (int r : view->messageList().builtRows()) {
                 QWidget *widget = view->messageList().rowWidget(r);
                 const int index = r - (model().isLoadingOlder() ? 1 : 0);
-                if (index >= 0 && index < model().messages().size()
-                    && QString::fromStdString(model().messages().at(index).value("id", "")) == id)
+                if (index >= 0 && index < model().messageCount()
+                    && QString::fromStdString(model().messageAt(index).value("id", "")) == id)
                     return widget;
             }
             return nullptr;
@@ -329,7 +331,7 @@ private Q_SLOTS:
         int anchorY = 0;
         for (int r : list.builtRows()) {
             if (list.rowWidget(r)->geometry().bottom() > 0) {
-                anchorId = QString::fromStdString(f.model().messages().at(r).value("id", ""));
+                anchorId = QString::fromStdString(f.model().messageAt(r).value("id", ""));
                 anchorY = list.rowWidget(r)->y();
                 break;
             }
@@ -340,13 +342,131 @@ private Q_SLOTS:
         list.jumpTo(DmChatPaneViewModel::kLoadOlderDistance);
         QTRY_VERIFY(older.isWaiting());
         older.release();
-        QTRY_COMPARE(f.model().messages().size(), 60);
+        QTRY_COMPARE(f.model().messageCount(), 60);
         QTRY_VERIFY(!f.model().isLoadingOlder());
         f.settle();
         QWidget *anchor = f.row(anchorId);
         QVERIFY(anchor);
         QVERIFY2(qAbs(anchor->y() - (anchorY + 1)) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(anchor->y()).arg(anchorY + 1)));
         QVERIFY(list.offset() > 30 * 40);
+    }
+
+    // Turned up by the wheel, a conversation of several pages loads each older page when its top
+    // comes near, the message under the pointer stays where it was as the page goes in above it,
+    // and the list holds widgets only for the rows about its view, however many are loaded.
+    void theWheelPagesInOlderMessagesUnderAFixedPointerWithFewRows()
+    {
+        Fixture f(page(121, 30));
+        QList<ReplyHandle> older;
+        for (int first = 91; first >= 1; first -= 30)
+            older << f.engine.backend.on("GET", kMessages, reply(200, page(first, 30)).held());
+        f.engine.backend.on("GET", kMessages, reply(200, Json{{"messages", Json::array()}}));
+        f.open();
+        ChatMessageList &list = f.view->messageList();
+        QTRY_VERIFY(list.maxOffset() > 0 && list.offset() == list.maxOffset());
+        list.scrollToEnd(0);
+        QWidget *viewport = list.viewport();
+        const QPoint pointer = viewport->rect().center();
+        // Some 20 rows fill the view and its margins; a list that kept every row would hold 150.
+        constexpr int kMostRows = 30;
+        const auto rowsShown = [&] {
+            int shown = 0;
+            for (QWidget *child : viewport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                shown += child->isVisible() ? 1 : 0;
+            return shown;
+        };
+        const auto underPointer = [&]() -> std::pair<QString, int> {
+            for (int r : list.builtRows()) {
+                QWidget *row = list.rowWidget(r);
+                const int index = r - (f.model().isLoadingOlder() ? 1 : 0);
+                if (row->geometry().contains(pointer) && index >= 0)
+                    return {QString::fromStdString(f.model().messageAt(index).value("id", "")), row->y()};
+            }
+            return {};
+        };
+        for (int p = 0; p < older.size(); ++p) {
+            // Wheel steps up until the list asks for the page before its oldest message.
+            for (int step = 0; step < 400 && !f.model().isLoadingOlder(); ++step) {
+                QWheelEvent wheel(QPointF(pointer), QPointF(viewport->mapToGlobal(pointer)), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                f.settle();
+                QVERIFY2(list.builtRows().size() <= kMostRows && rowsShown() <= kMostRows,
+                         qPrintable(QStringLiteral("%1 rows built").arg(list.builtRows().size())));
+            }
+            QTRY_VERIFY(older[p].isWaiting());
+            f.settle();
+            const auto [id, y] = underPointer();
+            QVERIFY(!id.isEmpty());
+            // The rows in view are kept as they are, not built again around the page.
+            QList<QPointer<QWidget>> inView;
+            for (int r : list.builtRows())
+                if (list.rowWidget(r)->geometry().intersects(viewport->rect()))
+                    inView << list.rowWidget(r);
+            older[p].release();
+            QTRY_COMPARE(f.model().messageCount(), 30 * (p + 2));
+            QTRY_VERIFY(!f.model().isLoadingOlder());
+            f.settle();
+            QWidget *anchor = f.row(id);
+            QVERIFY2(anchor && qAbs(anchor->y() - y) <= 2,
+                     qPrintable(QStringLiteral("%1 moved from %2 to %3").arg(id).arg(y).arg(anchor ? anchor->y() : -1)));
+            QVERIFY(list.builtRows().size() <= kMostRows && rowsShown() <= kMostRows);
+            for (const QPointer<QWidget> &row : std::as_const(inView))
+                QVERIFY(row && row->isVisible());
+        }
+        const QList<RecordedRequest> pages = f.engine.backend.requests();
+        QStringList befores;
+        for (const RecordedRequest &request : pages)
+            if (request.path() == kMessages)
+                befores << QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded);
+        // The newest page, then each older one before the oldest message held.
+        QCOMPARE(befores.size(), 1 + older.size());
+        QVERIFY(befores.first().isEmpty());
+        for (int p = 0; p < older.size(); ++p)
+            QCOMPARE(befores.at(1 + p), QString::fromStdString(f.model().messageAt(30 * (older.size() - p)).value("created_at", "")));
+    }
+
+    // A message that arrives while the newest one is in view scrolls in; one that arrives while
+    // the user reads further up leaves the list where it is.
+    void aNewMessageScrollsInOnlyAtTheEnd_data()
+    {
+        QTest::addColumn<int>("wheelSteps");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("at the end") << 0 << true;
+        QTest::newRow("scrolled up") << 4 << false;
+    }
+    void aNewMessageScrollsInOnlyAtTheEnd()
+    {
+        QFETCH(int, wheelSteps);
+        QFETCH(bool, followed);
+        Fixture f(page(1, 20));
+        f.open();
+        ChatMessageList &list = f.view->messageList();
+        QTRY_VERIFY(list.maxOffset() > 0 && list.offset() == list.maxOffset());
+        list.scrollToEnd(0);
+        QWidget *viewport = list.viewport();
+        const QPoint pointer = viewport->rect().center();
+        for (int step = 0; step < wheelSteps; ++step) {
+            QWheelEvent wheel(QPointF(pointer), QPointF(viewport->mapToGlobal(pointer)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            f.settle();
+        }
+        const int offset = list.offset();
+        QCOMPARE(offset == list.maxOffset(), followed);
+        f.engine.context->events().dispatchEvent(
+            Json{{"request_id", "messenger.message.new"},
+                 {"payload", {{"conversation_id", "v1"}, {"message", message(21, "u2")}}}});
+        QTRY_COMPARE(f.model().messageCount(), 21);
+        if (followed) {
+            QTRY_VERIFY(f.row(QStringLiteral("m21")) && list.offset() == list.maxOffset()
+                        && f.row(QStringLiteral("m21"))->geometry().bottom() <= viewport->height());
+            QVERIFY(f.row(QStringLiteral("m21"))->isVisible());
+        } else {
+            f.settle();
+            QCOMPARE(list.offset(), offset);
+            QVERIFY(list.maxOffset() > offset);
+        }
     }
 
     void inBrowserOpensOnlyWebAndMailAddresses_data()
