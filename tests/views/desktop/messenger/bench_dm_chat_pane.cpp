@@ -140,20 +140,8 @@ int main(int argc, char **argv)
     engine.context->session().setUser(me);
 
     Json list = Json::array();
-    for (int n = kMessages; n >= 1; --n) {
-        Json message = {{"id", "m" + std::to_string(n)},
-                        {"from", n % 3 ? "u2" : "u1"},
-                        {"body", "Nachricht " + std::to_string(n) + (n % 5 ? std::string(" kurz") : std::string(120, 'x'))},
-                        {"created_at", QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC)
-                                           .addSecs(qint64(n) * 60)
-                                           .toString(Qt::ISODateWithMs)
-                                           .toStdString()}};
-        if (n % 17 == 0)
-            message["attachments"] = Json::array({{{"id", "a"}, {"filename", "plan.pdf"}, {"mime_type", "application/pdf"}}});
-        if (n % 23 == 0)
-            message["body_json"] = {{"type", "palvero_link"}, {"label", "Aktivität → Kalender"}, {"location", "/activity/appointments"}};
-        list.push_back(message);
-    }
+    for (int n = kMessages; n >= 1; --n)
+        list.push_back(benchMessage(n));
     engine.backend.setDefaultReply(reply(200, Json{{"ok", true}}).repeated());
     engine.backend.on("POST", "/api/messenger/dm/open", reply(200, Json{{"conversation_id", "v1"}}));
     engine.backend.on("GET", "/api/messenger/messages/list", reply(200, Json{{"messages", list}}));
