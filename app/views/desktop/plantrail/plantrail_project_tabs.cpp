@@ -59,10 +59,11 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _pages->addWidget(_gantt);
     _pages->addWidget(_resources);
     layout->addWidget(_pages, 1);
-    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    _tabs->setCurrentIndex(std::clamp(initialTab, 0, 3));
+    _pages->setCurrentIndex(std::clamp(initialTab, 0, 3));
+    connect(_tabs, &QTabBar::currentChanged, this, &PlantrailProjectTabs::showPage);
     connect(_tabs, &QTabBar::currentChanged, _gantt, &PlantrailGanttTab::onTabChanged);
     connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
-    setCurrentTab(std::clamp(initialTab, 0, 3));
     sync();
 }
 
@@ -83,7 +84,26 @@ int PlantrailProjectTabs::currentTab() const
 void PlantrailProjectTabs::setCurrentTab(int index)
 {
     _tabs->setCurrentIndex(index);
+    showPage(index);
+}
+
+void PlantrailProjectTabs::showPage(int index)
+{
     _pages->setCurrentIndex(index);
+    syncShownPage();
+}
+
+void PlantrailProjectTabs::syncShownPage()
+{
+    // A hidden board or list of a big project costs a second of widgets on every notify: it
+    // catches up when it is shown.
+    if (_pages->currentWidget() == _board && _boardStale) {
+        _boardStale = false;
+        _board->sync();
+    } else if (_pages->currentWidget() == _list && _listStale) {
+        _listStale = false;
+        _list->sync();
+    }
 }
 
 QString PlantrailProjectTabs::title() const
@@ -96,8 +116,9 @@ void PlantrailProjectTabs::sync()
     const QString name = plantrail_screen::currentProjectName(_viewModel, _projectId);
     _title->setFullText(name);
     _title->setVisible(!name.isEmpty());
-    _board->sync();
-    _list->sync();
+    _boardStale = true;
+    _listStale = true;
+    syncShownPage();
     _resources->sync();
 }
 

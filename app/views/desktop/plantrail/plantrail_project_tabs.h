@@ -45,6 +45,8 @@ Q_SIGNALS:
 
 private:
     void applyTabIcons();
+    void showPage(int index);
+    void syncShownPage();
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -57,6 +59,8 @@ private:
     PlantrailBoardTab *_board = nullptr;
     PlantrailListTab *_list = nullptr;
     PlantrailGanttTab *_gantt;
+    bool _boardStale = true;
+    bool _listStale = true;
 };
 
 } // namespace palvero

@@ -48,14 +48,22 @@ QStringList shownIds(const PlantrailKanbanColumn *column)
     return ids;
 }
 
-/// The column body's layout from top to bottom, by object name, without hidden widgets.
+/// The column body from top to bottom, by object name: its shown widgets in the order of their
+/// places. One that overlaps the one above it is marked.
 QStringList laidOut(const PlantrailKanbanColumn *column)
 {
+    const QWidget *body = column->findChild<QScrollArea *>()->widget();
+    QList<const QWidget *> shown;
+    for (const QWidget *widget : body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!widget->isHidden())
+            shown << widget;
+    std::sort(shown.begin(), shown.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
     QStringList names;
-    const QLayout *layout = column->findChild<QScrollArea *>()->widget()->layout();
-    for (int i = 0; i < layout->count(); ++i)
-        if (const QWidget *widget = layout->itemAt(i)->widget(); widget && !widget->isHidden())
-            names << widget->objectName();
+    int bottom = 0;
+    for (const QWidget *widget : std::as_const(shown)) {
+        names << (widget->y() < bottom ? QStringLiteral("overlapping ") : QString()) + widget->objectName();
+        bottom = widget->geometry().bottom() + 1;
+    }
     return names;
 }
 
