@@ -1,6 +1,7 @@
 // The kanban board over the fake backend: drops on zones and columns, refused and pending
 // moves, the column row's widths and its local reorder, and the list tab beside it.
 #include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
+#include "mervane_shared/json_text.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 #include "views/desktop/plantrail/plantrail_board_tab.h"
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
@@ -21,6 +22,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+#include <QtGui/QDrag>
+#include <QtGui/QWheelEvent>
 
 #include <vector>
 
@@ -76,6 +79,44 @@ QStringList expectedLayout(const PlantrailKanbanColumn *column)
     for (const QString &id : shownIds(column))
         names << QStringLiteral("kanban-task-") + id << QStringLiteral("kanbanDropZone-") + QString::number(names.size() / 2);
     return names;
+}
+
+/// `count` tasks "t0" … in column `column`, sort orders 1000 apart, each with a description and
+/// an assignee so that its card is several lines tall.
+Json longColumn(int count, const char *column = "a")
+{
+    Json tasks = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json task = boardTask(("t" + std::to_string(i)).c_str(), column, 1000.0 * (i + 1),
+                              ("Aufgabe " + std::to_string(i)).c_str());
+        task["description"] = "Fronten zuschneiden, Kanten fasen";
+        task["assigned_to_user"] = {{"firstname", "Anna"}, {"lastname", "Berger"}};
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+/// Turns the wheel over the column's list until it stands at its end (down) or top (up).
+void wheelToEnd(PlantrailKanbanColumn *column, bool down)
+{
+    auto *scroll = column->findChild<QScrollArea *>(QStringLiteral("kanbanColumnScroll"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    for (int step = 0; step < 5000 && bar->value() != (down ? bar->maximum() : bar->minimum()); ++step) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+/// Whether the shown widgets of the body are an unbroken run of what the whole column shows.
+bool showsARunOf(const PlantrailKanbanColumn *column)
+{
+    const QStringList shown = laidOut(column);
+    const QStringList all = expectedLayout(column);
+    const qsizetype from = all.indexOf(shown.value(0));
+    return !shown.isEmpty() && from >= 0 && all.mid(from, shown.size()) == shown;
 }
 
 QStringList columnIds(const PlantrailKanbanBoard *board)
@@ -276,6 +317,113 @@ private Q_SLOTS:
         QCoro::waitFor(_fixture->model().moveTask(QStringLiteral("e"), QStringLiteral("t1")));
         QCOMPARE(column("a")->card(QStringLiteral("t2")), other);
         QVERIFY(column("e")->card(QStringLiteral("t1")));
+    }
+
+    // A column of 500 tasks makes cards only around its view; the wheel brings the others in,
+    // each with its task's content, between their zones, and the widgets stay few.
+    void aLongColumnMakesTheCardsItShows()
+    {
+        openTab(standardColumns(), longColumn(500));
+        PlantrailKanbanColumn *long_ = column("a");
+        QCOMPARE(long_->shownTasks().size(), 500);
+        const auto few = [this] {
+            return _tab->findChildren<PlantrailTaskCard *>().size() < 60 &&
+                   _tab->findChildren<PlantrailTaskDropZone *>().size() < 70;
+        };
+        QVERIFY(few());
+        QVERIFY(long_->card(QStringLiteral("t0")));
+        QVERIFY(!long_->card(QStringLiteral("t499")));
+        QVERIFY(showsARunOf(long_));
+
+        wheelToEnd(long_, true);
+        PlantrailTaskCard *last = long_->card(QStringLiteral("t499"));
+        QVERIFY(last);
+        QCOMPARE(last->task().text("name"), QStringLiteral("Aufgabe 499"));
+        QVERIFY(!last->visibleRegion().isEmpty());
+        QVERIFY(last->height() >= last->heightForWidth(last->width()));
+        QVERIFY(long_->zone(500));
+        QVERIFY(!long_->card(QStringLiteral("t0")));
+        QVERIFY(few());
+        QVERIFY(showsARunOf(long_));
+
+        wheelToEnd(long_, false);
+        QVERIFY(long_->card(QStringLiteral("t0")));
+        QVERIFY(!long_->card(QStringLiteral("t499")));
+        QVERIFY(few());
+        QVERIFY(showsARunOf(long_));
+    }
+
+    // A card far down a long column, scrolled into view by the wheel, is pressed and pulled:
+    // its drag carries its task, and the drop on a zone places it between that zone's neighbours.
+    void aCardScrolledIntoViewDrags_data()
+    {
+        QTest::addColumn<QString>("targetColumn");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<double>("sortOrder");
+        QTest::newRow("into the next column, between its cards") << "b" << 1 << 1500.0;
+        QTest::newRow("up its own column, above the card before it") << "a" << 498 << 498500.0;
+    }
+    void aCardScrolledIntoViewDrags()
+    {
+        QFETCH(QString, targetColumn);
+        QFETCH(int, gap);
+        QFETCH(double, sortOrder);
+        Json tasks = longColumn(500);
+        tasks.push_back(boardTask("b1", "b", 1000));
+        tasks.push_back(boardTask("b2", "b", 2000));
+        openTab(standardColumns(), tasks);
+        _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                    reply(200, Json{{"task", {{"id", "t499"}}}}));
+        wheelToEnd(column("a"), true);
+        PlantrailTaskCard *card = column("a")->card(QStringLiteral("t499"));
+        QVERIFY(card);
+        const QPoint grip(card->width() / 3, card->height() / 2);
+        QTest::mousePress(card, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(card, grip + QPoint(10, 10));
+        QTest::mouseMove(card, grip + QPoint(40, 30));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, grip + QPoint(40, 30));
+        auto *drag = card->findChild<QDrag *>();
+        QVERIFY(drag);
+        const QByteArray payload = drag->mimeData()->data(QString::fromLatin1(PlantrailTaskCard::kMimeType));
+        QCOMPARE(PlantrailMap(mervane_shared::parseJson(payload)).trimmedId(), QStringLiteral("t499"));
+
+        // The platform's drag delivers the payload to the zone under the pointer.
+        PlantrailTaskDropZone *zone = column(targetColumn.toLatin1().constData())->zone(gap);
+        QVERIFY(zone);
+        QVERIFY(!zone->visibleRegion().isEmpty());
+        QVERIFY(dropOn(zone, payload));
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/move").size(), 1);
+        const Json body = _fixture->bodiesTo("plantrail/tasks/move").first();
+        QCOMPARE(body["column_id"], Json(targetColumn.toStdString()));
+        QCOMPARE(body["sort_order"].get<double>(), sortOrder);
+        QTRY_VERIFY(!_fixture->model().isTaskMovePending(QStringLiteral("t499")));
+        PlantrailKanbanColumn *target = column(targetColumn.toLatin1().constData());
+        QCOMPARE(shownIds(target).indexOf(QStringLiteral("t499")), gap);
+        QVERIFY(target->scrollToTask(QStringLiteral("t499")));
+        QVERIFY(showsARunOf(target));
+    }
+
+    // Tab walks from card to card down a long column past its first view: the column scrolls
+    // along and makes the cards ahead.
+    void tabWalksTheCardsOfALongColumn()
+    {
+        openTab(standardColumns(), longColumn(200));
+        _fixture->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_fixture->window.get()));
+        PlantrailKanbanColumn *long_ = column("a");
+        long_->card(QStringLiteral("t0"))->menuButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString expected = QStringLiteral("t") + QString::number(i);
+            PlantrailTaskCard *card = long_->card(expected);
+            QVERIFY2(card, qPrintable(expected));
+            QCOMPARE(QApplication::focusWidget(), card->menuButton());
+            QVERIFY(!card->menuButton()->visibleRegion().isEmpty());
+        }
+        QVERIFY(_tab->findChildren<PlantrailTaskCard *>().size() < 60);
+        // Shift+Tab goes back up.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), long_->card(QStringLiteral("t39"))->menuButton());
     }
 
     void tenColumnsInANarrowPaneScroll()
