@@ -49,8 +49,11 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _board = new PlantrailBoardTab(
         context, viewModel, {_callbacks.onCreateTask, _callbacks.onCreateColumn, _callbacks.onRefresh});
     _pages->addWidget(_board);
-    _list = new PlantrailListTab(context, viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
-    _pages->addWidget(_list);
+    // The list of a big project is a second of widgets: it is made when its tab is first shown.
+    _listPage = new QWidget;
+    auto *listLayout = new QVBoxLayout(_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    _pages->addWidget(_listPage);
     PlantrailGanttTab::Callbacks gantt{_callbacks.onCreateTask, [&viewModel] {
                                            return PlantrailGanttTab::reloadColumnsThenTasks(viewModel);
                                        }};
@@ -95,12 +98,18 @@ void PlantrailProjectTabs::showPage(int index)
 
 void PlantrailProjectTabs::syncShownPage()
 {
-    // A hidden board or list of a big project costs a second of widgets on every notify: it
-    // catches up when it is shown.
+    // A hidden board or list of a big project would lay out hundreds of tasks on every notify:
+    // it catches up when it is shown.
     if (_pages->currentWidget() == _board && _boardStale) {
         _boardStale = false;
         _board->sync();
-    } else if (_pages->currentWidget() == _list && _listStale) {
+    } else if (_pages->currentWidget() == _listPage && !_list) {
+        // It reads the tasks as it is made.
+        _listStale = false;
+        _list = new PlantrailListTab(_context, _viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
+        _listPage->layout()->addWidget(_list);
+        _list->show();
+    } else if (_pages->currentWidget() == _listPage && _listStale) {
         _listStale = false;
         _list->sync();
     }

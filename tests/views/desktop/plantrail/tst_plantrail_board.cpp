@@ -6,6 +6,7 @@
 #include "views/desktop/plantrail/plantrail_board_tab.h"
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
+#include "views/desktop/plantrail/plantrail_project_tabs.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_page.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <QtGui/QDrag>
@@ -424,6 +426,50 @@ private Q_SLOTS:
         // Shift+Tab goes back up.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), long_->card(QStringLiteral("t39"))->menuButton());
+    }
+
+    // The project's tabs: only the shown one follows the tasks; the other catches up when its
+    // tab is clicked, so a big project's hidden list costs nothing while the board is open.
+    void aHiddenTabCatchesUpWhenShown()
+    {
+        _fixture = std::make_unique<PlantrailBoardFixture>(standardColumns(), standardTasks());
+        auto *tabs = new PlantrailProjectTabs(*_fixture->engine.context, _fixture->model(),
+                                              QStringLiteral("p1"), 0, {}, _fixture->window.get());
+        (new QVBoxLayout(_fixture->window.get()))->addWidget(tabs);
+        QObject::connect(&_fixture->model(), &ChangeNotifier::changed, tabs, [tabs] { tabs->sync(); });
+        _fixture->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_fixture->window.get()));
+        const auto has = [tabs](const char *name) {
+            const QWidget *widget = tabs->findChild<QWidget *>(QString::fromLatin1(name));
+            return widget && widget->isVisibleTo(tabs);
+        };
+        const auto refreshWith = [this](const Json &tasks) {
+            _fixture->engine.backend.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", tasks}}));
+            QCoro::waitFor(_fixture->model().refreshTasks());
+        };
+        const auto clickTab = [tabs](int index) {
+            auto *bar = tabs->findChild<QTabBar *>(QStringLiteral("plantrailProjectTabBar"));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        };
+        QVERIFY(has("kanban-task-t1"));
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("list-task-t1")));
+
+        Json more = standardTasks();
+        more.push_back(boardTask("t5", "b", 2000));
+        refreshWith(more);
+        QVERIFY(has("kanban-task-t5"));
+        clickTab(1);
+        QCOMPARE(tabs->currentTab(), 1);
+        QVERIFY(has("list-task-t5"));
+        QVERIFY(has("list-task-t1"));
+
+        more.erase(more.begin());
+        refreshWith(more);
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("list-task-t1")));
+        clickTab(0);
+        QCOMPARE(tabs->currentTab(), 0);
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("kanban-task-t1")));
+        QVERIFY(has("kanban-task-t5"));
     }
 
     void tenColumnsInANarrowPaneScroll()
