@@ -600,6 +600,17 @@ void PlantrailKanbanColumn::paintEvent(QPaintEvent *event)
     painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
 }
 
+void PlantrailKanbanColumn::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The cards' heights were measured in the old font.
+        for (Slot &slot : _slots)
+            slot.heightWidth = -1;
+        relayout();
+    }
+}
+
 bool PlantrailKanbanColumn::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _scroll->viewport()) {
