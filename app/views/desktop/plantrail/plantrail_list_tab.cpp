@@ -555,9 +555,9 @@ void PlantrailListTab::realize()
     const int width = std::max(0, _scroll->viewport()->width() - kContentRightMargin);
     const int seen = _scroll->viewport()->height();
     const int at = _scroll->verticalScrollBar()->value();
-    // A margin of a view's height on either side: a wheel step finds its rows already there.
-    const int from = at - seen;
-    const int to = at + 2 * seen;
+    // A margin of half a view on either side: a wheel step finds its rows already there.
+    const int from = at - seen / 2;
+    const int to = at + seen + seen / 2;
     const auto first = std::partition_point(_slots.cbegin(), _slots.cend(),
                                             [from](const Slot &slot) { return slot.top + slot.height < from; });
     const auto last = std::partition_point(first, _slots.cend(), [to](const Slot &slot) { return slot.top <= to; });

@@ -650,6 +650,76 @@ private:
             ids << row->objectName().mid(10);
         return ids;
     }
+    QScrollArea *listScroll() const
+    {
+        return _list->findChild<QScrollArea *>(QStringLiteral("plantrailListScroll"));
+    }
+    /// The rows made, top to bottom.
+    QList<QWidget *> madeRows() const
+    {
+        QList<QWidget *> rows;
+        for (QWidget *row : _list->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(u"list-task-"))
+                rows << row;
+        }
+        QWidget *content = listScroll()->widget();
+        std::sort(rows.begin(), rows.end(),
+                  [content](QWidget *x, QWidget *y) { return x->mapTo(content, QPoint()).y() < y->mapTo(content, QPoint()).y(); });
+        return rows;
+    }
+    /// Whether the rows in the view of a one-group list are a run of its tasks in their order, each
+    /// right below the one before, covering what the view shows of the group.
+    bool coversTheView() const
+    {
+        QStringList order;
+        for (const PlantrailMap &task : _fixture->model().tasks())
+            order << QStringLiteral("list-task-") + task.trimmedId();
+        QWidget *content = listScroll()->widget();
+        const QRect seen(QPoint(0, listScroll()->verticalScrollBar()->value()), listScroll()->viewport()->size());
+        QList<QWidget *> rows;
+        for (QWidget *row : madeRows()) {
+            if (QRect(row->mapTo(content, QPoint()), row->size()).intersects(seen))
+                rows << row;
+        }
+        if (rows.isEmpty())
+            return false;
+        const qsizetype first = order.indexOf(rows.first()->objectName());
+        for (int i = 0; i < rows.size(); ++i) {
+            if (first < 0 || order.value(first + i) != rows[i]->objectName() || !rows[i]->isVisible())
+                return false;
+            if (i > 0 && rows[i]->y() != rows[i - 1]->y() + rows[i - 1]->height())
+                return false;
+        }
+        QWidget *body = rows.first()->parentWidget();
+        const QRect shown = seen & QRect(body->mapTo(content, QPoint()), body->size());
+        const int top = rows.first()->mapTo(content, QPoint()).y();
+        const int bottom = rows.last()->mapTo(content, QPoint(0, rows.last()->height())).y();
+        return shown.isEmpty() || (top <= shown.top() && bottom >= shown.bottom());
+    }
+    /// Turns the wheel over the list until `done` or the list's end (down) or top; false when
+    /// a step left the view without its rows. `most` gets the most rows made at any step.
+    bool wheelUntil(bool down, const std::function<bool()> &done, int *most = nullptr)
+    {
+        QScrollBar *bar = listScroll()->verticalScrollBar();
+        QWidget *viewport = listScroll()->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        for (int step = 0; step < 5000 && !done() && bar->value() != (down ? bar->maximum() : bar->minimum()); ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            if (!coversTheView())
+                return false;
+            if (most)
+                *most = std::max(*most, int(madeRows().size()));
+        }
+        return true;
+    }
+    /// Whether the task's row is made and wholly in the list's view.
+    bool inView(const char *taskId) const
+    {
+        const QWidget *row = _list->rowWidget(QString::fromLatin1(taskId));
+        return row && row->isVisible() && row->visibleRegion().boundingRect() == row->rect();
+    }
 
 private Q_SLOTS:
     void cleanup()
@@ -774,6 +844,138 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(aligned());
+    }
+
+    // A list of 500 tasks makes rows only around its view; the wheel brings the others in, each
+    // with its task's content and in its place, and the rows stay few.
+    void aLongListMakesTheRowsItShows()
+    {
+        openList(longColumn(500));
+        QTRY_VERIFY(coversTheView());
+        const auto few = [](int rows) { return rows > 0 && rows < 60; };
+        QVERIFY(few(int(madeRows().size())));
+        QVERIFY(_list->rowWidget(QStringLiteral("t0")));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t499")));
+
+        int most = 0;
+        QVERIFY(wheelUntil(true, [] { return false; }, &most));
+        QVERIFY(inView("t499"));
+        QCOMPARE(cell("t499", "plantrailListTaskName"), QStringLiteral("Aufgabe 499"));
+        QCOMPARE(cell("t499", "plantrailListTaskAssignee"), QStringLiteral("Anna Berger"));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t0")));
+        QVERIFY(few(most));
+
+        QVERIFY(wheelUntil(false, [] { return false; }, &most));
+        QVERIFY(inView("t0"));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t499")));
+        QVERIFY(few(most));
+    }
+
+    // A row far down a long list, scrolled into view by the wheel, works as the first ones do.
+    void aRowScrolledIntoViewWorks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("archived from its menu") << "archive";
+        QTest::newRow("a subtask added under it") << "subtask";
+        QTest::newRow("opened by a click") << "open";
+    }
+    void aRowScrolledIntoViewWorks()
+    {
+        QFETCH(QString, how);
+        const Json tasks = longColumn(500);
+        openList(tasks);
+        auto &b = _fixture->engine.backend;
+        QVERIFY(wheelUntil(true, [this] { return inView("t300"); }));
+        QVERIFY(inView("t300"));
+        QCOMPARE(cell("t300", "plantrailListTaskName"), QStringLiteral("Aufgabe 300"));
+        QWidget *proper = taskRow("t300");
+        if (how == u"archive") {
+            Json rest = Json::array();
+            for (const Json &task : tasks) {
+                if (task["id"] != "t300")
+                    rest.push_back(task);
+            }
+            b.on("POST", api("plantrail/tasks/archive"), reply(200, Json{{"archived", true}}));
+            b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", rest}}));
+            proper->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(proper, Qt::Key_Menu);
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            PlantrailBusyConfirmDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = findAnywhere<PlantrailBusyConfirmDialog>(QStringLiteral("plantrailListArchiveDialog"))));
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/archive").size(), 1);
+            QCOMPARE(_fixture->bodiesTo("plantrail/tasks/archive").first()["task_id"], "t300");
+            // The row is gone and the next one takes its place, the list still unbroken.
+            QTRY_VERIFY(!_list->rowWidget(QStringLiteral("t300")));
+            QVERIFY(_list->rowWidget(QStringLiteral("t301")));
+            QTRY_VERIFY(coversTheView());
+        } else if (how == u"subtask") {
+            b.on("GET", api("plantrail/tasks/subtasks/list"),
+                 reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1)})}}));
+            b.on("POST", api("plantrail/tasks/subtasks/create"), reply(200, Json{{"subtask", subtask("N", 2)}}));
+            auto *fold = _list->rowWidget(QStringLiteral("t300"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold"));
+            QTest::mouseClick(fold, Qt::LeftButton);
+            PlantrailInlineSubtasks *inline_ = nullptr;
+            QTRY_VERIFY((inline_ = _list->inlineSubtasks(QStringLiteral("t300"))));
+            QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B"}));
+            // Only the unfolded row asked for its subtasks.
+            QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/subtasks/list").size(), 1);
+            // The grown row pushes the next one down: nothing overlaps.
+            QWidget *row = _list->rowWidget(QStringLiteral("t300"));
+            QTRY_VERIFY(row->height() >= row->sizeHint().height() && _list->rowWidget(QStringLiteral("t301")) &&
+                        _list->rowWidget(QStringLiteral("t301"))->y() == row->y() + row->height());
+            QTest::mouseClick(inline_->nameField(), Qt::LeftButton);
+            QTest::keyClicks(inline_->nameField(), QStringLiteral("Neu"));
+            QTest::keyClick(inline_->nameField(), Qt::Key_Return);
+            QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").size(), 1);
+            const Json body = _fixture->bodiesTo("plantrail/tasks/subtasks/create").first();
+            QCOMPARE(body["task_id"], "t300");
+            QCOMPARE(body["name"], "Neu");
+            QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B", "N"}));
+            // The unfolded row stays with its subtasks while the list scrolls away and back.
+            QVERIFY(wheelUntil(true, [] { return false; }));
+            QCOMPARE(_list->inlineSubtasks(QStringLiteral("t300")), inline_);
+        } else {
+            QWidget *name = proper->findChild<QWidget *>(QStringLiteral("plantrailListTaskName"));
+            QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+            QTRY_COMPARE(openedTask(), QStringLiteral("t300"));
+        }
+    }
+
+    // Down walks row by row past the first view: the list scrolls along and makes the rows
+    // ahead. A focused row stays while the wheel takes the list away, and the keys go on from it.
+    void theArrowsWalkALongList()
+    {
+        openList(longColumn(200));
+        QTRY_VERIFY(coversTheView());
+        taskRow("t0")->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            const QByteArray expected = "t" + QByteArray::number(i);
+            QVERIFY2(inView(expected.constData()), expected.constData());
+            QCOMPARE(QApplication::focusWidget(), taskRow(expected.constData()));
+        }
+        QVERIFY(madeRows().size() < 60);
+        QVERIFY(wheelUntil(true, [] { return false; }));
+        QVERIFY(_list->rowWidget(QStringLiteral("t40")));
+        QVERIFY(!inView("t40"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(inView("t41"));
+        QCOMPARE(QApplication::focusWidget(), taskRow("t41"));
+        // Tab goes on through the row's menu to the next row's fold button.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 _list->rowWidget(QStringLiteral("t41"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 _list->rowWidget(QStringLiteral("t42"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(openedTask(), QStringLiteral("t42"));
     }
 
     void emptyProjectShowsThePlaceholder()
