@@ -3,6 +3,7 @@
 #include "global/engine_context.h"
 #include "mervane_shared/json_text.h"
 #include "mervane_shared/models/json_readers.h"
+#include "toolkit/clock.h"
 #include "toolkit/dialog_host.h"
 #include "toolkit/flat_scroll_bar.h"
 #include "toolkit/mounted.h"
@@ -258,9 +259,7 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
                                    })),
       _handle(new QLabel(this)), _title(new ElidedLabel(this)),
       _menu(new QToolButton(this)), _scroll(new QScrollArea(this)), _body(new QWidget),
-      _bodyLayout(new QVBoxLayout(_body)),
-      _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body)),
-      _firstZone(new PlantrailTaskDropZone(*this, _body))
+      _empty(new QLabel(text(context, "plantrail.screen.kanban.noTasks"), _body))
 {
     setAcceptDrops(true);
     auto *layout = new QVBoxLayout(this);
@@ -300,28 +299,24 @@ PlantrailKanbanColumn::PlantrailKanbanColumn(EngineContext &context, PlantrailVi
     _bar = new FlatScrollBar(Qt::Vertical);
     _scroll->setVerticalScrollBar(_bar);
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
+    // The body is sized here from the cards' heights: no layout holds hundreds of them.
+    _scroll->setWidgetResizable(false);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->viewport()->installEventFilter(this);
     _body->setAutoFillBackground(false);
-    _bodyLayout->setContentsMargins(0, 0, 0, 0);
-    _bodyLayout->setSpacing(0);
     _empty->setObjectName(QStringLiteral("kanbanColumnEmpty"));
     plantrail_ui::setMuted(_empty);
     _empty->setAlignment(Qt::AlignCenter);
     _empty->hide();
     _scroll->setWidget(_body);
+    connect(_bar, &QScrollBar::valueChanged, this, &PlantrailKanbanColumn::realize);
     layout->addWidget(_scroll, 1);
 }
 
 QString PlantrailKanbanColumn::columnId() const
 {
     return _column.text("id");
-}
-
-PlantrailTaskDropZone *PlantrailKanbanColumn::zone(int gap) const
-{
-    return gap >= 0 && gap < _zones.size() && gap <= _sorted.size() ? _zones[gap] : nullptr;
 }
 
 QWidget *PlantrailKanbanColumn::handle() const
@@ -341,65 +336,160 @@ void PlantrailKanbanColumn::sync(const PlantrailMap &column, const PlantrailMaps
     _menu->setVisible(column.text("id").trimmed() != kUnassignedId);
 
     _sorted = plantrail_board::sortedBySortOrder(tasks);
-    QStringList order;
-    QHash<QString, PlantrailTaskCard *> cards;
+    const QDate today = _context.clock().today();
+    QList<Slot> slots;
+    QHash<QString, int> slotOf;
+    slots.reserve(_sorted.size());
     for (const PlantrailMap &task : std::as_const(_sorted)) {
         const QString id = task.trimmedId();
-        if (cards.contains(id))
+        if (slotOf.contains(id))
             continue;
-        PlantrailTaskCard *card = _cards.take(id);
-        if (!card) {
-            card = new PlantrailTaskCard(_context, _viewModel, _body);
-            card->setObjectName(QStringLiteral("kanban-task-") + id);
+        Slot slot;
+        const int known = _slotOf.value(id, -1);
+        if (known >= 0 && _slots[known].task == task) {
+            slot = std::move(_slots[known]);
+        } else {
+            slot.id = id;
+            slot.task = task;
+            slot.content = PlantrailCardContent::of(task, today);
+            if (known >= 0 && _slots[known].content == slot.content) {
+                slot.height = _slots[known].height;
+                slot.heightWidth = _slots[known].heightWidth;
+            }
         }
-        card->setTask(task, _viewModel.isTaskMovePending(id));
-        cards.insert(id, card);
-        order << id;
+        slotOf.insert(id, int(slots.size()));
+        slots.append(std::move(slot));
     }
-    for (PlantrailTaskCard *gone : std::as_const(_cards))
-        delete gone;
-    _cards = std::move(cards);
-    if (order != _order || !_laidOut) {
-        _order = order;
-        relayout();
+    _slots = std::move(slots);
+    _slotOf = std::move(slotOf);
+    for (auto it = _cards.begin(); it != _cards.end();) {
+        if (!_slotOf.contains(it.key())) {
+            delete *it;
+            it = _cards.erase(it);
+        } else {
+            (*it)->setTask(_slots[_slotOf.value(it.key())].task, _viewModel.isTaskMovePending(it.key()));
+            ++it;
+        }
     }
+    relayout();
+}
+
+int PlantrailKanbanColumn::zoneTop(int gap) const
+{
+    if (gap <= 0)
+        return 0;
+    const Slot &above = _slots[gap - 1];
+    return above.top + above.height;
 }
 
 void PlantrailKanbanColumn::relayout()
 {
-    _laidOut = true;
-    // Zones travel with the card above them, so a move edits the layout at two places instead
-    // of laying out the whole column again.
-    QHash<QString, PlantrailTaskDropZone *> zones;
-    _zones = {_firstZone};
-    for (const QString &id : std::as_const(_order)) {
-        PlantrailTaskDropZone *zone = _zoneAfter.take(id);
-        if (!zone)
-            zone = new PlantrailTaskDropZone(*this, _body);
-        zones.insert(id, zone);
-        _zones.append(zone);
+    const int width = _scroll->viewport()->width();
+    const QFont font = _body->font();
+    int y = PlantrailTaskDropZone::kHeight;
+    _empty->setVisible(_slots.isEmpty());
+    if (_slots.isEmpty()) {
+        _empty->setGeometry(0, y, width, _empty->sizeHint().height());
+        y += _empty->height();
     }
-    qDeleteAll(_zoneAfter);
-    _zoneAfter = std::move(zones);
-    for (int gap = 0; gap < _zones.size(); ++gap)
-        _zones[gap]->setGap(gap);
-    _empty->setVisible(_order.isEmpty());
+    for (Slot &slot : _slots) {
+        if (slot.heightWidth != width) {
+            const PlantrailTaskCard *card = _cards.value(slot.id);
+            slot.height = card ? card->heightForWidth(width)
+                               : PlantrailTaskCard::heightFor(font, width, slot.content);
+            slot.heightWidth = width;
+        }
+        slot.top = y;
+        y += slot.height + PlantrailTaskDropZone::kHeight;
+    }
+    _contentHeight = y;
+    _body->resize(width, std::max(y, _scroll->viewport()->height()));
+    realize();
+}
 
-    QList<QWidget *> wanted{_zones[0], _empty};
-    for (int i = 0; i < _order.size(); ++i)
-        wanted << _cards.value(_order[i]) << _zones[i + 1];
-    for (int at = 0; at < wanted.size(); ++at) {
-        const QLayoutItem *item = _bodyLayout->itemAt(at);
-        if (item && item->widget() == wanted[at])
-            continue;
-        const int found = _bodyLayout->indexOf(wanted[at]);
-        if (found >= 0)
-            delete _bodyLayout->takeAt(found);
-        _bodyLayout->insertWidget(at, wanted[at]);
+void PlantrailKanbanColumn::realize()
+{
+    const int width = _body->width();
+    const int seen = _scroll->viewport()->height();
+    // A margin of a view's height on either side: a wheel step finds its cards already there.
+    const int from = _bar->value() - seen;
+    const int to = _bar->value() + 2 * seen;
+    const auto first = std::partition_point(_slots.cbegin(), _slots.cend(),
+                                            [from](const Slot &slot) { return slot.top + slot.height < from; });
+    const auto last = std::partition_point(first, _slots.cend(), [to](const Slot &slot) { return slot.top <= to; });
+    const int begin = int(first - _slots.cbegin());
+    const int end = int(last - _slots.cbegin());
+
+    QHash<QString, PlantrailTaskCard *> cards;
+    for (int i = begin; i < end; ++i) {
+        const Slot &slot = _slots[i];
+        PlantrailTaskCard *card = _cards.take(slot.id);
+        if (!card) {
+            card = new PlantrailTaskCard(_context, _viewModel, _body);
+            card->setObjectName(QStringLiteral("kanban-task-") + slot.id);
+            card->setTask(slot.task, _viewModel.isTaskMovePending(slot.id));
+        }
+        cards.insert(slot.id, card);
     }
-    while (_bodyLayout->count() > wanted.size())
-        delete _bodyLayout->takeAt(int(wanted.size()));
-    _bodyLayout->addStretch(1);
+    // A card under a drag or holding the focus stays, wherever the column has scrolled to.
+    for (auto it = _cards.begin(); it != _cards.end(); ++it) {
+        if ((*it)->isDragging() || (*it)->isAncestorOf(QApplication::focusWidget()))
+            cards.insert(it.key(), *it);
+        else
+            delete *it;
+    }
+    _cards = std::move(cards);
+
+    QList<PlantrailTaskDropZone *> spare;
+    QHash<int, PlantrailTaskDropZone *> zones;
+    const int lastGap = _slots.isEmpty() ? 0 : end;
+    const int firstGap = _slots.isEmpty() ? 0 : begin;
+    for (auto it = _zones.begin(); it != _zones.end(); ++it) {
+        if (it.key() >= firstGap && it.key() <= lastGap && it.key() <= _slots.size())
+            zones.insert(it.key(), *it);
+        else
+            spare.append(*it);
+    }
+    for (int gap = firstGap; gap <= lastGap; ++gap) {
+        PlantrailTaskDropZone *zone = zones.value(gap);
+        if (!zone) {
+            zone = spare.isEmpty() ? new PlantrailTaskDropZone(*this, _body) : spare.takeLast();
+            zone->setGap(gap);
+            zones.insert(gap, zone);
+        }
+        zone->setGeometry(0, zoneTop(gap), width, PlantrailTaskDropZone::kHeight);
+        zone->show();
+    }
+    qDeleteAll(spare);
+    _zones = std::move(zones);
+
+    // Places, and the keyboard's order from the column's menu down its cards as they are shown.
+    QWidget *previous = _menu;
+    for (int i = 0; i < _slots.size(); ++i) {
+        PlantrailTaskCard *card = _cards.value(_slots[i].id);
+        if (!card)
+            continue;
+        const Slot &slot = _slots[i];
+        card->setGeometry(0, slot.top, width, slot.height);
+        card->show();
+        QWidget::setTabOrder(previous, card->menuButton());
+        previous = card->menuButton();
+    }
+}
+
+PlantrailTaskCard *PlantrailKanbanColumn::scrollToTask(const QString &taskId)
+{
+    const int at = _slotOf.value(taskId.trimmed(), -1);
+    if (at < 0)
+        return nullptr;
+    const Slot &slot = _slots[at];
+    const int seen = _scroll->viewport()->height();
+    if (slot.top < _bar->value())
+        _bar->setValue(slot.top);
+    else if (slot.top + slot.height > _bar->value() + seen)
+        _bar->setValue(slot.top + slot.height - seen);
+    realize();
+    return _cards.value(slot.id);
 }
 
 std::optional<PlantrailMap> PlantrailKanbanColumn::acceptedTask(const QMimeData *mime) const
@@ -510,8 +600,24 @@ void PlantrailKanbanColumn::paintEvent(QPaintEvent *event)
     painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
 }
 
+void PlantrailKanbanColumn::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The cards' heights were measured in the old font.
+        for (Slot &slot : _slots)
+            slot.heightWidth = -1;
+        relayout();
+    }
+}
+
 bool PlantrailKanbanColumn::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _scroll->viewport()) {
+        if (event->type() == QEvent::Resize)
+            relayout();
+        return QFrame::eventFilter(watched, event);
+    }
     if (watched != _handle || !_draggable)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/plantrail/plantrail_map.h"
+#include "views/desktop/plantrail/plantrail_task_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -56,7 +57,8 @@ private:
 };
 
 /// One column of the board: header with handle and menu, then its cards between drop zones.
-/// Cards are kept by task id; a sync touches only the cards whose task changed.
+/// A column of hundreds of tasks makes widgets only for the cards and zones in view and a
+/// margin around it; the others are a height each, read from their task, until they scroll in.
 class PlantrailKanbanColumn final : public QFrame {
     Q_OBJECT
 public:
@@ -68,11 +70,15 @@ public:
     int index() const { return _index; }
     /// The tasks in the order they are shown.
     const PlantrailMaps &shownTasks() const { return _sorted; }
+    /// The task's card while it is in view or near it, else none.
     PlantrailTaskCard *card(const QString &taskId) const { return _cards.value(taskId); }
-    PlantrailTaskDropZone *zone(int gap) const;
+    /// The zone of `gap` while it is in view or near it, else none.
+    PlantrailTaskDropZone *zone(int gap) const { return _zones.value(gap); }
     QWidget *handle() const;
     QToolButton *menuButton() const { return _menu; }
     bool isHovered() const { return _hovered; }
+    /// Scrolls the column so that the task's card is in view, making it if needed.
+    PlantrailTaskCard *scrollToTask(const QString &taskId);
 
     /// Zones and column take a drop only while a project is selected and the payload is a task.
     std::optional<PlantrailMap> acceptedTask(const QMimeData *mime) const;
@@ -96,11 +102,26 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    /// One shown task: its map, what its card draws, and the card's height at `heightWidth`.
+    struct Slot {
+        QString id;
+        PlantrailMap task;
+        PlantrailCardContent content;
+        int height = 0;
+        int heightWidth = -1;
+        int top = 0;
+    };
+
     void setHovered(bool hovered);
     std::optional<QString> targetColumn() const;
+    /// Heights and places of every slot at the body's width, then `realize`.
     void relayout();
+    /// Makes the cards and zones near the visible part, places them and drops the others.
+    void realize();
+    int zoneTop(int gap) const;
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -116,16 +137,13 @@ private:
     QScrollArea *_scroll;
     FlatScrollBar *_bar;
     QWidget *_body;
-    QVBoxLayout *_bodyLayout;
     QLabel *_empty;
     PlantrailMaps _sorted;
-    QStringList _order;
+    QList<Slot> _slots;
+    QHash<QString, int> _slotOf;
+    int _contentHeight = 0;
     QHash<QString, PlantrailTaskCard *> _cards;
-    /// By gap; every zone but the first is kept with the card above it.
-    QList<PlantrailTaskDropZone *> _zones;
-    PlantrailTaskDropZone *_firstZone;
-    QHash<QString, PlantrailTaskDropZone *> _zoneAfter;
-    bool _laidOut = false;
+    QHash<int, PlantrailTaskDropZone *> _zones;
     QPoint _handlePressAt;
     bool _handleDragging = false;
 };

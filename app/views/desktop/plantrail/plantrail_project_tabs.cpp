@@ -49,8 +49,11 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _board = new PlantrailBoardTab(
         context, viewModel, {_callbacks.onCreateTask, _callbacks.onCreateColumn, _callbacks.onRefresh});
     _pages->addWidget(_board);
-    _list = new PlantrailListTab(context, viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
-    _pages->addWidget(_list);
+    // The list of a big project is a second of widgets: it is made when its tab is first shown.
+    _listPage = new QWidget;
+    auto *listLayout = new QVBoxLayout(_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    _pages->addWidget(_listPage);
     PlantrailGanttTab::Callbacks gantt{_callbacks.onCreateTask, [&viewModel] {
                                            return PlantrailGanttTab::reloadColumnsThenTasks(viewModel);
                                        }};
@@ -59,10 +62,11 @@ PlantrailProjectTabs::PlantrailProjectTabs(EngineContext &context, PlantrailView
     _pages->addWidget(_gantt);
     _pages->addWidget(_resources);
     layout->addWidget(_pages, 1);
-    connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+    _tabs->setCurrentIndex(std::clamp(initialTab, 0, 3));
+    _pages->setCurrentIndex(std::clamp(initialTab, 0, 3));
+    connect(_tabs, &QTabBar::currentChanged, this, &PlantrailProjectTabs::showPage);
     connect(_tabs, &QTabBar::currentChanged, _gantt, &PlantrailGanttTab::onTabChanged);
     connect(_resources, &PlantrailResourcesView::taskOpened, this, &PlantrailProjectTabs::taskOpened);
-    setCurrentTab(std::clamp(initialTab, 0, 3));
     sync();
 }
 
@@ -83,7 +87,32 @@ int PlantrailProjectTabs::currentTab() const
 void PlantrailProjectTabs::setCurrentTab(int index)
 {
     _tabs->setCurrentIndex(index);
+    showPage(index);
+}
+
+void PlantrailProjectTabs::showPage(int index)
+{
     _pages->setCurrentIndex(index);
+    syncShownPage();
+}
+
+void PlantrailProjectTabs::syncShownPage()
+{
+    // A hidden board or list of a big project would lay out hundreds of tasks on every notify:
+    // it catches up when it is shown.
+    if (_pages->currentWidget() == _board && _boardStale) {
+        _boardStale = false;
+        _board->sync();
+    } else if (_pages->currentWidget() == _listPage && !_list) {
+        // It reads the tasks as it is made.
+        _listStale = false;
+        _list = new PlantrailListTab(_context, _viewModel, {_callbacks.onCreateTask, _callbacks.onRefresh});
+        _listPage->layout()->addWidget(_list);
+        _list->show();
+    } else if (_pages->currentWidget() == _listPage && _listStale) {
+        _listStale = false;
+        _list->sync();
+    }
 }
 
 QString PlantrailProjectTabs::title() const
@@ -96,8 +125,9 @@ void PlantrailProjectTabs::sync()
     const QString name = plantrail_screen::currentProjectName(_viewModel, _projectId);
     _title->setFullText(name);
     _title->setVisible(!name.isEmpty());
-    _board->sync();
-    _list->sync();
+    _boardStale = true;
+    _listStale = true;
+    syncShownPage();
     _resources->sync();
 }
 

@@ -36,6 +36,7 @@ public:
     QString title() const;
     PlantrailResourcesView *resources() const { return _resources; }
     PlantrailBoardTab *board() const { return _board; }
+    /// None until the list's tab is first shown.
     PlantrailListTab *list() const { return _list; }
     PlantrailGanttTab *gantt() const { return _gantt; }
     void sync();
@@ -45,6 +46,8 @@ Q_SIGNALS:
 
 private:
     void applyTabIcons();
+    void showPage(int index);
+    void syncShownPage();
 
     EngineContext &_context;
     PlantrailViewModel &_viewModel;
@@ -55,8 +58,11 @@ private:
     QStackedWidget *_pages;
     PlantrailResourcesView *_resources;
     PlantrailBoardTab *_board = nullptr;
+    QWidget *_listPage;
     PlantrailListTab *_list = nullptr;
     PlantrailGanttTab *_gantt;
+    bool _boardStale = true;
+    bool _listStale = true;
 };
 
 } // namespace palvero

@@ -437,6 +437,11 @@ void PlantrailTaskCard::forgetGeometry()
     _heights.clear();
 }
 
+int PlantrailTaskCard::heightFor(const QFont &font, int width, const PlantrailCardContent &content)
+{
+    return layoutCard(font, width, content).height;
+}
+
 int PlantrailTaskCard::heightForWidth(int width) const
 {
     if (_geometry && width == _geometryWidth)

@@ -61,6 +61,9 @@ public:
     /// The look the drag shows: the busy card at 320 px.
     QPixmap dragImage() const;
 
+    /// The height of a card showing `content` at `width` in `font`, with no card made.
+    static int heightFor(const QFont &font, int width, const PlantrailCardContent &content);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -1,10 +1,12 @@
 // The kanban board over the fake backend: drops on zones and columns, refused and pending
 // moves, the column row's widths and its local reorder, and the list tab beside it.
 #include "tests/views/desktop/plantrail/plantrail_board_fixture.h"
+#include "mervane_shared/json_text.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 #include "views/desktop/plantrail/plantrail_board_tab.h"
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
 #include "views/desktop/plantrail/plantrail_list_tab.h"
+#include "views/desktop/plantrail/plantrail_project_tabs.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
 #include "views/desktop/plantrail/plantrail_task_page.h"
@@ -19,8 +21,11 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+#include <QtGui/QDrag>
+#include <QtGui/QWheelEvent>
 
 #include <vector>
 
@@ -48,14 +53,22 @@ QStringList shownIds(const PlantrailKanbanColumn *column)
     return ids;
 }
 
-/// The column body's layout from top to bottom, by object name, without hidden widgets.
+/// The column body from top to bottom, by object name: its shown widgets in the order of their
+/// places. One that overlaps the one above it is marked.
 QStringList laidOut(const PlantrailKanbanColumn *column)
 {
+    const QWidget *body = column->findChild<QScrollArea *>()->widget();
+    QList<const QWidget *> shown;
+    for (const QWidget *widget : body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!widget->isHidden())
+            shown << widget;
+    std::sort(shown.begin(), shown.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
     QStringList names;
-    const QLayout *layout = column->findChild<QScrollArea *>()->widget()->layout();
-    for (int i = 0; i < layout->count(); ++i)
-        if (const QWidget *widget = layout->itemAt(i)->widget(); widget && !widget->isHidden())
-            names << widget->objectName();
+    int bottom = 0;
+    for (const QWidget *widget : std::as_const(shown)) {
+        names << (widget->y() < bottom ? QStringLiteral("overlapping ") : QString()) + widget->objectName();
+        bottom = widget->geometry().bottom() + 1;
+    }
     return names;
 }
 
@@ -68,6 +81,44 @@ QStringList expectedLayout(const PlantrailKanbanColumn *column)
     for (const QString &id : shownIds(column))
         names << QStringLiteral("kanban-task-") + id << QStringLiteral("kanbanDropZone-") + QString::number(names.size() / 2);
     return names;
+}
+
+/// `count` tasks "t0" … in column `column`, sort orders 1000 apart, each with a description and
+/// an assignee so that its card is several lines tall.
+Json longColumn(int count, const char *column = "a")
+{
+    Json tasks = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json task = boardTask(("t" + std::to_string(i)).c_str(), column, 1000.0 * (i + 1),
+                              ("Aufgabe " + std::to_string(i)).c_str());
+        task["description"] = "Fronten zuschneiden, Kanten fasen";
+        task["assigned_to_user"] = {{"firstname", "Anna"}, {"lastname", "Berger"}};
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+/// Turns the wheel over the column's list until it stands at its end (down) or top (up).
+void wheelToEnd(PlantrailKanbanColumn *column, bool down)
+{
+    auto *scroll = column->findChild<QScrollArea *>(QStringLiteral("kanbanColumnScroll"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    for (int step = 0; step < 5000 && bar->value() != (down ? bar->maximum() : bar->minimum()); ++step) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+/// Whether the shown widgets of the body are an unbroken run of what the whole column shows.
+bool showsARunOf(const PlantrailKanbanColumn *column)
+{
+    const QStringList shown = laidOut(column);
+    const QStringList all = expectedLayout(column);
+    const qsizetype from = all.indexOf(shown.value(0));
+    return !shown.isEmpty() && from >= 0 && all.mid(from, shown.size()) == shown;
 }
 
 QStringList columnIds(const PlantrailKanbanBoard *board)
@@ -270,6 +321,157 @@ private Q_SLOTS:
         QVERIFY(column("e")->card(QStringLiteral("t1")));
     }
 
+    // A column of 500 tasks makes cards only around its view; the wheel brings the others in,
+    // each with its task's content, between their zones, and the widgets stay few.
+    void aLongColumnMakesTheCardsItShows()
+    {
+        openTab(standardColumns(), longColumn(500));
+        PlantrailKanbanColumn *long_ = column("a");
+        QCOMPARE(long_->shownTasks().size(), 500);
+        const auto few = [this] {
+            return _tab->findChildren<PlantrailTaskCard *>().size() < 60 &&
+                   _tab->findChildren<PlantrailTaskDropZone *>().size() < 70;
+        };
+        QVERIFY(few());
+        QVERIFY(long_->card(QStringLiteral("t0")));
+        QVERIFY(!long_->card(QStringLiteral("t499")));
+        QVERIFY(showsARunOf(long_));
+
+        wheelToEnd(long_, true);
+        PlantrailTaskCard *last = long_->card(QStringLiteral("t499"));
+        QVERIFY(last);
+        QCOMPARE(last->task().text("name"), QStringLiteral("Aufgabe 499"));
+        QVERIFY(!last->visibleRegion().isEmpty());
+        QVERIFY(last->height() >= last->heightForWidth(last->width()));
+        QVERIFY(long_->zone(500));
+        QVERIFY(!long_->card(QStringLiteral("t0")));
+        QVERIFY(few());
+        QVERIFY(showsARunOf(long_));
+
+        wheelToEnd(long_, false);
+        QVERIFY(long_->card(QStringLiteral("t0")));
+        QVERIFY(!long_->card(QStringLiteral("t499")));
+        QVERIFY(few());
+        QVERIFY(showsARunOf(long_));
+    }
+
+    // A card far down a long column, scrolled into view by the wheel, is pressed and pulled:
+    // its drag carries its task, and the drop on a zone places it between that zone's neighbours.
+    void aCardScrolledIntoViewDrags_data()
+    {
+        QTest::addColumn<QString>("targetColumn");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<double>("sortOrder");
+        QTest::newRow("into the next column, between its cards") << "b" << 1 << 1500.0;
+        QTest::newRow("up its own column, above the card before it") << "a" << 498 << 498500.0;
+    }
+    void aCardScrolledIntoViewDrags()
+    {
+        QFETCH(QString, targetColumn);
+        QFETCH(int, gap);
+        QFETCH(double, sortOrder);
+        Json tasks = longColumn(500);
+        tasks.push_back(boardTask("b1", "b", 1000));
+        tasks.push_back(boardTask("b2", "b", 2000));
+        openTab(standardColumns(), tasks);
+        _fixture->engine.backend.on("POST", api("plantrail/tasks/move"),
+                                    reply(200, Json{{"task", {{"id", "t499"}}}}));
+        wheelToEnd(column("a"), true);
+        PlantrailTaskCard *card = column("a")->card(QStringLiteral("t499"));
+        QVERIFY(card);
+        const QPoint grip(card->width() / 3, card->height() / 2);
+        QTest::mousePress(card, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(card, grip + QPoint(10, 10));
+        QTest::mouseMove(card, grip + QPoint(40, 30));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, grip + QPoint(40, 30));
+        auto *drag = card->findChild<QDrag *>();
+        QVERIFY(drag);
+        const QByteArray payload = drag->mimeData()->data(QString::fromLatin1(PlantrailTaskCard::kMimeType));
+        QCOMPARE(PlantrailMap(mervane_shared::parseJson(payload)).trimmedId(), QStringLiteral("t499"));
+
+        // The platform's drag delivers the payload to the zone under the pointer.
+        PlantrailTaskDropZone *zone = column(targetColumn.toLatin1().constData())->zone(gap);
+        QVERIFY(zone);
+        QVERIFY(!zone->visibleRegion().isEmpty());
+        QVERIFY(dropOn(zone, payload));
+        QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/move").size(), 1);
+        const Json body = _fixture->bodiesTo("plantrail/tasks/move").first();
+        QCOMPARE(body["column_id"], Json(targetColumn.toStdString()));
+        QCOMPARE(body["sort_order"].get<double>(), sortOrder);
+        QTRY_VERIFY(!_fixture->model().isTaskMovePending(QStringLiteral("t499")));
+        PlantrailKanbanColumn *target = column(targetColumn.toLatin1().constData());
+        QCOMPARE(shownIds(target).indexOf(QStringLiteral("t499")), gap);
+        QVERIFY(target->scrollToTask(QStringLiteral("t499")));
+        QVERIFY(showsARunOf(target));
+    }
+
+    // Tab walks from card to card down a long column past its first view: the column scrolls
+    // along and makes the cards ahead.
+    void tabWalksTheCardsOfALongColumn()
+    {
+        openTab(standardColumns(), longColumn(200));
+        _fixture->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_fixture->window.get()));
+        PlantrailKanbanColumn *long_ = column("a");
+        long_->card(QStringLiteral("t0"))->menuButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString expected = QStringLiteral("t") + QString::number(i);
+            PlantrailTaskCard *card = long_->card(expected);
+            QVERIFY2(card, qPrintable(expected));
+            QCOMPARE(QApplication::focusWidget(), card->menuButton());
+            QVERIFY(!card->menuButton()->visibleRegion().isEmpty());
+        }
+        QVERIFY(_tab->findChildren<PlantrailTaskCard *>().size() < 60);
+        // Shift+Tab goes back up.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), long_->card(QStringLiteral("t39"))->menuButton());
+    }
+
+    // The project's tabs: only the shown one follows the tasks; the other catches up when its
+    // tab is clicked, so a big project's hidden list costs nothing while the board is open.
+    void aHiddenTabCatchesUpWhenShown()
+    {
+        _fixture = std::make_unique<PlantrailBoardFixture>(standardColumns(), standardTasks());
+        auto *tabs = new PlantrailProjectTabs(*_fixture->engine.context, _fixture->model(),
+                                              QStringLiteral("p1"), 0, {}, _fixture->window.get());
+        (new QVBoxLayout(_fixture->window.get()))->addWidget(tabs);
+        QObject::connect(&_fixture->model(), &ChangeNotifier::changed, tabs, [tabs] { tabs->sync(); });
+        _fixture->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_fixture->window.get()));
+        const auto has = [tabs](const char *name) {
+            const QWidget *widget = tabs->findChild<QWidget *>(QString::fromLatin1(name));
+            return widget && widget->isVisibleTo(tabs);
+        };
+        const auto refreshWith = [this](const Json &tasks) {
+            _fixture->engine.backend.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", tasks}}));
+            QCoro::waitFor(_fixture->model().refreshTasks());
+        };
+        const auto clickTab = [tabs](int index) {
+            auto *bar = tabs->findChild<QTabBar *>(QStringLiteral("plantrailProjectTabBar"));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        };
+        QVERIFY(has("kanban-task-t1"));
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("list-task-t1")));
+
+        Json more = standardTasks();
+        more.push_back(boardTask("t5", "b", 2000));
+        refreshWith(more);
+        QVERIFY(has("kanban-task-t5"));
+        clickTab(1);
+        QCOMPARE(tabs->currentTab(), 1);
+        QVERIFY(has("list-task-t5"));
+        QVERIFY(has("list-task-t1"));
+
+        more.erase(more.begin());
+        refreshWith(more);
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("list-task-t1")));
+        clickTab(0);
+        QCOMPARE(tabs->currentTab(), 0);
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("kanban-task-t1")));
+        QVERIFY(has("kanban-task-t5"));
+    }
+
     void tenColumnsInANarrowPaneScroll()
     {
         Json columns = Json::array();
@@ -448,6 +650,76 @@ private:
             ids << row->objectName().mid(10);
         return ids;
     }
+    QScrollArea *listScroll() const
+    {
+        return _list->findChild<QScrollArea *>(QStringLiteral("plantrailListScroll"));
+    }
+    /// The rows made, top to bottom.
+    QList<QWidget *> madeRows() const
+    {
+        QList<QWidget *> rows;
+        for (QWidget *row : _list->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(u"list-task-"))
+                rows << row;
+        }
+        QWidget *content = listScroll()->widget();
+        std::sort(rows.begin(), rows.end(),
+                  [content](QWidget *x, QWidget *y) { return x->mapTo(content, QPoint()).y() < y->mapTo(content, QPoint()).y(); });
+        return rows;
+    }
+    /// Whether the rows in the view of a one-group list are a run of its tasks in their order, each
+    /// right below the one before, covering what the view shows of the group.
+    bool coversTheView() const
+    {
+        QStringList order;
+        for (const PlantrailMap &task : _fixture->model().tasks())
+            order << QStringLiteral("list-task-") + task.trimmedId();
+        QWidget *content = listScroll()->widget();
+        const QRect seen(QPoint(0, listScroll()->verticalScrollBar()->value()), listScroll()->viewport()->size());
+        QList<QWidget *> rows;
+        for (QWidget *row : madeRows()) {
+            if (QRect(row->mapTo(content, QPoint()), row->size()).intersects(seen))
+                rows << row;
+        }
+        if (rows.isEmpty())
+            return false;
+        const qsizetype first = order.indexOf(rows.first()->objectName());
+        for (int i = 0; i < rows.size(); ++i) {
+            if (first < 0 || order.value(first + i) != rows[i]->objectName() || !rows[i]->isVisible())
+                return false;
+            if (i > 0 && rows[i]->y() != rows[i - 1]->y() + rows[i - 1]->height())
+                return false;
+        }
+        QWidget *body = rows.first()->parentWidget();
+        const QRect shown = seen & QRect(body->mapTo(content, QPoint()), body->size());
+        const int top = rows.first()->mapTo(content, QPoint()).y();
+        const int bottom = rows.last()->mapTo(content, QPoint(0, rows.last()->height())).y();
+        return shown.isEmpty() || (top <= shown.top() && bottom >= shown.bottom());
+    }
+    /// Turns the wheel over the list until `done` or the list's end (down) or top; false when
+    /// a step left the view without its rows. `most` gets the most rows made at any step.
+    bool wheelUntil(bool down, const std::function<bool()> &done, int *most = nullptr)
+    {
+        QScrollBar *bar = listScroll()->verticalScrollBar();
+        QWidget *viewport = listScroll()->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        for (int step = 0; step < 5000 && !done() && bar->value() != (down ? bar->maximum() : bar->minimum()); ++step) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            if (!coversTheView())
+                return false;
+            if (most)
+                *most = std::max(*most, int(madeRows().size()));
+        }
+        return true;
+    }
+    /// Whether the task's row is made and wholly in the list's view.
+    bool inView(const char *taskId) const
+    {
+        const QWidget *row = _list->rowWidget(QString::fromLatin1(taskId));
+        return row && row->isVisible() && row->visibleRegion().boundingRect() == row->rect();
+    }
 
 private Q_SLOTS:
     void cleanup()
@@ -572,6 +844,138 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(aligned());
+    }
+
+    // A list of 500 tasks makes rows only around its view; the wheel brings the others in, each
+    // with its task's content and in its place, and the rows stay few.
+    void aLongListMakesTheRowsItShows()
+    {
+        openList(longColumn(500));
+        QTRY_VERIFY(coversTheView());
+        const auto few = [](int rows) { return rows > 0 && rows < 60; };
+        QVERIFY(few(int(madeRows().size())));
+        QVERIFY(_list->rowWidget(QStringLiteral("t0")));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t499")));
+
+        int most = 0;
+        QVERIFY(wheelUntil(true, [] { return false; }, &most));
+        QVERIFY(inView("t499"));
+        QCOMPARE(cell("t499", "plantrailListTaskName"), QStringLiteral("Aufgabe 499"));
+        QCOMPARE(cell("t499", "plantrailListTaskAssignee"), QStringLiteral("Anna Berger"));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t0")));
+        QVERIFY(few(most));
+
+        QVERIFY(wheelUntil(false, [] { return false; }, &most));
+        QVERIFY(inView("t0"));
+        QVERIFY(!_list->rowWidget(QStringLiteral("t499")));
+        QVERIFY(few(most));
+    }
+
+    // A row far down a long list, scrolled into view by the wheel, works as the first ones do.
+    void aRowScrolledIntoViewWorks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("archived from its menu") << "archive";
+        QTest::newRow("a subtask added under it") << "subtask";
+        QTest::newRow("opened by a click") << "open";
+    }
+    void aRowScrolledIntoViewWorks()
+    {
+        QFETCH(QString, how);
+        const Json tasks = longColumn(500);
+        openList(tasks);
+        auto &b = _fixture->engine.backend;
+        QVERIFY(wheelUntil(true, [this] { return inView("t300"); }));
+        QVERIFY(inView("t300"));
+        QCOMPARE(cell("t300", "plantrailListTaskName"), QStringLiteral("Aufgabe 300"));
+        QWidget *proper = taskRow("t300");
+        if (how == u"archive") {
+            Json rest = Json::array();
+            for (const Json &task : tasks) {
+                if (task["id"] != "t300")
+                    rest.push_back(task);
+            }
+            b.on("POST", api("plantrail/tasks/archive"), reply(200, Json{{"archived", true}}));
+            b.on("GET", api("plantrail/board/tasks"), reply(200, Json{{"tasks", rest}}));
+            proper->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(proper, Qt::Key_Menu);
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            PlantrailBusyConfirmDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = findAnywhere<PlantrailBusyConfirmDialog>(QStringLiteral("plantrailListArchiveDialog"))));
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/archive").size(), 1);
+            QCOMPARE(_fixture->bodiesTo("plantrail/tasks/archive").first()["task_id"], "t300");
+            // The row is gone and the next one takes its place, the list still unbroken.
+            QTRY_VERIFY(!_list->rowWidget(QStringLiteral("t300")));
+            QVERIFY(_list->rowWidget(QStringLiteral("t301")));
+            QTRY_VERIFY(coversTheView());
+        } else if (how == u"subtask") {
+            b.on("GET", api("plantrail/tasks/subtasks/list"),
+                 reply(200, Json{{"subtasks", maps({subtask("A", 0), subtask("B", 1)})}}));
+            b.on("POST", api("plantrail/tasks/subtasks/create"), reply(200, Json{{"subtask", subtask("N", 2)}}));
+            auto *fold = _list->rowWidget(QStringLiteral("t300"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold"));
+            QTest::mouseClick(fold, Qt::LeftButton);
+            PlantrailInlineSubtasks *inline_ = nullptr;
+            QTRY_VERIFY((inline_ = _list->inlineSubtasks(QStringLiteral("t300"))));
+            QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B"}));
+            // Only the unfolded row asked for its subtasks.
+            QCOMPARE(_fixture->engine.requestsTo("GET", "plantrail/tasks/subtasks/list").size(), 1);
+            // The grown row pushes the next one down: nothing overlaps.
+            QWidget *row = _list->rowWidget(QStringLiteral("t300"));
+            QTRY_VERIFY(row->height() >= row->sizeHint().height() && _list->rowWidget(QStringLiteral("t301")) &&
+                        _list->rowWidget(QStringLiteral("t301"))->y() == row->y() + row->height());
+            QTest::mouseClick(inline_->nameField(), Qt::LeftButton);
+            QTest::keyClicks(inline_->nameField(), QStringLiteral("Neu"));
+            QTest::keyClick(inline_->nameField(), Qt::Key_Return);
+            QTRY_COMPARE(_fixture->bodiesTo("plantrail/tasks/subtasks/create").size(), 1);
+            const Json body = _fixture->bodiesTo("plantrail/tasks/subtasks/create").first();
+            QCOMPARE(body["task_id"], "t300");
+            QCOMPARE(body["name"], "Neu");
+            QTRY_COMPARE(inline_->shownIds(), (QStringList{"A", "B", "N"}));
+            // The unfolded row stays with its subtasks while the list scrolls away and back.
+            QVERIFY(wheelUntil(true, [] { return false; }));
+            QCOMPARE(_list->inlineSubtasks(QStringLiteral("t300")), inline_);
+        } else {
+            QWidget *name = proper->findChild<QWidget *>(QStringLiteral("plantrailListTaskName"));
+            QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+            QTRY_COMPARE(openedTask(), QStringLiteral("t300"));
+        }
+    }
+
+    // Down walks row by row past the first view: the list scrolls along and makes the rows
+    // ahead. A focused row stays while the wheel takes the list away, and the keys go on from it.
+    void theArrowsWalkALongList()
+    {
+        openList(longColumn(200));
+        QTRY_VERIFY(coversTheView());
+        taskRow("t0")->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            const QByteArray expected = "t" + QByteArray::number(i);
+            QVERIFY2(inView(expected.constData()), expected.constData());
+            QCOMPARE(QApplication::focusWidget(), taskRow(expected.constData()));
+        }
+        QVERIFY(madeRows().size() < 60);
+        QVERIFY(wheelUntil(true, [] { return false; }));
+        QVERIFY(_list->rowWidget(QStringLiteral("t40")));
+        QVERIFY(!inView("t40"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(inView("t41"));
+        QCOMPARE(QApplication::focusWidget(), taskRow("t41"));
+        // Tab goes on through the row's menu to the next row's fold button.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 _list->rowWidget(QStringLiteral("t41"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskMenu")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 _list->rowWidget(QStringLiteral("t42"))->findChild<QToolButton *>(QStringLiteral("plantrailListTaskFold")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(openedTask(), QStringLiteral("t42"));
     }
 
     void emptyProjectShowsThePlaceholder()
