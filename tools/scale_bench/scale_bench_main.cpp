@@ -17,9 +17,11 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
@@ -27,6 +29,7 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -67,6 +70,7 @@ struct ScreenRow {
     std::optional<double> ms; ///< none: the content did not come
     double limitMs = kScreenMs;
     double rss = 0;
+    QString note; ///< printed beside the row with --names
 };
 
 struct FrameRow {
@@ -295,16 +299,25 @@ private:
     bool screen(const QString &name, double limitMs, QPoint at, const Content &content, unsigned long window = 0)
     {
         QElapsedTimer clock;
-        ScreenRow row{name, std::nullopt, limitMs, 0};
+        ScreenRow row{name, std::nullopt, limitMs, 0, {}};
         const qsizetype logBefore = _backend.log().size();
         if (!clickTimed(window ? window : _hub->window, at, clock))
             return fail(QStringLiteral("the click for %1 failed").arg(name));
         row.ms = until(clock, content);
+        noteRow(std::move(row), logBefore);
+        return true;
+    }
+
+    /// Lets the screen settle, notes the memory and prints the row with what `--names` adds.
+    void noteRow(ScreenRow row, qsizetype logBefore)
+    {
+        const QString name = row.screen;
         settle(_pid);
         row.rss = rssMiB(_pid).value_or(0);
         _rows << row;
-        std::printf("  %-44s %9s  rss %6.1f MiB\n", qPrintable(name),
-                    row.ms ? qPrintable(QStringLiteral("%1 ms").arg(*row.ms, 0, 'f', 0)) : "missed", row.rss);
+        std::printf("  %-44s %9s  rss %6.1f MiB%s\n", qPrintable(name),
+                    row.ms ? qPrintable(QStringLiteral("%1 ms").arg(*row.ms, 0, 'f', 0)) : "missed", row.rss,
+                    qPrintable(noteOf(row)));
         std::fflush(stdout);
         dumpNames(name);
         if (_options.names) {
@@ -327,7 +340,11 @@ private:
             std::fprintf(stderr, "%s did not show its content in 30 s\n", qPrintable(name));
             names(*_hub);
         }
-        return true;
+    }
+
+    QString noteOf(const ScreenRow &row) const
+    {
+        return _options.names && !row.note.isEmpty() ? QStringLiteral("  ") + row.note : QString();
     }
 
     bool screenAtWidget(const QString &name, double limitMs, const QString &widget, const Content &content)
@@ -486,6 +503,10 @@ private:
             return false;
         if (!screenAtWidget(QStringLiteral("time tracking: back to the week"), kScreenMs, QStringLiteral("viewMode:1"), week))
             return false;
+        if (!bookingsExport(hub))
+            return false;
+        if (!waitUntil([&] { return week(probeWidgets(hub.probe)); }, 20000))
+            return fail(QStringLiteral("the week calendar did not come back after the export"));
         const auto calendarTab = tab(QStringLiteral("timetrackingTabBar"), QStringLiteral("Kalender"));
         if (!calendarTab
             || !screen(QStringLiteral("appointments"), kScreenMs, calendarTab->rect.center(),
@@ -511,6 +532,98 @@ private:
                               noneOf({QStringLiteral("shiftSpinner")})})))
             return fail(QStringLiteral("the shift planning did not open"));
         (void)hub;
+        return true;
+    }
+
+    /// Opens the date picker of the export field `field` and walks its days by the arrow keys to
+    /// `day`, as a keyboard user does.
+    bool pickExportDate(Hub &hub, const QString &field, const QDate &day)
+    {
+        const QString box = field + QStringLiteral("Box");
+        const QString format = QStringLiteral("dd.MM.yyyy");
+        const QDate shown = QDate::fromString(widgetText(hub, box), format);
+        if (!shown.isValid() || !clickWidget(hub, box) || !waitForWidget(hub, QStringLiteral("datePickerCalendar")))
+            return false;
+        const qint64 days = shown.daysTo(day);
+        QStringList steps;
+        for (qint64 week = 0; week < std::abs(days) / 7; ++week)
+            steps << (days < 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
+        for (qint64 rest = 0; rest < std::abs(days) % 7; ++rest)
+            steps << (days < 0 ? QStringLiteral("Left") : QStringLiteral("Right"));
+        steps << QStringLiteral("Return");
+        return keys(steps) && waitForWidgetGone(hub, QStringLiteral("datePickerDialog"))
+               && waitUntil([&] { return widgetText(hub, box) == day.toString(format); }, 5000);
+    }
+
+    /// Every member's bookings of the last 365 days in the default format into a file under the
+    /// bench's folder. Timed from the click on the confirm button to the notice with the file
+    /// written, less the time the save dialog waits for its path to be typed.
+    bool bookingsExport(Hub &hub)
+    {
+        if (!clickWidget(hub, QStringLiteral("timetrackingExportButton"))
+            || !waitForWidget(hub, QStringLiteral("timetrackingExportDialog")))
+            return fail(QStringLiteral("the export dialog did not open"));
+        const QDate today = QDate::currentDate();
+        if (!pickExportDate(hub, QStringLiteral("exportFrom"), today.addDays(-364))
+            || !pickExportDate(hub, QStringLiteral("exportTo"), today))
+            return fail(QStringLiteral("the export's range could not be set"));
+        // Only an owner or admin has the scope rows.
+        if (const auto all = widgetOf(hub, QStringLiteral("exportScopeAllUsers")); all && !all->checked
+            && !(click(all->window, all->center())
+                 && waitUntil([&] { return widgetOf(hub, QStringLiteral("exportScopeAllUsers")).value_or(*all).checked; })))
+            return fail(QStringLiteral("all users could not be chosen for the export"));
+        const QString format = widgetText(hub, QStringLiteral("exportFormat"));
+        const std::optional<ProbedWidget> confirm = widgetOf(hub, QStringLiteral("exportConfirm"));
+        if (!confirm)
+            return fail(QStringLiteral("no confirm button in the export dialog"));
+        settle(_pid);
+
+        const auto saveDialogIn = [this](const Widgets &widgets) -> std::optional<ProbedWidget> {
+            for (const ProbedWidget &widget : widgets)
+                if (widget.name == QLatin1String("fileNameEdit") && !widget.clipped() && widget.window != _hub->window)
+                    return widget;
+            return std::nullopt;
+        };
+        const auto noticed = [](const Widgets &widgets) { return named(widgets, QStringLiteral("toast")) != nullptr; };
+        ScreenRow row{QStringLiteral("time tracking: bookings export of a year"), std::nullopt, kScreenMs, 0, {}};
+        const qsizetype logBefore = _backend.log().size();
+        QElapsedTimer clock;
+        if (!clickTimed(confirm->window, confirm->center(), clock))
+            return fail(QStringLiteral("the click on the export's confirm button failed"));
+        std::optional<ProbedWidget> saveDialog;
+        const std::optional<double> toDialog = until(clock, [&](const Widgets &widgets) {
+            saveDialog = saveDialogIn(widgets);
+            return saveDialog || noticed(widgets);
+        });
+        if (!saveDialog) {
+            row.note = toDialog ? QStringLiteral("a notice, but no save dialog") : QStringLiteral("no save dialog");
+        } else {
+            const QString suggested = saveDialog->text.trimmed().isEmpty()
+                                          ? QStringLiteral("bookings.") + format.toLower()
+                                          : saveDialog->text.trimmed();
+            const QString path = QDir(_exportFolder.path()).filePath(suggested);
+            if (!focusWindow(_display, saveDialog->window) || !typeInto(hub, QStringLiteral("fileNameEdit"), path))
+                return fail(QStringLiteral("the path could not be typed into the save dialog"));
+            QElapsedTimer writing;
+            writing.start();
+            if (!keys({QStringLiteral("Return")}))
+                return fail(QStringLiteral("the save dialog did not take its path"));
+            // The file is written aside and renamed into place: there, it is whole.
+            const std::optional<double> toNotice = until(writing, [&](const Widgets &widgets) {
+                return !saveDialogIn(widgets) && noticed(widgets) && QFileInfo(path).size() > 0;
+            });
+            if (toDialog && toNotice)
+                row.ms = *toDialog + *toNotice;
+            const QFileInfo file(path);
+            row.note = QStringLiteral("%1 %2 of %3 KiB (%4 ms to the save dialog, %5 ms from its path to the notice)")
+                           .arg(format, file.fileName())
+                           .arg(double(file.size()) / 1024.0, 0, 'f', 1)
+                           .arg(toDialog.value_or(-1), 0, 'f', 0)
+                           .arg(toNotice.value_or(-1), 0, 'f', 0);
+        }
+        noteRow(std::move(row), logBefore);
+        if (!waitForWidgetGone(hub, QStringLiteral("timetrackingExportDialog")) || !bringForward(_display, hub))
+            return fail(QStringLiteral("the export dialog did not close"));
         return true;
     }
 
@@ -769,9 +882,9 @@ private:
         for (const ScreenRow &row : std::as_const(_rows)) {
             const bool met = row.ms && *row.ms <= row.limitMs && row.rss <= kMemoryMiB;
             misses += !met;
-            std::printf("%-46s %7s ms %5.0f ms %6.1f MiB %6s\n", qPrintable(row.screen),
+            std::printf("%-46s %7s ms %5.0f ms %6.1f MiB %6s%s\n", qPrintable(row.screen),
                         row.ms ? qPrintable(QString::number(*row.ms, 'f', 0)) : "--", row.limitMs, row.rss,
-                        met ? "ok" : "MISS");
+                        met ? "ok" : "MISS", qPrintable(noteOf(row)));
         }
         std::printf("\n%-46s %10s %8s\n", "scrolling", "longest", "target");
         for (const FrameRow &row : std::as_const(_frames)) {
@@ -796,6 +909,7 @@ private:
 
     Options _options;
     QTemporaryDir _serverData;
+    QTemporaryDir _exportFolder;
     BackendClient _client;
     Hub *_hub = nullptr;
     qint64 _pid = 0;
