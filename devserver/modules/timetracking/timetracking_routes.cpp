@@ -39,6 +39,8 @@ CREATE TABLE IF NOT EXISTS time_entries (
   "end" TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
+-- One person's bookings in a range, without reading every booking of the store.
+CREATE INDEX IF NOT EXISTS time_entries_by_user ON time_entries (user_id, company_id, start);
 CREATE TABLE IF NOT EXISTS running_entries (
   id TEXT PRIMARY KEY,
   user_id TEXT NOT NULL REFERENCES users(id),
