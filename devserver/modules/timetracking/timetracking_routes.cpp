@@ -5,6 +5,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 
 #include <algorithm>
 
@@ -138,8 +139,28 @@ std::optional<QString> nameIn(Database &db, const char *sql, const std::optional
     return row.step() ? std::optional(row.text(0)) : std::nullopt;
 }
 
-/// A booking as every path answers it; a running one (no end) has no "end".
-Json entryJson(Database &db, const TimeEntryRow &entry)
+/// The project and task names a list has looked up, by id: a year of a person's bookings names the
+/// same few hundreds over and over.
+struct EntryNames {
+    QHash<QString, std::optional<QString>> projects;
+    QHash<QString, std::optional<QString>> tasks;
+};
+
+std::optional<QString> cachedName(QHash<QString, std::optional<QString>> *cache, Database &db, const char *sql,
+                                  const std::optional<QString> &id, const QString &companyId)
+{
+    if (!cache || !id)
+        return nameIn(db, sql, id, companyId);
+    if (const auto known = cache->constFind(*id); known != cache->cend())
+        return *known;
+    const std::optional<QString> name = nameIn(db, sql, id, companyId);
+    cache->insert(*id, name);
+    return name;
+}
+
+/// A booking as every path answers it; a running one (no end) has no "end". `names` caches the
+/// lookups over the bookings of one company.
+Json entryJson(Database &db, const TimeEntryRow &entry, EntryNames *names = nullptr)
 {
     Json json = {{"id", str(entry.id)}, {"company_id", str(entry.companyId)}, {"user_id", str(entry.userId)},
                  {"start", str(entry.start)}};
@@ -147,10 +168,12 @@ Json entryJson(Database &db, const TimeEntryRow &entry)
         json["end"] = str(entry.end);
     json["company_project_id"] = textOrNull(entry.projectId);
     json["company_project"] = textOrNull(
-        nameIn(db, "SELECT name FROM projects WHERE id = ? AND company_id = ?", entry.projectId, entry.companyId));
+        cachedName(names ? &names->projects : nullptr, db, "SELECT name FROM projects WHERE id = ? AND company_id = ?",
+                   entry.projectId, entry.companyId));
     json["company_task_id"] = textOrNull(entry.taskId);
     json["company_task"] = textOrNull(
-        nameIn(db, "SELECT name FROM project_tasks WHERE id = ? AND company_id = ?", entry.taskId, entry.companyId));
+        cachedName(names ? &names->tasks : nullptr, db, "SELECT name FROM project_tasks WHERE id = ? AND company_id = ?",
+                   entry.taskId, entry.companyId));
     json["description"] = textOrNull(entry.description);
     json["billable"] = entry.billable;
     json["source_appointment_id"] = nullptr;
@@ -377,8 +400,9 @@ Json listEntries(const ApiCall &call)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TimeEntryRow &a, const TimeEntryRow &b) { return a.start < b.start; });
     Json list = Json::array();
+    EntryNames names;
     for (const TimeEntryRow &entry : entries)
-        list.push_back(entryJson(db, entry));
+        list.push_back(entryJson(db, entry, &names));
     return {{"entries", list}};
 }
 
