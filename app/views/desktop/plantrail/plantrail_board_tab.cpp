@@ -10,6 +10,7 @@
 #include "toolkit/theme_colors_of.h"
 #include "utils/fire_and_forget.h"
 #include "viewmodels/plantrail/plantrail_view_model.h"
+#include "views/desktop/plantrail/plantrail_lazy_slots.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 #include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
@@ -414,9 +415,7 @@ void PlantrailKanbanColumn::realize()
     // A margin of a view's height on either side: a wheel step finds its cards already there.
     const int from = _bar->value() - seen;
     const int to = _bar->value() + 2 * seen;
-    const auto first = std::partition_point(_slots.cbegin(), _slots.cend(),
-                                            [from](const Slot &slot) { return slot.top + slot.height < from; });
-    const auto last = std::partition_point(first, _slots.cend(), [to](const Slot &slot) { return slot.top <= to; });
+    const auto [first, last] = plantrail_lazy::slotsWithin(_slots, from, to);
     const int begin = int(first - _slots.cbegin());
     const int end = int(last - _slots.cbegin());
 
@@ -483,11 +482,7 @@ PlantrailTaskCard *PlantrailKanbanColumn::scrollToTask(const QString &taskId)
     if (at < 0)
         return nullptr;
     const Slot &slot = _slots[at];
-    const int seen = _scroll->viewport()->height();
-    if (slot.top < _bar->value())
-        _bar->setValue(slot.top);
-    else if (slot.top + slot.height > _bar->value() + seen)
-        _bar->setValue(slot.top + slot.height - seen);
+    _bar->setValue(plantrail_lazy::scrolledToShow(_bar->value(), _scroll->viewport()->height(), slot.top, slot.height));
     realize();
     return _cards.value(slot.id);
 }

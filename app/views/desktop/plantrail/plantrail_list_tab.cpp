@@ -8,6 +8,7 @@
 #include "viewmodels/plantrail/plantrail_view_model.h"
 #include "views/desktop/plantrail/plantrail_board_rules.h"
 #include "views/desktop/plantrail/plantrail_inline_subtasks.h"
+#include "views/desktop/plantrail/plantrail_lazy_slots.h"
 #include "views/desktop/plantrail/plantrail_screen_icons.h"
 #include "views/desktop/plantrail/plantrail_screen_widgets.h"
 #include "views/desktop/plantrail/plantrail_task_dialogs.h"
@@ -558,9 +559,7 @@ void PlantrailListTab::realize()
     // A margin of half a view on either side: a wheel step finds its rows already there.
     const int from = at - seen / 2;
     const int to = at + seen + seen / 2;
-    const auto first = std::partition_point(_slots.cbegin(), _slots.cend(),
-                                            [from](const Slot &slot) { return slot.top + slot.height < from; });
-    const auto last = std::partition_point(first, _slots.cend(), [to](const Slot &slot) { return slot.top <= to; });
+    const auto [first, last] = plantrail_lazy::slotsWithin(_slots, from, to);
 
     QSet<QString> near;
     for (auto it = first; it != last; ++it)
@@ -671,11 +670,7 @@ QWidget *PlantrailListTab::scrollToTask(const QString &taskId)
         return nullptr;
     const Slot &slot = _slots[at];
     QScrollBar *bar = _scroll->verticalScrollBar();
-    const int seen = _scroll->viewport()->height();
-    if (slot.top < bar->value())
-        bar->setValue(slot.top);
-    else if (slot.top + slot.height > bar->value() + seen)
-        bar->setValue(slot.top + slot.height - seen);
+    bar->setValue(plantrail_lazy::scrolledToShow(bar->value(), _scroll->viewport()->height(), slot.top, slot.height));
     realize();
     return rowWidget(slot.key);
 }
